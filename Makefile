@@ -1,0 +1,42 @@
+# Quorvales: the two commands of a fresh machine are `make run` and `make test`.
+BUILD_TYPE ?= RelWithDebInfo
+ifeq ($(SANITIZE),1)
+BUILD ?= build-sanitize
+SAN_FLAGS := -DQV_SANITIZE=ON
+else
+BUILD ?= build
+SAN_FLAGS :=
+endif
+ifeq ($(WERROR),1)
+WERROR_FLAGS := -DQV_WERROR=ON
+endif
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: deps configure build run test bench clean format
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(WERROR_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/src/app/quorvales
+
+# Starts the private test services (a PulseAudio server with null sinks), runs CTest against
+# them, stops them, and ends with CTest's summary.
+test: build
+	@./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
+
+bench: build
+	@./scripts/run-bench.sh $(BUILD)
+
+format:
+	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the application need.
+# Idempotent: packages already present are skipped; runs as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # interface toolkit
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  # model
+  nlohmann-json3-dev
+  # audio files, conversion, time-pitch, FFT
+  libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  librubberband-dev libfftw3-dev
+  # audio devices and the private test server
+  libpulse-dev pulseaudio pulseaudio-utils
+  # test fixtures (tone and file generation)
+  sox libsox-fmt-all ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+else
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,426 @@
+#pragma once
+// Decoding and encoding rules every show record shares:
+//  - a required key that is missing, null or of the wrong JSON type fails the whole document, with
+//    the path of the value in the message ("groups[2].pages[0].buttons[5].kind: ...");
+//  - an optional key reads as absent when missing or null;
+//  - keys a record does not define are ignored (and so not written back);
+//  - optional fields are written only when present, never as null;
+//  - enumerations are their raw-value strings;
+//  - single-precision fields are written in the shortest text that reads back to the same float;
+//  - a non-finite number cannot be written: encoding fails with the field's path.
+// A record T gets its JSON form by specialising Codec<T> with
+//   static T decode(const Json& j, const Path& path);   // throws DecodeError
+//   static Json encode(const T& value);                   // throws EncodeError
+// usually written with ObjectReader / ObjectWriter.
+#include "platform/core/Date.h"
+#include "platform/core/Uuid.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace qv::json {
+
+using Json = nlohmann::json;
+
+/// The position of a value inside the document, as a chain of stack frames; turned into text
+/// only when a failure is reported.
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view key;  // object key (empty for an array element or the root)
+    long long index = -1;  // array index, or -1
+
+    Path key_(std::string_view k) const { return Path{this, k, -1}; }
+    Path index_(long long i) const { return Path{this, {}, i}; }
+    std::string string() const;
+};
+
+class DecodeError : public std::runtime_error {
+public:
+    DecodeError(std::string path, std::string message);
+    const std::string& path() const { return path_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string path_, message_;
+};
+
+class EncodeError : public std::runtime_error {
+public:
+    EncodeError(std::string path, std::string message);
+    const std::string& path() const { return path_; }
+    const std::string& message() const { return message_; }
+    /// The same failure one level further out ("key" + "." + inner path).
+    EncodeError under(std::string_view key) const;
+    EncodeError underIndex(std::size_t index) const;
+
+private:
+    std::string path_, message_;
+};
+
+[[noreturn]] void failAt(const Path& path, std::string message);
+[[noreturn]] void failType(const Path& path, const Json& j, std::string_view expected);
+const char* typeName(const Json& j);
+
+/// How dates are written: show documents use ISO-8601 text; copies kept in the settings store use
+/// seconds since 2001-01-01. Reading accepts both forms.
+enum class DateStyle { iso8601, referenceSeconds };
+DateStyle currentDateStyle();
+class ScopedDateStyle {
+public:
+    explicit ScopedDateStyle(DateStyle s);
+    ~ScopedDateStyle();
+    ScopedDateStyle(const ScopedDateStyle&) = delete;
+    ScopedDateStyle& operator=(const ScopedDateStyle&) = delete;
+
+private:
+    DateStyle previous_;
+};
+
+/// The double that prints as the shortest text reading back to `f` (0.35f -> 0.35).
+double shortestFloat(float f);
+
+// ---- enumerations stored as raw-value strings -------------------------------------------------
+
+/// Specialise with `static constexpr std::array<std::pair<E, std::string_view>, N> items{...}`.
+template <class E>
+struct EnumStrings;
+
+template <class E>
+concept StringEnum = requires { EnumStrings<E>::items; };
+
+template <StringEnum E>
+constexpr std::string_view toRaw(E e) {
+    for (const auto& [v, s] : EnumStrings<E>::items)
+        if (v == e) return s;
+    return {};
+}
+
+template <StringEnum E>
+constexpr std::optional<E> fromRaw(std::string_view s) {
+    for (const auto& [v, raw] : EnumStrings<E>::items)
+        if (raw == s) return v;
+    return std::nullopt;
+}
+
+/// Every case in declaration order.
+template <StringEnum E>
+std::vector<E> allCases() {
+    std::vector<E> out;
+    for (const auto& [v, s] : EnumStrings<E>::items) out.push_back(v);
+    return out;
+}
+
+// ---- codecs ------------------------------------------------------------------------------------
+
+template <class T, class Enable = void>
+struct Codec;
+
+template <>
+struct Codec<bool> {
+    static bool decode(const Json& j, const Path& p) {
+        if (!j.is_boolean()) failType(p, j, "a boolean");
+        return j.get<bool>();
+    }
+    static Json encode(bool v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static T decode(const Json& j, const Path& p) {
+        if (j.is_number_integer()) {
+            if (j.is_number_unsigned()) {
+                const auto v = j.get<std::uint64_t>();
+                if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    failAt(p, "number " + std::to_string(v) + " does not fit");
+                return static_cast<T>(v);
+            }
+            const auto v = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<T>) {
+                if (v < 0) failAt(p, "number " + std::to_string(v) + " does not fit");
+                if (static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    failAt(p, "number " + std::to_string(v) + " does not fit");
+            } else {
+                if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                    failAt(p, "number " + std::to_string(v) + " does not fit");
+            }
+            return static_cast<T>(v);
+        }
+        if (j.is_number_float()) {
+            // An integral value written as 6.0 still reads as 6.
+            const double d = j.get<double>();
+            if (d == static_cast<double>(static_cast<long double>(d)) && d >= -9.2e18 && d <= 9.2e18 &&
+                static_cast<double>(static_cast<std::int64_t>(d)) == d) {
+                Json asInt = static_cast<std::int64_t>(d);
+                return decode(asInt, p);
+            }
+            failAt(p, "expected an integer, found " + j.dump());
+        }
+        failType(p, j, "an integer");
+    }
+    static Json encode(T v) { return v; }
+};
+
+template <>
+struct Codec<double> {
+    static double decode(const Json& j, const Path& p) {
+        if (!j.is_number()) failType(p, j, "a number");
+        return j.get<double>();
+    }
+    static Json encode(double v);
+};
+
+template <>
+struct Codec<float> {
+    static float decode(const Json& j, const Path& p) {
+        if (!j.is_number()) failType(p, j, "a number");
+        return static_cast<float>(j.get<double>());
+    }
+    static Json encode(float v);
+};
+
+template <>
+struct Codec<std::string> {
+    static std::string decode(const Json& j, const Path& p) {
+        if (!j.is_string()) failType(p, j, "a string");
+        return j.get<std::string>();
+    }
+    static Json encode(const std::string& v) { return v; }
+};
+
+template <>
+struct Codec<Uuid> {
+    static Uuid decode(const Json& j, const Path& p);
+    static Json encode(const Uuid& v) { return v.string(); }
+};
+
+template <>
+struct Codec<Date> {
+    static Date decode(const Json& j, const Path& p);
+    static Json encode(const Date& v);
+};
+
+template <StringEnum E>
+struct Codec<E> {
+    static E decode(const Json& j, const Path& p) {
+        if (!j.is_string()) failType(p, j, "a string");
+        if (auto v = fromRaw<E>(j.get_ref<const std::string&>())) return *v;
+        failAt(p, "unknown value \"" + j.get<std::string>() + "\"");
+    }
+    static Json encode(E v) { return std::string(toRaw(v)); }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static std::vector<T> decode(const Json& j, const Path& p) {
+        if (!j.is_array()) failType(p, j, "an array");
+        std::vector<T> out;
+        out.reserve(j.size());
+        long long i = 0;
+        for (const auto& e : j) {
+            const Path ep = p.index_(i++);
+            out.push_back(Codec<T>::decode(e, ep));
+        }
+        return out;
+    }
+    static Json encode(const std::vector<T>& v) {
+        Json out = Json::array();
+        out.get_ref<Json::array_t&>().reserve(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            try {
+                out.push_back(Codec<T>::encode(v[i]));
+            } catch (const EncodeError& e) {
+                throw e.underIndex(i);
+            }
+        }
+        return out;
+    }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+    static std::map<std::string, T> decode(const Json& j, const Path& p) {
+        if (!j.is_object()) failType(p, j, "an object");
+        std::map<std::string, T> out;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const Path ep = p.key_(it.key());
+            out.emplace(it.key(), Codec<T>::decode(it.value(), ep));
+        }
+        return out;
+    }
+    static Json encode(const std::map<std::string, T>& v) {
+        Json out = Json::object();
+        for (const auto& [k, e] : v) {
+            try {
+                out[k] = Codec<T>::encode(e);
+            } catch (const EncodeError& err) {
+                throw err.under(k);
+            }
+        }
+        return out;
+    }
+};
+
+template <class T>
+T decode(const Json& j, const Path& p) {
+    return Codec<T>::decode(j, p);
+}
+template <class T>
+Json encode(const T& v) {
+    return Codec<T>::encode(v);
+}
+
+// ---- record helpers ----------------------------------------------------------------------------
+
+/// Reads the keys of one JSON object that stands for a record.
+class ObjectReader {
+public:
+    /// Fails (DecodeError) when `j` is not an object.
+    ObjectReader(const Json& j, const Path& path);
+
+    /// The value under `key`; missing, null or mistyped fails.
+    template <class T>
+    T required(std::string_view key) const {
+        const Path p = path_.key_(key);
+        const Json* v = find(key);
+        if (!v) {
+            if (j_.contains(key)) failAt(p, "required value is null");
+            failAt(p, "required key is missing");
+        }
+        return Codec<T>::decode(*v, p);
+    }
+
+    /// The value under `key`, or nothing when missing or null; a mistyped value still fails.
+    template <class T>
+    std::optional<T> optional(std::string_view key) const {
+        const Json* v = find(key);
+        if (!v) return std::nullopt;
+        const Path p = path_.key_(key);
+        return Codec<T>::decode(*v, p);
+    }
+
+    /// `optional(key)` with a default filled in.
+    template <class T>
+    T value(std::string_view key, T fallback) const {
+        auto v = optional<T>(key);
+        return v ? std::move(*v) : std::move(fallback);
+    }
+
+    /// The raw value under `key`, or nullptr when missing or null.
+    const Json* find(std::string_view key) const;
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    const Json& json() const { return j_; }
+    const Path& path() const { return path_; }
+    Path child(std::string_view key) const { return path_.key_(key); }
+    [[noreturn]] void fail(std::string_view key, std::string message) const { failAt(path_.key_(key), std::move(message)); }
+
+private:
+    const Json& j_;
+    const Path& path_;
+};
+
+/// Builds the JSON object of one record. Encoding failures are reported with the key prefixed.
+class ObjectWriter {
+public:
+    ObjectWriter() : obj_(Json::object()) {}
+
+    template <class T>
+    void set(std::string_view key, const T& v) {
+        try {
+            obj_[std::string(key)] = Codec<T>::encode(v);
+        } catch (const EncodeError& e) {
+            throw e.under(key);
+        }
+    }
+    template <class T>
+    void setOptional(std::string_view key, const std::optional<T>& v) {
+        if (v) set(key, *v);
+    }
+    void setRaw(std::string_view key, Json v) { obj_[std::string(key)] = std::move(v); }
+    Json take() { return std::move(obj_); }
+
+private:
+    Json obj_;
+};
+
+// ---- whole documents ---------------------------------------------------------------------------
+
+template <class T>
+struct Decoded {
+    std::optional<T> value;
+    std::string error;  // "path: message" on failure
+    explicit operator bool() const { return value.has_value(); }
+};
+
+struct Encoded {
+    std::optional<std::string> text;
+    std::string error;
+    explicit operator bool() const { return text.has_value(); }
+};
+
+/// Parses JSON text; nothing (with `error`) on a syntax error.
+std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
+
+template <class T>
+Decoded<T> decodeJson(const Json& j) {
+    Decoded<T> out;
+    try {
+        const Path root;
+        out.value = Codec<T>::decode(j, root);
+    } catch (const DecodeError& e) {
+        out.error = e.what();
+    } catch (const std::exception& e) {
+        out.error = std::string("cannot decode: ") + e.what();
+    }
+    return out;
+}
+
+template <class T>
+Decoded<T> decodeText(std::string_view text) {
+    std::string err;
+    auto j = parse(text, &err);
+    if (!j) return Decoded<T>{std::nullopt, err};
+    return decodeJson<T>(*j);
+}
+
+template <class T>
+std::optional<Json> encodeJson(const T& v, std::string* error = nullptr, DateStyle dates = DateStyle::iso8601) {
+    ScopedDateStyle style(dates);
+    try {
+        return Codec<T>::encode(v);
+    } catch (const EncodeError& e) {
+        if (error) *error = e.what();
+    }
+    return std::nullopt;
+}
+
+/// Pretty-printed, keys of every object sorted, dates as ISO-8601 text (show documents).
+std::string dumpPretty(const Json& j);
+/// Compact, dates as seconds since 2001 (copies in the settings store).
+std::string dumpCompact(const Json& j);
+
+template <class T>
+Encoded encodePretty(const T& v) {
+    Encoded out;
+    if (auto j = encodeJson(v, &out.error, DateStyle::iso8601)) out.text = dumpPretty(*j);
+    return out;
+}
+
+template <class T>
+Encoded encodeCompact(const T& v) {
+    Encoded out;
+    if (auto j = encodeJson(v, &out.error, DateStyle::referenceSeconds)) out.text = dumpCompact(*j);
+    return out;
+}
+
+} // namespace qv::json

@@ -1,0 +1,64 @@
+#include "platform/core/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+bool fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+}
+} // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return fail(error, "cannot create a temporary file beside " + path.string());
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const bool r = fail(error, "cannot write " + path.string());
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return r;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const bool r = fail(error, "cannot flush " + path.string());
+        ::unlink(tmpl.c_str());
+        return r;
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const bool r = fail(error, "cannot replace " + path.string());
+        ::unlink(tmpl.c_str());
+        return r;
+    }
+    return true;
+}
+
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(error, "cannot open " + path.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return fail(error, "cannot read " + path.string());
+    out = std::move(ss).str();
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,135 @@
+#include "model/json/JsonCodec.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::json;
+
+namespace {
+enum class Flavour { plain, salted };
+
+struct Inner {
+    Flavour flavour = Flavour::plain;
+    float level = 0;
+    std::optional<std::string> note;
+    bool operator==(const Inner&) const = default;
+};
+struct Outer {
+    std::string name;
+    std::vector<Inner> items;
+    std::int64_t count = 0;
+    bool operator==(const Outer&) const = default;
+};
+} // namespace
+
+template <>
+struct qv::json::EnumStrings<Flavour> {
+    static constexpr std::array<std::pair<Flavour, std::string_view>, 2> items{
+        {{Flavour::plain, "plain"}, {Flavour::salted, "salted"}}};
+};
+template <>
+struct qv::json::Codec<Inner> {
+    static Inner decode(const Json& j, const Path& p) {
+        ObjectReader r(j, p);
+        return Inner{r.required<Flavour>("flavour"), r.required<float>("level"), r.optional<std::string>("note")};
+    }
+    static Json encode(const Inner& v) {
+        ObjectWriter w;
+        w.set("flavour", v.flavour);
+        w.set("level", v.level);
+        w.setOptional("note", v.note);
+        return w.take();
+    }
+};
+template <>
+struct qv::json::Codec<Outer> {
+    static Outer decode(const Json& j, const Path& p) {
+        ObjectReader r(j, p);
+        return Outer{r.required<std::string>("name"), r.required<std::vector<Inner>>("items"),
+                     r.required<std::int64_t>("count")};
+    }
+    static Json encode(const Outer& v) {
+        ObjectWriter w;
+        w.set("name", v.name);
+        w.set("items", v.items);
+        w.set("count", v.count);
+        return w.take();
+    }
+};
+
+TEST(JsonCodec, FailuresNameThePathOfTheValue) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"name":"x","count":1})", "items: required key is missing"},
+        {R"({"name":null,"items":[],"count":1})", "name: required value is null"},
+        {R"({"name":"x","items":[{"flavour":"plain","level":1},{"flavour":"sour","level":1}],"count":1})",
+         "items[1].flavour: unknown value \"sour\""},
+        {R"({"name":"x","items":[{"flavour":"plain","level":"1"}],"count":1})",
+         "items[0].level: expected a number, found a string"},
+        {R"({"name":"x","items":[],"count":1.5})", "count: expected an integer, found 1.5"},
+        {R"({"name":"x","items":[],"count":1e300})", "count: expected an integer, found 1e+300"},
+        {R"([1])", "expected an object, found an array"},
+        {R"({"name":"x","items":[{"flavour":"plain","level":1,"note":7}],"count":1})",
+         "items[0].note: expected a string, found a number"},
+    };
+    for (const auto& c : cases) {
+        auto d = decodeText<Outer>(c.text);
+        EXPECT_FALSE(d) << c.text;
+        EXPECT_EQ(d.error, c.error) << c.text;
+    }
+    auto bad = decodeText<Outer>("{");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.error.find("not valid JSON"), std::string::npos);
+}
+
+TEST(JsonCodec, OptionalNullReadsAbsentAndUnknownKeysAreDropped) {
+    auto d = decodeText<Outer>(
+        R"({"name":"x","extra":[1,2],"items":[{"flavour":"salted","level":0.35,"note":null,"z":1}],"count":6.0})");
+    ASSERT_TRUE(d) << d.error;
+    EXPECT_FALSE(d.value->items[0].note);
+    EXPECT_EQ(d.value->count, 6);
+    auto text = encodePretty(*d.value);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text.text, "{\n  \"count\": 6,\n  \"items\": [\n    {\n      \"flavour\": \"salted\",\n"
+                          "      \"level\": 0.35\n    }\n  ],\n  \"name\": \"x\"\n}");
+    auto again = decodeText<Outer>(*text.text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again.value, *d.value);
+}
+
+TEST(JsonCodec, FloatsWriteShortestTextAndNonFiniteFailsWithPath) {
+    for (float f : {0.35f, 0.1f, 1.0f / 3.0f, 1e-7f, 123456.7f, -0.0f}) {
+        const double d = shortestFloat(f);
+        EXPECT_EQ(static_cast<float>(d), f);
+        EXPECT_LE(Json(d).dump().size(), 13u) << Json(d).dump();
+    }
+    Outer o{"x", {Inner{Flavour::plain, 1}, Inner{Flavour::plain, NAN}}, 1};
+    auto e = encodePretty(o);
+    EXPECT_FALSE(e);
+    EXPECT_EQ(e.error, "items[1].level: cannot write a non-finite number");
+}
+
+TEST(JsonCodec, DatesFollowTheWriterStyleAndReadEitherForm) {
+    const Date d{1709251199};
+    std::string err;
+    auto iso = encodeJson(d, &err, DateStyle::iso8601);
+    auto ref = encodeJson(d, &err, DateStyle::referenceSeconds);
+    ASSERT_TRUE(iso && ref);
+    EXPECT_EQ(*iso, "2024-02-29T23:59:59Z");
+    EXPECT_DOUBLE_EQ(ref->get<double>(), 1709251199 - Date::referenceEpochOffset);
+    EXPECT_EQ(decodeJson<Date>(*iso).value, d);
+    EXPECT_EQ(decodeJson<Date>(*ref).value, d);
+}
+
+TEST(JsonCodec, IntegerRangesAreChecked) {
+    EXPECT_EQ(decodeJson<std::uint8_t>(Json(255)).value, 255);
+    EXPECT_FALSE(decodeJson<std::uint8_t>(Json(256)));
+    EXPECT_FALSE(decodeJson<std::uint8_t>(Json(-1)));
+    EXPECT_FALSE(decodeJson<std::int32_t>(Json(1ll << 40)));
+    EXPECT_EQ(decodeJson<Uuid>(Json("3f2504e0-4f89-41d3-9a0c-0305e82c3301")).value->string(),
+              "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    EXPECT_FALSE(decodeJson<Uuid>(Json("nope")));
+}

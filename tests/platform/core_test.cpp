@@ -1,0 +1,73 @@
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Date.h"
+#include "platform/core/Uuid.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace qv;
+
+TEST(Uuid, RandomIsVersion4UpperCaseAndDistinct) {
+    std::set<Uuid> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const Uuid u = Uuid::random();
+        const std::string s = u.string();
+        ASSERT_EQ(s.size(), 36u);
+        EXPECT_EQ(s[14], '4');
+        EXPECT_TRUE(std::string("89AB").find(s[19]) != std::string::npos);
+        for (char c : s) EXPECT_FALSE(c >= 'a' && c <= 'z');
+        EXPECT_TRUE(seen.insert(u).second);
+    }
+}
+
+TEST(Uuid, ParsesEitherCaseAndRejectsMalformedText) {
+    const auto upper = Uuid::parse("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    const auto lower = Uuid::parse("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(*upper, *lower);
+    EXPECT_EQ(lower->string(), "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    for (const char* bad : {"", "3F2504E0-4F89-41D3-9A0C-0305E82C330", "3F2504E0-4F89-41D3-9A0C-0305E82C33011",
+                            "3F2504E04F89-41D3-9A0C-0305E82C3301-", "3G2504E0-4F89-41D3-9A0C-0305E82C3301"})
+        EXPECT_FALSE(Uuid::parse(bad)) << bad;
+}
+
+TEST(Date, Iso8601RoundTripsWholeSecondsAndReadsOffsets) {
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"1970-01-01T00:00:00Z", 0},
+        {"2001-01-01T00:00:00Z", Date::referenceEpochOffset},
+        {"2024-02-29T23:59:59Z", 1709251199},
+        {"1969-12-31T23:59:59Z", -1},
+    };
+    for (const auto& c : cases) {
+        auto d = Date::parseIso8601(c.text);
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_DOUBLE_EQ(d->secondsSince1970, c.seconds) << c.text;
+        EXPECT_EQ(d->iso8601(), c.text);
+    }
+    EXPECT_DOUBLE_EQ(Date::parseIso8601("2024-02-29T23:59:59+01:00")->secondsSince1970, 1709251199 - 3600);
+    EXPECT_EQ(Date{1709251199.75}.iso8601(), "2024-02-29T23:59:59Z");
+    for (const char* bad : {"2024-02-29", "2024-13-01T00:00:00Z", "2024-02-29T23:59:59", "x024-02-29T23:59:59Z",
+                            "2024-02-29T23:59:59Zjunk"})
+        EXPECT_FALSE(Date::parseIso8601(bad)) << bad;
+}
+
+TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qv-atomic-" + Uuid::random().string());
+    const auto path = dir / "a" / "b.txt";
+    ASSERT_TRUE(writeFileAtomically(path, "first"));
+    ASSERT_TRUE(writeFileAtomically(path, "second"));
+    std::string text;
+    ASSERT_TRUE(readWholeFile(path, text));
+    EXPECT_EQ(text, "second");
+    // No temporary files are left beside it.
+    int n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(path.parent_path())) ++n;
+    EXPECT_EQ(n, 1);
+    std::string err;
+    EXPECT_FALSE(writeFileAtomically("/proc/qv-cannot-write/x", "x", &err));
+    EXPECT_FALSE(err.empty());
+    std::filesystem::remove_all(dir);
+}

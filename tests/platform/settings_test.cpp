@@ -1,0 +1,81 @@
+#include "platform/core/Uuid.h"
+#include "platform/settings/JsonFileSettingsStore.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+struct TempDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("qv-settings-" + Uuid::random().string());
+    TempDir() { std::filesystem::create_directories(path); }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+void exerciseTypedStore(SettingsStore& s) {
+    s.setBool("qv.a.bool", true);
+    s.setInt("qv.a.int", -42);
+    s.setDouble("qv.a.double", 0.35);
+    s.setString("qv.a.string", "Board A");
+    s.setData("qv.a.data", std::string("{\"x\":1}\0\xff", 9));
+    EXPECT_EQ(s.boolValue("qv.a.bool"), true);
+    EXPECT_EQ(s.intValue("qv.a.int"), -42);
+    EXPECT_EQ(s.doubleValue("qv.a.double"), 0.35);
+    EXPECT_EQ(s.doubleValue("qv.a.int"), -42.0); // integers widen
+    EXPECT_EQ(s.stringValue("qv.a.string"), "Board A");
+    EXPECT_EQ(s.dataValue("qv.a.data"), std::string("{\"x\":1}\0\xff", 9));
+    // A value of another type reads as nothing.
+    EXPECT_FALSE(s.boolValue("qv.a.int"));
+    EXPECT_FALSE(s.stringValue("qv.a.data"));
+    EXPECT_FALSE(s.intValue("qv.missing"));
+    s.remove("qv.a.bool");
+    EXPECT_FALSE(s.boolValue("qv.a.bool"));
+}
+} // namespace
+
+TEST(SettingsStore, MemoryStoreKeepsTypes) {
+    auto s = makeMemorySettingsStore();
+    exerciseTypedStore(*s);
+}
+
+TEST(SettingsStore, FileStorePersistsTypedValuesAcrossReopen) {
+    TempDir dir;
+    const auto path = dir.path / "settings.json";
+    {
+        JsonFileSettingsStore s(path);
+        exerciseTypedStore(s);
+        s.setDouble("qv.a.nan", std::nan(""));
+        EXPECT_TRUE(s.lastError().empty());
+    }
+    JsonFileSettingsStore again(path);
+    EXPECT_EQ(again.intValue("qv.a.int"), -42);
+    EXPECT_EQ(again.doubleValue("qv.a.double"), 0.35);
+    EXPECT_EQ(again.stringValue("qv.a.string"), "Board A");
+    EXPECT_EQ(again.dataValue("qv.a.data"), std::string("{\"x\":1}\0\xff", 9));
+    EXPECT_TRUE(std::isnan(*again.doubleValue("qv.a.nan")));
+    EXPECT_FALSE(again.boolValue("qv.a.bool"));
+}
+
+TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
+    TempDir dir;
+    const auto path = dir.path / "settings.json";
+    { std::ofstream(path) << "{ not json"; }
+    JsonFileSettingsStore s(path);
+    EXPECT_TRUE(s.keys().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "settings.json.damaged"));
+    s.setInt("qv.x", 1);
+    JsonFileSettingsStore again(path);
+    EXPECT_EQ(again.intValue("qv.x"), 1);
+}
+
+TEST(SettingsStore, StandardStoreIsReplaceable) {
+    auto mem = makeMemorySettingsStore();
+    SettingsStore::installStandard(mem);
+    SettingsStore::standard().setString("qv.k", "v");
+    EXPECT_EQ(mem->stringValue("qv.k"), "v");
+    SettingsStore::installStandard(nullptr);
+    EXPECT_FALSE(SettingsStore::standard().stringValue("qv.k"));
+}
