@@ -1,0 +1,30 @@
+#pragma once
+// One volume-automation point, shared by pad envelopes and Audio Editor clip envelopes.
+#include "model/json/JsonCodec.h"
+
+namespace qv {
+
+struct EnvelopePoint {
+    Uuid id = Uuid::random();
+    double time = 0;  // seconds on the owner's timeline (for a pad: the file's own time)
+    double level = 1; // linear gain, 1 = unity
+
+    friend bool operator==(const EnvelopePoint&, const EnvelopePoint&) = default;
+};
+
+} // namespace qv
+
+template <>
+struct qv::json::Codec<qv::EnvelopePoint> {
+    static qv::EnvelopePoint decode(const Json& j, const Path& p) {
+        ObjectReader r(j, p);
+        return qv::EnvelopePoint{r.required<qv::Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
+    }
+    static Json encode(const qv::EnvelopePoint& v) {
+        ObjectWriter w;
+        w.set("id", v.id);
+        w.set("time", v.time);
+        w.set("level", v.level);
+        return w.take();
+    }
+};
