@@ -1,8 +1,9 @@
 #pragma once
 // The eight output buses in their fixed order, and the bus a cue plays on.
-#include "model/json/JsonCodec.h"
+#include "model/json/JsonFwd.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace qv {

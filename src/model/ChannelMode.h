@@ -1,6 +1,6 @@
 #pragma once
 // Routing of a source's two channels, shared by the cue effects and the Audio Editor imaging.
-#include "model/json/JsonCodec.h"
+#include "model/json/JsonFwd.h"
 
 namespace qv {
 

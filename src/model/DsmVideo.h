@@ -1,7 +1,7 @@
 #pragma once
 // How video fills the stage window and what shows when it ends; used by the show options and
 // by a pad's video options.
-#include "model/json/JsonCodec.h"
+#include "model/json/JsonFwd.h"
 
 namespace qv {
 

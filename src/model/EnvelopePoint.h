@@ -1,6 +1,7 @@
 #pragma once
 // One volume-automation point, shared by pad envelopes and Audio Editor clip envelopes.
-#include "model/json/JsonCodec.h"
+#include "model/json/JsonFwd.h"
+#include "platform/core/Uuid.h"
 
 namespace qv {
 
@@ -16,15 +17,6 @@ struct EnvelopePoint {
 
 template <>
 struct qv::json::Codec<qv::EnvelopePoint> {
-    static qv::EnvelopePoint decode(const Json& j, const Path& p) {
-        ObjectReader r(j, p);
-        return qv::EnvelopePoint{r.required<qv::Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
-    }
-    static Json encode(const qv::EnvelopePoint& v) {
-        ObjectWriter w;
-        w.set("id", v.id);
-        w.set("time", v.time);
-        w.set("level", v.level);
-        return w.take();
-    }
+    static qv::EnvelopePoint decode(const Json& j, const Path& p);
+    static Json encode(const qv::EnvelopePoint& v);
 };

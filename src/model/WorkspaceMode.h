@@ -1,6 +1,6 @@
 #pragma once
 // Two small enumerations of the store that the records and preferences store as text.
-#include "model/json/JsonCodec.h"
+#include "model/json/JsonFwd.h"
 
 namespace qv {
 

@@ -12,6 +12,7 @@
 //   static T decode(const Json& j, const Path& path);   // throws DecodeError
 //   static Json encode(const T& value);                   // throws EncodeError
 // usually written with ObjectReader / ObjectWriter.
+#include "model/json/JsonFwd.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
 
@@ -29,20 +30,6 @@
 #include <vector>
 
 namespace qv::json {
-
-using Json = nlohmann::json;
-
-/// The position of a value inside the document, as a chain of stack frames; turned into text
-/// only when a failure is reported.
-struct Path {
-    const Path* parent = nullptr;
-    std::string_view key;  // object key (empty for an array element or the root)
-    long long index = -1;  // array index, or -1
-
-    Path key_(std::string_view k) const { return Path{this, k, -1}; }
-    Path index_(long long i) const { return Path{this, {}, i}; }
-    std::string string() const;
-};
 
 class DecodeError : public std::runtime_error {
 public:
@@ -89,41 +76,7 @@ private:
 /// The double that prints as the shortest text reading back to `f` (0.35f -> 0.35).
 double shortestFloat(float f);
 
-// ---- enumerations stored as raw-value strings -------------------------------------------------
-
-/// Specialise with `static constexpr std::array<std::pair<E, std::string_view>, N> items{...}`.
-template <class E>
-struct EnumStrings;
-
-template <class E>
-concept StringEnum = requires { EnumStrings<E>::items; };
-
-template <StringEnum E>
-constexpr std::string_view toRaw(E e) {
-    for (const auto& [v, s] : EnumStrings<E>::items)
-        if (v == e) return s;
-    return {};
-}
-
-template <StringEnum E>
-constexpr std::optional<E> fromRaw(std::string_view s) {
-    for (const auto& [v, raw] : EnumStrings<E>::items)
-        if (raw == s) return v;
-    return std::nullopt;
-}
-
-/// Every case in declaration order.
-template <StringEnum E>
-std::vector<E> allCases() {
-    std::vector<E> out;
-    for (const auto& [v, s] : EnumStrings<E>::items) out.push_back(v);
-    return out;
-}
-
 // ---- codecs ------------------------------------------------------------------------------------
-
-template <class T, class Enable = void>
-struct Codec;
 
 template <>
 struct Codec<bool> {

@@ -1,0 +1,20 @@
+#include "model/EnvelopePoint.h"
+
+#include "model/json/JsonCodec.h"
+
+namespace qv::json {
+
+EnvelopePoint Codec<EnvelopePoint>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    return EnvelopePoint{r.required<Uuid>("id"), r.required<double>("time"), r.required<double>("level")};
+}
+
+Json Codec<EnvelopePoint>::encode(const EnvelopePoint& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("time", v.time);
+    w.set("level", v.level);
+    return w.take();
+}
+
+} // namespace qv::json
