@@ -1,0 +1,199 @@
+#include "model/CueEffects.h"
+
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qv {
+
+bool CueEffects::needsChannelProcess() const {
+    return channelMode != ChannelMode::stereo || invertPhaseL || invertPhaseR || std::abs(gainL - 1) > 0.001f ||
+           std::abs(gainR - 1) > 0.001f || muteL || muteR || normalize || std::abs(width - 1) > 0.01f ||
+           std::abs(delayMs) > 0.05f || dcRemove || hpfHz > 20 || (lpfHz > 0 && lpfHz < 20000) || gateOn || compOn ||
+           channelGainDB > 0.001f || limiterOn || (varispeedOn && std::abs(tempo - 1) > 0.01f);
+}
+
+std::vector<BusSend> CueEffects::resolvedSends() const {
+    std::vector<BusSend> out;
+    if (auto bus = busOf(outputBus)) out.push_back(BusSend{*bus, 1});
+    if (!busSends) return out;
+    for (const BusSend& send : *busSends) {
+        if (!(send.gain > 0.001f)) continue;
+        const float g = std::min(send.gain, 1.0f);
+        auto it = std::find_if(out.begin(), out.end(), [&](const BusSend& s) { return s.bus == send.bus; });
+        if (it != out.end())
+            it->gain = std::max(it->gain, g);
+        else
+            out.push_back(BusSend{send.bus, g});
+    }
+    return out;
+}
+
+void CueEffects::normalizeEQBandCount() { eq.resize(kBandCount); }
+
+float CueEffects::thresholdFromStored(float stored, float fallbackDB) {
+    if (stored > 0 && stored <= 1.001f) {
+        if (stored < 1e-6f) return -120;
+        return 20.0f * std::log10(std::max(stored, 1e-12f));
+    }
+    if (stored > 1.001f) return fallbackDB;
+    return stored;
+}
+
+std::string CueEffects::panDisplay() const {
+    if (std::abs(pan) < 0.02f) return "C";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, pan < 0 ? "L%.0f" : "R%.0f", static_cast<double>(std::abs(pan) * 100));
+    return buf;
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+EQBand Codec<EQBand>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    return EQBand{r.required<float>("gainDB")};
+}
+
+Json Codec<EQBand>::encode(const EQBand& v) {
+    ObjectWriter w;
+    w.set("gainDB", v.gainDB);
+    return w.take();
+}
+
+BusSend Codec<BusSend>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    return BusSend{r.required<AudioBusId>("bus"), r.required<float>("gain")};
+}
+
+Json Codec<BusSend>::encode(const BusSend& v) {
+    ObjectWriter w;
+    w.set("bus", v.bus);
+    w.set("gain", v.gain);
+    return w.take();
+}
+
+CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    const CueEffects d;
+    CueEffects c;
+    c.eq = r.required<std::vector<EQBand>>("eq");
+    c.normalizeEQBandCount();
+    c.eqEnabled = r.value("eqEnabled", d.eqEnabled);
+    c.reverb = r.required<float>("reverb");
+    c.reverbOn = r.required<bool>("reverbOn");
+    c.reverbType = r.value("reverbType", d.reverbType);
+    c.tempo = r.required<float>("tempo");
+    c.tempoOn = r.required<bool>("tempoOn");
+    c.pitchSemitones = r.required<float>("pitchSemitones");
+    c.pitchOn = r.required<bool>("pitchOn");
+    c.volume = r.required<float>("volume");
+    c.duck = r.required<float>("duck");
+    c.duckOn = r.required<bool>("duckOn");
+    c.fadeIn = r.required<double>("fadeIn");
+    c.fadeOut = r.required<double>("fadeOut");
+    c.volumeEnvelope = r.optional<std::vector<EnvelopePoint>>("volumeEnvelope");
+    c.pan = r.value("pan", d.pan);
+    c.channelMode = r.value("channelMode", d.channelMode);
+    c.invertPhaseL = r.value("invertPhaseL", d.invertPhaseL);
+    c.invertPhaseR = r.value("invertPhaseR", d.invertPhaseR);
+    c.gainL = r.value("gainL", d.gainL);
+    c.gainR = r.value("gainR", d.gainR);
+    c.muteL = r.value("muteL", d.muteL);
+    c.muteR = r.value("muteR", d.muteR);
+    c.normalize = r.value("normalize", d.normalize);
+    c.width = r.value("width", d.width);
+    c.delayMs = r.value("delayMs", d.delayMs);
+    c.dcRemove = r.value("dcRemove", d.dcRemove);
+    c.hpfHz = r.value("hpfHz", d.hpfHz);
+    c.lpfHz = r.value("lpfHz", d.lpfHz);
+    c.gateOn = r.value("gateOn", d.gateOn);
+    c.gateThreshold = std::clamp(
+        CueEffects::thresholdFromStored(r.value("gateThreshold", d.gateThreshold), d.gateThreshold), -80.f, 0.f);
+    c.gateAttackMs = r.value("gateAttackMs", d.gateAttackMs);
+    c.gateHoldMs = r.value("gateHoldMs", d.gateHoldMs);
+    c.gateReleaseMs = r.value("gateReleaseMs", d.gateReleaseMs);
+    c.gateRangeDB = std::clamp(r.value("gateRangeDB", d.gateRangeDB), -80.f, 0.f);
+    c.compOn = r.value("compOn", d.compOn);
+    c.compThreshold = std::clamp(
+        CueEffects::thresholdFromStored(r.value("compThreshold", d.compThreshold), d.compThreshold), -60.f, 0.f);
+    c.compRatio = r.value("compRatio", d.compRatio);
+    c.compAttackMs = r.value("compAttackMs", d.compAttackMs);
+    c.compReleaseMs = r.value("compReleaseMs", d.compReleaseMs);
+    c.compKneeDB = std::clamp(r.value("compKneeDB", d.compKneeDB), 0.f, 24.f);
+    c.compOutputGainDB = std::clamp(r.value("compOutputGainDB", d.compOutputGainDB), -24.f, 24.f);
+    c.channelGainDB = std::clamp(r.value("channelGainDB", d.channelGainDB), 0.f, 12.f);
+    c.limiterOn = r.value("limiterOn", d.limiterOn);
+    c.limiterThreshold = std::clamp(r.value("limiterThreshold", d.limiterThreshold), -30.f, 0.f);
+    c.limiterCeiling = std::clamp(
+        CueEffects::thresholdFromStored(r.value("limiterCeiling", d.limiterCeiling), d.limiterCeiling), -6.f, 0.f);
+    c.limiterReleaseMs = std::clamp(r.value("limiterReleaseMs", d.limiterReleaseMs), 1.f, 1000.f);
+    c.varispeedOn = r.value("varispeedOn", d.varispeedOn);
+    c.outputBus = r.value("outputBus", d.outputBus);
+    c.busSends = r.optional<std::vector<BusSend>>("busSends");
+    c.reverbHpfHz = r.value("reverbHpfHz", d.reverbHpfHz);
+    c.reverbLpfHz = r.value("reverbLpfHz", d.reverbLpfHz);
+    return c;
+}
+
+Json Codec<CueEffects>::encode(const CueEffects& v) {
+    ObjectWriter w;
+    w.set("eq", v.eq);
+    w.set("eqEnabled", v.eqEnabled);
+    w.set("reverb", v.reverb);
+    w.set("reverbOn", v.reverbOn);
+    w.set("reverbType", v.reverbType);
+    w.set("tempo", v.tempo);
+    w.set("tempoOn", v.tempoOn);
+    w.set("pitchSemitones", v.pitchSemitones);
+    w.set("pitchOn", v.pitchOn);
+    w.set("volume", v.volume);
+    w.set("duck", v.duck);
+    w.set("duckOn", v.duckOn);
+    w.set("fadeIn", v.fadeIn);
+    w.set("fadeOut", v.fadeOut);
+    w.setOptional("volumeEnvelope", v.volumeEnvelope);
+    w.set("pan", v.pan);
+    w.set("channelMode", v.channelMode);
+    w.set("invertPhaseL", v.invertPhaseL);
+    w.set("invertPhaseR", v.invertPhaseR);
+    w.set("gainL", v.gainL);
+    w.set("gainR", v.gainR);
+    w.set("muteL", v.muteL);
+    w.set("muteR", v.muteR);
+    w.set("normalize", v.normalize);
+    w.set("width", v.width);
+    w.set("delayMs", v.delayMs);
+    w.set("dcRemove", v.dcRemove);
+    w.set("hpfHz", v.hpfHz);
+    w.set("lpfHz", v.lpfHz);
+    w.set("gateOn", v.gateOn);
+    w.set("gateThreshold", v.gateThreshold);
+    w.set("gateAttackMs", v.gateAttackMs);
+    w.set("gateHoldMs", v.gateHoldMs);
+    w.set("gateReleaseMs", v.gateReleaseMs);
+    w.set("gateRangeDB", v.gateRangeDB);
+    w.set("compOn", v.compOn);
+    w.set("compThreshold", v.compThreshold);
+    w.set("compRatio", v.compRatio);
+    w.set("compAttackMs", v.compAttackMs);
+    w.set("compReleaseMs", v.compReleaseMs);
+    w.set("compKneeDB", v.compKneeDB);
+    w.set("compOutputGainDB", v.compOutputGainDB);
+    w.set("channelGainDB", v.channelGainDB);
+    w.set("limiterOn", v.limiterOn);
+    w.set("limiterThreshold", v.limiterThreshold);
+    w.set("limiterCeiling", v.limiterCeiling);
+    w.set("limiterReleaseMs", v.limiterReleaseMs);
+    w.set("varispeedOn", v.varispeedOn);
+    w.set("outputBus", v.outputBus);
+    w.setOptional("busSends", v.busSends);
+    w.set("reverbHpfHz", v.reverbHpfHz);
+    w.set("reverbLpfHz", v.reverbLpfHz);
+    return w.take();
+}
+
+} // namespace qv::json

@@ -1,0 +1,138 @@
+#pragma once
+// One pad's processing settings: EQ, reverb, tempo and pitch, fader and duck, fades and volume
+// envelope, channel routing and processing, dynamics, output bus and extra bus sends.
+// The engine reads a copy of it when the pad fires; editors edit a copy and write it back.
+#include "model/AudioBusId.h"
+#include "model/ChannelMode.h"
+#include "model/EnvelopePoint.h"
+#include "model/json/JsonFwd.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+/// One EQ band's gain; band i is centred on CueEffects::bandFreqHz[i].
+struct EQBand {
+    float gainDB = 0;
+
+    friend bool operator==(const EQBand&, const EQBand&) = default;
+};
+
+enum class ReverbType { hall, plate, room };
+
+/// One extra send of a pad to a further bus.
+struct BusSend {
+    AudioBusId bus = AudioBusId::broadcast;
+    float gain = 1; // linear send level, 0 to 1
+
+    /// The bus's raw value ("aux1" …): a pad has at most one resolved send per bus.
+    std::string_view id() const { return json::toRaw(bus); }
+
+    friend bool operator==(const BusSend&, const BusSend&) = default;
+};
+
+struct CueEffects {
+    static constexpr std::size_t kBandCount = 15;
+    /// Centre frequency of each EQ band, in band order.
+    static constexpr std::array<float, kBandCount> bandFreqHz{31,   63,   100,  160,  250,   400,   630,  1000,
+                                                              1600, 2500, 4000, 6300, 10000, 12500, 16000};
+
+    std::vector<EQBand> eq = std::vector<EQBand>(kBandCount);
+    bool eqEnabled = false;
+    float reverb = 0; // wet amount, 0 to 1
+    bool reverbOn = false;
+    ReverbType reverbType = ReverbType::hall;
+    float tempo = 1; // playback rate factor
+    bool tempoOn = false;
+    float pitchSemitones = 0;
+    bool pitchOn = false;
+    float volume = 0.8f; // cue fader, linear, up to 2 (+6 dB)
+    float duck = 0.5f;   // the pad's own duck residual, linear fraction
+    bool duckOn = false;
+    double fadeIn = 0;  // seconds from mark-in
+    double fadeOut = 0; // seconds up to mark-out
+    std::optional<std::vector<EnvelopePoint>> volumeEnvelope;
+    float pan = 0; // -1 left … +1 right
+    ChannelMode channelMode = ChannelMode::stereo;
+    bool invertPhaseL = false;
+    bool invertPhaseR = false;
+    float gainL = 1;
+    float gainR = 1;
+    bool muteL = false;
+    bool muteR = false;
+    bool normalize = false;
+    float width = 1;
+    float delayMs = 0; // signed delay between the two channels
+    bool dcRemove = false;
+    float hpfHz = 0; // 20 or less = off
+    float lpfHz = 0; // 0 or 20000 and more = off
+    bool gateOn = false;
+    float gateThreshold = -40; // dB
+    float gateAttackMs = 0.5f;
+    float gateHoldMs = 50;
+    float gateReleaseMs = 100;
+    float gateRangeDB = -80;
+    bool compOn = false;
+    float compThreshold = -18; // dB
+    float compRatio = 3;
+    float compAttackMs = 10;
+    float compReleaseMs = 100;
+    float compKneeDB = 6;
+    float compOutputGainDB = 0;
+    float channelGainDB = 0; // input gain ahead of the dynamics
+    bool limiterOn = false;
+    float limiterThreshold = 0;   // dB
+    float limiterCeiling = -0.3f; // dB
+    float limiterReleaseMs = 50;
+    bool varispeedOn = false; // tempo by resampling (speed and pitch together) instead of stretching
+    CueOutputBus outputBus = CueOutputBus::automatic;
+    std::optional<std::vector<BusSend>> busSends;
+    float reverbHpfHz = 0; // 0 = off
+    float reverbLpfHz = 0; // 0 = off
+
+    /// The neutral settings every blank pad starts from.
+    static CueEffects flat() { return CueEffects{}; }
+
+    /// Whether the pad's audio must go through the per-channel offline processing before playback.
+    bool needsChannelProcess() const;
+    /// The buses the pad feeds, one entry per bus in first-seen order, every gain in (0.001, 1].
+    std::vector<BusSend> resolvedSends() const;
+    /// Brings `eq` to exactly kBandCount bands (0 dB bands appended, extra bands dropped).
+    void normalizeEQBandCount();
+    /// "C", "L50", "R100" …
+    std::string panDisplay() const;
+
+    /// A dynamics threshold as an older document may hold it, in decibels: a linear level in
+    /// (0, 1.001] is converted (-120 dB below 1e-6), a value above that range gives `fallbackDB`,
+    /// zero or below is decibels already. Single precision, as the values were written.
+    static float thresholdFromStored(float stored, float fallbackDB);
+
+    friend bool operator==(const CueEffects&, const CueEffects&) = default;
+};
+
+} // namespace qv
+
+template <> struct qv::json::EnumStrings<qv::ReverbType> {
+    static constexpr std::array<std::pair<qv::ReverbType, std::string_view>, 3> items{
+        {{qv::ReverbType::hall, "hall"}, {qv::ReverbType::plate, "plate"}, {qv::ReverbType::room, "room"}}};
+};
+
+template <> struct qv::json::Codec<qv::EQBand> {
+    static qv::EQBand decode(const Json& j, const Path& p);
+    static Json encode(const qv::EQBand& v);
+};
+
+template <> struct qv::json::Codec<qv::BusSend> {
+    static qv::BusSend decode(const Json& j, const Path& p);
+    static Json encode(const qv::BusSend& v);
+};
+
+template <> struct qv::json::Codec<qv::CueEffects> {
+    static qv::CueEffects decode(const Json& j, const Path& p);
+    static Json encode(const qv::CueEffects& v);
+};
