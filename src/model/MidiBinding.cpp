@@ -1,0 +1,114 @@
+#include "model/MidiBinding.h"
+
+#include "model/json/JsonCodec.h"
+
+namespace qv {
+
+namespace {
+
+std::string channelText(std::uint8_t channel) { return channel == 0 ? "Omni" : "Ch" + std::to_string(channel); }
+
+// A set note wins over a set controller; nothing when neither is set.
+std::optional<std::string> inputText(std::uint8_t channel, const std::optional<std::uint8_t>& note,
+                                     const std::optional<std::uint8_t>& cc, std::string_view separator) {
+    if (note) return channelText(channel) + std::string(separator) + "Note " + std::to_string(*note);
+    if (cc) return channelText(channel) + std::string(separator) + "CC " + std::to_string(*cc);
+    return std::nullopt;
+}
+
+bool noteIsSendable(std::uint8_t channel, const std::optional<std::uint8_t>& note) {
+    return note && midi::isChannel(channel) && midi::isDataByte(*note);
+}
+
+} // namespace
+
+std::string MidiBinding::inSummary() const { return inputText(inChannel, inNote, inCC, " · ").value_or("—"); }
+
+bool MidiBinding::isSendable() const { return noteIsSendable(outChannel, outNote) && midi::isDataByte(outVelocity); }
+
+std::string_view title(MidiCommand command) {
+    switch (command) {
+    case MidiCommand::fireSelected: return "Fire selected pad";
+    case MidiCommand::stackGo: return "Stacks GO";
+    case MidiCommand::release: return "Release / Fade stop";
+    case MidiCommand::hardStop: return "Hard stop all";
+    case MidiCommand::pause: return "Pause / Resume";
+    case MidiCommand::nextStandby: return "Next standby";
+    case MidiCommand::prevStandby: return "Previous standby";
+    case MidiCommand::resetPlayhead: return "Reset playhead";
+    case MidiCommand::toggleInstant: return "Toggle Instant";
+    case MidiCommand::multiPlay: return "Toggle Multi-Play";
+    case MidiCommand::boardMode: return "Board workspace";
+    case MidiCommand::stacksMode: return "Stacks workspace";
+    }
+    return {};
+}
+
+std::string MidiCommandBinding::summary() const {
+    std::string out(title(command));
+    if (auto input = inputText(inChannel, inNote, inCC, " ")) out += " ← " + *input;
+    return out;
+}
+
+bool MidiCommandBinding::isSendable() const { return noteIsSendable(outChannel, outNote); }
+
+} // namespace qv
+
+namespace qv::json {
+
+MidiBinding Codec<MidiBinding>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MidiBinding b;
+    b.inChannel = r.required<std::uint8_t>("inChannel");
+    b.inNote = r.optional<std::uint8_t>("inNote");
+    b.inCC = r.optional<std::uint8_t>("inCC");
+    b.outChannel = r.required<std::uint8_t>("outChannel");
+    b.outNote = r.optional<std::uint8_t>("outNote");
+    b.outVelocity = r.required<std::uint8_t>("outVelocity");
+    b.sendOnFire = r.required<bool>("sendOnFire");
+    b.sendNoteOffOnStop = r.required<bool>("sendNoteOffOnStop");
+    return b;
+}
+
+Json Codec<MidiBinding>::encode(const MidiBinding& v) {
+    ObjectWriter w;
+    w.set("inChannel", v.inChannel);
+    w.setOptional("inNote", v.inNote);
+    w.setOptional("inCC", v.inCC);
+    w.set("outChannel", v.outChannel);
+    w.setOptional("outNote", v.outNote);
+    w.set("outVelocity", v.outVelocity);
+    w.set("sendOnFire", v.sendOnFire);
+    w.set("sendNoteOffOnStop", v.sendNoteOffOnStop);
+    return w.take();
+}
+
+MidiCommandBinding Codec<MidiCommandBinding>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    const MidiCommandBinding d;
+    MidiCommandBinding b;
+    b.id = r.required<Uuid>("id");
+    b.command = r.required<MidiCommand>("command");
+    b.inChannel = r.value("inChannel", d.inChannel);
+    b.inNote = r.optional<std::uint8_t>("inNote");
+    b.inCC = r.optional<std::uint8_t>("inCC");
+    b.outChannel = r.value("outChannel", d.outChannel);
+    b.outNote = r.optional<std::uint8_t>("outNote");
+    b.sendOnExecute = r.value("sendOnExecute", d.sendOnExecute);
+    return b;
+}
+
+Json Codec<MidiCommandBinding>::encode(const MidiCommandBinding& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("command", v.command);
+    w.set("inChannel", v.inChannel);
+    w.setOptional("inNote", v.inNote);
+    w.setOptional("inCC", v.inCC);
+    w.set("outChannel", v.outChannel);
+    w.setOptional("outNote", v.outNote);
+    w.set("sendOnExecute", v.sendOnExecute);
+    return w.take();
+}
+
+} // namespace qv::json
