@@ -1,0 +1,84 @@
+#include "model/SoundButton.h"
+
+#include "model/json/JsonCodec.h"
+
+namespace qv::json {
+
+ButtonKind Codec<ButtonKind>::decode(const Json& j, const Path&) {
+    if (!j.is_string()) return ButtonKind::sound;
+    return fromRaw<ButtonKind>(j.get_ref<const std::string&>()).value_or(ButtonKind::sound);
+}
+
+Json Codec<ButtonKind>::encode(ButtonKind v) { return std::string(toRaw(v)); }
+
+VideoCueOptions Codec<VideoCueOptions>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    VideoCueOptions v;
+    v.loop = r.required<bool>("loop");
+    v.fit = r.optional<DsmVideoFit>("fit");
+    v.endAction = r.optional<DsmVideoEndAction>("endAction");
+    v.opacity = r.required<double>("opacity");
+    v.fadeInSec = r.required<double>("fadeInSec");
+    return v;
+}
+
+Json Codec<VideoCueOptions>::encode(const VideoCueOptions& v) {
+    ObjectWriter w;
+    w.set("loop", v.loop);
+    w.setOptional("fit", v.fit);
+    w.setOptional("endAction", v.endAction);
+    w.set("opacity", v.opacity);
+    w.set("fadeInSec", v.fadeInSec);
+    return w.take();
+}
+
+SoundButton Codec<SoundButton>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    SoundButton b;
+    b.id = r.required<Uuid>("id");
+    b.title = r.required<std::string>("title");
+    b.subtitle = r.required<std::string>("subtitle");
+    b.filePath = r.optional<std::string>("filePath");
+    b.duration = r.required<double>("duration");
+    b.markIn = r.required<double>("markIn");
+    b.markOut = r.optional<double>("markOut");
+    b.hotkey = r.optional<std::string>("hotkey");
+    // The kind key must be there, but whatever it holds (even null) reads as a kind.
+    const auto kind = r.json().find("kind");
+    if (kind == r.json().end()) r.fail("kind", "required key is missing");
+    b.kind = Codec<ButtonKind>::decode(*kind, r.child("kind"));
+    b.effects = r.required<CueEffects>("effects");
+    b.loop = r.required<bool>("loop");
+    b.stackSecondPress = r.optional<bool>("stackSecondPress");
+    b.colorOverride = r.optional<std::uint32_t>("colorOverride");
+    // An older pad without a binding stays without one (unlike a blank pad).
+    b.midi = r.optional<MidiBinding>("midi");
+    b.videoSurface = r.optional<std::string>("videoSurface");
+    b.videoFullscreen = r.optional<bool>("videoFullscreen");
+    b.videoOptions = r.optional<VideoCueOptions>("videoOptions");
+    return b;
+}
+
+Json Codec<SoundButton>::encode(const SoundButton& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("title", v.title);
+    w.set("subtitle", v.subtitle);
+    w.setOptional("filePath", v.filePath);
+    w.set("duration", v.duration);
+    w.set("markIn", v.markIn);
+    w.setOptional("markOut", v.markOut);
+    w.setOptional("hotkey", v.hotkey);
+    w.set("kind", v.kind);
+    w.set("effects", v.effects);
+    w.set("loop", v.loop);
+    w.setOptional("stackSecondPress", v.stackSecondPress);
+    w.setOptional("colorOverride", v.colorOverride);
+    w.setOptional("midi", v.midi);
+    w.setOptional("videoSurface", v.videoSurface);
+    w.setOptional("videoFullscreen", v.videoFullscreen);
+    w.setOptional("videoOptions", v.videoOptions);
+    return w.take();
+}
+
+} // namespace qv::json

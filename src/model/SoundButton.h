@@ -1,0 +1,79 @@
+#pragma once
+// A pad: one cell of a page's grid and one cue of the show. Cue-stack steps and MIDI learn refer
+// to a pad by its id. A default-constructed pad is the blank pad every grid fill uses.
+#include "model/CueEffects.h"
+#include "model/DsmVideo.h"
+#include "model/MidiBinding.h"
+#include "model/json/JsonFwd.h"
+#include "platform/core/Uuid.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+/// What firing a pad does.
+enum class ButtonKind { sound, placeholder, midi, video, light };
+
+/// A pad's video settings; a pad without them plays once, opaque, without fade-in, with the show's
+/// fit and end action.
+struct VideoCueOptions {
+    bool loop = false;
+    std::optional<DsmVideoFit> fit;             // absent: the show's option
+    std::optional<DsmVideoEndAction> endAction; // absent: the show's option
+    double opacity = 1.0;                       // 0 transparent … 1 opaque
+    double fadeInSec = 0;
+
+    friend bool operator==(const VideoCueOptions&, const VideoCueOptions&) = default;
+};
+
+struct SoundButton {
+    Uuid id = Uuid::random();
+    std::string title;
+    std::string subtitle;
+    std::optional<std::string> filePath; // absolute, "~/…", or relative to the show document's folder
+    double duration = 0;                 // seconds, length of the media file
+    double markIn = 0;                   // seconds from the start of the file
+    std::optional<double> markOut;       // absent: the end of the file
+    std::optional<std::string> hotkey;   // the text the key types
+    ButtonKind kind = ButtonKind::sound;
+    CueEffects effects = CueEffects::flat();
+    bool loop = false;
+    std::optional<bool> stackSecondPress; // true: start again on top; false: stop; absent: the store's rule
+    std::optional<std::uint32_t> colorOverride;
+    std::optional<MidiBinding> midi = MidiBinding{};
+    std::optional<std::string> videoSurface;
+    std::optional<bool> videoFullscreen; // absent: full screen
+    std::optional<VideoCueOptions> videoOptions;
+
+    friend bool operator==(const SoundButton&, const SoundButton&) = default;
+};
+
+} // namespace qv
+
+template <> struct qv::json::EnumStrings<qv::ButtonKind> {
+    static constexpr std::array<std::pair<qv::ButtonKind, std::string_view>, 5> items{{
+        {qv::ButtonKind::sound, "sound"},
+        {qv::ButtonKind::placeholder, "placeholder"},
+        {qv::ButtonKind::midi, "midi"},
+        {qv::ButtonKind::video, "video"},
+        {qv::ButtonKind::light, "light"},
+    }};
+};
+
+/// Any value that is not one of the five kind texts reads as `sound`; decoding a kind never fails.
+template <> struct qv::json::Codec<qv::ButtonKind> {
+    static qv::ButtonKind decode(const Json& j, const Path& p);
+    static Json encode(qv::ButtonKind v);
+};
+
+template <> struct qv::json::Codec<qv::VideoCueOptions> {
+    static qv::VideoCueOptions decode(const Json& j, const Path& p);
+    static Json encode(const qv::VideoCueOptions& v);
+};
+
+template <> struct qv::json::Codec<qv::SoundButton> {
+    static qv::SoundButton decode(const Json& j, const Path& p);
+    static Json encode(const qv::SoundButton& v);
+};
