@@ -1,0 +1,105 @@
+#include "model/SoundGroup.h"
+
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+// columns x rows with negative sizes as 0 and a product past the 64-bit range saturated.
+std::int64_t cellCount(std::int64_t columns, std::int64_t rows) {
+    if (columns <= 0 || rows <= 0) return 0;
+    if (columns > std::numeric_limits<std::int64_t>::max() / rows) return std::numeric_limits<std::int64_t>::max();
+    return columns * rows;
+}
+
+} // namespace
+
+void SoundPage::ensureCapacity() {
+    const std::int64_t fill =
+        cellCount(std::min(columns, kPageGridLimits.maxColumns), std::min(rows, kPageGridLimits.maxRows));
+    if (static_cast<std::int64_t>(buttons.size()) < fill) {
+        buttons.reserve(static_cast<std::size_t>(fill));
+        while (static_cast<std::int64_t>(buttons.size()) < fill)
+            buttons.emplace_back();
+    }
+    // Trimming follows the real grid, so a page wider than the fill limit loses none of its pads.
+    const std::int64_t target = cellCount(columns, rows);
+    if (static_cast<std::int64_t>(buttons.size()) > target)
+        buttons.erase(buttons.begin() + static_cast<std::ptrdiff_t>(target), buttons.end());
+}
+
+SoundPage SoundGroup::selectedPage() const {
+    if (selectedPageIndex >= 0 && selectedPageIndex < static_cast<std::int64_t>(pages.size()))
+        return pages[static_cast<std::size_t>(selectedPageIndex)];
+    if (!pages.empty()) return pages.front();
+    SoundPage page;
+    page.name = "Page";
+    page.ensureCapacity();
+    return page;
+}
+
+void SoundGroup::setSelectedPage(SoundPage page) {
+    if (selectedPageIndex >= 0 && selectedPageIndex < static_cast<std::int64_t>(pages.size()))
+        pages[static_cast<std::size_t>(selectedPageIndex)] = std::move(page);
+    else if (!pages.empty())
+        pages.front() = std::move(page);
+    else
+        pages.push_back(std::move(page));
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+SoundPage Codec<SoundPage>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    SoundPage page;
+    page.id = r.required<Uuid>("id");
+    page.name = r.required<std::string>("name");
+    page.isPlaylist = r.required<bool>("isPlaylist");
+    page.isSpecial = r.required<bool>("isSpecial");
+    page.columns = r.required<std::int64_t>("columns");
+    page.rows = r.required<std::int64_t>("rows");
+    page.buttons = r.required<std::vector<SoundButton>>("buttons");
+    return page;
+}
+
+Json Codec<SoundPage>::encode(const SoundPage& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.set("isPlaylist", v.isPlaylist);
+    w.set("isSpecial", v.isSpecial);
+    w.set("columns", v.columns);
+    w.set("rows", v.rows);
+    w.set("buttons", v.buttons);
+    return w.take();
+}
+
+SoundGroup Codec<SoundGroup>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    SoundGroup g;
+    g.id = r.required<Uuid>("id");
+    g.letter = r.required<std::string>("letter");
+    g.name = r.required<std::string>("name");
+    g.pages = r.required<std::vector<SoundPage>>("pages");
+    g.selectedPageIndex = r.required<std::int64_t>("selectedPageIndex");
+    return g;
+}
+
+Json Codec<SoundGroup>::encode(const SoundGroup& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("letter", v.letter);
+    w.set("name", v.name);
+    w.set("pages", v.pages);
+    w.set("selectedPageIndex", v.selectedPageIndex);
+    return w.take();
+}
+
+} // namespace qv::json
