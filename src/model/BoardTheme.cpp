@@ -1,0 +1,59 @@
+#include "model/BoardTheme.h"
+
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+
+namespace qv {
+
+const std::vector<BoardTheme>& BoardTheme::all() {
+    static const std::vector<BoardTheme> themes{
+        {"gridline", "Gridline", 0x12161F, 0x1A2030, 0x3A455C, 0x1FA97A, 0xD94B5C, 0x2A9B8F},
+        {"classic-dark", "Classic Dark", 0x1B2130, 0x232A3A, 0x5C6578, 0x2BB673, 0xD64545, 0xE8A317},
+        {"arena-night", "Arena Night", 0x0D0F14, 0x161A24, 0x3A4154, 0x1FA86A, 0xC0392B, 0xF39C12},
+        {"light-board", "Light Board", 0xE8ECF2, 0xF5F7FA, 0xC5CBD6, 0x27AE60, 0xE74C3C, 0x2980B9},
+        {"team-blue", "Team Blue", 0x0F1B2D, 0x162840, 0x3D5A80, 0x2ECC71, 0xE74C3C, 0x5DADE2},
+    };
+    return themes;
+}
+
+const BoardTheme& BoardTheme::resolve(std::string_view id) {
+    const auto& themes = all();
+    auto it = std::find_if(themes.begin(), themes.end(), [&](const BoardTheme& t) { return t.id == id; });
+    return it != themes.end() ? *it : themes.front();
+}
+
+bool BoardTheme::isBuiltIn(std::string_view id) { return resolve(id).id == id; }
+
+} // namespace qv
+
+namespace qv::json {
+
+BoardTheme Codec<BoardTheme>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    BoardTheme t;
+    t.id = r.required<std::string>("id");
+    t.name = r.required<std::string>("name");
+    t.appBg = r.required<std::uint32_t>("appBg");
+    t.panel = r.required<std::uint32_t>("panel");
+    t.btnIdle = r.required<std::uint32_t>("btnIdle");
+    t.btnPlay = r.required<std::uint32_t>("btnPlay");
+    t.btnCue = r.required<std::uint32_t>("btnCue");
+    t.accent = r.required<std::uint32_t>("accent");
+    return t;
+}
+
+Json Codec<BoardTheme>::encode(const BoardTheme& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.set("appBg", v.appBg);
+    w.set("panel", v.panel);
+    w.set("btnIdle", v.btnIdle);
+    w.set("btnPlay", v.btnPlay);
+    w.set("btnCue", v.btnCue);
+    w.set("accent", v.accent);
+    return w.take();
+}
+
+} // namespace qv::json

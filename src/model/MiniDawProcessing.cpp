@@ -1,0 +1,199 @@
+#include "model/MiniDawProcessing.h"
+
+#include "model/CueEffects.h"
+#include "model/detail/Finite.h"
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+void MiniDawEQ::normalize() {
+    gainsDB.resize(MiniDawConstants::eqBandCount, 0.0);
+    for (double& g : gainsDB)
+        g = std::isnan(g) ? 0.0 : std::clamp(g, minGainDB, maxGainDB);
+}
+
+bool MiniDawImaging::needsProcess() const {
+    return channelMode != ChannelMode::stereo || invertPhaseL || invertPhaseR || std::abs(gainL - 1) > 0.001 ||
+           std::abs(gainR - 1) > 0.001 || muteL || muteR || std::abs(width - 1) > 0.01 || std::abs(delayMs) > 0.05 ||
+           dcRemove || hpfHz > 20 || (lpfHz > 0 && lpfHz < 20000);
+}
+
+MiniDawDynamics MiniDawDynamics::fromCue(const CueEffects& cue) {
+    MiniDawDynamics d;
+    d.gateOn = cue.gateOn;
+    d.gateThreshold = cue.gateThreshold;
+    d.gateAttackMs = cue.gateAttackMs;
+    d.gateHoldMs = cue.gateHoldMs;
+    d.gateReleaseMs = cue.gateReleaseMs;
+    d.gateRangeDB = cue.gateRangeDB;
+    d.compOn = cue.compOn;
+    d.compThreshold = cue.compThreshold;
+    d.compRatio = cue.compRatio;
+    d.compAttackMs = cue.compAttackMs;
+    d.compReleaseMs = cue.compReleaseMs;
+    d.compKneeDB = cue.compKneeDB;
+    d.makeupGainDB = cue.compOutputGainDB;
+    d.limiterOn = cue.limiterOn;
+    d.limiterThreshold = cue.limiterThreshold;
+    d.limiterCeiling = cue.limiterCeiling;
+    d.limiterReleaseMs = cue.limiterReleaseMs;
+    return d;
+}
+
+CueEffects MiniDawImaging::asCueEffects(double pan) const {
+    using detail::clampOr;
+    // A value that is not a number falls back to neutral, so the cue record stays writable.
+    auto f = [](double x) { return static_cast<float>(x); };
+    CueEffects c = CueEffects::flat();
+    c.pan = f(clampOr(pan, -1, 1, 0));
+    c.channelMode = channelMode;
+    c.invertPhaseL = invertPhaseL;
+    c.invertPhaseR = invertPhaseR;
+    c.muteL = muteL;
+    c.muteR = muteR;
+    c.dcRemove = dcRemove;
+    c.gainL = f(clampOr(gainL, 0, 2, 1));
+    c.gainR = f(clampOr(gainR, 0, 2, 1));
+    c.width = f(clampOr(width, 0, 2, 1));
+    c.delayMs = f(clampOr(delayMs, -30, 30, 0));
+    c.hpfHz = f(detail::finiteOr(std::max(hpfHz, 0.0), 0));
+    c.lpfHz = f(detail::finiteOr(std::max(lpfHz, 0.0), 0));
+    c.gateOn = false;
+    c.compOn = false;
+    c.limiterOn = false;
+    c.channelGainDB = 0;
+    return c;
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+namespace {
+
+// Earlier versions stored the gate and compressor thresholds and the limiter ceiling as linear
+// levels (0…1); the cue effects' rule turns them into decibels, in single precision as written.
+double readThreshold(const ObjectReader& r, std::string_view key, double fallback) {
+    const auto stored = r.optional<double>(key);
+    if (!stored) return fallback;
+    return CueEffects::thresholdFromStored(static_cast<float>(*stored), static_cast<float>(fallback));
+}
+
+double readLimiterCeiling(const ObjectReader& r) {
+    const float fallback = -0.3f;
+    const auto stored = r.optional<double>("limiterCeiling");
+    if (!stored) return fallback;
+    return std::clamp(CueEffects::thresholdFromStored(static_cast<float>(*stored), fallback), -6.0f, 0.0f);
+}
+
+} // namespace
+
+MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawEQ eq;
+    if (auto gains = r.optional<std::vector<double>>("gainsDB")) {
+        eq.gainsDB = std::move(*gains);
+        eq.enabled = r.value<bool>("enabled", true);
+    } else {
+        // The three-band EQ of earlier documents spread over the fixed bands.
+        const double low = r.value<double>("lowDB", 0), mid = r.value<double>("midDB", 0),
+                     high = r.value<double>("highDB", 0);
+        eq.gainsDB = {low, low, low, 0, 0, mid, mid, mid, mid, 0, 0, high, high, high, high};
+        eq.enabled = true;
+    }
+    eq.normalize();
+    return eq;
+}
+
+Json Codec<MiniDawEQ>::encode(const MiniDawEQ& v) {
+    ObjectWriter w;
+    w.set("gainsDB", v.gainsDB);
+    w.set("enabled", v.enabled);
+    return w.take();
+}
+
+MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    const MiniDawDynamics d;
+    MiniDawDynamics out;
+    out.gateOn = r.value("gateOn", d.gateOn);
+    out.gateThreshold = readThreshold(r, "gateThreshold", d.gateThreshold);
+    out.gateAttackMs = r.value("gateAttackMs", d.gateAttackMs);
+    out.gateHoldMs = r.value("gateHoldMs", d.gateHoldMs);
+    out.gateReleaseMs = r.value("gateReleaseMs", d.gateReleaseMs);
+    out.gateRangeDB = r.value("gateRangeDB", d.gateRangeDB);
+    out.compOn = r.value("compOn", d.compOn);
+    out.compThreshold = readThreshold(r, "compThreshold", d.compThreshold);
+    out.compRatio = r.value("compRatio", d.compRatio);
+    out.compAttackMs = r.value("compAttackMs", d.compAttackMs);
+    out.compReleaseMs = r.value("compReleaseMs", d.compReleaseMs);
+    out.compKneeDB = r.value("compKneeDB", d.compKneeDB);
+    out.makeupGainDB = r.value("makeupGainDB", d.makeupGainDB);
+    out.limiterOn = r.value("limiterOn", d.limiterOn);
+    out.limiterThreshold = r.value("limiterThreshold", d.limiterThreshold);
+    out.limiterCeiling = readLimiterCeiling(r);
+    out.limiterReleaseMs = r.value("limiterReleaseMs", d.limiterReleaseMs);
+    return out;
+}
+
+Json Codec<MiniDawDynamics>::encode(const MiniDawDynamics& v) {
+    ObjectWriter w;
+    w.set("gateOn", v.gateOn);
+    w.set("gateThreshold", v.gateThreshold);
+    w.set("gateAttackMs", v.gateAttackMs);
+    w.set("gateHoldMs", v.gateHoldMs);
+    w.set("gateReleaseMs", v.gateReleaseMs);
+    w.set("gateRangeDB", v.gateRangeDB);
+    w.set("compOn", v.compOn);
+    w.set("compThreshold", v.compThreshold);
+    w.set("compRatio", v.compRatio);
+    w.set("compAttackMs", v.compAttackMs);
+    w.set("compReleaseMs", v.compReleaseMs);
+    w.set("compKneeDB", v.compKneeDB);
+    w.set("makeupGainDB", v.makeupGainDB);
+    w.set("limiterOn", v.limiterOn);
+    w.set("limiterThreshold", v.limiterThreshold);
+    w.set("limiterCeiling", v.limiterCeiling);
+    w.set("limiterReleaseMs", v.limiterReleaseMs);
+    return w.take();
+}
+
+MiniDawImaging Codec<MiniDawImaging>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawImaging v;
+    v.channelMode = r.required<ChannelMode>("channelMode");
+    v.width = r.required<double>("width");
+    v.delayMs = r.required<double>("delayMs");
+    v.gainL = r.required<double>("gainL");
+    v.gainR = r.required<double>("gainR");
+    v.muteL = r.required<bool>("muteL");
+    v.muteR = r.required<bool>("muteR");
+    v.invertPhaseL = r.required<bool>("invertPhaseL");
+    v.invertPhaseR = r.required<bool>("invertPhaseR");
+    v.dcRemove = r.required<bool>("dcRemove");
+    v.hpfHz = r.required<double>("hpfHz");
+    v.lpfHz = r.required<double>("lpfHz");
+    return v;
+}
+
+Json Codec<MiniDawImaging>::encode(const MiniDawImaging& v) {
+    ObjectWriter w;
+    w.set("channelMode", v.channelMode);
+    w.set("width", v.width);
+    w.set("delayMs", v.delayMs);
+    w.set("gainL", v.gainL);
+    w.set("gainR", v.gainR);
+    w.set("muteL", v.muteL);
+    w.set("muteR", v.muteR);
+    w.set("invertPhaseL", v.invertPhaseL);
+    w.set("invertPhaseR", v.invertPhaseR);
+    w.set("dcRemove", v.dcRemove);
+    w.set("hpfHz", v.hpfHz);
+    w.set("lpfHz", v.lpfHz);
+    return w.take();
+}
+
+} // namespace qv::json

@@ -1,0 +1,195 @@
+#include "model/MiniDawSession.h"
+
+#include "model/detail/Finite.h"
+#include "model/json/JsonCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr double kMinRender = 0.05;
+constexpr double kCanvasHeadroom = 60;
+
+std::string numbered(std::string_view prefix, int index) { return std::string(prefix) + std::to_string(index + 1); }
+
+// A mark that is negative or not a number counts as 0.
+double markOrZero(double x) { return x >= 0 ? x : 0; }
+
+bool hasClips(const MiniDawSession& s) {
+    return std::any_of(s.tracks.begin(), s.tracks.end(), [](const auto& t) { return !t.clips.empty(); });
+}
+
+// Earliest start or latest end over every clip; fmin/fmax skip a not-a-number operand, so one
+// broken clip cannot poison the session's extent.
+double clipExtent(const MiniDawSession& s, bool latestEnd) {
+    bool any = false;
+    double out = 0;
+    for (const auto& t : s.tracks)
+        for (const auto& c : t.clips) {
+            const double x = latestEnd ? c.end() : c.timelineStart;
+            out = !any ? x : (latestEnd ? std::fmax(out, x) : std::fmin(out, x));
+            any = true;
+        }
+    return std::isnan(out) ? 0 : out;
+}
+
+// The Out mark with an automatic mark following the content.
+double effectiveExportOut(const MiniDawSession& s) {
+    if (s.exportOutUserSet) return s.exportOut;
+    return std::fmax(std::fmax(s.exportOut, s.contentEnd() + 0.05), 1.0);
+}
+
+} // namespace
+
+MiniDawTrack MiniDawTrack::blank(int index) {
+    MiniDawTrack t;
+    t.name = numbered("Channel ", index);
+    t.eq.normalize();
+    return t;
+}
+
+MiniDawSession MiniDawSession::blank(std::string name) {
+    MiniDawSession s;
+    s.name = std::move(name);
+    for (int i = 0; i < trackCount; ++i)
+        s.tracks.push_back(MiniDawTrack::blank(i));
+    return s;
+}
+
+void MiniDawSession::ensureFourTracks() {
+    while (tracks.size() < trackCount)
+        tracks.push_back(MiniDawTrack::blank(static_cast<int>(tracks.size())));
+    if (tracks.size() > trackCount) tracks.resize(trackCount);
+    for (int i = 0; i < trackCount; ++i) {
+        auto& t = tracks[i];
+        t.eq.normalize();
+        if (t.name == numbered("Track ", i)) t.name = numbered("Channel ", i);
+    }
+    // Earlier versions fixed every canvas at ten minutes; such a canvas on short content is dropped
+    // so that it can fit the content again.
+    if (fixedLength && std::abs(*fixedLength - 600) <= 0.5 && contentEnd() < 120) fixedLength.reset();
+    expandCanvasIfNeeded();
+    exportIn = markOrZero(exportIn);
+    exportOut = markOrZero(exportOut);
+}
+
+void MiniDawSession::expandCanvasIfNeeded() {
+    const double needed = std::fmax(std::fmax(exportIn, exportOut), contentEnd()) + kCanvasHeadroom;
+    if (needed > fixedLength.value_or(defaultCanvasSeconds)) fixedLength = std::min(needed, maxCanvasSeconds);
+    if (!exportOutUserSet) exportOut = effectiveExportOut(*this);
+}
+
+double MiniDawSession::contentStart() const { return clipExtent(*this, false); }
+
+double MiniDawSession::contentEnd() const { return clipExtent(*this, true); }
+
+double MiniDawSession::resolvedExportEnd() const {
+    const double in = markOrZero(exportIn);
+    const double out = markOrZero(effectiveExportOut(*this));
+    return std::max(std::max(in, out), std::min(in, out) + kMinRender);
+}
+
+double MiniDawSession::renderDuration() const {
+    const double lo = std::min(markOrZero(exportIn), markOrZero(effectiveExportOut(*this)));
+    return std::max(resolvedExportEnd() - lo, kMinRender);
+}
+
+MiniDawSession::Range MiniDawSession::entireProjectBounceRange() const {
+    if (!hasClips(*this)) return {0, defaultCanvasSeconds};
+    const double start = std::max(contentStart() - 0.05, 0.0);
+    return {start, std::max(contentEnd() + 0.05, start + 0.05)};
+}
+
+std::string_view fileExtension(MiniDawBounceFormat format) {
+    switch (format) {
+    case MiniDawBounceFormat::wav: return "wav";
+    case MiniDawBounceFormat::aiff: return "aiff";
+    case MiniDawBounceFormat::m4a: return "m4a";
+    }
+    return "wav";
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+MiniDawTrack Codec<MiniDawTrack>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawTrack t;
+    t.id = r.required<Uuid>("id");
+    t.name = r.required<std::string>("name");
+    t.clips = r.required<std::vector<MiniDawClip>>("clips");
+    t.volume = detail::clampOr(r.required<double>("volume"), 0, 2, 0);
+    t.channelGainDB = detail::clampOr(r.value<double>("channelGainDB", 0), -60, 12, 0);
+    t.pan = r.value<double>("pan", 0);
+    t.mute = r.required<bool>("mute");
+    t.solo = r.required<bool>("solo");
+    t.eq = r.required<MiniDawEQ>("eq");
+    t.dynamics = r.value<MiniDawDynamics>("dynamics", {});
+    t.imaging = r.value<MiniDawImaging>("imaging", {});
+    return t;
+}
+
+Json Codec<MiniDawTrack>::encode(const MiniDawTrack& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.set("clips", v.clips);
+    w.set("volume", v.volume);
+    w.set("channelGainDB", v.channelGainDB);
+    w.set("pan", v.pan);
+    w.set("mute", v.mute);
+    w.set("solo", v.solo);
+    w.set("eq", v.eq);
+    w.set("dynamics", v.dynamics);
+    w.set("imaging", v.imaging);
+    return w.take();
+}
+
+MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    MiniDawSession s;
+    s.id = r.required<Uuid>("id");
+    s.name = r.required<std::string>("name");
+    s.tracks = r.required<std::vector<MiniDawTrack>>("tracks");
+    s.fixedLength = r.optional<double>("fixedLength");
+    if (auto in = r.optional<double>("exportIn")) {
+        s.exportIn = *in;
+        s.exportOut = r.value<double>("exportOut", std::max(1.0, *in + 1.0));
+        s.exportOutUserSet = r.value<bool>("exportOutUserSet", true);
+    } else {
+        // Earlier documents named the marks exportStart / exportEnd; a stored end was always the user's.
+        s.exportIn = r.value<double>("exportStart", 0);
+        if (auto end = r.optional<double>("exportEnd")) {
+            s.exportOut = *end;
+            s.exportOutUserSet = true;
+        } else {
+            s.exportOut = MiniDawSession::defaultCanvasSeconds;
+            s.exportOutUserSet = false;
+        }
+    }
+    s.sampleRate = r.required<double>("sampleRate");
+    s.createdAt = r.required<Date>("createdAt");
+    s.modifiedAt = r.required<Date>("modifiedAt");
+    return s;
+}
+
+Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.set("tracks", v.tracks);
+    w.setOptional("fixedLength", v.fixedLength);
+    w.set("exportIn", v.exportIn);
+    w.set("exportOut", v.exportOut);
+    w.set("exportOutUserSet", v.exportOutUserSet);
+    w.set("sampleRate", v.sampleRate);
+    w.set("createdAt", v.createdAt);
+    w.set("modifiedAt", v.modifiedAt);
+    return w.take();
+}
+
+} // namespace qv::json
