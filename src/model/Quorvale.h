@@ -1,0 +1,82 @@
+#pragma once
+// Cue stacks: ordered steps run with GO, each firing one pad of the show by the pad's id.
+// Running a stack belongs to playback; these records only hold and code the settings.
+#include "model/json/JsonFwd.h"
+#include "platform/core/Uuid.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+/// What a stack does after a step has fired.
+enum class StackContinueMode { stop, afterDelay, afterEnd };
+
+/// What triggering a step again does while its pad still sounds.
+enum class StackSecondTrigger { doNothing, restart, panicThis, panicAll };
+
+struct StackStep {
+    static constexpr double kMinBpm = 40;
+    static constexpr double kMaxBpm = 300;
+    static constexpr double kDefaultBpm = 120;
+
+    Uuid id = Uuid::random();     // GO and auto-continue address the step by this, never by its cue number
+    std::optional<Uuid> buttonId; // the pad the step fires
+    std::string title;
+    double preWait = 0;  // seconds between GO and firing
+    double postWait = 0; // seconds after firing before an afterDelay step continues
+    StackContinueMode continueMode = StackContinueMode::stop;
+    bool armed = true; // GO passes over a disarmed step
+    std::string notes;
+    std::optional<std::string> cueNumber; // a label ("1", "2.5") with no behaviour
+    std::optional<std::string> hotkey;
+    bool flagged = false;
+    bool fadeStopOthers = false; // other voices are released with a fade when the step starts
+    StackSecondTrigger secondTrigger = StackSecondTrigger::doNothing;
+    double bpm = kDefaultBpm; // kept within kMinBpm…kMaxBpm: set it through setBpm()
+
+    /// A tempo limited to 40…300 BPM; a value that is not a number gives 120.
+    static double clampedBpm(double bpm);
+    void setBpm(double value) { bpm = clampedBpm(value); }
+
+    friend bool operator==(const StackStep&, const StackStep&) = default;
+};
+
+/// One cue stack.
+struct Quorvale {
+    Uuid id = Uuid::random();
+    std::string name;
+    std::vector<StackStep> steps;                                    // in GO order
+    StackContinueMode defaultContinueMode = StackContinueMode::stop; // given to steps added to this stack
+    std::string notes;
+
+    friend bool operator==(const Quorvale&, const Quorvale&) = default;
+};
+
+} // namespace qv
+
+template <> struct qv::json::EnumStrings<qv::StackContinueMode> {
+    static constexpr std::array<std::pair<qv::StackContinueMode, std::string_view>, 3> items{
+        {{qv::StackContinueMode::stop, "stop"},
+         {qv::StackContinueMode::afterDelay, "afterDelay"},
+         {qv::StackContinueMode::afterEnd, "afterEnd"}}};
+};
+
+template <> struct qv::json::EnumStrings<qv::StackSecondTrigger> {
+    static constexpr std::array<std::pair<qv::StackSecondTrigger, std::string_view>, 4> items{
+        {{qv::StackSecondTrigger::doNothing, "doNothing"},
+         {qv::StackSecondTrigger::restart, "restart"},
+         {qv::StackSecondTrigger::panicThis, "panicThis"},
+         {qv::StackSecondTrigger::panicAll, "panicAll"}}};
+};
+
+template <> struct qv::json::Codec<qv::StackStep> {
+    static qv::StackStep decode(const Json& j, const Path& p);
+    static Json encode(const qv::StackStep& v);
+};
+
+template <> struct qv::json::Codec<qv::Quorvale> {
+    static qv::Quorvale decode(const Json& j, const Path& p);
+    static Json encode(const qv::Quorvale& v);
+};
