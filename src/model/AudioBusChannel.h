@@ -57,19 +57,16 @@ std::optional<std::uint32_t> parseDeviceNumber(std::string_view text);
 
 } // namespace qv
 
-template <>
-struct std::hash<qv::AudioDeviceInfo> {
+template <> struct std::hash<qv::AudioDeviceInfo> {
     std::size_t operator()(const qv::AudioDeviceInfo& d) const noexcept;
 };
 
-template <>
-struct qv::json::EnumStrings<qv::AudioDriverKind> {
+template <> struct qv::json::EnumStrings<qv::AudioDriverKind> {
     static constexpr std::array<std::pair<qv::AudioDriverKind, std::string_view>, 2> items{
         {{qv::AudioDriverKind::systemDefault, "systemDefault"}, {qv::AudioDriverKind::coreAudio, "coreAudio"}}};
 };
 
-template <>
-struct qv::json::Codec<qv::AudioBusChannel> {
+template <> struct qv::json::Codec<qv::AudioBusChannel> {
     static qv::AudioBusChannel decode(const Json& j, const Path& p);
     static Json encode(const qv::AudioBusChannel& v);
 };

@@ -20,7 +20,7 @@ std::string BusChannelMap::channelsLabel() const {
         if (!out.empty()) out += '+';
         // Shown 1-based; the largest channel number still prints without overflowing.
         out += c == std::numeric_limits<std::int64_t>::max() ? std::to_string(static_cast<std::uint64_t>(c) + 1)
-                                                              : std::to_string(c + 1);
+                                                             : std::to_string(c + 1);
     }
     return out;
 }
@@ -28,7 +28,8 @@ std::string BusChannelMap::channelsLabel() const {
 std::vector<BusChannelMap> AudioIoConfig::defaultBusMaps() {
     std::vector<BusChannelMap> maps;
     maps.reserve(kAllAudioBuses.size());
-    for (AudioBusId bus : kAllAudioBuses) maps.push_back(BusChannelMap::defaultFor(bus));
+    for (AudioBusId bus : kAllAudioBuses)
+        maps.push_back(BusChannelMap::defaultFor(bus));
     return maps;
 }
 
@@ -62,7 +63,8 @@ void AudioIoConfig::clampToDevice(std::int64_t outputChannelCount) {
             m.outputChannels = n == 1 ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 1};
             continue;
         }
-        for (std::int64_t& c : m.outputChannels) c = c < 0 ? 0 : std::min(c, n - 1);
+        for (std::int64_t& c : m.outputChannels)
+            c = c < 0 ? 0 : std::min(c, n - 1);
     }
 }
 

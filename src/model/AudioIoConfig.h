@@ -87,20 +87,17 @@ struct AudioPatchPreset {
 
 } // namespace qv
 
-template <>
-struct qv::json::Codec<qv::BusChannelMap> {
+template <> struct qv::json::Codec<qv::BusChannelMap> {
     static qv::BusChannelMap decode(const Json& j, const Path& p);
     static Json encode(const qv::BusChannelMap& v);
 };
 
-template <>
-struct qv::json::Codec<qv::AudioIoConfig> {
+template <> struct qv::json::Codec<qv::AudioIoConfig> {
     static qv::AudioIoConfig decode(const Json& j, const Path& p);
     static Json encode(const qv::AudioIoConfig& v);
 };
 
-template <>
-struct qv::json::Codec<qv::AudioPatchPreset> {
+template <> struct qv::json::Codec<qv::AudioPatchPreset> {
     static qv::AudioPatchPreset decode(const Json& j, const Path& p);
     static Json encode(const qv::AudioPatchPreset& v);
 };

@@ -18,22 +18,22 @@ struct SharedField {
     std::optional<double> DsmStageExtras::*extrasNumber = nullptr;
 };
 
-#define QV_TEXT(name) SharedField{#name, &DsmStageLook::name, &DsmStageExtras::name, nullptr, nullptr}
-#define QV_NUMBER(name) SharedField{#name, nullptr, nullptr, &DsmStageLook::name, &DsmStageExtras::name}
+#define QV_TEXT(name)                                                                                                  \
+    SharedField { #name, &DsmStageLook::name, &DsmStageExtras::name, nullptr, nullptr }
+#define QV_NUMBER(name)                                                                                                \
+    SharedField { #name, nullptr, nullptr, &DsmStageLook::name, &DsmStageExtras::name }
 constexpr SharedField kLookFields[] = {
-    QV_TEXT(messagePlace),   QV_TEXT(messageTypeface), QV_TEXT(messageWeight),  QV_NUMBER(messageSize),
-    QV_NUMBER(messageTracking), QV_TEXT(titleTypeface), QV_TEXT(titleWeight),   QV_NUMBER(titleSize),
-    QV_NUMBER(titleTracking), QV_TEXT(clockTypeface),  QV_TEXT(clockWeight),    QV_NUMBER(clockTracking),
-    QV_NUMBER(clockPoints),  QV_NUMBER(blockSpacing),  QV_TEXT(messageAlign),   QV_TEXT(titleAlign),
-    QV_TEXT(clockAlign),     QV_NUMBER(messageX),      QV_NUMBER(titleX),       QV_NUMBER(clockX),
-    QV_NUMBER(messageY),     QV_NUMBER(titleY),        QV_NUMBER(clockY),
+    QV_TEXT(messagePlace),      QV_TEXT(messageTypeface), QV_TEXT(messageWeight), QV_NUMBER(messageSize),
+    QV_NUMBER(messageTracking), QV_TEXT(titleTypeface),   QV_TEXT(titleWeight),   QV_NUMBER(titleSize),
+    QV_NUMBER(titleTracking),   QV_TEXT(clockTypeface),   QV_TEXT(clockWeight),   QV_NUMBER(clockTracking),
+    QV_NUMBER(clockPoints),     QV_NUMBER(blockSpacing),  QV_TEXT(messageAlign),  QV_TEXT(titleAlign),
+    QV_TEXT(clockAlign),        QV_NUMBER(messageX),      QV_NUMBER(titleX),      QV_NUMBER(clockX),
+    QV_NUMBER(messageY),        QV_NUMBER(titleY),        QV_NUMBER(clockY),
 };
 #undef QV_TEXT
 #undef QV_NUMBER
 
-std::optional<double> finiteOrUnset(std::optional<double> v) {
-    return v && std::isfinite(*v) ? v : std::nullopt;
-}
+std::optional<double> finiteOrUnset(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
 
 template <class Record, class TextPtr, class NumberPtr>
 void readLookFields(const json::ObjectReader& r, Record& out, TextPtr SharedField::*text,

@@ -51,8 +51,8 @@ struct DsmStageExtras {
     bool showTimeOfDay = false;
     bool showProgress = false;
     bool showNext = false;
-    double wrapYellowSec = 60; // a counting-down game clock at or below this shows yellow
-    double wrapRedSec = 15;    // checked before the yellow one
+    double wrapYellowSec = 60;        // a counting-down game clock at or below this shows yellow
+    double wrapRedSec = 15;           // checked before the yellow one
     std::optional<bool> wrapYellowOn; // unset counts as on
     std::optional<bool> wrapRedOn;
     std::optional<DsmClockScale> clockScale; // unset counts as medium
@@ -96,28 +96,26 @@ struct DsmStageExtras {
 
 } // namespace qv
 
-template <>
-struct qv::json::EnumStrings<qv::DsmClockScale> {
+template <> struct qv::json::EnumStrings<qv::DsmClockScale> {
     static constexpr std::array<std::pair<qv::DsmClockScale, std::string_view>, 3> items{
-        {{qv::DsmClockScale::medium, "medium"}, {qv::DsmClockScale::large, "large"}, {qv::DsmClockScale::fill, "fill"}}};
+        {{qv::DsmClockScale::medium, "medium"},
+         {qv::DsmClockScale::large, "large"},
+         {qv::DsmClockScale::fill, "fill"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::DsmMessagePlace> {
+template <> struct qv::json::EnumStrings<qv::DsmMessagePlace> {
     static constexpr std::array<std::pair<qv::DsmMessagePlace, std::string_view>, 3> items{
         {{qv::DsmMessagePlace::top, "top"},
          {qv::DsmMessagePlace::aboveClock, "aboveClock"},
          {qv::DsmMessagePlace::belowClock, "belowClock"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::DsmTypeface> {
+template <> struct qv::json::EnumStrings<qv::DsmTypeface> {
     static constexpr std::array<std::pair<qv::DsmTypeface, std::string_view>, 3> items{
         {{qv::DsmTypeface::sans, "sans"}, {qv::DsmTypeface::rounded, "rounded"}, {qv::DsmTypeface::mono, "mono"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::DsmTextWeight> {
+template <> struct qv::json::EnumStrings<qv::DsmTextWeight> {
     static constexpr std::array<std::pair<qv::DsmTextWeight, std::string_view>, 4> items{
         {{qv::DsmTextWeight::regular, "regular"},
          {qv::DsmTextWeight::medium, "medium"},
@@ -125,8 +123,7 @@ struct qv::json::EnumStrings<qv::DsmTextWeight> {
          {qv::DsmTextWeight::heavy, "heavy"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::DsmCueLight> {
+template <> struct qv::json::EnumStrings<qv::DsmCueLight> {
     static constexpr std::array<std::pair<qv::DsmCueLight, std::string_view>, 4> items{
         {{qv::DsmCueLight::automatic, "auto"},
          {qv::DsmCueLight::standby, "standby"},
@@ -134,14 +131,12 @@ struct qv::json::EnumStrings<qv::DsmCueLight> {
          {qv::DsmCueLight::off, "off"}}};
 };
 
-template <>
-struct qv::json::Codec<qv::DsmStageLook> {
+template <> struct qv::json::Codec<qv::DsmStageLook> {
     static qv::DsmStageLook decode(const Json& j, const Path& p);
     static Json encode(const qv::DsmStageLook& v);
 };
 
-template <>
-struct qv::json::Codec<qv::DsmStageExtras> {
+template <> struct qv::json::Codec<qv::DsmStageExtras> {
     static qv::DsmStageExtras decode(const Json& j, const Path& p);
     static Json encode(const qv::DsmStageExtras& v);
 };

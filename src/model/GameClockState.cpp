@@ -47,7 +47,8 @@ void ClockState::unsubscribe(Subscription subscription) {
 void ClockState::notify() {
     // A copy, so that observers may subscribe or unsubscribe while being told.
     const auto observers = observers_;
-    for (const auto& [s, observer] : observers) observer();
+    for (const auto& [s, observer] : observers)
+        observer();
 }
 
 void ClockState::setRunning(bool running) {

@@ -54,7 +54,7 @@ public:
     double displaySeconds() const { return displaySeconds_; }
     void setDisplaySeconds(double seconds);
 
-    double durationSec; // the length a count-down starts from
+    double durationSec;            // the length a count-down starts from
     std::optional<Date> startedAt; // the start of the current run; absent while stopped
     double accumulatedSec = 0;     // running time of earlier runs since the last reset
 
@@ -87,22 +87,19 @@ public:
 
 } // namespace qv
 
-template <>
-struct qv::json::EnumStrings<qv::GameClockDirection> {
+template <> struct qv::json::EnumStrings<qv::GameClockDirection> {
     static constexpr std::array<std::pair<qv::GameClockDirection, std::string_view>, 2> items{
         {{qv::GameClockDirection::countDown, "countDown"}, {qv::GameClockDirection::countUp, "countUp"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::GameClockDisplayStyle> {
+template <> struct qv::json::EnumStrings<qv::GameClockDisplayStyle> {
     static constexpr std::array<std::pair<qv::GameClockDisplayStyle, std::string_view>, 3> items{
         {{qv::GameClockDisplayStyle::mmSs, "mmSs"},
          {qv::GameClockDisplayStyle::hhMmSs, "hhMmSs"},
          {qv::GameClockDisplayStyle::tenths, "tenths"}}};
 };
 
-template <>
-struct qv::json::EnumStrings<qv::SportProfile> {
+template <> struct qv::json::EnumStrings<qv::SportProfile> {
     static constexpr std::array<std::pair<qv::SportProfile, std::string_view>, 5> items{
         {{qv::SportProfile::generic, "generic"},
          {qv::SportProfile::basketball, "basketball"},
@@ -111,8 +108,7 @@ struct qv::json::EnumStrings<qv::SportProfile> {
          {qv::SportProfile::soccer, "soccer"}}};
 };
 
-template <>
-struct qv::json::Codec<qv::PeriodPreset> {
+template <> struct qv::json::Codec<qv::PeriodPreset> {
     static qv::PeriodPreset decode(const Json& j, const Path& p);
     static Json encode(const qv::PeriodPreset& v);
 };

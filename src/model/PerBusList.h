@@ -9,8 +9,7 @@
 namespace qv {
 
 /// The first entry whose `field` is `bus`, or end.
-template <class List, class T>
-auto firstForBus(List& list, AudioBusId T::*field, AudioBusId bus) {
+template <class List, class T> auto firstForBus(List& list, AudioBusId T::*field, AudioBusId bus) {
     return std::find_if(list.begin(), list.end(), [&](const T& e) { return e.*field == bus; });
 }
 

@@ -16,8 +16,8 @@ TEST(AudioBusChannel, RoundTripsAndWritesDeviceLabelOnlyWhenSet) {
     EXPECT_EQ(*j, Json::parse(R"({"id":"aux3","name":"Aux 3","volume":1.0,"muted":false,"enabled":true})"));
     EXPECT_EQ(decodeJson<AudioBusChannel>(*j).value, plain);
 
-    AudioBusChannel labelled{.id = AudioBusId::dsm, .name = "Stage", .volume = 0.35f, .muted = true,
-                             .enabled = false, .deviceLabel = "USB"};
+    AudioBusChannel labelled{
+        .id = AudioBusId::dsm, .name = "Stage", .volume = 0.35f, .muted = true, .enabled = false, .deviceLabel = "USB"};
     auto text = encodeCompact(labelled);
     ASSERT_TRUE(text);
     EXPECT_NE(text.text->find("\"volume\":0.35"), std::string::npos) << *text.text;
@@ -50,11 +50,24 @@ TEST(AudioDeviceInfo, DeviceIdParsesUnsigned32BitDecimalOnly) {
         const char* text;
         std::optional<std::uint32_t> id;
     } cases[] = {
-        {"73", 73},         {"+73", 73},         {"-0", 0},          {"-000", 0},         {"0", 0},
-        {"4294967295", 4294967295u},             {"004294967295", 4294967295u},           {"", std::nullopt},
-        {"+", std::nullopt}, {"-", std::nullopt}, {"-1", std::nullopt}, {" 73", std::nullopt}, {"73 ", std::nullopt},
-        {"0x49", std::nullopt}, {"4294967296", std::nullopt}, {"99999999999999999999999", std::nullopt},
-        {"7a", std::nullopt},   {"+-1", std::nullopt},
+        {"73", 73},
+        {"+73", 73},
+        {"-0", 0},
+        {"-000", 0},
+        {"0", 0},
+        {"4294967295", 4294967295u},
+        {"004294967295", 4294967295u},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"-1", std::nullopt},
+        {" 73", std::nullopt},
+        {"73 ", std::nullopt},
+        {"0x49", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"7a", std::nullopt},
+        {"+-1", std::nullopt},
     };
     for (const auto& c : cases) {
         AudioDeviceInfo d;
@@ -64,8 +77,14 @@ TEST(AudioDeviceInfo, DeviceIdParsesUnsigned32BitDecimalOnly) {
 }
 
 TEST(AudioDeviceInfo, EqualityAndHashCoverTheOptionalNote) {
-    AudioDeviceInfo a{.id = "5", .uid = "alsa_output.usb", .name = "USB", .driver = AudioDriverKind::coreAudio,
-                      .inputChannelCount = 2, .outputChannelCount = 8, .isDefault = true, .maxSampleRate = 96000};
+    AudioDeviceInfo a{.id = "5",
+                      .uid = "alsa_output.usb",
+                      .name = "USB",
+                      .driver = AudioDriverKind::coreAudio,
+                      .inputChannelCount = 2,
+                      .outputChannelCount = 8,
+                      .isDefault = true,
+                      .maxSampleRate = 96000};
     AudioDeviceInfo b = a;
     b.apiDetail = "";
     EXPECT_NE(a, b);

@@ -11,7 +11,8 @@ using Channels = std::vector<std::int64_t>;
 
 std::vector<AudioBusId> busOrder(const AudioIoConfig& c) {
     std::vector<AudioBusId> out;
-    for (const auto& m : c.busMaps) out.push_back(m.bus);
+    for (const auto& m : c.busMaps)
+        out.push_back(m.bus);
     return out;
 }
 
@@ -76,11 +77,13 @@ TEST(AudioIoConfig, ClampToDeviceKeepsChannelsInsideTheDevice) {
     two.clampToDevice(2);
     EXPECT_EQ(two.busMaps[0].outputChannels, (Channels{0, 1}));
     EXPECT_EQ(two.busMaps[1].outputChannels, (Channels{0, 1}));
-    for (std::size_t i = 2; i < 8; ++i) EXPECT_EQ(two.busMaps[i].outputChannels, (Channels{1, 1}));
+    for (std::size_t i = 2; i < 8; ++i)
+        EXPECT_EQ(two.busMaps[i].outputChannels, (Channels{1, 1}));
 
     AudioIoConfig one;
     one.clampToDevice(1);
-    for (const auto& m : one.busMaps) EXPECT_EQ(m.outputChannels, (Channels{0, 0}));
+    for (const auto& m : one.busMaps)
+        EXPECT_EQ(m.outputChannels, (Channels{0, 0}));
 
     for (auto [count, expected] : {std::pair{std::int64_t{1}, Channels{0}}, {2, Channels{0, 1}}, {8, Channels{0, 1}}}) {
         AudioIoConfig c;
@@ -120,7 +123,8 @@ TEST(AudioIoConfig, AutoSpreadGivesStereoPairsInBusOrderWrappingAround) {
     };
     for (const auto& row : table) {
         AudioIoConfig c;
-        for (auto& m : c.busMaps) m.deviceUID = "uid-" + std::string(m.id());
+        for (auto& m : c.busMaps)
+            m.deviceUID = "uid-" + std::string(m.id());
         c.autoSpreadStereoPairs(row.n, "73");
         ASSERT_EQ(c.busMaps.size(), 8u);
         for (std::size_t i = 0; i < 8; ++i) {
@@ -133,9 +137,11 @@ TEST(AudioIoConfig, AutoSpreadGivesStereoPairsInBusOrderWrappingAround) {
 
     AudioIoConfig c;
     c.primaryOutputDeviceId = "5";
-    for (auto& m : c.busMaps) m.deviceId = "5";
+    for (auto& m : c.busMaps)
+        m.deviceId = "5";
     c.autoSpreadStereoPairs(16, std::nullopt);
-    for (const auto& m : c.busMaps) EXPECT_FALSE(m.deviceId);
+    for (const auto& m : c.busMaps)
+        EXPECT_FALSE(m.deviceId);
     EXPECT_EQ(c.primaryOutputDeviceId, "5");
 }
 
@@ -158,8 +164,8 @@ TEST(AudioIoConfig, JsonIsStrictAndRoundTrips) {
     EXPECT_FALSE((*j)["busMaps"][0].contains("deviceId"));
     EXPECT_EQ(decodeJson<AudioIoConfig>(*j).value, c);
 
-    for (const char* key : {"preferredDriver", "sampleRate", "bufferSamples", "exclusiveMode", "busMaps",
-                            "useAllDeviceChannels"}) {
+    for (const char* key :
+         {"preferredDriver", "sampleRate", "bufferSamples", "exclusiveMode", "busMaps", "useAllDeviceChannels"}) {
         Json broken = *j;
         broken.erase(key);
         EXPECT_EQ(decodeJson<AudioIoConfig>(broken).error, std::string(key) + ": required key is missing");

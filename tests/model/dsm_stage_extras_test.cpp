@@ -16,9 +16,9 @@ DsmStageExtras decodeExtras(const char* text) {
 
 // Every look field set to a distinct value.
 DsmStageLook fullLook() {
-    return DsmStageLook{"top",  "mono", "heavy", 90,   1.5,  "rounded", "regular", 48,   0.5,        "sans",
-                        "bold", -1,     200,     12,   "leading", "center",  "trailing", 0.2, 0.3, 0.4,
-                        0.25,   0.5,    0.75};
+    return DsmStageLook{"top",      "mono", "heavy", 90,  1.5,  "rounded", "regular", 48,
+                        0.5,        "sans", "bold",  -1,  200,  12,        "leading", "center",
+                        "trailing", 0.2,    0.3,     0.4, 0.25, 0.5,       0.75};
 }
 } // namespace
 
@@ -29,8 +29,10 @@ TEST(DsmStageExtras, EmptyObjectGivesDefaultsAndWritesFiveKeys) {
     EXPECT_EQ(e.wrapRedSec, 15);
     auto j = encodeJson(e);
     ASSERT_TRUE(j);
-    EXPECT_EQ(*j, Json::parse(
-                      R"({"showTimeOfDay":false,"showProgress":false,"showNext":false,"wrapYellowSec":60.0,"wrapRedSec":15.0})"));
+    EXPECT_EQ(
+        *j,
+        Json::parse(
+            R"({"showTimeOfDay":false,"showProgress":false,"showNext":false,"wrapYellowSec":60.0,"wrapRedSec":15.0})"));
     EXPECT_EQ(decodeExtras(R"({"wrapYellowSec":null})").wrapYellowSec, 60);
     EXPECT_EQ(decodeExtras(R"({"wrapYellowSec":5000})").wrapYellowSec, 5000); // no clamping while reading
 }
@@ -54,7 +56,8 @@ TEST(DsmStageExtras, RawValueTextsAreKeptButClockScaleIsTyped) {
         {R"({"messagePlace":3})", "messagePlace: expected a string, found a number"},
         {R"([])", "expected an object, found an array"},
     };
-    for (const auto& f : failures) EXPECT_EQ(decodeText<DsmStageExtras>(f.text).error, f.error) << f.text;
+    for (const auto& f : failures)
+        EXPECT_EQ(decodeText<DsmStageExtras>(f.text).error, f.error) << f.text;
 }
 
 TEST(DsmStageExtras, EveryFieldRoundTripsAndCounts) {
