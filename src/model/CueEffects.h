@@ -5,6 +5,7 @@
 #include "model/AudioBusId.h"
 #include "model/ChannelMode.h"
 #include "model/EnvelopePoint.h"
+#include "model/MiniDawClip.h"
 #include "model/json/JsonFwd.h"
 
 #include <array>
@@ -37,6 +38,10 @@ struct BusSend {
 };
 
 struct CueEffects {
+    /// The curve of a fade, chosen in the editor and not stored: the same six curves (and raw
+    /// values) as the Audio Editor's clip fades, so one definition serves both.
+    using FadeShape = MiniDawFadeShape;
+
     static constexpr std::size_t kBandCount = 15;
     /// Centre frequency of each EQ band, in band order.
     static constexpr std::array<float, kBandCount> bandFreqHz{31,   63,   100,  160,  250,   400,   630,  1000,
@@ -106,6 +111,23 @@ struct CueEffects {
     void normalizeEQBandCount();
     /// "C", "L50", "R100" …
     std::string panDisplay() const;
+
+    // ---- volume envelope ----------------------------------------------------------------------
+    // Times are seconds on the file's own timeline (the marks' timeline); levels are linear.
+
+    /// The envelope playback applies between the marks: the stored points bounded to the marks
+    /// (levels to 0…2), or, without stored points, the trapezoid of the fade lengths.
+    std::vector<EnvelopePoint> resolvedEnvelope(double markIn, double markOut) const;
+    /// Rebuilds `volumeEnvelope` from a fade shape; an absent length means the stored one. Each fade
+    /// is limited to 48 % of the span and stored back into fadeIn / fadeOut. Non-finite marks change
+    /// nothing; a length that is not a number counts as absent.
+    void applyFadeShape(FadeShape shape, double markIn, double markOut, std::optional<double> fadeInSeconds = {},
+                        std::optional<double> fadeOutSeconds = {});
+    /// Derives fadeIn / fadeOut back from the resolved envelope after points were moved.
+    /// Non-finite marks change nothing.
+    void syncFadeTimesFromEnvelope(double markIn, double markOut);
+    /// The level at time `at` by linear interpolation over points ordered by time (1 without points).
+    static double gain(double at, const std::vector<EnvelopePoint>& points);
 
     /// A dynamics threshold as an older document may hold it, in decibels: a linear level in
     /// (0, 1.001] is converted (-120 dB below 1e-6), a value above that range gives `fallbackDB`,
