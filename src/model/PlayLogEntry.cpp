@@ -1,0 +1,49 @@
+#include "model/PlayLogEntry.h"
+
+#include "model/json/JsonCodec.h"
+
+namespace qv::json {
+
+PlayLogEntry Codec<PlayLogEntry>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    PlayLogEntry e;
+    e.id = r.required<Uuid>("id");
+    e.timestamp = r.required<Date>("timestamp");
+    e.title = r.required<std::string>("title");
+    e.pageName = r.required<std::string>("pageName");
+    e.groupLetter = r.required<std::string>("groupLetter");
+    e.duration = r.required<double>("duration");
+    return e;
+}
+
+Json Codec<PlayLogEntry>::encode(const PlayLogEntry& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("timestamp", v.timestamp);
+    w.set("title", v.title);
+    w.set("pageName", v.pageName);
+    w.set("groupLetter", v.groupLetter);
+    w.set("duration", v.duration);
+    return w.take();
+}
+
+RosterPlayer Codec<RosterPlayer>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    RosterPlayer player;
+    player.id = r.required<Uuid>("id");
+    player.number = r.required<std::string>("number");
+    player.name = r.required<std::string>("name");
+    player.position = r.required<std::string>("position");
+    return player;
+}
+
+Json Codec<RosterPlayer>::encode(const RosterPlayer& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("number", v.number);
+    w.set("name", v.name);
+    w.set("position", v.position);
+    return w.take();
+}
+
+} // namespace qv::json
