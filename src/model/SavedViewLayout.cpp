@@ -1,0 +1,114 @@
+#include "model/SavedViewLayout.h"
+
+#include "model/json/JsonCodec.h"
+
+namespace qv::json {
+
+namespace {
+constexpr std::array<std::pair<std::string_view, bool StackListColumns::*>, 8> kColumns{{
+    {"number", &StackListColumns::number},
+    {"pre", &StackListColumns::pre},
+    {"dur", &StackListColumns::dur},
+    {"post", &StackListColumns::post},
+    {"cont", &StackListColumns::cont},
+    {"key", &StackListColumns::key},
+    {"flags", &StackListColumns::flags},
+    {"notesIcon", &StackListColumns::notesIcon},
+}};
+} // namespace
+
+WorkspaceChromeState Codec<WorkspaceChromeState>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    WorkspaceChromeState v;
+    v.leftOpen = r.required<bool>("leftOpen");
+    v.rightOpen = r.required<bool>("rightOpen");
+    v.stageFocus = r.required<bool>("stageFocus");
+    v.leftWidth = r.required<double>("leftWidth");
+    v.rightWidth = r.required<double>("rightWidth");
+    return v;
+}
+
+Json Codec<WorkspaceChromeState>::encode(const WorkspaceChromeState& v) {
+    ObjectWriter w;
+    w.set("leftOpen", v.leftOpen);
+    w.set("rightOpen", v.rightOpen);
+    w.set("stageFocus", v.stageFocus);
+    w.set("leftWidth", v.leftWidth);
+    w.set("rightWidth", v.rightWidth);
+    return w.take();
+}
+
+StackListColumns Codec<StackListColumns>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    StackListColumns v;
+    for (const auto& [key, column] : kColumns)
+        v.*column = r.required<bool>(key);
+    return v;
+}
+
+Json Codec<StackListColumns>::encode(const StackListColumns& v) {
+    ObjectWriter w;
+    for (const auto& [key, column] : kColumns)
+        w.set(key, v.*column);
+    return w.take();
+}
+
+ViewLayoutSnapshot Codec<ViewLayoutSnapshot>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    ViewLayoutSnapshot v;
+    v.chrome = r.required<ViewChrome>("chrome");
+    v.workspace = r.required<WorkspaceMode>("workspace");
+    v.board = r.required<WorkspaceChromeState>("board");
+    v.stacks = r.required<WorkspaceChromeState>("stacks");
+    v.boardHeroHeight = r.required<double>("boardHeroHeight");
+    v.stackStripHeight = r.required<double>("stackStripHeight");
+    v.showSubtitle = r.required<bool>("showSubtitle");
+    v.showDuration = r.required<bool>("showDuration");
+    v.showHotkey = r.required<bool>("showHotkey");
+    v.showEmptyTitles = r.required<bool>("showEmptyTitles");
+    v.padKeys = r.required<bool>("padKeys");
+    v.stackColumns = r.required<StackListColumns>("stackColumns");
+    v.heroGameClock = r.required<bool>("heroGameClock");
+    v.heroShotClock = r.required<bool>("heroShotClock");
+    return v;
+}
+
+Json Codec<ViewLayoutSnapshot>::encode(const ViewLayoutSnapshot& v) {
+    ObjectWriter w;
+    w.set("chrome", v.chrome);
+    w.set("workspace", v.workspace);
+    w.set("board", v.board);
+    w.set("stacks", v.stacks);
+    w.set("boardHeroHeight", v.boardHeroHeight);
+    w.set("stackStripHeight", v.stackStripHeight);
+    w.set("showSubtitle", v.showSubtitle);
+    w.set("showDuration", v.showDuration);
+    w.set("showHotkey", v.showHotkey);
+    w.set("showEmptyTitles", v.showEmptyTitles);
+    w.set("padKeys", v.padKeys);
+    w.set("stackColumns", v.stackColumns);
+    w.set("heroGameClock", v.heroGameClock);
+    w.set("heroShotClock", v.heroShotClock);
+    return w.take();
+}
+
+SavedViewLayout Codec<SavedViewLayout>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    SavedViewLayout v;
+    v.id = r.required<Uuid>("id");
+    v.name = r.required<std::string>("name");
+    v.factoryKey = r.optional<std::string>("factoryKey");
+    v.snapshot = r.required<ViewLayoutSnapshot>("snapshot");
+    return v;
+}
+
+Json Codec<SavedViewLayout>::encode(const SavedViewLayout& v) {
+    ObjectWriter w;
+    w.set("id", v.id);
+    w.set("name", v.name);
+    w.setOptional("factoryKey", v.factoryKey);
+    w.set("snapshot", v.snapshot);
+    return w.take();
+}
+
+} // namespace qv::json

@@ -1,0 +1,88 @@
+#pragma once
+// Named snapshots of the main window's view (chrome, workspace, rails, tile options, step-list
+// columns) that the operator saves and recalls; kept in the settings store, not in the show.
+#include "model/ViewChrome.h"
+#include "model/WorkspaceMode.h"
+#include "model/json/JsonFwd.h"
+#include "platform/core/Uuid.h"
+
+#include <optional>
+#include <string>
+
+namespace qv {
+
+/// The rails of one workspace. The store supplies the widths and their limits.
+struct WorkspaceChromeState {
+    bool leftOpen = true;
+    bool rightOpen = true;
+    bool stageFocus = false;
+    double leftWidth = 0;  // points
+    double rightWidth = 0; // points
+
+    friend bool operator==(const WorkspaceChromeState&, const WorkspaceChromeState&) = default;
+};
+
+/// The optional columns of the cue-stack step list that are shown.
+struct StackListColumns {
+    bool number = true;
+    bool pre = true;
+    bool dur = true;
+    bool post = true;
+    bool cont = true;
+    bool key = true;
+    bool flags = true;
+    bool notesIcon = true;
+
+    friend bool operator==(const StackListColumns&, const StackListColumns&) = default;
+};
+
+struct ViewLayoutSnapshot {
+    ViewChrome chrome;
+    WorkspaceMode workspace = WorkspaceMode::board;
+    WorkspaceChromeState board;
+    WorkspaceChromeState stacks;
+    double boardHeroHeight = 0;
+    double stackStripHeight = 0;
+    bool showSubtitle = true;
+    bool showDuration = true;
+    bool showHotkey = true;
+    bool showEmptyTitles = true;
+    bool padKeys = true;
+    StackListColumns stackColumns;
+    bool heroGameClock = true;
+    bool heroShotClock = true;
+
+    friend bool operator==(const ViewLayoutSnapshot&, const ViewLayoutSnapshot&) = default;
+};
+
+struct SavedViewLayout {
+    Uuid id = Uuid::random();
+    std::string name;
+    std::optional<std::string> factoryKey; // key of a built-in layout
+    ViewLayoutSnapshot snapshot;
+
+    friend bool operator==(const SavedViewLayout&, const SavedViewLayout&) = default;
+};
+
+} // namespace qv
+
+/// Every key is required and always written, except `SavedViewLayout.factoryKey` (optional).
+template <> struct qv::json::Codec<qv::WorkspaceChromeState> {
+    static qv::WorkspaceChromeState decode(const Json& j, const Path& p);
+    static Json encode(const qv::WorkspaceChromeState& v);
+};
+
+template <> struct qv::json::Codec<qv::StackListColumns> {
+    static qv::StackListColumns decode(const Json& j, const Path& p);
+    static Json encode(const qv::StackListColumns& v);
+};
+
+template <> struct qv::json::Codec<qv::ViewLayoutSnapshot> {
+    static qv::ViewLayoutSnapshot decode(const Json& j, const Path& p);
+    static Json encode(const qv::ViewLayoutSnapshot& v);
+};
+
+template <> struct qv::json::Codec<qv::SavedViewLayout> {
+    static qv::SavedViewLayout decode(const Json& j, const Path& p);
+    static Json encode(const qv::SavedViewLayout& v);
+};
