@@ -1,0 +1,309 @@
+#include "platform/audio/ParametricEQ.h"
+
+#include "platform/audio/DenormalGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::audio {
+
+namespace {
+
+constexpr int kSubBlock = 16;          // frames between coefficient updates while gliding
+constexpr double kGlideSeconds = 0.01; // one-pole time constant of parameter glides
+constexpr double kFadeSeconds = 0.01;  // band cross-fade on bypass or shape change
+
+double dbToGain(double dB) { return std::pow(10.0, dB / 20.0); }
+
+double finiteOr(float v, double fallback) { return std::isfinite(v) ? double(v) : fallback; }
+
+} // namespace
+
+ParametricEQ::ParametricEQ(int numberOfBands)
+    : bandCount_(std::clamp(numberOfBands, 1, kMaxBands)), bands_(std::make_unique<EQBand[]>(bandCount_)) {}
+
+ParametricEQ::~ParametricEQ() = default;
+
+void ParametricEQ::prepare(double sampleRate, int /*maxFrames*/, int channels) {
+    sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
+    channels_ = std::clamp(channels, 1, kMaxChannels);
+    runs_.assign(static_cast<std::size_t>(bandCount_), BandRun{});
+    targets_.assign(static_cast<std::size_t>(bandCount_), Target{});
+    z_.assign(static_cast<std::size_t>(bandCount_ * channels_ * 2), 0.0);
+    for (int n = 0; n <= kSubBlock; ++n) {
+        glideCoef_[static_cast<std::size_t>(n)] = 1.0 - std::exp(-double(n) / (kGlideSeconds * sampleRate_));
+    }
+    mixStep_ = 1.0 / (kFadeSeconds * sampleRate_);
+    needSnap_ = true;
+}
+
+void ParametricEQ::reset() {
+    std::fill(z_.begin(), z_.end(), 0.0);
+    needSnap_ = true;
+}
+
+ParametricEQ::Target ParametricEQ::readTarget(int index) const noexcept {
+    const EQBand& b = band(index);
+    const double maxHz = kMaxFrequencyFraction * sampleRate_;
+    Target t;
+    t.type = b.filterType();
+    t.logFrequency = std::log2(std::clamp(finiteOr(b.frequency(), 1000.0), kMinFrequency, maxHz));
+    t.bandwidth = std::clamp(finiteOr(b.bandwidth(), 1.0), kMinBandwidth, kMaxBandwidth);
+    t.gain = filterTypeUsesGain(t.type) ? std::clamp(finiteOr(b.gain(), 0.0), kMinGainDB, kMaxGainDB) : 0.0;
+    t.bypass = b.bypass();
+    return t;
+}
+
+void ParametricEQ::clearState(int index) noexcept {
+    std::fill_n(z_.begin() + index * channels_ * 2, channels_ * 2, 0.0);
+}
+
+void ParametricEQ::snapToTargets() noexcept {
+    for (int i = 0; i < bandCount_; ++i) {
+        const Target& t = targets_[static_cast<std::size_t>(i)];
+        BandRun& r = runs_[static_cast<std::size_t>(i)];
+        r.type = t.type;
+        r.logFrequency = t.logFrequency;
+        r.bandwidth = t.bandwidth;
+        r.gain = t.gain;
+        r.mix = t.bypass ? 0.0 : 1.0;
+        r.coeffs = designBiquad(r.type, sampleRate_, std::exp2(r.logFrequency), r.bandwidth, r.gain);
+        clearState(i);
+    }
+    gainNow_ = dbToGain(std::clamp(finiteOr(globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+}
+
+// Moves one band's parameters `frames` samples towards its target; true when the coefficients changed.
+bool ParametricEQ::glide(BandRun& r, const Target& t, int frames) noexcept {
+    const double k = glideCoef_[static_cast<std::size_t>(frames)];
+    bool changed = false;
+    auto approach = [&](double& v, double target, double snap) {
+        if (v == target) return;
+        v += (target - v) * k;
+        if (std::abs(target - v) < snap) v = target;
+        changed = true;
+    };
+    approach(r.logFrequency, t.logFrequency, 1e-5);
+    approach(r.bandwidth, t.bandwidth, 1e-5);
+    approach(r.gain, t.gain, 1e-4);
+    return changed;
+}
+
+// Runs one band over `frames` frames, moving its coefficients linearly from `from` to `to` and its
+// wet share from mix0 to mix1 across them (both constant in the steady state).
+void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0,
+                           double mix1, float* const* channels, int channelCount, int offset, int frames) noexcept {
+    const bool steady = from == to && mix0 == 1.0 && mix1 == 1.0;
+    const double inv = 1.0 / frames;
+    const BiquadCoefficients step{(to.b0 - from.b0) * inv, (to.b1 - from.b1) * inv, (to.b2 - from.b2) * inv,
+                                  (to.a1 - from.a1) * inv, (to.a2 - from.a2) * inv};
+    const double mixStep = (mix1 - mix0) * inv;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        float* x = channels[ch] + offset;
+        double* z = &z_[static_cast<std::size_t>((index * channels_ + ch) * 2)];
+        double s1 = z[0], s2 = z[1];
+        if (steady) {
+            const BiquadCoefficients& c = to;
+            for (int n = 0; n < frames; ++n) {
+                const double in = x[n];
+                const double y = c.b0 * in + s1;
+                s1 = c.b1 * in - c.a1 * y + s2;
+                s2 = c.b2 * in - c.a2 * y;
+                x[n] = static_cast<float>(y);
+            }
+        } else {
+            BiquadCoefficients c = from;
+            double p = mix0;
+            for (int n = 0; n < frames; ++n) {
+                c.b0 += step.b0;
+                c.b1 += step.b1;
+                c.b2 += step.b2;
+                c.a1 += step.a1;
+                c.a2 += step.a2;
+                p += mixStep;
+                const double m = p * p * (3.0 - 2.0 * p); // S-shaped: the fade starts and ends without a kink
+                const double in = x[n];
+                const double y = c.b0 * in + s1;
+                s1 = c.b1 * in - c.a1 * y + s2;
+                s2 = c.b2 * in - c.a2 * y;
+                x[n] = static_cast<float>(in + m * (y - in));
+            }
+        }
+        z[0] = s1;
+        z[1] = s2;
+    }
+}
+
+void ParametricEQ::process(float* const* channels, int channelCount, int frames) noexcept {
+    if (bypass()) {
+        needSnap_ = true; // resume from silence with the settings of that moment
+        return;
+    }
+    if (channels_ == 0 || frames <= 0) return;
+    ScopedFlushDenormals ftz;
+    channelCount = std::min(channelCount, channels_);
+
+    for (int i = 0; i < bandCount_; ++i)
+        targets_[static_cast<std::size_t>(i)] = readTarget(i);
+    const double gainTarget = dbToGain(std::clamp(finiteOr(globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+    if (needSnap_) {
+        snapToTargets();
+        needSnap_ = false;
+    }
+
+    // Settled (the usual case): one pass over the whole block. Otherwise 16-frame steps, each with its
+    // own coefficients.
+    bool settled = gainNow_ == gainTarget;
+    for (int i = 0; i < bandCount_ && settled; ++i) {
+        const BandRun& r = runs_[static_cast<std::size_t>(i)];
+        const Target& t = targets_[static_cast<std::size_t>(i)];
+        settled = r.type == t.type && r.logFrequency == t.logFrequency && r.bandwidth == t.bandwidth &&
+                  r.gain == t.gain && r.mix == (t.bypass ? 0.0 : 1.0);
+    }
+    const int step = settled ? frames : kSubBlock;
+
+    std::array<int, kMaxBands> steady{};
+    for (int offset = 0; offset < frames; offset += step) {
+        const int n = std::min(step, frames - offset);
+        int steadyCount = 0;
+        for (int i = 0; i < bandCount_; ++i) {
+            BandRun& r = runs_[static_cast<std::size_t>(i)];
+            const Target& t = targets_[static_cast<std::size_t>(i)];
+            const bool identity = filterTypeUsesGain(r.type) && r.gain == 0.0;
+            if (settled) {
+                if (r.mix == 1.0 && !identity) steady[static_cast<std::size_t>(steadyCount++)] = i;
+                continue;
+            }
+            // A new shape fades the band out first, then starts it from silence with its new settings.
+            const bool swapShape = r.type != t.type;
+            const double mixTarget = (t.bypass || swapShape) ? 0.0 : 1.0;
+            BiquadCoefficients from = r.coeffs;
+            bool identityBefore = identity;
+            if (swapShape && r.mix == 0.0) {
+                r.type = t.type;
+                r.logFrequency = t.logFrequency;
+                r.bandwidth = t.bandwidth;
+                r.gain = t.gain;
+                r.coeffs = designBiquad(r.type, sampleRate_, std::exp2(r.logFrequency), r.bandwidth, r.gain);
+                clearState(i);
+                from = r.coeffs;
+                identityBefore = false;
+            } else if (glide(r, t, n)) {
+                r.coeffs = designBiquad(r.type, sampleRate_, std::exp2(r.logFrequency), r.bandwidth, r.gain);
+            }
+            const double mix0 = r.mix;
+            const double mix1 =
+                mixTarget > mix0 ? std::min(1.0, mix0 + mixStep_ * n) : std::max(mixTarget, mix0 - mixStep_ * n);
+            r.mix = mix1;
+            if (mix0 == 0.0 && mix1 == 0.0) continue;
+            if (identityBefore && filterTypeUsesGain(r.type) && r.gain == 0.0) {
+                clearState(i); // the identity: skipping it is exact
+                continue;
+            }
+            if (from == r.coeffs && mix0 == 1.0 && mix1 == 1.0) {
+                steady[static_cast<std::size_t>(steadyCount++)] = i;
+                continue;
+            }
+            runBand(i, from, r.coeffs, mix0, mix1, channels, channelCount, offset, n);
+            if (mix1 == 0.0) clearState(i);
+        }
+        // Bands in series commute, so the steady ones run together after the moving ones.
+        runCascade(steady.data(), steadyCount, channels, channelCount, offset, n);
+
+        if (settled && gainNow_ == 1.0) continue;
+        const double g0 = gainNow_;
+        double g1 = gainTarget;
+        if (!settled) {
+            g1 = g0 + (gainTarget - g0) * glideCoef_[static_cast<std::size_t>(n)];
+            if (std::abs(gainTarget - g1) < 1e-6 * std::max(1e-3, gainTarget)) g1 = gainTarget;
+        }
+        gainNow_ = g1;
+        if (g0 == 1.0 && g1 == 1.0) continue;
+        const double gainStep = (g1 - g0) / n;
+        for (int ch = 0; ch < channelCount; ++ch) {
+            float* x = channels[ch] + offset;
+            double g = g0;
+            for (int k = 0; k < n; ++k) {
+                g += gainStep;
+                x[k] = static_cast<float>(x[k] * g);
+            }
+        }
+    }
+}
+
+// Several fixed bands per sample in one pass, two channels at a time: the bands' recursions are
+// independent of each other, so the processor overlaps them instead of waiting on one at a time.
+void ParametricEQ::runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
+                              int frames) noexcept {
+    if (count == 0) return;
+    std::array<BiquadCoefficients, kMaxBands> c;
+    for (int k = 0; k < count; ++k)
+        c[static_cast<std::size_t>(k)] = runs_[static_cast<std::size_t>(bands[k])].coeffs;
+    auto state = [this, bands](int k, int ch) {
+        return &z_[static_cast<std::size_t>((bands[k] * channels_ + ch) * 2)];
+    };
+    int ch = 0;
+    for (; ch + 1 < channelCount; ch += 2) {
+        std::array<std::array<double, 4>, kMaxBands> s; // s1 left, s1 right, s2 left, s2 right
+        for (int k = 0; k < count; ++k) {
+            const double* l = state(k, ch);
+            const double* r = state(k, ch + 1);
+            s[static_cast<std::size_t>(k)] = {l[0], r[0], l[1], r[1]};
+        }
+        float* xl = channels[ch] + offset;
+        float* xr = channels[ch + 1] + offset;
+        for (int n = 0; n < frames; ++n) {
+            double l = xl[n], r = xr[n];
+            for (int k = 0; k < count; ++k) {
+                const BiquadCoefficients& q = c[static_cast<std::size_t>(k)];
+                auto& st = s[static_cast<std::size_t>(k)];
+                const double yl = q.b0 * l + st[0];
+                const double yr = q.b0 * r + st[1];
+                st[0] = q.b1 * l - q.a1 * yl + st[2];
+                st[1] = q.b1 * r - q.a1 * yr + st[3];
+                st[2] = q.b2 * l - q.a2 * yl;
+                st[3] = q.b2 * r - q.a2 * yr;
+                l = yl;
+                r = yr;
+            }
+            xl[n] = static_cast<float>(l);
+            xr[n] = static_cast<float>(r);
+        }
+        for (int k = 0; k < count; ++k) {
+            double* l = state(k, ch);
+            double* r = state(k, ch + 1);
+            const auto& st = s[static_cast<std::size_t>(k)];
+            l[0] = st[0];
+            r[0] = st[1];
+            l[1] = st[2];
+            r[1] = st[3];
+        }
+    }
+    if (ch < channelCount) {
+        std::array<std::array<double, 2>, kMaxBands> s;
+        for (int k = 0; k < count; ++k) {
+            const double* z = state(k, ch);
+            s[static_cast<std::size_t>(k)] = {z[0], z[1]};
+        }
+        float* x = channels[ch] + offset;
+        for (int n = 0; n < frames; ++n) {
+            double v = x[n];
+            for (int k = 0; k < count; ++k) {
+                const BiquadCoefficients& q = c[static_cast<std::size_t>(k)];
+                auto& st = s[static_cast<std::size_t>(k)];
+                const double y = q.b0 * v + st[0];
+                st[0] = q.b1 * v - q.a1 * y + st[1];
+                st[1] = q.b2 * v - q.a2 * y;
+                v = y;
+            }
+            x[n] = static_cast<float>(v);
+        }
+        for (int k = 0; k < count; ++k) {
+            double* z = state(k, ch);
+            z[0] = s[static_cast<std::size_t>(k)][0];
+            z[1] = s[static_cast<std::size_t>(k)][1];
+        }
+    }
+}
+
+} // namespace qv::audio

@@ -1,0 +1,239 @@
+#include "platform/audio/Reverb.h"
+
+#include "platform/audio/DenormalGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace qv::audio {
+
+namespace {
+
+// Delay lengths of the network at 44.1 kHz (mutually prime, spread over 25 to 37 ms for the combs),
+// scaled by the sample rate and the preset's size. Odd channels add kStereoSpread.
+constexpr float kTuningRate = 44100.0f;
+constexpr int kCombLength[Reverb::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+constexpr int kAllpassLength[Reverb::kAllpasses] = {556, 441, 341, 225};
+constexpr int kStereoSpread = 23;
+
+struct PresetSpec {
+    float rt60;       // seconds for the low end of the tail to fall by 60 dB
+    float damping;    // 0..1: how much faster the highs die than the lows
+    float preDelayMs; // gap before the tail starts
+    float size;       // delay length scale: smaller = denser, more coloured early tail
+    float diffusion;  // all-pass feedback: echo density
+    float levelDB;    // tail level relative to an equal-energy tail
+};
+
+// A hall: long, fairly warm, with a clear gap before the tail. A plate: bright, dense, no gap, medium
+// decay. A room: short and dark with a small gap.
+constexpr PresetSpec kPresets[] = {
+    /* mediumHall */ {1.9f, 0.30f, 20.0f, 1.00f, 0.60f, -2.0f},
+    /* plate      */ {1.3f, 0.10f, 0.0f, 0.45f, 0.75f, -2.0f},
+    /* mediumRoom */ {0.7f, 0.50f, 6.0f, 0.60f, 0.50f, -3.0f},
+};
+constexpr float kMaxPreDelayMs = 20.0f;
+constexpr float kMaxSize = 1.0f;
+
+constexpr double kMixGlideSeconds = 0.02;
+constexpr double kPresetFadeSeconds = 0.01;
+
+const PresetSpec& spec(ReverbPreset p) {
+    const auto i = static_cast<std::size_t>(p);
+    return kPresets[i < std::size(kPresets) ? i : 0];
+}
+
+std::uint32_t scaledLength(int base, double sampleRate, double size, bool odd) {
+    const double r = sampleRate / kTuningRate;
+    const double len = std::round(base * size * r) + (odd ? std::round(kStereoSpread * r) : 0.0);
+    return static_cast<std::uint32_t>(std::max(1.0, len));
+}
+
+} // namespace
+
+Reverb::Reverb() = default;
+Reverb::~Reverb() = default;
+
+void Reverb::setWetDryMix(float percent) {
+    mix_.store(std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f), std::memory_order_relaxed);
+}
+
+void Reverb::prepare(double sampleRate, int maxFrames, int channels) {
+    sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
+    channels_ = std::clamp(channels, 1, kMaxChannels);
+    maxFrames_ = std::max(maxFrames, 1);
+    wet_.assign(static_cast<std::size_t>(maxFrames_) * 2, 0.0f);
+
+    // Every line gets the capacity of the largest preset; presets only shorten them.
+    tanks_.assign(static_cast<std::size_t>(channels_), Tank{});
+    std::uint32_t used = 0;
+    auto place = [&used](Line& line, std::uint32_t capacity) {
+        line = Line{used, capacity, 0};
+        used += capacity;
+    };
+    for (int c = 0; c < channels_; ++c) {
+        Tank& t = tanks_[static_cast<std::size_t>(c)];
+        const bool odd = c % 2 == 1;
+        place(t.preDelay, static_cast<std::uint32_t>(std::ceil(kMaxPreDelayMs * 0.001 * sampleRate_)) + 1);
+        for (int i = 0; i < kCombs; ++i)
+            place(t.comb[i], scaledLength(kCombLength[i], sampleRate_, kMaxSize, odd));
+        for (int i = 0; i < kAllpasses; ++i) {
+            place(t.allpass[i], scaledLength(kAllpassLength[i], sampleRate_, kMaxSize, odd));
+        }
+    }
+    arena_.assign(used, 0.0f);
+    mixCoef_ = 1.0 - std::exp(-1.0 / (kMixGlideSeconds * sampleRate_));
+    fadeStep_ = 1.0 / (kPresetFadeSeconds * sampleRate_);
+    fresh_ = true;
+}
+
+void Reverb::reset() { fresh_ = true; }
+
+void Reverb::clearTanks() noexcept {
+    std::fill(arena_.begin(), arena_.end(), 0.0f);
+    for (Tank& t : tanks_) {
+        t.preDelay.pos = 0;
+        for (Line& l : t.comb)
+            l.pos = 0;
+        for (Line& l : t.allpass)
+            l.pos = 0;
+        std::fill(std::begin(t.combFilter), std::end(t.combFilter), 0.0f);
+    }
+}
+
+// Sets every line's length and the gains for `preset`; the tanks must be clear.
+void Reverb::applyPreset(ReverbPreset preset) noexcept {
+    const PresetSpec& s = spec(preset);
+    applied_ = preset;
+    const auto preDelay = static_cast<std::uint32_t>(std::lround(s.preDelayMs * 0.001 * sampleRate_));
+    for (std::size_t c = 0; c < tanks_.size(); ++c) {
+        Tank& t = tanks_[c];
+        const bool odd = c % 2 == 1;
+        t.preDelay.length = preDelay;
+        for (int i = 0; i < kCombs; ++i)
+            t.comb[i].length = scaledLength(kCombLength[i], sampleRate_, s.size, odd);
+        for (int i = 0; i < kAllpasses; ++i) {
+            t.allpass[i].length = scaledLength(kAllpassLength[i], sampleRate_, s.size, odd);
+        }
+    }
+    // Comb gain for the decay time: a loop of L frames loses 60 dB in rt60 seconds. The energy a comb
+    // gives white noise is the mean over frequency of 1 / (1 - |loop gain|^2), the loop gain being the
+    // feedback times the damping low-pass.
+    constexpr int kProbes = 64;
+    const double d = s.damping;
+    double energy = 0;
+    for (int i = 0; i < kCombs; ++i) {
+        const double len = tanks_.front().comb[i].length;
+        const double g = std::pow(10.0, -3.0 * len / (sampleRate_ * s.rt60));
+        tuning_.combFeedback[i] = static_cast<float>(g);
+        for (int k = 0; k < kProbes; ++k) {
+            const double w = std::numbers::pi * (k + 0.5) / kProbes;
+            const double lowPass = (1 - d) * (1 - d) / (1 - 2 * d * std::cos(w) + d * d);
+            energy += 1.0 / (1.0 - g * g * lowPass) / kProbes;
+        }
+    }
+    tuning_.damping = s.damping;
+    tuning_.allpassFeedback = s.diffusion;
+    // White noise in gives a tail of about the input's energy, trimmed by the preset's level.
+    tuning_.inputGain = static_cast<float>(std::pow(10.0, s.levelDB / 20.0) / std::sqrt(energy));
+}
+
+void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept {
+    float* pre = wet_.data() + maxFrames_;
+    float* a = arena_.data();
+    const float gain = tuning_.inputGain;
+    if (t.preDelay.length == 0) {
+        for (int n = 0; n < frames; ++n)
+            pre[n] = in[n] * gain;
+    } else {
+        Line& l = t.preDelay;
+        float* buf = a + l.offset;
+        for (int n = 0; n < frames; ++n) {
+            pre[n] = buf[l.pos];
+            buf[l.pos] = in[n] * gain;
+            if (++l.pos == l.length) l.pos = 0;
+        }
+    }
+    std::fill_n(wet, frames, 0.0f);
+    const float damp = tuning_.damping;
+    const float undamp = 1.0f - damp;
+    for (int i = 0; i < kCombs; ++i) {
+        Line& l = t.comb[i];
+        float* buf = a + l.offset;
+        const float fb = tuning_.combFeedback[i];
+        float filt = t.combFilter[i];
+        std::uint32_t pos = l.pos;
+        for (int n = 0; n < frames; ++n) {
+            const float y = buf[pos];
+            filt = y * undamp + filt * damp;
+            buf[pos] = pre[n] + filt * fb;
+            if (++pos == l.length) pos = 0;
+            wet[n] += y;
+        }
+        l.pos = pos;
+        t.combFilter[i] = filt;
+    }
+    const float g = tuning_.allpassFeedback;
+    for (int i = 0; i < kAllpasses; ++i) {
+        Line& l = t.allpass[i];
+        float* buf = a + l.offset;
+        std::uint32_t pos = l.pos;
+        for (int n = 0; n < frames; ++n) {
+            const float d = buf[pos];
+            const float w = wet[n] + g * d;
+            wet[n] = d - g * w;
+            buf[pos] = w;
+            if (++pos == l.length) pos = 0;
+        }
+        l.pos = pos;
+    }
+}
+
+void Reverb::process(float* const* channels, int channelCount, int frames) noexcept {
+    if (bypass()) {
+        fresh_ = true;
+        return;
+    }
+    if (channels_ == 0 || frames <= 0) return;
+    ScopedFlushDenormals ftz;
+    channelCount = std::min(channelCount, channels_);
+    const ReverbPreset wanted = preset();
+    const double mixTarget = wetDryMix() / 100.0;
+    if (fresh_) {
+        clearTanks();
+        applyPreset(wanted);
+        tankGain_ = 1;
+        mixNow_ = mixTarget;
+        fresh_ = false;
+    }
+
+    float* wet = wet_.data();
+    for (int offset = 0; offset < frames; offset += maxFrames_) {
+        const int n = std::min(maxFrames_, frames - offset);
+        if (wanted != applied_ && tankGain_ == 0.0) {
+            clearTanks();
+            applyPreset(wanted);
+        }
+        const double fadeTarget = wanted != applied_ ? 0.0 : 1.0;
+        double mixEnd = mixNow_, fadeEnd = tankGain_;
+        for (int c = 0; c < channelCount; ++c) {
+            float* x = channels[c] + offset;
+            runTank(tanks_[static_cast<std::size_t>(c)], x, wet, n);
+            double m = mixNow_, f = tankGain_;
+            for (int k = 0; k < n; ++k) {
+                m += (mixTarget - m) * mixCoef_;
+                f = fadeTarget > f ? std::min(1.0, f + fadeStep_) : std::max(fadeTarget, f - fadeStep_);
+                x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
+            }
+            mixEnd = m;
+            fadeEnd = f;
+        }
+        if (std::abs(mixTarget - mixEnd) < 1e-6) mixEnd = mixTarget;
+        mixNow_ = mixEnd;
+        tankGain_ = fadeEnd;
+    }
+}
+
+} // namespace qv::audio
