@@ -89,11 +89,10 @@ bool ParametricEQ::glide(BandRun& r, const Target& t, int frames) noexcept {
     return changed;
 }
 
-// Runs one band over `frames` frames, moving its coefficients linearly from `from` to `to` and its
-// wet share from mix0 to mix1 across them (both constant in the steady state).
+// Runs one moving band over `frames` frames: its coefficients go linearly from `from` to `to` and its wet
+// share from mix0 to mix1 across them. Steady bands go through runCascade instead.
 void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0,
                            double mix1, float* const* channels, int channelCount, int offset, int frames) noexcept {
-    const bool steady = from == to && mix0 == 1.0 && mix1 == 1.0;
     const double inv = 1.0 / frames;
     const BiquadCoefficients step{(to.b0 - from.b0) * inv, (to.b1 - from.b1) * inv, (to.b2 - from.b2) * inv,
                                   (to.a1 - from.a1) * inv, (to.a2 - from.a2) * inv};
@@ -102,32 +101,21 @@ void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const Biqu
         float* x = channels[ch] + offset;
         double* z = &z_[static_cast<std::size_t>((index * channels_ + ch) * 2)];
         double s1 = z[0], s2 = z[1];
-        if (steady) {
-            const BiquadCoefficients& c = to;
-            for (int n = 0; n < frames; ++n) {
-                const double in = x[n];
-                const double y = c.b0 * in + s1;
-                s1 = c.b1 * in - c.a1 * y + s2;
-                s2 = c.b2 * in - c.a2 * y;
-                x[n] = static_cast<float>(y);
-            }
-        } else {
-            BiquadCoefficients c = from;
-            double p = mix0;
-            for (int n = 0; n < frames; ++n) {
-                c.b0 += step.b0;
-                c.b1 += step.b1;
-                c.b2 += step.b2;
-                c.a1 += step.a1;
-                c.a2 += step.a2;
-                p += mixStep;
-                const double m = p * p * (3.0 - 2.0 * p); // S-shaped: the fade starts and ends without a kink
-                const double in = x[n];
-                const double y = c.b0 * in + s1;
-                s1 = c.b1 * in - c.a1 * y + s2;
-                s2 = c.b2 * in - c.a2 * y;
-                x[n] = static_cast<float>(in + m * (y - in));
-            }
+        BiquadCoefficients c = from;
+        double p = mix0;
+        for (int n = 0; n < frames; ++n) {
+            c.b0 += step.b0;
+            c.b1 += step.b1;
+            c.b2 += step.b2;
+            c.a1 += step.a1;
+            c.a2 += step.a2;
+            p += mixStep;
+            const double m = p * p * (3.0 - 2.0 * p); // S-shaped: the fade starts and ends without a kink
+            const double in = x[n];
+            const double y = c.b0 * in + s1;
+            s1 = c.b1 * in - c.a1 * y + s2;
+            s2 = c.b2 * in - c.a2 * y;
+            x[n] = static_cast<float>(in + m * (y - in));
         }
         z[0] = s1;
         z[1] = s2;

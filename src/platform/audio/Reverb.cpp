@@ -11,7 +11,7 @@ namespace qv::audio {
 
 namespace {
 
-// Delay lengths of the network at 44.1 kHz (mutually prime, spread over 25 to 37 ms for the combs),
+// Delay lengths of the network at 44.1 kHz (combs spread over 25 to 37 ms so their echoes rarely meet),
 // scaled by the sample rate and the preset's size. Odd channels add kStereoSpread.
 constexpr float kTuningRate = 44100.0f;
 constexpr int kCombLength[Reverb::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
@@ -37,6 +37,7 @@ constexpr PresetSpec kPresets[] = {
 constexpr float kMaxPreDelayMs = 20.0f;
 constexpr float kMaxSize = 1.0f;
 
+constexpr std::size_t kClearPerBlock = 16384; // floats of tail memory zeroed per bypassed block
 constexpr double kMixGlideSeconds = 0.02;
 constexpr double kPresetFadeSeconds = 0.01;
 
@@ -84,15 +85,28 @@ void Reverb::prepare(double sampleRate, int maxFrames, int channels) {
         }
     }
     arena_.assign(used, 0.0f);
+    cleared_ = arena_.size();
     mixCoef_ = 1.0 - std::exp(-1.0 / (kMixGlideSeconds * sampleRate_));
     fadeStep_ = 1.0 / (kPresetFadeSeconds * sampleRate_);
     fresh_ = true;
 }
 
-void Reverb::reset() { fresh_ = true; }
+void Reverb::reset() {
+    cleared_ = 0;
+    clearSome(arena_.size());
+    fresh_ = true;
+}
+
+// Zeroes up to `count` more floats of the arena after the part already cleared.
+void Reverb::clearSome(std::size_t count) noexcept {
+    const std::size_t end = std::min(arena_.size(), cleared_ + count);
+    std::fill(arena_.begin() + static_cast<std::ptrdiff_t>(cleared_), arena_.begin() + static_cast<std::ptrdiff_t>(end),
+              0.0f);
+    cleared_ = end;
+}
 
 void Reverb::clearTanks() noexcept {
-    std::fill(arena_.begin(), arena_.end(), 0.0f);
+    clearSome(arena_.size());
     for (Tank& t : tanks_) {
         t.preDelay.pos = 0;
         for (Line& l : t.comb)
@@ -193,7 +207,12 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
 
 void Reverb::process(float* const* channels, int channelCount, int frames) noexcept {
     if (bypass()) {
-        fresh_ = true;
+        // While bypassed, empty the tail a slice per block, so lifting the bypass rarely has much to clear.
+        if (!fresh_) {
+            fresh_ = true;
+            cleared_ = 0;
+        }
+        clearSome(kClearPerBlock);
         return;
     }
     if (channels_ == 0 || frames <= 0) return;
@@ -213,6 +232,7 @@ void Reverb::process(float* const* channels, int channelCount, int frames) noexc
     for (int offset = 0; offset < frames; offset += maxFrames_) {
         const int n = std::min(maxFrames_, frames - offset);
         if (wanted != applied_ && tankGain_ == 0.0) {
+            cleared_ = 0;
             clearTanks();
             applyPreset(wanted);
         }

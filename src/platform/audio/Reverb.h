@@ -8,7 +8,8 @@
 // Threads: loadFactoryPreset, setWetDryMix and the getters for any thread (atomics); prepare and reset
 // for a non-audio thread while process is not running; process for the audio thread only.
 // A preset change fades the tail out over 10 ms, clears it and fades the new one in; the mix glides over
-// about 20 ms. Bypass is exact (the buffer is left untouched); lifting it starts from an empty tail.
+// about 20 ms. Bypass is exact (the buffer is left untouched); lifting it starts from an empty tail, the
+// old one being zeroed a slice per bypassed block meanwhile.
 #include "platform/audio/EffectProcessor.h"
 
 #include <atomic>
@@ -62,6 +63,7 @@ private:
     };
 
     void applyPreset(ReverbPreset preset) noexcept;
+    void clearSome(std::size_t count) noexcept;
     void clearTanks() noexcept;
     void runTank(Tank& tank, const float* in, float* wet, int frames) noexcept;
 
@@ -72,7 +74,8 @@ private:
     double sampleRate_ = 48000;
     int channels_ = 0;
     int maxFrames_ = 0;
-    std::vector<float> arena_;
+    std::vector<float> arena_; // every delay line of every channel
+    std::size_t cleared_ = 0;  // arena floats from the front zeroed since the tail went stale
     std::vector<Tank> tanks_;
     std::vector<float> wet_; // maxFrames_ frames of one channel's tail
     Tuning tuning_{};

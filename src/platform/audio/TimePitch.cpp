@@ -76,7 +76,7 @@ void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
             RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
             RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever |
             RubberBandStretcher::OptionPitchHighConsistency;
-        // Built at the most extreme ratios it will serve so every internal buffer is at its largest now.
+        // Built at the widest ratios it will serve, so buffers that depend on them are sized now.
         stretcher_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(std::lround(sampleRate_)), ch,
                                                            std::make_shared<SilentLogger>(), options,
                                                            1.0 / kMinStretchRate, std::exp2(kMinPitchCents / 1200.0));

@@ -86,11 +86,11 @@ private:
 
     std::vector<float> storage_;
     std::vector<float*> in_;      // chunk_ frames per channel: pulled input
-    std::vector<float*> scratch_; // chunk_ frames per channel: discarded output, silence
+    std::vector<float*> scratch_; // chunk_ frames per channel: the stretcher's discarded start
     std::vector<float*> outPtr_;  // per channel, offset into the caller's buffers
     std::vector<float*> sink_;    // pull targets for channels the caller did not pass
 
-    // Tape path: per channel, a window of input with three frames of history before the read position.
+    // Tape path: per channel, a window of input with one frame of history before the read position.
     std::vector<float> tapeStorage_;
     std::vector<float*> tape_;
     std::vector<float*> tapeFill_;
