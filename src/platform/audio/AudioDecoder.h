@@ -1,0 +1,41 @@
+#pragma once
+// The decoding back-ends behind AudioFile (libsndfile, FFmpeg). Internal to this folder.
+// One decoder is used by one thread at a time (AudioFile serialises access); blocking I/O.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio/AudioError.h"
+#include "platform/audio/AudioFormat.h"
+
+namespace qv::audio {
+
+class AudioDecoder {
+public:
+    virtual ~AudioDecoder() = default;
+    /// Float, the file's rate and channel count.
+    virtual const AudioFormat& format() const = 0;
+    /// Frames in the file (FFmpeg: from the container, with encoder delay and padding removed).
+    virtual std::int64_t length() const = 0;
+    /// Decodes frames [start, start + frames) into `dest[c]` for every channel of the format.
+    /// Returns the frames written, fewer only at the real end of the stream; -1 on a decode error.
+    virtual std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) = 0;
+    virtual const char* backendName() const = 0;
+};
+
+/// libsndfile: WAV, AIFF, FLAC, Ogg and the other formats it reads, except MPEG audio (left to FFmpeg).
+/// Null with `error` set when sndfile cannot or should not take the file; `handOver` is set when
+/// another back-end should try it.
+std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver);
+/// FFmpeg (libavformat/libavcodec): everything else.
+std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error);
+
+/// Seconds of the media file from its container header, without decoding; nothing when unknown.
+std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path);
+
+/// Checks a decoder's format against the limits of the graph, with a message naming the file.
+bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error);
+
+} // namespace qv::audio

@@ -1,0 +1,109 @@
+#include "platform/audio/FileStream.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::audio {
+
+std::shared_ptr<FileStream> FileStream::make(std::shared_ptr<AudioFile> file, std::int64_t start, std::int64_t count,
+                                             double outputRate, AudioError* error) {
+    std::shared_ptr<FileStream> s(new FileStream());
+    const AudioFormat& in = file->processingFormat();
+    s->channels_ = in.channelCount();
+    s->next_ = start;
+    s->end_ = start + count;
+    if (std::fabs(in.sampleRate() - outputRate) > 1e-6) {
+        auto out = AudioFormat::make(outputRate, in.channelCount());
+        if (!out) {
+            setAudioError(error, AudioError::Code::unsupportedSampleRate, "the engine rate is not usable");
+            return nullptr;
+        }
+        s->converter_ = AudioConverter::make(in, *out, error);
+        if (!s->converter_) return nullptr;
+    }
+    std::int64_t capacity = 1;
+    const double wanted =
+        std::max(kRingSeconds * outputRate, 8.0 * double(kChunkFrames) * outputRate / in.sampleRate());
+    while (double(capacity) < wanted)
+        capacity <<= 1;
+    s->capacity_ = capacity;
+    s->convertCapacity_ = s->converter_ ? s->converter_->outputCapacityFor(std::uint32_t(kChunkFrames)) : 0;
+    try {
+        s->ring_.assign(std::size_t(capacity) * std::size_t(s->channels_), 0.0f);
+        s->fileScratch_.assign(std::size_t(kChunkFrames) * std::size_t(s->channels_), 0.0f);
+        s->convertScratch_.assign(std::size_t(s->convertCapacity_) * std::size_t(s->channels_), 0.0f);
+    } catch (const std::bad_alloc&) {
+        setAudioError(error, AudioError::Code::outOfMemory, "no memory for the stream buffer");
+        return nullptr;
+    }
+    for (int c = 0; c < s->channels_; ++c) {
+        s->filePlanes_.push_back(s->fileScratch_.data() + std::size_t(c) * std::size_t(kChunkFrames));
+        s->convertPlanes_.push_back(s->convertScratch_.data() + std::size_t(c) * std::size_t(s->convertCapacity_));
+    }
+    s->file_ = std::move(file);
+    return s;
+}
+
+void FileStream::prime(std::int64_t frames) {
+    std::lock_guard lock(fillMutex_);
+    const std::int64_t target = std::min(frames, capacity_);
+    while (!cancelled() && readable() < target && readChunk()) {
+    }
+}
+
+bool FileStream::fill() {
+    std::lock_guard lock(fillMutex_);
+    while (!cancelled() && readChunk()) {
+    }
+    return !cancelled() && !fullyRead();
+}
+
+bool FileStream::readChunk() {
+    if (endOfSegment_.load(std::memory_order_relaxed)) return false;
+    const std::int64_t room =
+        capacity_ - (written_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
+    const std::int64_t need = converter_ ? convertCapacity_ : kChunkFrames;
+    if (room < need) return false;
+    if (next_ < end_) {
+        const std::int64_t want = std::min(kChunkFrames, end_ - next_);
+        AudioError error;
+        const std::int64_t got = file_->readFrames(next_, filePlanes_.data(), want, &error);
+        if (got < 0) readErrors_.fetch_add(1, std::memory_order_relaxed);
+        if (got <= 0) {
+            next_ = end_; // the file ended early or failed: the segment ends here
+            return true;
+        }
+        next_ += got;
+        if (!converter_) {
+            write(filePlanes_.data(), got);
+            return true;
+        }
+        const std::int64_t out = converter_->process(filePlanes_.data(), got, convertPlanes_.data(), convertCapacity_);
+        if (out > 0) write(convertPlanes_.data(), out);
+        return true;
+    }
+    if (converter_ && !tailDrained_) {
+        const std::int64_t out = converter_->process(nullptr, 0, convertPlanes_.data(), convertCapacity_);
+        if (out > 0) {
+            write(convertPlanes_.data(), out);
+            return true;
+        }
+        tailDrained_ = true;
+    }
+    endOfSegment_.store(true, std::memory_order_release);
+    return false;
+}
+
+void FileStream::write(float* const* planes, std::int64_t frames) {
+    const std::int64_t start = written_.load(std::memory_order_relaxed);
+    const std::int64_t at = start & mask();
+    const std::int64_t first = std::min(frames, capacity_ - at);
+    for (int c = 0; c < channels_; ++c) {
+        float* dest = ring_.data() + std::size_t(c) * std::size_t(capacity_);
+        std::copy(planes[c], planes[c] + first, dest + at);
+        std::copy(planes[c] + first, planes[c] + frames, dest);
+    }
+    written_.store(start + frames, std::memory_order_release);
+}
+
+} // namespace qv::audio

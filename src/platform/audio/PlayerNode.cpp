@@ -1,0 +1,395 @@
+// Player node. The render side (applyCommands, render and their helpers) runs on the audio thread, or
+// on a thread that holds the engine's render gate: no allocation, no locks, no I/O. Items arrive
+// through the command queue (allocated by the control side) and leave through RenderContext::retire
+// to the notifier thread, which runs their completion and deletes them.
+#include "platform/audio/PlayerNode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/ChannelMix.h"
+#include "platform/audio/FileStream.h"
+#include "platform/audio/StreamReader.h"
+
+namespace qv::audio {
+
+namespace {
+constexpr std::int64_t kNextBlock = INT64_MIN;
+// Read before a segment is handed to the render thread, on the calling thread.
+constexpr double kPrimeSeconds = 0.25;
+} // namespace
+
+struct PlayerNode::Item final : RetiredObject {
+    std::shared_ptr<const PcmBuffer> buffer;
+    std::shared_ptr<FileStream> stream;
+    bool loops = false;
+    bool hasTime = false;
+    std::int64_t time = 0; // player time of the first frame
+    CompletionHandler completion;
+    std::shared_ptr<std::atomic<int>> outstanding;
+    // Render side.
+    std::uint32_t position = 0;
+    bool begun = false;
+
+    ~Item() override {
+        if (stream) stream->cancel();
+        if (outstanding) outstanding->fetch_sub(1, std::memory_order_relaxed);
+    }
+    void deliver() noexcept override {
+        if (!completion) return;
+        try {
+            completion();
+        } catch (...) {
+            // A throwing handler must not take the notifier thread down.
+        }
+    }
+    bool finished() const noexcept {
+        return stream ? stream->drained() : (!loops && position >= buffer->frameLength());
+    }
+};
+
+PlayerNode::PlayerNode() : AudioNode(Kind::player), outstanding_(std::make_shared<std::atomic<int>>(0)) {}
+
+PlayerNode::~PlayerNode() {
+    // Detached by now (the engine holds attached nodes); free whatever was never handed back.
+    Command command;
+    while (commands_.pop(command))
+        delete command.item;
+    for (int i = 0; i < itemCount_; ++i)
+        delete items_[(itemHead_ + i) % kMaxScheduled];
+    for (int i = 0; i < unretiredCount_; ++i)
+        delete unretired_[i];
+}
+
+// ---- control side (main thread) -------------------------------------------------------------------
+
+bool PlayerNode::send(const Command& command) {
+    AudioGraphEngine* engine = this->engine();
+    if (!engine || !commands_.push(command)) return false;
+    engine->applyIfIdle(*this);
+    return true;
+}
+
+bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream, bool loops,
+                         std::optional<AudioTime> at, CompletionHandler completion) {
+    auto* item = new Item();
+    item->buffer = std::move(buffer);
+    item->stream = std::move(stream);
+    item->loops = loops;
+    item->hasTime = at && at->isSampleTimeValid();
+    item->time = item->hasTime ? at->sampleTime : 0;
+    item->completion = std::move(completion);
+    item->outstanding = outstanding_;
+    outstanding_->fetch_add(1, std::memory_order_relaxed);
+    if (send(Command{Command::Type::schedule, item, 0})) return true;
+    item->completion = nullptr; // never scheduled: nothing to complete
+    delete item;
+    return false;
+}
+
+bool PlayerNode::scheduleBuffer(std::shared_ptr<const PcmBuffer> buffer, std::optional<AudioTime> at,
+                                ScheduleOptions options, CompletionHandler completion) {
+    if (!engine() || !buffer || !buffer->floatChannelData() || buffer->frameLength() == 0) return false;
+    if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled) return false;
+    return enqueue(std::move(buffer), nullptr, options.loops, at, std::move(completion));
+}
+
+bool PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t startFrame, std::uint32_t frameCount,
+                                 std::optional<AudioTime> at, CompletionHandler completion, AudioError* error) {
+    AudioGraphEngine* engine = this->engine();
+    if (!engine) return setAudioError(error, AudioError::Code::badArgument, "the player is not attached to an engine");
+    if (!file) return setAudioError(error, AudioError::Code::badArgument, "no file");
+    if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled)
+        return setAudioError(error, AudioError::Code::badArgument, "too many buffers and segments scheduled");
+    const std::int64_t start = std::max<std::int64_t>(startFrame, 0);
+    const std::int64_t count = std::min<std::int64_t>(frameCount, file->length() - start);
+    if (count <= 0) return setAudioError(error, AudioError::Code::badArgument, "the segment lies outside the file");
+    const double rate = engine->sampleRate();
+    auto stream = FileStream::make(std::move(file), start, count, rate, error);
+    if (!stream) return false;
+    stream->prime(std::int64_t(kPrimeSeconds * rate));
+    if (!enqueue(nullptr, stream, false, at, std::move(completion)))
+        return setAudioError(error, AudioError::Code::badArgument, "the player's command queue is full");
+    engine->streamReader().add(std::move(stream));
+    return true;
+}
+
+void PlayerNode::play() {
+    if (send(Command{Command::Type::play, nullptr, 0})) playing_.store(true, std::memory_order_relaxed);
+}
+
+void PlayerNode::playAt(const AudioTime& when) {
+    if (!when.isSampleTimeValid()) return play();
+    if (send(Command{Command::Type::playAt, nullptr, when.sampleTime})) playing_.store(true, std::memory_order_relaxed);
+}
+
+void PlayerNode::pause() {
+    send(Command{Command::Type::pause, nullptr, 0});
+    playing_.store(false, std::memory_order_relaxed);
+}
+
+void PlayerNode::stop() {
+    send(Command{Command::Type::stop, nullptr, 0});
+    playing_.store(false, std::memory_order_relaxed);
+}
+
+void PlayerNode::reset() {
+    send(Command{Command::Type::reset, nullptr, 0});
+    playing_.store(false, std::memory_order_relaxed);
+}
+
+void PlayerNode::setVolume(float volume) {
+    volume_.store(std::isfinite(volume) ? std::max(volume, 0.0f) : 0.0f, std::memory_order_relaxed);
+}
+
+void PlayerNode::setPan(float pan) {
+    pan_.store(std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f, std::memory_order_relaxed);
+}
+
+std::optional<AudioTime> PlayerNode::lastRenderTime() const {
+    if (!engine() || !isPlaying()) return std::nullopt;
+    return engine()->lastRenderTime();
+}
+
+std::optional<AudioTime> PlayerNode::playerTimeForNodeTime(const AudioTime& nodeTime) const {
+    if (!nodeTime.isSampleTimeValid()) return std::nullopt;
+    std::uint32_t before = 0, after = 0;
+    std::int64_t node = 0, player = 0;
+    std::uint8_t state = 0;
+    do {
+        before = anchorSeq_.load(std::memory_order_acquire);
+        node = anchorNode_.load(std::memory_order_relaxed);
+        player = anchorPlayer_.load(std::memory_order_relaxed);
+        state = anchorState_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        after = anchorSeq_.load(std::memory_order_relaxed);
+    } while ((before & 1) || before != after);
+    if (state == 0) return std::nullopt;
+    const std::int64_t t = state == 1 ? player + (nodeTime.sampleTime - node) : player;
+    return AudioTime::atSampleTime(t, sampleRate_.load(std::memory_order_relaxed));
+}
+
+void PlayerNode::prepareNode(double sampleRate, int, int) { sampleRate_.store(sampleRate, std::memory_order_relaxed); }
+
+void PlayerNode::detached(RenderContext& context) {
+    // The render thread has let go: what is still queued or scheduled is handed back unplayed.
+    applyCommands(context);
+    dropAll(context);
+    state_ = State::stopped;
+    playing_.store(false, std::memory_order_relaxed);
+    publishAnchor(0);
+}
+
+// ---- render side (audio thread) -------------------------------------------------------------------
+
+void PlayerNode::retire(Item* item, RenderContext& context) noexcept {
+    if (context.retire(item)) return;
+    if (unretiredCount_ < kMaxScheduled) unretired_[unretiredCount_++] = item;
+}
+
+void PlayerNode::retryRetired(RenderContext& context) noexcept {
+    int kept = 0;
+    for (int i = 0; i < unretiredCount_; ++i)
+        if (!context.retire(unretired_[i])) unretired_[kept++] = unretired_[i];
+    unretiredCount_ = kept;
+}
+
+void PlayerNode::dropAll(RenderContext& context) noexcept {
+    while (itemCount_ > 0) {
+        retire(items_[itemHead_], context);
+        itemHead_ = (itemHead_ + 1) % kMaxScheduled;
+        --itemCount_;
+    }
+    itemHead_ = 0;
+}
+
+void PlayerNode::applyCommands(RenderContext& context) noexcept {
+    if (unretiredCount_ > 0) retryRetired(context);
+    Command c;
+    while (commands_.pop(c)) {
+        switch (c.type) {
+        case Command::Type::schedule:
+            if (itemCount_ < kMaxScheduled) {
+                items_[(itemHead_ + itemCount_) % kMaxScheduled] = c.item;
+                ++itemCount_;
+            } else {
+                retire(c.item, context);
+            }
+            break;
+        case Command::Type::play:
+            if (state_ == State::stopped || state_ == State::paused) {
+                state_ = State::waiting;
+                startTime_ = kNextBlock;
+            }
+            break;
+        case Command::Type::playAt:
+            if (state_ != State::playing) {
+                state_ = State::waiting;
+                startTime_ = c.time;
+            }
+            break;
+        case Command::Type::pause:
+            if (state_ == State::playing || state_ == State::waiting) state_ = State::paused;
+            break;
+        case Command::Type::stop:
+        case Command::Type::reset:
+            dropAll(context);
+            state_ = State::stopped;
+            playerTime_ = 0;
+            rampFromNow_ = true;
+            break;
+        }
+    }
+}
+
+int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frames) noexcept {
+    if (item.stream) {
+        FileStream& s = *item.stream;
+        const int n = int(std::min<std::int64_t>(frames, s.readable()));
+        const std::int64_t mask = s.mask();
+        const std::int64_t from = s.readPosition();
+        forEachChannelRoute(s.channelCount(), out.channelCount, [&](ChannelRoute r) {
+            const float* src = s.plane(r.from);
+            float* dst = out.channels[r.to] + at;
+            for (int i = 0; i < n; ++i)
+                dst[i] += src[(from + i) & mask] * r.gain;
+        });
+        s.consume(n);
+        return n;
+    }
+    const PcmBuffer& b = *item.buffer;
+    const std::uint32_t length = b.frameLength();
+    int done = 0;
+    while (done < frames) {
+        const int n = int(std::min<std::int64_t>(frames - done, std::int64_t(length) - item.position));
+        float* const* src = b.floatChannelData();
+        forEachChannelRoute(b.channelCount(), out.channelCount, [&](ChannelRoute r) {
+            const float* s = src[r.from] + item.position;
+            float* d = out.channels[r.to] + at + done;
+            for (int i = 0; i < n; ++i)
+                d[i] += s[i] * r.gain;
+        });
+        done += n;
+        item.position += std::uint32_t(n);
+        if (item.position < length) break;
+        if (!item.loops) break;
+        item.position = 0; // the seam: the next frame is frame 0 again, in the same block
+    }
+    return done;
+}
+
+void PlayerNode::applyGains(const RenderBlock& out, int from) noexcept {
+    const float volume = volume_.load(std::memory_order_relaxed);
+    float target[2] = {volume, volume};
+    const bool stereo = out.channelCount == 2;
+    if (stereo) {
+        const double theta = (double(pan_.load(std::memory_order_relaxed)) + 1.0) * M_PI / 4.0;
+        target[0] = volume * float(std::min(1.0, M_SQRT2 * std::cos(theta)));
+        target[1] = volume * float(std::min(1.0, M_SQRT2 * std::sin(theta)));
+    }
+    if (rampFromNow_) {
+        gainsNow_[0] = target[0];
+        gainsNow_[1] = target[1];
+        rampFromNow_ = false;
+    }
+    const int n = out.frames - from;
+    if (n <= 0) return;
+    for (int c = 0; c < out.channelCount; ++c) {
+        const int g = stereo ? c : 0;
+        const float start = gainsNow_[g];
+        const float step = (target[g] - start) / float(n);
+        float* d = out.channels[c] + from;
+        if (step == 0.0f) {
+            if (start != 1.0f)
+                for (int i = 0; i < n; ++i)
+                    d[i] *= start;
+        } else {
+            for (int i = 0; i < n; ++i)
+                d[i] *= start + step * float(i + 1);
+        }
+    }
+    gainsNow_[0] = target[0];
+    gainsNow_[1] = target[1];
+}
+
+void PlayerNode::publishAnchor(std::int64_t blockEnd) noexcept {
+    std::int64_t node = blockEnd;
+    std::uint8_t state = 0;
+    switch (state_) {
+    case State::stopped: break;
+    case State::waiting:
+        if (startTime_ != kNextBlock) {
+            node = startTime_;
+            state = 1;
+        }
+        break;
+    case State::playing: state = 1; break;
+    case State::paused: state = 2; break;
+    }
+    const std::uint32_t seq = anchorSeq_.load(std::memory_order_relaxed);
+    anchorSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    anchorNode_.store(node, std::memory_order_relaxed);
+    anchorPlayer_.store(playerTime_, std::memory_order_relaxed);
+    anchorState_.store(state, std::memory_order_relaxed);
+    anchorSeq_.store(seq + 2, std::memory_order_release);
+}
+
+void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& context) noexcept {
+    for (int c = 0; c < out.channelCount; ++c)
+        std::fill(out.channels[c], out.channels[c] + out.frames, 0.0f);
+    const std::int64_t blockEnd = out.sampleTime + out.frames;
+    int pos = 0;
+    if (state_ == State::waiting) {
+        const std::int64_t start = startTime_ == kNextBlock ? out.sampleTime : startTime_;
+        if (start >= blockEnd) {
+            publishAnchor(blockEnd);
+            return;
+        }
+        pos = int(std::max<std::int64_t>(0, start - out.sampleTime));
+        state_ = State::playing;
+    }
+    if (state_ != State::playing) {
+        publishAnchor(blockEnd);
+        return;
+    }
+    const int from = pos;
+    while (pos < out.frames) {
+        if (itemCount_ == 0) {
+            playerTime_ += out.frames - pos; // out of audio: the player's time runs on in silence
+            break;
+        }
+        Item& item = *items_[itemHead_];
+        if (item.finished()) {
+            retire(&item, context);
+            itemHead_ = (itemHead_ + 1) % kMaxScheduled;
+            --itemCount_;
+            continue;
+        }
+        if (item.hasTime && !item.begun && item.time > playerTime_) {
+            const int gap = int(std::min<std::int64_t>(item.time - playerTime_, out.frames - pos));
+            pos += gap;
+            playerTime_ += gap;
+            continue;
+        }
+        item.begun = true;
+        const int n = renderItem(item, out, pos, out.frames - pos);
+        pos += n;
+        playerTime_ += n;
+        if (item.finished()) {
+            retire(&item, context);
+            itemHead_ = (itemHead_ + 1) % kMaxScheduled;
+            --itemCount_;
+        } else if (n == 0) {
+            // A stream whose reader is behind: silence now, and the audio goes on where it stopped.
+            underruns_.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+    }
+    applyGains(out, from);
+    publishAnchor(blockEnd);
+}
+
+} // namespace qv::audio

@@ -1,0 +1,154 @@
+#pragma once
+// A player: plays scheduled PCM buffers (optionally looping one endlessly) and file segments
+// (streamed from disk by the engine's reader thread) in order, starting at once or at an exact
+// sample time of the engine's render clock.
+//
+// Threads: the control methods (schedule, play, pause, stop, reset) are main-thread only; volume and
+// pan may be set from any thread; the queries are any thread. Changes reach the render thread through
+// a bounded command queue and take effect at the start of the next block (at once while the engine is
+// not running). Completion handlers run on the engine's notifier thread (or in drainNotifications),
+// never on the render thread; hand over to the main thread from there.
+//
+// Pan law: an equal-power balance. Each side's gain is min(1, sqrt(2) * cos or sin of
+// (pan + 1) * pi / 4): at 0 both sides pass at unity, at -1 or +1 the far side is silent and the near
+// side at unity. Mono audio is laid on both sides first. Pan acts on two-channel outputs only.
+// Volume and pan are read once per block and ramped across it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/AudioNode.h"
+#include "platform/audio/AudioTime.h"
+#include "platform/audio/PcmBuffer.h"
+#include "platform/audio/SpscQueue.h"
+
+namespace qv::audio {
+
+class FileStream;
+
+struct ScheduleOptions {
+    /// Plays the buffer again and again, seamlessly, until the player is stopped or reset; nothing
+    /// scheduled after it plays.
+    bool loops = false;
+};
+
+class PlayerNode final : public AudioNode {
+public:
+    /// Runs once per scheduled buffer or segment: when its last frame has been rendered, or when
+    /// stop/reset/detach drops it unplayed. Notifier thread.
+    using CompletionHandler = std::function<void()>;
+
+    /// Buffers and segments scheduled and not yet completed, at most.
+    static constexpr int kMaxScheduled = 64;
+    static constexpr int kCommandCapacity = 256;
+
+    PlayerNode();
+    ~PlayerNode() override;
+
+    /// Queues `buffer` (float, the player's rate; any channel count, laid onto the player's output as
+    /// ChannelMix says). `at` is a sample time on the player's own timeline (frames since it started);
+    /// without it the buffer follows what is queued. False when the player is not attached, the
+    /// buffer is empty or not float, or kMaxScheduled items are pending.
+    bool scheduleBuffer(std::shared_ptr<const PcmBuffer> buffer, std::optional<AudioTime> at = std::nullopt,
+                        ScheduleOptions options = {}, CompletionHandler completion = {});
+    /// Queues frames [startFrame, startFrame + frameCount) of `file` (clipped to its length), read
+    /// ahead on the engine's stream reader and converted to the engine's rate. The first part is read
+    /// before this returns, so a start right after it does not wait for the disk. False when the range
+    /// is empty, the player is not attached, or the file cannot be streamed (`error` says why).
+    bool scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t startFrame, std::uint32_t frameCount,
+                         std::optional<AudioTime> at = std::nullopt, CompletionHandler completion = {},
+                         AudioError* error = nullptr);
+
+    /// Starts (or resumes after pause) at the start of the next block.
+    void play();
+    /// Starts exactly at `when` (a sample time on the engine's render clock, `OutputNode::lastRenderTime`'s
+    /// timeline): the first frame sounds at that sample, anywhere inside a block. A time already past
+    /// starts at the next block, from the first frame.
+    void playAt(const AudioTime& when);
+    /// Holds the position; play() resumes from it.
+    void pause();
+    /// Stops and drops everything scheduled (their completions run); the player's time starts over.
+    void stop();
+    /// As stop, and forgets the volume and pan ramps.
+    void reset();
+    /// True from play()/playAt() until pause(), stop() or reset(), also while it waits for its start
+    /// time or has run out of audio.
+    bool isPlaying() const { return playing_.load(std::memory_order_relaxed); }
+
+    /// Linear gain, 0 and up (clamped); pan -1 (left) .. +1 (right), clamped.
+    void setVolume(float volume);
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
+    void setPan(float pan);
+    float pan() const { return pan_.load(std::memory_order_relaxed); }
+
+    /// The engine's last render time while this player is attached, playing and the engine has rendered.
+    std::optional<AudioTime> lastRenderTime() const;
+    /// The player's own sample time (frames since its start; negative before a future start) at a
+    /// time of the render clock. Nothing while the player is stopped.
+    std::optional<AudioTime> playerTimeForNodeTime(const AudioTime& nodeTime) const;
+
+    /// Any thread. Blocks in which a streamed segment had not been read in time (audio continued
+    /// where it left off once the data was there).
+    std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+protected:
+    int maxInputs() const override { return 0; }
+    void prepareNode(double sampleRate, int maxFrames, int channels) override;
+    void applyCommands(RenderContext& context) noexcept override;
+    void render(const RenderBlock& block, RenderInputs& inputs, RenderContext& context) noexcept override;
+    void detached(RenderContext& context) override;
+
+private:
+    struct Item;
+    struct Command {
+        enum class Type : std::uint8_t { schedule, play, playAt, pause, stop, reset };
+        Type type = Type::play;
+        Item* item = nullptr;
+        std::int64_t time = 0;
+    };
+    enum class State : std::uint8_t { stopped, waiting, playing, paused };
+
+    /// Queues a command and, while the engine is not rendering, applies it at once.
+    bool send(const Command& command);
+    bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream, bool loops,
+                 std::optional<AudioTime> at, CompletionHandler completion);
+    void dropAll(RenderContext& context) noexcept;
+    void retire(Item* item, RenderContext& context) noexcept;
+    void retryRetired(RenderContext& context) noexcept;
+    /// Writes up to `frames` frames of the front item into out[.. at + n); returns n.
+    int renderItem(Item& item, const RenderBlock& out, int at, int frames) noexcept;
+    void applyGains(const RenderBlock& out, int from) noexcept;
+    void publishAnchor(std::int64_t blockEnd) noexcept;
+
+    // Control side.
+    SpscQueue<Command> commands_{kCommandCapacity};
+    std::shared_ptr<std::atomic<int>> outstanding_;
+    std::atomic<bool> playing_{false};
+    std::atomic<float> volume_{1.0f};
+    std::atomic<float> pan_{0.0f};
+    std::atomic<double> sampleRate_{48000};
+
+    // Render side (audio thread, or whoever holds the render gate).
+    Item* items_[kMaxScheduled] = {};
+    int itemHead_ = 0;
+    int itemCount_ = 0;
+    Item* unretired_[kMaxScheduled] = {};
+    int unretiredCount_ = 0;
+    State state_ = State::stopped;
+    std::int64_t startTime_ = 0; // render-clock start while waiting; INT64_MIN = the next block
+    std::int64_t playerTime_ = 0;
+    float gainsNow_[2] = {1, 1};
+    bool rampFromNow_ = true;
+
+    // Published by the render thread: the player time at a render-clock time (a small seqlock).
+    std::atomic<std::uint32_t> anchorSeq_{0};
+    std::atomic<std::int64_t> anchorNode_{0};
+    std::atomic<std::int64_t> anchorPlayer_{0};
+    std::atomic<std::uint8_t> anchorState_{0}; // 0 none, 1 running, 2 frozen (paused)
+    std::atomic<std::uint64_t> underruns_{0};
+};
+
+} // namespace qv::audio

@@ -1,0 +1,66 @@
+#include "platform/audio/VariableRateNode.h"
+
+#include <algorithm>
+
+namespace qv::audio {
+
+namespace {
+
+/// The upstream as the stage sees it. Input time starts at the block's time and runs on with what
+/// was pulled, so a player upstream still finds its start sample.
+class UpstreamPull final : public PullSource {
+public:
+    UpstreamPull(RenderInputs& inputs, std::int64_t time, int maxFrames)
+        : inputs_(inputs), time_(time), maxFrames_(maxFrames) {}
+
+    void pull(float* const* channels, int channelCount, int frames) noexcept override {
+        float* planes[64];
+        const int count = std::min(channelCount, 64);
+        int done = 0;
+        while (done < frames) {
+            const int n = std::min(frames - done, maxFrames_);
+            for (int c = 0; c < count; ++c)
+                planes[c] = channels[c] + done;
+            if (inputs_.count() > 0) {
+                inputs_.pull(0, RenderBlock{planes, count, n, time_}, false);
+            } else {
+                for (int c = 0; c < count; ++c)
+                    std::fill(planes[c], planes[c] + n, 0.0f);
+            }
+            time_ += n;
+            done += n;
+        }
+    }
+
+private:
+    RenderInputs& inputs_;
+    std::int64_t time_;
+    int maxFrames_;
+};
+
+} // namespace
+
+VariableRateNode::VariableRateNode(std::shared_ptr<VariableRateProcessor> processor)
+    : AudioNode(Kind::effect), processor_(std::move(processor)) {}
+
+void VariableRateNode::prepareNode(double sampleRate, int maxFrames, int channels) {
+    processor_->prepare(sampleRate, maxFrames, channels);
+    maxFrames_ = maxFrames;
+    channels_ = channels;
+}
+
+void VariableRateNode::render(const RenderBlock& out, RenderInputs& inputs, RenderContext&) noexcept {
+    if (processor_->bypass() || out.channelCount > channels_ || maxFrames_ <= 0) {
+        if (inputs.count() > 0) {
+            inputs.pull(0, out, false);
+        } else {
+            for (int c = 0; c < out.channelCount; ++c)
+                std::fill(out.channels[c], out.channels[c] + out.frames, 0.0f);
+        }
+        return;
+    }
+    UpstreamPull upstream(inputs, out.sampleTime, maxFrames_);
+    processor_->render(out.channels, out.channelCount, out.frames, upstream);
+}
+
+} // namespace qv::audio

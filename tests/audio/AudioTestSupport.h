@@ -1,0 +1,184 @@
+#pragma once
+// Shared helpers of the audio tests: a temporary folder, WAV writing, fixture tools, and a harness
+// that renders an engine block by block on the test thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/EffectProcessor.h"
+#include "platform/audio/PcmBuffer.h"
+#include "platform/audio/PlayerNode.h"
+
+namespace qv::audio::test {
+
+/// A fresh folder under $QV_TEST_TMP (or the system temp folder), removed with the object.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("QV_TEST_TMP");
+        const std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
+        std::random_device rd;
+        path_ = root / ("qv-audio-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Writes a PCM WAV: `bits` 16, 24 or 32 (integer), or 32 with `isFloat`. `planes[c][i]` in -1..1.
+inline void writeWav(const std::filesystem::path& path, const std::vector<std::vector<float>>& planes, int rate,
+                     int bits, bool isFloat = false) {
+    const int channels = int(planes.size());
+    const std::uint32_t frames = std::uint32_t(planes[0].size());
+    const int bytes = bits / 8;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t dataBytes = frames * std::uint32_t(channels * bytes);
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(isFloat ? 3 : 1);
+    u16(std::uint16_t(channels));
+    u32(std::uint32_t(rate));
+    u32(std::uint32_t(rate * channels * bytes));
+    u16(std::uint16_t(channels * bytes));
+    u16(std::uint16_t(bits));
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const double v = std::clamp(double(planes[std::size_t(c)][i]), -1.0, 1.0);
+            if (isFloat) {
+                const float f = float(v);
+                out.write(reinterpret_cast<const char*>(&f), 4);
+            } else {
+                const double scale = std::ldexp(1.0, bits - 1);
+                const auto q =
+                    std::clamp(std::int64_t(std::llround(v * scale)), std::int64_t(-scale), std::int64_t(scale) - 1);
+                for (int b = 0; b < bytes; ++b)
+                    out.put(char((q >> (8 * b)) & 0xff));
+            }
+        }
+}
+
+/// Runs a fixture tool (sox, ffmpeg) and fails the test when it is missing or fails.
+inline void runTool(const std::string& command) {
+    const int rc = std::system((command + " >/dev/null 2>&1").c_str());
+    ASSERT_EQ(rc, 0) << "fixture command failed (is it installed? scripts/install-deps.sh): " << command;
+}
+
+inline std::vector<float> sine(double hz, double rate, std::size_t frames, float amplitude, double phase = 0) {
+    std::vector<float> v(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        v[i] = amplitude * float(std::sin(2 * M_PI * hz * double(i) / rate + phase));
+    return v;
+}
+
+/// A float buffer holding `planes` (one vector per channel).
+inline std::shared_ptr<PcmBuffer> makeBuffer(const std::vector<std::vector<float>>& planes, double rate = 48000) {
+    auto buffer = PcmBuffer::make(AudioFormat::standard(rate, int(planes.size())), std::uint32_t(planes[0].size()));
+    for (std::size_t c = 0; c < planes.size(); ++c)
+        std::copy(planes[c].begin(), planes[c].end(), buffer->floatChannelData()[c]);
+    buffer->setFrameLength(std::uint32_t(planes[0].size()));
+    return buffer;
+}
+
+inline std::shared_ptr<PcmBuffer> constantBuffer(float value, std::uint32_t frames, int channels = 2) {
+    return makeBuffer(std::vector<std::vector<float>>(std::size_t(channels), std::vector<float>(frames, value)));
+}
+
+/// An engine without hardware, rendered on the test thread. Output is collected per channel.
+class Harness {
+public:
+    explicit Harness(int blockFrames = 256, int channels = 2, double rate = 48000, bool notifierThread = false)
+        : block_(blockFrames), channels_(channels) {
+        AudioGraphEngine::Options options;
+        options.notifierThread = notifierThread;
+        engine = std::make_unique<AudioGraphEngine>(options);
+        engine->prepareToRender(rate, blockFrames, channels);
+        planes_.assign(std::size_t(channels), std::vector<float>(std::size_t(blockFrames)));
+        output.assign(std::size_t(channels), {});
+    }
+
+    /// Renders `blocks` blocks of `frames` (the block size when 0) and appends them to `output`.
+    void render(int blocks, int frames = 0) {
+        const int n = frames > 0 ? frames : block_;
+        std::vector<float*> ptrs;
+        for (auto& p : planes_)
+            ptrs.push_back(p.data());
+        for (int b = 0; b < blocks; ++b) {
+            engine->render(ptrs.data(), channels_, n, time_);
+            time_ += n;
+            for (int c = 0; c < channels_; ++c)
+                output[std::size_t(c)].insert(output[std::size_t(c)].end(), planes_[std::size_t(c)].begin(),
+                                              planes_[std::size_t(c)].begin() + n);
+        }
+    }
+
+    std::shared_ptr<PlayerNode> player(std::optional<AudioFormat> format = std::nullopt) {
+        auto p = std::make_shared<PlayerNode>();
+        engine->attach(p);
+        engine->connect(p, engine->mainMixerNode(), format);
+        return p;
+    }
+
+    /// Index of the first sample of channel c whose magnitude exceeds `threshold`; -1 when none.
+    long firstNonZero(int c = 0, float threshold = 0.0f) const {
+        const auto& v = output[std::size_t(c)];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (std::fabs(v[i]) > threshold) return long(i);
+        return -1;
+    }
+
+    std::int64_t time() const { return time_; }
+    std::unique_ptr<AudioGraphEngine> engine;
+    std::vector<std::vector<float>> output;
+
+private:
+    int block_;
+    int channels_;
+    std::int64_t time_ = 0;
+    std::vector<std::vector<float>> planes_;
+};
+
+/// A stage that multiplies by a gain: the trivial effect the graph tests host.
+class GainStage final : public EffectProcessor {
+public:
+    explicit GainStage(float gain) : gain_(gain) {}
+    void prepare(double, int maxFrames, int channels) override {
+        preparedFrames = maxFrames;
+        preparedChannels = channels;
+    }
+    void process(float* const* channels, int channelCount, int frames) noexcept override {
+        for (int c = 0; c < channelCount; ++c)
+            for (int i = 0; i < frames; ++i)
+                channels[c][i] *= gain_;
+    }
+    void reset() override {}
+    int preparedFrames = 0;
+    int preparedChannels = 0;
+
+private:
+    float gain_;
+};
+
+} // namespace qv::audio::test

@@ -1,0 +1,434 @@
+// The graph rendered directly on the test thread: sample-accurate starts, seamless loops, volume and
+// pan, mixers, taps, completions, effect hosting and graph rules.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/EffectNode.h"
+#include "platform/audio/MixerNode.h"
+#include "platform/audio/VariableRateNode.h"
+
+namespace qv::audio::test {
+namespace {
+
+TEST(GraphStart, FirstSampleSoundsExactlyAtTheScheduledSampleTime) {
+    struct Case {
+        std::int64_t start;
+        int block;
+    };
+    for (const Case c : {Case{0, 256}, Case{1, 256}, Case{255, 256}, Case{256, 256}, Case{1000, 256}, Case{777, 100},
+                         Case{5000, 512}, Case{4097, 4096}}) {
+        SCOPED_TRACE("start " + std::to_string(c.start) + " block " + std::to_string(c.block));
+        Harness h(c.block);
+        auto player = h.player();
+        ASSERT_TRUE(player->scheduleBuffer(constantBuffer(0.5f, 8192)));
+        player->playAt(AudioTime::atSampleTime(c.start, 48000));
+        h.render(int(c.start / c.block) + 3);
+        EXPECT_EQ(h.firstNonZero(0), c.start);
+        EXPECT_EQ(h.firstNonZero(1), c.start);
+        EXPECT_FLOAT_EQ(h.output[0][std::size_t(c.start)], 0.5f);
+    }
+}
+
+TEST(GraphStart, PlayStartsAtTheNextBlockAndAPastTimeStartsAtOnceFromTheFirstFrame) {
+    Harness h(256);
+    auto now = h.player();
+    now->scheduleBuffer(constantBuffer(0.25f, 1000, 1));
+    h.render(3);
+    now->play();
+    h.render(1);
+    EXPECT_EQ(h.firstNonZero(), 3 * 256);
+
+    Harness late(256);
+    auto player = late.player();
+    auto ramp = std::vector<float>(1000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / 1000.0f;
+    player->scheduleBuffer(makeBuffer({ramp}));
+    late.render(4);
+    player->playAt(AudioTime::atSampleTime(300, 48000)); // already rendered past 300
+    late.render(1);
+    EXPECT_EQ(late.firstNonZero(), 4 * 256);
+    EXPECT_FLOAT_EQ(late.output[0][4 * 256], ramp[0]);
+}
+
+TEST(GraphLoop, ALoopingBufferRepeatsWithoutGapOrSeam) {
+    // 300 frames do not divide the 256-frame block, so seams fall inside blocks.
+    constexpr std::size_t kLength = 300;
+    std::vector<float> left(kLength), right(kLength);
+    for (std::size_t i = 0; i < kLength; ++i) {
+        left[i] = float(std::sin(2 * M_PI * 3 * double(i) / kLength)); // three whole periods: a smooth seam
+        right[i] = float(i) / kLength;
+    }
+    Harness h(256);
+    auto player = h.player();
+    bool completed = false;
+    player->scheduleBuffer(makeBuffer({left, right}), std::nullopt, ScheduleOptions{true}, [&] { completed = true; });
+    player->play();
+    h.render(40);
+    for (std::size_t k = 0; k < h.output[0].size(); ++k) {
+        ASSERT_EQ(h.output[0][k], left[k % kLength]) << "frame " << k;
+        ASSERT_EQ(h.output[1][k], right[k % kLength]) << "frame " << k;
+    }
+    float largestStep = 0;
+    for (std::size_t k = 1; k < h.output[0].size(); ++k)
+        largestStep = std::max(largestStep, std::fabs(h.output[0][k] - h.output[0][k - 1]));
+    EXPECT_LT(largestStep, 0.07f); // no click anywhere, seams included (a 3-period sine steps 0.063 at most)
+
+    h.engine->drainNotifications();
+    EXPECT_FALSE(completed); // a loop never completes by itself
+    player->stop();
+    h.engine->drainNotifications();
+    EXPECT_TRUE(completed);
+}
+
+TEST(GraphMixer, OutputVolumeScalesTheMixAndRampsOverOneBlock) {
+    Harness h(256);
+    auto bus = std::make_shared<MixerNode>();
+    h.engine->attach(bus);
+    h.engine->connect(bus, h.engine->mainMixerNode());
+    for (float level : {0.25f, 0.5f}) {
+        auto p = std::make_shared<PlayerNode>();
+        h.engine->attach(p);
+        h.engine->connect(p, bus, AudioFormat::standard(48000, 2));
+        p->scheduleBuffer(constantBuffer(level, 48000));
+        p->play();
+    }
+    h.render(2);
+    EXPECT_FLOAT_EQ(h.output[0].back(), 0.75f);
+
+    bus->setOutputVolume(0.5f);
+    h.engine->mainMixerNode()->setOutputVolume(0.5f);
+    h.render(2);
+    const auto& out = h.output[0];
+    // The block after the change is a smooth ramp (product of two linear ramps), the next is flat.
+    for (std::size_t i = 2 * 256 + 1; i < 3 * 256; ++i)
+        ASSERT_LT(out[i], out[i - 1]);
+    EXPECT_GT(out[2 * 256], 0.74f);
+    EXPECT_FLOAT_EQ(out[3 * 256 - 1], 0.1875f);
+    for (std::size_t i = 3 * 256; i < 4 * 256; ++i)
+        ASSERT_FLOAT_EQ(out[i], 0.1875f);
+}
+
+TEST(GraphPlayer, PanFollowsTheEqualPowerBalanceLawAndVolumeRampsPerBlock) {
+    struct Case {
+        float pan, left, right;
+    };
+    for (const Case c :
+         {Case{-1, 1, 0}, Case{-0.5f, 1, 0.5411961f}, Case{0, 1, 1}, Case{0.5f, 0.5411961f, 1}, Case{1, 0, 1}}) {
+        for (int sourceChannels : {1, 2}) {
+            SCOPED_TRACE("pan " + std::to_string(c.pan) + " source channels " + std::to_string(sourceChannels));
+            Harness h(128);
+            auto player = h.player(AudioFormat::standard(48000, 2));
+            player->setPan(c.pan);
+            player->setVolume(0.5f);
+            player->scheduleBuffer(constantBuffer(1.0f, 1000, sourceChannels));
+            player->play();
+            h.render(2);
+            EXPECT_NEAR(h.output[0][200], 0.5f * c.left, 1e-6);
+            EXPECT_NEAR(h.output[1][200], 0.5f * c.right, 1e-6);
+        }
+    }
+
+    Harness h(256);
+    auto player = h.player();
+    player->scheduleBuffer(constantBuffer(1.0f, 4096));
+    player->play();
+    h.render(1);
+    player->setVolume(0.0f);
+    h.render(2);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR(h.output[0][std::size_t(256 + i)], 1.0f - float(i + 1) / 256.0f, 1e-5);
+    EXPECT_EQ(h.output[0][512], 0.0f);
+}
+
+TEST(GraphTap, TheTapReceivesEveryRenderedFrameInBuffersOfTheAskedSize) {
+    for (int block : {256, 300}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        Harness h(block);
+        std::vector<float> tapped;
+        std::vector<std::int64_t> times;
+        std::vector<std::uint32_t> lengths;
+        h.engine->mainMixerNode()->installTap(1024, [&](const PcmBuffer& b, const AudioTime& when) {
+            tapped.insert(tapped.end(), b.floatChannelData()[0], b.floatChannelData()[0] + b.frameLength());
+            times.push_back(when.sampleTime);
+            lengths.push_back(b.frameLength());
+        });
+        auto player = h.player();
+        player->scheduleBuffer(makeBuffer({sine(440, 48000, 48000, 0.5f), sine(660, 48000, 48000, 0.5f)}));
+        player->play();
+        h.render(41);
+        h.engine->drainNotifications();
+        const std::size_t rendered = h.output[0].size();
+        ASSERT_EQ(times.size(), rendered / 1024);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(times[i], std::int64_t(i * 1024));
+            EXPECT_EQ(lengths[i], 1024u);
+        }
+        for (std::size_t i = 0; i < tapped.size(); ++i)
+            ASSERT_EQ(tapped[i], h.output[0][i]) << "frame " << i;
+    }
+
+    Harness h(128);
+    int buffers = 0;
+    h.engine->mainMixerNode()->installTap(0, [&](const PcmBuffer& b, const AudioTime&) {
+        EXPECT_EQ(b.frameLength(), 128u);
+        ++buffers;
+    });
+    h.render(7);
+    h.engine->drainNotifications();
+    EXPECT_EQ(buffers, 7);
+}
+
+TEST(GraphCompletion, CompletionsRunOffTheRenderThreadOnceTheLastFrameHasRendered) {
+    {
+        Harness h(256, 2, 48000, /*notifierThread=*/true);
+        std::promise<std::thread::id> ran;
+        auto player = h.player();
+        player->scheduleBuffer(constantBuffer(0.5f, 300), std::nullopt, {},
+                               [&] { ran.set_value(std::this_thread::get_id()); });
+        player->play();
+        h.render(3); // this thread is the render thread
+        EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
+    }
+
+    Harness h(256);
+    int calls = 0;
+    auto player = h.player();
+    player->scheduleBuffer(constantBuffer(0.5f, 512), std::nullopt, {}, [&] { ++calls; });
+    player->play();
+    h.render(1);
+    h.engine->drainNotifications();
+    EXPECT_EQ(calls, 0); // half played
+    h.render(1);
+    h.engine->drainNotifications();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(player->isPlaying()); // out of audio, still playing, as a player that waits for more
+}
+
+TEST(GraphPlayer, StopDropsWhatIsScheduledAndRunsItsCompletions) {
+    Harness h(256);
+    int completions = 0;
+    auto player = h.player();
+    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, [&] { ++completions; });
+    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, [&] { ++completions; });
+    player->play();
+    h.render(1);
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+    h.render(2);
+    h.engine->drainNotifications();
+    EXPECT_EQ(completions, 2);
+    for (std::size_t i = 256; i < 768; ++i)
+        ASSERT_EQ(h.output[0][i], 0.0f);
+
+    player->scheduleBuffer(constantBuffer(0.75f, 100));
+    player->play();
+    h.render(1);
+    EXPECT_FLOAT_EQ(h.output[0][768], 0.75f);
+}
+
+TEST(GraphPlayer, PauseHoldsThePositionAndThePlayerTime) {
+    Harness h(256);
+    std::vector<float> ramp(4000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / 4000.0f;
+    auto player = h.player();
+    player->scheduleBuffer(makeBuffer({ramp}));
+    player->playAt(AudioTime::atSampleTime(1000, 48000));
+
+    h.render(1);
+    auto t = player->playerTimeForNodeTime(*h.engine->lastRenderTime());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->sampleTime, -1000); // before the start the player's time is negative
+
+    h.render(5); // blocks 1..5; start at 1000 in block 3
+    t = player->playerTimeForNodeTime(*h.engine->lastRenderTime());
+    EXPECT_EQ(t->sampleTime, 5 * 256 - 1000);
+
+    player->pause();
+    h.render(2);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->playerTimeForNodeTime(*h.engine->lastRenderTime())->sampleTime, 6 * 256 - 1000);
+    player->play();
+    h.render(1);
+    const std::size_t resumed = 8 * 256;
+    EXPECT_FLOAT_EQ(h.output[0][resumed], ramp[std::size_t(6 * 256 - 1000)]);
+    for (std::size_t i = 6 * 256; i < resumed; ++i)
+        ASSERT_EQ(h.output[0][i], 0.0f);
+
+    player->stop();
+    h.render(1);
+    EXPECT_FALSE(player->playerTimeForNodeTime(*h.engine->lastRenderTime()));
+}
+
+TEST(GraphPlayer, ABufferWithAPlayerTimeWaitsForIt) {
+    Harness h(128);
+    auto player = h.player();
+    player->scheduleBuffer(constantBuffer(0.5f, 100));
+    player->scheduleBuffer(constantBuffer(0.25f, 100), AudioTime::atSampleTime(500, 48000));
+    player->play();
+    h.render(6);
+    EXPECT_FLOAT_EQ(h.output[0][99], 0.5f);
+    for (std::size_t i = 100; i < 500; ++i)
+        ASSERT_EQ(h.output[0][i], 0.0f);
+    EXPECT_FLOAT_EQ(h.output[0][500], 0.25f);
+    EXPECT_FLOAT_EQ(h.output[0][599], 0.25f);
+    EXPECT_EQ(h.output[0][600], 0.0f);
+}
+
+TEST(GraphEffects, AnEffectNodeRunsItsStageAndBypassCrossfadesOverOneBlock) {
+    Harness h(256);
+    auto stage = std::make_shared<GainStage>(2.0f);
+    auto effect = std::make_shared<EffectNode>(stage);
+    auto player = std::make_shared<PlayerNode>();
+    h.engine->attach(player);
+    h.engine->attach(effect);
+    h.engine->connect(player, effect, AudioFormat::standard(48000, 1));
+    h.engine->connect(effect, h.engine->mainMixerNode(), AudioFormat::standard(48000, 1));
+    EXPECT_EQ(stage->preparedChannels, 1);
+    EXPECT_EQ(stage->preparedFrames, 256);
+    player->scheduleBuffer(constantBuffer(0.25f, 48000, 1));
+    player->play();
+    h.render(1);
+    EXPECT_FLOAT_EQ(h.output[0][100], 0.5f);
+
+    effect->setBypass(true);
+    h.render(2);
+    const auto& out = h.output[0];
+    for (std::size_t i = 257; i < 512; ++i)
+        ASSERT_LE(out[i], out[i - 1]);
+    EXPECT_FLOAT_EQ(out[511], 0.25f);
+    EXPECT_FLOAT_EQ(out[600], 0.25f);
+
+    effect->setBypass(false);
+    h.render(2);
+    for (std::size_t i = 3 * 256 + 1; i < 4 * 256; ++i)
+        ASSERT_GE(out[i], out[i - 1]);
+    EXPECT_FLOAT_EQ(out[4 * 256 - 1], 0.5f);
+    EXPECT_FLOAT_EQ(out[4 * 256], 0.5f);
+}
+
+/// Plays its input at twice the speed by dropping every other frame: pulls 2 x frames per call.
+class DoubleSpeed final : public VariableRateProcessor {
+public:
+    void prepare(double, int maxFrames, int channels) override {
+        scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(maxFrames) * 2));
+    }
+    void render(float* const* out, int channelCount, int frames, PullSource& input) noexcept override {
+        std::vector<float*> p;
+        for (int c = 0; c < channelCount; ++c)
+            p.push_back(scratch[std::size_t(c)].data());
+        input.pull(p.data(), channelCount, frames * 2);
+        for (int c = 0; c < channelCount; ++c)
+            for (int i = 0; i < frames; ++i)
+                out[c][i] = p[std::size_t(c)][2 * i];
+    }
+    void reset() override {}
+    std::vector<std::vector<float>> scratch;
+};
+
+TEST(GraphEffects, AVariableRateNodePullsItsInputInPiecesOfAtMostOneBlock) {
+    Harness h(256);
+    auto node = std::make_shared<VariableRateNode>(std::make_shared<DoubleSpeed>());
+    auto player = std::make_shared<PlayerNode>();
+    h.engine->attach(player);
+    h.engine->attach(node);
+    h.engine->connect(player, node);
+    h.engine->connect(node, h.engine->mainMixerNode());
+    std::vector<float> ramp(4096);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / 4096.0f;
+    player->scheduleBuffer(makeBuffer({ramp}));
+    player->play();
+    h.render(4);
+    for (std::size_t i = 0; i < 1024; ++i)
+        ASSERT_FLOAT_EQ(h.output[0][i], ramp[2 * i]) << i;
+
+    node->setBypass(true);
+    h.render(1);
+    EXPECT_FLOAT_EQ(h.output[0][1024], ramp[2048]);
+    EXPECT_FLOAT_EQ(h.output[0][1025], ramp[2049]);
+}
+
+TEST(GraphChannels, ChannelsAreAdaptedAtEveryConnection) {
+    {
+        Harness mono(128, 1); // a one-channel engine folds stereo to its average
+        auto player = mono.player(AudioFormat::standard(48000, 2));
+        player->scheduleBuffer(makeBuffer({std::vector<float>(200, 0.2f), std::vector<float>(200, 0.6f)}));
+        player->play();
+        mono.render(1);
+        EXPECT_FLOAT_EQ(mono.output[0][10], 0.4f);
+    }
+    Harness quad(128, 4); // stereo lands on the first two of four channels
+    auto player = quad.player(AudioFormat::standard(48000, 2));
+    player->scheduleBuffer(makeBuffer({std::vector<float>(200, 0.2f), std::vector<float>(200, 0.6f)}));
+    auto monoPlayer = quad.player(AudioFormat::standard(48000, 4));
+    monoPlayer->scheduleBuffer(constantBuffer(0.1f, 200, 1)); // mono onto both front channels
+    player->play();
+    monoPlayer->play();
+    quad.render(1);
+    EXPECT_FLOAT_EQ(quad.output[0][10], 0.3f);
+    EXPECT_FLOAT_EQ(quad.output[1][10], 0.7f);
+    EXPECT_EQ(quad.output[2][10], 0.0f);
+    EXPECT_EQ(quad.output[3][10], 0.0f);
+}
+
+TEST(GraphRules, ConnectionsRefuseLoopsAndDetachLetsGoOfTheNode) {
+    AudioGraphEngine engine(AudioGraphEngine::Options{.notifierThread = false});
+    auto a = std::make_shared<MixerNode>();
+    auto b = std::make_shared<MixerNode>();
+    auto player = std::make_shared<PlayerNode>();
+    auto stranger = std::make_shared<PlayerNode>();
+    ASSERT_TRUE(engine.attach(a) && engine.attach(b) && engine.attach(player));
+    EXPECT_FALSE(engine.attach(player));
+    EXPECT_TRUE(engine.connect(a, b));
+    EXPECT_FALSE(engine.connect(b, a));        // a loop
+    EXPECT_FALSE(engine.connect(a, player));   // a player takes no input
+    EXPECT_FALSE(engine.connect(stranger, a)); // not attached
+    EXPECT_FALSE(stranger->scheduleBuffer(constantBuffer(1, 10)));
+    EXPECT_FALSE(engine.detach(engine.mainMixerNode()));
+    EXPECT_TRUE(engine.connect(player, a, AudioFormat::standard(48000, 1)));
+    EXPECT_EQ(player->outputFormat()->channelCount(), 1);
+    EXPECT_FALSE(b->outputFormat()); // b feeds nothing yet
+    EXPECT_EQ(engine.outputFormat(*engine.mainMixerNode())->channelCount(), 2);
+
+    Harness h(256);
+    int completed = 0;
+    auto playing = h.player();
+    playing->scheduleBuffer(constantBuffer(0.5f, 48000), std::nullopt, {}, [&] { ++completed; });
+    playing->play();
+    h.render(1);
+    ASSERT_TRUE(h.engine->detach(playing));
+    EXPECT_EQ(playing->engine(), nullptr);
+    EXPECT_FALSE(playing->isPlaying());
+    h.render(1);
+    h.engine->drainNotifications();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(h.output[0][300], 0.0f);
+}
+
+TEST(GraphRules, AnUpdateBatchRewiresWithoutAHalfWiredBlock) {
+    Harness h(256);
+    auto player = h.player();
+    auto effect = std::make_shared<EffectNode>(std::make_shared<GainStage>(1.0f));
+    h.engine->attach(effect);
+    player->scheduleBuffer(constantBuffer(0.5f, 48000));
+    player->play();
+    h.render(1);
+    {
+        AudioGraphEngine::UpdateBatch batch(*h.engine);
+        h.engine->disconnectNodeOutput(player);
+        h.render(1); // a block in the middle of the rewiring still renders the old wiring
+        h.engine->connect(player, effect);
+        h.engine->connect(effect, h.engine->mainMixerNode());
+    }
+    h.render(1);
+    for (std::size_t i = 0; i < h.output[0].size(); ++i)
+        ASSERT_FLOAT_EQ(h.output[0][i], 0.5f) << i;
+}
+
+} // namespace
+} // namespace qv::audio::test
