@@ -1,0 +1,165 @@
+#include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
+
+#include "platform/audio_hw/backends/pulse/PulseOutputStream.h"
+
+#include <cmath>
+
+namespace qv::audiohw {
+
+std::shared_ptr<PulseAudioHardware> PulseAudioHardware::create(std::string* reason) {
+    std::shared_ptr<PulseAudioHardware> hw(new PulseAudioHardware());
+    if (!hw->start(reason)) return nullptr;
+    return hw;
+}
+
+PulseAudioHardware::~PulseAudioHardware() {
+    stopNotifications();
+    connection_.close();
+}
+
+bool PulseAudioHardware::start(std::string* reason) {
+    if (!connection_.open("Quorvales", reason, [this](pa_context_state_t s) { serverStateChanged(s); })) return false;
+    connection_.lock();
+    pa_context* c = connection_.context();
+    // Subscribe before listing, so nothing that happens in between is missed; a device seen twice is
+    // simply stored twice.
+    pa_context_set_subscribe_callback(c, &PulseAudioHardware::subscriptionEvent, this);
+    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                          PA_SUBSCRIPTION_MASK_SERVER);
+    const bool ok = connection_.sync(pa_context_subscribe(c, mask, nullptr, nullptr)) &&
+                    connection_.sync(pa_context_get_server_info(c, &PulseAudioHardware::serverInfo, this)) &&
+                    connection_.sync(pa_context_get_sink_info_list(c, &PulseAudioHardware::sinkInfo, this)) &&
+                    connection_.sync(pa_context_get_source_info_list(c, &PulseAudioHardware::sourceInfo, this));
+    listReady_ = ok;
+    if (!ok && reason) *reason = "the server did not answer the device list";
+    connection_.unlock();
+    if (!ok) connection_.close();
+    return ok;
+}
+
+void PulseAudioHardware::changed(bool didChange) {
+    if (didChange && listReady_) notifyDeviceListChanged();
+}
+
+void PulseAudioHardware::serverStateChanged(pa_context_state_t state) {
+    if (PA_CONTEXT_IS_GOOD(state)) return;
+    // The server went away: every device is gone with it; streams notice on their own connections.
+    changed(markAllDead());
+}
+
+void PulseAudioHardware::subscriptionEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index,
+                                           void* userdata) {
+    auto* self = static_cast<PulseAudioHardware*>(userdata);
+    const auto facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const bool removed = (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+    pa_operation* op = nullptr;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
+        if (removed) {
+            {
+                std::lock_guard lock(self->prefsMutex_);
+                self->channelMaps_.erase(index);
+            }
+            self->changed(self->eraseDevice(index));
+        } else {
+            op = pa_context_get_sink_info_by_index(c, index, &PulseAudioHardware::sinkInfo, self);
+        }
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
+        if (removed)
+            self->changed(self->eraseDevice(index | kSourceIdFlag));
+        else
+            op = pa_context_get_source_info_by_index(c, index, &PulseAudioHardware::sourceInfo, self);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        op = pa_context_get_server_info(c, &PulseAudioHardware::serverInfo, self);
+    }
+    // The answer arrives later on this thread, in the order the events came.
+    if (op) pa_operation_unref(op);
+}
+
+void PulseAudioHardware::applyPreferences(DeviceInfo& info) {
+    std::lock_guard lock(prefsMutex_);
+    const auto it = preferences_.find(info.uid);
+    if (it == preferences_.end()) return;
+    if (it->second.rate) info.nominalSampleRate = *it->second.rate;
+    if (it->second.frames) info.bufferFrameSize = *it->second.frames;
+}
+
+void PulseAudioHardware::sinkInfo(pa_context*, const pa_sink_info* i, int eol, void* userdata) {
+    if (eol || !i) return; // end of list, or the sink vanished before we asked
+    auto* self = static_cast<PulseAudioHardware*>(userdata);
+    DeviceInfo d;
+    d.id = i->index;
+    d.uid = i->name;
+    d.name = i->description && *i->description ? i->description : i->name;
+    d.outputChannels = i->sample_spec.channels;
+    d.nominalSampleRate = i->sample_spec.rate;
+    d.bufferFrameSize = kDefaultBufferFrames;
+    d.maxSampleRate = kMaxSampleRate; // the server resamples any rate a stream asks for
+    self->applyPreferences(d);
+    {
+        std::lock_guard lock(self->prefsMutex_);
+        self->channelMaps_[d.id] = i->channel_map;
+    }
+    self->changed(self->putDevice(d));
+}
+
+void PulseAudioHardware::sourceInfo(pa_context*, const pa_source_info* i, int eol, void* userdata) {
+    if (eol || !i) return;
+    if (i->monitor_of_sink != PA_INVALID_INDEX) return; // a sink's monitor is not an input device
+    auto* self = static_cast<PulseAudioHardware*>(userdata);
+    DeviceInfo d;
+    d.id = i->index | kSourceIdFlag;
+    d.uid = i->name;
+    d.name = i->description && *i->description ? i->description : i->name;
+    d.inputChannels = i->sample_spec.channels;
+    d.nominalSampleRate = i->sample_spec.rate;
+    d.bufferFrameSize = kDefaultBufferFrames;
+    d.maxSampleRate = kMaxSampleRate;
+    self->applyPreferences(d);
+    self->changed(self->putDevice(d));
+}
+
+void PulseAudioHardware::serverInfo(pa_context*, const pa_server_info* i, void* userdata) {
+    if (!i) return;
+    auto* self = static_cast<PulseAudioHardware*>(userdata);
+    self->changed(self->setDefaultUids(i->default_sink_name ? i->default_sink_name : "",
+                                       i->default_source_name ? i->default_source_name : ""));
+}
+
+std::optional<pa_channel_map> PulseAudioHardware::sinkChannelMap(DeviceId id) {
+    std::lock_guard lock(prefsMutex_);
+    const auto it = channelMaps_.find(id);
+    if (it == channelMaps_.end()) return std::nullopt;
+    return it->second;
+}
+
+Status PulseAudioHardware::setNominalSampleRate(DeviceId id, double rate) {
+    return changeDeviceSetting(
+        id,
+        [&](const DeviceInfo& info) {
+            if (!rateInRange(rate) || rate != std::floor(rate)) return kBadArgument;
+            std::lock_guard lock(prefsMutex_);
+            preferences_[info.uid].rate = rate;
+            return kOk;
+        },
+        [rate](DeviceInfo& d) { d.nominalSampleRate = rate; });
+}
+
+Status PulseAudioHardware::setBufferFrameSize(DeviceId id, std::uint32_t frames) {
+    return changeDeviceSetting(
+        id,
+        [&](const DeviceInfo& info) {
+            if (!framesInRange(frames)) return kBadArgument;
+            std::lock_guard lock(prefsMutex_);
+            preferences_[info.uid].frames = frames;
+            return kOk;
+        },
+        [frames](DeviceInfo& d) { d.bufferFrameSize = frames; });
+}
+
+std::unique_ptr<OutputStream> PulseAudioHardware::makeStream(RenderSource& source, DeviceId device,
+                                                             int engineChannels) {
+    auto self = std::static_pointer_cast<PulseAudioHardware>(shared_from_this());
+    return std::make_unique<PulseOutputStream>(std::move(self), source, device, engineChannels);
+}
+
+} // namespace qv::audiohw

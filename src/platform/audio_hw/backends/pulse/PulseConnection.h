@@ -1,0 +1,64 @@
+#pragma once
+// The few libpulse chores every user repeats: a threaded main loop with a connected context (open),
+// tearing it down (close), waiting for an operation (sync) or a condition with a deadline, and asking
+// for realtime priority on the loop thread. Everything that touches pa_* objects runs with the loop
+// lock held, and the lock is held only around those calls.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <pulse/pulseaudio.h>
+
+namespace qv::audiohw {
+
+class PulseConnection {
+public:
+    /// How long a server may take to accept us, or to answer one request, before we give up.
+    static constexpr std::chrono::milliseconds kConnectTimeout{2000};
+    static constexpr std::chrono::milliseconds kOperationTimeout{2000};
+
+    PulseConnection() = default;
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+    ~PulseConnection() { close(); }
+
+    /// Main thread, lock not held. Starts the loop thread and connects to the default server (no
+    /// autospawn). False with a reason when the server refuses or does not answer in time.
+    /// `onState` (optional) runs on the loop thread, lock held, on every later context state change.
+    bool open(const char* clientName, std::string* error, std::function<void(pa_context_state_t)> onState = {});
+    /// Main thread, lock not held. Disconnects and stops the loop thread; no callback runs afterwards.
+    void close();
+    /// Lock held. True while the context is connected.
+    bool ready() const;
+
+    pa_context* context() const { return context_; }
+    pa_threaded_mainloop* loop() const { return loop_; }
+    void lock() { pa_threaded_mainloop_lock(loop_); }
+    void unlock() { pa_threaded_mainloop_unlock(loop_); }
+    /// Loop thread, lock held: wakes the waiter.
+    void signal() { pa_threaded_mainloop_signal(loop_, 0); }
+
+    /// Lock held, not on the loop thread. Waits until `done()` holds or the timeout passes (the lock is
+    /// released while waiting); returns `done()`. Callbacks that change what `done` reads call signal().
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    /// Lock held. Waits for the operation to finish (cancelling it after the timeout) and releases it.
+    /// False for a null operation or a timeout.
+    bool sync(pa_operation* op, std::chrono::milliseconds timeout = kOperationTimeout);
+
+    /// Main thread, lock not held. Silences a stream's callbacks, disconnects and releases it (null
+    /// afterwards); once it returns no callback of the stream runs.
+    void closeStream(pa_stream*& stream);
+
+    /// Main thread, lock not held. Asks for SCHED_FIFO on the loop thread; false with the reason when
+    /// the system refuses (the loop then keeps its normal priority).
+    bool raiseLoopPriority(std::string* error);
+
+private:
+    static void contextStateChanged(pa_context* c, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::function<void(pa_context_state_t)> onState_;
+};
+
+} // namespace qv::audiohw

@@ -1,0 +1,60 @@
+#include "platform/audio_hw/AudioHardware.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using namespace qv::audiohw;
+
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(AudioHardwareFactory, DummyOnRequest) {
+    ScopedEnv backend("QUORVALES_AUDIO_BACKEND", "dummy");
+    testing::internal::CaptureStderr();
+    auto hw = createAudioHardware();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(hw);
+    EXPECT_EQ(hw->backendName(), "dummy");
+    ASSERT_TRUE(hw->defaultOutputDevice());
+    EXPECT_EQ(hw->deviceInfo(*hw->defaultOutputDevice())->outputChannels, 2);
+}
+
+TEST(AudioHardwareFactory, FallsBackToDummyWithOneLineWhenNoServerAnswers) {
+    ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/qv-no-server");
+    for (const char* choice : {static_cast<const char*>(nullptr), "pulse"}) {
+        ScopedEnv backend("QUORVALES_AUDIO_BACKEND", choice);
+        testing::internal::CaptureStderr();
+        auto hw = createAudioHardware();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(hw);
+        EXPECT_EQ(hw->backendName(), "dummy");
+        EXPECT_NE(err.find("using the dummy audio backend"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}

@@ -1,0 +1,58 @@
+#include "pulse/MonitorRecorder.h"
+
+namespace qv::audiohw::test {
+
+MonitorRecorder::~MonitorRecorder() { finish(); }
+
+bool MonitorRecorder::start(const std::string& source, const pa_channel_map& map, std::uint32_t rate,
+                            std::string* error) {
+    if (!connection_.open("Quorvales test recorder", error)) return false;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, map.channels};
+    data_.assign(map.channels, {});
+    connection_.lock();
+    stream_ = pa_stream_new(connection_.context(), "monitor", &spec, &map);
+    pa_stream_set_read_callback(stream_, &MonitorRecorder::readable, this);
+    pa_stream_set_state_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<MonitorRecorder*>(self)->connection_.signal(); }, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+    bool ok = pa_stream_connect_record(stream_, source.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) == 0 &&
+              connection_.waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
+                                    PulseConnection::kConnectTimeout) &&
+              pa_stream_get_state(stream_) == PA_STREAM_READY;
+    if (!ok && error) *error = pa_strerror(pa_context_errno(connection_.context()));
+    connection_.unlock();
+    return ok;
+}
+
+void MonitorRecorder::readable(pa_stream* s, std::size_t, void* userdata) {
+    auto* self = static_cast<MonitorRecorder*>(userdata);
+    const std::size_t channels = self->data_.size();
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
+        const std::size_t frames = bytes / (channels * sizeof(float));
+        const auto* samples = static_cast<const float*>(data);
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::size_t c = 0; c < channels; ++c)
+                self->data_[c].push_back(samples ? samples[i * channels + c] : 0.0f); // null = a hole
+        pa_stream_drop(s);
+    }
+    self->connection_.signal();
+}
+
+bool MonitorRecorder::waitUntil(const std::function<bool(const Channels&)>& done, std::chrono::milliseconds timeout) {
+    connection_.lock();
+    const bool ok = connection_.waitUntil([&] { return done(data_); }, timeout);
+    connection_.unlock();
+    return ok;
+}
+
+MonitorRecorder::Channels MonitorRecorder::finish() {
+    connection_.closeStream(stream_);
+    connection_.close();
+    return std::move(data_);
+}
+
+} // namespace qv::audiohw::test

@@ -1,0 +1,32 @@
+#pragma once
+// Records a source (a null sink's monitor) with libpulse, so tests can check what really came out.
+#include "platform/audio_hw/backends/pulse/PulseConnection.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::audiohw::test {
+
+class MonitorRecorder {
+public:
+    using Channels = std::vector<std::vector<float>>;
+    ~MonitorRecorder();
+
+    /// Starts recording 32-bit float at `rate` with the source's own channel layout.
+    bool start(const std::string& source, const pa_channel_map& map, std::uint32_t rate, std::string* error);
+    /// Waits until `done(recorded)` holds; false after the timeout.
+    bool waitUntil(const std::function<bool(const Channels&)>& done, std::chrono::milliseconds timeout);
+    /// Stops recording and hands over what came in, one vector per channel.
+    Channels finish();
+
+private:
+    static void readable(pa_stream* s, std::size_t bytes, void* self);
+
+    PulseConnection connection_;
+    pa_stream* stream_ = nullptr;
+    Channels data_;
+};
+
+} // namespace qv::audiohw::test
