@@ -1,0 +1,74 @@
+#pragma once
+// Waveform peaks (per-bucket largest and smallest sample) and quick media durations, behind
+// process-wide caches guarded by one lock. The synchronous operations may be called from any thread
+// and read the file on the caller's thread; views use the asynchronous forms so that the main thread
+// never reads audio. The lock is held only for cache look-ups and insertions, never while a file is read.
+//
+// Cache entries are keyed by the file's stamp (modification time and size), so a file that is written
+// again is analysed again; entries under an old stamp age out of the LRU limits.
+#include <QFuture>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class WaveformAnalyzer {
+public:
+    /// Peaks of a file or of a time window of it. Immutable once built and shared between callers.
+    struct Peaks {
+        std::vector<float> max; // per bucket: largest sample value
+        std::vector<float> min; // per bucket: smallest sample value (same length as max)
+        double duration = 0;    // whole file, seconds (also for window peaks)
+        std::string path;
+        double windowStart = 0; // seconds the buckets cover
+        double windowEnd = 0;
+
+        bool operator==(const Peaks&) const = default;
+    };
+    /// Null means "no peaks" (empty path, missing or unreadable file, zero length, no buckets).
+    using PeaksPtr = std::shared_ptr<const Peaks>;
+
+    static constexpr std::size_t kPeaksCacheLimit = 320;
+    static constexpr std::size_t kStickyCacheLimit = 200;
+    static constexpr std::size_t kDurationCacheLimit = 400;
+    static constexpr int kStickyBuckets = 32768;
+    static constexpr int kReadChunkFrames = 32768;
+
+    /// Any thread, blocking. Whole-file peaks with `buckets` buckets, normalised to full scale.
+    static PeaksPtr peaks(const std::string& path, std::int64_t buckets);
+
+    /// Any thread, blocking. Peaks of start…end seconds at a resolution derived from the view width
+    /// (points) and quality (1…3): 512…16384 buckets. Bounds are quantised to 5 ms so that small
+    /// scrolls share a cache entry. Without `normalize` values are clamped to -1…1.
+    static PeaksPtr peaksWindow(const std::string& path, double start, double end, double pixelWidth, int quality,
+                                bool normalize);
+    /// `peaksWindow` on a worker thread of the global pool; continue on the main thread with
+    /// `.then(context, …)`.
+    static QFuture<PeaksPtr> peaksWindowAsync(const std::string& path, double start, double end, double pixelWidth,
+                                              int quality, bool normalize);
+
+    /// Any thread, blocking on a miss. The file's fixed-resolution overview (32768 buckets, not
+    /// normalised), kept in its own cache so that it survives the traffic of the others.
+    static PeaksPtr stickyOverview(const std::string& path);
+    /// Any thread, never reads audio: the overview only when it is already built.
+    static PeaksPtr stickyOverviewIfCached(const std::string& path);
+    static QFuture<PeaksPtr> stickyOverviewAsync(const std::string& path);
+    /// Incremented whenever a newly built overview enters its cache. Views compare it with the value
+    /// they last saw to know when to look into the cache again. Any thread.
+    static std::uint64_t stickyEpoch();
+
+    /// Any thread. Length in seconds from the container, else by opening the file; 0 when unknown.
+    static double duration(const std::string& path);
+    /// Any thread. Length in seconds from the container only (never decodes); 0 when unknown.
+    static double quickDuration(const std::string& path);
+
+    /// Largest max / smallest min over the buckets under the fraction range u0…u1 (0…1, either
+    /// order) of the bucket list; 0 for no buckets. Used to draw one pixel column.
+    static float rangeMax(const Peaks& peaks, double u0, double u1);
+    static float rangeMin(const Peaks& peaks, double u0, double u1);
+};
+
+} // namespace qv
