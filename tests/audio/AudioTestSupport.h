@@ -134,6 +134,14 @@ public:
         }
     }
 
+    /// As render, filling every streamed segment's read-ahead before each block, so streams never starve.
+    void renderPrimed(int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            engine->primeStreams();
+            render(1);
+        }
+    }
+
     std::shared_ptr<PlayerNode> player(std::optional<AudioFormat> format = std::nullopt) {
         auto p = std::make_shared<PlayerNode>();
         engine->attach(p);

@@ -1,0 +1,143 @@
+// Render cost of a show-sized graph against the real-time budget of the same blocks, and the delay
+// from a schedule call to the first rendered sample. Prints "figure NAME VALUE UNIT target TARGET".
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/EffectNode.h"
+#include "platform/audio/MixerNode.h"
+#include "platform/audio/ParametricEQ.h"
+#include "platform/audio/PlayerNode.h"
+
+using namespace qv::audio;
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kBlock = 256;
+constexpr int kChannels = 2;
+constexpr int kPlayers = 24;
+
+std::shared_ptr<PcmBuffer> noise(std::uint32_t frames, unsigned seed) {
+    auto buffer = PcmBuffer::make(AudioFormat::standard(kRate, 2), frames);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-0.1f, 0.1f);
+    for (int c = 0; c < 2; ++c)
+        for (std::uint32_t i = 0; i < frames; ++i)
+            buffer->floatChannelData()[c][i] = value(random);
+    buffer->setFrameLength(frames);
+    return buffer;
+}
+
+struct Output {
+    std::vector<std::vector<float>> planes{kChannels, std::vector<float>(kBlock)};
+    std::vector<float*> pointers{planes[0].data(), planes[1].data()};
+};
+
+/// CPU seconds of this thread: "fraction of one core" even on a busy machine.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// CPU seconds of rendering `blocks` blocks of 24 looping stereo players, each through a 15-band EQ
+/// with every band active (or bypassed), into a bus mixer and the main mixer.
+double renderCost(int blocks, bool eqBypassed) {
+    AudioGraphEngine::Options options;
+    options.notifierThread = false;
+    AudioGraphEngine engine(options);
+    engine.prepareToRender(kRate, kBlock, kChannels);
+    const AudioFormat stereo = AudioFormat::standard(kRate, 2);
+    auto bus = std::make_shared<MixerNode>();
+    engine.attach(bus);
+    engine.connect(bus, engine.mainMixerNode());
+    std::vector<std::shared_ptr<PlayerNode>> players;
+    {
+        AudioGraphEngine::UpdateBatch batch(engine);
+        for (int p = 0; p < kPlayers; ++p) {
+            auto eq = std::make_shared<ParametricEQ>(15);
+            const float centres[15] = {31,   63,   100,  160,  250,   400,   630,  1000,
+                                       1600, 2500, 4000, 6300, 10000, 12500, 16000};
+            for (int b = 0; b < 15; ++b) {
+                eq->band(b).setFrequency(centres[b]);
+                eq->band(b).setBandwidth(0.55f);
+                eq->band(b).setGain(b % 2 ? 3.0f : -2.0f);
+            }
+            auto node = std::make_shared<EffectNode>(eq);
+            node->setBypass(eqBypassed);
+            auto player = std::make_shared<PlayerNode>();
+            engine.attach(node);
+            engine.attach(player);
+            engine.connect(player, node, stereo);
+            engine.connect(node, bus, stereo);
+            player->scheduleBuffer(noise(48000 * 4, unsigned(p)), std::nullopt, ScheduleOptions{true});
+            player->setVolume(0.7f);
+            player->setPan(float(p % 5) * 0.4f - 0.8f);
+            player->play();
+            players.push_back(player);
+        }
+    }
+    Output out;
+    std::int64_t time = 0;
+    for (int b = 0; b < 200; ++b, time += kBlock)
+        engine.render(out.pointers.data(), kChannels, kBlock, time); // warm up
+    const double start = threadSeconds();
+    for (int b = 0; b < blocks; ++b, time += kBlock)
+        engine.render(out.pointers.data(), kChannels, kBlock, time);
+    return threadSeconds() - start;
+}
+
+/// Frames from a schedule-and-play call to the first rendered sample of the scheduled audio.
+long scheduleToFirstSample() {
+    AudioGraphEngine::Options options;
+    options.notifierThread = false;
+    AudioGraphEngine engine(options);
+    engine.prepareToRender(kRate, kBlock, kChannels);
+    auto player = std::make_shared<PlayerNode>();
+    engine.attach(player);
+    engine.connect(player, engine.mainMixerNode());
+    Output out;
+    std::int64_t time = 0;
+    for (int b = 0; b < 10; ++b, time += kBlock)
+        engine.render(out.pointers.data(), kChannels, kBlock, time);
+    auto buffer = PcmBuffer::make(AudioFormat::standard(kRate, 2), 1024);
+    for (int c = 0; c < 2; ++c)
+        std::fill_n(buffer->floatChannelData()[c], 1024, 0.5f);
+    buffer->setFrameLength(1024);
+    const std::int64_t calledAt = time; // the render clock has reached here when the call is made
+    player->scheduleBuffer(buffer);
+    player->play();
+    for (int b = 0; b < 4; ++b, time += kBlock) {
+        engine.render(out.pointers.data(), kChannels, kBlock, time);
+        for (int i = 0; i < kBlock; ++i)
+            if (out.planes[0][std::size_t(i)] != 0.0f) return long(time + i - calledAt);
+    }
+    return -1;
+}
+
+} // namespace
+
+int main() {
+    const int blocks = int(20 * kRate / kBlock);   // 20 s of audio
+    const double budget = blocks * kBlock / kRate; // the real-time budget of the same blocks
+    double withEq = 1e9, graphOnly = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        withEq = std::min(withEq, renderCost(blocks, false));
+        graphOnly = std::min(graphOnly, renderCost(blocks, true));
+    }
+    std::printf("%d players, 15-band EQ each, bus and main mixer: %.3f s CPU (EQ bypassed: %.3f s) for %.1f s of "
+                "audio in %d-frame blocks\n",
+                kPlayers, withEq, graphOnly, budget, kBlock);
+    std::printf("figure graph_render_24_players_eq_mixer %.4f fraction_of_realtime target <0.05\n", withEq / budget);
+    std::printf("figure graph_render_24_players_mixer_eq_bypassed %.4f fraction_of_realtime target <0.05\n",
+                graphOnly / budget);
+    const long latency = scheduleToFirstSample();
+    std::printf("figure schedule_to_first_sample %ld frames target <=%d\n", latency, kBlock);
+    return 0;
+}
