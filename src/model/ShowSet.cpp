@@ -1,0 +1,129 @@
+#include "model/ShowSet.h"
+
+#include "model/UIPrefs.h"
+#include "model/json/JsonCodec.h"
+
+#include <cctype>
+#include <set>
+
+namespace qv {
+
+ShowSet ShowSet::empty(std::string name) {
+    ShowSet show;
+    show.name = std::move(name);
+    for (std::string_view letter : defaultGroupLetters) {
+        SoundPage page;
+        page.name = "Main";
+        page.columns = kDefaultPageColumns;
+        page.rows = kDefaultPageRows;
+        page.ensureCapacity();
+        SoundGroup group;
+        group.letter = std::string(letter);
+        group.name = "Board " + group.letter;
+        group.pages.push_back(std::move(page));
+        show.groups.push_back(std::move(group));
+    }
+    Quorvale stack;
+    stack.name = "Main Stack";
+    show.stacks = std::vector<Quorvale>{std::move(stack)};
+    show.midiCommands = std::vector<MidiCommandBinding>{};
+    show.options = ShowOptions{};
+    show.workspaceMode = UIPrefs::defaultWorkspaceMode() == WorkspaceMode::stacks ? "stacks" : "board";
+    return show;
+}
+
+std::optional<std::string> ShowSet::nextGroupLetter() const {
+    if (groups.size() >= 26) return std::nullopt;
+    std::set<std::string> used;
+    for (const auto& g : groups) {
+        std::string upper = g.letter;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        used.insert(std::move(upper));
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        std::string letter(1, c);
+        if (!used.count(letter)) return letter;
+    }
+    return std::nullopt;
+}
+
+std::optional<SoundButton> ShowSet::button(const Uuid& id) const {
+    for (const auto& g : groups)
+        for (const auto& p : g.pages)
+            for (const auto& b : p.buttons)
+                if (b.id == id) return b;
+    return std::nullopt;
+}
+
+void ShowSet::updateButton(const SoundButton& button) {
+    for (auto& g : groups)
+        for (auto& p : g.pages)
+            for (auto& b : p.buttons)
+                if (b.id == button.id) {
+                    b = button;
+                    return;
+                }
+}
+
+std::vector<ShowSet::ListedButton> ShowSet::allButtons() const {
+    std::vector<ListedButton> out;
+    for (const auto& g : groups)
+        for (const auto& p : g.pages)
+            for (const auto& b : p.buttons)
+                if (b.kind == ButtonKind::sound && (b.filePath || !b.title.empty()))
+                    out.push_back(ListedButton{g.letter, p.name, b});
+    return out;
+}
+
+} // namespace qv
+
+namespace qv::json {
+
+ShowSet Codec<ShowSet>::decode(const Json& j, const Path& p) {
+    ObjectReader r(j, p);
+    ShowSet s;
+    s.name = r.required<std::string>("name");
+    s.groups = r.required<std::vector<SoundGroup>>("groups");
+    s.selectedGroupIndex = r.required<std::int64_t>("selectedGroupIndex");
+    s.notes = r.required<std::string>("notes");
+    s.roster = r.required<std::vector<RosterPlayer>>("roster");
+    s.lineup = r.required<std::vector<std::string>>("lineup");
+    s.homeScore = r.required<std::int64_t>("homeScore");
+    s.awayScore = r.required<std::int64_t>("awayScore");
+    s.themeId = r.required<std::string>("themeId");
+    s.libraryFolders = r.required<std::vector<std::string>>("libraryFolders");
+    s.gridColumns = r.required<std::int64_t>("gridColumns");
+    s.gridRows = r.required<std::int64_t>("gridRows");
+    s.log = r.required<std::vector<PlayLogEntry>>("log");
+    s.stacks = r.optional<std::vector<Quorvale>>("stacks");
+    s.midiCommands = r.optional<std::vector<MidiCommandBinding>>("midiCommands");
+    s.options = r.optional<ShowOptions>("options");
+    s.workspaceMode = r.optional<std::string>("workspaceMode");
+    s.miniDawSession = r.optional<MiniDawSession>("miniDawSession");
+    return s;
+}
+
+Json Codec<ShowSet>::encode(const ShowSet& s) {
+    ObjectWriter w;
+    w.set("name", s.name);
+    w.set("groups", s.groups);
+    w.set("selectedGroupIndex", s.selectedGroupIndex);
+    w.set("notes", s.notes);
+    w.set("roster", s.roster);
+    w.set("lineup", s.lineup);
+    w.set("homeScore", s.homeScore);
+    w.set("awayScore", s.awayScore);
+    w.set("themeId", s.themeId);
+    w.set("libraryFolders", s.libraryFolders);
+    w.set("gridColumns", s.gridColumns);
+    w.set("gridRows", s.gridRows);
+    w.set("log", s.log);
+    w.setOptional("stacks", s.stacks);
+    w.setOptional("midiCommands", s.midiCommands);
+    w.setOptional("options", s.options);
+    w.setOptional("workspaceMode", s.workspaceMode);
+    w.setOptional("miniDawSession", s.miniDawSession);
+    return w.take();
+}
+
+} // namespace qv::json

@@ -1,0 +1,74 @@
+#pragma once
+// The show document: boards of pads, cue stacks, global MIDI commands, show options, the Audio
+// Editor session, notes, roster, line-up, scores, theme, library folders, new-page grid and play log.
+// A plain value: the store owns one, edits a copy and writes it back whole.
+#include "model/MidiBinding.h"
+#include "model/MiniDawSession.h"
+#include "model/PlayLogEntry.h"
+#include "model/Quorvale.h"
+#include "model/ShowOptions.h"
+#include "model/SoundGroup.h"
+#include "model/json/JsonFwd.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct ShowSet {
+    /// Letters of the boards of a new show.
+    static constexpr std::array<std::string_view, 4> defaultGroupLetters{"A", "B", "C", "D"};
+
+    std::string name;
+    std::vector<SoundGroup> groups;
+    std::int64_t selectedGroupIndex = 0; // not kept in range
+    std::string notes;
+    std::vector<RosterPlayer> roster;
+    std::vector<std::string> lineup;
+    std::int64_t homeScore = 0;
+    std::int64_t awayScore = 0;
+    std::string themeId = "gridline";
+    std::vector<std::string> libraryFolders;
+    std::int64_t gridColumns = kDefaultPageColumns; // grid a newly added page gets
+    std::int64_t gridRows = kDefaultPageRows;
+    std::vector<PlayLogEntry> log;
+    std::optional<std::vector<Quorvale>> stacks;
+    std::optional<std::vector<MidiCommandBinding>> midiCommands;
+    std::optional<ShowOptions> options;
+    std::optional<std::string> workspaceMode; // "board" or "stacks"; any text is kept as read
+    std::optional<MiniDawSession> miniDawSession;
+
+    /// A new show: four boards "Board A".."Board D" of one 6 x 8 page "Main" each, one empty stack
+    /// "Main Stack", default options, the workspace from the interface preference.
+    static ShowSet empty(std::string name);
+
+    /// The letter for a board about to be added: the first of "A".."Z" no board uses (compared in
+    /// upper case, whole texts); nothing when the show has 26 or more boards.
+    std::optional<std::string> nextGroupLetter() const;
+
+    /// The first pad with that id in document order (boards, pages, pads), as a copy.
+    std::optional<SoundButton> button(const Uuid& id) const;
+    /// Replaces the first pad with the given pad's id, whole; nothing changes when no pad matches.
+    void updateButton(const SoundButton& button);
+
+    struct ListedButton {
+        std::string group; // board letter
+        std::string page;  // page name
+        SoundButton button;
+    };
+    /// Every sound pad with a file path (even an empty one) or a non-empty title, in document order.
+    std::vector<ListedButton> allButtons() const;
+
+    friend bool operator==(const ShowSet&, const ShowSet&) = default;
+};
+
+} // namespace qv
+
+template <> struct qv::json::Codec<qv::ShowSet> {
+    static qv::ShowSet decode(const Json& j, const Path& p);
+    static Json encode(const qv::ShowSet& v);
+};
