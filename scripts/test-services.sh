@@ -6,7 +6,9 @@
 # socket, and two null sinks whose monitors the tests record:
 #   qv_test_stereo  2 channels, 48 kHz, float (the default sink)
 #   qv_test_8ch     8 channels, 48 kHz, float
-# Exports PULSE_SERVER and PULSE_CLIENTCONFIG for the tests; stopped by its process id.
+# Exports PULSE_SERVER and PULSE_CLIENTCONFIG for the tests; stopped by its process id. A test that needs
+# a server of its own (to stop and restart it) runs `_qv_pulse_start DIR` and finds its address and
+# process id in DIR/server.address and DIR/server.pid.
 
 QV_PULSE_PID=""
 QV_PULSE_DIR=""
@@ -60,6 +62,7 @@ EOF
   QV_PULSE_PID=$!
   echo "$QV_PULSE_PID" > "$dir/server.pid"
 
+  echo "unix:$socket" > "$dir/server.address"
   export PULSE_SERVER="unix:$socket"
   export PULSE_CLIENTCONFIG="$dir/client.conf"
 
@@ -68,7 +71,7 @@ EOF
     if pactl info >/dev/null 2>&1; then
       return 0
     fi
-    if ! kill -0 "$QV_PULSE_PID" 2>/dev/null; then
+    if ! _qv_running "$QV_PULSE_PID"; then
       break
     fi
     sleep 0.02
@@ -91,15 +94,22 @@ _qv_pulse_stop_stale() {
   rm -f "$dir/server.pid"
 }
 
-# Asks the process to end, waits up to two seconds, then kills it.
+# Asks the process to end, waits up to two seconds, then kills it. An exited process that its parent
+# has not reaped yet counts as gone.
 _qv_terminate() {
   local pid="$1" i
   kill "$pid" 2>/dev/null
   for i in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    _qv_running "$pid" || return 0
     sleep 0.02
   done
   kill -KILL "$pid" 2>/dev/null
+}
+
+_qv_running() {
+  local state
+  state="$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" || return 1
+  [ -n "$state" ] && [ "$state" != "Z" ] && [ "$state" != "X" ]
 }
 
 _qv_pulse_stop() {

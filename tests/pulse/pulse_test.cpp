@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -28,6 +31,40 @@ std::optional<std::string> pactl(const std::string& args) {
     if (pclose(p) != 0) return std::nullopt;
     return out;
 }
+
+// A server of the test's own, from the same script as the shared one, that the test may stop and start.
+class OwnServer {
+public:
+    OwnServer() {
+        char pattern[] = "/tmp/qv-own-pulse.XXXXXX"; // short: the socket path must stay the same
+        if (mkdtemp(pattern)) dir_ = pattern;
+    }
+    ~OwnServer() {
+        stop();
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    bool start() { return !dir_.empty() && script("_qv_pulse_start " + dir_) && read(); }
+    /// Returns once the server is gone.
+    void stop() {
+        if (pid_ > 0) script("_qv_terminate " + std::to_string(pid_));
+        pid_ = 0;
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    static bool script(const std::string& call) {
+        const char* path = getenv("QV_TEST_SERVICES_SCRIPT");
+        return path && std::system(("bash -c \"source '" + std::string(path) + "' && " + call + "\"").c_str()) == 0;
+    }
+    bool read() {
+        std::ifstream(dir_ + "/server.pid") >> pid_;
+        std::ifstream(dir_ + "/server.address") >> address_;
+        return pid_ > 0 && !address_.empty();
+    }
+    std::string dir_, address_;
+    pid_t pid_ = 0;
+};
 
 class PulseTest : public testing::Test {
 protected:
@@ -220,7 +257,8 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
     EXPECT_TRUE(stream->isRunning());
     const auto before = stream->renderedFrames();
     ListenerProbe wait(*hw);
-    EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > before + 4410; }));
+    // More than the three blocks that fill the stream at start: the server is taking them.
+    EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > before + 4 * 256; }));
     EXPECT_FALSE(source.oversized);
     EXPECT_FALSE(source.clockJumps);
 
@@ -237,4 +275,35 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
     EXPECT_EQ(hw->setNominalSampleRate(*stereo, 44100.5), kBadArgument);
     EXPECT_EQ(hw->setBufferFrameSize(*stereo, 0), kBadArgument);
     EXPECT_EQ(hw->deviceInfo(*stereo)->nominalSampleRate, 44100);
+}
+
+TEST(PulseServerLoss, DevicesGoDeadWithTheServerAndComeBackWithIt) {
+    OwnServer server;
+    ASSERT_TRUE(server.start()) << "could not start a PulseAudio server of the test's own";
+    const std::string shared = getenv("PULSE_SERVER") ?: "";
+    setenv("PULSE_SERVER", server.address().c_str(), 1);
+    std::string reason;
+    auto hw = PulseAudioHardware::create(&reason);
+    setenv("PULSE_SERVER", shared.c_str(), 1);
+    ASSERT_TRUE(hw) << reason;
+    const auto before = findUid(*hw, "qv_test_8ch");
+    ASSERT_TRUE(before);
+    ListenerProbe wait(*hw);
+
+    server.stop();
+    EXPECT_TRUE(wait.waitUntil([&] {
+        const auto info = hw->deviceInfo(*before);
+        return info && !info->alive && wait.calls() > 0;
+    })) << "the devices of a stopped server still look alive";
+    EXPECT_EQ(hw->setNominalSampleRate(*before, 44100), kDeviceNotAlive);
+
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(wait.waitUntil([&] {
+        const auto ids = hw->devices();
+        const bool allAlive = std::all_of(ids.begin(), ids.end(), [&](DeviceId id) {
+            const auto info = hw->deviceInfo(id);
+            return info && info->alive;
+        });
+        return allAlive && findUid(*hw, "qv_test_8ch") && hw->defaultOutputDevice() == findUid(*hw, "qv_test_stereo");
+    })) << "the device list did not come back with the server";
 }

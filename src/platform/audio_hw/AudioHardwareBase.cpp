@@ -101,6 +101,11 @@ bool AudioHardwareBase::markAllDead() {
     return changed;
 }
 
+bool AudioHardwareBase::eraseDeadDevices() {
+    std::lock_guard lock(registryMutex_);
+    return std::erase_if(devices_, [](const DeviceInfo& d) { return !d.alive; }) > 0;
+}
+
 bool AudioHardwareBase::setDefaultUids(const std::string& output, const std::string& input) {
     std::lock_guard lock(registryMutex_);
     const bool changed = output != defaultOutputUid_ || input != defaultInputUid_;

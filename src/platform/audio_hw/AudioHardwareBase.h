@@ -42,6 +42,8 @@ protected:
     bool editDevice(DeviceId id, const std::function<void(DeviceInfo&)>& edit);
     /// Any backend thread. Marks every device dead (the server went away); true when any was alive.
     bool markAllDead();
+    /// Any backend thread. Removes the dead devices; true when there were any.
+    bool eraseDeadDevices();
     /// Any backend thread. Defaults by uid, resolved when asked; true when either changed.
     bool setDefaultUids(const std::string& output, const std::string& input);
 

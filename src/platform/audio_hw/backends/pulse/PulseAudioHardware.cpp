@@ -20,16 +20,9 @@ PulseAudioHardware::~PulseAudioHardware() {
 bool PulseAudioHardware::start(std::string* reason) {
     if (!connection_.open("Quorvales", reason, [this](pa_context_state_t s) { serverStateChanged(s); })) return false;
     connection_.lock();
-    pa_context* c = connection_.context();
-    // Subscribe before listing, so nothing that happens in between is missed; a device seen twice is
-    // simply stored twice.
-    pa_context_set_subscribe_callback(c, &PulseAudioHardware::subscriptionEvent, this);
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                          PA_SUBSCRIPTION_MASK_SERVER);
-    const bool ok = connection_.sync(pa_context_subscribe(c, mask, nullptr, nullptr)) &&
-                    connection_.sync(pa_context_get_server_info(c, &PulseAudioHardware::serverInfo, this)) &&
-                    connection_.sync(pa_context_get_sink_info_list(c, &PulseAudioHardware::sinkInfo, this)) &&
-                    connection_.sync(pa_context_get_source_info_list(c, &PulseAudioHardware::sourceInfo, this));
+    bool ok = true;
+    for (pa_operation* op : requestDeviceList())
+        ok = connection_.sync(op) && ok;
     listReady_ = ok;
     if (!ok && reason) *reason = "the server did not answer the device list";
     connection_.unlock();
@@ -37,14 +30,39 @@ bool PulseAudioHardware::start(std::string* reason) {
     return ok;
 }
 
+// Subscribes before listing, so nothing that happens in between is missed (a device seen twice is
+// simply stored twice). The source list comes last; its end clears devices a lost server left behind.
+std::array<pa_operation*, 4> PulseAudioHardware::requestDeviceList() {
+    pa_context* c = connection_.context();
+    pa_context_set_subscribe_callback(c, &PulseAudioHardware::subscriptionEvent, this);
+    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                          PA_SUBSCRIPTION_MASK_SERVER);
+    return {pa_context_subscribe(c, mask, nullptr, nullptr),
+            pa_context_get_server_info(c, &PulseAudioHardware::serverInfo, this),
+            pa_context_get_sink_info_list(c, &PulseAudioHardware::sinkInfo, this),
+            pa_context_get_source_info_list(c, &PulseAudioHardware::sourceListInfo, this)};
+}
+
 void PulseAudioHardware::changed(bool didChange) {
     if (didChange && listReady_) notifyDeviceListChanged();
 }
 
+// After a connection loss every device is marked dead and a new connection is tried every second;
+// once it is up the list is read again and what did not come back is removed. Streams notice the loss
+// on their own connections and stay stopped until started again.
 void PulseAudioHardware::serverStateChanged(pa_context_state_t state) {
-    if (PA_CONTEXT_IS_GOOD(state)) return;
-    // The server went away: every device is gone with it; streams notice on their own connections.
+    if (state == PA_CONTEXT_READY) {
+        for (pa_operation* op : requestDeviceList())
+            if (op) pa_operation_unref(op);
+        return;
+    }
+    if (PA_CONTEXT_IS_GOOD(state) || retryPending_) return;
     changed(markAllDead());
+    retryPending_ = true;
+    connection_.after(kReconnectInterval, [this] {
+        retryPending_ = false;
+        connection_.reconnect();
+    });
 }
 
 void PulseAudioHardware::subscriptionEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index,
@@ -116,6 +134,14 @@ void PulseAudioHardware::sourceInfo(pa_context*, const pa_source_info* i, int eo
     d.maxSampleRate = kMaxSampleRate;
     self->applyPreferences(d);
     self->changed(self->putDevice(d));
+}
+
+void PulseAudioHardware::sourceListInfo(pa_context* c, const pa_source_info* info, int eol, void* userdata) {
+    auto* self = static_cast<PulseAudioHardware*>(userdata);
+    if (eol > 0)
+        self->changed(self->eraseDeadDevices());
+    else
+        sourceInfo(c, info, eol, userdata);
 }
 
 void PulseAudioHardware::serverInfo(pa_context*, const pa_server_info* i, void* userdata) {

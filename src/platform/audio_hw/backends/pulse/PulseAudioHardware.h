@@ -2,7 +2,8 @@
 // Devices of a PulseAudio server (or PipeWire's PulseAudio server): sinks are output devices, sources
 // (monitors left out) input devices. The list is read once at start and then kept current from the
 // server's subscription on this object's own libpulse loop thread; streams use connections of their own
-// so that device queries never hold up rendering.
+// so that device queries never hold up rendering. When the server goes away every device is reported
+// dead, and the list comes back when the server does.
 //
 // Rate and buffer size: a client cannot change a sink's rate, so a rate set here is kept per device uid
 // and every stream of this process on that device renders at it (the server resamples); DeviceInfo and
@@ -12,6 +13,7 @@
 #include "platform/audio_hw/AudioHardwareBase.h"
 #include "platform/audio_hw/backends/pulse/PulseConnection.h"
 
+#include <array>
 #include <map>
 
 namespace qv::audiohw {
@@ -19,6 +21,7 @@ namespace qv::audiohw {
 class PulseAudioHardware final : public AudioHardwareBase {
 public:
     static constexpr std::uint32_t kDefaultBufferFrames = 512;
+    static constexpr std::chrono::milliseconds kReconnectInterval{1000};
 
     /// Main thread. Connects and reads the device list; null with a reason when no server answers.
     static std::shared_ptr<PulseAudioHardware> create(std::string* reason);
@@ -35,11 +38,13 @@ private:
     std::unique_ptr<OutputStream> makeStream(RenderSource& source, DeviceId device, int engineChannels) override;
     PulseAudioHardware() = default;
     bool start(std::string* reason);
+    std::array<pa_operation*, 4> requestDeviceList(); // loop lock held
 
     // Loop thread, lock held.
     static void subscriptionEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index, void* self);
     static void sinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
     static void sourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self);
+    static void sourceListInfo(pa_context* c, const pa_source_info* info, int eol, void* self);
     static void serverInfo(pa_context* c, const pa_server_info* info, void* self);
     void changed(bool didChange);
     void serverStateChanged(pa_context_state_t state);
@@ -52,7 +57,8 @@ private:
     void applyPreferences(DeviceInfo& info);
 
     PulseConnection connection_;
-    bool listReady_ = false; // loop thread, lock held: the initial list is in; notify from now on
+    bool listReady_ = false;    // loop thread, lock held: the initial list is in; notify from now on
+    bool retryPending_ = false; // loop thread, lock held: a reconnection is scheduled
 
     std::mutex prefsMutex_;
     std::map<std::string, Preferences> preferences_; // by uid, so a re-plugged device keeps them

@@ -29,19 +29,15 @@ bool PulseConnection::open(const char* clientName, std::string* error,
         if (error) *error = "could not create the libpulse main loop";
         return false;
     }
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.quorvales.Quorvales");
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), clientName, props);
-    pa_proplist_free(props);
-    if (!context_) {
-        if (error) *error = "could not create the libpulse context";
+    clientName_ = clientName;
+    server_.clear();
+    if (!newContext()) {
+        if (error) *error = context_ ? contextError(context_) : "could not create the libpulse context";
         close();
         return false;
     }
-    pa_context_set_state_callback(context_, &PulseConnection::contextStateChanged, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(loop_) < 0) {
-        if (error) *error = contextError(context_);
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        if (error) *error = "could not start the libpulse main loop";
         close();
         return false;
     }
@@ -56,10 +52,57 @@ bool PulseConnection::open(const char* clientName, std::string* error,
     if (!ok && error)
         *error =
             settled ? contextError(context_) : "no answer within " + std::to_string(kConnectTimeout.count()) + " ms";
-    if (ok) onState_ = std::move(onState);
+    if (ok) {
+        onState_ = std::move(onState);
+        if (const char* server = pa_context_get_server(context_)) server_ = server;
+    }
     unlock();
     if (!ok) close();
     return ok;
+}
+
+// Creates the context and starts connecting it; false when the connect call failed at once (the
+// context then exists and holds the error).
+bool PulseConnection::newContext() {
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.quorvales.Quorvales");
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), clientName_.c_str(), props);
+    pa_proplist_free(props);
+    if (!context_) return false;
+    pa_context_set_state_callback(context_, &PulseConnection::contextStateChanged, this);
+    return pa_context_connect(context_, server_.empty() ? nullptr : server_.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) ==
+           0;
+}
+
+bool PulseConnection::reconnect() {
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    if (newContext()) return true;
+    if (onState_) onState_(PA_CONTEXT_FAILED);
+    return false;
+}
+
+void PulseConnection::after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    auto* task = new std::function<void()>(std::move(fn));
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    pa_time_event* e = pa_context_rttime_new(
+        context_, pa_rtclock_now() + static_cast<pa_usec_t>(delay.count()) * PA_USEC_PER_MSEC,
+        [](pa_mainloop_api* a, pa_time_event* ev, const struct timeval*, void* userdata) {
+            (*static_cast<std::function<void()>*>(userdata))();
+            a->time_free(ev); // the destroy callback frees the task
+        },
+        task);
+    if (!e) {
+        delete task;
+        return;
+    }
+    api->time_set_destroy(e, [](pa_mainloop_api*, pa_time_event*, void* userdata) {
+        delete static_cast<std::function<void()>*>(userdata);
+    });
 }
 
 void PulseConnection::close() {

@@ -45,6 +45,14 @@ public:
     /// False for a null operation or a timeout.
     bool sync(pa_operation* op, std::chrono::milliseconds timeout = kOperationTimeout);
 
+    /// Loop thread, lock held, never inside a callback of the context itself. Drops a failed context and
+    /// starts connecting a fresh one to the same server with the same state hook; false when that failed
+    /// at once (the hook then sees the failure too).
+    bool reconnect();
+    /// Lock held. Runs `fn` once on the loop thread (lock held) after `delay`, unless the connection is
+    /// closed first.
+    void after(std::chrono::milliseconds delay, std::function<void()> fn);
+
     /// Main thread, lock not held. Silences a stream's callbacks, disconnects and releases it (null
     /// afterwards); once it returns no callback of the stream runs.
     void closeStream(pa_stream*& stream);
@@ -55,7 +63,10 @@ public:
 
 private:
     static void contextStateChanged(pa_context* c, void* self);
+    bool newContext();
 
+    std::string clientName_;
+    std::string server_; // the one open() reached, kept for reconnecting
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::function<void(pa_context_state_t)> onState_;
