@@ -1,0 +1,292 @@
+#include "Signals.h"
+#include "engine/dsp/MiniDawRealtimeDynamics.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace qv;
+using qv::test::fromDB;
+using qv::test::toDB;
+
+namespace {
+
+constexpr double kRate = 48000;
+
+/// Runs the processor over whole channels in render-sized blocks.
+void run(MiniDawRealtimeDynamics& d, std::vector<float>& l, std::vector<float>& r, int block = 256) {
+    for (std::size_t i = 0; i < l.size(); i += block) {
+        const int n = static_cast<int>(std::min<std::size_t>(block, l.size() - i));
+        d.process(l.data() + i, r.data() + i, n);
+    }
+}
+
+/// Output/input of a constant level run for `seconds`, at the last sample.
+double settledGain(MiniDawRealtimeDynamics& d, float level, double seconds) {
+    const auto n = static_cast<std::size_t>(seconds * kRate);
+    std::vector<float> l(n, level), r(n, level);
+    run(d, l, r);
+    return l.back() / level;
+}
+
+MiniDawRealtimeDynamics& prepared(MiniDawRealtimeDynamics& d, const MiniDawDynamics& p) {
+    d.setSampleRate(kRate);
+    d.reset();
+    d.apply(p);
+    return d;
+}
+
+} // namespace
+
+TEST(RealtimeDynamics, EveryStageOffPassesAudioThroughAndShowsAnOpenGate) {
+    MiniDawRealtimeDynamics d;
+    prepared(d, MiniDawDynamics{});
+    auto l = test::sine(440, kRate, 4800, 0.9f), r = test::sine(660, kRate, 4800, 0.5f);
+    const auto l0 = l, r0 = r;
+    run(d, l, r);
+    EXPECT_EQ(l, l0);
+    EXPECT_EQ(r, r0);
+    const auto m = d.meters();
+    EXPECT_EQ(m.gateOpen, 1.0f);
+    EXPECT_EQ(m.compGR, 0.0f);
+    EXPECT_NEAR(m.inputDB, toDB(0.9), 0.1);
+    EXPECT_FALSE(m.gateOn);
+    EXPECT_FALSE(m.compOn);
+}
+
+TEST(RealtimeDynamics, MakeupGainIsClampedAndIgnoredBelowThreshold) {
+    const struct { double makeupDB, appliedDB; } cases[] = {{6, 6}, {30, 24}, {-30, -24}, {0.01, 0}, {-0.02, 0}};
+    for (const auto& c : cases) {
+        MiniDawRealtimeDynamics d;
+        MiniDawDynamics p;
+        p.makeupGainDB = c.makeupDB;
+        EXPECT_NEAR(toDB(settledGain(prepared(d, p), 0.05f, 0.01)), c.appliedDB, 1e-4) << c.makeupDB;
+    }
+}
+
+TEST(RealtimeDynamics, GateOpensAtThresholdHoldsWithHysteresisAndClosesToItsRange) {
+    for (const double range : {-80.0, -20.0, -120.0}) {
+        SCOPED_TRACE(range);
+        const float floor = fromDB(std::max(range, -80.0));
+        MiniDawRealtimeDynamics d;
+        MiniDawDynamics p;
+        p.gateOn = true;
+        p.gateThreshold = -40;
+        p.gateHoldMs = 50;
+        p.gateRangeDB = range;
+        prepared(d, p);
+        const std::int64_t hold = 2400; // 50 ms at 48 kHz
+
+        // Switched on while audio plays: starts shut and opens with the attack.
+        const float loud = fromDB(-30);
+        std::vector<float> l(4800, loud), r(4800, loud);
+        run(d, l, r);
+        EXPECT_NEAR(l[0] / loud, floor + (1 - floor) * (1 - std::exp(-1.0 / 24)), 1e-5); // 0.5 ms attack
+        EXPECT_NEAR(l.back() / loud, 1.0, 1e-6);
+
+        // -42.9 dBFS is inside the 3 dB hysteresis: open however long it lasts.
+        const float inside = fromDB(-42.9);
+        l.assign(48000, inside);
+        r = l;
+        run(d, l, r);
+        EXPECT_NEAR(l.back() / inside, 1.0, 1e-6);
+        EXPECT_GT(d.meters().gateOpen, 0.99f);
+
+        // Below -43 dBFS: open for exactly the hold time, then released towards the floor.
+        const float below = fromDB(-44);
+        l.assign(96000, below);
+        r = l;
+        run(d, l, r);
+        EXPECT_NEAR(l[hold - 1] / below, 1.0, 1e-5);
+        EXPECT_LT(l[hold] / below, 0.9999);
+        EXPECT_NEAR(l[hold + 4800] / below, floor + (1 - floor) * std::exp(-1.0), 2e-3); // one release constant
+        EXPECT_NEAR(l.back() / below, floor, 1e-4);
+        EXPECT_LT(d.meters().gateOpen, 0.01f);
+    }
+}
+
+TEST(RealtimeDynamics, CompressorReducesBySlopeAboveTheKneeAndQuadraticallyInside) {
+    const struct {
+        double thresholdDB, ratio, kneeDB, makeupDB, inputDB, expectedDB;
+    } cases[] = {
+        {-20, 4, 6, 0, -10, -7.5},                                  // 10 dB over: 10 * (1 - 1/4)
+        {-20, 4, 6, 0, -17, -2.25},                                 // upper knee edge
+        {-20, 4, 6, 0, -20, -0.5625},                               // knee centre: s * (K/2)^2 / 2K
+        {-20, 4, 6, 0, -24, 0},                                     // below the knee
+        {-20, 4, 0.04, 0, -19, -0.75},                              // under 0.05 dB the knee is hard
+        {-20, 4, 0.04, 0, -21, 0},     {-20, 100, 6, 0, -10, -9.5}, // ratio limited to 20
+        {-20, 4, 6, 6, -10, -1.5},                                  // make-up after the compressor
+        {-80, 4, 0, 0, -50, -7.5},                                  // threshold limited to -60
+    };
+    for (const auto& c : cases) {
+        MiniDawRealtimeDynamics d;
+        MiniDawDynamics p;
+        p.compOn = true;
+        p.compThreshold = c.thresholdDB;
+        p.compRatio = c.ratio;
+        p.compKneeDB = c.kneeDB;
+        p.makeupGainDB = c.makeupDB;
+        EXPECT_NEAR(toDB(settledGain(prepared(d, p), fromDB(c.inputDB), 1.0)), c.expectedDB, 0.01)
+            << c.inputDB << " dB into threshold " << c.thresholdDB << ", knee " << c.kneeDB;
+        if (c.expectedDB - c.makeupDB < -0.1) {
+            EXPECT_GT(d.meters().compGR, 0.0f);
+        }
+    }
+}
+
+TEST(RealtimeDynamics, LimiterDelaysByItsRingLengthAtEveryRate) {
+    const struct {
+        double rate;
+        int ring;
+    } cases[] = {{44100, 66}, {48000, 72}, {96000, 144}, {4000, 8}, {1, 8}};
+    for (const auto& c : cases) {
+        MiniDawRealtimeDynamics d;
+        d.setSampleRate(c.rate);
+        MiniDawDynamics p;
+        p.limiterOn = true;
+        p.limiterThreshold = 0;
+        p.limiterCeiling = 0;
+        d.apply(p);
+        EXPECT_EQ(d.lookAheadFrames(), 0); // not yet picked up by the render thread
+        std::vector<float> l(512, 0.0f), r(512, 0.0f);
+        l[10] = 0.5f;
+        r[10] = -0.25f;
+        d.process(l.data(), r.data(), 512);
+        EXPECT_EQ(d.lookAheadFrames(), c.ring) << c.rate;
+        EXPECT_EQ(l[10 + c.ring], 0.5f) << c.rate;
+        EXPECT_EQ(r[10 + c.ring], -0.25f) << c.rate;
+        EXPECT_EQ(test::peakOf(l, 0, 10 + c.ring), 0.0f);
+    }
+}
+
+TEST(RealtimeDynamics, LimiterDrivesToTheCeilingAndNeverExceedsIt) {
+    MiniDawRealtimeDynamics d;
+    MiniDawDynamics p;
+    p.limiterOn = true;
+    p.limiterThreshold = -6;
+    p.limiterCeiling = -0.3;
+    prepared(d, p);
+    const float ceiling = fromDB(-0.3);
+
+    // A level at the threshold comes out just under the ceiling, unreduced.
+    EXPECT_NEAR(settledGain(d, 0.5f, 0.2) * 0.5, 0.5 * std::pow(10.0, 5.7 / 20.0), 1e-4);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-2.0f, 2.0f);
+    std::vector<float> l(96000), r(96000);
+    for (std::size_t i = 0; i < l.size(); ++i)
+        l[i] = noise(rng), r[i] = noise(rng) * 0.3f;
+    run(d, l, r, 128);
+    EXPECT_LE(test::peakOf(l), ceiling);
+    EXPECT_LE(test::peakOf(r), ceiling);
+    EXPECT_GT(test::peakOf(l), ceiling * 0.9f);
+}
+
+TEST(RealtimeDynamics, SwitchingAStageOffAndOnBetweenBlocksRestartsIt) {
+    MiniDawRealtimeDynamics d;
+    MiniDawDynamics p;
+    p.gateOn = true;
+    p.compOn = true;
+    p.compThreshold = -40;
+    prepared(d, p);
+    const float level = fromDB(-10);
+    const double settled = settledGain(d, level, 0.5); // gate open, compressor reducing
+    EXPECT_LT(settled, 0.5);
+
+    // Both toggles land before the next block: the render thread must still see the off state.
+    auto off = p;
+    off.gateOn = false;
+    off.compOn = false;
+    d.apply(off);
+    d.apply(p);
+    std::vector<float> l(1, level), r(1, level);
+    d.process(l.data(), r.data(), 1);
+    EXPECT_LT(l[0] / level, 0.1) << "gate restarts shut";
+
+    // Without the toggle the gate stays open and the compressor keeps its envelope.
+    settledGain(d, level, 0.5);
+    d.apply(p);
+    l = {level};
+    r = {level};
+    d.process(l.data(), r.data(), 1);
+    EXPECT_NEAR(l[0] / level, settled, 1e-3);
+}
+
+TEST(RealtimeDynamics, ResetClearsRingsStateAndMeters) {
+    MiniDawRealtimeDynamics d;
+    MiniDawDynamics p;
+    p.limiterOn = true;
+    p.compOn = true;
+    prepared(d, p);
+    settledGain(d, 0.9f, 0.1);
+    EXPECT_GT(d.meters().compGR, 0.0f);
+    d.reset();
+    const auto m = d.meters();
+    EXPECT_EQ(m.inputDB, -80.0f);
+    EXPECT_EQ(m.gateOpen, 0.0f);
+    EXPECT_EQ(m.compGR, 0.0f);
+    std::vector<float> l(256, 0.0f), r(256, 0.0f);
+    d.process(l.data(), r.data(), 256);
+    EXPECT_EQ(test::peakOf(l), 0.0f) << "the look-ahead ring was emptied";
+}
+
+TEST(RealtimeDynamics, RateChangesWhileRenderingSwapRingsWithoutGlitches) {
+    MiniDawRealtimeDynamics d;
+    MiniDawDynamics p;
+    p.limiterOn = true;
+    p.limiterThreshold = -12;
+    p.limiterCeiling = -1;
+    p.compOn = true;
+    prepared(d, p);
+    const float ceiling = fromDB(-1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<bool> bad{false};
+    std::thread render([&] {
+        auto src = test::sine(997, kRate, 256, 1.5f);
+        std::vector<float> l(256), r(256);
+        while (!stop.load()) {
+            l = src;
+            r = src;
+            d.process(l.data(), r.data(), 256);
+            for (float v : l)
+                if (!std::isfinite(v) || std::abs(v) > ceiling) bad = true;
+            blocks.fetch_add(1);
+        }
+    });
+    const double rates[] = {44100, 96000, 48000, 192000, 22050};
+    for (int i = 0; i < 400; ++i) {
+        d.setSampleRate(rates[i % 5]);
+        if (i % 7 == 0) d.reset();
+        if (i % 3 == 0) d.apply(p);
+        const long seen = blocks.load();
+        while (i % 50 == 0 && blocks.load() < seen + 2)
+            std::this_thread::yield(); // let some blocks through
+    }
+    d.setSampleRate(96000);
+    const long seen = blocks.load();
+    while (blocks.load() < seen + 3)
+        std::this_thread::yield();
+    stop = true;
+    render.join();
+    EXPECT_FALSE(bad.load());
+    EXPECT_EQ(d.lookAheadFrames(), 144);
+
+    // Old rings went back to the control side and were freed there.
+    d.collectGarbage();
+    EXPECT_EQ(d.heldRingSets(), 1u);
+
+    // Still running, with the 96 kHz delay.
+    p.compOn = false;
+    p.limiterThreshold = 0;
+    p.limiterCeiling = 0;
+    d.apply(p);
+    d.reset();
+    std::vector<float> l(512, 0.0f), r(512, 0.0f);
+    l[0] = 0.5f;
+    d.process(l.data(), r.data(), 512);
+    EXPECT_EQ(l[144], 0.5f);
+}
