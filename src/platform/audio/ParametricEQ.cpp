@@ -24,9 +24,10 @@ ParametricEQ::ParametricEQ(int numberOfBands)
 
 ParametricEQ::~ParametricEQ() = default;
 
-void ParametricEQ::prepare(double sampleRate, int /*maxFrames*/, int channels) {
+void ParametricEQ::prepare(double sampleRate, int maxFrames, int channels) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
+    bypassFade_.prepare(maxFrames, channels_);
     runs_.assign(static_cast<std::size_t>(bandCount_), BandRun{});
     targets_.assign(static_cast<std::size_t>(bandCount_), Target{});
     z_.assign(static_cast<std::size_t>(bandCount_ * channels_ * 2), 0.0);
@@ -40,6 +41,7 @@ void ParametricEQ::prepare(double sampleRate, int /*maxFrames*/, int channels) {
 void ParametricEQ::reset() {
     std::fill(z_.begin(), z_.end(), 0.0);
     needSnap_ = true;
+    bypassFade_.restart();
 }
 
 ParametricEQ::Target ParametricEQ::readTarget(int index) const noexcept {
@@ -123,14 +125,21 @@ void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const Biqu
 }
 
 void ParametricEQ::process(float* const* channels, int channelCount, int frames) noexcept {
-    if (bypass()) {
-        needSnap_ = true; // resume from silence with the settings of that moment
-        return;
-    }
     if (channels_ == 0 || frames <= 0) return;
+    const BypassCrossfade::Step step = bypassFade_.next(bypass());
+    if (step == BypassCrossfade::Step::skip) return;
     ScopedFlushDenormals ftz;
     channelCount = std::min(channelCount, channels_);
+    if (step == BypassCrossfade::Step::run) {
+        processActive(channels, channelCount, frames);
+        return;
+    }
+    if (step == BypassCrossfade::Step::fadeIn) needSnap_ = true; // resume from silence with the current settings
+    bypassFade_.fade(channels, channelCount, frames, step == BypassCrossfade::Step::fadeOut,
+                     [this](float* const* part, int count, int n) { processActive(part, count, n); });
+}
 
+void ParametricEQ::processActive(float* const* channels, int channelCount, int frames) noexcept {
     for (int i = 0; i < bandCount_; ++i)
         targets_[static_cast<std::size_t>(i)] = readTarget(i);
     const double gainTarget = dbToGain(std::clamp(finiteOr(globalGain(), 0.0), kMinGainDB, kMaxGainDB));

@@ -4,11 +4,13 @@
 // Threads: the band and global setters are for any thread (atomics, relaxed); prepare and reset for a
 // non-audio thread while process is not running; process for the audio thread only.
 // Parameters are read once per process call and glide to their new values (about 10 ms), with the
-// coefficients recomputed every 16 frames while something glides, so a dragged gain or frequency makes no
-// zipper noise (between updates the coefficients move linearly, sample by sample). Switching a band's bypass or filter
-// shape cross-fades the band in or out over 10 ms. The global bypass is exact: the buffer is left untouched, and the
-// filters restart from silence when the bypass is lifted.
+// coefficients recomputed every 16 frames while something glides and moving linearly sample by sample in
+// between, so a dragged gain or frequency makes no zipper noise. Switching a band's bypass or filter shape
+// cross-fades the band out and in over 10 ms. The global bypass is exact: bypassed blocks are left
+// untouched. The block in which it switches is cross-faded (BypassCrossfade), and the filters restart from
+// silence when the bypass is lifted.
 #include "platform/audio/BiquadDesign.h"
+#include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/EffectProcessor.h"
 
 #include <array>
@@ -83,6 +85,7 @@ private:
         BiquadCoefficients coeffs;
     };
 
+    void processActive(float* const* channels, int channelCount, int frames) noexcept;
     Target readTarget(int band) const noexcept;
     void snapToTargets() noexcept;
     bool glide(BandRun& run, const Target& target, int frames) noexcept;
@@ -106,6 +109,7 @@ private:
     double mixStep_ = 0;
     double gainNow_ = 1;
     bool needSnap_ = true;
+    BypassCrossfade bypassFade_;
 };
 
 } // namespace qv::audio

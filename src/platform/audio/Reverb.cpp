@@ -65,6 +65,7 @@ void Reverb::prepare(double sampleRate, int maxFrames, int channels) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
     maxFrames_ = std::max(maxFrames, 1);
+    bypassFade_.prepare(maxFrames_, channels_);
     wet_.assign(static_cast<std::size_t>(maxFrames_) * 2, 0.0f);
 
     // Every line gets the capacity of the largest preset; presets only shorten them.
@@ -95,6 +96,7 @@ void Reverb::reset() {
     cleared_ = 0;
     clearSome(arena_.size());
     fresh_ = true;
+    bypassFade_.restart();
 }
 
 // Zeroes up to `count` more floats of the arena after the part already cleared.
@@ -206,18 +208,27 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
 }
 
 void Reverb::process(float* const* channels, int channelCount, int frames) noexcept {
-    if (bypass()) {
-        // While bypassed, empty the tail a slice per block, so lifting the bypass rarely has much to clear.
-        if (!fresh_) {
-            fresh_ = true;
-            cleared_ = 0;
-        }
-        clearSome(kClearPerBlock);
+    if (channels_ == 0 || frames <= 0) return;
+    const BypassCrossfade::Step step = bypassFade_.next(bypass());
+    if (step == BypassCrossfade::Step::skip) {
+        clearSome(kClearPerBlock); // empty the stale tail a slice per block while bypassed
         return;
     }
-    if (channels_ == 0 || frames <= 0) return;
     ScopedFlushDenormals ftz;
     channelCount = std::min(channelCount, channels_);
+    if (step == BypassCrossfade::Step::run) {
+        processActive(channels, channelCount, frames);
+        return;
+    }
+    bypassFade_.fade(channels, channelCount, frames, step == BypassCrossfade::Step::fadeOut,
+                     [this](float* const* part, int count, int n) { processActive(part, count, n); });
+    if (step == BypassCrossfade::Step::fadeOut) {
+        fresh_ = true; // the tail is stale from here on
+        cleared_ = 0;
+    }
+}
+
+void Reverb::processActive(float* const* channels, int channelCount, int frames) noexcept {
     const ReverbPreset wanted = preset();
     const double mixTarget = wetDryMix() / 100.0;
     if (fresh_) {

@@ -8,8 +8,10 @@
 // Threads: loadFactoryPreset, setWetDryMix and the getters for any thread (atomics); prepare and reset
 // for a non-audio thread while process is not running; process for the audio thread only.
 // A preset change fades the tail out over 10 ms, clears it and fades the new one in; the mix glides over
-// about 20 ms. Bypass is exact (the buffer is left untouched); lifting it starts from an empty tail, the
-// old one being zeroed a slice per bypassed block meanwhile.
+// about 20 ms. Bypass is exact: bypassed blocks are left untouched. The block in which it switches is
+// cross-faded (BypassCrossfade); lifting it starts from an empty tail, the old one being zeroed a slice
+// per bypassed block meanwhile.
+#include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/EffectProcessor.h"
 
 #include <atomic>
@@ -62,6 +64,7 @@ private:
         float inputGain;
     };
 
+    void processActive(float* const* channels, int channelCount, int frames) noexcept;
     void applyPreset(ReverbPreset preset) noexcept;
     void clearSome(std::size_t count) noexcept;
     void clearTanks() noexcept;
@@ -84,7 +87,8 @@ private:
     double mixNow_ = 0;
     double mixCoef_ = 0;  // one-pole coefficient per frame of the mix glide
     double fadeStep_ = 0; // tail fade per frame
-    bool fresh_ = true;   // next process starts from an empty tail with the current settings
+    BypassCrossfade bypassFade_;
+    bool fresh_ = true; // next process starts from an empty tail with the current settings
 };
 
 } // namespace qv::audio

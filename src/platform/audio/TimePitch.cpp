@@ -41,6 +41,11 @@ void TimePitch::setPitch(float cents) {
                  std::memory_order_relaxed);
 }
 
+void TimePitch::setBypass(bool b) {
+    if (b != bypass()) restart_.store(true, std::memory_order_release);
+    VariableRateProcessor::setBypass(b);
+}
+
 void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
@@ -209,6 +214,7 @@ void TimePitch::render(float* const* out, int channelCount, int frames, PullSour
             std::memset(out[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
         return;
     }
+    if (restart_.exchange(false, std::memory_order_acquire)) path_ = Path::none;
     const double rate = rate_.load(std::memory_order_relaxed);
     const double cents = pitch_.load(std::memory_order_relaxed);
     const Path want = bypass()                                                                 ? Path::bypass

@@ -53,6 +53,11 @@ public:
     void setPitch(float cents);
     float pitch() const { return pitch_.load(std::memory_order_relaxed); }
 
+    /// Any thread (one setting thread). Hides the base setter to also ask for a restart when the value
+    /// changes: a host may stop calling render while the stage is bypassed, and lifting the bypass must
+    /// not replay what the stretcher held from before.
+    void setBypass(bool b);
+
     /// Non-audio thread: builds the stretcher and every buffer (channels 1 to kMaxChannels).
     void prepare(double sampleRate, int maxFrames, int channels) override;
     /// Audio thread. Writes exactly `frames` frames to out[0 .. channelCount) (channels beyond the
@@ -73,6 +78,7 @@ private:
 
     std::atomic<float> rate_{1.0f};
     std::atomic<float> pitch_{0.0f};
+    std::atomic<bool> restart_{false};
 
     // Audio-thread state, sized in prepare.
     double sampleRate_ = 48000;
