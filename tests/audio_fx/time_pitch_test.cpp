@@ -1,0 +1,195 @@
+// Time-pitch measured on its output: onset positions, frequency, level and length.
+#include "FxSignals.h"
+#include "platform/audio/TimePitch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace qv::audio;
+using namespace qv::test;
+
+namespace {
+
+// Upstream that plays a recorded signal (the same on every channel) and then silence.
+class SignalSource final : public PullSource {
+public:
+    explicit SignalSource(Signal s) : signal_(std::move(s)) {}
+    void pull(float* const* channels, int channelCount, int frames) noexcept override {
+        for (int n = 0; n < frames; ++n) {
+            const float v = pos_ + std::size_t(n) < signal_.size() ? signal_[pos_ + std::size_t(n)] : 0.0f;
+            for (int c = 0; c < channelCount; ++c)
+                channels[c][n] = v;
+        }
+        pos_ += std::size_t(frames);
+        maxPull_ = std::max(maxPull_, frames);
+    }
+    std::size_t pulled() const { return pos_; }
+    int maxPull() const { return maxPull_; }
+
+private:
+    Signal signal_;
+    std::size_t pos_ = 0;
+    int maxPull_ = 0;
+};
+
+struct Rendered {
+    MultiSignal out;
+    std::size_t pulled;
+    int maxPull;
+};
+
+Rendered render(TimePitch& tp, const Signal& input, double outSeconds, int channels = 2, int block = 256,
+                int maxFrames = 256) {
+    tp.prepare(kRate, maxFrames, channels);
+    SignalSource src(input);
+    const auto frames = static_cast<std::size_t>(outSeconds * kRate);
+    MultiSignal out(static_cast<std::size_t>(channels), Signal(frames, 0.0f));
+    std::vector<float*> ptr(out.size());
+    for (std::size_t pos = 0; pos < frames; pos += std::size_t(block)) {
+        const int n = static_cast<int>(std::min<std::size_t>(std::size_t(block), frames - pos));
+        for (std::size_t c = 0; c < out.size(); ++c)
+            ptr[c] = out[c].data() + pos;
+        tp.render(ptr.data(), channels, n, src);
+    }
+    return {std::move(out), src.pulled(), src.maxPull()};
+}
+
+const std::vector<double> kBurstStarts = {0.2, 1.2, 2.2, 3.2};
+constexpr double kBurstSeconds = 0.3;
+
+} // namespace
+
+TEST(TimePitch, RateScalesOnsetPositionsAndPitchScalesFrequency) {
+    struct Case {
+        float rate, cents, toneHz;
+        double expectHz;
+        double onsetTolerance; // seconds; two octaves down the stretcher's long frames smear attacks
+    };
+    const Case cases[] = {
+        {2.0f, 0, 500, 500, 0.012},
+        {0.5f, 0, 500, 500, 0.012},
+        {1.0f, 1200, 500, 1000, 0.012},
+        {1.0f, -1200, 800, 400, 0.012},
+        {1.25f, 700, 400, 400 * std::exp2(7.0 / 12.0), 0.012},
+        {0.75f, -2400, 1600, 400, 0.03},
+        {1.0f, 0, 500, 500, 0.012},
+        // Beyond the stretcher's range the tape path plays: duration right, pitch follows the speed.
+        {8.0f, 0, 100, 800, 0.002},
+        {0.125f, 1200, 2000, 250, 0.002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " cents " << c.cents);
+        TimePitch tp;
+        tp.setRate(c.rate);
+        tp.setPitch(c.cents);
+        const Signal in = bursts(c.toneHz, kBurstStarts, kBurstSeconds, 4.0);
+        const double outSeconds = 3.6 / c.rate;
+        const Rendered r = render(tp, in, std::min(outSeconds, 30.0));
+        const Signal& left = r.out[0];
+        const auto found = onsets(left, 0.05, 0.1 / c.rate);
+        std::vector<double> expected;
+        for (double t : kBurstStarts) {
+            if (t / c.rate < double(left.size()) / kRate - 0.01) expected.push_back(t / c.rate);
+        }
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i], expected[i], c.onsetTolerance) << "onset " << i;
+        }
+        // Middle of the second burst: frequency, and level kept within a few dB.
+        const double mid = (kBurstStarts[1] + kBurstSeconds / 2) / c.rate;
+        const double half = kBurstSeconds / 4 / c.rate;
+        const auto b = static_cast<std::size_t>((mid - half) * kRate);
+        const auto e = static_cast<std::size_t>((mid + half) * kRate);
+        EXPECT_NEAR(zeroCrossingHz(left, b, e), c.expectHz, c.expectHz * 0.01);
+        EXPECT_NEAR(toDb(rms(left, b, e) / (0.25 / std::sqrt(2.0))), 0.0, 3.0);
+        // Both channels carry the same material.
+        EXPECT_NEAR(rms(r.out[1], b, e), rms(left, b, e), 0.01);
+        // Input consumed follows the rate (plus at most the stretcher's lead), in pieces of at most
+        // the prepared block.
+        const double consumed = double(r.pulled) / kRate;
+        EXPECT_GE(consumed, double(left.size()) / kRate * c.rate - 0.01);
+        EXPECT_LE(consumed, double(left.size()) / kRate * c.rate + 0.25);
+        EXPECT_LE(r.maxPull, 256);
+    }
+}
+
+TEST(TimePitch, BypassPassesTheInputThroughWithoutDelay) {
+    TimePitch tp;
+    tp.setRate(2.0f);
+    tp.setPitch(500);
+    tp.setBypass(true);
+    const Signal in = noise(48000, 0.5f);
+    const Rendered r = render(tp, in, 1.0, 2, 100, 128);
+    EXPECT_EQ(r.pulled, in.size());
+    EXPECT_EQ(0, std::memcmp(r.out[0].data(), in.data(), in.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(r.out[1].data(), in.data(), in.size() * sizeof(float)));
+}
+
+TEST(TimePitch, ChangesWhileRunningTakeEffectAndLiftingBypassRealigns) {
+    TimePitch tp;
+    tp.prepare(kRate, 256, 1);
+    SignalSource src(sine(500, static_cast<std::size_t>(20 * kRate)));
+    Signal out(static_cast<std::size_t>(6 * kRate));
+    auto run = [&](std::size_t from, std::size_t to) {
+        for (std::size_t pos = from; pos < to; pos += 256) {
+            float* p = out.data() + pos;
+            tp.render(&p, 1, static_cast<int>(std::min<std::size_t>(256, to - pos)), src);
+        }
+    };
+    const auto second = static_cast<std::size_t>(kRate);
+    run(0, 2 * second);
+    tp.setPitch(1200);
+    run(2 * second, 4 * second);
+    tp.setBypass(true);
+    const std::size_t pulledAtBypass = src.pulled();
+    run(4 * second, 5 * second);
+    EXPECT_EQ(src.pulled() - pulledAtBypass, second);
+    tp.setBypass(false);
+    tp.setPitch(-1200);
+    run(5 * second, 6 * second);
+    EXPECT_NEAR(zeroCrossingHz(out, second, 2 * second), 500, 5);
+    EXPECT_NEAR(zeroCrossingHz(out, 3 * second, 4 * second), 1000, 10);
+    EXPECT_NEAR(zeroCrossingHz(out, 4 * second, 5 * second), 500, 5);
+    EXPECT_NEAR(zeroCrossingHz(out, 5 * second + 12000, 6 * second), 250, 2.5);
+}
+
+TEST(TimePitch, ChannelCountsOtherThanPreparedAreSafe) {
+    TimePitch tp;
+    tp.setRate(1.5f);
+    tp.prepare(kRate, 256, 1);
+    SignalSource src(sine(500, 48000));
+    Signal a(256, 1.0f), b(256, 1.0f), c(256, 1.0f);
+    float* three[] = {a.data(), b.data(), c.data()};
+    for (int i = 0; i < 40; ++i)
+        tp.render(three, 3, 256, src);
+    EXPECT_GT(rms(a, 0, 256), 0.1);
+    EXPECT_EQ(rms(b, 0, 256), 0.0); // channels the stage was not prepared for get silence
+    EXPECT_EQ(rms(c, 0, 256), 0.0);
+}
+
+// The graph may stop calling render while the stage is bypassed, pulling past it instead; lifting the
+// bypass must not replay what the stretcher held from before.
+TEST(TimePitch, LiftingABypassTheHostSkippedStartsAfresh) {
+    TimePitch tp;
+    tp.setPitch(1200);
+    tp.prepare(kRate, 256, 1);
+    Signal toneThenSilence = sine(500, static_cast<std::size_t>(kRate));
+    toneThenSilence.resize(static_cast<std::size_t>(4 * kRate), 0.0f);
+    SignalSource src(toneThenSilence);
+    Signal out(256);
+    float* p = out.data();
+    for (int i = 0; i < 100; ++i)
+        tp.render(&p, 1, 256, src); // half a second of tone, shifted
+    EXPECT_GT(rms(out, 0, 256), 0.1);
+    tp.setBypass(true);
+    for (int i = 0; i < 400; ++i)
+        src.pull(&p, 1, 256); // the host pulls past the stage: the tone ends meanwhile
+    tp.setBypass(false);
+    Signal after(static_cast<std::size_t>(kRate / 2));
+    for (std::size_t pos = 0; pos < after.size(); pos += 256) {
+        float* q = after.data() + pos;
+        tp.render(&q, 1, static_cast<int>(std::min<std::size_t>(256, after.size() - pos)), src);
+    }
+    EXPECT_LT(rms(after, 0, after.size()), 1e-4);
+}
