@@ -89,12 +89,17 @@ TEST(AudioFileFormats, EveryFormatDecodesToTheRightLengthAndContent) {
                 EXPECT_GT(snrDb(want[std::size_t(ch)], planes[std::size_t(ch)]), 20.0) << "channel " << ch;
             }
         }
-        // A positioned read in the middle gives the same frames as the straight decode.
-        std::vector<float> a(700), b(700);
-        float* dest[] = {a.data(), b.data()};
-        ASSERT_EQ(file->readFrames(30000, dest, 700), 700);
-        for (std::size_t i = 0; i < 700; ++i)
-            ASSERT_NEAR(a[i], planes[0][30000 + i], 2e-4) << i;
+        // Positioned reads, backwards and far ahead, give the same frames as the straight decode (lossy
+        // decoders differ in the last digits: their noise substitution is random).
+        const bool lossy = c.maxError < 0;
+        for (std::int64_t at : {30000, 5000, 47000, 100, 40000}) {
+            std::vector<float> a(700), b(700);
+            float* dest[] = {a.data(), b.data()};
+            ASSERT_EQ(file->readFrames(at, dest, 700), std::min<std::int64_t>(700, std::int64_t(kFrames) - at));
+            for (std::size_t i = 0; i + std::size_t(at) < kFrames && i < 700; ++i)
+                ASSERT_NEAR(a[i], planes[0][std::size_t(at) + i], lossy ? 5e-3 : 1e-7)
+                    << "read at " << at << " frame " << i;
+        }
     }
 }
 

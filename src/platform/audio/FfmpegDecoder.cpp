@@ -142,6 +142,9 @@ void copySamples(const AVFrame* frame, int channels, int offset, int count, floa
 
 class FfmpegDecoder final : public AudioDecoder {
 public:
+    /// Frames decoded and dropped ahead of a sought position, so the codec has settled by then.
+    static constexpr std::int64_t kPreroll = 8192;
+
     ~FfmpegDecoder() override {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
@@ -197,6 +200,8 @@ public:
         if (behind || (farAhead && exactSeek_)) {
             if (!seek(start, error)) return -1;
         }
+        if (!exactSeek_ && !haveFrame_ && start - nextPos_ > std::int64_t(format_.sampleRate()) / 2)
+            skipPacketsBefore(start - kPreroll);
         std::int64_t done = 0;
         while (done < frames) {
             const std::int64_t want = start + done;
@@ -275,7 +280,10 @@ private:
     }
 
     bool rewind(AudioError* error) {
-        int rc = av_seek_frame(input_, stream_, startPts_, AVSEEK_FLAG_BACKWARD);
+        // Below the start, so a priming packet before the first frame is read (and skipped) again.
+        const std::int64_t before = av_rescale_q(kPreroll, AVRational{1, codec_->sample_rate}, timeBase_);
+        int rc = av_seek_frame(input_, stream_, startPts_ - before, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0) rc = av_seek_frame(input_, stream_, startPts_, AVSEEK_FLAG_BACKWARD);
         if (rc < 0) rc = avformat_seek_file(input_, -1, INT64_MIN, 0, INT64_MAX, 0);
         if (rc < 0) return setAudioError(error, AudioError::Code::decodeFailed, "cannot seek: " + avErrorText(rc));
         resetDecoder();
@@ -285,15 +293,46 @@ private:
         return true;
     }
 
+    /// Reads and drops whole packets that end before `until` without decoding them; the packet
+    /// timestamps (exact when read in order from the start) place the first frame decoded after.
+    void skipPacketsBefore(std::int64_t until) {
+        const AVRational perSample{1, codec_->sample_rate};
+        while (!inputEnded_) {
+            const int rc = av_read_frame(input_, packet_);
+            if (rc < 0) {
+                inputEnded_ = true;
+                avcodec_send_packet(codec_, nullptr);
+                return;
+            }
+            if (packet_->stream_index != stream_) {
+                av_packet_unref(packet_);
+                continue;
+            }
+            const bool timed = packet_->pts != AV_NOPTS_VALUE && packet_->duration > 0;
+            if (timed && av_rescale_q(packet_->pts + packet_->duration - startPts_, timeBase_, perSample) <= until) {
+                av_packet_unref(packet_);
+                continue;
+            }
+            // From here on decode: the decoder forgets what it held, and this packet's time places it.
+            avcodec_flush_buffers(codec_);
+            haveFrame_ = false;
+            syncFromTimestamp_ = timed;
+            avcodec_send_packet(codec_, packet_);
+            av_packet_unref(packet_);
+            return;
+        }
+    }
+
     bool seek(std::int64_t target, AudioError* error) {
         if (!exactSeek_) return rewind(error);
         // Land well before the target: codecs with overlapping transforms need a few frames to settle.
-        const std::int64_t preroll = 8192;
-        const std::int64_t from = std::max<std::int64_t>(0, target - preroll);
+        // Near the start this lands before the first frame, on the priming packet, whose skip FFmpeg
+        // then applies again.
+        const std::int64_t from = target - kPreroll;
         const std::int64_t ts = startPts_ + av_rescale_q(from, AVRational{1, codec_->sample_rate}, timeBase_);
         if (av_seek_frame(input_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0) return rewind(error);
         resetDecoder();
-        nextPos_ = from;
+        nextPos_ = std::max<std::int64_t>(from, 0);
         syncFromTimestamp_ = true;
         return true;
     }

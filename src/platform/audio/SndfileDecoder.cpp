@@ -12,8 +12,8 @@ namespace {
 
 class SndfileDecoder final : public AudioDecoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info, AudioFormat format)
-        : file_(file), info_(info), format_(format) {}
+    SndfileDecoder(std::filesystem::path path, SNDFILE* file, const SF_INFO& info, AudioFormat format)
+        : path_(std::move(path)), file_(file), info_(info), format_(format) {}
     ~SndfileDecoder() override { sf_close(file_); }
 
     const AudioFormat& format() const override { return format_; }
@@ -22,6 +22,13 @@ public:
 
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
         if (start != cursor_) {
+            // libsndfile's Ogg reader lands pages off when a handle that has read seeks again; a fresh
+            // handle seeks exactly.
+            const bool ogg = (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+            if (ogg && !reopen()) {
+                setAudioError(error, AudioError::Code::decodeFailed, "cannot reopen the file to seek");
+                return -1;
+            }
             if (sf_seek(file_, start, SEEK_SET) < 0) {
                 setAudioError(error, AudioError::Code::decodeFailed, std::string("cannot seek: ") + sf_strerror(file_));
                 return -1;
@@ -35,18 +42,27 @@ public:
         while (done < frames) {
             const sf_count_t want = std::min(kChunk, frames - done);
             const sf_count_t got = sf_readf_float(file_, scratch_.data(), want);
-            if (got <= 0) break; // the real end (a truncated data chunk ends early too)
+            if (got <= 0) break; // the real end
             for (sf_count_t i = 0; i < got; ++i)
                 for (int c = 0; c < channels; ++c)
                     dest[c][done + i] = scratch_[std::size_t(i * channels + c)];
-            done += got;
+            done += got; // a short read is not the end: the Ogg codecs return what one packet holds
             cursor_ += got;
-            if (got < want) break;
         }
         return done;
     }
 
 private:
+    bool reopen() {
+        SF_INFO info{};
+        SNDFILE* fresh = sf_open(path_.c_str(), SFM_READ, &info);
+        if (!fresh) return false;
+        sf_close(file_);
+        file_ = fresh;
+        return true;
+    }
+
+    std::filesystem::path path_;
     SNDFILE* file_;
     SF_INFO info_;
     AudioFormat format_;
@@ -81,7 +97,7 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
         return nullptr;
     }
     auto format = AudioFormat::make(info.samplerate, info.channels);
-    return std::make_unique<SndfileDecoder>(file, info, *format);
+    return std::make_unique<SndfileDecoder>(path, file, info, *format);
 }
 
 bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error) {
