@@ -1,8 +1,8 @@
 #include "model/DsmStageExtras.h"
 
+#include "model/detail/Finite.h"
 #include "model/json/JsonCodec.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -79,9 +79,8 @@ DsmStageLook DsmStageExtras::look() const {
 }
 
 void DsmStageExtras::clampWrapThresholds() {
-    auto limit = [](double s) { return std::isnan(s) ? 0.0 : std::clamp(s, 0.0, 3600.0); };
-    wrapYellowSec = limit(wrapYellowSec);
-    wrapRedSec = limit(wrapRedSec);
+    wrapYellowSec = detail::clampOr(wrapYellowSec, 0, 3600, 0);
+    wrapRedSec = detail::clampOr(wrapRedSec, 0, 3600, 0);
 }
 
 } // namespace qv

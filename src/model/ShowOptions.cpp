@@ -1,10 +1,10 @@
 #include "model/ShowOptions.h"
 
 #include "model/PerBusList.h"
+#include "model/detail/Finite.h"
 #include "model/json/JsonCodec.h"
 #include "model/json/SettingsRecord.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -20,7 +20,7 @@ std::vector<AudioBusChannel> ShowOptions::defaultBuses() {
 namespace {
 auto findBus(auto& buses, AudioBusId id) { return firstForBus(buses, &AudioBusChannel::id, id); }
 
-float unitOrZero(float x) { return x > 0 ? (x < 1 ? x : 1.0f) : 0.0f; } // NaN falls to 0
+float unitOrZero(float x) { return static_cast<float>(detail::clampOr(x, 0, 1, 0)); }
 } // namespace
 
 // An empty list gets all eight defaults in bus order, like any other list gets the ones it lacks.
