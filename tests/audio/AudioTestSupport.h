@@ -168,7 +168,8 @@ private:
     std::vector<std::vector<float>> planes_;
 };
 
-/// A stage that multiplies by a gain: the trivial effect the graph tests host.
+/// A stage that multiplies by a gain (and passes its input through while bypassed): the trivial
+/// effect the graph tests host.
 class GainStage final : public EffectProcessor {
 public:
     explicit GainStage(float gain) : gain_(gain) {}
@@ -177,6 +178,7 @@ public:
         preparedChannels = channels;
     }
     void process(float* const* channels, int channelCount, int frames) noexcept override {
+        if (bypass()) return; // the stage's side of the bypass contract
         for (int c = 0; c < channelCount; ++c)
             for (int i = 0; i < frames; ++i)
                 channels[c][i] *= gain_;

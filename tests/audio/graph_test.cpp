@@ -8,6 +8,7 @@
 #include "AudioTestSupport.h"
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/MixerNode.h"
+#include "platform/audio/ParametricEQ.h"
 #include "platform/audio/VariableRateNode.h"
 
 namespace qv::audio::test {
@@ -279,7 +280,7 @@ TEST(GraphPlayer, ABufferWithAPlayerTimeWaitsForIt) {
     EXPECT_EQ(h.output[0][600], 0.0f);
 }
 
-TEST(GraphEffects, AnEffectNodeRunsItsStageAndBypassCrossfadesOverOneBlock) {
+TEST(GraphEffects, AnEffectNodeRunsItsStageWithTheConnectionFormatAndBypassSwitchesIt) {
     Harness h(256);
     auto stage = std::make_shared<GainStage>(2.0f);
     auto effect = std::make_shared<EffectNode>(stage);
@@ -293,22 +294,42 @@ TEST(GraphEffects, AnEffectNodeRunsItsStageAndBypassCrossfadesOverOneBlock) {
     player->scheduleBuffer(constantBuffer(0.25f, 48000, 1));
     player->play();
     h.render(1);
-    EXPECT_FLOAT_EQ(h.output[0][100], 0.5f);
-
     effect->setBypass(true);
-    h.render(2);
-    const auto& out = h.output[0];
-    for (std::size_t i = 257; i < 512; ++i)
-        ASSERT_LE(out[i], out[i - 1]);
-    EXPECT_FLOAT_EQ(out[511], 0.25f);
-    EXPECT_FLOAT_EQ(out[600], 0.25f);
-
+    h.render(1);
     effect->setBypass(false);
-    h.render(2);
-    for (std::size_t i = 3 * 256 + 1; i < 4 * 256; ++i)
-        ASSERT_GE(out[i], out[i - 1]);
-    EXPECT_FLOAT_EQ(out[4 * 256 - 1], 0.5f);
-    EXPECT_FLOAT_EQ(out[4 * 256], 0.5f);
+    h.render(1);
+    EXPECT_FLOAT_EQ(h.output[0][100], 0.5f);
+    EXPECT_FLOAT_EQ(h.output[0][356], 0.25f);
+    EXPECT_FLOAT_EQ(h.output[0][612], 0.5f);
+}
+
+TEST(GraphEffects, AHostedEqualiserShapesTheSignalAndItsBypassIsExact) {
+    Harness h(256);
+    auto eq = std::make_shared<ParametricEQ>(1);
+    eq->band(0).setFrequency(1000);
+    eq->band(0).setBandwidth(1);
+    eq->band(0).setGain(12);
+    auto effect = std::make_shared<EffectNode>(eq);
+    auto player = std::make_shared<PlayerNode>();
+    h.engine->attach(player);
+    h.engine->attach(effect);
+    h.engine->connect(player, effect);
+    h.engine->connect(effect, h.engine->mainMixerNode());
+    const auto tone = sine(1000, 48000, 48000, 0.1f);
+    player->scheduleBuffer(makeBuffer({tone}));
+    player->play();
+    h.render(40);
+    auto peak = [&](std::size_t from, std::size_t to) {
+        float p = 0;
+        for (std::size_t i = from; i < to; ++i)
+            p = std::max(p, std::fabs(h.output[0][i]));
+        return p;
+    };
+    EXPECT_NEAR(peak(8000, 10240), 0.1f * std::pow(10.0f, 12.0f / 20.0f), 0.01f); // +12 dB at the centre
+    effect->setBypass(true);
+    h.render(4);
+    for (std::size_t i = 10240 + 256; i < 10240 + 1024; ++i)
+        ASSERT_EQ(h.output[0][i], tone[i]) << i;
 }
 
 /// Plays its input at twice the speed by dropping every other frame: pulls 2 x frames per call.

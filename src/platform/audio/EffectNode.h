@@ -1,9 +1,9 @@
 #pragma once
 // Hosts an in-place effect stage (EQ, reverb, dynamics, or any EffectProcessor) in the graph. The
-// node's bypass is the processor's bypass: a bypassed node passes its input through untouched and
-// the processor is not run; switching crossfades dry and processed audio over one block.
+// node's bypass is the stage's bypass. The stage runs every block, bypassed or not: by the
+// EffectProcessor contract a bypassed stage leaves its input untouched, and seeing every block lets
+// it cross-fade the switch and settle its state (clear a tail) while bypassed.
 #include <memory>
-#include <vector>
 
 #include "platform/audio/AudioNode.h"
 #include "platform/audio/EffectProcessor.h"
@@ -14,7 +14,7 @@ class EffectNode final : public AudioNode {
 public:
     explicit EffectNode(std::shared_ptr<EffectProcessor> processor);
 
-    /// Main thread (the parameters of the processor are its own business).
+    /// The hosted stage; its parameters are its own business (atomics, any thread).
     EffectProcessor& processor() const { return *processor_; }
     /// Any thread.
     void setBypass(bool bypass) { processor_->setBypass(bypass); }
@@ -27,10 +27,8 @@ protected:
 
 private:
     std::shared_ptr<EffectProcessor> processor_;
-    std::vector<float> dry_; // channels × maxFrames, for the crossfade
     int maxFrames_ = 0;
     int channels_ = 0;
-    bool wasBypassed_ = false;
 };
 
 } // namespace qv::audio
