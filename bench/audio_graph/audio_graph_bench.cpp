@@ -13,8 +13,10 @@
 #include "platform/audio/MixerNode.h"
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/PlayerNode.h"
+#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 
 using namespace qv::audio;
+namespace audiohw = qv::audiohw;
 
 namespace {
 
@@ -93,31 +95,33 @@ double renderCost(int blocks, bool eqBypassed) {
     return threadSeconds() - start;
 }
 
-/// Frames from a schedule-and-play call to the first rendered sample of the scheduled audio.
+/// Frames from a schedule-and-play call, made between two blocks of a running engine on a device
+/// (the dummy's manual clock), to the first rendered sample of the scheduled audio.
 long scheduleToFirstSample() {
+    audiohw::DummyDeviceConfig device;
+    device.uid = "bench";
+    device.bufferFrameSize = kBlock;
+    auto hardware = audiohw::DummyAudioHardware::create({device}, audiohw::DummyClock::manual);
     AudioGraphEngine::Options options;
+    options.hardware = hardware;
     options.notifierThread = false;
     AudioGraphEngine engine(options);
-    engine.prepareToRender(kRate, kBlock, kChannels);
     auto player = std::make_shared<PlayerNode>();
     engine.attach(player);
     engine.connect(player, engine.mainMixerNode());
-    Output out;
-    std::int64_t time = 0;
-    for (int b = 0; b < 10; ++b, time += kBlock)
-        engine.render(out.pointers.data(), kChannels, kBlock, time);
+    if (engine.start() != audiohw::kOk) return -1;
+    hardware->pump(10 * kBlock);
+    const std::int64_t calledAt = 10 * kBlock; // the device has played this far when the call is made
     auto buffer = PcmBuffer::make(AudioFormat::standard(kRate, 2), 1024);
     for (int c = 0; c < 2; ++c)
         std::fill_n(buffer->floatChannelData()[c], 1024, 0.5f);
     buffer->setFrameLength(1024);
-    const std::int64_t calledAt = time; // the render clock has reached here when the call is made
     player->scheduleBuffer(buffer);
     player->play();
-    for (int b = 0; b < 4; ++b, time += kBlock) {
-        engine.render(out.pointers.data(), kChannels, kBlock, time);
-        for (int i = 0; i < kBlock; ++i)
-            if (out.planes[0][std::size_t(i)] != 0.0f) return long(time + i - calledAt);
-    }
+    hardware->pump(4 * kBlock);
+    const auto captured = hardware->capture(*hardware->defaultOutputDevice())[0];
+    for (std::size_t i = std::size_t(calledAt); i < captured.size(); ++i)
+        if (captured[i] != 0.0f) return long(std::int64_t(i) - calledAt);
     return -1;
 }
 
@@ -138,6 +142,6 @@ int main() {
     std::printf("figure graph_render_24_players_mixer_eq_bypassed %.4f fraction_of_realtime target <0.05\n",
                 graphOnly / budget);
     const long latency = scheduleToFirstSample();
-    std::printf("figure schedule_to_first_sample %ld frames target <=%d\n", latency, kBlock);
+    std::printf("figure schedule_to_first_sample %ld frames target <=%d\n", latency, kBlock); // the next block
     return 0;
 }
