@@ -132,4 +132,9 @@ TEST(JsonCodec, IntegerRangesAreChecked) {
     EXPECT_EQ(decodeJson<Uuid>(Json("3f2504e0-4f89-41d3-9a0c-0305e82c3301")).value->string(),
               "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
     EXPECT_FALSE(decodeJson<Uuid>(Json("nope")));
+    // Finite text that overflows the field would read as infinity and could never be saved again.
+    EXPECT_EQ(decodeJson<float>(Json(1e300)).error, "number 1e+300 does not fit");
+    EXPECT_EQ(decodeJson<float>(Json(3e38)).value, 3e38f);
+    EXPECT_FALSE(parse("1e400"));
+    EXPECT_NE(decodeText<Outer>(R"({"name":"x","items":[],"count":1e400})").error.find("not valid JSON"), std::string::npos);
 }

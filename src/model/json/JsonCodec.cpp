@@ -131,7 +131,7 @@ const Json* ObjectReader::find(std::string_view key) const {
 std::optional<Json> parse(std::string_view text, std::string* error) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) { // syntax errors and numbers that overflow a double
         if (error) *error = std::string("not valid JSON: ") + e.what();
     }
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "platform/core/Uuid.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -128,7 +129,10 @@ template <>
 struct Codec<double> {
     static double decode(const Json& j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
-        return j.get<double>();
+        const double d = j.get<double>();
+        // A number too large for a double (1e400) would read as infinity and could never be written back.
+        if (!std::isfinite(d)) failAt(p, "number " + j.dump() + " does not fit");
+        return d;
     }
     static Json encode(double v);
 };
@@ -137,7 +141,9 @@ template <>
 struct Codec<float> {
     static float decode(const Json& j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
-        return static_cast<float>(j.get<double>());
+        const float f = static_cast<float>(j.get<double>());
+        if (!std::isfinite(f)) failAt(p, "number " + j.dump() + " does not fit");
+        return f;
     }
     static Json encode(float v);
 };
