@@ -17,6 +17,7 @@ namespace qv::audiohw {
 
 /// Numeric device id, stable while the device exists. pulse: the sink's server index; a source's
 /// index with kSourceIdFlag set, because the server numbers sinks and sources independently.
+/// 0 is a valid id (a server's first sink): "no device" is an empty optional, never 0.
 using DeviceId = std::uint32_t;
 inline constexpr DeviceId kSourceIdFlag = 0x80000000u;
 
@@ -97,7 +98,7 @@ public:
     /// Any thread. False once stopped, and also when the device vanished or the server dropped the stream.
     virtual bool isRunning() const = 0;
     /// Main thread. Rate the stream renders at (Hz) and the largest block it asks for (frames), as of
-    /// the last start.
+    /// the last start (0 before the first).
     virtual double sampleRate() const = 0;
     virtual int maxFramesPerBlock() const = 0;
     /// Main thread. Device output channel count as of the last start (0 before the first).

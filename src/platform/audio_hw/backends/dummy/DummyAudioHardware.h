@@ -29,7 +29,7 @@ public:
     /// stereo input.
     static std::vector<DummyDeviceConfig> standardDevices();
     /// Main thread. The first device with outputs becomes the default output, the first with inputs the
-    /// default input.
+    /// default input. Entries addDevice would refuse are left out.
     static std::shared_ptr<DummyAudioHardware> create(std::vector<DummyDeviceConfig> devices, DummyClock clock);
     ~DummyAudioHardware() override;
 

@@ -61,6 +61,7 @@ Status PulseOutputStream::startBackend(const DeviceInfo& info) {
         pa_stream_set_state_callback(stream_, &PulseOutputStream::stateChanged, this);
         pa_stream_set_write_callback(stream_, &PulseOutputStream::writeRequested, this);
         pa_stream_set_underflow_callback(stream_, &PulseOutputStream::underflow, this);
+        pa_stream_set_moved_callback(stream_, &PulseOutputStream::moved, this);
         ok = pa_stream_connect_playback(stream_, info.uid.c_str(), &attr, flags, nullptr, nullptr) == 0;
     }
     if (ok) {
@@ -97,6 +98,14 @@ void PulseOutputStream::stateChanged(pa_stream* s, void* userdata) {
     auto* self = static_cast<PulseOutputStream*>(userdata);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) self->markStopped();
     self->connection_.signal();
+}
+
+// A server that moves streams anyway (its policy, or one that ignores the request not to) would carry
+// this stream to a device nobody chose: it goes quiet there and reports stopped instead.
+void PulseOutputStream::moved(pa_stream* s, void* userdata) {
+    auto* self = static_cast<PulseOutputStream*>(userdata);
+    if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr)) pa_operation_unref(op);
+    self->markStopped();
 }
 
 void PulseOutputStream::underflow(pa_stream*, void* userdata) {

@@ -22,6 +22,7 @@ private:
     static void writeRequested(pa_stream* s, std::size_t bytes, void* self);
     static void stateChanged(pa_stream* s, void* self);
     static void underflow(pa_stream* s, void* self);
+    static void moved(pa_stream* s, void* self);
 
     PulseAudioHardware& pulse_;
     PulseConnection connection_;
