@@ -53,6 +53,13 @@ TEST(GraphStart, PlayStartsAtTheNextBlockAndAPastTimeStartsAtOnceFromTheFirstFra
     late.render(1);
     EXPECT_EQ(late.firstNonZero(), 4 * 256);
     EXPECT_FLOAT_EQ(late.output[0][4 * 256], ramp[0]);
+
+    Harness other(256);
+    auto at96k = other.player();
+    at96k->scheduleBuffer(constantBuffer(0.5f, 100));
+    at96k->playAt(AudioTime::atSampleTime(2000, 96000)); // the same moment as 1000 at 48 kHz
+    other.render(5);
+    EXPECT_EQ(other.firstNonZero(), 1000);
 }
 
 TEST(GraphLoop, ALoopingBufferRepeatsWithoutGapOrSeam) {

@@ -121,8 +121,13 @@ void PlayerNode::play() {
 }
 
 void PlayerNode::playAt(const AudioTime& when) {
-    if (!when.isSampleTimeValid()) return play();
-    if (send(Command{Command::Type::playAt, nullptr, when.sampleTime})) playing_.store(true, std::memory_order_relaxed);
+    if (!when.isSampleTimeValid() || !engine()) return play();
+    // A time stated at another rate is the same moment on the render clock.
+    const double rate = engine()->sampleRate();
+    const std::int64_t at = when.sampleRate > 0 && when.sampleRate != rate
+                                ? std::llround(double(when.sampleTime) * rate / when.sampleRate)
+                                : when.sampleTime;
+    if (send(Command{Command::Type::playAt, nullptr, at})) playing_.store(true, std::memory_order_relaxed);
 }
 
 void PlayerNode::pause() {

@@ -65,8 +65,8 @@ public:
     /// Starts (or resumes after pause) at the start of the next block.
     void play();
     /// Starts exactly at `when` (a sample time on the engine's render clock, `OutputNode::lastRenderTime`'s
-    /// timeline): the first frame sounds at that sample, anywhere inside a block. A time already past
-    /// starts at the next block, from the first frame.
+    /// timeline): the first frame sounds at that sample, anywhere inside a block. A time stated at another
+    /// rate is converted to the engine's. A time already past starts at the next block, from the first frame.
     void playAt(const AudioTime& when);
     /// Holds the position; play() resumes from it.
     void pause();
