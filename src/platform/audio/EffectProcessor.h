@@ -44,7 +44,9 @@ public:
     /// Audio thread only. Produces exactly `frames` output frames, pulling as much input as it needs.
     virtual void render(float* const* out, int channelCount, int frames, PullSource& input) noexcept = 0;
     virtual void reset() = 0;
-    void setBypass(bool b) { bypass_.store(b, std::memory_order_relaxed); }
+    /// Any thread. Virtual because a host may stop calling render while bypassed, and a stage with
+    /// internal state must learn of the change even when set through this interface.
+    virtual void setBypass(bool b) { bypass_.store(b, std::memory_order_relaxed); }
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
 
 private:

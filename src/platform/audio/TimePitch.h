@@ -53,10 +53,10 @@ public:
     void setPitch(float cents);
     float pitch() const { return pitch_.load(std::memory_order_relaxed); }
 
-    /// Any thread (one setting thread). Hides the base setter to also ask for a restart when the value
-    /// changes: a host may stop calling render while the stage is bypassed, and lifting the bypass must
-    /// not replay what the stretcher held from before.
-    void setBypass(bool b);
+    /// Any thread (one setting thread). Also asks for a restart when the value changes: a host may stop
+    /// calling render while the stage is bypassed, and lifting the bypass must not replay what the
+    /// stretcher held from before.
+    void setBypass(bool b) override;
 
     /// Non-audio thread: builds the stretcher and every buffer (channels 1 to kMaxChannels).
     void prepare(double sampleRate, int maxFrames, int channels) override;
