@@ -1,0 +1,116 @@
+#pragma once
+// The realtime dynamics unit: the imaging stage followed by the gate / compressor / make-up / limiter
+// stage, hosted in the graph like any other effect. It is registered once per process in the
+// in-process effect registry under its component description ("aufx", "cDyn", "Qvls") and nodes are
+// made through the registry (makeNode).
+//
+// Channels: the stages work on pairs. A stereo connection is one pair; a wider connection (house
+// channels) runs one pair of processors per channel pair, all with the same settings; a lone last
+// channel (or a mono connection) is processed as dual mono.
+//
+// Bypass (the node's, which is the stage's): bypassed blocks are left untouched; the block in which it
+// switches is cross-faded, and coming back the limiter's look-ahead is flushed with silence first, so
+// nothing from before the bypass is heard.
+//
+// Threads: `process` on the render thread only; it never allocates, locks or blocks (the processors
+// take their settings from lock-free mailboxes and publish meters through atomics). Settings, reset
+// and meter reads come from any other thread. `prepare` runs with no `process` in progress (the graph
+// holds its render gate) and may allocate.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "engine/dsp/MiniDawRealtimeDynamics.h"
+#include "engine/dsp/MiniDawRealtimeImaging.h"
+#include "engine/meters/EffectRegistry.h"
+#include "engine/meters/MiniDawDynamicsMeter.h"
+#include "model/MiniDawProcessing.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/BypassCrossfade.h"
+#include "platform/audio/EffectNode.h"
+#include "platform/audio/EffectProcessor.h"
+
+namespace qv {
+
+class MiniDawDynamicsAudioUnit final : public audio::EffectProcessor {
+public:
+    static constexpr const char* kRegisteredName = "Quorvales:MiniDawDynamics";
+    static constexpr std::uint32_t kRegisteredVersion = 1;
+    static constexpr EffectComponentDescription kComponentDescription{kEffectComponentType, fourCC("cDyn"),
+                                                                      fourCC("Qvls"), 0, 0};
+
+    /// A node hosting a fresh unit, and the unit itself.
+    struct Node {
+        std::shared_ptr<audio::EffectNode> node;
+        std::shared_ptr<MiniDawDynamicsAudioUnit> unit;
+    };
+
+    /// Registers the unit in the process's effect registry (the first call only; later calls do
+    /// nothing). Any non-render thread. True once the unit is registered.
+    static bool registerInProcess();
+    /// Registers (once) and makes a node with a new, independent unit through the registry; nothing
+    /// when the registry does not give a node hosting this unit. Main thread (graph set-up).
+    static std::optional<Node> makeNode();
+
+    /// One stereo pair of processors at 48000 Hz with neutral imaging and every dynamics stage off.
+    MiniDawDynamicsAudioUnit();
+    ~MiniDawDynamicsAudioUnit() override;
+
+    // ---- settings (any non-render thread; picked up at the next block) ----
+    /// Gate, compressor, make-up and limiter settings for every pair.
+    void applyDynamics(const MiniDawDynamics& params);
+    MiniDawDynamics dynamics() const;
+    /// Imaging settings for every pair (neutral leaves the signal untouched).
+    void setImaging(const MiniDawImaging& imaging);
+    MiniDawImaging imaging() const;
+    /// Adopts the rate of the format it will be connected with (before connecting). False, with
+    /// nothing changed, for a format that is not float.
+    bool adoptWireFormat(const audio::AudioFormat& format);
+    /// The processors' rate (Hz).
+    double sampleRate() const;
+    /// The limiter's delay in frames once a rate has reached the render thread (it delays the signal
+    /// only while the limiter is on). Not reported as latency: the chains it sits in do not
+    /// compensate, and 1.5 ms is below what an operator hears.
+    int lookAheadFrames() const;
+
+    // ---- meters (any thread, lock-free) ----
+    /// The strip's readout: the idle meter while bypassed; otherwise the pair with the loudest input.
+    MiniDawDynamicsMeter meter() const;
+
+    // ---- audio::EffectProcessor ----
+    /// Sizes scratch memory and the pairs for `channels`, sets the processors' rate and clears their
+    /// state (the graph calls it when the node's format changes).
+    void prepare(double sampleRate, int maxFrames, int channels) override;
+    /// Render thread only.
+    void process(float* const* channels, int channelCount, int frames) noexcept override;
+    /// Clears every processor's state (gate, envelopes, look-ahead and delay rings, filters, meters).
+    /// Safe while rendering: it takes effect at the next block.
+    void reset() override;
+    int latencyFrames() const override { return 0; }
+
+private:
+    struct Pair {
+        MiniDawRealtimeImaging imaging;
+        MiniDawRealtimeDynamics dynamics;
+    };
+
+    void addPairsLocked(std::size_t count);
+    void runStages(float* const* channels, int channelCount, int frames) noexcept;
+    void flushLookAhead() noexcept;
+
+    // Control side. The pair list changes only in prepare (no process in progress), under the mutex.
+    mutable std::mutex controlMutex_;
+    MiniDawDynamics params_;
+    MiniDawImaging imaging_;
+    double sampleRate_ = 48000;
+    std::vector<std::unique_ptr<Pair>> pairs_;
+
+    // Render side, sized in prepare.
+    audio::BypassCrossfade bypassFade_;
+    std::vector<float> scratchL_, scratchR_;
+    int maxFrames_ = 0;
+};
+
+} // namespace qv
