@@ -1,0 +1,161 @@
+#include "engine/decode/DecodedAudioCache.h"
+
+#include <QMetaObject>
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "engine/decode/AudioFileDecoder.h"
+
+namespace qv {
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+} // namespace
+
+DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
+    : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {
+    queue_.setObjectName(QString::fromLatin1(kQueueLabel));
+    queue_.setMaxThreadCount(1); // serial: prefetches and fire decodes run one file at a time, in order
+}
+
+DecodedAudioCache::~DecodedAudioCache() {
+    // The queue posts to this object: nothing may still run on it once the object goes.
+    queue_.clear();
+    queue_.waitForDone();
+}
+
+bool DecodedAudioCache::isCurrent(const Entry& entry, const std::string& path) const {
+    return fileIdentity(path) == entry.audio.identity();
+}
+
+void DecodedAudioCache::erase(std::unordered_map<std::string, Entry>::iterator it) {
+    order_.erase(it->second.order);
+    map_.erase(it);
+}
+
+void DecodedAudioCache::put(const std::string& path, CachedAudio audio) {
+    if (auto it = map_.find(path); it != map_.end()) erase(it);
+    order_.push_back(path);
+    map_.emplace(path, Entry{std::move(audio), std::prev(order_.end())});
+}
+
+std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& path) {
+    const auto it = map_.find(path);
+    if (it == map_.end()) return std::nullopt;
+    if (!isCurrent(it->second, path)) {
+        erase(it);
+        return std::nullopt;
+    }
+    return it->second.audio;
+}
+
+void DecodedAudioCache::store(const std::string& path, CachedAudio audio) { put(path, std::move(audio)); }
+
+void DecodedAudioCache::prefetch(const std::vector<std::string>& paths) {
+    if (!target_) return;
+    std::vector<std::string> wanted;
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths) {
+        if (path.empty() || !seen.insert(path).second || queuedPrefetch_.count(path)) continue;
+        if (const auto it = map_.find(path); it != map_.end()) {
+            if (isCurrent(it->second, path)) continue;
+            erase(it);
+        }
+        wanted.push_back(path);
+    }
+    if (wanted.empty()) return;
+    queuedPrefetch_.insert(wanted.begin(), wanted.end());
+    ++pending_;
+    queue_.start([this, wanted = std::move(wanted), target = *target_] { runPrefetch(wanted, target); });
+}
+
+// Queue thread: touches only the file system and the decoder; every outcome goes back as a queued call.
+void DecodedAudioCache::runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target) {
+    for (const std::string& path : paths) {
+        std::optional<CachedAudio> audio;
+        if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
+            audio = decode_(path, target, nullptr);
+            if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, audio = std::move(audio)]() mutable {
+                queuedPrefetch_.erase(path);
+                if (audio) storePrefetched(path, std::move(*audio));
+            },
+            Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, [this] { --pending_; }, Qt::QueuedConnection);
+}
+
+void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
+    // An entry a fire stored meanwhile wins, unless its file has changed since.
+    const auto it = map_.find(path);
+    if (it == map_.end() || !isCurrent(it->second, path)) put(path, std::move(audio));
+    evictIfFull();
+}
+
+void DecodedAudioCache::evictIfFull() {
+    if (map_.size() <= kMaxEntries) return;
+    for (std::size_t n = 0; n < kEvictCount && !order_.empty(); ++n)
+        erase(map_.find(order_.front()));
+}
+
+void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
+    ++pending_;
+    const std::uint64_t id = nextDecodeId_++;
+    const bool hasContext = context != nullptr;
+    // The caller's handler and context stay here on the main thread; the queue carries only the id.
+    deliveries_.emplace(id, [hasContext, guard = QPointer<QObject>(context), handler = std::move(handler)](
+                                std::optional<CachedAudio> audio, const audio::AudioError& error) {
+        if (hasContext && !guard) return; // the caller is gone
+        if (handler) handler(std::move(audio), error);
+    });
+    if (!target_) {
+        audio::AudioError error{audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
+        QMetaObject::invokeMethod(this, [this, id, error] { deliver(id, std::nullopt, error); }, Qt::QueuedConnection);
+        return;
+    }
+    queue_.start([this, id, path, target = *target_] {
+        audio::AudioError error;
+        std::optional<CachedAudio> audio = decode_(path, target, &error);
+        QMetaObject::invokeMethod(
+            this, [this, id, audio = std::move(audio), error = std::move(error)] { deliver(id, audio, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void DecodedAudioCache::deliver(std::uint64_t id, std::optional<CachedAudio> audio, const audio::AudioError& error) {
+    --pending_;
+    const auto it = deliveries_.find(id);
+    if (it == deliveries_.end()) return;
+    auto handler = std::move(it->second);
+    deliveries_.erase(it);
+    handler(std::move(audio), error);
+}
+
+void DecodedAudioCache::invalidate(const std::string& path) {
+    if (auto it = map_.find(path); it != map_.end()) erase(it);
+    const std::string name = fileNameOf(path);
+    for (auto it = map_.begin(); it != map_.end();) {
+        auto next = std::next(it);
+        if (fileNameOf(it->first) == name) erase(it);
+        it = next;
+    }
+}
+
+void DecodedAudioCache::clear() {
+    map_.clear();
+    order_.clear();
+}
+
+} // namespace qv

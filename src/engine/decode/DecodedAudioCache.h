@@ -1,0 +1,121 @@
+#pragma once
+// The decoded-audio cache: short files decoded whole into the engine's format and kept by path, so a
+// pad fires without touching the disk. It owns the serial decode queue "quorvales.audio.cache" that
+// prefetches and the fire's decodes share (one file at a time, in submission order).
+//
+// Threads: the cache lives on the thread that creates it (the main thread) and every member is
+// called there. Decoding runs on the queue; each result comes back to the main thread as a queued
+// call before the map or a caller sees it. The queue never reads the map.
+//
+// An entry is trusted only while its file still has the size and modification time it had when it was
+// decoded: a lookup that finds the file changed drops the entry, so a file re-exported in place is
+// decoded again instead of playing stale audio.
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/decode/CachedAudio.h"
+#include "platform/audio/AudioError.h"
+#include "platform/audio/AudioFormat.h"
+
+namespace qv {
+
+class DecodedAudioCache : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kQueueLabel = "quorvales.audio.cache";
+    /// Longer files are never cached (the fire streams them): probed longer than this, prefetch skips
+    /// them; decoded longer, the entry is dropped. Seconds; exactly 45 s is cached.
+    static constexpr double kMaxCachedSeconds = 45.0;
+    /// A prefetch result that leaves more than kMaxEntries entries cuts kEvictCount, oldest first.
+    static constexpr std::size_t kMaxEntries = 120;
+    static constexpr std::size_t kEvictCount = 30;
+
+    /// Queue thread. The decode the queue runs; AudioFileDecoder::loadAndConvert unless a test gives
+    /// another.
+    using DecodeFunction = std::function<std::optional<CachedAudio>(const std::string& path,
+                                                                    const audio::AudioFormat& target,
+                                                                    audio::AudioError* error)>;
+    /// Main thread. The outcome of decode(): the entry, or nothing with `error` saying why.
+    using DecodeHandler = std::function<void(std::optional<CachedAudio> audio, const audio::AudioError& error)>;
+
+    explicit DecodedAudioCache(DecodeFunction decode = {}, QObject* parent = nullptr);
+    /// Drops queued work and waits for the file being decoded; results not yet handed over are lost.
+    ~DecodedAudioCache() override;
+
+    /// The engine's format every decode converts to (32-bit float, non-interleaved, engine rate,
+    /// 2 channels). Until it is set, prefetch() does nothing.
+    void setTargetFormat(std::optional<audio::AudioFormat> format) { target_ = std::move(format); }
+    const std::optional<audio::AudioFormat>& targetFormat() const { return target_; }
+
+    /// The entry stored under `path` (the resolved path exactly as given, no normalisation) when its
+    /// file still has the recorded size and modification time; a changed or vanished file drops the
+    /// entry and gives nothing. One stat of the file.
+    std::optional<CachedAudio> bufferIfCached(const std::string& path);
+
+    /// The fire's store: puts `audio` under `path`, replacing any entry, without evicting.
+    void store(const std::string& path, CachedAudio audio);
+
+    /// Returns at once. Decodes on the queue the distinct non-empty paths that have no current entry
+    /// (and are not already queued by a prefetch), skipping missing files and files probed or decoded
+    /// longer than kMaxCachedSeconds; each result is stored on the main thread unless a current entry
+    /// appeared meanwhile, then a map of more than kMaxEntries entries loses its kEvictCount oldest.
+    /// Failures leave no entry and no message (a later fire decodes or streams the file itself).
+    void prefetch(const std::vector<std::string>& paths);
+
+    /// Queues a decode of `path` into the target format behind any queued work and hands the outcome
+    /// to `handler` on the main thread, unless `context` has been destroyed by then. Caches nothing:
+    /// the caller decides (store() for a short file). The handler always runs on a later turn of the
+    /// event loop, never inside this call; without a target format it gets nothing and an error.
+    void decode(const std::string& path, QObject* context, DecodeHandler handler);
+
+    /// Removes the entry of `path` and of every cached path with the same file name in any folder.
+    void invalidate(const std::string& path);
+    /// Empties the map (the stock pack was rewritten). Queued work still delivers.
+    void clear();
+
+    std::size_t size() const { return map_.size(); }
+    /// Whether an entry is stored under `path`, current or not (no file check).
+    bool contains(const std::string& path) const { return map_.count(path) != 0; }
+    /// Queued or running work items whose results have not all reached the main thread yet. Tests and
+    /// benchmarks wait for 0 while processing events.
+    int pendingWork() const { return pending_; }
+
+private:
+    using Order = std::list<std::string>; // keys, oldest first
+
+    struct Entry {
+        CachedAudio audio;
+        Order::iterator order;
+    };
+
+    bool isCurrent(const Entry& entry, const std::string& path) const;
+    void put(const std::string& path, CachedAudio audio);
+    void erase(std::unordered_map<std::string, Entry>::iterator it);
+    void storePrefetched(const std::string& path, CachedAudio audio);
+    void evictIfFull();
+    void runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target);
+    void deliver(std::uint64_t id, std::optional<CachedAudio> audio, const audio::AudioError& error);
+
+    DecodeFunction decode_;
+    std::optional<audio::AudioFormat> target_;
+    std::unordered_map<std::string, Entry> map_;
+    Order order_;
+    std::unordered_set<std::string> queuedPrefetch_; // main thread: paths a prefetch has queued
+    int pending_ = 0;
+    std::uint64_t nextDecodeId_ = 0;
+    std::unordered_map<std::uint64_t, DecodeHandler> deliveries_; // main thread: decode() callers by id
+    QThreadPool queue_;
+};
+
+} // namespace qv
