@@ -1,0 +1,240 @@
+// Construction, master volume, graph start, voice pools, housekeeping and tear-down.
+#include "engine/AudioEngine.h"
+
+#include <iostream>
+
+#include "engine/meters/MasterMeters.h"
+#include "engine/meters/MiniDawDynamicsAudioUnit.h"
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/EffectNode.h"
+#include "platform/audio/MixerNode.h"
+#include "platform/audio/ParametricEQ.h"
+#include "platform/audio/PlayerNode.h"
+#include "platform/audio/Reverb.h"
+#include "platform/audio/TimePitch.h"
+#include "platform/audio/VariableRateNode.h"
+
+namespace qv {
+
+namespace {
+
+double workingRate(const audio::AudioGraphEngine& engine) {
+    const double rate = engine.mainMixerNode()->outputFormat() ? engine.mainMixerNode()->outputFormat()->sampleRate()
+                                                                : engine.sampleRate();
+    return rate > 1000 ? rate : 44100;
+}
+
+} // namespace
+
+audio::ParametricEQ& AudioEngine::Slot::eqUnit() const {
+    return static_cast<audio::ParametricEQ&>(eq->processor());
+}
+audio::TimePitch& AudioEngine::Slot::timePitchUnit() const {
+    return static_cast<audio::TimePitch&>(timePitch->processor());
+}
+audio::ParametricEQ& AudioEngine::Slot::reverbToneUnit() const {
+    return static_cast<audio::ParametricEQ&>(reverbTone->processor());
+}
+audio::Reverb& AudioEngine::Slot::reverbUnit() const { return static_cast<audio::Reverb&>(reverb->processor()); }
+engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
+    return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
+}
+
+AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Options options, QObject* parent)
+    : QObject(parent), hardware_(std::move(hardware)), clock_(options.clock) {
+    if (!clock_) clock_ = engine::makeQtEngineClock();
+    deviceNoteQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.devicenotes");
+    cacheQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.cache");
+
+    audio::AudioGraphEngine::Options graphOptions;
+    graphOptions.hardware = hardware_;
+    graphOptions.notifierThread = options.notifierThread;
+    broadcast_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
+    monitor_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
+    bBus_ = std::make_shared<audio::MixerNode>();
+    mBus_ = std::make_shared<audio::MixerNode>();
+    broadcast_->attach(bBus_);
+    broadcast_->connect(bBus_, broadcast_->mainMixerNode());
+    monitor_->attach(mBus_);
+    monitor_->connect(mBus_, monitor_->mainMixerNode());
+
+    startQuiet(*broadcast_);
+    startQuiet(*monitor_);
+
+    stereoFormat_ = audio::AudioFormat::make(workingRate(*broadcast_), 2);
+    if (!stereoFormat_) stereoFormat_ = audio::AudioFormat::standard(44100, 2);
+    houseFormat_ = stereoFormat_;
+    houseChannelCount_ = 2;
+
+    buildPool(bSlots_, *broadcast_, bBus_, *stereoFormat_);
+    buildPool(mSlots_, *monitor_, mBus_, *stereoFormat_);
+
+    refreshDevices();
+    installMeter();
+    startHousekeeping();
+    applyMaster();
+
+    if (!broadcast_->isRunning()) startQuiet(*broadcast_);
+    if (!monitor_->isRunning()) startQuiet(*monitor_);
+    reassertHardwareOutputMaps();
+}
+
+AudioEngine::~AudioEngine() {
+    // Decodes in flight finish first (their results are dropped with this object's queued events), then
+    // the graphs stop, so no completion can reach a half-destroyed engine.
+    cacheQueue_.reset();
+    deviceNoteQueue_.reset();
+    meterTimer_.reset();
+    for (Pool* pool : {&bSlots_, &mSlots_})
+        for (auto& slot : *pool) {
+            slot->endWork.reset();
+            slot->startWork.reset();
+            slot->fadeTimer.reset();
+        }
+    broadcast_.reset();
+    monitor_.reset();
+}
+
+void AudioEngine::setMasterVolume(float volume) {
+    masterVolume_ = volume;
+    applyMaster();
+    emit masterVolumeChanged();
+}
+
+void AudioEngine::applyMaster() {
+    bBus_->setOutputVolume(masterVolume_ * broadcastBusGain_);
+    mBus_->setOutputVolume(masterVolume_ * monitorBusGain_);
+}
+
+void AudioEngine::startQuiet(audio::AudioGraphEngine& engine) {
+    engine.prepare();
+    const audiohw::Status status = engine.start();
+    if (status == audiohw::kOk) return;
+    std::cout << "Quorvales engine start failed: " << audio::AudioGraphEngine::describeStatus(status) << std::endl;
+    engine.start();
+}
+
+void AudioEngine::buildPool(Pool& pool, audio::AudioGraphEngine& engine, const std::shared_ptr<audio::MixerNode>& bus,
+                            const audio::AudioFormat& format) {
+    const bool house = &engine == broadcast_.get();
+    audio::AudioGraphEngine::UpdateBatch batch(engine);
+    for (int i = 0; i < poolSize; ++i) {
+        auto slot = std::make_shared<Slot>();
+        slot->player = std::make_shared<audio::PlayerNode>();
+        engine.attach(slot->player);
+
+        if (auto dynamics = MiniDawDynamicsAudioUnit::makeNode()) {
+            slot->dynamics = dynamics->node;
+            slot->dynamicsDSP = dynamics->unit;
+            engine.attach(slot->dynamics);
+        }
+
+        slot->eq = std::make_shared<audio::EffectNode>(std::make_shared<audio::ParametricEQ>(15));
+        slot->timePitch = std::make_shared<audio::VariableRateNode>(std::make_shared<audio::TimePitch>());
+        slot->reverbTone = std::make_shared<audio::EffectNode>(std::make_shared<audio::ParametricEQ>(2));
+        slot->reverb = std::make_shared<audio::EffectNode>(std::make_shared<audio::Reverb>());
+        engine.attach(slot->eq);
+        engine.attach(slot->timePitch);
+        engine.attach(slot->reverbTone);
+        engine.attach(slot->reverb);
+
+        // The house chain ends in the placement stage, which stays wired to the bus for the slot's life.
+        if (house) {
+            slot->placement = std::make_shared<audio::EffectNode>(std::make_shared<engine::HousePlacementStage>());
+            engine.attach(slot->placement);
+            engine.connect(slot->placement, bus, format);
+            engine.connect(slot->player, slot->placement, format);
+        } else {
+            engine.connect(slot->player, bus, format);
+        }
+
+        slot->chain = CueEffectChain{};
+        if (slot->dynamics) slot->dynamics->setBypass(true);
+        prepareSlot(*slot);
+        slot->player->setVolume(0);
+        pool.push_back(std::move(slot));
+    }
+}
+
+void AudioEngine::prepareSlot(Slot& slot) {
+    slot.eq->setBypass(true);
+    slot.timePitch->setBypass(true);
+    slot.reverbTone->setBypass(true);
+    configureReverbToneDefaults(slot.reverbToneUnit());
+    slot.reverbUnit().loadFactoryPreset(audio::ReverbPreset::mediumHall);
+    slot.reverbTypeLoaded = ReverbType::hall;
+    slot.reverb->setBypass(true);
+    slot.reverbUnit().setWetDryMix(0);
+}
+
+void AudioEngine::startHousekeeping() {
+    meterTimer_ = clock_->every(1.0 / 30.0, [this] { meterTick(); });
+}
+
+void AudioEngine::meterTick() {
+    flushMeters();
+    if (++housekeepTick_ >= 6) {
+        housekeepTick_ = 0;
+        housekeep();
+    }
+}
+
+void AudioEngine::housekeep() {
+    if (suppressUIPublish_) return;
+    const Date now = clock_->now();
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool) {
+            if (!slot->busy || slot->fading || isPaused_ || slot->player->isPlaying()) continue;
+            const double elapsed = now.secondsSince1970 - slot->startedAt.secondsSince1970;
+            if (elapsed > (slot->markOut - slot->markIn) + 0.15) hardStop(*slot, slot->onMonitor);
+        }
+    if (!broadcast_->isRunning()) startQuiet(*broadcast_);
+    if (!monitor_->isRunning()) startQuiet(*monitor_);
+}
+
+void AudioEngine::stockSoundsRefreshed() { bufferCache_.clear(); }
+
+void AudioEngine::applicationBecameActive() {
+    if (!broadcast_->isRunning()) startQuiet(*broadcast_);
+    if (!monitor_->isRunning()) startQuiet(*monitor_);
+    reassertHardwareOutputMaps();
+}
+
+void AudioEngine::setPaused(bool paused) {
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool) {
+            if (!slot->busy) continue;
+            if (paused) slot->player->pause();
+            else slot->player->play();
+        }
+    isPaused_ = paused;
+    emit isPausedChanged();
+}
+
+void AudioEngine::deliverNotifications() {
+    broadcast_->drainNotifications();
+    monitor_->drainNotifications();
+}
+
+void AudioEngine::setLastFireNote(std::optional<std::string> note) {
+    lastFireNote_ = std::move(note);
+    emit lastFireNoteChanged();
+}
+void AudioEngine::setLastRoutingError(std::optional<std::string> error) {
+    lastRoutingError_ = std::move(error);
+    emit lastRoutingErrorChanged();
+}
+void AudioEngine::setDevicesBusy(bool busy) {
+    devicesBusy_ = busy;
+    emit devicesBusyChanged();
+}
+void AudioEngine::setBroadcastDeviceID(std::optional<std::uint32_t> id) {
+    broadcastDeviceID_ = id;
+    emit broadcastDeviceIDChanged();
+}
+void AudioEngine::setMonitorDeviceID(std::optional<std::uint32_t> id) {
+    monitorDeviceID_ = id;
+    emit monitorDeviceIDChanged();
+}
+
+} // namespace qv

@@ -1,0 +1,486 @@
+#pragma once
+// The live playback engine: a house (broadcast) and a monitor audio graph, each with a bus mixer and a
+// fixed pool of twelve voice slots, the decoded-audio cache, the master meters and the device state.
+// Pads fire onto slots (decoded from memory or streamed from disk), through each slot's effect chain,
+// with fades, ducking, quantized starts and end handling; busy slots are published as `voices`.
+//
+// Threads: an AudioEngine is a QObject of the main thread; every field below is read and written there.
+// Off the main thread run only: decoding and prefetch on the serial "quorvales.audio.cache" queue, device
+// enumeration on a worker after a debounce, the meter tap on the graph's notifier thread (meeting the main
+// thread in the meter mailbox), player completions on the notifier thread, and the render thread inside
+// the two graphs. Each hands its result to the main thread with a queued call before state changes.
+//
+// Time: every deferred piece of main-thread work (start and end work, fade steps, the 1/30 s meter and
+// housekeeping timer, debounces) runs on the engine's EngineClock: Qt timers in the application, a
+// manual clock in tests (advanced together with the dummy device's pump).
+//
+// Which file implements what (one group per file):
+//   AudioEngine.cpp         construction, master volume, engine start, pools, housekeeping, tear-down
+//   AudioEngineVoices.cpp   voice publication and per-pad readouts
+//   AudioEngineEffects.cpp  per-voice effect chain and volume law
+//   AudioEngineFades.cpp    fades, ducking, hard stop
+//   AudioEngineFire.cpp     firing, beat quantize and transport clock, decoded start, streaming start
+//   AudioEngineCache.cpp    decoded-audio cache, prefetch, file resolving and decoding hand-offs
+//   AudioEngineMeters.cpp   master meters and spectrum hand-offs
+//   AudioEngineDevices.cpp  device discovery and hot-plug; device assignment, sample rate, buffer size
+//   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/EngineClock.h"
+#include "engine/core/HousePlacement.h"
+#include "engine/core/SerialQueue.h"
+#include "model/AudioBusChannel.h"
+#include "model/AudioBusId.h"
+#include "model/CueEffects.h"
+#include "model/SoundButton.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/AudioTime.h"
+#include "platform/audio/PcmBuffer.h"
+#include "platform/audio_hw/AudioHardware.h"
+#include "platform/core/Date.h"
+#include "platform/core/Uuid.h"
+
+namespace qv::audio {
+class AudioGraphEngine;
+class EffectNode;
+class MixerNode;
+class ParametricEQ;
+class PlayerNode;
+class Reverb;
+class TimePitch;
+class VariableRateNode;
+} // namespace qv::audio
+
+namespace qv {
+
+class MasterMeters;
+class MiniDawDynamicsAudioUnit;
+
+/// Which optional stages of a slot's chain are wired now (player -> dyn -> eq -> pitch -> reverb -> bus).
+struct CueEffectChain {
+    bool dyn = false;
+    bool eq = false;
+    bool pitch = false;
+    bool reverb = false;
+    friend bool operator==(const CueEffectChain&, const CueEffectChain&) = default;
+};
+
+/// Construction choices of an AudioEngine; the application uses the defaults, tests a manual clock and no
+/// notifier threads.
+struct AudioEngineOptions {
+    /// Main-thread time; Qt timers when not given.
+    std::shared_ptr<engine::EngineClock> clock;
+    /// Let each graph deliver completions and taps on its own thread. Off, the owner delivers them with
+    /// AudioEngine::deliverNotifications().
+    bool notifierThread = true;
+};
+
+class AudioEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int poolSize = 12;
+    /// Files longer than this (seconds) are streamed, never decoded whole or cached.
+    static constexpr double kStreamThresholdSeconds = 45.0;
+
+    using Options = AudioEngineOptions;
+
+    /// A decoded file held in memory (the whole file in `stereoFormat`).
+    struct CachedAudio {
+        std::shared_ptr<const audio::PcmBuffer> buffer;
+        double duration = 0;         // seconds of decoded audio
+        double sampleRate = 0;       // Hz of `buffer`
+        std::uint64_t fileSize = 0;  // bytes when decoded (0 when unknown)
+        std::optional<Date> modDate; // modification date when decoded
+    };
+
+    /// One entry of the output-device pickers; identity is `id`.
+    struct OutputDevice {
+        std::uint32_t id = 0;
+        std::string name;
+        friend bool operator==(const OutputDevice&, const OutputDevice&) = default;
+    };
+
+    /// One busy slot as published.
+    struct VoiceInfo {
+        Uuid id;       // the slot's id (stable per slot)
+        Uuid buttonId; // the pad's id; a fresh one for a slot without a pad
+        std::string title;
+        std::string path;
+        double markIn = 0;
+        double markOut = 0;
+        Date startedAt;
+        double sampleRate = 0;
+        bool onMonitor = false;
+        bool fading = false;
+        bool fadingIn = false;
+        bool isLooping = false;
+        friend bool operator==(const VoiceInfo&, const VoiceInfo&) = default;
+    };
+
+    /// One voice slot: its player and effect nodes (attached to its graph for the slot's life) and the
+    /// sounding voice's state. Owned by its pool; timers and work items hold it weakly.
+    struct Slot {
+        Uuid id = Uuid::random();
+        std::shared_ptr<audio::PlayerNode> player;
+        std::shared_ptr<audio::EffectNode> dynamics;              // null when no dynamics unit could be made
+        std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP;    // the unit inside `dynamics`
+        std::shared_ptr<audio::EffectNode> eq;        // 15 bands
+        std::shared_ptr<audio::VariableRateNode> timePitch;
+        std::shared_ptr<audio::EffectNode> reverbTone; // 2 bands: high-pass, low-pass
+        std::shared_ptr<audio::EffectNode> reverb;
+        /// House pool only: lays a streamed voice onto its bus's house channels (last stage of the chain).
+        std::shared_ptr<audio::EffectNode> placement;
+        ReverbType reverbTypeLoaded = ReverbType::hall;
+        CueEffectChain chain;
+
+        bool busy = false;
+        std::optional<Uuid> buttonId;
+        std::string path;
+        std::string title;
+        double markIn = 0;
+        double markOut = 0;
+        float baseVolume = 1;
+        float duckResidual = 0.35f;
+        bool usesGlobalDuck = true;
+        bool fading = false;
+        bool fadingIn = false;
+        bool isLooping = false;
+        Date startedAt;
+        double sampleRate = 44100;
+        bool onMonitor = false;
+        engine::WorkItemPtr endWork;
+        engine::WorkItemPtr startWork;
+        engine::WorkItemPtr fadeTimer;
+        std::shared_ptr<audio::AudioFile> retainedFile;
+
+        audio::ParametricEQ& eqUnit() const;
+        audio::TimePitch& timePitchUnit() const;
+        audio::ParametricEQ& reverbToneUnit() const;
+        audio::Reverb& reverbUnit() const;
+        engine::HousePlacementStage* placementStage() const;
+    };
+    using SlotPtr = std::shared_ptr<Slot>;
+    using Pool = std::vector<SlotPtr>;
+
+    enum class ChannelScope { output, input };
+
+    // =====================================================================================================
+    // Construction and lifecycle (AudioEngine.cpp)
+    // =====================================================================================================
+    /// Builds both graphs on `hardware` (their default output device), both pools, the meter tap and the
+    /// housekeeping timer, and starts both graphs. Never fails; a graph that cannot start is retried by
+    /// housekeeping.
+    explicit AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Options options = {},
+                         QObject* parent = nullptr);
+    ~AudioEngine() override;
+
+    float masterVolume() const { return masterVolume_; }
+    /// Every assignment applies the master to both bus mixers (and notifies).
+    void setMasterVolume(float volume);
+    /// Bus mixers' output volume: master x bus gain.
+    void applyMaster();
+    /// Prepares and starts one graph; on failure prints "Quorvales engine start failed: ..." and retries once.
+    void startQuiet(audio::AudioGraphEngine& engine);
+    /// Appends poolSize new slots wired on `engine` to `bus` in `format`, prepared as a new pool is.
+    void buildPool(Pool& pool, audio::AudioGraphEngine& engine, const std::shared_ptr<audio::MixerNode>& bus,
+                   const audio::AudioFormat& format);
+    void startHousekeeping();
+    /// Reclaims voices whose end work did not run; restarts stopped graphs.
+    void housekeep();
+    /// One tick of the 1/30 s timer: meters, and housekeeping every sixth tick.
+    void meterTick();
+    /// The stock sound pack was rewritten: empties the decoded-audio cache.
+    void stockSoundsRefreshed();
+    /// The application became active: restarts stopped graphs, re-asserts the output maps.
+    void applicationBecameActive();
+
+    bool isPaused() const { return isPaused_; }
+    /// The store's pause command: pauses (or resumes) every busy slot's player and sets the flag.
+    void setPaused(bool paused);
+    bool suppressUIPublish() const { return suppressUIPublish_; }
+    void setSuppressUIPublish(bool suppress);
+
+    // Settings the store copies in.
+    bool volumeNormalization() const { return volumeNormalization_; }
+    void setVolumeNormalization(bool on) { volumeNormalization_ = on; }
+    bool monitorMode() const { return monitorMode_; }
+    void setMonitorMode(bool on) { monitorMode_ = on; }
+    double fadeInDefault() const { return fadeInDefault_; }
+    void setFadeInDefault(double seconds) { fadeInDefault_ = seconds; }
+    double fadeOutDefault() const { return fadeOutDefault_; }
+    void setFadeOutDefault(double seconds) { fadeOutDefault_ = seconds; }
+    bool crossFade() const { return crossFade_; }
+    void setCrossFade(bool on) { crossFade_ = on; }
+    bool autoFade() const { return autoFade_; }
+    void setAutoFade(bool on) { autoFade_ = on; }
+    bool loopGlobal() const { return loopGlobal_; }
+    void setLoopGlobal(bool on) { loopGlobal_ = on; }
+    bool quantizeStack() const { return quantizeStack_; }
+    void setQuantizeStack(bool on) { quantizeStack_ = on; }
+    double quantizeBPM() const { return quantizeBPM_; }
+    void setQuantizeBPM(double bpm) { quantizeBPM_ = bpm; }
+    double quantizeBeats() const { return quantizeBeats_; }
+    void setQuantizeBeats(double beats) { quantizeBeats_ = beats; }
+    float duckAmount() const { return duckAmount_; }
+    void setDuckAmount(float residual) { duckAmount_ = residual; }
+
+    // The graphs, pools and formats (slot access for the store's stop-all and pause commands).
+    audio::AudioGraphEngine& broadcast() const { return *broadcast_; }
+    audio::AudioGraphEngine& monitor() const { return *monitor_; }
+    const std::shared_ptr<audio::MixerNode>& bBus() const { return bBus_; }
+    const std::shared_ptr<audio::MixerNode>& mBus() const { return mBus_; }
+    const Pool& bSlots() const { return bSlots_; }
+    const Pool& mSlots() const { return mSlots_; }
+    const audio::AudioFormat& stereoFormat() const { return *stereoFormat_; }
+    const audio::AudioFormat& houseFormat() const { return *houseFormat_; }
+    engine::EngineClock& clock() const { return *clock_; }
+    const std::shared_ptr<audiohw::AudioHardware>& hardware() const { return hardware_; }
+    /// Delivers both graphs' pending completions and tap buffers on the calling thread (tests run the
+    /// graphs without notifier threads).
+    void deliverNotifications();
+
+    // =====================================================================================================
+    // Voice readouts and publication (AudioEngineVoices.cpp)
+    // =====================================================================================================
+    const std::vector<VoiceInfo>& voices() const { return voices_; }
+    /// Rebuilds `voices` from the busy slots (house pool first) and notifies, on every call.
+    void publishVoices();
+    bool isPlaying() const;
+    std::optional<VoiceInfo> nowPlaying() const;
+    bool isButtonPlaying(const Uuid& buttonId) const;
+    double total(const Uuid& buttonId) const;
+    double elapsed(const Uuid& buttonId) const;
+    double displayElapsed(const Uuid& buttonId) const;
+    double playheadProgress(const Uuid& buttonId) const;
+
+    // =====================================================================================================
+    // Per-voice effect chain and volume law (AudioEngineEffects.cpp)
+    // =====================================================================================================
+    /// Sets the slot's nodes from `effects`; rewires only when the set of active stages changes.
+    void applyFX(Slot& slot, const CueEffects& effects);
+    /// Live update of every busy slot playing the pad.
+    void updateEffects(const Uuid& buttonId, const CueEffects& effects);
+    static void configureReverbToneDefaults(audio::ParametricEQ& reverbTone);
+    static void applyReverbTone(audio::ParametricEQ& reverbTone, float hpf, float lpf);
+    /// The volume law: writes the slot's baseVolume, duckResidual and usesGlobalDuck from `effects`
+    /// and returns the player volume (ducked when `ducking` is on).
+    float applyVolumeLaw(Slot& slot, const CueEffects& effects) const;
+
+    // =====================================================================================================
+    // Fades, ducking and stopping (AudioEngineFades.cpp)
+    // =====================================================================================================
+    bool ducking() const { return ducking_; }
+    void setDucking(bool on);
+    void fadeOut(const Uuid& slotId, double duration);
+    void fadeInSlot(const SlotPtr& slot, float target, double duration);
+    void applyDuck();
+    void hardStop(Slot& slot, bool engineIsMonitor);
+    /// Hard-stops every busy slot of one pool (pool order), publishing after each.
+    void hardStopPool(bool monitorPool);
+
+    // =====================================================================================================
+    // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp)
+    // =====================================================================================================
+    using EndedAction = std::function<void(const Uuid&)>;
+    void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
+              std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {});
+    SlotPtr reacquireSlot(const SlotPtr& preferred, bool useMonitor);
+    std::optional<double> transportElapsedSeconds() const;
+    double quantizeDelayToBeatGrid() const;
+    double peekQuantizeDelay() const;
+    std::optional<audio::AudioTime> futureHostTime(const audio::AudioGraphEngine& engine, double delay) const;
+    void completeFireOnSlot(const SlotPtr& slot, const SoundButton& button, const std::string& path, bool useMonitor,
+                            std::optional<double> fadeIn, std::optional<double> fadeOutDuration, double quantizeDelay,
+                            EndedAction onEnded, const CachedAudio& cached);
+    void completeFireOnSlotFromFile(const SlotPtr& slot, const SoundButton& button, const std::string& path,
+                                    bool useMonitor, std::optional<double> fadeIn,
+                                    std::optional<double> fadeOutDuration, double quantizeDelay, EndedAction onEnded);
+    const std::optional<std::string>& lastFireNote() const { return lastFireNote_; }
+
+    // =====================================================================================================
+    // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
+    // =====================================================================================================
+    void prefetch(const std::vector<std::string>& paths);
+    void invalidateBufferCache(const std::string& path);
+    std::optional<CachedAudio> bufferIfCached(const std::string& path) const;
+    std::size_t cachedEntryCount() const;
+    /// Path to play for a pad's stored path (trimmed; the stock sound pack as fallback), or nothing.
+    static std::optional<std::string> firePath(const std::optional<std::string>& stored);
+    /// Seconds of the file; 0 when no length can be found.
+    static double probeAudioDuration(const std::string& path);
+    /// The whole file decoded into `format`, or nothing. Cache queue (no engine state).
+    static std::optional<CachedAudio> loadAndConvert(const std::string& path, const audio::AudioFormat& format);
+    static std::shared_ptr<audio::PcmBuffer> sliceBuffer(const audio::PcmBuffer& source, std::int64_t start,
+                                                         std::uint32_t count);
+    static std::optional<float> spotPeak(audio::AudioFile& file, std::int64_t startFrame, std::uint32_t maxFrames);
+
+    // =====================================================================================================
+    // Master meters and spectrum (AudioEngineMeters.cpp)
+    // =====================================================================================================
+    float levelL() const;
+    float levelR() const;
+    float peakHoldL() const;
+    float peakHoldR() const;
+    const std::vector<float>& spectrum() const;
+    bool rtaEnabled() const;
+    void setRtaEnabled(bool on);
+    MasterMeters& masterMeters() const { return *meters_; }
+    void installMeter();
+    void flushMeters();
+
+    // =====================================================================================================
+    // Device discovery, hot-plug, assignment, rate and buffer size (AudioEngineDevices.cpp)
+    // =====================================================================================================
+    const std::vector<OutputDevice>& outputDevices() const { return outputDevices_; }
+    const std::vector<AudioDeviceInfo>& detailedOutputDevices() const { return detailedOutputDevices_; }
+    const std::vector<AudioDeviceInfo>& detailedInputDevices() const { return detailedInputDevices_; }
+    std::optional<std::uint32_t> broadcastDeviceID() const { return broadcastDeviceID_; }
+    std::optional<std::uint32_t> monitorDeviceID() const { return monitorDeviceID_; }
+    const std::optional<std::string>& lastRoutingError() const { return lastRoutingError_; }
+    bool devicesBusy() const { return devicesBusy_; }
+    /// Any thread; reads the hardware once; touches no engine state.
+    static std::vector<AudioDeviceInfo> enumerateDevices(audiohw::AudioHardware& hardware);
+    /// Total channels of a device in one direction; 0 on any failure (or a dead device).
+    int channelCount(std::uint32_t device, ChannelScope scope) const;
+    void refreshDevices();
+    void scheduleHotplugRefresh(std::function<void()> completion, double delay);
+    void installDeviceChangeListener(std::function<void()> handler);
+    void adoptAliveOutputsIfNeeded();
+    int primaryOutputChannelCount() const;
+    bool setDeviceSampleRate(double rate, std::uint32_t device);
+    bool setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device);
+
+    // =====================================================================================================
+    // Bus routing, house channels and the bus test tone (AudioEngineRouting.cpp)
+    // =====================================================================================================
+    float broadcastBusGain() const { return broadcastBusGain_; }
+    float monitorBusGain() const { return monitorBusGain_; }
+    const std::map<AudioBusId, std::vector<int>>& busPhysicalMaps() const { return busPhysicalMaps_; }
+    const std::map<AudioBusId, float>& busGainTable() const { return busGainTable_; }
+    int houseChannelCount() const { return houseChannelCount_; }
+    bool applyFullRouting(std::optional<std::uint32_t> houseDevice, int houseChannelCount,
+                          std::optional<std::uint32_t> monitorDevice, const std::map<AudioBusId, std::vector<int>>& busMaps,
+                          const std::map<AudioBusId, float>& busGains);
+    void setBusGains(const std::map<AudioBusId, float>& gains);
+    void reassertHardwareOutputMaps();
+    void playTestTone(AudioBusId bus, double seconds);
+    /// The matrix that lays a voice with `sends` onto the house channels (inactive on a stereo house).
+    engine::HousePlacement housePlacement(const std::vector<BusSend>& sends) const;
+    /// A decoded voice's audio laid on its buses' house channels (the source itself on a stereo house).
+    std::shared_ptr<audio::PcmBuffer> placeOnHouseChannels(const std::shared_ptr<audio::PcmBuffer>& source,
+                                                           const std::vector<BusSend>& sends) const;
+
+signals:
+    void voicesChanged();
+    void masterVolumeChanged();
+    void isPausedChanged();
+    void duckingChanged();
+    void levelsChanged(); // levelL, levelR, peakHoldL, peakHoldR
+    void spectrumChanged();
+    void outputDevicesChanged();
+    void detailedOutputDevicesChanged();
+    void detailedInputDevicesChanged();
+    void broadcastDeviceIDChanged();
+    void monitorDeviceIDChanged();
+    void lastRoutingErrorChanged();
+    void lastFireNoteChanged();
+    void devicesBusyChanged();
+
+private:
+    // Observable setters: every assignment notifies.
+    void setLastFireNote(std::optional<std::string> note);
+    void setLastRoutingError(std::optional<std::string> error);
+    void setDevicesBusy(bool busy);
+    void setBroadcastDeviceID(std::optional<std::uint32_t> id);
+    void setMonitorDeviceID(std::optional<std::uint32_t> id);
+
+    // Shared by the decoded and the streamed start (AudioEngineFire.cpp).
+    void armVoiceStart(const SlotPtr& slot, const SoundButton& button, bool useMonitor, double delay,
+                       double fadeInLength, float startingVolume);
+    void armVoiceEnd(const SlotPtr& slot, const SoundButton& button, double length, double endFade, double delay,
+                     EndedAction onEnded);
+    void resetVoice(Slot& slot, const SoundButton& button, const std::string& path, bool useMonitor, double start,
+                    double end, double sampleRate);
+    SlotPtr findFreeSlot(bool useMonitor);
+    SlotPtr findSlot(const Uuid& slotId) const;
+    const SlotPtr* firstBusyFor(const Uuid& buttonId) const;
+    void prepareSlot(Slot& slot);
+
+    // Device and routing internals (AudioEngineDevices.cpp, AudioEngineRouting.cpp).
+    void ingestDevices(const std::vector<AudioDeviceInfo>& devices, bool allowRetry);
+    bool applyDevice(std::optional<std::uint32_t> device, audio::AudioGraphEngine& engine);
+    void reconfigureHouseChannels(int wanted);
+    bool applyHardwareChannelMap(audio::AudioGraphEngine& engine, const std::vector<int>& physical, int deviceOuts);
+    bool clearHardwareChannelMap(audio::AudioGraphEngine& engine, int deviceOuts);
+
+    // ---- state, in the order of the data model ----
+    float broadcastBusGain_ = 1;                                  // 1
+    float monitorBusGain_ = 1;                                    // 2
+    std::map<AudioBusId, std::vector<int>> busPhysicalMaps_{      // 3
+        {AudioBusId::broadcast, {0, 1}},
+        {AudioBusId::monitor, {0, 1}}};
+    std::map<AudioBusId, float> busGainTable_;                    // 4
+    int houseChannelCount_ = 2;                                   // 5
+    std::vector<VoiceInfo> voices_;                               // 6
+    std::unique_ptr<MasterMeters> meters_; // 7-13 and 56: levels, peak holds, spectrum, analyser switch, mailbox
+    bool suppressUIPublish_ = false;                              // 14
+    float masterVolume_ = 0.87f;                                  // 15
+    bool isPaused_ = false;                                       // 16
+    bool ducking_ = false;                                        // 17
+    std::vector<OutputDevice> outputDevices_;                     // 18
+    std::vector<AudioDeviceInfo> detailedOutputDevices_;          // 19
+    std::vector<AudioDeviceInfo> detailedInputDevices_;           // 20
+    std::optional<std::uint32_t> broadcastDeviceID_;              // 21
+    std::optional<std::uint32_t> monitorDeviceID_;                // 22
+    std::optional<std::string> lastRoutingError_;                 // 23
+    std::optional<std::string> lastFireNote_;                     // 24
+    bool devicesBusy_ = false;                                    // 25
+    bool deviceListenerInstalled_ = false;                        // 26
+    std::function<void()> deviceChangeHandler_;                   // 27
+    std::unique_ptr<engine::SerialQueue> deviceNoteQueue_;        // 28
+    engine::WorkItemPtr deviceRefreshItem_;                       // 29
+    std::int64_t deviceEnumGeneration_ = 0;                       // 30
+    double lastDeviceEnumAt_ = 0;                                 // 31
+    std::vector<AudioDeviceInfo> lastDeviceEnum_;                 // 32
+    int emptyDeviceStreak_ = 0;                                   // 33
+    bool volumeNormalization_ = true;                             // 34
+    bool monitorMode_ = false;                                    // 35
+    double fadeInDefault_ = 1.0;                                  // 36
+    double fadeOutDefault_ = 1.0;                                 // 37
+    bool crossFade_ = false;                                      // 38
+    bool autoFade_ = false;                                       // 39
+    bool loopGlobal_ = false;                                     // 40
+    bool quantizeStack_ = false;                                  // 41
+    double quantizeBPM_ = 120;                                    // 42
+    double quantizeBeats_ = 1;                                    // 43
+    float duckAmount_ = 0.35f;                                    // 44
+    std::unique_ptr<audio::AudioGraphEngine> broadcast_;          // 45
+    std::unique_ptr<audio::AudioGraphEngine> monitor_;            // 46
+    std::shared_ptr<audio::MixerNode> bBus_;                      // 47
+    std::shared_ptr<audio::MixerNode> mBus_;                      // 48
+    Pool bSlots_;                                                 // 49
+    Pool mSlots_;                                                 // 50
+    std::optional<audio::AudioFormat> stereoFormat_;              // 52
+    std::optional<audio::AudioFormat> houseFormat_;               // 53
+    engine::WorkItemPtr meterTimer_;                              // 54
+    int housekeepTick_ = 0;                                       // 55
+    std::unordered_map<std::string, CachedAudio> bufferCache_;    // 57
+    std::unique_ptr<engine::SerialQueue> cacheQueue_;             // 58
+
+    std::shared_ptr<audiohw::AudioHardware> hardware_;
+    std::shared_ptr<engine::EngineClock> clock_;
+};
+
+} // namespace qv

@@ -1,0 +1,112 @@
+// Fades, ducking and stopping. Fade steps run on the engine clock (main thread); each step sets the
+// player's volume, which the render thread reads once per block and ramps across it.
+#include "engine/AudioEngine.h"
+
+#include <algorithm>
+
+#include "platform/audio/PlayerNode.h"
+
+namespace qv {
+
+AudioEngine::SlotPtr AudioEngine::findSlot(const Uuid& slotId) const {
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool)
+            if (slot->id == slotId) return slot;
+    return nullptr;
+}
+
+void AudioEngine::fadeOut(const Uuid& slotId, double duration) {
+    const SlotPtr slot = findSlot(slotId);
+    if (!slot || !slot->busy) return;
+    slot->fading = true;
+    const float startLevel = slot->player->volume();
+    constexpr int kSteps = 20;
+    const double interval = std::max(duration / kSteps, 0.01);
+    slot->fadeTimer.reset();
+    auto steps = std::make_shared<int>(0);
+    std::weak_ptr<Slot> weak = slot;
+    slot->fadeTimer = clock_->every(interval, [this, weak, steps, startLevel] {
+        const SlotPtr s = weak.lock();
+        if (!s) return;
+        if (!s->busy) {
+            if (s->fadeTimer) s->fadeTimer->cancel();
+            return;
+        }
+        *steps += 1;
+        s->player->setVolume(startLevel * std::max(1.0f - float(*steps) / kSteps, 0.0f));
+        if (*steps >= kSteps) {
+            if (s->fadeTimer) s->fadeTimer->cancel();
+            hardStop(*s, s->onMonitor);
+        }
+    });
+    publishVoices();
+}
+
+void AudioEngine::fadeInSlot(const SlotPtr& slot, float target, double duration) {
+    if (!slot) return;
+    slot->fadeTimer.reset();
+    constexpr int kSteps = 16;
+    const double interval = std::max(duration * 0.0625, 0.008);
+    auto steps = std::make_shared<int>(0);
+    std::weak_ptr<Slot> weak = slot;
+    slot->fadeTimer = clock_->every(interval, [this, weak, steps, target] {
+        const SlotPtr s = weak.lock();
+        if (!s) return;
+        if (!s->busy) {
+            if (s->fadeTimer) s->fadeTimer->cancel();
+            return;
+        }
+        *steps += 1;
+        s->player->setVolume(float(*steps) * target / kSteps);
+        if (*steps >= kSteps) {
+            s->player->setVolume(target);
+            s->fadingIn = false;
+            if (s->fadeTimer) s->fadeTimer->cancel();
+            s->fadeTimer.reset(); // drops this very item: nothing of it is touched after this line
+            publishVoices();
+        }
+    });
+}
+
+void AudioEngine::setDucking(bool on) {
+    ducking_ = on;
+    emit duckingChanged();
+}
+
+void AudioEngine::applyDuck() {
+    for (const Pool* pool : {&bSlots_, &mSlots_})
+        for (const auto& slot : *pool) {
+            if (!slot->busy || slot->fading || slot->fadingIn) continue;
+            const float residual = std::clamp(slot->usesGlobalDuck ? duckAmount_ : slot->duckResidual, 0.0f, 1.0f);
+            slot->player->setVolume(ducking_ ? slot->baseVolume * residual : slot->baseVolume);
+        }
+    publishVoices();
+}
+
+void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
+    (void)engineIsMonitor;
+    if (slot.endWork) slot.endWork->cancel();
+    if (slot.startWork) slot.startWork->cancel();
+    slot.endWork.reset();
+    slot.startWork.reset();
+    if (slot.fadeTimer) slot.fadeTimer->cancel();
+    slot.fadeTimer.reset();
+    slot.player->stop();
+    slot.player->reset();
+    slot.player->setVolume(0);
+    slot.retainedFile.reset();
+    slot.busy = false;
+    slot.buttonId.reset();
+    slot.fading = false;
+    slot.fadingIn = false;
+    slot.isLooping = false;
+    slot.path.clear();
+    publishVoices();
+}
+
+void AudioEngine::hardStopPool(bool monitorPool) {
+    for (const auto& slot : monitorPool ? mSlots_ : bSlots_)
+        if (slot->busy) hardStop(*slot, monitorPool);
+}
+
+} // namespace qv

@@ -1,0 +1,149 @@
+#pragma once
+// The engine on the dummy backend's manual clock: one stereo 48 kHz device (256-frame blocks) that both
+// graphs play on, a manual engine clock advanced in step with the frames pumped, graph notifications
+// and queued main-thread calls delivered after every block. Fixture audio files are written into a
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/AudioTestSupport.h"
+#include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/MixerNode.h"
+#include "platform/audio/PlayerNode.h"
+#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+
+namespace qv::test {
+
+inline void ensureQtApp() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "qv_engine_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+using audio::test::TempFolder;
+
+/// Writes a 32-bit float WAV; `planes[c][i]` is channel c's sample i.
+inline void writeWav(const std::string& path, const std::vector<std::vector<float>>& planes, int rate) {
+    audio::test::writeWav(path, planes, rate, 32, true);
+}
+
+/// A fixture file in `dir`.
+inline std::string fixture(const TempFolder& dir, const std::string& name) { return (dir / name).string(); }
+
+/// `frames` of a constant level on both channels.
+inline std::vector<std::vector<float>> constant(float level, std::size_t frames, int channels = 2) {
+    return std::vector<std::vector<float>>(std::size_t(channels), std::vector<float>(frames, level));
+}
+
+/// A sine of `hz` at `amplitude` on every channel.
+inline std::vector<std::vector<float>> sineWave(double hz, std::size_t frames, int rate, float amplitude,
+                                                int channels = 2) {
+    return std::vector<std::vector<float>>(std::size_t(channels), audio::test::sine(hz, rate, frames, amplitude));
+}
+
+inline audiohw::DummyDeviceConfig engineTestDevice(int channels = 2) {
+    audiohw::DummyDeviceConfig c;
+    c.uid = "main";
+    c.name = "Main";
+    c.outputChannels = channels;
+    c.sampleRate = 48000;
+    c.bufferFrameSize = 256;
+    return c;
+}
+
+struct EngineRig {
+    static constexpr double kRate = 48000;
+    static constexpr int kBlock = 256;
+
+    explicit EngineRig(std::vector<audiohw::DummyDeviceConfig> devices = {engineTestDevice()}) {
+        ensureQtApp();
+        hardware = audiohw::DummyAudioHardware::create(std::move(devices), audiohw::DummyClock::manual);
+        clock = std::make_shared<engine::ManualEngineClock>();
+        AudioEngineOptions options;
+        options.clock = clock;
+        options.notifierThread = false;
+        engine = std::make_unique<AudioEngine>(hardware, options);
+        if (auto d = hardware->defaultOutputDevice()) device = *d;
+        hardware->clearCapture();
+    }
+
+    /// Runs the queued main-thread calls and graph notifications until nothing is left to do.
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            engine->deliverNotifications();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    /// Renders `frames` frames, block by block; the engine clock follows the device clock.
+    void pumpFrames(std::int64_t frames) {
+        while (frames > 0) {
+            const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
+            hardware->pump(n);
+            clock->advance(double(n) / kRate);
+            settle();
+            frames -= n;
+        }
+    }
+    void advance(double seconds) { pumpFrames(std::int64_t(std::llround(seconds * kRate))); }
+
+    /// What device channel `c` has received since the last clear.
+    std::vector<float> channel(int c) const { return hardware->capture(device)[std::size_t(c)]; }
+    /// Frames captured so far.
+    std::int64_t captured() const {
+        auto cap = hardware->capture(device);
+        return cap.empty() ? 0 : std::int64_t(cap[0].size());
+    }
+
+    int busyCount(bool monitor = false) const {
+        int n = 0;
+        for (const auto& s : monitor ? engine->mSlots() : engine->bSlots())
+            n += s->busy ? 1 : 0;
+        return n;
+    }
+
+    std::shared_ptr<audiohw::DummyAudioHardware> hardware;
+    std::shared_ptr<engine::ManualEngineClock> clock;
+    std::unique_ptr<AudioEngine> engine;
+    audiohw::DeviceId device = 0;
+};
+
+/// Index of the first sample whose magnitude exceeds `threshold`, or -1.
+inline long firstAbove(const std::vector<float>& v, float threshold = 1e-6f, std::size_t from = 0) {
+    for (std::size_t i = from; i < v.size(); ++i)
+        if (std::fabs(v[i]) > threshold) return long(i);
+    return -1;
+}
+
+/// Peak magnitude over [from, to).
+inline float peakOf(const std::vector<float>& v, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    float p = 0;
+    for (std::size_t i = from; i < std::min(to, v.size()); ++i)
+        p = std::max(p, std::fabs(v[i]));
+    return p;
+}
+
+/// RMS over [from, to).
+inline double rmsOf(const std::vector<float>& v, std::size_t from, std::size_t to) {
+    double s = 0;
+    to = std::min(to, v.size());
+    if (to <= from) return 0;
+    for (std::size_t i = from; i < to; ++i)
+        s += double(v[i]) * v[i];
+    return std::sqrt(s / double(to - from));
+}
+
+} // namespace qv::test

@@ -1,0 +1,82 @@
+// Construction, master volume, housekeeping restarts and tear-down of the engine.
+#include "EngineRig.h"
+
+namespace qv::test {
+namespace {
+
+TEST(EngineLifecycle, ConstructionBuildsTwoIdlePoolsAtTheDefaultMasterOnRunningGraphs) {
+    EngineRig rig;
+    AudioEngine& e = *rig.engine;
+    ASSERT_EQ(e.bSlots().size(), 12u);
+    ASSERT_EQ(e.mSlots().size(), 12u);
+    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
+        for (const auto& slot : *pool) {
+            EXPECT_FALSE(slot->busy);
+            EXPECT_EQ(slot->chain, CueEffectChain{});
+            EXPECT_TRUE(slot->dynamics != nullptr); // the dynamics unit could be made
+        }
+    EXPECT_TRUE(e.voices().empty());
+    EXPECT_FLOAT_EQ(e.masterVolume(), 0.87f);
+    EXPECT_FLOAT_EQ(e.bBus()->outputVolume(), 0.87f);
+    EXPECT_FLOAT_EQ(e.mBus()->outputVolume(), 0.87f);
+    EXPECT_TRUE(e.broadcast().isRunning());
+    EXPECT_TRUE(e.monitor().isRunning());
+    EXPECT_EQ(e.stereoFormat().channelCount(), 2);
+    EXPECT_DOUBLE_EQ(e.stereoFormat().sampleRate(), 48000);
+    EXPECT_EQ(e.houseFormat(), e.stereoFormat());
+    EXPECT_EQ(e.houseChannelCount(), 2);
+
+    // Idle pools render silence.
+    rig.advance(0.1);
+    EXPECT_EQ(peakOf(rig.channel(0)), 0.0f);
+}
+
+TEST(EngineLifecycle, MasterVolumeDrivesBothBusMixersAtOnce) {
+    EngineRig rig;
+    int notified = 0;
+    QObject::connect(rig.engine.get(), &AudioEngine::masterVolumeChanged, [&] { ++notified; });
+    rig.engine->setMasterVolume(0);
+    EXPECT_FLOAT_EQ(rig.engine->bBus()->outputVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(rig.engine->mBus()->outputVolume(), 0.0f);
+    rig.engine->setMasterVolume(0);
+    EXPECT_EQ(notified, 2); // every assignment notifies
+    rig.engine->setBusGains({{AudioBusId::broadcast, 0.5f}});
+    rig.engine->setMasterVolume(0.8f);
+    EXPECT_FLOAT_EQ(rig.engine->bBus()->outputVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(rig.engine->mBus()->outputVolume(), 0.8f);
+}
+
+TEST(EngineLifecycle, HousekeepingRestartsAStoppedGraphWithinItsPass) {
+    EngineRig rig;
+    rig.engine->broadcast().stop();
+    rig.engine->monitor().stop();
+    ASSERT_FALSE(rig.engine->broadcast().isRunning());
+    rig.advance(0.21); // six meter ticks: one housekeeping pass
+    EXPECT_TRUE(rig.engine->broadcast().isRunning());
+    EXPECT_TRUE(rig.engine->monitor().isRunning());
+
+    rig.engine->monitor().stop();
+    rig.engine->applicationBecameActive();
+    EXPECT_TRUE(rig.engine->monitor().isRunning());
+}
+
+TEST(EngineLifecycle, WithoutAnyOutputDeviceTheEngineStillBuildsAndNeverCrashes) {
+    testing::internal::CaptureStdout();
+    EngineRig rig(std::vector<audiohw::DummyDeviceConfig>{});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Quorvales engine start failed: "), std::string::npos);
+    EXPECT_EQ(rig.engine->bSlots().size(), 12u);
+    EXPECT_FALSE(rig.engine->broadcast().isRunning());
+    rig.clock->advance(1.0); // housekeeping keeps retrying quietly
+    EXPECT_FALSE(rig.engine->broadcast().isRunning());
+}
+
+TEST(EngineLifecycle, DestroyingTheEngineWithTimersPendingIsClean) {
+    EngineRig rig;
+    rig.advance(0.05);
+    rig.engine.reset();
+    EXPECT_EQ(rig.clock->pendingCount(), 0);
+}
+
+} // namespace
+} // namespace qv::test
