@@ -79,10 +79,15 @@ constexpr std::array<double, MasterMeters::kBandCount> lowerEdges() {
 constexpr auto kLowerEdges = lowerEdges();
 
 // Instant rise; a fall by `factor` per tick, never below the new value, and to 0 once negligible.
-float ballistics(float current, float incoming, float factor) {
-    if (current <= incoming) return incoming;
+struct Fall {
+    float value;
+    bool decaying; // falling by the factor, not yet at rest
+};
+Fall ballistics(float current, float incoming, float factor) {
+    if (current <= incoming) return {incoming, false};
     const float d = current * factor;
-    return d < 0.002f ? 0.0f : std::max(d, incoming);
+    if (d < 0.002f) return {0.0f, true};
+    return d > incoming ? Fall{d, true} : Fall{incoming, false};
 }
 
 } // namespace
@@ -141,10 +146,10 @@ void MasterMeters::flushMeters() {
     if (suppressUIPublish_) return;
     const CueMeterMail::Snap s = meterMail_->take();
 
-    const float newLevelL = ballistics(levelL_, norm(s.rmsL), 0.82f);
-    const float newLevelR = ballistics(levelR_, norm(s.rmsR), 0.82f);
-    const float newPeakL = ballistics(peakHoldL_, norm(s.peakL), 0.985f);
-    const float newPeakR = ballistics(peakHoldR_, norm(s.peakR), 0.985f);
+    const Fall levelL = ballistics(levelL_, norm(s.rmsL), 0.82f);
+    const Fall levelR = ballistics(levelR_, norm(s.rmsR), 0.82f);
+    const Fall peakL = ballistics(peakHoldL_, norm(s.peakL), 0.985f);
+    const Fall peakR = ballistics(peakHoldR_, norm(s.peakR), 0.985f);
 
     if (rtaEnabled_ && s.samples.size() >= std::size_t(kFftSize)) {
         const auto bands = cheapSpectrum(s.samples.data(), s.samples.size(), s.rate);
@@ -163,18 +168,21 @@ void MasterMeters::flushMeters() {
         if (lit) {
             spectrum_.assign(kBandCount, 0.0f);
             emit spectrumChanged();
-        } else if (std::fabs(newLevelL - levelL_) < 0.002f && std::fabs(newLevelR - levelR_) < 0.002f &&
-                   std::fabs(newPeakL - peakHoldL_) < 0.002f && std::fabs(newPeakR - peakHoldR_) < 0.002f) {
-            return; // nothing visible moved: idle meters cause no redraws
+        } else if (!levelL.decaying && !levelR.decaying && !peakL.decaying && !peakR.decaying &&
+                   std::fabs(levelL.value - levelL_) < 0.002f && std::fabs(levelR.value - levelR_) < 0.002f &&
+                   std::fabs(peakL.value - peakHoldL_) < 0.002f && std::fabs(peakR.value - peakHoldR_) < 0.002f) {
+            // Nothing visible moved: idle meters cause no redraws. A value still falling always moves
+            // on, or a peak hold below 0.13 (whose steps are under 0.002) would stall there for good.
+            return;
         }
     }
 
     const bool changed =
-        newLevelL != levelL_ || newLevelR != levelR_ || newPeakL != peakHoldL_ || newPeakR != peakHoldR_;
-    levelL_ = newLevelL;
-    levelR_ = newLevelR;
-    peakHoldL_ = newPeakL;
-    peakHoldR_ = newPeakR;
+        levelL.value != levelL_ || levelR.value != levelR_ || peakL.value != peakHoldL_ || peakR.value != peakHoldR_;
+    levelL_ = levelL.value;
+    levelR_ = levelR.value;
+    peakHoldL_ = peakL.value;
+    peakHoldR_ = peakR.value;
     if (changed) emit levelsChanged();
 }
 
