@@ -1,0 +1,310 @@
+// The decoded-audio cache: prefetch on the queue with the hand-off to the main thread, hits, entries of
+// changed files decoded again, the length limit, eviction, invalidation, the fire's decodes and bad files.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "DecodeTestSupport.h"
+#include "engine/decode/AudioFileDecoder.h"
+#include "engine/decode/DecodedAudioCache.h"
+
+namespace qv {
+namespace {
+
+using audio::AudioError;
+using audio::AudioFormat;
+using audio::test::TempFolder;
+using audio::test::writeWav;
+using decodetest::processEventsUntil;
+namespace fs = std::filesystem;
+
+const AudioFormat kEngine = *AudioFormat::make(48000, 2);
+constexpr int kFileRate = 8000; // small fixtures; the decode resamples them to the engine's rate
+
+/// A mono file holding one constant level, so what a decode produced can be told apart by its value.
+void writeLevel(const fs::path& path, float level, double seconds) {
+    writeWav(path, {std::vector<float>(std::size_t(std::llround(seconds * kFileRate)), level)}, kFileRate, 16);
+}
+
+/// The level in the middle of an entry's left channel (clear of the resampler's edges).
+float middleLevel(const CachedAudio& audio) {
+    return audio.buffer->floatChannelData()[0][audio.buffer->frameLength() / 2];
+}
+
+/// The real decoder, counting its calls and recording the thread each ran on.
+struct DecodeSpy {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> paths;
+    std::vector<std::thread::id> threads;
+
+    DecodedAudioCache::DecodeFunction function() {
+        return [this](const std::string& path, const AudioFormat& target, AudioError* error) {
+            auto result = AudioFileDecoder::loadAndConvert(path, target, error);
+            std::lock_guard lock(mutex);
+            paths.push_back(path);
+            threads.push_back(std::this_thread::get_id());
+            changed.notify_all();
+            return result;
+        };
+    }
+    int calls() {
+        std::lock_guard lock(mutex);
+        return int(paths.size());
+    }
+    void waitForCalls(int n) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return int(paths.size()) >= n; });
+    }
+};
+
+CachedAudio fakeEntry(float level, FileIdentity identity = {}) {
+    auto buffer = audio::test::constantBuffer(level, 16);
+    return CachedAudio{buffer, 16.0 / 48000, 48000, identity.size, identity.modDate};
+}
+
+bool settle(DecodedAudioCache& cache) {
+    return processEventsUntil([&] { return cache.pendingWork() == 0; });
+}
+
+class DecodedAudioCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        decodetest::app();
+        cache.setTargetFormat(kEngine);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    TempFolder dir;
+    DecodeSpy spy;
+    DecodedAudioCache cache{spy.function()};
+};
+
+TEST_F(DecodedAudioCacheTest, PrefetchDecodesOnTheQueueAndStoresOnTheMainThread) {
+    writeLevel(path("a.wav"), 0.25f, 1);
+    cache.prefetch({"", "", path("a.wav"), path("a.wav")});
+    EXPECT_EQ(cache.pendingWork(), 1);
+    spy.waitForCalls(1);
+    // Decoded, but the main thread has not taken the result yet.
+    EXPECT_FALSE(cache.contains(path("a.wav")));
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(spy.calls(), 1); // the empty strings and the repeat were dropped
+    EXPECT_NE(spy.threads[0], std::this_thread::get_id());
+
+    // Hits: the same shared buffer every time, no decode, also for a second prefetch.
+    const auto first = cache.bufferIfCached(path("a.wav"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->buffer->format(), kEngine);
+    EXPECT_NEAR(first->duration, 1.0, 1e-3);
+    EXPECT_NEAR(middleLevel(*first), 0.25f, 1e-3);
+    cache.prefetch({path("a.wav")});
+    EXPECT_EQ(cache.pendingWork(), 0);
+    const auto second = cache.bufferIfCached(path("a.wav"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->buffer, first->buffer);
+    EXPECT_EQ(spy.calls(), 1);
+
+    // The fire's store is a plain lookup target too.
+    const CachedAudio fired = fakeEntry(0.5f, fileIdentity(path("a.wav")));
+    cache.store(path("a.wav"), fired);
+    EXPECT_EQ(cache.bufferIfCached(path("a.wav"))->buffer, fired.buffer);
+
+    // Without the engine's format nothing is prefetched.
+    DecodedAudioCache formatless{spy.function()};
+    formatless.prefetch({path("a.wav")});
+    EXPECT_EQ(formatless.pendingWork(), 0);
+}
+
+TEST_F(DecodedAudioCacheTest, AFileChangedOnDiskIsDecodedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::optional<float> levelAfter; // none: the file is gone
+    };
+    const std::vector<Case> cases = {
+        {"rewritten in place, same size, newer time",
+         [](const fs::path& p) {
+             const auto before = fs::last_write_time(p);
+             writeLevel(p, 0.5f, 1);
+             fs::last_write_time(p, before + std::chrono::seconds(2));
+         },
+         0.5f},
+        {"rewritten longer with the old time put back",
+         [](const fs::path& p) {
+             const auto before = fs::last_write_time(p);
+             writeLevel(p, 0.75f, 1.5);
+             fs::last_write_time(p, before);
+         },
+         0.75f},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, std::nullopt},
+    };
+    int decodes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / (std::string(c.name) + ".wav");
+        writeLevel(file, 0.25f, 1);
+        cache.prefetch({file.string()});
+        ASSERT_TRUE(settle(cache));
+        ASSERT_EQ(spy.calls(), ++decodes);
+        ASSERT_TRUE(cache.bufferIfCached(file.string()));
+
+        c.change(file);
+        EXPECT_FALSE(cache.bufferIfCached(file.string())); // stale audio is never handed out
+        EXPECT_FALSE(cache.contains(file.string()));
+        cache.prefetch({file.string()});
+        ASSERT_TRUE(settle(cache));
+        const auto again = cache.bufferIfCached(file.string());
+        if (!c.levelAfter) {
+            EXPECT_FALSE(again);
+            continue;
+        }
+        EXPECT_EQ(spy.calls(), ++decodes);
+        ASSERT_TRUE(again);
+        EXPECT_NEAR(middleLevel(*again), *c.levelAfter, 1e-3);
+    }
+
+    // An entry stored by a fire goes stale the same way.
+    writeLevel(dir / "fired.wav", 0.25f, 1);
+    cache.store(path("fired.wav"), *AudioFileDecoder::loadAndConvert(path("fired.wav"), kEngine));
+    ASSERT_TRUE(cache.bufferIfCached(path("fired.wav")));
+    fs::last_write_time(dir / "fired.wav", fs::last_write_time(dir / "fired.wav") + std::chrono::seconds(1));
+    EXPECT_FALSE(cache.bufferIfCached(path("fired.wav")));
+}
+
+TEST_F(DecodedAudioCacheTest, OnlyFilesUpTo45SecondsAreCached) {
+    writeLevel(dir / "45s.wav", 0.25f, 45);
+    writeLevel(dir / "45.01s.wav", 0.25f, 45.01);
+    writeLevel(dir / "60s.wav", 0.25f, 60);
+    std::ofstream(dir / "text.wav") << "no length can be found in this";
+    cache.prefetch({path("45s.wav"), path("45.01s.wav"), path("60s.wav"), path("text.wav"), path("missing.wav")});
+    ASSERT_TRUE(settle(cache));
+    ASSERT_TRUE(cache.bufferIfCached(path("45s.wav")));
+    EXPECT_EQ(cache.bufferIfCached(path("45s.wav"))->buffer->frameLength(), 45u * 48000);
+    EXPECT_EQ(cache.size(), 1u);
+    // The long files were refused on their probed length, the missing one before that; a file whose
+    // length cannot be found is still offered to the decoder.
+    EXPECT_EQ(spy.paths, (std::vector<std::string>{path("45s.wav"), path("text.wav")}));
+}
+
+TEST_F(DecodedAudioCacheTest, BadFilesLeaveNoEntryAndTheRestIsCached) {
+    std::vector<std::string> bad;
+    for (const auto& c : decodetest::writeBadFiles(dir.path()))
+        bad.push_back(path(c.name));
+    writeLevel(dir / "good.wav", 0.25f, 0.5);
+    std::vector<std::string> all = bad;
+    all.push_back(path("good.wav"));
+    cache.prefetch(all);
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(cache.bufferIfCached(path("good.wav")));
+
+    // The fire's decode reports why, on the main thread, and caches nothing.
+    const QThread* main = QThread::currentThread();
+    for (const std::string& p : bad) {
+        SCOPED_TRACE(p);
+        bool called = false;
+        cache.decode(p, nullptr, [&](std::optional<CachedAudio> audio, const AudioError& error) {
+            called = true;
+            EXPECT_EQ(QThread::currentThread(), main);
+            EXPECT_FALSE(audio);
+            EXPECT_TRUE(error);
+            EXPECT_NE(error.message.find(fs::path(p).filename().string()), std::string::npos) << error.message;
+        });
+        ASSERT_TRUE(settle(cache));
+        EXPECT_TRUE(called);
+        EXPECT_FALSE(cache.contains(p));
+    }
+}
+
+TEST_F(DecodedAudioCacheTest, APrefetchedResultNeverReplacesAFiresEntry) {
+    writeLevel(dir / "a.wav", 0.25f, 1);
+    cache.prefetch({path("a.wav")});
+    // The fire stores before the prefetch's result can reach the main thread.
+    const CachedAudio fired = fakeEntry(0.5f, fileIdentity(path("a.wav")));
+    cache.store(path("a.wav"), fired);
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(spy.calls(), 1);
+    EXPECT_EQ(cache.bufferIfCached(path("a.wav"))->buffer, fired.buffer);
+}
+
+TEST_F(DecodedAudioCacheTest, APrefetchBeyond120EntriesCutsTheOldest30) {
+    for (int i = 0; i < 120; ++i)
+        cache.store("/elsewhere/" + std::to_string(i) + ".wav", fakeEntry(0.1f));
+    EXPECT_EQ(cache.size(), 120u);
+    writeLevel(dir / "new.wav", 0.25f, 0.5);
+    cache.prefetch({path("new.wav")});
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(cache.size(), 91u);
+    EXPECT_FALSE(cache.contains("/elsewhere/0.wav"));
+    EXPECT_FALSE(cache.contains("/elsewhere/29.wav"));
+    EXPECT_TRUE(cache.contains("/elsewhere/30.wav"));
+    EXPECT_TRUE(cache.contains(path("new.wav")));
+    // The fire's stores do not evict.
+    for (int i = 0; i < 40; ++i)
+        cache.store("/more/" + std::to_string(i) + ".wav", fakeEntry(0.1f));
+    EXPECT_EQ(cache.size(), 131u);
+}
+
+TEST_F(DecodedAudioCacheTest, InvalidateRemovesTheNameInEveryFolderAndClearEmptiesAll) {
+    cache.store("/show/a/Kick.wav", fakeEntry(0.1f));
+    cache.store("/show/b/Kick.wav", fakeEntry(0.1f));
+    cache.store("/show/a/Snare.wav", fakeEntry(0.1f));
+    cache.invalidate("/show/a/Kick.wav");
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(cache.contains("/show/a/Snare.wav"));
+
+    writeLevel(dir / "stock.wav", 0.25f, 0.5);
+    cache.prefetch({path("stock.wav")});
+    ASSERT_TRUE(settle(cache));
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    cache.prefetch({path("stock.wav")});
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(spy.calls(), 2);
+    EXPECT_TRUE(cache.contains(path("stock.wav")));
+}
+
+TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCaller) {
+    writeLevel(dir / "a.wav", 0.25f, 0.5);
+    writeLevel(dir / "b.wav", 0.5f, 0.5);
+    writeLevel(dir / "c.wav", 0.75f, 0.5);
+    std::vector<std::string> delivered;
+    auto record = [&](const std::string& name) {
+        return [&delivered, name](std::optional<CachedAudio> audio, const AudioError& error) {
+            EXPECT_TRUE(audio) << error.message;
+            delivered.push_back(name);
+        };
+    };
+    QObject caller;
+    auto gone = std::make_unique<QObject>();
+    cache.decode(path("a.wav"), &caller, record("a"));
+    cache.prefetch({path("b.wav")});
+    cache.decode(path("c.wav"), gone.get(), record("c"));
+    cache.decode(path("c.wav"), &caller, record("c again"));
+    gone.reset(); // its handler must not run
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"a", "c again"}));
+    EXPECT_EQ(spy.paths, (std::vector<std::string>{path("a.wav"), path("b.wav"), path("c.wav"), path("c.wav")}));
+    EXPECT_EQ(spy.threads[0], spy.threads[3]);
+    EXPECT_EQ(cache.size(), 1u); // only the prefetch stored; the fire decides for its own results
+
+    // A cache destroyed with work queued and running drops it without a crash.
+    bool ran = false;
+    {
+        DecodedAudioCache doomed{spy.function()};
+        doomed.setTargetFormat(kEngine);
+        for (int i = 0; i < 5; ++i)
+            doomed.decode(path("a.wav"), nullptr, [&](auto, const auto&) { ran = true; });
+        doomed.prefetch({path("b.wav"), path("c.wav")});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
+
+} // namespace
+} // namespace qv
