@@ -407,13 +407,22 @@ private:
     void setMonitorDeviceID(std::optional<std::uint32_t> id);
 
     // Shared by the decoded and the streamed start (AudioEngineFire.cpp).
-    void armVoiceStart(const SlotPtr& slot, const SoundButton& button, bool useMonitor, double delay,
-                       double fadeInLength, float startingVolume);
-    void armVoiceEnd(const SlotPtr& slot, const SoundButton& button, double length, double endFade, double delay,
+    float setUpVoice(Slot& slot, const SoundButton& button, const std::string& path, bool useMonitor, double start,
+                     double end, double sampleRate);
+    void startVoice(const SlotPtr& slot, bool useMonitor, double delay, double fadeInLength, float startingVolume);
+    void armVoiceEnd(const SlotPtr& slot, const Uuid& buttonId, double length, double endFade, double delay,
                      EndedAction onEnded);
-    void resetVoice(Slot& slot, const SoundButton& button, const std::string& path, bool useMonitor, double start,
-                    double end, double sampleRate);
+    double endFadeLength(const CueEffects& effects, std::optional<double> fadeOutDuration) const;
+    void armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount);
     SlotPtr findFreeSlot(bool useMonitor);
+    /// Seconds the slot's player has played by its own sample clock; nothing before it has rendered.
+    static std::optional<double> playerClockSeconds(const Slot& slot);
+    /// Queues a whole-file decode into the stereo format on the cache queue; `done` runs on the main
+    /// thread with the entry (or nothing) unless the engine is gone.
+    void decodeForFire(const std::string& path, std::function<void(std::optional<CachedAudio>)> done);
+    std::vector<BusSend> houseSends(const CueEffects& effects) const;
+    /// The fire's store: replaces any entry under the path, never evicts.
+    void storeInCache(const std::string& path, const CachedAudio& audio);
     SlotPtr findSlot(const Uuid& slotId) const;
     const SlotPtr* firstBusyFor(const Uuid& buttonId) const;
     void prepareSlot(Slot& slot);

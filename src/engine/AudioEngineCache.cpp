@@ -2,6 +2,8 @@
 // Stand-ins until the decode folder's resolver, decoder and cache are wired in.
 #include "engine/AudioEngine.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +29,18 @@ std::optional<AudioEngine::CachedAudio> AudioEngine::bufferIfCached(const std::s
 }
 
 std::size_t AudioEngine::cachedEntryCount() const { return bufferCache_.size(); }
+
+void AudioEngine::storeInCache(const std::string& path, const CachedAudio& audio) { bufferCache_[path] = audio; }
+
+void AudioEngine::decodeForFire(const std::string& path, std::function<void(std::optional<CachedAudio>)> done) {
+    // The engine destroys its queue before anything else, so while this work runs the engine exists; a
+    // result still queued when it goes is dropped with its pending events.
+    const audio::AudioFormat format = *stereoFormat_;
+    cacheQueue_->async([this, path, format, done = std::move(done)] {
+        auto decoded = loadAndConvert(path, format);
+        QMetaObject::invokeMethod(this, [done, decoded = std::move(decoded)] { done(decoded); }, Qt::QueuedConnection);
+    });
+}
 
 std::optional<std::string> AudioEngine::firePath(const std::optional<std::string>& stored) {
     if (!stored) return std::nullopt;

@@ -8,12 +8,9 @@
 
 namespace qv {
 
-namespace {
-
-// Seconds the slot's player has played by its own sample clock, or nothing before it has rendered.
 // Player time runs at the engine's rate whatever the voice plays (a streamed file is converted to the
 // engine's rate), so it is divided by the rate the time is stated at, never by the file's rate.
-std::optional<double> playerSeconds(const AudioEngine::Slot& slot) {
+std::optional<double> AudioEngine::playerClockSeconds(const Slot& slot) {
     const auto render = slot.player->lastRenderTime();
     if (!render) return std::nullopt;
     const auto playerTime = slot.player->playerTimeForNodeTime(*render);
@@ -21,8 +18,6 @@ std::optional<double> playerSeconds(const AudioEngine::Slot& slot) {
         return std::nullopt;
     return std::max(double(playerTime->sampleTime) / playerTime->sampleRate, 0.0);
 }
-
-} // namespace
 
 void AudioEngine::publishVoices() {
     std::vector<VoiceInfo> list;
@@ -73,7 +68,7 @@ double AudioEngine::total(const Uuid& buttonId) const {
 double AudioEngine::elapsed(const Uuid& buttonId) const {
     const SlotPtr* slot = firstBusyFor(buttonId);
     if (!slot) return 0;
-    if (const auto seconds = playerSeconds(**slot)) return *seconds;
+    if (const auto seconds = playerClockSeconds(**slot)) return *seconds;
     return std::max(clock_->now().secondsSince1970 - (*slot)->startedAt.secondsSince1970, 0.0);
 }
 

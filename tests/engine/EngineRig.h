@@ -5,7 +5,9 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdint>
@@ -92,6 +94,10 @@ struct EngineRig {
     void pumpFrames(std::int64_t frames) {
         while (frames > 0) {
             const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
+            // Streamed segments read ahead on the graph's reader thread; faster than real time they are
+            // filled here, so a test never hears a reader that fell behind.
+            engine->broadcast().primeStreams();
+            engine->monitor().primeStreams();
             hardware->pump(n);
             clock->advance(double(n) / kRate);
             settle();
@@ -108,6 +114,23 @@ struct EngineRig {
         return cap.empty() ? 0 : std::int64_t(cap[0].size());
     }
 
+    /// Delivers queued results (decodes on the cache queue) until `done` holds; false when it never does.
+    /// Blocks in the event loop until the next event arrives (a posted result), with a 2 s guard timer
+    /// so a result that never comes fails the test instead of hanging it.
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            settle();
+            if (done()) return true;
+            QTimer guard;
+            guard.setSingleShot(true);
+            guard.start(2000);
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+            if (!guard.isActive()) break;
+        }
+        settle();
+        return done();
+    }
+
     int busyCount(bool monitor = false) const {
         int n = 0;
         for (const auto& s : monitor ? engine->mSlots() : engine->bSlots())
@@ -120,6 +143,21 @@ struct EngineRig {
     std::unique_ptr<AudioEngine> engine;
     audiohw::DeviceId device = 0;
 };
+
+/// A pad playing `path` at unity (volume 1) with no fades.
+inline SoundButton pad(const std::string& path, std::string title = "Pad") {
+    SoundButton b;
+    b.title = std::move(title);
+    b.filePath = path;
+    b.effects.volume = 1.0f;
+    return b;
+}
+
+/// Unity gain from a pad to the device: master 1, no normalisation.
+inline void unity(AudioEngine& e) {
+    e.setMasterVolume(1.0f);
+    e.setVolumeNormalization(false);
+}
 
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.
 inline long firstAbove(const std::vector<float>& v, float threshold = 1e-6f, std::size_t from = 0) {
