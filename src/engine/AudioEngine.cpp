@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "engine/decode/DecodedAudioCache.h"
 #include "engine/meters/MasterMeters.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -44,7 +45,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     : QObject(parent), hardware_(std::move(hardware)), clock_(options.clock) {
     if (!clock_) clock_ = engine::makeQtEngineClock();
     deviceNoteQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.devicenotes");
-    cacheQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.cache");
+    bufferCache_ = std::make_unique<DecodedAudioCache>();
 
     audio::AudioGraphEngine::Options graphOptions;
     graphOptions.hardware = hardware_;
@@ -64,6 +65,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     stereoFormat_ = audio::AudioFormat::make(workingRate(*broadcast_), 2);
     if (!stereoFormat_) stereoFormat_ = audio::AudioFormat::standard(44100, 2);
     houseFormat_ = stereoFormat_;
+    bufferCache_->setTargetFormat(stereoFormat_);
     houseChannelCount_ = 2;
 
     buildPool(bSlots_, *broadcast_, bBus_, *stereoFormat_);
@@ -82,7 +84,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
 AudioEngine::~AudioEngine() {
     // Decodes in flight finish first (their results are dropped with this object's queued events), then
     // the graphs stop, so no completion can reach a half-destroyed engine.
-    cacheQueue_.reset();
+    bufferCache_.reset();
     deviceNoteQueue_.reset();
     meterTimer_.reset();
     for (Pool* pool : {&bSlots_, &mSlots_})
@@ -192,7 +194,7 @@ void AudioEngine::housekeep() {
     if (!monitor_->isRunning()) startQuiet(*monitor_);
 }
 
-void AudioEngine::stockSoundsRefreshed() { bufferCache_.clear(); }
+void AudioEngine::stockSoundsRefreshed() { bufferCache_->clear(); }
 
 void AudioEngine::applicationBecameActive() {
     if (!broadcast_->isRunning()) startQuiet(*broadcast_);

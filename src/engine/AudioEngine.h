@@ -20,7 +20,7 @@
 //   AudioEngineEffects.cpp  per-voice effect chain and volume law
 //   AudioEngineFades.cpp    fades, ducking, hard stop
 //   AudioEngineFire.cpp     firing, beat quantize and transport clock, decoded start, streaming start
-//   AudioEngineCache.cpp    decoded-audio cache, prefetch, file resolving and decoding hand-offs
+//   AudioEngineCache.cpp    decoded-audio cache and prefetch hand-offs (the decode folder does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs
 //   AudioEngineDevices.cpp  device discovery and hot-plug; device assignment, sample rate, buffer size
 //   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
@@ -33,12 +33,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineClock.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/SerialQueue.h"
+#include "engine/decode/CachedAudio.h"
 #include "model/AudioBusChannel.h"
 #include "model/AudioBusId.h"
 #include "model/CueEffects.h"
@@ -64,6 +64,7 @@ class VariableRateNode;
 
 namespace qv {
 
+class DecodedAudioCache;
 class MasterMeters;
 class MiniDawDynamicsAudioUnit;
 
@@ -97,13 +98,7 @@ public:
     using Options = AudioEngineOptions;
 
     /// A decoded file held in memory (the whole file in `stereoFormat`).
-    struct CachedAudio {
-        std::shared_ptr<const audio::PcmBuffer> buffer;
-        double duration = 0;         // seconds of decoded audio
-        double sampleRate = 0;       // Hz of `buffer`
-        std::uint64_t fileSize = 0;  // bytes when decoded (0 when unknown)
-        std::optional<Date> modDate; // modification date when decoded
-    };
+    using CachedAudio = qv::CachedAudio;
 
     /// One entry of the output-device pickers; identity is `id`.
     struct OutputDevice {
@@ -314,17 +309,10 @@ public:
     // =====================================================================================================
     void prefetch(const std::vector<std::string>& paths);
     void invalidateBufferCache(const std::string& path);
-    std::optional<CachedAudio> bufferIfCached(const std::string& path) const;
-    std::size_t cachedEntryCount() const;
-    /// Path to play for a pad's stored path (trimmed; the stock sound pack as fallback), or nothing.
-    static std::optional<std::string> firePath(const std::optional<std::string>& stored);
-    /// Seconds of the file; 0 when no length can be found.
-    static double probeAudioDuration(const std::string& path);
-    /// The whole file decoded into `format`, or nothing. Cache queue (no engine state).
-    static std::optional<CachedAudio> loadAndConvert(const std::string& path, const audio::AudioFormat& format);
-    static std::shared_ptr<audio::PcmBuffer> sliceBuffer(const audio::PcmBuffer& source, std::int64_t start,
-                                                         std::uint32_t count);
-    static std::optional<float> spotPeak(audio::AudioFile& file, std::int64_t startFrame, std::uint32_t maxFrames);
+    /// The entry under the resolved path while its file is unchanged on disk.
+    std::optional<CachedAudio> bufferIfCached(const std::string& path);
+    /// The cache itself (entry count, pending decodes).
+    DecodedAudioCache& decodedAudioCache() const { return *bufferCache_; }
 
     // =====================================================================================================
     // Master meters and spectrum (AudioEngineMeters.cpp)
@@ -485,8 +473,7 @@ private:
     std::optional<audio::AudioFormat> houseFormat_;               // 53
     engine::WorkItemPtr meterTimer_;                              // 54
     int housekeepTick_ = 0;                                       // 55
-    std::unordered_map<std::string, CachedAudio> bufferCache_;    // 57
-    std::unique_ptr<engine::SerialQueue> cacheQueue_;             // 58
+    std::unique_ptr<DecodedAudioCache> bufferCache_;              // 57-58: the map and its "quorvales.audio.cache" queue
 
     std::shared_ptr<audiohw::AudioHardware> hardware_;
     std::shared_ptr<engine::EngineClock> clock_;

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "engine/decode/AudioFileDecoder.h"
+#include "engine/decode/AudioFileResolver.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/VolumeEnvelope.h"
 #include "platform/audio/AudioGraphEngine.h"
@@ -64,7 +66,7 @@ std::string voiceTitle(const SoundButton& button) {
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
                        std::optional<double> fadeOutDuration, EndedAction onEnded) {
     if (button.kind != ButtonKind::sound) return;
-    const auto path = firePath(button.filePath);
+    const auto path = AudioFileResolver::firePath(button.filePath);
     if (!path) return;
 
     if (!multiPlay) {
@@ -97,16 +99,14 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
         completeFireOnSlot(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded, *cached);
         return;
     }
-    if (probeAudioDuration(*path) > kStreamThresholdSeconds) {
+    if (AudioFileDecoder::probeAudioDuration(*path) > kStreamThresholdSeconds) {
         completeFireOnSlotFromFile(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded);
         return;
     }
     const std::string resolved = *path;
     decodeForFire(resolved, [this, slot, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay,
                              onEnded](std::optional<CachedAudio> decoded) {
-        if (!decoded) {
-            std::cout << "Quorvales: buffer load failed, streaming " << resolved << std::endl;
-        } else if (decoded->duration <= kStreamThresholdSeconds) {
+        if (decoded && decoded->duration <= kStreamThresholdSeconds) {
             storeInCache(resolved, *decoded);
             if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
                 completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
@@ -300,8 +300,8 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
 
     const float startingVolume = setUpVoice(*slot, button, path, useMonitor, range.start, range.end, sampleRate);
 
-    std::shared_ptr<audio::PcmBuffer> audio = sliceBuffer(*cached.buffer, startFrame, count);
-    if (!audio) audio = sliceBuffer(*cached.buffer, 0, std::min(count, cached.buffer->frameLength()));
+    std::shared_ptr<audio::PcmBuffer> audio = AudioFileDecoder::sliceBuffer(*cached.buffer, startFrame, count);
+    if (!audio) audio = AudioFileDecoder::sliceBuffer(*cached.buffer, 0, std::min(count, cached.buffer->frameLength()));
     if (!audio) {
         std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
                   << " sr=" << sampleRate << " frames=" << cached.buffer->frameLength() << std::endl;
@@ -408,7 +408,7 @@ void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundBut
         std::max(std::min<std::int64_t>(std::int64_t(std::floor(sampleRate * range.end)), length), startFrame + 1);
     const auto frameCount = std::uint32_t(std::min<std::int64_t>(endFrame - startFrame, UINT32_MAX));
 
-    const auto peak = spotPeak(*file, startFrame, std::uint32_t(std::min(2.0 * sampleRate, double(UINT32_MAX))));
+    const auto peak = AudioFileDecoder::spotPeak(*file, startFrame, std::uint32_t(std::min(2.0 * sampleRate, double(UINT32_MAX))));
     if (peak && *peak < 0.00001f)
         setLastFireNote("This pad\u2019s file is digital silence \u2014 re-bounce or re-record (bad export from an "
                         "earlier build)");

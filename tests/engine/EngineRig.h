@@ -19,6 +19,7 @@
 
 #include "audio/AudioTestSupport.h"
 #include "engine/AudioEngine.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "engine/core/EngineClock.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/MixerNode.h"

@@ -38,7 +38,7 @@ TEST_F(FireTest, ACachedPadSoundsFromTheNextBlockAtItsLevelAndTheFirstFireDecode
     rig.engine->play(b, false);
     EXPECT_FALSE(rig.engine->isButtonPlaying(b.id)); // decoding on the cache queue
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
-    EXPECT_EQ(rig.engine->cachedEntryCount(), 1u);
+    EXPECT_EQ(rig.engine->decodedAudioCache().size(), 1u);
     rig.advance(0.1);
     EXPECT_EQ(firstAbove(rig.channel(0)), 0);
     EXPECT_FLOAT_EQ(rig.channel(0)[1000], 0.5f);
@@ -52,7 +52,7 @@ TEST_F(FireTest, ACachedPadSoundsFromTheNextBlockAtItsLevelAndTheFirstFireDecode
     EXPECT_TRUE(rig.engine->isButtonPlaying(b.id));
     rig.advance(0.05);
     EXPECT_EQ(firstAbove(rig.channel(0), 1e-6f, std::size_t(fireFrame)), fireFrame);
-    EXPECT_EQ(rig.engine->cachedEntryCount(), 1u);
+    EXPECT_EQ(rig.engine->decodedAudioCache().size(), 1u);
 }
 
 TEST_F(FireTest, MarksPlayExactlyTheRangeAndTheVoiceEndsWithIt) {
@@ -205,7 +205,7 @@ TEST_F(FireTest, ALongFileStreamsAtOnceUncachedAndItsPlayheadRunsAtTheEngineRate
     const auto b = pad(file("long.wav", {std::vector<float>(46 * 8000, 0.25f)}, 8000));
     rig.engine->play(b, false);
     ASSERT_TRUE(rig.engine->isButtonPlaying(b.id)); // synchronous: no decode
-    EXPECT_EQ(rig.engine->cachedEntryCount(), 0u);
+    EXPECT_EQ(rig.engine->decodedAudioCache().size(), 0u);
     EXPECT_FALSE(rig.engine->lastFireNote().has_value());
     EXPECT_TRUE(rig.engine->bSlots()[0]->retainedFile != nullptr);
     rig.advance(1.0);
