@@ -71,6 +71,53 @@ TEST(EngineLifecycle, WithoutAnyOutputDeviceTheEngineStillBuildsAndNeverCrashes)
     EXPECT_FALSE(rig.engine->broadcast().isRunning());
 }
 
+TEST(EngineLifecycle, HousekeepingReclaimsAVoiceWhoseEndNeverRanButNotWhilePausedSuppressedOrLooping) {
+    EngineRig rig;
+    TempFolder dir;
+    const auto path = fixture(dir, "short.wav");
+    writeWav(path, constant(0.5f, 4800), 48000); // 0.1 s
+    auto once = pad(path, "Once");
+    auto looping = pad(path, "Loop");
+    looping.loop = true;
+    rig.engine->play(once, true);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(once.id); }));
+    rig.engine->play(looping, true);
+    auto& slot = *rig.engine->bSlots()[0];
+    // As if the end work were lost and the player stopped under the voice (a graph restart).
+    slot.endWork->cancel();
+    slot.player->stop();
+
+    rig.engine->setSuppressUIPublish(true);
+    rig.advance(0.5);
+    EXPECT_TRUE(rig.engine->isButtonPlaying(once.id)); // no reclaim while publication is suppressed
+    rig.engine->setSuppressUIPublish(false);
+    rig.engine->setPaused(true);
+    EXPECT_FALSE(rig.engine->isPlaying()); // listed, but not playing
+    EXPECT_EQ(rig.engine->voices().size(), 2u);
+    rig.advance(0.5);
+    EXPECT_TRUE(rig.engine->isButtonPlaying(once.id)); // nor while paused
+    rig.engine->setPaused(false);
+    slot.player->stop();
+    rig.advance(0.25); // the next pass finds it stopped and long past its end
+    EXPECT_FALSE(rig.engine->isButtonPlaying(once.id));
+    EXPECT_TRUE(rig.engine->isButtonPlaying(looping.id)); // a loop keeps playing: never reclaimed
+    EXPECT_EQ(rig.engine->nowPlaying()->buttonId, looping.id);
+}
+
+TEST(EngineLifecycle, PrefetchedPadsFireFromTheCacheAndAStockRefreshEmptiesIt) {
+    EngineRig rig;
+    TempFolder dir;
+    const auto path = fixture(dir, "pad.wav");
+    writeWav(path, constant(0.5f, 4800), 48000);
+    rig.engine->prefetch({path, path, ""});
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->decodedAudioCache().size() == 1; }));
+    const auto b = pad(path);
+    rig.engine->play(b, false);
+    EXPECT_TRUE(rig.engine->isButtonPlaying(b.id)); // started at once: a cache hit
+    rig.engine->stockSoundsRefreshed();
+    EXPECT_EQ(rig.engine->decodedAudioCache().size(), 0u);
+}
+
 TEST(EngineLifecycle, DestroyingTheEngineWithTimersPendingIsClean) {
     EngineRig rig;
     rig.advance(0.05);
