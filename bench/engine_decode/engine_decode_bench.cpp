@@ -50,7 +50,8 @@ void writeFixture(const fs::path& path, int rate, double seconds) {
 std::vector<std::string> linksTo(const fs::path& file, int count) {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
-        fs::path link = file.parent_path() / (file.stem().string() + "-" + std::to_string(i) + file.extension().string());
+        fs::path link =
+            file.parent_path() / (file.stem().string() + "-" + std::to_string(i) + file.extension().string());
         fs::remove(link);
         fs::create_symlink(file, link);
         paths.push_back(link.string());
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "decode bench: %s was not cached\n", p.c_str());
             return 1;
         }
-        audioBytes += std::size_t(entry->buffer->frameLength()) * std::size_t(entry->buffer->channelCount()) *
-                      sizeof(float);
+        audioBytes +=
+            std::size_t(entry->buffer->frameLength()) * std::size_t(entry->buffer->channelCount()) * sizeof(float);
     }
     std::printf("full cache: %zu entries, %.1f MB of decoded audio, resident size grew by %.1f MB\n", cache.size(),
                 double(audioBytes) / 1e6, double(after - before) / 1e6);
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
 
     writeFixture(dir / "cd.wav", 44100, kSpeedSeconds);
     writeFixture(dir / "studio.wav", 48000, kSpeedSeconds);
-    const std::string encode = "ffmpeg -v error -y -i " + (dir / "cd.wav").string() + " -c:a aac -b:a 256k " +
-                               (dir / "cd.m4a").string();
+    const std::string encode =
+        "ffmpeg -v error -y -i " + (dir / "cd.wav").string() + " -c:a aac -b:a 256k " + (dir / "cd.m4a").string();
     if (std::system(encode.c_str()) != 0) {
         std::fprintf(stderr, "decode bench: ffmpeg could not make the M4A fixture\n");
         return 1;

@@ -39,10 +39,8 @@ TEST(AudioFileDecoder, DecodesWavAndM4aToTheEngineFormat) {
         double minSnrDb;
     };
     const std::vector<Case> cases = {
-        {"stereo48k.wav", kEngine48, 48000, 0, 440, 120},
-        {"mono48k.wav", kEngine44, 48000 * 0.91875, 2, 1000, 60},
-        {"stereo44k.wav", kEngine48, 48000, 2, 440, 60},
-        {"t48.m4a", kEngine48, 48000, 0, 440, 20},
+        {"stereo48k.wav", kEngine48, 48000, 0, 440, 120}, {"mono48k.wav", kEngine44, 48000 * 0.91875, 2, 1000, 60},
+        {"stereo44k.wav", kEngine48, 48000, 2, 440, 60},  {"t48.m4a", kEngine48, 48000, 0, 440, 20},
         {"t44.m4a", kEngine48, 48000, 2, 440, 20},
     };
     for (const Case& c : cases) {
@@ -91,6 +89,20 @@ TEST(AudioFileDecoder, BadFilesGiveAClearStatusAndNoAudio) {
         const double probed = AudioFileDecoder::probeAudioDuration(path);
         EXPECT_TRUE(std::isfinite(probed) && probed >= 0 && probed <= 1) << probed; // a header may state a length
     }
+}
+
+TEST(AudioFileDecoder, AConversionWithNothingToShowIsReported) {
+    // One frame at 768 kHz is nothing at all at 1 kHz.
+    TempFolder dir;
+    writeWav(dir / "blip.wav", {std::vector<float>{0.5f}}, 768000, 16);
+    AudioError error;
+    ::testing::internal::CaptureStdout();
+    const auto decoded =
+        AudioFileDecoder::loadAndConvert((dir / "blip.wav").string(), *AudioFormat::make(1000, 2), &error);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(error.code, AudioError::Code::conversionFailed);
+    EXPECT_EQ(printed.rfind("Quorvales convert failed: empty status=", 0), 0u) << printed;
 }
 
 TEST(AudioFileDecoder, ProbeReadsTheLengthWithoutDecoding) {
@@ -157,7 +169,7 @@ TEST(AudioFileDecoder, SpotPeakMeasuresTheStartOfARange) {
     EXPECT_FLOAT_EQ(AudioFileDecoder::spotPeak(*file, 0, 48000).value_or(-1), 0.25f);
     EXPECT_FLOAT_EQ(AudioFileDecoder::spotPeak(*file, 48000, 96000).value_or(-1), 0.75f);
     EXPECT_FLOAT_EQ(AudioFileDecoder::spotPeak(*file, 3 * 48000, 96000).value_or(-1), 0.5f); // the last frame
-    EXPECT_FALSE(AudioFileDecoder::spotPeak(*file, 3 * 48000 + 1, 96000));                  // past the end
+    EXPECT_FALSE(AudioFileDecoder::spotPeak(*file, 3 * 48000 + 1, 96000));                   // past the end
     EXPECT_FALSE(AudioFileDecoder::spotPeak(*file, -1, 100));
     EXPECT_EQ(file->framePosition(), 1234);
 }

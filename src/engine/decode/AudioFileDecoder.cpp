@@ -85,8 +85,7 @@ std::shared_ptr<PcmBuffer> readConverted(AudioFile& file, audio::AudioConverter&
     if (rc < 0 || written == 0) {
         const std::string why = rc < 0 ? "the converter refused the audio" : "empty";
         printConvertFailure(why, long(rc));
-        audio::setAudioError(error, AudioError::Code::conversionFailed,
-                             path + ": conversion failed (" + why + ")");
+        audio::setAudioError(error, AudioError::Code::conversionFailed, path + ": conversion failed (" + why + ")");
         return nullptr;
     }
     output->setFrameLength(written);

@@ -1,6 +1,7 @@
 #include "engine/decode/DecodedAudioCache.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <filesystem>
 #include <system_error>
@@ -94,7 +95,8 @@ void DecodedAudioCache::runPrefetch(const std::vector<std::string>& paths, const
             },
             Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(this, [this] { --pending_; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { --pending_; }, Qt::QueuedConnection);
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
@@ -122,7 +124,8 @@ void DecodedAudioCache::decode(const std::string& path, QObject* context, Decode
     });
     if (!target_) {
         audio::AudioError error{audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
-        QMetaObject::invokeMethod(this, [this, id, error] { deliver(id, std::nullopt, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, error] { deliver(id, std::nullopt, error); }, Qt::QueuedConnection);
         return;
     }
     queue_.start([this, id, path, target = *target_] {

@@ -11,7 +11,6 @@
 // decoded: a lookup that finds the file changed drops the entry, so a file re-exported in place is
 // decoded again instead of playing stale audio.
 #include <QObject>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <cstddef>
@@ -43,9 +42,8 @@ public:
 
     /// Queue thread. The decode the queue runs; AudioFileDecoder::loadAndConvert unless a test gives
     /// another.
-    using DecodeFunction = std::function<std::optional<CachedAudio>(const std::string& path,
-                                                                    const audio::AudioFormat& target,
-                                                                    audio::AudioError* error)>;
+    using DecodeFunction = std::function<std::optional<CachedAudio>(
+        const std::string& path, const audio::AudioFormat& target, audio::AudioError* error)>;
     /// Main thread. The outcome of decode(): the entry, or nothing with `error` saying why.
     using DecodeHandler = std::function<void(std::optional<CachedAudio> audio, const audio::AudioError& error)>;
 
