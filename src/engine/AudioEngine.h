@@ -349,6 +349,8 @@ public:
     int primaryOutputChannelCount() const;
     bool setDeviceSampleRate(double rate, std::uint32_t device);
     bool setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device);
+    /// Tests: waits for the enumeration in flight on the device queue, then delivers its result here.
+    void settleDeviceWork();
 
     // =====================================================================================================
     // Bus routing, house channels and the bus test tone (AudioEngineRouting.cpp)
@@ -421,6 +423,19 @@ private:
     void reconfigureHouseChannels(int wanted);
     bool applyHardwareChannelMap(audio::AudioGraphEngine& engine, const std::vector<int>& physical, int deviceOuts);
     bool clearHardwareChannelMap(audio::AudioGraphEngine& engine, int deviceOuts);
+    void deviceListChanged();
+    /// Output channels of the house device for a hardware map (2 when no house device is set).
+    int houseDeviceOuts() const;
+    /// Puts the house map back once no test tone holds it (runs on every voice publication).
+    void testToneVoicesChanged();
+    struct TestToneVoice {
+        std::weak_ptr<Slot> slot;
+        Uuid id;
+        AudioBusId bus = AudioBusId::broadcast;
+    };
+    std::vector<TestToneVoice> testTones_; // tones sounding with the house map on their bus
+    bool testToneWatch_ = false;
+    std::shared_ptr<void> deviceNoteLink_; // the device-list listener's link to this engine; cut when it goes
 
     // ---- state, in the order of the data model ----
     float broadcastBusGain_ = 1;                                  // 1

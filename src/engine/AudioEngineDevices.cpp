@@ -1,58 +1,263 @@
 // Device discovery and hot-plug; device assignment, sample rate and buffer size.
-// Minimal bodies so the engine links; the device discovery work replaces them.
+//
+// Threads: every published list, id and flag below is written on the main thread. Enumeration reads the
+// hardware on the device queue ("quorvales.audio.devicenotes") after a debounce on the engine clock, and
+// its result comes back as a queued call that is applied only if no newer refresh was asked for since.
+// The hardware's device-list listener runs on the backend's listener thread and only posts to the main
+// thread (DeviceNoteRelay), where the store's handler decides what to refresh.
 #include "engine/AudioEngine.h"
 
+#include <QCollator>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/devices/DeviceNoteRelay.h"
+#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio/OutputNode.h"
 
 namespace qv {
 
+namespace {
+
+constexpr double kCachedListFresh = 0.35;   // s: a list younger than this is republished, not re-read
+constexpr double kFirstRefreshDelay = 0.05; // s
+constexpr double kEmptyRetryDelay = 1.0;    // s
+constexpr int kEmptyRetries = 3;
+
+bool isAlive(audiohw::AudioHardware* hardware, std::uint32_t device) {
+    if (!hardware) return false;
+    const auto info = hardware->deviceInfo(device);
+    return info && info->alive;
+}
+
+} // namespace
+
+// ---- enumeration (any thread) ---------------------------------------------------------------------------
+
 std::vector<AudioDeviceInfo> AudioEngine::enumerateDevices(audiohw::AudioHardware& hardware) {
-    (void)hardware;
-    return {};
+    const auto defaultOut = hardware.defaultOutputDevice();
+    const auto defaultIn = hardware.defaultInputDevice();
+    std::vector<AudioDeviceInfo> list;
+    for (const audiohw::DeviceId id : hardware.devices()) {
+        const auto info = hardware.deviceInfo(id);
+        if (!info || !info->alive) continue;
+        const int outs = std::max(info->outputChannels, 0);
+        const int ins = std::max(info->inputChannels, 0);
+        if (outs == 0 && ins == 0) continue;
+        AudioDeviceInfo d;
+        d.id = std::to_string(id);
+        d.uid = info->uid.empty() ? "coreaudio-id:" + d.id : info->uid;
+        d.name = info->name.empty() ? "Device " + d.id : info->name;
+        d.driver = AudioDriverKind::coreAudio;
+        d.inputChannelCount = ins;
+        d.outputChannelCount = outs;
+        d.isDefault = outs > 0 ? defaultOut == id : defaultIn == id;
+        d.maxSampleRate = 48000;
+        d.apiDetail = "the sound server";
+        list.push_back(std::move(d));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&](const AudioDeviceInfo& a, const AudioDeviceInfo& b) {
+        return collator.compare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
+    });
+    return list;
 }
 
 int AudioEngine::channelCount(std::uint32_t device, ChannelScope scope) const {
     const auto info = hardware_ ? hardware_->deviceInfo(device) : std::nullopt;
     if (!info || !info->alive) return 0;
-    return scope == ChannelScope::output ? info->outputChannels : info->inputChannels;
+    return std::max(scope == ChannelScope::output ? info->outputChannels : info->inputChannels, 0);
 }
 
-void AudioEngine::refreshDevices() {}
+// ---- refresh, debounce, ingest (main thread) ------------------------------------------------------------
+
+void AudioEngine::refreshDevices() {
+    const double now = clock_->uptime();
+    if (!lastDeviceEnum_.empty()) {
+        const bool fresh = now - lastDeviceEnumAt_ < kCachedListFresh;
+        ingestDevices(lastDeviceEnum_, false);
+        if (fresh) return;
+    }
+    if (!devicesBusy_) scheduleHotplugRefresh([] {}, kFirstRefreshDelay);
+}
 
 void AudioEngine::scheduleHotplugRefresh(std::function<void()> completion, double delay) {
-    (void)completion;
-    (void)delay;
+    if (deviceRefreshItem_) deviceRefreshItem_->cancel();
+    const std::int64_t generation = ++deviceEnumGeneration_;
+    setDevicesBusy(true);
+    deviceRefreshItem_ = clock_->after(delay, [this, generation, completion = std::move(completion)] {
+        if (!hardware_ || !deviceNoteQueue_) return;
+        // The engine empties this queue before anything else when it goes, so `this` outlives the work.
+        deviceNoteQueue_->async([this, hardware = hardware_, generation, completion] {
+            auto devices = enumerateDevices(*hardware);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, completion, devices = std::move(devices)] {
+                    if (generation != deviceEnumGeneration_) return; // a newer refresh supersedes this one
+                    ingestDevices(devices, true);
+                    adoptAliveOutputsIfNeeded();
+                    if (completion) completion();
+                },
+                Qt::QueuedConnection);
+        });
+    });
 }
+
+void AudioEngine::settleDeviceWork() {
+    if (deviceNoteQueue_) deviceNoteQueue_->waitUntilIdle();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void AudioEngine::ingestDevices(const std::vector<AudioDeviceInfo>& devices, bool allowRetry) {
+    lastDeviceEnum_ = devices;
+    lastDeviceEnumAt_ = clock_->uptime();
+
+    std::vector<AudioDeviceInfo> outputs;
+    std::vector<AudioDeviceInfo> inputs;
+    for (const auto& d : devices) {
+        if (d.outputChannelCount > 0) outputs.push_back(d);
+        if (d.inputChannelCount > 0) inputs.push_back(d);
+    }
+
+    if (outputs.empty() && !outputDevices_.empty()) {
+        // The hardware reports no outputs for a moment while some were known: keep the lists.
+        setDevicesBusy(true);
+        if (allowRetry && ++emptyDeviceStreak_ <= kEmptyRetries) scheduleHotplugRefresh([] {}, kEmptyRetryDelay);
+        return;
+    }
+
+    emptyDeviceStreak_ = 0;
+    setDevicesBusy(false);
+    if (detailedOutputDevices_ != outputs) {
+        detailedOutputDevices_ = std::move(outputs);
+        emit detailedOutputDevicesChanged();
+    }
+    if (detailedInputDevices_ != inputs) {
+        detailedInputDevices_ = std::move(inputs);
+        emit detailedInputDevicesChanged();
+    }
+
+    std::vector<OutputDevice> pickers;
+    for (const auto& d : detailedOutputDevices_)
+        if (const auto id = d.deviceID()) pickers.push_back(OutputDevice{*id, d.name});
+    if (outputDevices_ != pickers) {
+        outputDevices_ = std::move(pickers);
+        emit outputDevicesChanged();
+    }
+
+    if (!broadcastDeviceID_ && !outputDevices_.empty()) setBroadcastDeviceID(outputDevices_.front().id);
+    if (!monitorDeviceID_ && !outputDevices_.empty())
+        setMonitorDeviceID(outputDevices_.size() >= 2 ? outputDevices_[1].id : outputDevices_.front().id);
+}
+
+// ---- hot-plug listener and fallback (main thread) -------------------------------------------------------
 
 void AudioEngine::installDeviceChangeListener(std::function<void()> handler) {
     deviceChangeHandler_ = std::move(handler);
+    if (deviceListenerInstalled_ || !hardware_) return;
+    deviceListenerInstalled_ = true;
+    auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { deviceListChanged(); });
+    deviceNoteLink_ = engine::DeviceNoteRelay::link(relay);
+    hardware_->addDeviceListListener([relay] { relay->post(); });
 }
 
-void AudioEngine::adoptAliveOutputsIfNeeded() {}
-
-void AudioEngine::ingestDevices(const std::vector<AudioDeviceInfo>& devices, bool allowRetry) {
-    (void)devices;
-    (void)allowRetry;
+void AudioEngine::deviceListChanged() {
+    if (deviceChangeHandler_) deviceChangeHandler_();
 }
 
-int AudioEngine::primaryOutputChannelCount() const { return 2; }
+void AudioEngine::adoptAliveOutputsIfNeeded() {
+    std::vector<RoutingDeviceDescriptor> living;
+    for (const auto& d : detailedOutputDevices_) {
+        const auto id = d.deviceID();
+        if (id && isAlive(hardware_.get(), *id)) living.push_back(RoutingDeviceDescriptor{d.id, d.uid, d.isDefault});
+    }
+    if (living.empty()) return;
+    auto isLiving = [&](std::uint32_t id) {
+        return std::any_of(living.begin(), living.end(),
+                           [&](const RoutingDeviceDescriptor& d) { return parseDeviceNumber(d.numericID) == id; });
+    };
+
+    // Nothing saved to look for: the system default among the living devices, else the first of them.
+    const auto resolution = OutputDeviceResolver::resolve(std::nullopt, std::nullopt, living);
+    const auto fallback = resolution.device ? parseDeviceNumber(resolution.device->numericID) : std::nullopt;
+
+    bool moved = false;
+    if (broadcastDeviceID_ && !isLiving(*broadcastDeviceID_) && fallback) {
+        if (applyDevice(fallback, *broadcast_)) {
+            setBroadcastDeviceID(fallback);
+            moved = true;
+        }
+    }
+    if (monitorDeviceID_ && monitorDeviceID_ != broadcastDeviceID_ && !isLiving(*monitorDeviceID_) &&
+        broadcastDeviceID_ && isAlive(hardware_.get(), *broadcastDeviceID_)) {
+        if (applyDevice(broadcastDeviceID_, *monitor_)) {
+            setMonitorDeviceID(broadcastDeviceID_);
+            moved = true;
+        }
+    }
+    // The channel maps were made for the vanished device (a pair beyond the new device's channels would
+    // play into nothing): fit them to the device the engines play on now.
+    if (moved) reassertHardwareOutputMaps();
+}
+
+int AudioEngine::primaryOutputChannelCount() const {
+    if (broadcastDeviceID_)
+        for (const auto& d : detailedOutputDevices_)
+            if (d.deviceID() == broadcastDeviceID_) return int(std::max<std::int64_t>(d.outputChannelCount, 1));
+    if (!detailedOutputDevices_.empty()) return int(detailedOutputDevices_.front().outputChannelCount);
+    return 2;
+}
+
+// ---- assignment, rate, buffer size (main thread) --------------------------------------------------------
 
 bool AudioEngine::applyDevice(std::optional<std::uint32_t> device, audio::AudioGraphEngine& engine) {
-    (void)device;
-    (void)engine;
-    return false;
+    if (!device) {
+        setLastRoutingError("No audio output device was selected");
+        return false;
+    }
+    if (!isAlive(hardware_.get(), *device)) {
+        setLastRoutingError("Output device is gone");
+        return false;
+    }
+    // The engine's voices stop before the engine does, so none is left holding a half-played block.
+    hardStopPool(&engine == monitor_.get());
+    engine.stop();
+    if (!hardware_) {
+        setLastRoutingError("The selected audio output is unavailable");
+        startQuiet(engine);
+        publishVoices();
+        return false;
+    }
+    const audiohw::Status status = engine.outputNode()->setDevice(*device);
+    startQuiet(engine);
+    publishVoices();
+    if (status != audiohw::kOk) {
+        setLastRoutingError("Could not select the audio output device (the sound server " +
+                            std::to_string(std::int32_t(status)) + ")");
+        return false;
+    }
+    return engine.isRunning();
 }
 
 bool AudioEngine::setDeviceSampleRate(double rate, std::uint32_t device) {
-    (void)rate;
-    (void)device;
-    return true;
+    // A device that is gone cannot take the rate: saying it did would hide a failed apply.
+    if (!isAlive(hardware_.get(), device)) return false;
+    const auto info = hardware_->deviceInfo(device);
+    if (info && std::abs(info->nominalSampleRate - rate) < 1.0) return true;
+    return hardware_->setNominalSampleRate(device, rate) == audiohw::kOk;
 }
 
 bool AudioEngine::setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device) {
-    (void)frames;
-    (void)device;
-    return true;
+    if (!isAlive(hardware_.get(), device)) return false;
+    const auto info = hardware_->deviceInfo(device);
+    if (info && info->bufferFrameSize == frames) return true;
+    return hardware_->setBufferFrameSize(device, frames) == audiohw::kOk;
 }
 
 } // namespace qv
