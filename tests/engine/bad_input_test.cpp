@@ -69,7 +69,9 @@ TEST(EngineBadInput, BadFilesGiveAClearNoteLeakNoVoiceAndLeaveTheShowPlaying) {
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(settled);
         EXPECT_EQ(rig.engine->lastFireNote(), c.note);
-        if (c.note) EXPECT_NE(printed.find("Quorvales: stream "), std::string::npos) << printed;
+        if (c.note) {
+            EXPECT_NE(printed.find("Quorvales: stream "), std::string::npos) << printed;
+        }
         EXPECT_FALSE(rig.engine->isButtonPlaying(bad.id));
         EXPECT_EQ(rig.busyCount(), 1);
         EXPECT_EQ(rig.engine->voices().size(), 1u);

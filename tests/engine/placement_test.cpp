@@ -65,10 +65,8 @@ TEST(HousePlacement, TheLiveStageLaysTheChainsStereoOntoTheSameChannelsAsTheBuff
     }
 }
 
-// Needs the wide house engine (house channel count above 2 after a full routing) that bus routing
-// builds; enable it when applyFullRouting widens the house pool. A streamed cue on aux 1 must sound on
-// aux 1's device channels, as a decoded one does.
-TEST(HousePlacement, DISABLED_AStreamedCueOnAnAuxBusSoundsOnItsChannelsLikeADecodedOne) {
+// A streamed cue on aux 1 must sound on aux 1's device channels of a wide house, as a decoded one does.
+TEST(HousePlacement, AStreamedCueOnAnAuxBusSoundsOnItsChannelsLikeADecodedOne) {
     EngineRig rig({engineTestDevice(8)});
     unity(*rig.engine);
     ASSERT_TRUE(rig.engine->applyFullRouting(rig.device, 8, rig.device,
