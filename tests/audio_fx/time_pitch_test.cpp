@@ -1,5 +1,6 @@
 // Time-pitch measured on its output: onset positions, frequency, level and length.
 #include "FxSignals.h"
+#include "SignalSource.h"
 #include "platform/audio/TimePitch.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +11,6 @@ using namespace qv::audio;
 using namespace qv::test;
 
 namespace {
-
-// Upstream that plays a recorded signal (the same on every channel) and then silence.
-class SignalSource final : public PullSource {
-public:
-    explicit SignalSource(Signal s) : signal_(std::move(s)) {}
-    void pull(float* const* channels, int channelCount, int frames) noexcept override {
-        for (int n = 0; n < frames; ++n) {
-            const float v = pos_ + std::size_t(n) < signal_.size() ? signal_[pos_ + std::size_t(n)] : 0.0f;
-            for (int c = 0; c < channelCount; ++c)
-                channels[c][n] = v;
-        }
-        pos_ += std::size_t(frames);
-        maxPull_ = std::max(maxPull_, frames);
-    }
-    std::size_t pulled() const { return pos_; }
-    int maxPull() const { return maxPull_; }
-
-private:
-    Signal signal_;
-    std::size_t pos_ = 0;
-    int maxPull_ = 0;
-};
 
 struct Rendered {
     MultiSignal out;
@@ -70,6 +49,7 @@ TEST(TimePitch, RateScalesOnsetPositionsAndPitchScalesFrequency) {
         {2.0f, 0, 500, 500, 0.012},
         {0.5f, 0, 500, 500, 0.012},
         {1.0f, 1200, 500, 1000, 0.012},
+        {1.0f, 200, 500, 500 * std::exp2(2.0 / 12.0), 0.012},
         {1.0f, -1200, 800, 400, 0.012},
         {1.25f, 700, 400, 400 * std::exp2(7.0 / 12.0), 0.012},
         {0.75f, -2400, 1600, 400, 0.03},
@@ -111,6 +91,20 @@ TEST(TimePitch, RateScalesOnsetPositionsAndPitchScalesFrequency) {
         EXPECT_GE(consumed, double(left.size()) / kRate * c.rate - 0.01);
         EXPECT_LE(consumed, double(left.size()) / kRate * c.rate + 0.25);
         EXPECT_LE(r.maxPull, 256);
+    }
+}
+
+// An octave up moves a 15 kHz tone past the output's Nyquist frequency: it must go, not come back
+// folded down into the audible band.
+TEST(TimePitch, PitchingUpDropsWhatWouldPassNyquist) {
+    for (float rate : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        TimePitch tp;
+        tp.setRate(rate);
+        tp.setPitch(1200);
+        const Rendered r = render(tp, sine(15000, static_cast<std::size_t>(6 * kRate)), 2.0);
+        const auto b = static_cast<std::size_t>(0.5 * kRate), e = static_cast<std::size_t>(2 * kRate);
+        EXPECT_LT(toDb(rms(r.out[0], b, e) / (0.25 / std::sqrt(2.0))), -60.0);
     }
 }
 

@@ -20,6 +20,7 @@ struct SilentLogger final : RubberBandStretcher::Logger {
 };
 
 constexpr double kMaxStretcherSampleRate = 192000;
+const double kMaxPitchScale = std::exp2(TimePitch::kMaxPitchCents / 1200.0);
 constexpr int kMaxLoopsPerRender = 100000; // never spin on a stretcher that stops producing
 
 // Catmull-Rom through p0..p3, between p1 (t = 0) and p2 (t = 1).
@@ -76,17 +77,19 @@ void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
     if (stretcherUsable_) {
         // R3 in its single-window mode: close to the full R3 sound for music at 2.4 times less CPU than
         // its standard mode (every voice's stretcher shares the one render thread) and a shorter start
-        // delay. High consistency keeps live pitch changes free of jumps.
+        // delay. The stretcher only changes durations: the pitch is shifted ahead of it by our own
+        // resampler, at about a tenth of the cost of the library's, so its pitch stays at 1 and the
+        // consistency option (which would keep the library's resampler running) is not needed.
         const RubberBandStretcher::Options options =
             RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
-            RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever |
-            RubberBandStretcher::OptionPitchHighConsistency;
-        // Built at the widest ratios it will serve, so buffers that depend on them are sized now.
+            RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
+        // Built at the widest ratio it will serve, so buffers that depend on it are sized now.
         stretcher_ = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(std::lround(sampleRate_)), ch,
                                                            std::make_shared<SilentLogger>(), options,
-                                                           1.0 / kMinStretchRate, std::exp2(kMinPitchCents / 1200.0));
+                                                           kMaxPitchScale / kMinStretchRate, 1.0);
         stretcher_->setMaxProcessSize(chunk);
     }
+    resampler_.prepare(channels_, chunk_, kMaxPitchScale);
     path_ = Path::none;
 }
 
@@ -108,12 +111,19 @@ void TimePitch::pullInput(PullSource& input, float* const* dest, int frames) noe
     input.pull(dest, channels_, frames);
 }
 
-void TimePitch::startStretcher(double timeRatio, double pitchScale) noexcept {
-    stretcher_->reset();
-    stretcher_->setTimeRatio(timeRatio);
-    stretcher_->setPitchScale(pitchScale);
+// The resampler takes `pitchScale` input frames per frame (shifting the pitch and shortening by that
+// factor), and the stretcher lengthens by the same factor on top of the time ratio.
+void TimePitch::applyRatios(double timeRatio, double pitchScale) noexcept {
+    stretcher_->setTimeRatio(timeRatio * pitchScale);
+    resampler_.setStep(pitchScale);
     appliedTimeRatio_ = timeRatio;
     appliedPitchScale_ = pitchScale;
+}
+
+void TimePitch::startStretcher(double timeRatio, double pitchScale) noexcept {
+    stretcher_->reset();
+    resampler_.reset();
+    applyRatios(timeRatio, pitchScale);
     for (int c = 0; c < channels_; ++c)
         std::memset(in_[c], 0, sizeof(float) * static_cast<std::size_t>(chunk_));
     int pad = static_cast<int>(stretcher_->getPreferredStartPad());
@@ -128,14 +138,7 @@ void TimePitch::startStretcher(double timeRatio, double pitchScale) noexcept {
 // Returns the frames written to out[0 .. frames).
 int TimePitch::renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio,
                                double pitchScale) noexcept {
-    if (timeRatio != appliedTimeRatio_) {
-        stretcher_->setTimeRatio(timeRatio);
-        appliedTimeRatio_ = timeRatio;
-    }
-    if (pitchScale != appliedPitchScale_) {
-        stretcher_->setPitchScale(pitchScale);
-        appliedPitchScale_ = pitchScale;
-    }
+    if (timeRatio != appliedTimeRatio_ || pitchScale != appliedPitchScale_) applyRatios(timeRatio, pitchScale);
     int produced = 0;
     for (int loops = 0; produced < frames && loops < kMaxLoopsPerRender; ++loops) {
         const int available = stretcher_->available();
@@ -156,7 +159,7 @@ int TimePitch::renderStretcher(float* const* out, int frames, PullSource& input,
         const std::size_t required = stretcher_->getSamplesRequired();
         const int n = required > 0 ? static_cast<int>(std::min<std::size_t>(required, std::size_t(chunk_)))
                                    : std::min(chunk_, 64);
-        pullInput(input, in_.data(), n);
+        resampler_.render(in_.data(), n, input);
         stretcher_->process(in_.data(), static_cast<std::size_t>(n), false);
     }
     return produced;

@@ -1,16 +1,21 @@
 #pragma once
-// Independent playback rate and pitch, on Rubber Band's real-time stretcher (R3 engine, short window).
+// Independent playback rate and pitch. The pitch is shifted by a band-limited resampler (SincResampler)
+// that reads the input `pitch` times as fast, and Rubber Band's real-time stretcher (R3 engine, short
+// window) then stretches the result by pitch / rate, so it only ever changes durations: the library's own
+// resampler, which cost half of the stage, never runs. Pitch and rate changes while running are smooth.
 //
 // Threads: setters and getters for any thread (atomics, relaxed); prepare and reset for a non-audio
 // thread while render is not running; render for the audio thread only. Rate and pitch are read once per
-// render call and handed to the stretcher on the audio thread, which is the thread the stretcher
-// requires for ratio changes.
+// render call and handed to the resampler and stretcher on the audio thread, which is the thread the
+// stretcher requires for ratio changes. A pitch change rebuilds the resampler's table there (tens of
+// microseconds, no allocation).
 //
 // Alignment: the stretcher delays its output by a window or so. At every (re)start the stage feeds it the
 // library's preferred start padding of silence and drops its start delay from the output, pulling that
-// much more input from upstream instead. The first output frame is therefore the first input frame, and
-// output time t corresponds to input time t x rate: no latency is reported to the graph. A pitch change
-// while running shifts the delay by up to a few milliseconds, which is not corrected.
+// much more input from upstream instead; the resampler adds no delay (it reads half its kernel ahead).
+// The first output frame is therefore the first input frame, and output time t corresponds to input
+// time t x rate: no latency is reported to the graph. A rate or pitch change while running shifts the
+// alignment by up to a few milliseconds, which is not corrected.
 //
 // Rates outside [kMinStretchRate, kMaxStretchRate], and sample rates above 192 kHz, go to a plain
 // interpolating resampler instead of the stretcher (which would have to grow its buffers on the audio
@@ -20,6 +25,7 @@
 // Bypass pulls straight through with no delay (rate and pitch are then ignored); lifting it restarts the
 // stretcher from the current upstream position.
 #include "platform/audio/EffectProcessor.h"
+#include "platform/audio/SincResampler.h"
 
 #include <atomic>
 #include <memory>
@@ -70,6 +76,7 @@ public:
 private:
     enum class Path { none, bypass, stretcher, tape };
 
+    void applyRatios(double timeRatio, double pitchScale) noexcept;
     void startStretcher(double timeRatio, double pitchScale) noexcept;
     void startTape() noexcept;
     int renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio, double pitchScale) noexcept;
@@ -86,6 +93,7 @@ private:
     int chunk_ = 0; // frames per pull and per stretcher process call
     bool stretcherUsable_ = false;
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+    SincResampler resampler_; // shifts the pitch ahead of the stretcher
     double appliedTimeRatio_ = 1, appliedPitchScale_ = 1;
     int discard_ = 0; // stretcher output frames still to drop after a start
     Path path_ = Path::none;
