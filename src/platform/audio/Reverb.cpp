@@ -172,38 +172,71 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
             if (++l.pos == l.length) l.pos = 0;
         }
     }
-    std::fill_n(wet, frames, 0.0f);
+    // The combs run four at a time: each one's damping filter is a serial chain from sample to sample,
+    // so a comb alone waits on its own latency, while four interleaved chains keep the core busy. Runs
+    // are cut where a line wraps, so the inner loop has no branch. The tail sums in comb order.
     const float damp = tuning_.damping;
     const float undamp = 1.0f - damp;
-    for (int i = 0; i < kCombs; ++i) {
-        Line& l = t.comb[i];
-        float* buf = a + l.offset;
-        const float fb = tuning_.combFeedback[i];
-        float filt = t.combFilter[i];
-        std::uint32_t pos = l.pos;
-        for (int n = 0; n < frames; ++n) {
-            const float y = buf[pos];
-            filt = y * undamp + filt * damp;
-            buf[pos] = pre[n] + filt * fb;
-            if (++pos == l.length) pos = 0;
-            wet[n] += y;
+    constexpr int kGroup = 4;
+    static_assert(kCombs % kGroup == 0);
+    for (int g = 0; g < kCombs; g += kGroup) {
+        Line* l = t.comb + g;
+        const float* fb = tuning_.combFeedback + g;
+        float f0 = t.combFilter[g], f1 = t.combFilter[g + 1], f2 = t.combFilter[g + 2], f3 = t.combFilter[g + 3];
+        for (int n = 0; n < frames;) {
+            int run = frames - n;
+            for (int k = 0; k < kGroup; ++k)
+                run = std::min(run, static_cast<int>(l[k].length - l[k].pos));
+            float* b0 = a + l[0].offset + l[0].pos;
+            float* b1 = a + l[1].offset + l[1].pos;
+            float* b2 = a + l[2].offset + l[2].pos;
+            float* b3 = a + l[3].offset + l[3].pos;
+            const float* x = pre + n;
+            float* w = wet + n;
+            for (int j = 0; j < run; ++j) {
+                const float y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j], in = x[j];
+                f0 = y0 * undamp + f0 * damp;
+                f1 = y1 * undamp + f1 * damp;
+                f2 = y2 * undamp + f2 * damp;
+                f3 = y3 * undamp + f3 * damp;
+                b0[j] = in + f0 * fb[0];
+                b1[j] = in + f1 * fb[1];
+                b2[j] = in + f2 * fb[2];
+                b3[j] = in + f3 * fb[3];
+                float sum = g == 0 ? y0 : w[j] + y0;
+                sum += y1;
+                sum += y2;
+                sum += y3;
+                w[j] = sum;
+            }
+            for (int k = 0; k < kGroup; ++k) {
+                l[k].pos += static_cast<std::uint32_t>(run);
+                if (l[k].pos == l[k].length) l[k].pos = 0;
+            }
+            n += run;
         }
-        l.pos = pos;
-        t.combFilter[i] = filt;
+        t.combFilter[g] = f0;
+        t.combFilter[g + 1] = f1;
+        t.combFilter[g + 2] = f2;
+        t.combFilter[g + 3] = f3;
     }
     const float g = tuning_.allpassFeedback;
     for (int i = 0; i < kAllpasses; ++i) {
         Line& l = t.allpass[i];
-        float* buf = a + l.offset;
-        std::uint32_t pos = l.pos;
-        for (int n = 0; n < frames; ++n) {
-            const float d = buf[pos];
-            const float w = wet[n] + g * d;
-            wet[n] = d - g * w;
-            buf[pos] = w;
-            if (++pos == l.length) pos = 0;
+        for (int n = 0; n < frames;) {
+            const int run = std::min(frames - n, static_cast<int>(l.length - l.pos));
+            float* b = a + l.offset + l.pos;
+            float* w = wet + n;
+            for (int j = 0; j < run; ++j) {
+                const float d = b[j];
+                const float v = w[j] + g * d;
+                w[j] = d - g * v;
+                b[j] = v;
+            }
+            l.pos += static_cast<std::uint32_t>(run);
+            if (l.pos == l.length) l.pos = 0;
+            n += run;
         }
-        l.pos = pos;
     }
 }
 
@@ -253,10 +286,16 @@ void Reverb::processActive(float* const* channels, int channelCount, int frames)
             float* x = channels[c] + offset;
             runTank(tanks_[static_cast<std::size_t>(c)], x, wet, n);
             double m = mixNow_, f = tankGain_;
-            for (int k = 0; k < n; ++k) {
-                m += (mixTarget - m) * mixCoef_;
-                f = fadeTarget > f ? std::min(1.0, f + fadeStep_) : std::max(fadeTarget, f - fadeStep_);
-                x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
+            if (m == mixTarget && f == fadeTarget) {
+                // Settled: the same sums with the glide and fade steps left out.
+                for (int k = 0; k < n; ++k)
+                    x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
+            } else {
+                for (int k = 0; k < n; ++k) {
+                    m += (mixTarget - m) * mixCoef_;
+                    f = fadeTarget > f ? std::min(1.0, f + fadeStep_) : std::max(fadeTarget, f - fadeStep_);
+                    x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
+                }
             }
             mixEnd = m;
             fadeEnd = f;
