@@ -1,4 +1,5 @@
 #include "Signals.h"
+#include "engine/dsp/DynamicsMath.h"
 #include "engine/dsp/MiniDawRealtimeDynamics.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,50 @@ TEST(RealtimeDynamics, LimiterDrivesToTheCeilingAndNeverExceedsIt) {
     EXPECT_LE(test::peakOf(l), ceiling);
     EXPECT_LE(test::peakOf(r), ceiling);
     EXPECT_GT(test::peakOf(l), ceiling * 0.9f);
+}
+
+// The limiter follows the loudest sample anywhere in its look-ahead: compared with a plain scan of
+// the whole look-ahead on every sample, over spikes that rise, fall and leave the window.
+TEST(RealtimeDynamics, LimiterTracksTheLoudestSampleOfItsLookAhead) {
+    MiniDawRealtimeDynamics d;
+    MiniDawDynamics p;
+    p.limiterOn = true;
+    p.limiterThreshold = -12;
+    p.limiterCeiling = -1;
+    p.limiterReleaseMs = 20;
+    prepared(d, p);
+    const auto lim = dsp::LimiterSettings::make(p.limiterThreshold, p.limiterCeiling, p.limiterReleaseMs, kRate, 1.0,
+                                                0.001);
+    const std::size_t n = static_cast<std::size_t>(MiniDawRealtimeDynamics::lookAheadLength(kRate));
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> quiet(-0.05f, 0.05f), loud(-1.5f, 1.5f);
+    std::uniform_int_distribution<int> spikeEvery(1, 200);
+    std::vector<float> l(48000), r(48000);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const bool spike = spikeEvery(rng) == 1;
+        l[i] = spike ? loud(rng) : quiet(rng);
+        r[i] = spike && spikeEvery(rng) < 100 ? loud(rng) : quiet(rng);
+    }
+    std::vector<float> ringL(n, 0), ringR(n, 0), wantL(l.size()), wantR(r.size());
+    float gain = 1;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const float dl = ringL[pos], dr = ringR[pos];
+        ringL[pos] = l[i] * lim.drive;
+        ringR[pos] = r[i] * lim.drive;
+        float peak = 0;
+        for (std::size_t k = 0; k < n; ++k) peak = std::max({peak, std::abs(ringL[k]), std::abs(ringR[k])});
+        pos = (pos + 1) % n;
+        lim.step(gain, peak);
+        wantL[i] = std::clamp(dl * gain, -lim.ceiling, lim.ceiling);
+        wantR[i] = std::clamp(dr * gain, -lim.ceiling, lim.ceiling);
+    }
+    run(d, l, r, 100);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(l[i], wantL[i]) << i;
+        ASSERT_EQ(r[i], wantR[i]) << i;
+    }
 }
 
 TEST(RealtimeDynamics, SwitchingAStageOffAndOnBetweenBlocksRestartsIt) {

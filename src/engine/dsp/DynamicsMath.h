@@ -94,6 +94,7 @@ struct CompressorSettings {
         const double release = releaseMs < 5.0 ? 0.005 : releaseMs / 1000.0;
         s.attackStep = smoothingStep(attack, srp);
         s.releaseStep = smoothingStep(release, srp);
+        s.updateQuietBelow();
         return s;
     }
 
@@ -110,7 +111,16 @@ struct CompressorSettings {
     /// Advances the linear envelope by one detector sample; returns the gain reduction in dB.
     float step(float& envelope, float detector) const {
         envelope += (detector - envelope) * (detector > envelope ? attackStep : releaseStep);
+        // Well below the knee there is no reduction; skip the logarithm there (most samples).
+        if (envelope < quietBelow) return 0.0f;
         return reductionDB(levelDB(envelope));
+    }
+
+    /// A linear level safely under the lowest envelope that gets any reduction.
+    float quietBelow = 0;
+    void updateQuietBelow() {
+        const float lowestDB = thresholdDB - (kneeDB < 0.05f ? 0.0f : kneeDB / 2);
+        quietBelow = 0.999f * std::pow(10.0f, lowestDB / 20.0f);
     }
 };
 

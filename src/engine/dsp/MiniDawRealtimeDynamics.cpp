@@ -50,8 +50,7 @@ void MiniDawRealtimeDynamics::setSampleRate(double rate) {
     const int length = lookAheadLength(sr);
     if (length != ringLength_) {
         auto fresh = std::make_unique<Rings>();
-        fresh->left.assign(static_cast<std::size_t>(length), 0.0f);
-        fresh->right.assign(static_cast<std::size_t>(length), 0.0f);
+        fresh->allocate(static_cast<std::size_t>(length));
         if (control_.rings) control_.rings->retiredAt = control_.seq + 1;
         control_.rings = fresh.get();
         rings_.push_back(std::move(fresh));
@@ -141,10 +140,7 @@ void MiniDawRealtimeDynamics::takeControl() noexcept {
     }
     if (c->limGainGen != s.seen.limGainGen) s.limGain = 1;
     if (c->ringClearGen != s.seen.ringClearGen) {
-        if (s.rings) {
-            std::fill(s.rings->left.begin(), s.rings->left.end(), 0.0f);
-            std::fill(s.rings->right.begin(), s.rings->right.end(), 0.0f);
-        }
+        if (s.rings) s.rings->clear();
         s.limPos = 0;
     }
     if (c->meterInputGen != s.seen.meterInputGen) s.meterInputDB = -80;
@@ -182,10 +178,8 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
         float l = left[i], r = right[i];
         const float in = std::max(std::abs(l), std::abs(r));
         largestInput = std::max(largestInput, in);
-        const float inDB = dsp::levelDB(in);
-
         if (p.gateOn) {
-            const float g = s.gate.step(inDB, gate);
+            const float g = s.gate.step(dsp::levelDB(in), gate);
             l *= g;
             r *= g;
             opennessSum += std::clamp((g - gate.floorGain) / openSpan, 0.0f, 1.0f);
@@ -214,9 +208,7 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
             const float dl = ringL[s.limPos], dr = ringR[s.limPos];
             ringL[s.limPos] = l * lim.drive;
             ringR[s.limPos] = r * lim.drive;
-            float peak = 0;
-            for (std::size_t k = 0; k < ringLength; ++k)
-                peak = std::max(peak, std::max(std::abs(ringL[k]), std::abs(ringR[k])));
+            const float peak = s.rings->push(std::max(std::abs(ringL[s.limPos]), std::abs(ringR[s.limPos])));
             if (++s.limPos == ringLength) s.limPos = 0;
             lim.step(s.limGain, peak);
             l = std::clamp(dl * s.limGain, -ceiling, ceiling);
@@ -236,6 +228,38 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
     meterInputDB_.store(s.meterInputDB, std::memory_order_relaxed);
     meterGateOpen_.store(s.meterGateOpen, std::memory_order_relaxed);
     meterCompGR_.store(s.meterCompGR, std::memory_order_relaxed);
+}
+
+void MiniDawRealtimeDynamics::Rings::allocate(std::size_t length) {
+    left.assign(length, 0.0f);
+    right.assign(length, 0.0f);
+    peakValue.assign(length, 0.0f);
+    peakWrite.assign(length, 0);
+    clear();
+}
+
+void MiniDawRealtimeDynamics::Rings::clear() noexcept {
+    std::fill(left.begin(), left.end(), 0.0f);
+    std::fill(right.begin(), right.end(), 0.0f);
+    peakHead = peakCount = 0;
+    writes = 0;
+}
+
+float MiniDawRealtimeDynamics::Rings::push(float magnitude) noexcept {
+    const std::size_t n = peakValue.size();
+    // Drop from the back every entry the new one outlasts and outweighs, then add it.
+    while (peakCount > 0 && peakValue[(peakHead + peakCount - 1) % n] <= magnitude) --peakCount;
+    const std::size_t back = (peakHead + peakCount) % n;
+    peakValue[back] = magnitude;
+    peakWrite[back] = writes;
+    ++peakCount;
+    // Drop from the front what has left the rings (older than the last n writes).
+    while (writes >= n && peakWrite[peakHead] <= writes - n) {
+        peakHead = (peakHead + 1) % n;
+        --peakCount;
+    }
+    ++writes;
+    return peakValue[peakHead]; // magnitudes are never negative, so the zeros a ring starts with never win
 }
 
 } // namespace qv

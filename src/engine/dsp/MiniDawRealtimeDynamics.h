@@ -69,6 +69,17 @@ private:
     struct Rings {
         std::vector<float> left, right;
         std::uint64_t retiredAt = 0; // first message sequence without these rings (0 = current)
+        // The largest magnitude in both rings, kept as a monotonic queue of (write number, magnitude)
+        // so the limiter does not scan the whole look-ahead on every sample. Render thread only.
+        std::vector<float> peakValue;
+        std::vector<std::uint64_t> peakWrite;
+        std::size_t peakHead = 0, peakCount = 0;
+        std::uint64_t writes = 0;
+
+        void allocate(std::size_t length);
+        void clear() noexcept;
+        /// Records the magnitude of the pair just written; returns the largest magnitude in both rings.
+        float push(float magnitude) noexcept;
     };
 
     // Everything the render thread needs, as one snapshot. One-shot state changes are generation
