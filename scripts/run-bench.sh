@@ -9,7 +9,7 @@ if [ -f "$list" ]; then
   while read -r bin; do
     [ -n "$bin" ] || continue
     echo "== $(basename "$bin")"
-    "$bin" 2>&1 | tee -a "$out" || status=1
+    "$bin" </dev/null 2>&1 | tee -a "$out" || status=1
   done < "$list"
 fi
 echo
