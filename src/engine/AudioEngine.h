@@ -85,6 +85,10 @@ struct AudioEngineOptions {
     /// Let each graph deliver completions and taps on its own thread. Off, the owner delivers them with
     /// AudioEngine::deliverNotifications().
     bool notifierThread = true;
+    /// Whose applicationStateChanged(Qt::ApplicationState) signal tells that the application became
+    /// active; the running application when not given (a GUI application has the signal, a core one
+    /// does not, and then nothing is observed).
+    QObject* application = nullptr;
 };
 
 class AudioEngine final : public QObject {
@@ -198,7 +202,8 @@ public:
     void meterTick();
     /// The stock sound pack was rewritten: empties the decoded-audio cache.
     void stockSoundsRefreshed();
-    /// The application became active: restarts stopped graphs, re-asserts the output maps.
+    /// The application became active: restarts stopped graphs, re-asserts the output maps. Runs on its
+    /// own when the observed application (Options::application) reports that it is active.
     void applicationBecameActive();
 
     bool isPaused() const { return isPaused_; }
@@ -388,7 +393,12 @@ signals:
     void lastFireNoteChanged();
     void devicesBusyChanged();
 
+private slots:
+    void applicationStateChanged(Qt::ApplicationState state);
+
 private:
+    void observeApplication(QObject* application);
+
     // Observable setters: every assignment notifies.
     void setLastFireNote(std::optional<std::string> note);
     void setLastRoutingError(std::optional<std::string> error);

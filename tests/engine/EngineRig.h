@@ -71,13 +71,16 @@ struct EngineRig {
     static constexpr double kRate = 48000;
     static constexpr int kBlock = 256;
 
-    explicit EngineRig(std::vector<audiohw::DummyDeviceConfig> devices = {engineTestDevice()}) {
+    /// `application` stands in for the running application whose activation the engine observes.
+    explicit EngineRig(std::vector<audiohw::DummyDeviceConfig> devices = {engineTestDevice()},
+                       QObject* application = nullptr) {
         ensureQtApp();
         hardware = audiohw::DummyAudioHardware::create(std::move(devices), audiohw::DummyClock::manual);
         clock = std::make_shared<engine::ManualEngineClock>();
         AudioEngineOptions options;
         options.clock = clock;
         options.notifierThread = false;
+        options.application = application;
         engine = std::make_unique<AudioEngine>(hardware, options);
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();

@@ -1,8 +1,17 @@
 // Construction, master volume, housekeeping restarts and tear-down of the engine.
 #include "EngineRig.h"
 
+#include "platform/audio/OutputNode.h"
+
 namespace qv::test {
 namespace {
+
+// Stands in for the GUI application: the same activation signal.
+class StandInApplication : public QObject {
+    Q_OBJECT
+signals:
+    void applicationStateChanged(Qt::ApplicationState state);
+};
 
 TEST(EngineLifecycle, ConstructionBuildsTwoIdlePoolsAtTheDefaultMasterOnRunningGraphs) {
     EngineRig rig;
@@ -58,6 +67,38 @@ TEST(EngineLifecycle, HousekeepingRestartsAStoppedGraphWithinItsPass) {
     rig.engine->monitor().stop();
     rig.engine->applicationBecameActive();
     EXPECT_TRUE(rig.engine->monitor().isRunning());
+}
+
+TEST(EngineLifecycle, BecomingActiveRestartsStoppedGraphsAndPutsTheHouseBackOnItsChannels) {
+    StandInApplication application;
+    EngineRig rig({engineTestDevice(4)}, &application);
+    AudioEngine& e = *rig.engine;
+    unity(e);
+    ASSERT_TRUE(e.applyFullRouting(rig.device, 2, rig.device, {{AudioBusId::broadcast, {2, 3}}}, {}));
+    // Something else moved the house map and the system stopped both graphs.
+    e.broadcast().outputNode()->setChannelMap({0, 1, -1, -1});
+    e.broadcast().stop();
+    e.monitor().stop();
+
+    emit application.applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(e.broadcast().isRunning());
+    emit application.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(e.broadcast().isRunning());
+    EXPECT_TRUE(e.monitor().isRunning());
+
+    TempFolder dir;
+    const auto path = fixture(dir, "pad.wav");
+    writeWav(path, constant(0.5f, 48000), 48000);
+    const auto b = pad(path);
+    e.play(b, true);
+    ASSERT_TRUE(rig.waitFor([&] { return e.isButtonPlaying(b.id); }));
+    rig.advance(0.02);
+    rig.hardware->clearCapture();
+    rig.advance(0.1);
+    EXPECT_EQ(peakOf(rig.channel(0)), 0.0f);
+    EXPECT_EQ(peakOf(rig.channel(1)), 0.0f);
+    EXPECT_NEAR(peakOf(rig.channel(2)), 0.5f, 1e-4);
+    EXPECT_NEAR(peakOf(rig.channel(3)), 0.5f, 1e-4);
 }
 
 TEST(EngineLifecycle, WithoutAnyOutputDeviceTheEngineStillBuildsAndNeverCrashes) {
@@ -127,3 +168,5 @@ TEST(EngineLifecycle, DestroyingTheEngineWithTimersPendingIsClean) {
 
 } // namespace
 } // namespace qv::test
+
+#include "lifecycle_test.moc"
