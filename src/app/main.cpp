@@ -1,5 +1,6 @@
 // Program entry. The full application scene arrives with the store; until then the window
 // shows that the build runs.
+#include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 
 #include <QApplication>
@@ -11,6 +12,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvales");
     QApplication::setOrganizationName("Quorvales");
+
+    // The per-user folders sit beside the legacy product's, directly under the desktop's data and
+    // documents folders, so its folders can be taken over.
+    qv::QuorvalePaths::setBaseFolders(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
 
     const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     qv::SettingsStore::installStandard(
