@@ -138,3 +138,60 @@ TEST(JsonCodec, IntegerRangesAreChecked) {
     EXPECT_FALSE(parse("1e400"));
     EXPECT_NE(decodeText<Outer>(R"({"name":"x","items":[],"count":1e400})").error.find("not valid JSON"), std::string::npos);
 }
+
+TEST(JsonCodec, TextThatIsNotUtf8FailsToWriteInsteadOfBeingAltered) {
+    const struct {
+        const char* text;
+        bool writable;
+    } cases[] = {
+        {"plain", true},
+        {"K\xC3\xA4se \xE6\x97\xA5 \xF0\x9F\x8E\xB5", true}, // two-, three- and four-byte sequences
+        {"K\xE4se.wav", false},                              // Latin-1 file name
+        {"\xC0\xAF", false},                                 // overlong "/"
+        {"\xED\xA0\x80", false},                             // surrogate
+        {"\xF4\x90\x80\x80", false},                         // past U+10FFFF
+        {"\xE6\x97", false},                                 // cut short
+    };
+    for (const auto& c : cases) {
+        auto e = encodePretty(Outer{"x", {Inner{Flavour::plain, 1, std::string(c.text)}}, 1});
+        EXPECT_EQ(bool(e), c.writable) << c.text;
+        if (c.writable) {
+            EXPECT_EQ(decodeText<Outer>(*e.text).value->items[0].note, c.text);
+        } else {
+            EXPECT_EQ(e.error, "items[0].note: cannot write text that is not UTF-8");
+        }
+    }
+    std::string err;
+    EXPECT_FALSE(encodeJson(std::map<std::string, bool>{{"K\xE4se", true}}, &err));
+    EXPECT_EQ(err, "cannot write a key that is not UTF-8 text");
+}
+
+TEST(JsonCodec, DatesOutsideFourDigitYearsAreNeitherReadNorWritten) {
+    const struct {
+        double secondsSince1970;
+        const char* iso; // nullptr: cannot be written
+    } cases[] = {
+        {-62167219200.0, "0000-01-01T00:00:00Z"},
+        {253402300799.0, "9999-12-31T23:59:59Z"},
+        {253402300800.0, nullptr},
+        {-62167219201.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Date d{c.secondsSince1970};
+        std::string err;
+        auto iso = encodeJson(d, &err, DateStyle::iso8601);
+        auto ref = encodeJson(d, nullptr, DateStyle::referenceSeconds);
+        EXPECT_EQ(bool(iso), c.iso != nullptr) << c.secondsSince1970;
+        EXPECT_EQ(bool(ref), c.iso != nullptr) << c.secondsSince1970;
+        if (c.iso) {
+            EXPECT_EQ(*iso, c.iso);
+            EXPECT_EQ(decodeJson<Date>(*iso).value, d);
+            EXPECT_EQ(decodeJson<Date>(*ref).value, d);
+        } else {
+            EXPECT_EQ(err, "cannot write a date outside the years 0000 to 9999");
+            EXPECT_FALSE(decodeJson<Date>(Json(c.secondsSince1970 - Date::referenceEpochOffset)));
+        }
+    }
+    EXPECT_EQ(decodeJson<Date>(Json(1e12)).error, "date 1000000000000.0 is outside the years 0000 to 9999");
+    EXPECT_FALSE(decodeJson<Date>(Json("9999-12-31T23:59:59-01:00")));
+}

@@ -92,6 +92,42 @@ Json Codec<double>::encode(double v) {
     return v;
 }
 
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        char32_t c, least;
+        if ((b0 >> 5) == 0x6) {
+            n = 2, c = b0 & 0x1F, least = 0x80;
+        } else if ((b0 >> 4) == 0xE) {
+            n = 3, c = b0 & 0x0F, least = 0x800;
+        } else if ((b0 >> 3) == 0x1E) {
+            n = 4, c = b0 & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b >> 6) != 0x2) return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+Json Codec<std::string>::encode(const std::string& v) {
+    if (!isValidUtf8(v)) throw EncodeError("", "cannot write text that is not UTF-8");
+    return v;
+}
+
 Json Codec<float>::encode(float v) {
     if (!std::isfinite(v)) throw EncodeError("", "cannot write a non-finite number");
     return shortestFloat(v);
@@ -103,17 +139,34 @@ Uuid Codec<Uuid>::decode(const Json& j, const Path& p) {
     failAt(p, "not a UUID: \"" + j.get<std::string>() + "\"");
 }
 
+namespace {
+// ISO-8601 text holds four-digit years: 0000-01-01T00:00:00Z up to the end of 9999. A date outside
+// would be written as text that no reader takes back, so it is neither read nor written.
+constexpr double kFirstWritableDate = -62167219200.0;    // 0000-01-01T00:00:00Z
+constexpr double kPastLastWritableDate = 253402300800.0; // 10000-01-01T00:00:00Z
+bool isWritableDate(const Date& d) {
+    return d.secondsSince1970 >= kFirstWritableDate && d.secondsSince1970 < kPastLastWritableDate;
+}
+} // namespace
+
 Date Codec<Date>::decode(const Json& j, const Path& p) {
+    Date d;
     if (j.is_string()) {
-        if (auto d = Date::parseIso8601(j.get_ref<const std::string&>())) return *d;
-        failAt(p, "not an ISO-8601 date: \"" + j.get<std::string>() + "\"");
+        auto parsed = Date::parseIso8601(j.get_ref<const std::string&>());
+        if (!parsed) failAt(p, "not an ISO-8601 date: \"" + j.get<std::string>() + "\"");
+        d = *parsed;
+    } else if (j.is_number()) {
+        d = Date::fromReferenceSeconds(j.get<double>());
+    } else {
+        failType(p, j, "a date");
     }
-    if (j.is_number()) return Date::fromReferenceSeconds(j.get<double>());
-    failType(p, j, "a date");
+    if (!isWritableDate(d)) failAt(p, "date " + j.dump() + " is outside the years 0000 to 9999");
+    return d;
 }
 
 Json Codec<Date>::encode(const Date& v) {
     if (!std::isfinite(v.secondsSince1970)) throw EncodeError("", "cannot write a non-finite date");
+    if (!isWritableDate(v)) throw EncodeError("", "cannot write a date outside the years 0000 to 9999");
     if (currentDateStyle() == DateStyle::referenceSeconds) return v.referenceSeconds();
     return v.iso8601();
 }

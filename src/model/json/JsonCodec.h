@@ -148,13 +148,18 @@ struct Codec<float> {
     static Json encode(float v);
 };
 
+/// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
 template <>
 struct Codec<std::string> {
     static std::string decode(const Json& j, const Path& p) {
         if (!j.is_string()) failType(p, j, "a string");
         return j.get<std::string>();
     }
-    static Json encode(const std::string& v) { return v; }
+    /// Text that is not UTF-8 (a file name in another encoding) cannot be written as it is: the
+    /// writer would have to alter it, and the path would no longer name the file.
+    static Json encode(const std::string& v);
 };
 
 template <>
@@ -220,6 +225,7 @@ struct Codec<std::map<std::string, T>> {
     static Json encode(const std::map<std::string, T>& v) {
         Json out = Json::object();
         for (const auto& [k, e] : v) {
+            if (!isValidUtf8(k)) throw EncodeError("", "cannot write a key that is not UTF-8 text");
             try {
                 out[k] = Codec<T>::encode(e);
             } catch (const EncodeError& err) {
