@@ -7,16 +7,16 @@ MonitorRecorder::~MonitorRecorder() { finish(); }
 bool MonitorRecorder::start(const std::string& source, const pa_channel_map& map, std::uint32_t rate,
                             std::string* error) {
     if (!connection_.open("Quorvales test recorder", error)) return false;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, map.channels};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, rate, map.channels};
     data_.assign(map.channels, {});
     connection_.lock();
-    stream_ = pa_stream_new(connection_.context(), "monitor", &spec, &map);
+    stream_ = pa_stream_new(connection_.context(), "monitor", &sampleFormat, &map);
     pa_stream_set_read_callback(stream_, &MonitorRecorder::readable, this);
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<MonitorRecorder*>(self)->connection_.signal(); }, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &sampleFormat));
     bool ok = pa_stream_connect_record(stream_, source.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) == 0 &&
               connection_.waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
                                     PulseConnection::kConnectTimeout) &&

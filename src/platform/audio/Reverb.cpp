@@ -18,7 +18,7 @@ constexpr int kCombLength[Reverb::kCombs] = {1116, 1188, 1277, 1356, 1422, 1491,
 constexpr int kAllpassLength[Reverb::kAllpasses] = {556, 441, 341, 225};
 constexpr int kStereoSpread = 23;
 
-struct PresetSpec {
+struct PresetTuning {
     float rt60;       // seconds for the low end of the tail to fall by 60 dB
     float damping;    // 0..1: how much faster the highs die than the lows
     float preDelayMs; // gap before the tail starts
@@ -29,7 +29,7 @@ struct PresetSpec {
 
 // A hall: long, fairly warm, with a clear gap before the tail. A plate: bright, dense, no gap, medium
 // decay. A room: short and dark with a small gap.
-constexpr PresetSpec kPresets[] = {
+constexpr PresetTuning kPresets[] = {
     /* mediumHall */ {1.9f, 0.30f, 20.0f, 1.00f, 0.60f, -2.0f},
     /* plate      */ {1.3f, 0.10f, 0.0f, 0.45f, 0.75f, -2.0f},
     /* mediumRoom */ {0.7f, 0.50f, 6.0f, 0.60f, 0.50f, -3.0f},
@@ -41,7 +41,7 @@ constexpr std::size_t kClearPerBlock = 16384; // floats of tail memory zeroed pe
 constexpr double kMixGlideSeconds = 0.02;
 constexpr double kPresetFadeSeconds = 0.01;
 
-const PresetSpec& spec(ReverbPreset p) {
+const PresetTuning& tuning(ReverbPreset p) {
     const auto i = static_cast<std::size_t>(p);
     return kPresets[i < std::size(kPresets) ? i : 0];
 }
@@ -121,7 +121,7 @@ void Reverb::clearTanks() noexcept {
 
 // Sets every line's length and the gains for `preset`; the tanks must be clear.
 void Reverb::applyPreset(ReverbPreset preset) noexcept {
-    const PresetSpec& s = spec(preset);
+    const PresetTuning& s = tuning(preset);
     applied_ = preset;
     const auto preDelay = static_cast<std::uint32_t>(std::lround(s.preDelayMs * 0.001 * sampleRate_));
     for (std::size_t c = 0; c < tanks_.size(); ++c) {

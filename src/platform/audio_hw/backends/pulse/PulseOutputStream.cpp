@@ -37,10 +37,10 @@ Status PulseOutputStream::startBackend(const DeviceInfo& info) {
     const auto map = pulse_.sinkChannelMap(info.id);
     if (!map) return kUnknownDevice;
     const int channels = deviceChannels();
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(std::lround(sampleRate())),
+    pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(std::lround(sampleRate())),
                         static_cast<std::uint8_t>(channels)};
     // The sink changed its layout since we listed it; the next list update brings the new one.
-    if (!pa_sample_spec_valid(&spec) || map->channels != channels) return kBackendFailure;
+    if (!pa_sample_spec_valid(&sampleFormat) || map->channels != channels) return kBackendFailure;
     if (!ensureConnection()) return kBackendFailure;
 
     frameBytes_ = sizeof(float) * channels;
@@ -55,7 +55,7 @@ Status PulseOutputStream::startBackend(const DeviceInfo& info) {
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
 
     connection_.lock();
-    stream_ = pa_stream_new(connection_.context(), "Quorvales output", &spec, &*map);
+    stream_ = pa_stream_new(connection_.context(), "Quorvales output", &sampleFormat, &*map);
     bool ok = stream_ != nullptr;
     if (ok) {
         pa_stream_set_state_callback(stream_, &PulseOutputStream::stateChanged, this);
