@@ -1,5 +1,6 @@
 #include "model/CueEffects.h"
 
+#include "model/ImagingNeutral.h"
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
@@ -9,10 +10,8 @@
 namespace qv {
 
 bool CueEffects::needsChannelProcess() const {
-    return channelMode != ChannelMode::stereo || invertPhaseL || invertPhaseR || std::abs(gainL - 1) > 0.001f ||
-           std::abs(gainR - 1) > 0.001f || muteL || muteR || normalize || std::abs(width - 1) > 0.01f ||
-           std::abs(delayMs) > 0.05f || dcRemove || hpfHz > 20 || (lpfHz > 0 && lpfHz < 20000) || gateOn || compOn ||
-           channelGainDB > 0.001f || limiterOn || (varispeedOn && std::abs(tempo - 1) > 0.01f);
+    return imaging::active(*this) || normalize || gateOn || compOn || channelGainDB > 0.001f || limiterOn ||
+           (varispeedOn && std::abs(tempo - 1) > 0.01f);
 }
 
 std::vector<BusSend> CueEffects::resolvedSends() const {

@@ -1,6 +1,7 @@
 #include "model/MiniDawProcessing.h"
 
 #include "model/CueEffects.h"
+#include "model/ImagingNeutral.h"
 #include "model/detail/Finite.h"
 #include "model/json/JsonCodec.h"
 
@@ -15,11 +16,7 @@ void MiniDawEQ::normalize() {
         g = std::isnan(g) ? 0.0 : std::clamp(g, minGainDB, maxGainDB);
 }
 
-bool MiniDawImaging::needsProcess() const {
-    return channelMode != ChannelMode::stereo || invertPhaseL || invertPhaseR || std::abs(gainL - 1) > 0.001 ||
-           std::abs(gainR - 1) > 0.001 || muteL || muteR || std::abs(width - 1) > 0.01 || std::abs(delayMs) > 0.05 ||
-           dcRemove || hpfHz > 20 || (lpfHz > 0 && lpfHz < 20000);
-}
+bool MiniDawImaging::needsProcess() const { return imaging::active(*this); }
 
 MiniDawDynamics MiniDawDynamics::fromCue(const CueEffects& cue) {
     MiniDawDynamics d;

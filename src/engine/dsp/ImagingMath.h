@@ -2,6 +2,7 @@
 // Stereo-image arithmetic shared by the realtime imaging processor and the offline channel strip:
 // channel routing, one-pole filters, width and per-channel gain, mute and phase.
 #include "model/ChannelMode.h"
+#include "model/ImagingNeutral.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,11 @@
 
 namespace qv::dsp {
 
-// Tests are made in the settings' own precision (single for a pad, double for an editor track), so a
-// stored 0.05f ms delay counts as 0.05 ms.
-template <class T> bool highPassActive(T hz) { return hz > T(20); }
-template <class T> bool lowPassActive(T hz) { return hz > T(0) && hz < T(20000); }
-template <class T> bool widthActive(T width) { return std::abs(width - T(1)) > T(0.01); }
-template <class T> bool delayActive(T delayMs) { return std::abs(delayMs) > T(0.05); }
+// Which stages run: the same tests the settings records use to decide whether imaging runs at all.
+using imaging::delayActive;
+using imaging::highPassActive;
+using imaging::lowPassActive;
+using imaging::widthActive;
 
 /// One-pole high-pass coefficient RC / (RC + dt) for a corner of at least 10 Hz.
 inline float highPassCoefficient(double cornerHz, double dt) {
