@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include <unistd.h>
 
-#include "WavFixture.h"
+#include <sndfile.h>
+
 #include "engine/decode/DecodedAudioCache.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -94,7 +97,8 @@ std::size_t residentBytes() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const fs::path dir = qv::testing::scratchDir("engine-decode-bench");
+    const qv::test::TempFolder folder;
+    const fs::path& dir = folder.path();
     // A full cache first, before other work has left freed memory in the allocator for it to reuse: 120
     // entries of 45 s, converted from 44.1 kHz. A short decode loads the libraries and the queue's thread,
     // so only the entries remain to be counted.

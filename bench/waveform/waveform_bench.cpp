@@ -3,7 +3,9 @@
 // so it really reads the file (from the page cache: this measures the analyser, not the disk).
 #include "engine/waveform/WaveformAnalyzer.h"
 
-#include "WavFixture.h"
+#include "support/TestFiles.h"
+
+#include <sndfile.h>
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -51,7 +54,8 @@ double secondsOf(Clock::duration d) { return std::chrono::duration<double>(d).co
 
 int main() {
     using qv::WaveformAnalyzer;
-    const fs::path path = qv::testing::scratchDir("waveform-bench") / "ten-minutes.wav";
+    const qv::test::TempFolder dir;
+    const fs::path path = dir / "ten-minutes.wav";
     writeFixture(path);
     constexpr int kBuckets = 4096;
 
@@ -79,7 +83,6 @@ int main() {
         }
         seconds.push_back(secondsOf(Clock::now() - t0) / kHits);
     }
-    fs::remove_all(path.parent_path());
 
     std::sort(firsts.begin(), firsts.end());
     std::sort(seconds.begin(), seconds.end());

@@ -1,16 +1,13 @@
 #pragma once
-// Shared helpers of the audio tests: a temporary folder, WAV writing, fixture tools, and a harness
-// that renders an engine block by block on the test thread.
+// Shared helpers of the audio tests: the shared temporary folder and WAV writer, fixture tools, and a
+// harness that renders an engine block by block on the test thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,67 +15,13 @@
 #include "platform/audio/EffectProcessor.h"
 #include "platform/audio/PcmBuffer.h"
 #include "platform/audio/PlayerNode.h"
+#include "support/TestFiles.h"
 
 namespace qv::audio::test {
 
-/// A fresh folder under $QV_TEST_TMP (or the system temp folder), removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("QV_TEST_TMP");
-        const std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
-        std::random_device rd;
-        path_ = root / ("qv-audio-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-/// Writes a PCM WAV: `bits` 16, 24 or 32 (integer), or 32 with `isFloat`. `planes[c][i]` in -1..1.
-inline void writeWav(const std::filesystem::path& path, const std::vector<std::vector<float>>& planes, int rate,
-                     int bits, bool isFloat = false) {
-    const int channels = int(planes.size());
-    const std::uint32_t frames = std::uint32_t(planes[0].size());
-    const int bytes = bits / 8;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const std::uint32_t dataBytes = frames * std::uint32_t(channels * bytes);
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(isFloat ? 3 : 1);
-    u16(std::uint16_t(channels));
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * channels * bytes));
-    u16(std::uint16_t(channels * bytes));
-    u16(std::uint16_t(bits));
-    out.write("data", 4);
-    u32(dataBytes);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) {
-            const double v = std::clamp(double(planes[std::size_t(c)][i]), -1.0, 1.0);
-            if (isFloat) {
-                const float f = float(v);
-                out.write(reinterpret_cast<const char*>(&f), 4);
-            } else {
-                const double scale = std::ldexp(1.0, bits - 1);
-                const auto q =
-                    std::clamp(std::int64_t(std::llround(v * scale)), std::int64_t(-scale), std::int64_t(scale) - 1);
-                for (int b = 0; b < bytes; ++b)
-                    out.put(char((q >> (8 * b)) & 0xff));
-            }
-        }
-}
+// The shared file helpers, under the names the audio tests use.
+using qv::test::TempFolder;
+using qv::test::writeWav;
 
 /// Runs a fixture tool (sox, ffmpeg) and fails the test when it is missing or fails.
 inline void runTool(const std::string& command) {

@@ -19,8 +19,8 @@
 
 #include "audio/AudioTestSupport.h"
 #include "engine/AudioEngine.h"
-#include "engine/decode/DecodedAudioCache.h"
 #include "engine/core/EngineClock.h"
+#include "engine/decode/DecodedAudioCache.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/MixerNode.h"
 #include "platform/audio/PlayerNode.h"
@@ -36,11 +36,9 @@ inline void ensureQtApp() {
     static QCoreApplication app(argc, argv);
 }
 
-using audio::test::TempFolder;
-
 /// Writes a 32-bit float WAV; `planes[c][i]` is channel c's sample i.
 inline void writeWav(const std::string& path, const std::vector<std::vector<float>>& planes, int rate) {
-    audio::test::writeWav(path, planes, rate, 32, true);
+    writeWav(path, planes, rate, 32, true);
 }
 
 /// A fixture file in `dir`.

@@ -2,6 +2,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
+#include "support/TestFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -19,14 +20,11 @@ protected:
     void SetUp() override {
         store_ = makeMemorySettingsStore();
         SettingsStore::installStandard(store_);
-        root_ = fs::temp_directory_path() / ("qv-uiprefs-" + Uuid::random().string());
-        fs::create_directories(root_);
         QuorvalePaths::setBaseFolders(root_ / "support", root_ / "docs");
     }
     void TearDown() override {
         SettingsStore::installStandard(nullptr);
         QuorvalePaths::setBaseFolders({}, {});
-        fs::remove_all(root_);
     }
 
     SettingsStore& store() { return *store_; }
@@ -47,7 +45,7 @@ protected:
     }
 
     std::shared_ptr<SettingsStore> store_;
-    fs::path root_;
+    test::TempFolder root_;
 };
 
 // Each getter with its key and default.

@@ -1,6 +1,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -55,7 +56,7 @@ TEST(Date, Iso8601RoundTripsWholeSecondsAndReadsOffsets) {
 }
 
 TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders) {
-    const auto dir = std::filesystem::temp_directory_path() / ("qv-atomic-" + Uuid::random().string());
+    const test::TempFolder dir;
     const auto path = dir / "a" / "b.txt";
     ASSERT_TRUE(writeFileAtomically(path, "first"));
     ASSERT_TRUE(writeFileAtomically(path, "second"));
@@ -69,5 +70,4 @@ TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders) {
     std::string err;
     EXPECT_FALSE(writeFileAtomically("/proc/qv-cannot-write/x", "x", &err));
     EXPECT_FALSE(err.empty());
-    std::filesystem::remove_all(dir);
 }

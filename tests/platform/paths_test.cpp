@@ -1,5 +1,5 @@
-#include "platform/core/Uuid.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "support/TestFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct PathsFixture : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("qv-paths-" + Uuid::random().string());
+    test::TempFolder root;
     fs::path support = root / "support", docs = root / "docs";
     void SetUp() override {
         fs::create_directories(support);
@@ -17,10 +17,7 @@ struct PathsFixture : ::testing::Test {
         QuorvalePaths::setBaseFolders(support, docs);
         QuorvalePaths::resetMigrationForTesting();
     }
-    void TearDown() override {
-        QuorvalePaths::setBaseFolders({}, {});
-        fs::remove_all(root);
-    }
+    void TearDown() override { QuorvalePaths::setBaseFolders({}, {}); }
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;

@@ -1,5 +1,5 @@
-#include "platform/core/Uuid.h"
 #include "platform/settings/JsonFileSettingsStore.h"
+#include "support/TestFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -9,11 +9,7 @@
 using namespace qv;
 
 namespace {
-struct TempDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("qv-settings-" + Uuid::random().string());
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using test::TempFolder;
 
 void exerciseTypedStore(SettingsStore& s) {
     s.setBool("qv.a.bool", true);
@@ -42,8 +38,8 @@ TEST(SettingsStore, MemoryStoreKeepsTypes) {
 }
 
 TEST(SettingsStore, FileStorePersistsTypedValuesAcrossReopen) {
-    TempDir dir;
-    const auto path = dir.path / "settings.json";
+    TempFolder dir;
+    const auto path = dir / "settings.json";
     {
         JsonFileSettingsStore s(path);
         exerciseTypedStore(s);
@@ -60,12 +56,12 @@ TEST(SettingsStore, FileStorePersistsTypedValuesAcrossReopen) {
 }
 
 TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
-    TempDir dir;
-    const auto path = dir.path / "settings.json";
+    TempFolder dir;
+    const auto path = dir / "settings.json";
     { std::ofstream(path) << "{ not json"; }
     JsonFileSettingsStore s(path);
     EXPECT_TRUE(s.keys().empty());
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "settings.json.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.json.damaged"));
     s.setInt("qv.x", 1);
     JsonFileSettingsStore again(path);
     EXPECT_EQ(again.intValue("qv.x"), 1);

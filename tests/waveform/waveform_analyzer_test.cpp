@@ -1,7 +1,7 @@
 #include "engine/waveform/LruCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 
-#include "WavFixture.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,16 @@ namespace fs = std::filesystem;
 using Peaks = WaveformAnalyzer::Peaks;
 
 fs::path dir() {
-    static const fs::path d = testing::scratchDir("waveform");
-    return d;
+    static const test::TempFolder d;
+    return d.path();
+}
+
+/// A 32-bit float WAV of `interleaved` (frames x channels samples), levels as given.
+void writeWav(const fs::path& path, int rate, int channels, const std::vector<float>& interleaved) {
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        planes[i % planes.size()].push_back(interleaved[i]);
+    test::writeWav(path, planes, rate, 32, true);
 }
 
 std::vector<float> repeat(std::vector<float> pattern, int times) {
@@ -89,7 +97,7 @@ TEST(WaveformAnalyzer, WholeFilePeaksOfFixtures) {
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         const fs::path path = dir() / (std::string("whole-") + f.name + ".wav");
-        testing::writeWav(path, f.rate, f.channels, f.samples);
+        writeWav(path, f.rate, f.channels, f.samples);
         const auto peaks = WaveformAnalyzer::peaks(path, f.buckets);
         ASSERT_TRUE(peaks);
         EXPECT_EQ(bucketsOf(*peaks), f.expected);
@@ -103,7 +111,7 @@ TEST(WaveformAnalyzer, WholeFilePeaksOfFixtures) {
 
 TEST(WaveformAnalyzer, OverviewIsNotNormalisedAndClampsToFullScale) {
     const fs::path path = dir() / "overview.wav";
-    testing::writeWav(path, 1000, 1, {0.25f, 1.5f, -2.0f, 0.0f});
+    writeWav(path, 1000, 1, {0.25f, 1.5f, -2.0f, 0.0f});
     const auto o = WaveformAnalyzer::stickyOverview(path);
     ASSERT_TRUE(o);
     ASSERT_EQ(o->max.size(), std::size_t(WaveformAnalyzer::kStickyBuckets));
@@ -122,7 +130,7 @@ TEST(WaveformAnalyzer, WindowPeaks) {
     std::vector<float> samples(8000, 0.25f);
     samples.resize(16000, -0.5f);
     const fs::path path = dir() / "window.wav";
-    testing::writeWav(path, 8000, 1, samples);
+    writeWav(path, 8000, 1, samples);
 
     // 0.5 s…1.5 s at the smallest resolution (512 buckets): half of each level.
     const auto w = WaveformAnalyzer::peaksWindow(path, 0.5, 1.5, 100, 1, false);
@@ -177,11 +185,11 @@ TEST(WaveformAnalyzer, WindowPeaks) {
 
 TEST(WaveformAnalyzer, NothingForUnusableInput) {
     const fs::path good = dir() / "usable.wav";
-    testing::writeWav(good, 48000, 1, {0.5f, 0.5f});
+    writeWav(good, 48000, 1, {0.5f, 0.5f});
     const fs::path text = dir() / "not-audio.wav";
     std::ofstream(text) << "not a sound file";
     const fs::path empty = dir() / "empty.wav";
-    testing::writeWav(empty, 48000, 1, {});
+    writeWav(empty, 48000, 1, {});
     const std::string missing = (dir() / "missing.wav").string();
 
     EXPECT_FALSE(WaveformAnalyzer::peaks(good, 0));
@@ -202,7 +210,7 @@ TEST(WaveformAnalyzer, NothingForUnusableInput) {
 // tick of a coarse clock); the same length gets a later one.
 void rewrite(const fs::path& path, const std::vector<float>& samples, bool keepSize) {
     const auto before = fs::last_write_time(path);
-    testing::writeWav(path, 48000, 1, samples);
+    writeWav(path, 48000, 1, samples);
     fs::last_write_time(path, keepSize ? before + std::chrono::seconds(10) : before);
 }
 
@@ -220,7 +228,7 @@ TEST(WaveformAnalyzer, CachesHitUntilTheFileChanges) {
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         const fs::path path = dir() / ("cached-" + std::to_string(n++) + ".wav");
-        testing::writeWav(path, 48000, 1, {1.0f, -0.5f, 0.25f, 0.5f});
+        writeWav(path, 48000, 1, {1.0f, -0.5f, 0.25f, 0.5f});
 
         const auto whole = WaveformAnalyzer::peaks(path, 2);
         const auto window = WaveformAnalyzer::peaksWindow(path, 0, 1, 100, 1, true);
