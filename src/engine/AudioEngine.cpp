@@ -43,6 +43,12 @@ audio::Reverb& AudioEngine::Slot::reverbUnit() const { return static_cast<audio:
 engine::HousePlacementStage* AudioEngine::Slot::placementStage() const {
     return placement ? &static_cast<engine::HousePlacementStage&>(placement->processor()) : nullptr;
 }
+void AudioEngine::Slot::cancelWork() {
+    for (engine::WorkItemPtr* work : {&endWork, &startWork, &fadeTimer}) {
+        if (*work) (*work)->cancel();
+        work->reset();
+    }
+}
 
 AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Options options, QObject* parent)
     : QObject(parent), hardware_(std::move(hardware)), clock_(options.clock) {
@@ -93,11 +99,8 @@ AudioEngine::~AudioEngine() {
     deviceNoteQueue_.reset();
     meterTimer_.reset();
     for (Pool* pool : {&bSlots_, &mSlots_})
-        for (auto& slot : *pool) {
-            slot->endWork.reset();
-            slot->startWork.reset();
-            slot->fadeTimer.reset();
-        }
+        for (auto& slot : *pool)
+            slot->cancelWork();
     broadcast_.reset();
     monitor_.reset();
 }

@@ -169,6 +169,8 @@ public:
         audio::ParametricEQ& reverbToneUnit() const;
         audio::Reverb& reverbUnit() const;
         engine::HousePlacementStage* placementStage() const;
+        /// Cancels and drops the start, end and fade work, so none of it runs for this voice again.
+        void cancelWork();
     };
     using SlotPtr = std::shared_ptr<Slot>;
     using Pool = std::vector<SlotPtr>;

@@ -85,12 +85,7 @@ void AudioEngine::applyDuck() {
 
 void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
     (void)engineIsMonitor;
-    if (slot.endWork) slot.endWork->cancel();
-    if (slot.startWork) slot.startWork->cancel();
-    slot.endWork.reset();
-    slot.startWork.reset();
-    if (slot.fadeTimer) slot.fadeTimer->cancel();
-    slot.fadeTimer.reset();
+    slot.cancelWork();
     slot.player->stop();
     slot.player->reset();
     slot.player->setVolume(0);

@@ -192,12 +192,7 @@ float AudioEngine::setUpVoice(Slot& slot, const SoundButton& button, const std::
     slot.player->stop();
     slot.player->reset();
     slot.retainedFile.reset();
-    if (slot.endWork) slot.endWork->cancel();
-    if (slot.startWork) slot.startWork->cancel();
-    if (slot.fadeTimer) slot.fadeTimer->cancel();
-    slot.endWork.reset();
-    slot.startWork.reset();
-    slot.fadeTimer.reset();
+    slot.cancelWork();
     if (auto* placement = slot.placementStage()) placement->clearPlacement();
 
     slot.busy = true;

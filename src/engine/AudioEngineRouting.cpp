@@ -263,10 +263,7 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
 
     slot->player->stop();
     slot->player->reset();
-    for (engine::WorkItemPtr* work : {&slot->endWork, &slot->startWork, &slot->fadeTimer}) {
-        if (*work) (*work)->cancel();
-        work->reset();
-    }
+    slot->cancelWork();
     // The tone is placed already: a placement left by the slot's last streamed voice must not move it.
     if (auto* placement = slot->placementStage()) placement->clearPlacement();
     const Uuid toneId = Uuid::random();
