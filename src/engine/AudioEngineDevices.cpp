@@ -29,11 +29,14 @@ constexpr double kFirstRefreshDelay = 0.05; // s
 constexpr double kEmptyRetryDelay = 1.0;    // s
 constexpr int kEmptyRetries = 3;
 
-bool isAlive(audiohw::AudioHardware* hardware, std::uint32_t device) {
-    if (!hardware) return false;
-    const auto info = hardware->deviceInfo(device);
-    return info && info->alive;
+// The device's record while it is alive; nothing for an unknown or dead device, or without hardware.
+std::optional<audiohw::DeviceInfo> aliveInfo(audiohw::AudioHardware* hardware, std::uint32_t device) {
+    auto info = hardware ? hardware->deviceInfo(device) : std::nullopt;
+    if (!info || !info->alive) return std::nullopt;
+    return info;
 }
+
+bool isAlive(audiohw::AudioHardware* hardware, std::uint32_t device) { return aliveInfo(hardware, device).has_value(); }
 
 } // namespace
 
@@ -70,8 +73,8 @@ std::vector<AudioDeviceInfo> AudioEngine::enumerateDevices(audiohw::AudioHardwar
 }
 
 int AudioEngine::channelCount(std::uint32_t device, ChannelScope scope) const {
-    const auto info = hardware_ ? hardware_->deviceInfo(device) : std::nullopt;
-    if (!info || !info->alive) return 0;
+    const auto info = aliveInfo(hardware_.get(), device);
+    if (!info) return 0;
     return std::max(scope == ChannelScope::output ? info->outputChannels : info->inputChannels, 0);
 }
 
@@ -228,12 +231,6 @@ bool AudioEngine::applyDevice(std::optional<std::uint32_t> device, audio::AudioG
     // The engine's voices stop before the engine does, so none is left holding a half-played block.
     hardStopPool(&engine == monitor_.get());
     engine.stop();
-    if (!hardware_) {
-        setLastRoutingError("The selected audio output is unavailable");
-        startQuiet(engine);
-        publishVoices();
-        return false;
-    }
     const audiohw::Status status = engine.outputNode()->setDevice(*device);
     startQuiet(engine);
     publishVoices();
@@ -247,16 +244,16 @@ bool AudioEngine::applyDevice(std::optional<std::uint32_t> device, audio::AudioG
 
 bool AudioEngine::setDeviceSampleRate(double rate, std::uint32_t device) {
     // A device that is gone cannot take the rate: saying it did would hide a failed apply.
-    if (!isAlive(hardware_.get(), device)) return false;
-    const auto info = hardware_->deviceInfo(device);
-    if (info && std::abs(info->nominalSampleRate - rate) < 1.0) return true;
+    const auto info = aliveInfo(hardware_.get(), device);
+    if (!info) return false;
+    if (std::abs(info->nominalSampleRate - rate) < 1.0) return true;
     return hardware_->setNominalSampleRate(device, rate) == audiohw::kOk;
 }
 
 bool AudioEngine::setDeviceBufferFrames(std::uint32_t frames, std::uint32_t device) {
-    if (!isAlive(hardware_.get(), device)) return false;
-    const auto info = hardware_->deviceInfo(device);
-    if (info && info->bufferFrameSize == frames) return true;
+    const auto info = aliveInfo(hardware_.get(), device);
+    if (!info) return false;
+    if (info->bufferFrameSize == frames) return true;
     return hardware_->setBufferFrameSize(device, frames) == audiohw::kOk;
 }
 
