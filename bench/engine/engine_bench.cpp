@@ -2,7 +2,8 @@
 //  1. fire to first sample for a cached pad: the block the first sample lands in, counted from the fire,
 //     and the main-thread cost of the fire call as a fraction of one block's time;
 //  2. render cost of 12 voices on each engine with the full chain (EQ, dynamics, time-pitch on half of
-//     them, reverb) as a fraction of the real-time budget of the same audio.
+//     them, reverb) as a fraction of the real-time budget of the same audio: both engines on one thread,
+//     and one engine alone, which is what each engine's own device thread carries in a show.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <chrono>
 #include <cstdio>
@@ -50,7 +51,7 @@ void fireToFirstSample() {
     std::printf("figure engine_fire_call_cost %.4f blocks target <1\n", worstCall / blockSeconds);
 }
 
-void renderCost(bool timePitch) {
+void renderCost(bool timePitch, bool bothEngines) {
     EngineRig rig;
     unity(*rig.engine);
     rig.engine->setMasterVolume(0.2f);
@@ -62,7 +63,8 @@ void renderCost(bool timePitch) {
     writeWav(path, planes, kRate);
 
     int fired = 0;
-    for (bool monitor : {false, true})
+    for (bool monitor : {false, true}) {
+        if (monitor && !bothEngines) break;
         for (int i = 0; i < AudioEngine::poolSize; ++i) {
             auto b = pad(path, "voice " + std::to_string(i));
             b.loop = true;
@@ -83,17 +85,18 @@ void renderCost(bool timePitch) {
             rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
             fired += rig.engine->isButtonPlaying(b.id) ? 1 : 0;
         }
+    }
     rig.pumpFrames(kRate / 2); // warm up: stretchers and reverbs filled
     constexpr double kSeconds = 6.0;
     const auto t0 = std::chrono::steady_clock::now();
     rig.hardware->pump(std::int64_t(kSeconds * kRate)); // renders both graphs block by block on this thread
     const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%d voices (12 per engine, EQ, dynamics, reverb%s): %.3f s to render %.1f s\n", fired,
-                timePitch ? ", time-pitch on half" : ", no time-pitch", cpu, kSeconds);
-    // Both engines render on this one thread here; on a show each renders on its own device thread.
-    std::printf("figure %s %.4f fraction_of_realtime target <0.25\n",
-                timePitch ? "engine_render_24_voices_full_chain" : "engine_render_24_voices_without_time_pitch",
-                cpu / kSeconds);
+    std::printf("%d voices (%s, EQ, dynamics, reverb%s): %.3f s to render %.1f s\n", fired,
+                bothEngines ? "12 per engine" : "house engine only", timePitch ? ", time-pitch on half" : ", no time-pitch", cpu, kSeconds);
+    const char* name = !bothEngines ? "engine_render_12_voices_full_chain_one_engine_thread"
+                       : timePitch  ? "engine_render_24_voices_full_chain"
+                                    : "engine_render_24_voices_without_time_pitch";
+    std::printf("figure %s %.4f fraction_of_realtime target <0.25\n", name, cpu / kSeconds);
 }
 
 } // namespace
@@ -101,7 +104,8 @@ void renderCost(bool timePitch) {
 int main() {
     ensureQtApp();
     fireToFirstSample();
-    renderCost(true);
-    renderCost(false);
+    renderCost(true, true);
+    renderCost(false, true);
+    renderCost(true, false);
     return 0;
 }
