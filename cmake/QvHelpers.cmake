@@ -6,10 +6,10 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_test_suite(NAME LABEL label SOURCES ... DEPS ... [ENV k=v ...]):
-# one test executable per folder; every case becomes a CTest test with the layer's label.
+# qv_test_suite(NAME LABEL label... SOURCES ... DEPS ... [ENV k=v ...]):
+# one test executable per folder; every case becomes a CTest test with its layers' labels.
 function(qv_test_suite name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     message(STATUS "test suite ${name} has no sources yet")
     return()
@@ -22,7 +22,13 @@ function(qv_test_suite name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+  # The discovery script would split a list of labels into separate properties, so the labels are set
+  # by a script of our own that CTest runs after it, on the test list it leaves.
+  set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_script}"
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
 endfunction()
 
 # qv_bench(NAME SOURCES ... DEPS ...)

@@ -9,6 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # interface toolkit
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  # video on stage screens (Qt Multimedia on GStreamer), Bluetooth companion, credential storage
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-libav qt6-connectivity-dev qtkeychain-qt6-dev
+  # MIDI, service advertising, property lists
+  libasound2-dev libavahi-client-dev libplist-dev
   # model
   nlohmann-json3-dev
   # audio files, conversion, time-pitch, FFT

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "audio_fx/FxSignals.h"
+#include "platform/audio/EffectNode.h"
 #include "platform/audio/MixerNode.h"
+#include "platform/audio/ParametricEQ.h"
+#include "platform/audio/Reverb.h"
+#include "platform/audio/TimePitch.h"
+#include "platform/audio/VariableRateNode.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 
 namespace qv::audio::test {
@@ -123,6 +129,101 @@ TEST(DummyDevice, TheMixerAndItsTapSeeWhatTheDeviceGets) {
     for (float v : device)
         peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 0.4f, 1e-3); // 0.8 at half volume
+}
+
+// Each case plays one buffer, through one effect node or none, into the stereo device's 512-frame
+// blocks, and measures what the device's left channel received.
+TEST(DummyDevice, ALoopAndEachEffectUnitSoundAsTheirSettingsSayOnTheDevice) {
+    using qv::test::rms;
+    constexpr std::size_t kSecond = 48000;
+    std::vector<float> ramp(300); // 300 frames: the seams fall inside blocks
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) / 300.0f - 0.5f;
+    std::vector<float> burst = sine(500, 48000, kSecond / 10, 0.5f);
+    burst.resize(kSecond, 0.0f);
+
+    auto peakEq = std::make_shared<ParametricEQ>(1);
+    peakEq->band(0).setFrequency(1000);
+    peakEq->band(0).setBandwidth(1);
+    peakEq->band(0).setGain(12);
+    auto octaveUp = std::make_shared<TimePitch>();
+    octaveUp->setPitch(1200);
+    auto halfSpeed = std::make_shared<TimePitch>();
+    halfSpeed->setRate(0.5f);
+    auto wetHall = std::make_shared<Reverb>();
+    wetHall->loadFactoryPreset(ReverbPreset::mediumHall);
+    wetHall->setWetDryMix(100);
+    auto dryHall = std::make_shared<Reverb>();
+    dryHall->setWetDryMix(0);
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<AudioNode> node;
+        std::vector<float> input;
+        bool loop;
+        std::function<void(const std::vector<float>&)> check;
+    };
+    const std::vector<Case> cases{
+        {"a looping buffer repeats sample for sample", nullptr, ramp, true,
+         [&](const std::vector<float>& out) {
+             for (std::size_t k = 0; k < out.size(); ++k)
+                 ASSERT_EQ(out[k], ramp[k % ramp.size()]) << "frame " << k;
+         }},
+        {"a +12 dB peak at 1 kHz lifts a 1 kHz tone by 12 dB", std::make_shared<EffectNode>(peakEq),
+         sine(1000, 48000, kSecond, 0.1f), false,
+         [](const std::vector<float>& out) {
+             EXPECT_NEAR(qv::test::toDb(rms(out, kSecond / 4, kSecond / 2) / (0.1 * M_SQRT1_2)), 12.0, 0.3);
+         }},
+        {"a +12 dB peak at 1 kHz leaves a 100 Hz tone alone", std::make_shared<EffectNode>(peakEq),
+         sine(100, 48000, kSecond, 0.1f), false,
+         [](const std::vector<float>& out) {
+             EXPECT_NEAR(qv::test::toDb(rms(out, kSecond / 4, kSecond / 2) / (0.1 * M_SQRT1_2)), 0.0, 0.5);
+         }},
+        {"time-pitch an octave up doubles the frequency", std::make_shared<VariableRateNode>(octaveUp),
+         sine(440, 48000, kSecond, 0.3f), false,
+         [](const std::vector<float>& out) {
+             EXPECT_NEAR(qv::test::zeroCrossingHz(out, kSecond / 4, kSecond / 2), 880.0, 4.0);
+             EXPECT_NEAR(qv::test::toDb(rms(out, kSecond / 4, kSecond / 2) / (0.3 * M_SQRT1_2)), 0.0, 3.0);
+         }},
+        {"time-pitch at half speed keeps the pitch and doubles the length",
+         std::make_shared<VariableRateNode>(halfSpeed), burst, false,
+         [](const std::vector<float>& out) {
+             const auto found = qv::test::onsets(out, 0.05);
+             ASSERT_FALSE(found.empty());
+             const auto start = std::size_t(found.front() * 48000);
+             EXPECT_NEAR(qv::test::zeroCrossingHz(out, start + 1000, start + 8000), 500.0, 3.0);
+             EXPECT_GT(rms(out, start + kSecond / 10 + 1000, start + kSecond / 5 - 1000), 0.2); // still sounding
+             EXPECT_LT(rms(out, start + kSecond / 5 + 2400, start + kSecond / 5 + 7200), 0.01); // then over
+         }},
+        {"a fully wet hall rings on after the burst", std::make_shared<EffectNode>(wetHall), burst, false,
+         [](const std::vector<float>& out) { EXPECT_GT(rms(out, kSecond / 5, kSecond / 2), 0.005); }},
+        {"a fully dry hall passes the burst and leaves silence after it", std::make_shared<EffectNode>(dryHall),
+         burst, false,
+         [&](const std::vector<float>& out) {
+             EXPECT_NEAR(rms(out, 0, kSecond / 10), rms(burst, 0, kSecond / 10), 1e-3);
+             EXPECT_LT(rms(out, kSecond / 5, kSecond / 2), 1e-6);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        auto engine = rig.engine(rig.stereoId);
+        auto player = std::make_shared<PlayerNode>();
+        engine->attach(player);
+        const AudioFormat mono = AudioFormat::standard(48000, 1);
+        if (c.node) {
+            engine->attach(c.node);
+            engine->connect(player, c.node, mono);
+            engine->connect(c.node, engine->mainMixerNode(), mono);
+        } else {
+            engine->connect(player, engine->mainMixerNode(), mono);
+        }
+        player->scheduleBuffer(makeBuffer({c.input}), std::nullopt, ScheduleOptions{c.loop});
+        ASSERT_EQ(engine->start(), audiohw::kOk);
+        player->play();
+        ASSERT_EQ(rig.hardware->pump(std::int64_t(kSecond)), audiohw::kOk);
+        c.check(rig.hardware->capture(rig.stereoId)[0]);
+    }
 }
 
 TEST(DummyDevice, MovingToAWiderDeviceKeepsTheClockAndAFailedStartSaysWhy) {

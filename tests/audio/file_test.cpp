@@ -133,7 +133,7 @@ TEST(AudioFileFormats, BadFilesGiveAClearErrorNeverACrash) {
                                            {"empty.wav", {Code::empty}},
                                            {"text.wav", {Code::notAudio}},
                                            {"noise.bin", {Code::notAudio}},
-                                           {"header-cut.wav", {Code::notAudio, Code::truncated}},
+                                           {"header-cut.wav", {Code::notAudio}},
                                            {"folder.wav", {Code::unreadable}},
                                            {"65ch.wav", {Code::unsupportedChannels}},
                                            {"zero-channels.wav", {Code::unsupportedChannels, Code::notAudio}},

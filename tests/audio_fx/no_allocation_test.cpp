@@ -1,5 +1,5 @@
 // The audio-thread entry points of the effect units never allocate, whatever their settings do.
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "FxSignals.h"
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/Reverb.h"

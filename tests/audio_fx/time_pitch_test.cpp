@@ -176,10 +176,11 @@ TEST(TimePitch, LiftingABypassTheHostSkippedStartsAfresh) {
     for (int i = 0; i < 100; ++i)
         tp.render(&p, 1, 256, src); // half a second of tone, shifted
     EXPECT_GT(rms(out, 0, 256), 0.1);
-    tp.setBypass(true);
+    VariableRateProcessor& hosted = tp; // the graph's node switches bypass through its processor
+    hosted.setBypass(true);
     for (int i = 0; i < 400; ++i)
         src.pull(&p, 1, 256); // the host pulls past the stage: the tone ends meanwhile
-    tp.setBypass(false);
+    hosted.setBypass(false);
     Signal after(static_cast<std::size_t>(kRate / 2));
     for (std::size_t pos = 0; pos < after.size(); pos += 256) {
         float* q = after.data() + pos;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
-#include "audio_fx/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "audio_fx/FxSignals.h"
 #include "engine/meters/EffectRegistry.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"

@@ -25,7 +25,7 @@ public:
     /// whole file decoded and converted to `target` (float, non-interleaved), with its duration in
     /// seconds, the target rate and the file's identity taken before the read, so a file rewritten
     /// during the decode reads as changed afterwards. Nothing, with `error` saying why (code and a
-    /// message naming the file) for a missing, unreadable, empty, non-audio or truncated file, 0 or
+    /// message naming the file) for a missing, unreadable, empty or non-audio file, 0 or
     /// more than 64 channels, an absurd sample rate, more frames than a 32-bit count holds, a read
     /// error, or no memory. A conversion that fails or yields no frames also prints
     /// "Quorvales convert failed: <why> status=<n>" to standard output.

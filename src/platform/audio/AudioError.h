@@ -11,8 +11,7 @@ struct AudioError {
         notFound,              // no file at the path
         unreadable,            // exists but cannot be opened (permissions, a folder, I/O error)
         empty,                 // zero bytes or no audio frames
-        notAudio,              // no decodable audio stream in it
-        truncated,             // the header promises more than the file holds, or cut inside the header
+        notAudio,              // no decodable audio stream in it (a file cut inside its header too)
         unsupportedChannels,   // 0 or more than 64 channels
         unsupportedSampleRate, // outside AudioFormat::kMinSampleRate..kMaxSampleRate
         decodeFailed,          // the codec gave up inside the stream

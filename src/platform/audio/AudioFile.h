@@ -22,8 +22,9 @@ class AudioDecoder;
 
 class AudioFile {
 public:
-    /// Nothing, with `error` saying why, for a missing, unreadable, zero-length, truncated or non-audio
-    /// file, 0 or more than 64 channels, or a sample rate outside AudioFormat's limits.
+    /// Nothing, with `error` saying why, for a missing, unreadable, zero-length or non-audio file (one cut
+    /// inside its header included), 0 or more than 64 channels, or a sample rate outside AudioFormat's
+    /// limits. A file cut inside its audio opens with the frames it holds.
     static std::shared_ptr<AudioFile> openForReading(const std::filesystem::path& path, AudioError* error = nullptr);
     ~AudioFile();
 
