@@ -197,8 +197,8 @@ TEST(DummyDevice, ALoopAndEachEffectUnitSoundAsTheirSettingsSayOnTheDevice) {
          }},
         {"a fully wet hall rings on after the burst", std::make_shared<EffectNode>(wetHall), burst, false,
          [](const std::vector<float>& out) { EXPECT_GT(rms(out, kSecond / 5, kSecond / 2), 0.005); }},
-        {"a fully dry hall passes the burst and leaves silence after it", std::make_shared<EffectNode>(dryHall),
-         burst, false,
+        {"a fully dry hall passes the burst and leaves silence after it", std::make_shared<EffectNode>(dryHall), burst,
+         false,
          [&](const std::vector<float>& out) {
              EXPECT_NEAR(rms(out, 0, kSecond / 10), rms(burst, 0, kSecond / 10), 1e-3);
              EXPECT_LT(rms(out, kSecond / 5, kSecond / 2), 1e-6);
