@@ -80,7 +80,8 @@ TEST_F(ShowSetTest, EmptyShowTakesTheWorkspacePreference) {
 
 TEST_F(ShowSetTest, RoundTripKeepsOptionalFieldsAbsentAndDropsUnknownKeys) {
     Json j = encoded(ShowSet::empty("Old"));
-    for (const char* k : {"stacks", "midiCommands", "options", "workspaceMode", "miniDawSession"}) j.erase(k);
+    for (const char* k : {"stacks", "midiCommands", "options", "workspaceMode", "miniDawSession"})
+        j.erase(k);
     j["futureKey"] = {{"x", 1}};
     auto d = json::decodeJson<ShowSet>(j);
     ASSERT_TRUE(d) << d.error;
@@ -99,7 +100,8 @@ TEST_F(ShowSetTest, RoundTripKeepsOptionalFieldsAbsentAndDropsUnknownKeys) {
     // Documents keep whole seconds.
     full.miniDawSession->createdAt = full.miniDawSession->modifiedAt = Date{1700000000};
     // Stored thresholds read back in single precision.
-    for (auto& t : full.miniDawSession->tracks) t.dynamics.limiterCeiling = static_cast<double>(-0.3f);
+    for (auto& t : full.miniDawSession->tracks)
+        t.dynamics.limiterCeiling = static_cast<double>(-0.3f);
     full.log.push_back(PlayLogEntry{.timestamp = Date{1700000000}, .title = "Horn", .duration = 2.5});
     full.roster.push_back(RosterPlayer{.number = "07", .name = "Kim"});
     auto text = json::encodePretty(full);
@@ -112,8 +114,8 @@ TEST_F(ShowSetTest, RoundTripKeepsOptionalFieldsAbsentAndDropsUnknownKeys) {
 
 TEST_F(ShowSetTest, RequiredKeysFailTheWholeDocumentWithAPath) {
     const Json good = encoded(ShowSet::empty("x"));
-    for (const char* k : {"name", "groups", "selectedGroupIndex", "notes", "roster", "lineup", "homeScore",
-                          "awayScore", "themeId", "libraryFolders", "gridColumns", "gridRows", "log"}) {
+    for (const char* k : {"name", "groups", "selectedGroupIndex", "notes", "roster", "lineup", "homeScore", "awayScore",
+                          "themeId", "libraryFolders", "gridColumns", "gridRows", "log"}) {
         Json j = good;
         j.erase(k);
         auto d = json::decodeJson<ShowSet>(j);
@@ -138,13 +140,15 @@ TEST_F(ShowSetTest, NonFiniteValuesAreReportedByTheWriterNotWrittenAsNull) {
 TEST_F(ShowSetTest, NextGroupLetter) {
     auto withLetters = [](std::vector<std::string> letters) {
         ShowSet s;
-        for (auto& l : letters) s.groups.push_back(SoundGroup{.letter = l});
+        for (auto& l : letters)
+            s.groups.push_back(SoundGroup{.letter = l});
         return s.nextGroupLetter();
     };
     EXPECT_EQ(withLetters({"A", "b", "D"}), "C");
     EXPECT_EQ(withLetters({"AB", "B"}), "A");
     std::vector<std::string> ay;
-    for (char c = 'A'; c <= 'Y'; ++c) ay.emplace_back(1, c);
+    for (char c = 'A'; c <= 'Y'; ++c)
+        ay.emplace_back(1, c);
     EXPECT_EQ(withLetters(ay), "Z");
     ay.push_back("Q");
     EXPECT_EQ(withLetters(ay), std::nullopt);
@@ -174,9 +178,9 @@ TEST_F(ShowSetTest, PadsAreFoundAndReplacedInDocumentOrder) {
 TEST_F(ShowSetTest, AllButtonsListsSoundPadsWithAFileOrTitle) {
     ShowSet s = ShowSet::empty("x");
     auto& buttons = s.groups[1].pages[0].buttons;
-    buttons[0] = pad("", std::string());     // present but empty path: listed
+    buttons[0] = pad("", std::string()); // present but empty path: listed
     buttons[1] = pad("Title only", std::nullopt);
-    buttons[2] = pad("", std::nullopt);      // nothing: not listed
+    buttons[2] = pad("", std::nullopt); // nothing: not listed
     buttons[3] = pad("Clip", "/v.mov", ButtonKind::video);
     s.groups[1].pages[0].name = "Intro";
     const auto listed = s.allButtons();
@@ -185,4 +189,33 @@ TEST_F(ShowSetTest, AllButtonsListsSoundPadsWithAFileOrTitle) {
     EXPECT_EQ(listed[0].group, "B");
     EXPECT_EQ(listed[0].page, "Intro");
     EXPECT_EQ(listed[1].button.title, "Title only");
+}
+
+// A damaged show file: cut anywhere, or a byte changed anywhere, it either reads as a whole show or fails
+// with one message; it never crashes and never yields part of a show.
+TEST_F(ShowSetTest, DamagedTextFailsWithOneMessageOrReadsWhole) {
+    ShowSet full = ShowSet::empty("Damaged");
+    full.groups[0].pages[0].buttons[0].filePath = "/music/intro.wav";
+    full.roster.push_back(RosterPlayer{.number = "9", .name = "Ada"});
+    const auto text = json::encodePretty(full);
+    ASSERT_TRUE(text) << text.error;
+    const std::string& good = *text.text;
+    // Each decode of a whole show costs milliseconds: a hundred-odd places of each kind.
+    const std::size_t step = std::max<std::size_t>(1, good.size() / 120);
+    for (std::size_t cut = 0; cut < good.size(); cut += step) {
+        auto d = json::decodeText<ShowSet>(std::string_view(good).substr(0, cut));
+        EXPECT_FALSE(d) << "cut at " << cut;
+        EXPECT_FALSE(d.error.empty()) << "cut at " << cut;
+    }
+    for (std::size_t at = step / 2; at < good.size(); at += step) {
+        for (char bad : {'"', '\xff'}) {
+            std::string damaged = good;
+            damaged[at] = bad;
+            auto d = json::decodeText<ShowSet>(damaged);
+            if (d)
+                EXPECT_EQ(d.value->groups.size(), full.groups.size()) << "byte " << at;
+            else
+                EXPECT_FALSE(d.error.empty()) << "byte " << at;
+        }
+    }
 }
