@@ -6,10 +6,27 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_test_suite(NAME LABEL label... SOURCES ... DEPS ... [ENV k=v ...]):
-# one test executable per folder; every case becomes a CTest test with its layers' labels.
+# Registers every case of `name` (named prefix + case) with these labels and environment. The discovery
+# script would split a list-valued property into separate properties, so labels and environment are set
+# by a script of our own that CTest runs after it, on the test list it leaves.
+function(qv_discover_tests name prefix labels env timeout)
+  string(MAKE_C_IDENTIFIER "${name}_${prefix}TESTS" list)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${prefix}"
+    TEST_LIST ${list}
+    PROPERTIES TIMEOUT ${timeout})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake")
+  file(WRITE "${script}"
+    "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
+# qv_test_suite(NAME LABEL label... SOURCES ... DEPS ... [ENV k=v ...] [PIPEWIRE]):
+# one test executable per folder; every case becomes a CTest test with its layers' labels. PIPEWIRE
+# registers every case once more, named "PipeWire.<case>", run against PipeWire's PulseAudio server.
 function(qv_test_suite name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "PIPEWIRE" "TIMEOUT" "LABEL;SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     message(STATUS "test suite ${name} has no sources yet")
     return()
@@ -20,15 +37,11 @@ function(qv_test_suite name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
-  # The discovery script would split a list of labels into separate properties, so the labels are set
-  # by a script of our own that CTest runs after it, on the test list it leaves.
-  set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels_script}"
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
+  qv_discover_tests(${name} "" "${ARG_LABEL}" "${ARG_ENV}" ${ARG_TIMEOUT})
+  if(ARG_PIPEWIRE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SoundServerChoice.cpp)
+    qv_discover_tests(${name} "PipeWire." "${ARG_LABEL}" "${ARG_ENV};QV_TEST_SOUND_SERVER=pipewire" ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # qv_bench(NAME SOURCES ... DEPS ...)

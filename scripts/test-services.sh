@@ -7,22 +7,125 @@
 #   qv_test_stereo  2 channels, 48 kHz, float (the default sink)
 #   qv_test_8ch     8 channels, 48 kHz, float
 # Exports PULSE_SERVER and PULSE_CLIENTCONFIG for the tests; stopped by its process id. A test that needs
-# a server of its own (to stop and restart it) runs `_qv_pulse_start DIR` and finds its address and
-# process id in DIR/server.address and DIR/server.pid.
+# a server of its own (to stop and restart it) runs `_qv_pulse_start DIR` (or `_qv_pipewire_start DIR`),
+# finds its address and process id in DIR/server.address and DIR/server.pid, and stops it with
+# `_qv_pulse_stop_stale DIR` (or `_qv_pipewire_stop_stale DIR`).
+#
+# PipeWire's PulseAudio server with the same two null sinks, for the `pulse` tests that run once more
+# against it: pipewire, wireplumber and pipewire-pulse on a private runtime folder and a private session
+# bus, every process stopped by its id. Exports QV_PIPEWIRE_PULSE_SERVER.
 
 QV_PULSE_PID=""
 QV_PULSE_DIR=""
 QV_PULSE_SOCKET_DIR=""
+QV_PIPEWIRE_PIDS=""
+QV_PIPEWIRE_RUNTIME=""
 
 services_start() {
   local dir="$1"
   mkdir -p "$dir"
-  _qv_pulse_start "$dir/pulse"
+  _qv_pulse_start "$dir/pulse" && _qv_pipewire_start "$dir/pipewire"
 }
 
 services_stop() {
+  _qv_pipewire_stop
   _qv_pulse_stop
   return 0
+}
+
+# The null sinks every test server carries; pactl talks to PULSE_SERVER.
+_qv_null_sinks() {
+  pactl load-module module-null-sink sink_name=qv_test_stereo channels=2 rate=48000 format=float32le \
+    sink_properties=device.description=QV-Test-Stereo >/dev/null &&
+  pactl load-module module-null-sink sink_name=qv_test_8ch channels=8 rate=48000 format=float32le \
+    sink_properties=device.description=QV-Test-8ch >/dev/null &&
+  pactl set-default-sink qv_test_stereo
+}
+
+_qv_pipewire_start() {
+  local dir="$1" tool
+  for tool in pipewire wireplumber pipewire-pulse dbus-daemon pactl; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "test-services: $tool is missing (run scripts/install-deps.sh)" >&2
+      return 1
+    fi
+  done
+  _qv_pipewire_stop_stale "$dir"
+  rm -rf "$dir"
+  mkdir -p "$dir/home" "$dir/state"
+  # The server's socket lies under the runtime folder; a deep checkout gets that folder under /tmp.
+  QV_PIPEWIRE_RUNTIME="$dir/runtime"
+  if [ ${#QV_PIPEWIRE_RUNTIME} -gt 80 ]; then
+    QV_PIPEWIRE_RUNTIME="$(mktemp -d /tmp/qv-pipewire.XXXXXX)"
+    echo "$QV_PIPEWIRE_RUNTIME" > "$dir/runtime.path"
+  fi
+  mkdir -p "$QV_PIPEWIRE_RUNTIME"
+  chmod 700 "$QV_PIPEWIRE_RUNTIME"
+
+  local address="unix:$QV_PIPEWIRE_RUNTIME/pulse/native" pid
+  (
+    export HOME="$dir/home" XDG_RUNTIME_DIR="$QV_PIPEWIRE_RUNTIME" XDG_STATE_HOME="$dir/state" \
+      XDG_CONFIG_HOME="$dir/home/.config" DBUS_SYSTEM_BUS_ADDRESS="disabled:"
+    # wireplumber will not run without a session bus: a private one, never the desktop's.
+    dbus-daemon --session --fork --address="unix:path=$QV_PIPEWIRE_RUNTIME/bus" --print-pid=3 \
+      3>"$dir/dbus.pid" >/dev/null 2>"$dir/dbus.log" || exit 1
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$QV_PIPEWIRE_RUNTIME/bus"
+    pipewire >"$dir/pipewire.log" 2>&1 &
+    echo $! > "$dir/pipewire.pid"
+    wireplumber >"$dir/wireplumber.log" 2>&1 &
+    echo $! > "$dir/wireplumber.pid"
+    pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+    echo $! > "$dir/pipewire-pulse.pid"
+  ) || { echo "test-services: the private session bus did not start" >&2; return 1; }
+  QV_PIPEWIRE_PIDS=""
+  for pid in dbus pipewire wireplumber pipewire-pulse; do
+    QV_PIPEWIRE_PIDS="$QV_PIPEWIRE_PIDS $(cat "$dir/$pid.pid" 2>/dev/null)"
+  done
+  cp "$dir/pipewire-pulse.pid" "$dir/server.pid"
+  echo "$address" > "$dir/server.address"
+  export QV_PIPEWIRE_PULSE_SERVER="$address"
+
+  local i
+  for i in $(seq 1 250); do
+    if PULSE_SERVER="$address" pactl info >/dev/null 2>&1; then
+      # The default sink is the session manager's to set: it has to be up as well.
+      if PULSE_SERVER="$address" _qv_null_sinks 2>/dev/null; then
+        return 0
+      fi
+      PULSE_SERVER="$address" pactl unload-module module-null-sink >/dev/null 2>&1
+    fi
+    sleep 0.02
+  done
+  echo "test-services: PipeWire's PulseAudio server did not answer; its logs:" >&2
+  tail -n 10 "$dir"/*.log >&2 2>/dev/null
+  _qv_pipewire_stop
+  return 1
+}
+
+# Processes left by an interrupted run in the same folder are stopped by their recorded ids, and only
+# when an id still belongs to a process started on that run's runtime folder.
+_qv_pipewire_stop_stale() {
+  local dir="$1" runtime="$1/runtime" name pid
+  [ -f "$dir/runtime.path" ] && runtime="$(cat "$dir/runtime.path")"
+  for name in pipewire-pulse wireplumber pipewire dbus; do
+    [ -f "$dir/$name.pid" ] || continue
+    pid="$(cat "$dir/$name.pid")"
+    if [ -n "$pid" ] && { tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime" ||
+      tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "unix:path=$runtime/bus"; }; then
+      _qv_terminate "$pid"
+    fi
+  done
+  case "$runtime" in /tmp/qv-pipewire.*) rm -rf "$runtime" ;; esac
+}
+
+_qv_pipewire_stop() {
+  local pid
+  for pid in $QV_PIPEWIRE_PIDS; do
+    _qv_terminate "$pid"
+  done
+  QV_PIPEWIRE_PIDS=""
+  case "$QV_PIPEWIRE_RUNTIME" in /tmp/qv-pipewire.*) rm -rf "$QV_PIPEWIRE_RUNTIME" ;; esac
+  QV_PIPEWIRE_RUNTIME=""
 }
 
 _qv_pulse_start() {

@@ -36,7 +36,7 @@ std::optional<std::string> pactl(const std::string& args) {
 class OwnServer {
 public:
     OwnServer() {
-        char pattern[] = "/tmp/qv-own-pulse.XXXXXX"; // short: the socket path must stay the same
+        char pattern[] = "/tmp/qv-own-server.XXXXXX"; // short: the socket path must stay the same
         if (mkdtemp(pattern)) dir_ = pattern;
     }
     ~OwnServer() {
@@ -44,15 +44,20 @@ public:
         std::error_code ignored;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
-    bool start() { return !dir_.empty() && script("_qv_pulse_start " + dir_) && read(); }
+    /// The same kind of server as the shared one: PulseAudio, or PipeWire's for the PipeWire run.
+    bool start() { return !dir_.empty() && script("_qv_" + kind() + "_start " + dir_) && read(); }
     /// Returns once the server is gone.
     void stop() {
-        if (pid_ > 0) script("_qv_terminate " + std::to_string(pid_));
+        if (pid_ > 0) script("_qv_" + kind() + "_stop_stale " + dir_);
         pid_ = 0;
     }
     const std::string& address() const { return address_; }
 
 private:
+    static std::string kind() {
+        const char* which = getenv("QV_TEST_SOUND_SERVER");
+        return which && std::string(which) == "pipewire" ? "pipewire" : "pulse";
+    }
     static bool script(const std::string& call) {
         const char* path = getenv("QV_TEST_SERVICES_SCRIPT");
         return path && std::system(("bash -c \"source '" + std::string(path) + "' && " + call + "\"").c_str()) == 0;
@@ -76,6 +81,12 @@ protected:
         stereo = findUid(*hw, "qv_test_stereo");
         eight = findUid(*hw, "qv_test_8ch");
         ASSERT_TRUE(stereo && eight) << "the test server's null sinks are missing";
+        // The run against PipeWire must really be on PipeWire (and the other one must not).
+        const auto info = pactl("info");
+        ASSERT_TRUE(info);
+        const char* which = getenv("QV_TEST_SOUND_SERVER");
+        const bool pipewire = which && std::string(which) == "pipewire";
+        EXPECT_EQ(info->find("on PipeWire") != std::string::npos, pipewire) << *info;
     }
     std::shared_ptr<PulseAudioHardware> hw;
     std::optional<DeviceId> stereo, eight;
@@ -279,7 +290,7 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
 
 TEST(PulseServerLoss, DevicesGoDeadWithTheServerAndComeBackWithIt) {
     OwnServer server;
-    ASSERT_TRUE(server.start()) << "could not start a PulseAudio server of the test's own";
+    ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
     const std::string shared = getenv("PULSE_SERVER") ?: "";
     setenv("PULSE_SERVER", server.address().c_str(), 1);
     std::string reason;
