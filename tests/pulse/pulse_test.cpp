@@ -288,6 +288,52 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
     EXPECT_EQ(hw->deviceInfo(*stereo)->nominalSampleRate, 44100);
 }
 
+// Asked to move this process's stream to another sink, a server either refuses (the stream asked not to
+// be moved) and the stream plays on where it was put, or moves it anyway and the stream goes quiet and
+// reports stopped: it never plays on a device nobody chose.
+TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
+    KnownSource source;
+    auto stream = hw->openOutput(source, *eight, 2);
+    ASSERT_EQ(stream->start(), kOk);
+    ListenerProbe wait(*hw);
+    ASSERT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > 0; }));
+
+    // This process's one sink input, by the process id the client library announces.
+    const auto inputs = pactl("list sink-inputs");
+    ASSERT_TRUE(inputs);
+    std::optional<std::string> ours;
+    std::string current;
+    std::istringstream lines(*inputs);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Sink Input #", 0) == 0) current = line.substr(12);
+        if (line.find("application.process.id = \"" + std::to_string(getpid()) + "\"") != std::string::npos)
+            ours = current;
+    }
+    ASSERT_TRUE(ours) << *inputs;
+
+    const bool moved = pactl("move-sink-input " + *ours + " qv_test_stereo").has_value();
+    if (moved) {
+        EXPECT_TRUE(wait.waitUntil([&] { return !stream->isRunning(); })) << "the moved stream still runs";
+    } else {
+        const auto before = stream->renderedFrames();
+        EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > before + 4 * 512; }));
+        EXPECT_TRUE(stream->isRunning());
+        const auto listing = pactl("list short sink-inputs");
+        ASSERT_TRUE(listing);
+        std::istringstream shortLines(*listing);
+        for (std::string line; std::getline(shortLines, line);) {
+            std::istringstream fields(line);
+            std::string index;
+            DeviceId sink = 0;
+            fields >> index >> sink;
+            if (index == *ours) {
+                EXPECT_EQ(sink, *eight) << "refused, yet moved";
+            }
+        }
+    }
+    std::printf("the server %s the move\n", moved ? "made" : "refused");
+}
+
 TEST(PulseServerLoss, DevicesGoDeadWithTheServerAndComeBackWithIt) {
     OwnServer server;
     ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
