@@ -32,6 +32,26 @@ std::optional<std::string> pactl(const std::string& args) {
     return out;
 }
 
+// A null sink of the test's own (no other test records it), unloaded when the test ends.
+class PrivateSink {
+public:
+    PrivateSink(const std::string& uid, int channels, const std::string& description) {
+        if (auto module = pactl("load-module module-null-sink channels=" + std::to_string(channels) +
+                                " sink_name=" + uid + " sink_properties=device.description=" + description))
+            module_ = std::to_string(std::stoul(*module));
+    }
+    ~PrivateSink() { unload(); }
+    bool loaded() const { return !module_.empty(); }
+    bool unload() {
+        const bool ok = loaded() && pactl("unload-module " + module_).has_value();
+        module_.clear();
+        return ok;
+    }
+
+private:
+    std::string module_;
+};
+
 // A server of the test's own, from the same script as the shared one, that the test may stop and start.
 class OwnServer {
 public:
@@ -217,16 +237,8 @@ TEST_F(PulseTest, LoadedNullSinkAppearsAndUnloadedOneIsReportedGone) {
     UidLog log(*hw);
     ListenerProbe& wait = log.probe();
     const std::string uid = "qv_hotplug_" + std::to_string(getpid());
-    const auto module = pactl("load-module module-null-sink channels=4 sink_name=" + uid +
-                              " sink_properties=device.description=QV-Hotplug");
-    ASSERT_TRUE(module) << "pactl load-module failed";
-    struct Unload {
-        std::string index;
-        bool done = false;
-        ~Unload() {
-            if (!done) pactl("unload-module " + index);
-        }
-    } unload{std::to_string(std::stoul(*module))};
+    PrivateSink sink(uid, 4, "QV-Hotplug");
+    ASSERT_TRUE(sink.loaded()) << "pactl load-module failed";
 
     ASSERT_TRUE(wait.waitUntil([&] { return log.sawAdded(uid); })) << "no change notification listed " << uid;
     const auto id = findUid(*hw, uid);
@@ -239,8 +251,7 @@ TEST_F(PulseTest, LoadedNullSinkAppearsAndUnloadedOneIsReportedGone) {
     ASSERT_EQ(stream->start(), kOk);
     EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > 0; }));
 
-    ASSERT_TRUE(pactl("unload-module " + unload.index));
-    unload.done = true;
+    ASSERT_TRUE(sink.unload());
     EXPECT_TRUE(wait.waitUntil([&] { return log.sawAddedThenRemoved(uid); }))
         << "no change notification without " << uid;
     EXPECT_FALSE(findUid(*hw, uid));
@@ -292,10 +303,15 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
 // be moved) and the stream plays on where it was put, or moves it anyway and the stream goes quiet and
 // reports stopped: it never plays on a device nobody chose.
 TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
-    KnownSource source;
-    auto stream = hw->openOutput(source, *eight, 2);
-    ASSERT_EQ(stream->start(), kOk);
+    const std::string from = "qv_move_from_" + std::to_string(getpid()), to = "qv_move_to_" + std::to_string(getpid());
+    PrivateSink fromSink(from, 2, "QV-Move-From"), toSink(to, 2, "QV-Move-To");
+    ASSERT_TRUE(fromSink.loaded() && toSink.loaded()) << "pactl load-module failed";
     ListenerProbe wait(*hw);
+    ASSERT_TRUE(wait.waitUntil([&] { return findUid(*hw, from) && findUid(*hw, to); }));
+    const DeviceId put = *findUid(*hw, from);
+    KnownSource source;
+    auto stream = hw->openOutput(source, put, 2);
+    ASSERT_EQ(stream->start(), kOk);
     ASSERT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > 0; }));
 
     // This process's one sink input, by the process id the client library announces.
@@ -311,7 +327,7 @@ TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
     }
     ASSERT_TRUE(ours) << *inputs;
 
-    const bool moved = pactl("move-sink-input " + *ours + " qv_test_stereo").has_value();
+    const bool moved = pactl("move-sink-input " + *ours + " " + to).has_value();
     if (moved) {
         EXPECT_TRUE(wait.waitUntil([&] { return !stream->isRunning(); })) << "the moved stream still runs";
     } else {
@@ -327,7 +343,7 @@ TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
             DeviceId sink = 0;
             fields >> index >> sink;
             if (index == *ours) {
-                EXPECT_EQ(sink, *eight) << "refused, yet moved";
+                EXPECT_EQ(sink, put) << "refused, yet moved";
             }
         }
     }
