@@ -27,7 +27,7 @@ build: configure
 run: build
 	./$(BUILD)/src/app/quorvales
 
-# Starts the private test services (a PulseAudio server with null sinks), runs CTest against
+# Starts the private test services (PulseAudio and PipeWire servers with null sinks), runs CTest against
 # them, stops them, and ends with CTest's summary.
 test: build
 	@./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
