@@ -211,36 +211,7 @@ void processStereoArrays(std::span<float> left, std::span<float> right, const Cu
 
 ImagingPreset imagingSlice(const CueEffects& fx) {
     ImagingPreset p;
-    p.pan = fx.pan;
-    p.channelMode = fx.channelMode;
-    p.invertPhaseL = fx.invertPhaseL;
-    p.invertPhaseR = fx.invertPhaseR;
-    p.gainL = fx.gainL;
-    p.gainR = fx.gainR;
-    p.muteL = fx.muteL;
-    p.muteR = fx.muteR;
-    p.normalize = fx.normalize;
-    p.width = fx.width;
-    p.delayMs = fx.delayMs;
-    p.dcRemove = fx.dcRemove;
-    p.hpfHz = fx.hpfHz;
-    p.lpfHz = fx.lpfHz;
-    p.gateOn = fx.gateOn;
-    p.gateThreshold = fx.gateThreshold;
-    p.gateAttackMs = fx.gateAttackMs;
-    p.gateHoldMs = fx.gateHoldMs;
-    p.gateReleaseMs = fx.gateReleaseMs;
-    p.gateRangeDB = fx.gateRangeDB;
-    p.compOn = fx.compOn;
-    p.compThreshold = fx.compThreshold;
-    p.compRatio = fx.compRatio;
-    p.compKneeDB = fx.compKneeDB;
-    p.limiterOn = fx.limiterOn;
-    p.limiterThreshold = fx.limiterThreshold;
-    p.limiterCeiling = fx.limiterCeiling;
-    p.limiterReleaseMs = fx.limiterReleaseMs;
-    p.varispeedOn = fx.varispeedOn;
-    p.outputBus = fx.outputBus;
+    forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, p, fx);
     return p;
 }
 

@@ -43,6 +43,42 @@ struct ImagingPreset {
     friend bool operator==(const ImagingPreset&, const ImagingPreset&) = default;
 };
 
+/// Calls `f(key, field...)` once per preset field, with the key it is stored under and that field of
+/// each record: presets, or any record holding the same fields (a pad's CueEffects). The one list of
+/// what a preset holds, for copying, reading and writing.
+template <class F, class... Records> void forEachImagingField(F&& f, Records&... records) {
+    f("pan", records.pan...);
+    f("channelMode", records.channelMode...);
+    f("invertPhaseL", records.invertPhaseL...);
+    f("invertPhaseR", records.invertPhaseR...);
+    f("gainL", records.gainL...);
+    f("gainR", records.gainR...);
+    f("muteL", records.muteL...);
+    f("muteR", records.muteR...);
+    f("normalize", records.normalize...);
+    f("width", records.width...);
+    f("delayMs", records.delayMs...);
+    f("dcRemove", records.dcRemove...);
+    f("hpfHz", records.hpfHz...);
+    f("lpfHz", records.lpfHz...);
+    f("gateOn", records.gateOn...);
+    f("gateThreshold", records.gateThreshold...);
+    f("gateAttackMs", records.gateAttackMs...);
+    f("gateHoldMs", records.gateHoldMs...);
+    f("gateReleaseMs", records.gateReleaseMs...);
+    f("gateRangeDB", records.gateRangeDB...);
+    f("compOn", records.compOn...);
+    f("compThreshold", records.compThreshold...);
+    f("compRatio", records.compRatio...);
+    f("compKneeDB", records.compKneeDB...);
+    f("limiterOn", records.limiterOn...);
+    f("limiterThreshold", records.limiterThreshold...);
+    f("limiterCeiling", records.limiterCeiling...);
+    f("limiterReleaseMs", records.limiterReleaseMs...);
+    f("varispeedOn", records.varispeedOn...);
+    f("outputBus", records.outputBus...);
+}
+
 } // namespace qv
 
 /// Decoding is tolerant: every key is optional (missing keys take the defaults above), and thresholds
