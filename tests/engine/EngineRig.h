@@ -94,13 +94,17 @@ struct EngineRig {
 
     /// Renders `frames` frames, block by block; the engine clock follows the device clock.
     void pumpFrames(std::int64_t frames) {
+        pumpFrames(frames, [this](std::int64_t n) { hardware->pump(n); });
+    }
+    /// The same, with `render(n)` rendering each block on the device (to watch the render calls alone).
+    template <class Render> void pumpFrames(std::int64_t frames, Render&& render) {
         while (frames > 0) {
             const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
             // Streamed segments read ahead on the graph's reader thread; faster than real time they are
             // filled here, so a test never hears a reader that fell behind.
             engine->broadcast().primeStreams();
             engine->monitor().primeStreams();
-            hardware->pump(n);
+            render(n);
             clock->advance(double(n) / kRate);
             settle();
             frames -= n;

@@ -53,20 +53,14 @@ TEST(EngineRenderThread, AShowsWorthOfVoicesRendersWithoutAllocating) {
         ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); })) << b.title;
     }
 
-    // Counts the render calls of `seconds` of audio, pumped block by block as the rig does.
+    // Counts the allocations of the render calls of `seconds` of audio.
     auto renderCounted = [&](double seconds) {
         std::size_t allocations = 0;
-        for (auto frames = std::int64_t(seconds * kRate); frames > 0; frames -= EngineRig::kBlock) {
-            rig.engine->broadcast().primeStreams();
-            rig.engine->monitor().primeStreams();
-            {
-                CountAllocations count;
-                rig.hardware->pump(EngineRig::kBlock);
-                allocations += count.count();
-            }
-            rig.clock->advance(double(EngineRig::kBlock) / kRate);
-            rig.settle();
-        }
+        rig.pumpFrames(std::int64_t(seconds * kRate), [&](std::int64_t n) {
+            CountAllocations count;
+            rig.hardware->pump(n);
+            allocations += count.count();
+        });
         return allocations;
     };
     // The device's capture grows as it renders; a first pass sizes it so the counted passes reuse it.
