@@ -33,7 +33,7 @@ services_stop() {
   return 0
 }
 
-# The null sinks every test server carries; pactl talks to PULSE_SERVER.
+# The null sinks every test server carries, loaded once it answers; pactl talks to PULSE_SERVER.
 _qv_null_sinks() {
   pactl load-module module-null-sink sink_name=qv_test_stereo channels=2 rate=48000 format=float32le \
     sink_properties=device.description=QV-Test-Stereo >/dev/null &&
@@ -150,9 +150,6 @@ _qv_pulse_start() {
   printf 'autospawn = no\n' > "$dir/client.conf"
   cat > "$dir/server.pa" <<EOF
 load-module module-native-protocol-unix socket=$socket auth-anonymous=1
-load-module module-null-sink sink_name=qv_test_stereo channels=2 rate=48000 format=float32le sink_properties=device.description=QV-Test-Stereo
-load-module module-null-sink sink_name=qv_test_8ch channels=8 rate=48000 format=float32le sink_properties=device.description=QV-Test-8ch
-set-default-sink qv_test_stereo
 EOF
 
   # Root (as in CI) may run a per-user server; it only warns. D-Bus is kept out of reach on purpose.
@@ -172,14 +169,15 @@ EOF
   local i
   for i in $(seq 1 250); do
     if pactl info >/dev/null 2>&1; then
-      return 0
+      _qv_null_sinks && return 0
+      break
     fi
     if ! _qv_running "$QV_PULSE_PID"; then
       break
     fi
     sleep 0.02
   done
-  echo "test-services: the private PulseAudio server did not answer; its log:" >&2
+  echo "test-services: the private PulseAudio server did not answer or took no null sinks; its log:" >&2
   tail -n 20 "$dir/server.log" >&2 2>/dev/null
   _qv_pulse_stop
   return 1
