@@ -5,6 +5,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/persistence/ProjectPackage.h"
 #include "support/TestFiles.h"
 
 #include <chrono>
@@ -70,5 +71,41 @@ protected:
         ASSERT_TRUE(ProjectDraft::flushWorkingDraft(m, s, &err)) << err;
     }
 };
+
+/// A project folder "<docs>/<name>" with its document path, and helpers to place media files.
+struct TestProject {
+    std::filesystem::path folder;
+    std::filesystem::path document;
+    TestProject(const std::filesystem::path& parent, const std::string& name)
+        : folder(parent / name), document(parent / name / (name + ".quorvale")) {
+        std::filesystem::create_directories(folder);
+    }
+    std::filesystem::path media(const std::string& below = {}) const {
+        return below.empty() ? folder / "Media" : folder / "Media" / below;
+    }
+    std::filesystem::path editor(const std::string& below = {}) const {
+        return below.empty() ? folder / "Audio Editor" : folder / "Audio Editor" / below;
+    }
+};
+
+/// A project "Final" in the documents folder, and a folder outside it for media.
+class ProjectFixture : public PersistenceFixture {
+protected:
+    TestProject project{docs, "Final"};
+    std::filesystem::path outside = root / "outside";
+};
+
+/// A pad of `kind` with a stored path, placed at `index` of the show's first page.
+inline SoundButton& setPad(ShowSet& show, std::size_t index, std::optional<std::string> path,
+                           ButtonKind kind = ButtonKind::sound, std::string title = {}) {
+    SoundButton& b = show.groups[0].pages[0].buttons.at(index);
+    b.filePath = std::move(path);
+    b.kind = kind;
+    b.title = std::move(title);
+    return b;
+}
+inline const std::optional<std::string>& padPath(const ShowSet& show, std::size_t index) {
+    return show.groups[0].pages[0].buttons.at(index).filePath;
+}
 
 } // namespace qv::test

@@ -4,15 +4,20 @@
 
 using namespace qv;
 
-TEST(ShowDocumentFormat, FileNameIsTheTrimmedShowName) {
+TEST(ShowDocumentFormat, FileNameIsTheCleanedShowName) {
     struct Case {
         const char* show;
         const char* file;
     };
     const Case cases[] = {
-        {"Game Day", "Game Day.quorvale"},         {"  Final \n", "Final.quorvale"}, {"", "Untitled Show.quorvale"},
-        {" \t\u00a0\n", "Untitled Show.quorvale"}, {"A/B", "A/B.quorvale"}, // not sanitised here: project names go
-                                                                            // through sanitizedName first
+        {"Game Day", "Game Day.quorvale"},
+        {"  Final \n", "Final.quorvale"},
+        {"", "Untitled Show.quorvale"},
+        {" \t\u00a0\n", "Untitled Show.quorvale"},
+        // A show's name never leads its document out of the folder it is saved in.
+        {"A/B", "A B.quorvale"},
+        {"..", "Untitled Show.quorvale"},
+        {"../../etc/x", ".. .. etc x.quorvale"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShowDocumentFormat::filename(c.show), c.file) << c.show;

@@ -3,7 +3,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "store/persistence/DraftFiles.h"
+#include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 
 #include <cstdio>
@@ -13,56 +13,7 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-// ---- shared file helpers -------------------------------------------------------------------------
-
-namespace draftfiles {
-
-std::recursive_mutex& folderLock() {
-    static std::recursive_mutex m;
-    return m;
-}
-
-std::optional<std::int64_t> modifiedNanos(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-bool existsAt(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::vector<fs::path> visibleEntries(const fs::path& folder, bool* listed) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (listed) *listed = !ec;
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && name[0] != '.') out.push_back(it->path());
-    }
-    return out;
-}
-
-bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string* error) {
-    std::string bytes;
-    return readWholeFile(source, bytes, error) && writeFileAtomically(target, bytes, error);
-}
-
-std::string firstFreeName(const std::vector<fs::path>& folders, const std::function<std::string(int)>& nameFor) {
-    for (int serial = 1;; ++serial) {
-        std::string name = nameFor(serial);
-        bool taken = false;
-        for (const auto& f : folders)
-            taken = taken || existsAt(f / name);
-        if (!taken || serial >= 100000) return name;
-    }
-}
-
-} // namespace draftfiles
-
-using namespace draftfiles;
+using namespace persistence;
 
 // ---- folders and process state -------------------------------------------------------------------
 

@@ -6,8 +6,8 @@
 //
 // Implemented in:
 //   ProjectDraftRecords.cpp   SessionUI, Meta, Bundle: capture and JSON
-//   ProjectDraft.cpp          the folder lock, the working-draft pair, loading for recovery, clear,
-//                             legacy draft-file names
+//   ProjectDraft.cpp          the working-draft pair, loading for recovery, clear, legacy draft-file
+//                             names (the folder lock and file helpers: PersistenceFiles.cpp)
 //   ProjectDraftSession.cpp   previous session (stash, load, name) and recent projects
 //   ProjectDraftRecovery.cpp  recovery snapshots: names, writing, pruning, listing, settings
 //

@@ -1,6 +1,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/persistence/DraftFiles.h"
+#include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ProjectPackage.h"
 
@@ -15,7 +15,7 @@
 namespace qv {
 
 namespace fs = std::filesystem;
-using namespace draftfiles;
+using namespace persistence;
 
 namespace {
 constexpr std::string_view kSnapshotPrefix = "recovery-";

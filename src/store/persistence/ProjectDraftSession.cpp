@@ -1,5 +1,5 @@
 #include "platform/core/AtomicFile.h"
-#include "store/persistence/DraftFiles.h"
+#include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 namespace qv {
 
 namespace fs = std::filesystem;
-using namespace draftfiles;
+using namespace persistence;
 
 // ---- previous session ------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "store/persistence/ShowDocumentFormat.h"
 
-#include "model/TextTrim.h"
+#include "store/persistence/ProjectPackage.h"
 
 #include <QString>
 #include <array>
@@ -24,9 +24,8 @@ std::string lowered(std::string_view s) {
 } // namespace
 
 std::string ShowDocumentFormat::filename(std::string_view showName) {
-    std::string name = trimmingWhitespace(showName);
-    if (name.empty()) name = untitledShowName;
-    return name + "." + std::string(documentExtension);
+    // A show named "../x" or "a/b" must not lead the document out of the folder it is saved in.
+    return ProjectPackage::sanitizedName(showName) + "." + std::string(documentExtension);
 }
 
 const std::string& ShowDocumentFormat::privateImportExtension() {

@@ -15,9 +15,9 @@ public:
     /// The shared-MIME-info type the desktop entry declares for ".quorvale" files.
     static constexpr std::string_view mimeType = "application/x-quorvales-show";
 
-    /// The show name trimmed of white space and line breaks ("Untitled Show" when nothing is left)
-    /// + ".quorvale". Nothing else is cleaned: a name that reaches the file system as a folder or
-    /// document name goes through ProjectPackage::sanitizedName first.
+    /// The show name cleaned as one file name (ProjectPackage::sanitizedName: trimmed, "/" and the
+    /// other characters file systems refuse replaced, "Untitled Show" when nothing is left) +
+    /// ".quorvale".
     static std::string filename(std::string_view showName);
 
     /// The legacy product's set-file extension, assembled once from its stored bytes.
