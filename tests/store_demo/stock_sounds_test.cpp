@@ -10,8 +10,10 @@
 
 #include "DemoTestSupport.h"
 #include "platform/audio/AudioFile.h"
+#include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
+#include "store/media/MediaFiles.h"
 
 namespace qv {
 namespace {
@@ -157,85 +159,110 @@ TEST_F(RealPack, EverySoundIsWholeLoudEnoughAndCleanAtItsEnds) {
     }
 }
 
-TEST_F(RealPack, WhistlesAreHighSteadyTones) {
-    for (const char* key : {"whistle_sharp", "whistle_short", "whistle_long", "whistle_double"}) {
-        const auto x = mono(key);
-        const double hz = dominantHz(x, 0.03, 0.18);
-        EXPECT_GT(hz, 2500) << key;
-        EXPECT_LT(hz, 3500) << key;
-    }
-}
-
-TEST_F(RealPack, HornsAndBuzzersArePitchedTonesInTheirRange) {
-    struct Case {
-        const char* key;
-        double lowHz, highHz;
-    };
-    for (const Case& c : std::vector<Case>{{"goal_horn", 80, 600},
-                                           {"air_horn", 300, 1000},
-                                           {"air_horn_2", 300, 1000},
-                                           {"horn_blast", 150, 800},
-                                           {"horn_truck", 100, 800},
-                                           {"horn_double", 250, 1000},
-                                           {"horn_fan", 150, 800},
-                                           {"horn_party", 500, 2000},
-                                           {"buzzer_harsh", 80, 1000},
-                                           {"buzzer_end", 80, 1000},
-                                           {"buzzer_game_end", 80, 1000}}) {
-        const auto x = mono(c.key);
-        const double hz = dominantHz(x, 0.05, 0.45);
-        EXPECT_GT(hz, c.lowHz) << c.key;
-        EXPECT_LT(hz, c.highHz) << c.key;
-        EXPECT_GT(tonality(x, 0.05, 0.45), 1000) << c.key;
-    }
-}
-
-TEST_F(RealPack, SirensSweepTheirPitch) {
-    for (const char* key : {"siren", "siren_short", "siren_wail", "siren_alert"}) {
-        const auto x = mono(key);
-        const auto& s = *synth::findStockSound(key);
-        double lo = 1e9, hi = 0;
-        for (double t = 0.05; t + 0.05 < s.seconds * 0.7; t += 0.05) {
-            const double hz = dominantHz(x, t, t + 0.05);
-            lo = std::min(lo, hz);
-            hi = std::max(hi, hz);
+TEST_F(RealPack, EachSoundIsWhatItsNameSays) {
+    {
+        SCOPED_TRACE("Whistles are high steady tones.");
+        for (const char* key : {"whistle_sharp", "whistle_short", "whistle_long", "whistle_double"}) {
+            const auto x = mono(key);
+            const double hz = dominantHz(x, 0.03, 0.18);
+            EXPECT_GT(hz, 2500) << key;
+            EXPECT_LT(hz, 3500) << key;
         }
-        EXPECT_GT(hi / lo, 1.6) << key;
+    }
+    {
+        SCOPED_TRACE("Horns and buzzers are pitched tones in their range.");
+        struct Case {
+            const char* key;
+            double lowHz, highHz;
+        };
+        for (const Case& c : std::vector<Case>{{"goal_horn", 80, 600},
+                                               {"air_horn", 300, 1000},
+                                               {"air_horn_2", 300, 1000},
+                                               {"horn_blast", 150, 800},
+                                               {"horn_truck", 100, 800},
+                                               {"horn_double", 250, 1000},
+                                               {"horn_fan", 150, 800},
+                                               {"horn_party", 500, 2000},
+                                               {"buzzer_harsh", 80, 1000},
+                                               {"buzzer_end", 80, 1000},
+                                               {"buzzer_game_end", 80, 1000}}) {
+            const auto x = mono(c.key);
+            const double hz = dominantHz(x, 0.05, 0.45);
+            EXPECT_GT(hz, c.lowHz) << c.key;
+            EXPECT_LT(hz, c.highHz) << c.key;
+            EXPECT_GT(tonality(x, 0.05, 0.45), 1000) << c.key;
+        }
+    }
+    {
+        SCOPED_TRACE("Sirens sweep their pitch.");
+        for (const char* key : {"siren", "siren_short", "siren_wail", "siren_alert"}) {
+            const auto x = mono(key);
+            const auto& s = *synth::findStockSound(key);
+            double lo = 1e9, hi = 0;
+            for (double t = 0.05; t + 0.05 < s.seconds * 0.7; t += 0.05) {
+                const double hz = dominantHz(x, t, t + 0.05);
+                lo = std::min(lo, hz);
+                hi = std::max(hi, hz);
+            }
+            EXPECT_GT(hi / lo, 1.6) << key;
+        }
+    }
+    {
+        SCOPED_TRACE("Bells ring and die away.");
+        for (const char* key : {"bell_ring", "bell", "bell_desk", "bell_boxing", "bell_school"}) {
+            const auto x = mono(key);
+            const double len = synth::findStockSound(key)->seconds;
+            double loudest = 0;
+            for (double t = 0; t + 0.4 < len; t += 0.1)
+                loudest = std::max(loudest, rms(x, t, t + 0.4));
+            EXPECT_LT(rms(x, len * 0.8, len), loudest / 3) << key;
+            EXPECT_GT(tonality(x, 0.05, 0.45), 1000) << key;
+        }
+    }
+    {
+        SCOPED_TRACE("Walk-ons have a beat at their tempo; crowds are noise, not one pitch.");
+        int walkons = 0;
+        for (const auto& sound : synth::stockSounds()) {
+            if (sound.key.rfind("walkon", 0) != 0) continue;
+            ++walkons;
+            ASSERT_GT(sound.bpm, 0) << sound.key;
+            const Beat beat = beatAt(mono(sound.key), 60 / sound.bpm);
+            EXPECT_GT(beat.onGrid, 0.2) << sound.key;
+            EXPECT_GT(beat.onGrid, 4 * std::max(beat.offGrid, 0.02)) << sound.key << " off grid " << beat.offGrid;
+            EXPECT_GT(sound.seconds, 10) << sound.key;
+        }
+        EXPECT_EQ(walkons, 24);
+        for (const char* key : {"crowd_roar", "crowd_big_roar", "applause_big", "crowd_applause_long", "crowd_outdoor",
+                                "clap_crowd", "crowd_excited", "crowd_whistle_cheer"}) {
+            const auto x = mono(key);
+            EXPECT_LT(tonality(x, 1.0, 2.5), 300) << key;
+        }
     }
 }
 
-TEST_F(RealPack, BellsRingAndDieAway) {
-    for (const char* key : {"bell_ring", "bell", "bell_desk", "bell_boxing", "bell_school"}) {
-        const auto x = mono(key);
-        const double len = synth::findStockSound(key)->seconds;
-        double loudest = 0;
-        for (double t = 0; t + 0.4 < len; t += 0.1)
-            loudest = std::max(loudest, rms(x, t, t + 0.4));
-        EXPECT_LT(rms(x, len * 0.8, len), loudest / 3) << key;
-        EXPECT_GT(tonality(x, 0.05, 0.45), 1000) << key;
-    }
+TEST_F(RealPack, TheDemoShowPlaysAStockSoundOnEveryFilledPad) {
+    // The pack is in place: building the demo only checks each sound's header and reads durations.
+    StockSFX stock;
+    DemoFactory factory(stock);
+    const auto started = std::chrono::steady_clock::now();
+    const ShowSet show = factory.buildDemoShow();
+    std::printf("demo show built in %.3f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    int pads = 0;
+    for (const auto& page : show.groups[0].pages)
+        for (const auto& pad : page.buttons) {
+            if (!pad.filePath) continue;
+            ++pads;
+            EXPECT_TRUE(isPathInside(*pad.filePath, StockSFX::folder())) << pad.title;
+            EXPECT_NEAR(pad.duration, StockSFX::duration(*pad.filePath), 1e-9) << pad.title;
+            EXPECT_LE(*pad.markOut, pad.duration) << pad.title;
+        }
+    EXPECT_EQ(pads, 19 + 13 + 14 + 14 + 18 + 24);
+    EXPECT_FALSE(fs::exists(QuorvalePaths::appSupport({"DemoAudio"}) / "fallback_crowd_roar_r2.wav"));
+    EXPECT_EQ(show.groups[0].pages[0].buttons[3].markOut, 8); // the slot's eight seconds of the roar
 }
 
-TEST_F(RealPack, WalkOnsHaveABeatAtTheirTempoAndCrowdsAreNoise) {
-    int walkons = 0;
-    for (const auto& sound : synth::stockSounds()) {
-        if (sound.key.rfind("walkon", 0) != 0) continue;
-        ++walkons;
-        ASSERT_GT(sound.bpm, 0) << sound.key;
-        const Beat beat = beatAt(mono(sound.key), 60 / sound.bpm);
-        EXPECT_GT(beat.onGrid, 0.2) << sound.key;
-        EXPECT_GT(beat.onGrid, 4 * std::max(beat.offGrid, 0.02)) << sound.key << " off grid " << beat.offGrid;
-        EXPECT_GT(sound.seconds, 10) << sound.key;
-    }
-    EXPECT_EQ(walkons, 24);
-    for (const char* key : {"crowd_roar", "crowd_big_roar", "applause_big", "crowd_applause_long", "crowd_outdoor",
-                            "clap_crowd", "crowd_excited", "crowd_whistle_cheer"}) {
-        const auto x = mono(key);
-        EXPECT_LT(tonality(x, 1.0, 2.5), 300) << key;
-    }
-}
-
-TEST_F(RealPack, TheSameRecipeGivesTheSameSamples) {
+TEST(StockSounds, TheSameRecipeGivesTheSameSamples) {
     for (const char* key : {"air_horn", "crowd_gasp"}) {
         const auto& s = *synth::findStockSound(key);
         EXPECT_EQ(synth::renderStockSound(s), synth::renderStockSound(s)) << key;
