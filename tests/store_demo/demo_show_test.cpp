@@ -3,20 +3,20 @@
 // installed default show, its marker, the documents copy, the recent entries, legacy files and a rebuild.
 #include <gtest/gtest.h>
 
-#include "DemoTestSupport.h"
 #include "model/json/JsonCodec.h"
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/WavPcm16.h"
 #include "store/demo/sounds/StockSounds.h"
 #include "store/media/MediaFiles.h"
+#include "support/StoreFolders.h"
 
 namespace qv {
 namespace {
 
-using demotest::FoldersTest;
-using demotest::readAll;
-using demotest::writeText;
+using storetest::FoldersTest;
+using storetest::readAll;
+using storetest::writeText;
 namespace fs = std::filesystem;
 
 const std::vector<synth::StockSound> kNoSounds;
@@ -160,9 +160,9 @@ TEST_F(InstalledDefaultShow, InstallsOnceWithTheMarkerTheDocumentsCopyAndRecents
     EXPECT_EQ(readAll(installed), *json::encodePretty(*decoded.value).text);
 
     // Current: nothing is built, written or remembered again.
-    demotest::setOldTime(installed);
+    storetest::setOldTime(installed);
     EXPECT_EQ(installed_.ensureInstalled(), installed);
-    EXPECT_TRUE(demotest::isOld(installed));
+    EXPECT_TRUE(storetest::isOld(installed));
     EXPECT_EQ(recents_.size(), 2u);
 }
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <numeric>
 
-#include "DemoTestSupport.h"
 #include "platform/audio/AudioFile.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
 #include "store/media/MediaFiles.h"
+#include "support/StoreFolders.h"
 
 namespace qv {
 namespace {
