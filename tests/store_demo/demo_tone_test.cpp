@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "DemoTestSupport.h"
 #include "store/demo/DemoToneWriter.h"
 #include "store/demo/WavPcm16.h"
+#include "support/StoreFolders.h"
 
 namespace qv {
 namespace {
 
-using demotest::FoldersTest;
-using demotest::readAll;
+using storetest::FoldersTest;
+using storetest::readAll;
 namespace fs = std::filesystem;
 
 std::uint32_t u32(const std::string& b, std::size_t at) {
@@ -76,10 +76,10 @@ TEST_F(WholeWav, OnlyAFileWhoseSizeAndHeaderAgreeIsWhole) {
     };
     for (const Case& c : cases) {
         const fs::path p = tmp_ / "case.wav";
-        demotest::writeText(p, c.bytes);
+        storetest::writeText(p, c.bytes);
         EXPECT_EQ(readWholeWavPcm16Info(p).has_value(), c.whole) << c.what;
     }
-    demotest::writeText(tmp_ / "ok.wav", whole);
+    storetest::writeText(tmp_ / "ok.wav", whole);
     const auto ok = readWholeWavPcm16Info(tmp_ / "ok.wav");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->frames, 500u);
@@ -87,7 +87,7 @@ TEST_F(WholeWav, OnlyAFileWhoseSizeAndHeaderAgreeIsWhole) {
     EXPECT_EQ(ok->sampleRate, 8000u);
     // Neither a folder nor a FIFO is opened (a FIFO would block the read).
     EXPECT_FALSE(readWholeWavPcm16Info(tmp_.path()));
-    EXPECT_FALSE(readWholeWavPcm16Info(demotest::makeFifo(tmp_ / "pipe.wav")));
+    EXPECT_FALSE(readWholeWavPcm16Info(storetest::makeFifo(tmp_ / "pipe.wav")));
 }
 
 class DemoTones : public FoldersTest {};
@@ -130,11 +130,11 @@ TEST_F(DemoTones, ARichToneIsNamedForItAndCarriesItsHarmonics) {
 TEST_F(DemoTones, AWholeToneIsReusedAndACutOneIsMadeAgainAtomically) {
     const fs::path p = DemoToneWriter::writeToneWAV("reuse", 330, 1, 44100, true);
     const std::string first = readAll(p);
-    demotest::setOldTime(p);
+    storetest::setOldTime(p);
     // Same name, other arguments: the whole file stays as it is, byte for byte.
     EXPECT_EQ(DemoToneWriter::writeToneWAV("reuse", 550, 3, 22050, true), p);
     EXPECT_EQ(readAll(p), first);
-    EXPECT_TRUE(demotest::isOld(p));
+    EXPECT_TRUE(storetest::isOld(p));
 
     fs::resize_file(p, first.size() / 2);
     DemoToneWriter::writeToneWAV("reuse", 330, 1, 44100, true);

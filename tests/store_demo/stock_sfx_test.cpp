@@ -3,19 +3,19 @@
 // audio, and which paths belong to the pack. A pack of two short recipes stands in for the real one here.
 #include <gtest/gtest.h>
 
-#include "DemoTestSupport.h"
 #include "store/demo/StockSFX.h"
 #include "store/demo/WavPcm16.h"
 #include "store/demo/sounds/StockSounds.h"
+#include "support/StoreFolders.h"
 
 namespace qv {
 namespace {
 
-using demotest::FoldersTest;
-using demotest::isOld;
-using demotest::readAll;
-using demotest::setOldTime;
-using demotest::writeText;
+using storetest::FoldersTest;
+using storetest::isOld;
+using storetest::readAll;
+using storetest::setOldTime;
+using storetest::writeText;
 namespace fs = std::filesystem;
 
 const std::vector<synth::StockSound>& tinyPack() {
@@ -180,7 +180,7 @@ TEST_F(StockPack, DurationIsZeroForWhatIsNotReadableAudio) {
     EXPECT_EQ(StockSFX::duration(tmp_ / "text.wav"), 0);
     EXPECT_EQ(StockSFX::duration(tmp_ / "missing.wav"), 0);
     EXPECT_EQ(StockSFX::duration(tmp_.path()), 0);
-    EXPECT_EQ(StockSFX::duration(demotest::makeFifo(tmp_ / "pipe.wav")), 0); // returns at once
+    EXPECT_EQ(StockSFX::duration(storetest::makeFifo(tmp_ / "pipe.wav")), 0); // returns at once
 }
 
 TEST_F(StockPack, PackMembershipAndThePlaceBelowDemoSounds) {

@@ -72,13 +72,17 @@ std::string encodeWavPcm16(const std::vector<std::int16_t>& interleaved, std::ui
 std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::uint32_t sampleRate) {
     const std::size_t channels = planes.size();
     const std::size_t frames = channels ? planes[0].size() : 0;
-    std::vector<std::int16_t> interleaved(frames * channels);
-    for (std::size_t c = 0; c < channels; ++c)
-        for (std::size_t i = 0; i < frames; ++i) {
+    std::string out = wavPcm16Header(sampleRate, std::uint16_t(channels), std::uint32_t(frames));
+    out.resize(kWavPcm16HeaderBytes + frames * channels * 2);
+    char* p = out.data() + kWavPcm16HeaderBytes;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < channels; ++c) {
             const double v = std::clamp(double(planes[c][i]), -1.0, 1.0);
-            interleaved[i * channels + c] = std::int16_t(std::clamp(std::lround(v * 32767.0), -32768L, 32767L));
+            const auto u = std::uint16_t(std::int16_t(std::lround(v * 32767.0)));
+            *p++ = char(u & 0xff);
+            *p++ = char(u >> 8);
         }
-    return encodeWavPcm16(interleaved, sampleRate, std::uint16_t(channels));
+    return out;
 }
 
 std::optional<WavPcm16Info> readWholeWavPcm16Info(const std::filesystem::path& path) {

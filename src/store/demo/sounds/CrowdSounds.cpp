@@ -164,7 +164,7 @@ void clapCrowd(Buffer& b, Rng& rng) {
     // A section clapping together: clap, clap, clap-clap-clap.
     rhythmClap(b, rng, 0.05, 5.3, "x.x.xxx.", 0.25, 45, 0.18);
     crowdBed(b, rng, 0, 6, swell(0.5, 4.5, 5.9), 0.12, 0.5);
-    cheer(b, rng, 5.0, 5.8, 10, 0.12);
+    cheer(b, rng, 4.4, 5.0, 10, 0.12);
     arena(b);
 }
 

@@ -276,12 +276,12 @@ private:
     std::vector<Strike> strikes_; // in time order
 };
 
-const std::vector<Partial> kDeskBell{{1, 1, 1.4}, {2.32, 0.5, 0.7}, {4.25, 0.3, 0.35}, {6.63, 0.15, 0.2}};
-const std::vector<Partial> kChurchBell{{0.5, 0.6, 4.0}, {1, 0.8, 2.6},   {1.19, 0.5, 2.0}, {1.5, 0.35, 1.5},
-                                       {2, 0.7, 1.6},   {2.5, 0.2, 0.9}, {3, 0.3, 0.8},    {4.1, 0.15, 0.5}};
+const std::vector<Partial> kDeskBell{{1, 1, 0.9}, {2.32, 0.5, 0.5}, {4.25, 0.3, 0.25}, {6.63, 0.15, 0.15}};
+const std::vector<Partial> kChurchBell{{0.5, 0.6, 2.4}, {1, 0.8, 1.8},   {1.19, 0.5, 1.5}, {1.5, 0.35, 1.2},
+                                       {2, 0.7, 1.2},   {2.5, 0.2, 0.7}, {3, 0.3, 0.6},    {4.1, 0.15, 0.4}};
 const std::vector<Partial> kShipBell{
-    {1, 1, 2.2}, {2.01, 0.45, 1.2}, {2.76, 0.3, 0.9}, {5.4, 0.15, 0.4}, {8.9, 0.06, 0.2}};
-const std::vector<Partial> kGong{{1, 1, 1.6}, {1.59, 0.5, 1.0}, {2.14, 0.4, 0.7}, {2.65, 0.3, 0.5}, {4.1, 0.15, 0.3}};
+    {1, 1, 1.3}, {2.01, 0.45, 0.8}, {2.76, 0.3, 0.6}, {5.4, 0.15, 0.3}, {8.9, 0.06, 0.15}};
+const std::vector<Partial> kGong{{1, 1, 0.7}, {1.59, 0.5, 0.5}, {2.14, 0.4, 0.4}, {2.65, 0.3, 0.3}, {4.1, 0.15, 0.2}};
 
 void bellRing(Buffer& b, Rng& rng) {
     Bell bell(2093, kDeskBell);
@@ -310,7 +310,7 @@ void bellDesk(Buffer& b, Rng& rng) {
 void bellSchool(Buffer& b, Rng& rng) {
     // An electric bell: a clapper hammering a gong some eighteen times a second.
     Bell bell(1480, kGong);
-    for (double at = 0; at < 2.6; at += 1 / 18.0)
+    for (double at = 0; at < 2.4; at += 1 / 18.0)
         bell.strike(at + rng.range(0, 0.004), rng.range(0.07, 0.1));
     bell.render(b, rng);
     reverb(b, 0.6, 1.4, 0.2);
@@ -368,11 +368,11 @@ std::vector<StockSound> effectSounds() {
         {"whistle_short", 0.9, whistleShort},
         {"whistle_long", 2.4, whistleLong},
         {"whistle_double", 1.3, whistleDouble},
-        {"bell_ring", 2.5, bellRing},
-        {"bell", 7.0, bellToll},
-        {"bell_desk", 4.0, bellDesk},
-        {"bell_school", 3.6, bellSchool},
-        {"bell_boxing", 3.8, bellBoxing},
+        {"bell_ring", 3.0, bellRing},
+        {"bell", 8.5, bellToll},
+        {"bell_desk", 5.0, bellDesk},
+        {"bell_school", 4.5, bellSchool},
+        {"bell_boxing", 5.0, bellBoxing},
         {"sports_bat_crack", 2.0, batCrack, 0.12},
     };
 }

@@ -16,6 +16,7 @@ struct StockSound {
     double seconds = 0; // exact length of the rendered sound
     std::function<void(Buffer&, Rng&)> render;
     double loudness = 0.18; // RMS of the loudest 0.4 s the finished sound is brought to
+    double bpm = 0;         // the tempo of music, 0 for effects
 };
 
 /// The whole pack in a fixed order (built once; any thread).

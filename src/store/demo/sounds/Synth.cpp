@@ -155,21 +155,26 @@ void fadeEdges(Buffer& buffer, double fadeIn, double fadeOut) {
 
 void finish(Buffer& buffer, double loudness, double ceiling) {
     highPass(buffer, 25);
-    fadeEdges(buffer);
+    // A quarter-second fade at the end: a sound cut off while still ringing never ends in a click.
+    fadeEdges(buffer, 0.002, 0.25);
     const std::size_t n = buffer.frames();
     double peak = 0;
     for (std::size_t i = 0; i < n; ++i)
         peak = std::max({peak, double(std::abs(buffer.left()[i])), double(std::abs(buffer.right()[i]))});
     if (peak <= 0) return;
-    // Loudest 0.4 s window, stepped by 0.1 s, from running sums of squares.
+    // Loudest 0.4 s window, stepped by 0.1 s: a running sum of squares, no copy of the sound.
     const std::size_t win = std::min(n, framesOf(0.4)), hop = std::max<std::size_t>(1, framesOf(0.1));
-    std::vector<double> energy(n + 1, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-        energy[i + 1] =
-            energy[i] + double(buffer.left()[i]) * buffer.left()[i] + double(buffer.right()[i]) * buffer.right()[i];
-    double loudest = 0;
-    for (std::size_t start = 0; start + win <= n; start += hop)
-        loudest = std::max(loudest, std::sqrt((energy[start + win] - energy[start]) / double(2 * win)));
+    auto energyAt = [&](std::size_t i) {
+        return double(buffer.left()[i]) * buffer.left()[i] + double(buffer.right()[i]) * buffer.right()[i];
+    };
+    double sum = 0, loudest = 0;
+    for (std::size_t i = 0; i < win; ++i)
+        sum += energyAt(i);
+    for (std::size_t start = 0; start + win <= n; start += hop) {
+        loudest = std::max(loudest, std::sqrt(std::max(0.0, sum) / double(2 * win)));
+        for (std::size_t i = start; i < start + hop && i + win < n; ++i)
+            sum += energyAt(i + win) - energyAt(i);
+    }
     double g = ceiling / peak;
     if (loudest > 0) g = std::min(g, loudness / loudest);
     buffer.scale(g);

@@ -150,7 +150,7 @@ struct Song {
     const Style* style;
 
     double barSeconds() const { return 240.0 / bpm; }
-    int bars() const { return std::clamp(2 * int(std::lround(7.0 / barSeconds())), 4, 8); }
+    int bars() const { return std::clamp(2 * int(std::lround(5.5 / barSeconds())), 4, 8); }
     double seconds() const { return bars() * barSeconds() + 2.4; }
 };
 
@@ -451,7 +451,8 @@ const std::vector<Song>& songs() {
 std::vector<StockSound> walkonSounds() {
     std::vector<StockSound> out;
     for (const Song& song : songs())
-        out.push_back({song.key, song.seconds(), [&song](Buffer& b, Rng& rng) { Band(b, rng, song).play(); }, 0.2});
+        out.push_back(
+            {song.key, song.seconds(), [&song](Buffer& b, Rng& rng) { Band(b, rng, song).play(); }, 0.2, song.bpm});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Per-user folders in a temporary folder and an in-memory settings store for every test of the suite.
+// Store tests: the per-user folders in a temporary folder and an in-memory settings store for each test,
+// and small file helpers.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,7 +15,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "support/TestFiles.h"
 
-namespace qv::demotest {
+namespace qv::storetest {
 
 namespace fs = std::filesystem;
 
@@ -56,4 +57,4 @@ inline fs::path makeFifo(const fs::path& p) {
     return p;
 }
 
-} // namespace qv::demotest
+} // namespace qv::storetest
