@@ -98,6 +98,7 @@ TEST(EffectUnits, ProcessNeverAllocates) {
         tp.setPitch(pitches[step]);
         tp.setBypass(step == 6);
         for (int i = 0; i < 40; ++i) {
+            if (step == 7) tp.setPitch(-1200.0f + 60.0f * float(i)); // a glide: a new pitch every block
             tp.render(ptr, kChannels, kBlock, src);
             eq.process(ptr, kChannels, kBlock);
             reverb.process(ptr, kChannels, kBlock);
