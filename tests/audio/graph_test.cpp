@@ -342,8 +342,9 @@ TEST(GraphEffects, AHostedEqualiserShapesTheSignalAndItsBypassIsExact) {
 /// Plays its input at twice the speed by dropping every other frame: pulls 2 x frames per call.
 class DoubleSpeed final : public VariableRateProcessor {
 public:
-    void prepare(double, int maxFrames, int channels) override {
+    RetiredState prepare(double, int maxFrames, int channels) override {
         scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(maxFrames) * 2));
+        return {};
     }
     void render(float* const* out, int channelCount, int frames, PullSource& input) noexcept override {
         std::vector<float*> p;

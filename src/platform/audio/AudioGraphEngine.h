@@ -144,6 +144,8 @@ private:
     friend class PlayerNode;
     friend class MixerNode;
     friend class OutputNode;
+    friend class EffectNode;
+    friend class VariableRateNode;
     class QueueContext;
     class MainContext;
     struct Connection {
@@ -168,7 +170,7 @@ private:
     // Graph, with graphMutex_ held.
     void changed();
     void publishPlan();
-    void prepareNode(AudioNode& node, int channels, bool mayBeRendering);
+    void prepareNode(AudioNode& node, int channels);
     bool reaches(const AudioNode* from, const AudioNode* to) const;
     void removeConnections(const AudioNode* node, bool outputs, bool inputs);
     void adoptChannels(int channels, bool publish = true);
