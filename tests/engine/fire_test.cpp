@@ -193,23 +193,36 @@ TEST_F(FireTest, ACrossFadeOverlapsTheOutgoingFadeWithTheIncomingVoice) {
 }
 
 TEST_F(FireTest, AQuantizedMultiPlayStartLandsOnTheBeatGridOfTheOldestVoice) {
-    const auto a = pad(file("a.wav", {std::vector<float>(2 * kRate, 0.5f), std::vector<float>(2 * kRate, 0.0f)}), "A");
-    const auto b = pad(file("b.wav", {std::vector<float>(2 * kRate, 0.0f), std::vector<float>(2 * kRate, 0.5f)}), "B");
-    fire(rig, b); // cache both
+    const std::vector<float> silent(2 * kRate, 0.0f);
+    // A (the oldest) on the left; C, off A's grid, and B on the right at levels that tell them apart.
+    const auto a = pad(file("a.wav", {std::vector<float>(2 * kRate, 0.5f), silent}), "A");
+    const auto c = pad(file("c.wav", {silent, std::vector<float>(2 * kRate, 0.25f)}), "C");
+    const auto b = pad(file("b.wav", {silent, std::vector<float>(2 * kRate, 0.5f)}), "B");
+    fire(rig, b); // cache all three; each single play stops the one before
+    fire(rig, c);
     fire(rig, a);
+    rig.advance(0.3);
+    fire(rig, c, true); // unquantized: from the next block, 0.3 s in
     rig.engine->setQuantizeStack(true);
     rig.engine->setQuantizeBPM(120);
     rig.engine->setQuantizeBeats(1); // a 0.5 s grid
-    rig.advance(0.3);
-    const long aStart = firstAbove(rig.channel(0));
-    ASSERT_EQ(aStart, 0);
-    // Measured at the start of the last block rendered (0.3 s is 56 whole blocks and a part).
-    EXPECT_NEAR(rig.engine->peekQuantizeDelay(), 0.5 - 56 * 256.0 / kRate, 1e-9);
+    rig.advance(0.1);
+    // Measured at the start of the last block rendered: each advance ends in a short block (0.1 s is 18
+    // whole blocks and 192 frames), so the last one starts at 0.4 s less 192 frames.
+    EXPECT_NEAR(rig.engine->peekQuantizeDelay(), 0.5 - (0.4 * kRate - 192) / kRate, 1e-9);
     rig.engine->play(b, true);
-    EXPECT_GT(rig.engine->voices().back().startedAt, rig.engine->voices().front().startedAt);
     rig.advance(0.5);
-    EXPECT_EQ(firstAbove(rig.channel(1)), aStart + 24000); // exactly one beat after A
-    EXPECT_EQ(rig.engine->elapsed(b.id), rig.engine->elapsed(b.id)); // readable, not negative
+
+    const auto left = rig.channel(0), right = rig.channel(1);
+    const long aStart = firstAbove(left);
+    const long cStart = firstAbove(right);
+    const long bStart = firstAbove(right, 0.3f); // B's 0.5 over C's 0.25
+    ASSERT_EQ(aStart, 0);
+    ASSERT_EQ(cStart, 14400);
+    EXPECT_EQ(bStart, aStart + 24000) << "one beat after the oldest voice, not on the grid of " << cStart;
+    EXPECT_NEAR(right[std::size_t(bStart)], 0.75f, 1e-6);
+    // B's readout follows what the device has played of it (to the block the readout is taken at).
+    EXPECT_NEAR(rig.engine->elapsed(b.id), double(rig.captured() - bStart) / kRate, 256.0 / kRate);
 }
 
 TEST_F(FireTest, HardStopSilencesFromTheNextBlockAndStopFreesTheSlot) {
