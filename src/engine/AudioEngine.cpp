@@ -24,15 +24,13 @@ namespace {
 
 double workingRate(const audio::AudioGraphEngine& engine) {
     const double rate = engine.mainMixerNode()->outputFormat() ? engine.mainMixerNode()->outputFormat()->sampleRate()
-                                                                : engine.sampleRate();
+                                                               : engine.sampleRate();
     return rate > 1000 ? rate : 44100;
 }
 
 } // namespace
 
-audio::ParametricEQ& AudioEngine::Slot::eqUnit() const {
-    return static_cast<audio::ParametricEQ&>(eq->processor());
-}
+audio::ParametricEQ& AudioEngine::Slot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
 audio::TimePitch& AudioEngine::Slot::timePitchUnit() const {
     return static_cast<audio::TimePitch&>(timePitch->processor());
 }
@@ -51,7 +49,8 @@ void AudioEngine::Slot::cancelWork() {
 }
 
 AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Options options, QObject* parent)
-    : QObject(parent), hardware_(std::move(hardware)), clock_(options.clock) {
+    : QObject(parent), openStreamFile_(std::move(options.openStreamFile)), hardware_(std::move(hardware)),
+      clock_(options.clock) {
     if (!clock_) clock_ = engine::makeQtEngineClock();
     deviceNoteQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.devicenotes");
     bufferCache_ = std::make_unique<DecodedAudioCache>();
@@ -59,6 +58,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     audio::AudioGraphEngine::Options graphOptions;
     graphOptions.hardware = hardware_;
     graphOptions.notifierThread = options.notifierThread;
+    graphOptions.streamReaders = 2 * poolSize; // a looping voice keeps two passes
     broadcast_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
     monitor_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
     bBus_ = std::make_shared<audio::MixerNode>();
@@ -183,6 +183,7 @@ void AudioEngine::startHousekeeping() {
 
 void AudioEngine::meterTick() {
     flushMeters();
+    collectUnderruns();
     if (++housekeepTick_ >= 6) {
         housekeepTick_ = 0;
         housekeep();
@@ -228,8 +229,10 @@ void AudioEngine::setPaused(bool paused) {
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
             if (!slot->busy) continue;
-            if (paused) slot->player->pause();
-            else slot->player->play();
+            if (paused)
+                slot->player->pause();
+            else
+                slot->player->play();
         }
     isPaused_ = paused;
     emit isPausedChanged();

@@ -69,9 +69,10 @@ struct EngineRig {
     static constexpr double kRate = 48000;
     static constexpr int kBlock = 256;
 
-    /// `application` stands in for the running application whose activation the engine observes.
+    /// `application` stands in for the running application whose activation the engine observes;
+    /// `openStreamFile` opens the files the engine streams (a slow stand-in, say).
     explicit EngineRig(std::vector<audiohw::DummyDeviceConfig> devices = {engineTestDevice()},
-                       QObject* application = nullptr) {
+                       QObject* application = nullptr, StreamFileOpener openStreamFile = {}) {
         ensureQtApp();
         hardware = audiohw::DummyAudioHardware::create(std::move(devices), audiohw::DummyClock::manual);
         clock = std::make_shared<engine::ManualEngineClock>();
@@ -79,6 +80,7 @@ struct EngineRig {
         options.clock = clock;
         options.notifierThread = false;
         options.application = application;
+        options.openStreamFile = std::move(openStreamFile);
         engine = std::make_unique<AudioEngine>(hardware, options);
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();
@@ -100,10 +102,12 @@ struct EngineRig {
     template <class Render> void pumpFrames(std::int64_t frames, Render&& render) {
         while (frames > 0) {
             const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
-            // Streamed segments read ahead on the graph's reader thread; faster than real time they are
-            // filled here, so a test never hears a reader that fell behind.
-            engine->broadcast().primeStreams();
-            engine->monitor().primeStreams();
+            // Streamed segments read ahead on the graphs' reader threads; faster than real time they are
+            // filled here, so a test never hears a reader that fell behind (unless it wants to).
+            if (primeStreams) {
+                engine->broadcast().primeStreams();
+                engine->monitor().primeStreams();
+            }
             render(n);
             clock->advance(double(n) / kRate);
             settle();
@@ -144,6 +148,9 @@ struct EngineRig {
         return n;
     }
 
+    /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces
+    /// the blocks itself.
+    bool primeStreams = true;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AudioEngine> engine;

@@ -112,38 +112,47 @@ void DecodedAudioCache::evictIfFull() {
         erase(map_.find(order_.front()));
 }
 
-void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
+void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::function<void()> done) {
     ++pending_;
-    const std::uint64_t id = nextDecodeId_++;
+    const std::uint64_t id = nextWorkId_++;
     const bool hasContext = context != nullptr;
-    // The caller's handler and context stay here on the main thread; the queue carries only the id.
-    deliveries_.emplace(id, [hasContext, guard = QPointer<QObject>(context), handler = std::move(handler)](
-                                std::optional<CachedAudio> audio, const audio::AudioError& error) {
+    // The caller's continuation and context stay here on the main thread; the queue carries only the id.
+    deliveries_.emplace(id, [hasContext, guard = QPointer<QObject>(context), done = std::move(done)] {
         if (hasContext && !guard) return; // the caller is gone
-        if (handler) handler(std::move(audio), error);
+        if (done) done();
     });
-    if (!target_) {
-        audio::AudioError error{audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
+    queue_.start([this, id, work = std::move(work)] {
+        if (work) work();
         QMetaObject::invokeMethod(
-            this, [this, id, error] { deliver(id, std::nullopt, error); }, Qt::QueuedConnection);
-        return;
-    }
-    queue_.start([this, id, path, target = *target_] {
-        audio::AudioError error;
-        std::optional<CachedAudio> audio = decode_(path, target, &error);
-        QMetaObject::invokeMethod(
-            this, [this, id, audio = std::move(audio), error = std::move(error)] { deliver(id, audio, error); },
-            Qt::QueuedConnection);
+            this, [this, id] { deliver(id); }, Qt::QueuedConnection);
     });
 }
 
-void DecodedAudioCache::deliver(std::uint64_t id, std::optional<CachedAudio> audio, const audio::AudioError& error) {
+void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
+    struct Outcome {
+        std::optional<CachedAudio> audio;
+        audio::AudioError error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::function<void()> work;
+    if (target_)
+        work = [outcome, path, target = *target_, decode = decode_] {
+            outcome->audio = decode(path, target, &outcome->error);
+        };
+    else
+        outcome->error = {audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
+    run(std::move(work), context, [outcome, handler = std::move(handler)] {
+        if (handler) handler(std::move(outcome->audio), outcome->error);
+    });
+}
+
+void DecodedAudioCache::deliver(std::uint64_t id) {
     --pending_;
     const auto it = deliveries_.find(id);
     if (it == deliveries_.end()) return;
-    auto handler = std::move(it->second);
+    auto done = std::move(it->second);
     deliveries_.erase(it);
-    handler(std::move(audio), error);
+    done();
 }
 
 void DecodedAudioCache::invalidate(const std::string& path) {

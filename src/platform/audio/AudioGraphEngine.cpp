@@ -12,7 +12,7 @@
 //  - volumes, pans, bypass flags: atomics read once per block and ramped;
 //  - tap audio: a preallocated SPSC ring of block slots per tap (render -> notifier); taps are
 //    published by atomic pointer and retired like plans;
-//  - streamed file audio: a lock-free ring per segment (stream reader -> render);
+//  - streamed file audio: a lock-free ring per segment (stream readers -> render);
 //  - the render clock and counters: atomics (render -> any thread).
 // render() below takes no lock, allocates nothing, does no I/O and never logs.
 #include "platform/audio/AudioGraphEngine.h"
@@ -103,7 +103,7 @@ AudioGraphEngine::AudioGraphEngine(Options options)
     : options_(std::move(options)), hardware_(options_.hardware), lastRenderTime_(kNoTime) {
     renderContext_ = std::make_unique<QueueContext>(retired_);
     mainContext_ = std::make_unique<MainContext>();
-    streamReader_ = std::make_unique<StreamReader>();
+    streamReader_ = std::make_unique<StreamReader>(options_.streamReaders);
 
     double rate = options_.sampleRate;
     int channels = options_.channels;
