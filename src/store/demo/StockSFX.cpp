@@ -51,8 +51,10 @@ bool soundFileIsWhole(const synth::StockSound& s, const fs::path& file, bool che
     return info && info->channels == 2 && info->sampleRate == StockSFX::kSampleRate && info->frames == framesOf(s);
 }
 
-bool generate(const fs::path& root, const synth::StockSound& s) {
-    return writeFileAtomically(fileOf(root, s), encodeWavPcm16(synth::renderStockSound(s), StockSFX::kSampleRate));
+/// Makes one sound and writes it; `wav` is the caller's scratch for the file's bytes.
+bool generate(const fs::path& root, const synth::StockSound& s, std::string& wav) {
+    synth::renderStockSoundWav(s, StockSFX::kSampleRate, wav);
+    return writeFileAtomically(fileOf(root, s), wav);
 }
 
 /// Makes the sounds on worker threads; returns how many could not be written.
@@ -60,8 +62,10 @@ int generateAll(const fs::path& root, const std::vector<const synth::StockSound*
     std::atomic<std::size_t> next{0};
     std::atomic<int> failed{0};
     auto work = [&] {
+        synth::PlanePool pool; // each worker reuses its own memory from sound to sound
+        std::string wav;
         for (std::size_t i = next++; i < todo.size(); i = next++)
-            if (!generate(root, *todo[i])) ++failed;
+            if (!generate(root, *todo[i], wav)) ++failed;
     };
     const std::size_t threads =
         std::min<std::size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
@@ -222,7 +226,8 @@ std::optional<fs::path> StockSFX::path(const std::string& name) {
             bool made;
             {
                 std::lock_guard lock(gInstallMutex);
-                made = generate(folder(), *sound);
+                std::string wav;
+                made = generate(folder(), *sound, wav);
             }
             if (made) notifyRefresh();
         }

@@ -56,27 +56,29 @@ public:
     /// is in place: the audio engine empties its decoded-audio cache (hook `stockSoundsRefreshed()` here,
     /// through a queued call when installing off the main thread).
     using RefreshObserver = std::function<void()>;
+    /// Any thread.
     int addRefreshObserver(RefreshObserver observer);
     void removeRefreshObserver(int token);
 
-    /// Makes sure every sound of the pack is in place. Sounds are made afresh when the version file is
-    /// missing or names another pack; otherwise a sound is made only when its file is missing or not whole
-    /// (unforced: its size is wrong; `force`: also its header is wrong). On a pack change, or when forced,
-    /// files that would shadow a pack sound (same name, another media extension) are removed. Gaps are filled
-    /// from the legacy folder, never over a pack sound. The credit and manifest documents and the version
-    /// file are written when their content differs. Never throws; failures are counted, not raised.
+    /// Main thread (any thread works; installations wait for each other). Makes sure every sound of the pack is in
+    /// place. Sounds are made afresh when the version file is missing or names another pack; otherwise a sound is made
+    /// only when its file is missing or not whole (unforced: its size is wrong; `force`: also its header is wrong). On
+    /// a pack change, or when forced, files that would shadow a pack sound (same name, another media extension) are
+    /// removed. Gaps are filled from the legacy folder, never over a pack sound. The credit and manifest documents and
+    /// the version file are written when their content differs. Never throws; failures are counted, not raised.
     Report ensureInstalled(bool force);
 
-    /// The installed file for a stock sound name (no extension): "Walkons" first for names beginning
-    /// "walkon" (any case), else "Sound FX", then the other one, then the legacy folder; in each the name
-    /// with ".wav", then ".mp3". A pack sound whose file is missing or cut is made again first (the whole
-    /// pack when the version is not current). Nothing when no file exists.
+    /// Main thread, blocking. The installed file for a stock sound name (no extension): "Walkons" first for names
+    /// beginning "walkon" (any case), else "Sound FX", then the other one, then the legacy folder; in each the name
+    /// with ".wav", then ".mp3". A pack sound whose file is missing or cut is made again first (the whole pack when the
+    /// version is not current). Nothing when no file exists.
     std::optional<std::filesystem::path> path(const std::string& name);
 
-    /// Seconds of an audio file (frames over rate when it opens as audio, else its container's duration
-    /// when positive and finite); 0 for anything unreadable and for anything but a regular file.
+    /// Any thread, blocking (reads the file's header). Seconds of an audio file (frames over rate when it opens as
+    /// audio, else its container's duration when positive and finite); 0 for anything unreadable and for anything but a
+    /// regular file.
     static double duration(const std::filesystem::path& file);
-    /// True for a path inside "Demo Sounds" or the legacy folder.
+    /// Any thread; compares paths only. True for a path inside "Demo Sounds" or the legacy folder.
     static bool isBuiltInDemoPath(const std::filesystem::path& file);
     /// The place of a stock file below "Demo Sounds" ("Sound FX/air_horn.wav"): its own path below that
     /// folder, or for a file of the legacy folder the sub-folder its name chooses; nothing for other files.

@@ -69,10 +69,9 @@ std::string encodeWavPcm16(const std::vector<std::int16_t>& interleaved, std::ui
     return out;
 }
 
-std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::uint32_t sampleRate) {
-    const std::size_t channels = planes.size();
-    const std::size_t frames = channels ? planes[0].size() : 0;
-    std::string out = wavPcm16Header(sampleRate, std::uint16_t(channels), std::uint32_t(frames));
+void encodeWavPcm16(const float* const* planes, std::size_t channels, std::size_t frames, std::uint32_t sampleRate,
+                    std::string& out) {
+    out.assign(wavPcm16Header(sampleRate, std::uint16_t(channels), std::uint32_t(frames)));
     out.resize(kWavPcm16HeaderBytes + frames * channels * 2);
     char* p = out.data() + kWavPcm16HeaderBytes;
     for (std::size_t i = 0; i < frames; ++i)
@@ -82,6 +81,14 @@ std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::u
             *p++ = char(u & 0xff);
             *p++ = char(u >> 8);
         }
+}
+
+std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::uint32_t sampleRate) {
+    std::vector<const float*> p;
+    for (const auto& plane : planes)
+        p.push_back(plane.data());
+    std::string out;
+    encodeWavPcm16(p.data(), planes.size(), planes.empty() ? 0 : planes[0].size(), sampleRate, out);
     return out;
 }
 

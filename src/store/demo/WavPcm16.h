@@ -25,6 +25,9 @@ std::string encodeWavPcm16(const std::vector<std::int16_t>& interleaved, std::ui
 /// A whole file from one plane per channel (all the same length), rounded to 16 bits and clamped to full
 /// scale. Pure.
 std::string encodeWavPcm16(const std::vector<std::vector<float>>& planes, std::uint32_t sampleRate);
+/// The same from `channels` planes of `frames` samples, into `out` (replaced; its memory reused). Pure.
+void encodeWavPcm16(const float* const* planes, std::size_t channels, std::size_t frames, std::uint32_t sampleRate,
+                    std::string& out);
 
 /// What a whole file's header says.
 struct WavPcm16Info {

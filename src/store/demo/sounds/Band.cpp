@@ -92,14 +92,16 @@ void kick(Buffer& b, double at, double gain, double tune, double decay) {
 void snare(Buffer& b, Rng& rng, double at, double gain, double tone) {
     const Pan pp = Pan::at(0.05);
     Svf wires;
-    wires.set(4500, 0.7);
+    OnePole air;
+    wires.set(3500, 0.7);
+    air.set(9000); // the wires' hiss, not a hiss up to the top of hearing
     double ph1 = 0, ph2 = 0;
     for (std::size_t i = framesOf(at); i < endFrame(b, at + 0.4); ++i) {
         const double t = double(i) / kRate - at;
         ph1 += tone / kRate;
         ph2 += tone * 1.63 / kRate;
         const double body = (sineOfCycles(ph1) + 0.5 * sineOfCycles(ph2)) * std::exp(-t / 0.06);
-        const double noise = wires.high(rng.bipolar()) * std::exp(-t / 0.13);
+        const double noise = air.low(wires.high(rng.bipolar())) * std::exp(-t / 0.1);
         b.add(i, (0.5 * body + 0.8 * noise) * gain * std::min(1.0, t / 0.0008), pp);
     }
 }

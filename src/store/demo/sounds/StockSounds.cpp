@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/DenormalGuard.h"
+#include "store/demo/WavPcm16.h"
 
 namespace qv::synth {
 
@@ -33,14 +34,24 @@ const StockSound* findStockSound(const std::string& key) {
     return it == all.end() ? nullptr : &*it;
 }
 
-std::vector<std::vector<float>> renderStockSound(const StockSound& sound) {
+namespace {
+Buffer rendered(const StockSound& sound) {
     // Reverb tails and filters decay towards subnormal numbers; flushed, they cost nothing.
     const audio::ScopedFlushDenormals flush;
     Buffer buffer(sound.seconds);
     Rng rng(seedOf(sound.key));
     sound.render(buffer, rng);
     finish(buffer, sound.loudness);
-    return std::move(buffer).planes();
+    return buffer;
+}
+} // namespace
+
+std::vector<std::vector<float>> renderStockSound(const StockSound& sound) { return rendered(sound).planes(); }
+
+void renderStockSoundWav(const StockSound& sound, std::uint32_t sampleRate, std::string& out) {
+    const Buffer buffer = rendered(sound);
+    const float* planes[2] = {buffer.left(), buffer.right()};
+    encodeWavPcm16(planes, 2, buffer.frames(), sampleRate, out);
 }
 
 } // namespace qv::synth

@@ -26,6 +26,8 @@ const StockSound* findStockSound(const std::string& key);
 /// Renders a sound: its buffer, its recipe with a generator seeded from its key, then the common finish.
 /// Two planes of exactly framesOf(seconds) samples. Any thread.
 std::vector<std::vector<float>> renderStockSound(const StockSound& sound);
+/// The same sound as a 16-bit WAV file's bytes, into `out` (whose memory is reused). Any thread.
+void renderStockSoundWav(const StockSound& sound, std::uint32_t sampleRate, std::string& out);
 
 // The families, each in its own file.
 std::vector<StockSound> effectSounds();

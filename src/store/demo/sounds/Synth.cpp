@@ -18,6 +18,40 @@ double sineOfCycles(double cycles) {
     return table[i] + (table[i + 1] - table[i]) * frac;
 }
 
+namespace {
+thread_local PlanePool* tPool = nullptr;
+} // namespace
+
+PlanePool::PlanePool() : previous_(tPool) { tPool = this; }
+PlanePool::~PlanePool() { tPool = previous_; }
+
+std::vector<float> PlanePool::take(std::size_t frames) {
+    std::vector<float> plane;
+    // The spare with the most room, so long planes keep going to long sounds.
+    auto best = std::max_element(spare_.begin(), spare_.end(),
+                                 [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (best != spare_.end()) {
+        plane = std::move(*best);
+        spare_.erase(best);
+    }
+    plane.assign(frames, 0.f);
+    return plane;
+}
+
+void PlanePool::give(std::vector<float>&& plane) {
+    if (plane.capacity() > 0 && spare_.size() < 12) spare_.push_back(std::move(plane));
+}
+
+Buffer::Buffer(double seconds)
+    : l_(tPool ? tPool->take(framesOf(seconds)) : std::vector<float>(framesOf(seconds), 0.f)),
+      r_(tPool ? tPool->take(l_.size()) : std::vector<float>(l_.size(), 0.f)) {}
+
+Buffer::~Buffer() {
+    if (!tPool) return;
+    tPool->give(std::move(l_));
+    tPool->give(std::move(r_));
+}
+
 void Buffer::mix(const Buffer& other, std::size_t at, double gain) {
     for (std::size_t i = 0; i < other.frames() && at + i < frames(); ++i) {
         l_[at + i] += float(other.l_[i] * gain);

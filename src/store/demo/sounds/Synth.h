@@ -58,10 +58,34 @@ struct Pan {
     }
 };
 
-/// Two planes of float samples at kRate.
+/// While one lives on a thread, the buffers made on that thread reuse each other's memory: a pack is made
+/// of many buffers, and fresh memory for each costs more in page faults than the synthesis itself. The
+/// memory goes with the pool.
+class PlanePool {
+public:
+    PlanePool();
+    ~PlanePool();
+    PlanePool(const PlanePool&) = delete;
+    PlanePool& operator=(const PlanePool&) = delete;
+
+    std::vector<float> take(std::size_t frames);
+    void give(std::vector<float>&& plane);
+
+private:
+    std::vector<std::vector<float>> spare_;
+    PlanePool* previous_;
+};
+
+/// Two planes of float samples at kRate (memory from the thread's PlanePool when there is one).
 class Buffer {
 public:
-    explicit Buffer(double seconds) : l_(framesOf(seconds), 0.f), r_(l_.size(), 0.f) {}
+    explicit Buffer(double seconds);
+    ~Buffer();
+    Buffer(Buffer&&) = default;
+    Buffer& operator=(Buffer&&) = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
     std::size_t frames() const { return l_.size(); }
     double seconds() const { return double(frames()) / kRate; }
     float* left() { return l_.data(); }
@@ -87,7 +111,14 @@ public:
     /// Mixes `other` in from frame `at`, scaled.
     void mix(const Buffer& other, std::size_t at, double gain = 1);
     void scale(double gain);
-    std::vector<std::vector<float>> planes() && { return {std::move(l_), std::move(r_)}; }
+    /// The two planes, moved out (an initializer list would copy them).
+    std::vector<std::vector<float>> planes() && {
+        std::vector<std::vector<float>> out;
+        out.reserve(2);
+        out.push_back(std::move(l_));
+        out.push_back(std::move(r_));
+        return out;
+    }
 
 private:
     std::vector<float> l_, r_;
