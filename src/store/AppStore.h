@@ -23,6 +23,7 @@
 //   AppStoreDraft.cpp       working draft, recovery snapshots and restoring one
 //   AppStoreShowOptions.cpp show options between the show, the settings and the store
 //   AppStoreReadouts.cpp    now-playing readouts: the broadcast waveform, prefetch; cue-stack sequence work
+//   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
 #include <QObject>
 
 #include <cstdint>
@@ -432,6 +433,20 @@ public:
 
     float masterVolume() const { return masterVolume_; }
 
+    // =====================================================================================================
+    // ==== Shell key hook (shell/ShellKeyHook.cpp)
+    // =====================================================================================================
+    /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
+    struct ShellKeyPress {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        std::string characters;
+    };
+    /// Called by the main window's key monitor for every key press before the focused control sees it;
+    /// true when the press was used (it goes no further). Without a handler nothing is used.
+    bool handleShellKey(const ShellKeyPress& press);
+    void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
+
 signals:
     void showChanged();
     void multiPlayChanged();
@@ -690,6 +705,9 @@ private:
     bool ioPatchLiveMode_ = false;
     GameClockState gameClock_;
     ShotClockState shotClock_;
+
+    // Shell key hook
+    std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
 };
 
 } // namespace qv
