@@ -1,10 +1,13 @@
 #include "shell/ShellRoot.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shell/BoardShellBody.h"
 #include "shell/PlaceholderPanel.h"
+#include "shell/ShowKeymap.h"
+#include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
@@ -25,6 +28,8 @@ QWidget* build(const ShellParts::Factory& factory, AppStore& store, QWidget* par
 ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     : QMainWindow(parent), store_(store), parts_(std::move(parts)) {
     setObjectName("ShellRoot");
+    // Menus, tool tips and sheets are windows of their own: the dark look is the application's.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) ShellStyle::applyToApplication(*app);
     ShellStyle::applyTo(this);
     setMinimumSize(QVMetrics::minWindow);
     resize(QVMetrics::defaultWindow);
@@ -61,7 +66,12 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     refreshChrome();
     refreshWorkspace();
     refreshTitle();
+
+    sheets_ = new ShellSheets(store_, parts_, this);
+    ShowKeymap::install(store_);
 }
+
+QDialog* ShellRoot::sheet(AppStore::Sheet sheet) const { return sheets_->dialog(sheet); }
 
 ShellRoot::~ShellRoot() = default;
 

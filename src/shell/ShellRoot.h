@@ -7,6 +7,7 @@
 #include "shell/ShellParts.h"
 
 class QStackedWidget;
+class QDialog;
 class QVBoxLayout;
 
 namespace qv {
@@ -30,6 +31,11 @@ public:
     /// Built the first time the stacks workspace comes to the front.
     QWidget* stacksBody() const { return stacksBody_; }
     QWidget* transportDock() const { return dock_; }
+    /// The open dialog of a sheet, else nullptr.
+    QDialog* sheet(AppStore::Sheet sheet) const;
+    class ShellSheets* sheets() const {
+        return sheets_;
+    }
 
 private:
     void refreshChrome();
@@ -44,6 +50,7 @@ private:
     QWidget* boardBody_ = nullptr;
     QWidget* stacksBody_ = nullptr;
     QWidget* dock_ = nullptr;
+    class ShellSheets* sheets_ = nullptr;
 };
 
 } // namespace qv

@@ -24,6 +24,7 @@
 //   AppStoreShowOptions.cpp show options between the show, the settings and the store
 //   AppStoreReadouts.cpp    now-playing readouts: the broadcast waveform, prefetch; cue-stack sequence work
 //   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
+//   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 #include <QObject>
 
 #include <cstdint>
@@ -446,6 +447,12 @@ public:
     /// true when the press was used (it goes no further). Without a handler nothing is used.
     bool handleShellKey(const ShellKeyPress& press);
     void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
+
+    // ==== Play log and history panels (shell/ShellPanels.cpp)
+    /// Empties the show's play log as one undoable edit that marks the show changed.
+    void clearPlayLog();
+    /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
+    void clearUndoHistory();
 
 signals:
     void showChanged();

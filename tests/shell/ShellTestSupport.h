@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -20,6 +21,7 @@ inline void ensureGuiApp() {
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     QVMotion::setAnimationsEnabled(false);
+    ShellStyle::applyToApplication(app);
 }
 
 /// Renders the widget at its current size into images/<name>.png and returns the image.
