@@ -1,5 +1,6 @@
 // Decode and encode of a large show against a plain JSON parse and dump of the same text, in the
-// same run. Prints time per megabyte and the ratios as "figure" lines.
+// same run, and the cost of refusing a hostile document. Prints time per megabyte and the ratios as
+// "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
 
@@ -39,9 +40,10 @@ ShowSet largeShow() {
                 pad.effects.fadeIn = 0.5f;
                 pad.effects.fadeOut = 1.25f;
                 pad.effects.compOn = true;
-                pad.effects.volumeEnvelope = std::vector<EnvelopePoint>{
-                    {Uuid::random(), 0.25, 0}, {Uuid::random(), 0.75, 1}, {Uuid::random(), 9.5, 0.8},
-                    {Uuid::random(), 10.75, 0}};
+                pad.effects.volumeEnvelope = std::vector<EnvelopePoint>{{Uuid::random(), 0.25, 0},
+                                                                        {Uuid::random(), 0.75, 1},
+                                                                        {Uuid::random(), 9.5, 0.8},
+                                                                        {Uuid::random(), 10.75, 0}};
                 pad.effects.busSends = std::vector<BusSend>{{AudioBusId::aux1, 0.5f}, {AudioBusId::dsm, 0.25f}};
                 pad.midi->inChannel = 10;
                 pad.midi->inNote = static_cast<std::uint8_t>(36 + b);
@@ -59,7 +61,8 @@ ShowSet largeShow() {
         stack.name = "Stack " + std::to_string(s + 1);
         for (int i = 0; i < 200; ++i) {
             StackStep step;
-            step.buttonId = show.groups[static_cast<std::size_t>(i % 26)].pages[0].buttons[static_cast<std::size_t>(i % 48)].id;
+            step.buttonId =
+                show.groups[static_cast<std::size_t>(i % 26)].pages[0].buttons[static_cast<std::size_t>(i % 48)].id;
             step.title = "Step " + std::to_string(i + 1);
             step.preWait = 0.5;
             step.postWait = 1.5;
@@ -116,5 +119,15 @@ int main() {
     // Building the records, beyond the parse itself, against the plain parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_plain_parse target <=2\n", (decode - parse) / parse);
     std::printf("figure model_encode_build_cost %.2f x_plain_dump target <=2\n", (encode - dump) / dump);
+
+    // A hostile document: 50 MB of nested arrays is refused at the depth bound, before any tree is built.
+    const std::string deep = std::string(std::size_t(25) << 20, '[') + std::string(std::size_t(25) << 20, ']');
+    bool refused = true;
+    const double reject = bestSeconds(runs, [&] { refused = refused && !json::decodeText<ShowSet>(deep); });
+    if (!refused) {
+        std::fprintf(stderr, "the nested document was not refused\n");
+        return 1;
+    }
+    std::printf("figure json_reject_deep_50mb_ms %.3f ms target <=500\n", reject * 1000);
     return 0;
 }
