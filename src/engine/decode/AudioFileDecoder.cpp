@@ -38,26 +38,25 @@ class GrowingBuffer {
 public:
     GrowingBuffer(const AudioFormat& format, std::int64_t expected) : format_(format), expected_(expected) {}
 
-    /// Room for `frames` more; the planes to write them at, or null (no memory, or past kMaxFrames).
-    float* const* reserve(std::int64_t frames) {
+    /// Appends `frames` of `planes`; false when there is no memory for them, or they would pass kMaxFrames.
+    bool append(const float* const* planes, std::int64_t frames) {
         const std::int64_t need = length_ + frames;
-        if (need > kMaxFrames) return nullptr;
+        if (need > kMaxFrames) return false;
         if (!buffer_ || need > std::int64_t(buffer_->frameCapacity())) {
             std::int64_t capacity = buffer_ ? std::int64_t(buffer_->frameCapacity()) * 2 : expected_;
             capacity = std::min(std::max(capacity, need), kMaxFrames);
             auto grown = PcmBuffer::make(format_, std::uint32_t(capacity));
-            if (!grown) return nullptr;
+            if (!grown) return false;
             for (int c = 0; buffer_ && c < format_.channelCount(); ++c)
                 std::copy(buffer_->floatChannelData()[c], buffer_->floatChannelData()[c] + length_,
                           grown->floatChannelData()[c]);
             buffer_ = std::move(grown);
         }
-        planes_.resize(std::size_t(format_.channelCount()));
         for (int c = 0; c < format_.channelCount(); ++c)
-            planes_[std::size_t(c)] = buffer_->floatChannelData()[c] + length_;
-        return planes_.data();
+            std::copy(planes[c], planes[c] + frames, buffer_->floatChannelData()[c] + length_);
+        length_ = need;
+        return true;
     }
-    void advance(std::int64_t frames) { length_ += frames; }
     std::int64_t length() const { return length_; }
     std::shared_ptr<PcmBuffer> take() {
         if (buffer_) buffer_->setFrameLength(std::uint32_t(length_));
@@ -69,7 +68,6 @@ private:
     std::int64_t expected_;
     std::shared_ptr<PcmBuffer> buffer_;
     std::int64_t length_ = 0;
-    std::vector<float*> planes_;
 };
 
 /// Frames to expect from the file at the target rate: its stated length, but never more than its size
@@ -96,40 +94,32 @@ std::shared_ptr<PcmBuffer> decodeWhole(AudioFile& file, audio::AudioConverter* c
             noMemory(path, error);
         return nullptr;
     };
-    std::shared_ptr<PcmBuffer> chunk;
-    if (converter && !(chunk = PcmBuffer::make(file.processingFormat(), kChunkFrames))) {
+    // Chunks go through a buffer of their own, so the result never grows just to find the end.
+    auto chunk = PcmBuffer::make(file.processingFormat(), kChunkFrames);
+    const std::uint32_t convertedCapacity = converter ? converter->outputCapacityFor(kChunkFrames) : 0;
+    auto converted = converter ? PcmBuffer::make(target, convertedCapacity) : nullptr;
+    if (!chunk || (converter && !converted)) {
         noMemory(path, error);
         return nullptr;
     }
     std::int64_t rc = 0;
     for (std::int64_t read = 0;;) {
-        if (!converter) {
-            float* const* planes = output.reserve(kChunkFrames);
-            if (!planes) return tooLong();
-            const std::int64_t got = file.readFrames(read, planes, kChunkFrames, error);
-            if (got < 0) return nullptr;
-            if (got == 0) break; // the real end, wherever the header put it
-            read += got;
-            output.advance(got);
-            continue;
-        }
         const std::int64_t got = file.readFrames(read, chunk->floatChannelData(), kChunkFrames, error);
         if (got < 0) return nullptr;
-        if (got == 0) break;
+        if (got == 0) break; // the real end, wherever the header put it
         read += got;
-        const std::int64_t room = converter->outputCapacityFor(std::uint32_t(got));
-        float* const* planes = output.reserve(room);
-        if (!planes) return tooLong();
-        rc = converter->process(chunk->floatChannelData(), got, planes, room);
+        if (!converter) {
+            if (!output.append(chunk->floatChannelData(), got)) return tooLong();
+            continue;
+        }
+        rc = converter->process(chunk->floatChannelData(), got, converted->floatChannelData(), convertedCapacity);
         if (rc < 0) break;
-        output.advance(rc);
+        if (!output.append(converted->floatChannelData(), rc)) return tooLong();
     }
     while (converter && rc >= 0) {
-        float* const* planes = output.reserve(kChunkFrames);
-        if (!planes) return tooLong();
-        rc = converter->process(nullptr, 0, planes, kChunkFrames);
+        rc = converter->process(nullptr, 0, converted->floatChannelData(), convertedCapacity);
         if (rc <= 0) break;
-        output.advance(rc);
+        if (!output.append(converted->floatChannelData(), rc)) return tooLong();
     }
     if (converter && (rc < 0 || output.length() == 0)) {
         const std::string why = rc < 0 ? "the converter refused the audio" : "empty";

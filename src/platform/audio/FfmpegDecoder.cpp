@@ -70,6 +70,7 @@ public:
 
     ~FfmpegDecoder() override {
         closeInput();
+        avcodec_parameters_free(&params_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
     }
@@ -168,14 +169,24 @@ private:
         if (rc < 0)
             return setAudioError(error, AudioError::Code::notAudio,
                                  name + ": not a readable audio file (" + avErrorText(rc) + ")");
-        rc = avformat_find_stream_info(input_, nullptr);
-        if (rc < 0)
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + ": no stream information (" + avErrorText(rc) + ")");
-        stream_ = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &codecDef_, 0);
-        if (stream_ < 0 || !codecDef_)
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + (stream_ < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
+        if (params_ && reopened()) {
+            // Opened again to start afresh: what the stream holds is known, and probing it again (reading
+            // and decoding seconds of it) would make every seek cost as much as the first open.
+            avcodec_parameters_copy(input_->streams[stream_]->codecpar, params_);
+        } else {
+            rc = avformat_find_stream_info(input_, nullptr);
+            if (rc < 0)
+                return setAudioError(error, AudioError::Code::notAudio,
+                                     name + ": no stream information (" + avErrorText(rc) + ")");
+            const int stream = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &codecDef_, 0);
+            if (stream < 0 || !codecDef_)
+                return setAudioError(error, AudioError::Code::notAudio,
+                                     name + (stream < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
+            if (params_ && stream != stream_)
+                return setAudioError(error, AudioError::Code::decodeFailed,
+                                     name + ": the file changed while it was read");
+            stream_ = stream;
+        }
         for (unsigned i = 0; i < input_->nb_streams; ++i)
             if (int(i) != stream_) input_->streams[i]->discard = AVDISCARD_ALL;
         const AVStream* st = input_->streams[stream_];
@@ -185,12 +196,16 @@ private:
             if (!checkDecodedFormat(path_, rate, channels, error)) return false;
             rate_ = rate;
             format_ = *AudioFormat::make(rate, channels);
+            params_ = avcodec_parameters_alloc();
+            if (!params_ || avcodec_parameters_copy(params_, st->codecpar) < 0)
+                return setAudioError(error, AudioError::Code::outOfMemory, name);
         } else if (rate != rate_ || channels != format_.channelCount()) {
             return setAudioError(error, AudioError::Code::decodeFailed, name + ": the file changed while it was read");
         }
         timeBase_ = st->time_base;
         if (!openCodec(error)) return false;
-        parserCodec_ = avcodec_alloc_context3(codecDef_);
+        // The parser needs the stream's parameters (Vorbis: its headers), not a decoder's state.
+        parserCodec_ = avcodec_alloc_context3(nullptr);
         if (parserCodec_ && avcodec_parameters_to_context(parserCodec_, st->codecpar) >= 0) {
             parser_ = av_parser_init(codecDef_->id);
             if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
@@ -206,12 +221,20 @@ private:
         return true;
     }
 
+    /// Whether the demuxer, opened again, shows the stream as it was: a header that names it (not a
+    /// format whose streams appear only as packets are read), of the same codec.
+    bool reopened() const {
+        return !(input_->ctx_flags & AVFMTCTX_NOHEADER) && stream_ >= 0 && unsigned(stream_) < input_->nb_streams &&
+               input_->streams[stream_]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+               input_->streams[stream_]->codecpar->codec_id == params_->codec_id;
+    }
+
     /// A fresh decoder: a flushed one keeps state (random generators, delay lines) a new one does not have.
     bool openCodec(AudioError* error) {
         avcodec_free_context(&codec_);
         codec_ = avcodec_alloc_context3(codecDef_);
         if (!codec_) return setAudioError(error, AudioError::Code::outOfMemory, path_.string());
-        int rc = avcodec_parameters_to_context(codec_, input_->streams[stream_]->codecpar);
+        int rc = avcodec_parameters_to_context(codec_, params_);
         codec_->pkt_timebase = perSample(); // packets carry their place in samples
         if (rc >= 0) rc = avcodec_open2(codec_, codecDef_, nullptr);
         if (rc < 0)
@@ -288,11 +311,12 @@ private:
         return rewind(0, error);
     }
 
-    /// Sample count of the packet in packet_, without decoding it. Every packet goes through the parser,
-    /// which for some codecs (Vorbis) needs the packet before to size the next.
+    /// Sample count of the packet in packet_, without decoding it. When counting, every packet goes
+    /// through the parser, which for some codecs (Vorbis) needs the packet before to size the next;
+    /// timestamps give the container's durations, good enough to choose what a seek skips.
     std::int64_t packetDuration() {
         std::int64_t d = 0;
-        if (parser_) {
+        if (parser_ && timing_ == Timing::counted) {
             parser_->duration = 0;
             std::uint8_t* out = nullptr;
             int outSize = 0;
@@ -302,8 +326,10 @@ private:
             const int parsedRate = parserCodec_->sample_rate;
             if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
         }
-        if (d <= 0) d = av_get_audio_frame_duration2(input_->streams[stream_]->codecpar, packet_->size);
-        if (d <= 0 && packet_->duration > 0) d = av_rescale_q(packet_->duration, timeBase_, perSample());
+        const std::int64_t stated = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
+        if (d <= 0 && timing_ != Timing::counted) d = stated;
+        if (d <= 0) d = av_get_audio_frame_duration2(params_, packet_->size);
+        if (d <= 0) d = stated;
         return std::max<std::int64_t>(d, 0);
     }
 
@@ -476,6 +502,7 @@ private:
     std::filesystem::path path_;
     AVFormatContext* input_ = nullptr;
     const AVCodec* codecDef_ = nullptr;
+    AVCodecParameters* params_ = nullptr; // the stream as the first open found it
     AVCodecContext* codec_ = nullptr;
     AVCodecParserContext* parser_ = nullptr;
     AVCodecContext* parserCodec_ = nullptr;

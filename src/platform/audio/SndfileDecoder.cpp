@@ -2,6 +2,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
@@ -47,6 +49,20 @@ bool lengthFromDataSize(int format) {
     case SF_FORMAT_ALAW: return true;
     default: return false;
     }
+}
+
+/// Whether the file starts as MPEG audio (an ID3 tag or a frame header) or Ogg Vorbis, which FFmpeg
+/// reads: libsndfile is then not asked at all (it would only hand them over, after leaking on a broken
+/// Vorbis header and printing its MP3 reader's warnings).
+bool startsAsFfmpegsOwn(const std::filesystem::path& path) {
+    unsigned char head[64] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) return true;
+    if (got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0) return true;
+    return got >= 35 && std::memcmp(head, "OggS", 4) == 0 && std::memcmp(head + 28, "\x01vorbis", 7) == 0;
 }
 
 class SndfileDecoder final : public AudioDecoder {
@@ -145,6 +161,10 @@ private:
 std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver,
                                                  bool keepEveryEncoding) {
     *handOver = false;
+    if (!keepEveryEncoding && startsAsFfmpegsOwn(path)) {
+        *handOver = true;
+        return nullptr;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -175,6 +195,7 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
 }
 
 std::optional<double> sndfileHeaderDuration(const std::filesystem::path& path) {
+    if (startsAsFfmpegsOwn(path)) return std::nullopt;
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return std::nullopt;
