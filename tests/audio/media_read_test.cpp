@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
@@ -138,7 +139,9 @@ const std::vector<Format>& formats() {
 
 /// Positions a player asks for: the start, frames around the end, and random ones.
 std::vector<std::int64_t> positionsIn(std::int64_t n, unsigned seed) {
-    std::vector<std::int64_t> positions = {n - 700, 0, 1, n - 1, n / 2, 3, n - 2000};
+    std::vector<std::int64_t> positions;
+    for (std::int64_t at : {n - 700, std::int64_t(0), std::int64_t(1), n - 1, n / 2, std::int64_t(3), n - 2000})
+        positions.push_back(std::clamp<std::int64_t>(at, 0, n - 1));
     std::mt19937 random(seed);
     for (int i = 0; i < 24; ++i)
         positions.push_back(std::int64_t(random() % std::uint32_t(n)));
@@ -177,6 +180,38 @@ TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
         checkPositionedReads(*looped, reference, positionsIn(n, 1), f.tolerance, "after a read to the end");
         // Seeks back and forth in a file that has not been read before.
         checkPositionedReads(*stated, reference, positionsIn(n, 2), f.tolerance, "freshly opened");
+    }
+}
+
+TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
+    // Ten frames: less than one codec frame, less than a resampler's filter.
+    TempFolder dir;
+    std::vector<float> click(10, 0.0f);
+    click[4] = 0.9f;
+    click[5] = -0.6f;
+    writeWav(dir / "click.wav", {click, click}, kRate, 16);
+    for (const Format& f : formats()) {
+        SCOPED_TRACE(f.name);
+        const auto path = dir / (std::string("click-") + f.name);
+        make(f.recipe, dir / "click.wav", path);
+        AudioError error;
+        auto fresh = AudioFile::openForReading(path, &error);
+        if (!fresh) {
+            // Some encoders write no frame a decoder can read for so short an input (FFmpeg's own command
+            // reads nothing from these either): that file is refused with a clear error.
+            static const std::set<std::string> writeNothing = {"t.opus", "opus.webm", "22k.mp3", "24k.mp3",
+                                                               "t.m4a",  "adts.aac",  "t.mp2"};
+            EXPECT_TRUE(writeNothing.count(f.name)) << error.message;
+            EXPECT_NE(error.message.find(path.filename().string()), std::string::npos) << error.message;
+            continue;
+        }
+        const Planes reference = readToEnd(*fresh);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(fresh->length(), n);
+        auto looped = AudioFile::openForReading(path);
+        readToEnd(*looped);
+        checkPositionedReads(*looped, reference, positionsIn(n, 4), f.tolerance, "after a read to the end");
     }
 }
 
