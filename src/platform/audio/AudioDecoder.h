@@ -22,9 +22,9 @@ public:
     virtual std::int64_t length() const = 0;
     /// True when the stated length is only an estimate (from the bitrate, or from a container whose
     /// durations are rounded) that reads may pass or fall short of.
-    virtual bool lengthIsEstimate() const = 0;
+    virtual bool lengthIsEstimate() const { return false; }
     /// The real end of the stream, once a read has met it.
-    virtual std::optional<std::int64_t> knownEnd() const = 0;
+    virtual std::optional<std::int64_t> knownEnd() const { return std::nullopt; }
     /// Decodes frames [start, start + frames) into `dest[c]` for every channel of the format, the same
     /// samples whatever was read before. Returns the frames written, fewer only at the real end of the
     /// stream; -1 on a decode error.
