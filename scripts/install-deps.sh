@@ -20,7 +20,7 @@ packages=(
   libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   librubberband-dev libfftw3-dev
   # audio devices and the private test server
-  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
+  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   # test fixtures (tone and file generation)
   sox libsox-fmt-all ffmpeg
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test with the test services up: ./scripts/run-tests.sh BUILD_DIR [ctest args...]
+# The services are stopped however the run ends (also on Ctrl+C or a TERM to this script), together with
+# any server a test started for itself and could not stop.
 set -uo pipefail
 build="$1"; shift
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -8,10 +10,31 @@ build="$(cd "$root" && cd "$build" && pwd)"
 
 # shellcheck source=/dev/null
 source "$here/test-services.sh"
+
+ctest_pid=""
+# shellcheck disable=SC2317 # run by the trap
+finish() {
+  # CTest runs in a process group of its own: ending the group ends the tests it had running.
+  if [ -n "$ctest_pid" ] && _qv_running "$ctest_pid"; then
+    kill -TERM -- "-$ctest_pid" 2>/dev/null
+    wait "$ctest_pid" 2>/dev/null
+  fi
+  services_stop
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 services_start "$build/test-services" || { echo "run-tests: the test services did not start"; exit 1; }
-trap 'services_stop' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 export QV_TEST_TMP="$build/test-tmp"
 mkdir -p "$QV_TEST_TMP"
-cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@"
+cd "$build" || exit 1
+# In the background so that a signal reaches the traps at once rather than after CTest ends.
+setsid ctest --output-on-failure -j "$(nproc)" "$@" &
+ctest_pid=$!
+wait "$ctest_pid"
+status=$?
+ctest_pid=""
+exit "$status"

@@ -6,205 +6,92 @@
 # socket, and two null sinks whose monitors the tests record:
 #   qv_test_stereo  2 channels, 48 kHz, float (the default sink)
 #   qv_test_8ch     8 channels, 48 kHz, float
-# Exports PULSE_SERVER and PULSE_CLIENTCONFIG for the tests; stopped by its process id. A test that needs
-# a server of its own (to stop and restart it) runs `_qv_pulse_start DIR` (or `_qv_pipewire_start DIR`),
-# finds its address and process id in DIR/server.address and DIR/server.pid, and stops it with
-# `_qv_pulse_stop_stale DIR` (or `_qv_pipewire_stop_stale DIR`).
+# Only tests of what plays on the default sink play on qv_test_stereo; other tests that play load sinks
+# of their own, so a monitor holds one test's sound.
+# Exports PULSE_SERVER and PULSE_CLIENTCONFIG for the tests.
 #
 # PipeWire's PulseAudio server with the same two null sinks, for the `pulse` tests that run once more
-# against it: pipewire, wireplumber and pipewire-pulse on a private runtime folder and a private session
-# bus, every process stopped by its id. Exports QV_PIPEWIRE_PULSE_SERVER.
+# against it: dbus-daemon, pipewire, wireplumber and pipewire-pulse on a private runtime folder and a
+# private session bus, each started once the one it needs answers. Exports QV_PIPEWIRE_PULSE_SERVER.
+#
+# A test that needs a server of its own (to stop and restart it) runs `_qv_pulse_start DIR [SECONDS]` (or
+# `_qv_pipewire_start DIR [SECONDS]`), finds its address and process id in DIR/server.address and
+# DIR/server.pid, and stops it with `_qv_stop DIR`.
+#
+# Every process a start launches carries QV_TEST_SERVICE=DIR in its environment, and every DIR is listed
+# in the registry file QV_TEST_SERVICES_REGISTRY: stopping a DIR ends exactly the processes that carry
+# its mark (also those whose id was never recorded, and the daemons that detach), and services_stop ends
+# those of every DIR listed, so a server a timed-out test started is stopped with the rest.
 
-QV_PULSE_PID=""
-QV_PULSE_DIR=""
-QV_PULSE_SOCKET_DIR=""
-QV_PIPEWIRE_PIDS=""
-QV_PIPEWIRE_RUNTIME=""
+QV_TEST_SERVICES_TIMEOUT="${QV_TEST_SERVICES_TIMEOUT:-60}" # seconds a whole start may take
+QV_TEST_CLIENT_TIMEOUT=5                                    # seconds one client call may take
 
 services_start() {
   local dir="$1"
   mkdir -p "$dir"
+  export QV_TEST_SERVICES_REGISTRY="${QV_TEST_SERVICES_REGISTRY:-$dir/started}"
+  services_stop # whatever an interrupted run left behind
   _qv_pulse_start "$dir/pulse" && _qv_pipewire_start "$dir/pipewire"
 }
 
 services_stop() {
-  _qv_pipewire_stop
-  _qv_pulse_stop
+  local dir
+  [ -n "${QV_TEST_SERVICES_REGISTRY:-}" ] && [ -f "$QV_TEST_SERVICES_REGISTRY" ] || return 0
+  while IFS= read -r dir; do
+    _qv_stop "$dir"
+    case "$dir" in /tmp/qv-*) rm -rf "$dir" ;; esac # a test's own, left by a test that was killed
+  done < <(sort -u "$QV_TEST_SERVICES_REGISTRY")
+  rm -f "$QV_TEST_SERVICES_REGISTRY"
   return 0
 }
 
-# The null sinks every test server carries, loaded once it answers; pactl talks to PULSE_SERVER.
-_qv_null_sinks() {
-  pactl load-module module-null-sink sink_name=qv_test_stereo channels=2 rate=48000 format=float32le \
-    sink_properties=device.description=QV-Test-Stereo >/dev/null &&
-  pactl load-module module-null-sink sink_name=qv_test_8ch channels=8 rate=48000 format=float32le \
-    sink_properties=device.description=QV-Test-8ch >/dev/null &&
-  pactl set-default-sink qv_test_stereo
-}
-
-_qv_pipewire_start() {
-  local dir="$1" tool
-  for tool in pipewire wireplumber pipewire-pulse dbus-daemon pactl; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "test-services: $tool is missing (run scripts/install-deps.sh)" >&2
-      return 1
+# Ends every process started for DIR: asks them to end, gives them three seconds, then kills those left
+# (each time only processes that still carry the mark); returns once all are gone. Also removes what
+# the start made under /tmp.
+_qv_stop() {
+  local dir="$1" pids deadline _
+  for _ in 1 2; do # a second sweep for anything started while the first ended
+    mapfile -t pids < <(_qv_marked "$dir")
+    [ ${#pids[@]} -gt 0 ] || break
+    kill "${pids[@]}" 2>/dev/null
+    deadline=$(($(_qv_now) + 3000000))
+    while [ -n "$(_qv_alive "${pids[@]}")" ] && [ "$(_qv_now)" -lt "$deadline" ]; do
+      sleep 0.02
+    done
+    mapfile -t pids < <(_qv_marked "$dir")
+    [ ${#pids[@]} -gt 0 ] || continue
+    kill -KILL "${pids[@]}" 2>/dev/null
+    deadline=$(($(_qv_now) + 2000000))
+    while [ -n "$(_qv_alive "${pids[@]}")" ] && [ "$(_qv_now)" -lt "$deadline" ]; do
+      sleep 0.02
+    done
+  done
+  [ -z "$(_qv_marked "$dir")" ] || echo "test-services: processes of $dir would not end: $(_qv_marked "$dir")" >&2
+  local made
+  for made in runtime.path socket.path; do
+    if [ -f "$dir/$made" ]; then
+      case "$(cat "$dir/$made")" in /tmp/qv-pipewire.* | /tmp/qv-pulse.*) rm -rf "$(cat "$dir/$made")" ;; esac
+      rm -f "$dir/$made"
     fi
   done
-  _qv_pipewire_stop_stale "$dir"
-  rm -rf "$dir"
-  mkdir -p "$dir/home" "$dir/state"
-  # The server's socket lies under the runtime folder; a deep checkout gets that folder under /tmp.
-  QV_PIPEWIRE_RUNTIME="$dir/runtime"
-  if [ ${#QV_PIPEWIRE_RUNTIME} -gt 80 ]; then
-    QV_PIPEWIRE_RUNTIME="$(mktemp -d /tmp/qv-pipewire.XXXXXX)"
-    echo "$QV_PIPEWIRE_RUNTIME" > "$dir/runtime.path"
-  fi
-  mkdir -p "$QV_PIPEWIRE_RUNTIME"
-  chmod 700 "$QV_PIPEWIRE_RUNTIME"
-
-  local address="unix:$QV_PIPEWIRE_RUNTIME/pulse/native" pid
-  (
-    export HOME="$dir/home" XDG_RUNTIME_DIR="$QV_PIPEWIRE_RUNTIME" XDG_STATE_HOME="$dir/state" \
-      XDG_CONFIG_HOME="$dir/home/.config" DBUS_SYSTEM_BUS_ADDRESS="disabled:"
-    # wireplumber will not run without a session bus: a private one, never the desktop's.
-    dbus-daemon --session --fork --address="unix:path=$QV_PIPEWIRE_RUNTIME/bus" --print-pid=3 \
-      3>"$dir/dbus.pid" >/dev/null 2>"$dir/dbus.log" || exit 1
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$QV_PIPEWIRE_RUNTIME/bus"
-    pipewire >"$dir/pipewire.log" 2>&1 &
-    echo $! > "$dir/pipewire.pid"
-    wireplumber >"$dir/wireplumber.log" 2>&1 &
-    echo $! > "$dir/wireplumber.pid"
-    pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
-    echo $! > "$dir/pipewire-pulse.pid"
-  ) || { echo "test-services: the private session bus did not start" >&2; return 1; }
-  QV_PIPEWIRE_PIDS=""
-  for pid in dbus pipewire wireplumber pipewire-pulse; do
-    QV_PIPEWIRE_PIDS="$QV_PIPEWIRE_PIDS $(cat "$dir/$pid.pid" 2>/dev/null)"
-  done
-  cp "$dir/pipewire-pulse.pid" "$dir/server.pid"
-  echo "$address" > "$dir/server.address"
-  export QV_PIPEWIRE_PULSE_SERVER="$address"
-
-  local i
-  for i in $(seq 1 250); do
-    if PULSE_SERVER="$address" pactl info >/dev/null 2>&1; then
-      # The default sink is the session manager's to set: it has to be up as well.
-      if PULSE_SERVER="$address" _qv_null_sinks 2>/dev/null; then
-        return 0
-      fi
-      PULSE_SERVER="$address" pactl unload-module module-null-sink >/dev/null 2>&1
-    fi
-    sleep 0.02
-  done
-  echo "test-services: PipeWire's PulseAudio server did not answer; its logs:" >&2
-  tail -n 10 "$dir"/*.log >&2 2>/dev/null
-  _qv_pipewire_stop
-  return 1
-}
-
-# Processes left by an interrupted run in the same folder are stopped by their recorded ids, and only
-# when an id still belongs to a process started on that run's runtime folder.
-_qv_pipewire_stop_stale() {
-  local dir="$1" runtime="$1/runtime" name pid
-  [ -f "$dir/runtime.path" ] && runtime="$(cat "$dir/runtime.path")"
-  for name in pipewire-pulse wireplumber pipewire dbus; do
-    [ -f "$dir/$name.pid" ] || continue
-    pid="$(cat "$dir/$name.pid")"
-    if [ -n "$pid" ] && { tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime" ||
-      tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "unix:path=$runtime/bus"; }; then
-      _qv_terminate "$pid"
-    fi
-  done
-  case "$runtime" in /tmp/qv-pipewire.*) rm -rf "$runtime" ;; esac
-}
-
-_qv_pipewire_stop() {
-  local pid
-  for pid in $QV_PIPEWIRE_PIDS; do
-    _qv_terminate "$pid"
-  done
-  QV_PIPEWIRE_PIDS=""
-  case "$QV_PIPEWIRE_RUNTIME" in /tmp/qv-pipewire.*) rm -rf "$QV_PIPEWIRE_RUNTIME" ;; esac
-  QV_PIPEWIRE_RUNTIME=""
-}
-
-_qv_pulse_start() {
-  local dir="$1"
-  if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
-    echo "test-services: pulseaudio or pactl is missing (run scripts/install-deps.sh)" >&2
-    return 1
-  fi
-  QV_PULSE_DIR="$dir"
-  _qv_pulse_stop_stale "$dir"
-  rm -rf "$dir/runtime" "$dir/state" "$dir/home"
-  mkdir -p "$dir/runtime" "$dir/state" "$dir/home"
-  chmod 700 "$dir/runtime" "$dir/state" "$dir/home"
-
-  # A unix socket path may not exceed 107 bytes; a deep checkout gets its socket under /tmp instead.
-  local socket="$dir/runtime/native"
-  if [ ${#socket} -gt 100 ]; then
-    QV_PULSE_SOCKET_DIR="$(mktemp -d /tmp/qv-pulse.XXXXXX)"
-    socket="$QV_PULSE_SOCKET_DIR/native"
-  fi
-
-  printf 'autospawn = no\n' > "$dir/client.conf"
-  cat > "$dir/server.pa" <<EOF
-load-module module-native-protocol-unix socket=$socket auth-anonymous=1
-EOF
-
-  # Root (as in CI) may run a per-user server; it only warns. D-Bus is kept out of reach on purpose.
-  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config" \
-  PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" PULSE_CLIENTCONFIG="$dir/client.conf" \
-  DBUS_SESSION_BUS_ADDRESS="disabled:" DBUS_SYSTEM_BUS_ADDRESS="disabled:" \
-    pulseaudio -n -F "$dir/server.pa" --daemonize=no --system=no --use-pid-file=no \
-      --exit-idle-time=-1 --realtime=yes --high-priority=yes \
-      --log-target="file:$dir/server.log" --log-level=notice >"$dir/server.out" 2>&1 &
-  QV_PULSE_PID=$!
-  echo "$QV_PULSE_PID" > "$dir/server.pid"
-
-  echo "unix:$socket" > "$dir/server.address"
-  export PULSE_SERVER="unix:$socket"
-  export PULSE_CLIENTCONFIG="$dir/client.conf"
-
-  local i
-  for i in $(seq 1 250); do
-    if pactl info >/dev/null 2>&1; then
-      _qv_null_sinks && return 0
-      break
-    fi
-    if ! _qv_running "$QV_PULSE_PID"; then
-      break
-    fi
-    sleep 0.02
-  done
-  echo "test-services: the private PulseAudio server did not answer or took no null sinks; its log:" >&2
-  tail -n 20 "$dir/server.log" >&2 2>/dev/null
-  _qv_pulse_stop
-  return 1
-}
-
-# A server left by an interrupted run in the same folder is stopped by its recorded id, and only when
-# that id still belongs to a pulseaudio started with this folder's script.
-_qv_pulse_stop_stale() {
-  local dir="$1" pid
-  [ -f "$dir/server.pid" ] || return 0
-  pid="$(cat "$dir/server.pid")"
-  if [ -n "$pid" ] && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "pulseaudio -n -F $dir/server.pa"; then
-    _qv_terminate "$pid"
-  fi
   rm -f "$dir/server.pid"
 }
 
-# Asks the process to end, waits up to two seconds, then kills it. An exited process that its parent
-# has not reaped yet counts as gone.
-_qv_terminate() {
-  local pid="$1" i
-  kill "$pid" 2>/dev/null
-  for i in $(seq 1 100); do
-    _qv_running "$pid" || return 0
-    sleep 0.02
+_qv_alive() {
+  local pid
+  for pid in "$@"; do
+    _qv_running "$pid" && echo "$pid"
   done
-  kill -KILL "$pid" 2>/dev/null
+}
+
+# The live processes (not zombies) that carry DIR's mark.
+_qv_marked() {
+  local file pid
+  grep -lzxF "QV_TEST_SERVICE=$1" /proc/[0-9]*/environ 2>/dev/null | while IFS= read -r file; do
+    pid="${file#/proc/}"
+    pid="${pid%/environ}"
+    _qv_running "$pid" && echo "$pid"
+  done
 }
 
 _qv_running() {
@@ -213,15 +100,166 @@ _qv_running() {
   [ -n "$state" ] && [ "$state" != "Z" ] && [ "$state" != "X" ]
 }
 
-_qv_pulse_stop() {
-  if [ -n "$QV_PULSE_PID" ]; then
-    _qv_terminate "$QV_PULSE_PID"
-    wait "$QV_PULSE_PID" 2>/dev/null
-    rm -f "$QV_PULSE_DIR/server.pid"
-    QV_PULSE_PID=""
+_qv_register() {
+  [ -n "${QV_TEST_SERVICES_REGISTRY:-}" ] && echo "$1" >> "$QV_TEST_SERVICES_REGISTRY"
+  return 0
+}
+
+_qv_need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "test-services: $tool is missing (run scripts/install-deps.sh)" >&2
+      return 1
+    fi
+  done
+}
+
+# _qv_now: microseconds since the epoch.
+_qv_now() { echo "${EPOCHREALTIME/./}"; }
+
+# A client call that cannot hang: a server that accepts but never answers costs a few seconds.
+_qv_client() { timeout -k 1 "$QV_TEST_CLIENT_TIMEOUT" "$@"; }
+
+# _qv_await DEADLINE WHAT PID COMMAND...: runs COMMAND until it succeeds. Fails with a message when
+# process PID (if given) ends first or when DEADLINE (in _qv_now's unit) passes; the message names the
+# calling start's budget (its local `seconds`).
+_qv_await() {
+  local deadline="$1" what="$2" pid="$3"
+  shift 3
+  until "$@" >/dev/null 2>&1; do
+    if [ -n "$pid" ] && ! _qv_running "$pid"; then
+      echo "test-services: $what: its process ended before it answered" >&2
+      return 1
+    fi
+    if [ "$(_qv_now)" -ge "$deadline" ]; then
+      echo "test-services: $what did not answer within the ${seconds:-?} s a start may take" >&2
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# The null sinks every test server carries, loaded once it answers; the default sink is the stereo one
+# once the server says so (on PipeWire the session manager sets it). pactl talks to PULSE_SERVER.
+_qv_null_sinks() {
+  local deadline="$1" pactl=(_qv_client pactl)
+  if ! { "${pactl[@]}" load-module module-null-sink sink_name=qv_test_stereo channels=2 rate=48000 \
+    format=float32le sink_properties=device.description=QV-Test-Stereo >/dev/null &&
+    "${pactl[@]}" load-module module-null-sink sink_name=qv_test_8ch channels=8 rate=48000 format=float32le \
+      sink_properties=device.description=QV-Test-8ch >/dev/null &&
+    "${pactl[@]}" set-default-sink qv_test_stereo; }; then
+    echo "test-services: the server answered but took no null sinks" >&2
+    return 1
   fi
-  if [ -n "$QV_PULSE_SOCKET_DIR" ]; then
-    rm -rf "$QV_PULSE_SOCKET_DIR"
-    QV_PULSE_SOCKET_DIR=""
+  _qv_await "$deadline" "the default sink" "" _qv_default_sink_is qv_test_stereo
+}
+
+_qv_default_sink_is() { _qv_client pactl info 2>/dev/null | grep -qxF "Default Sink: $1"; }
+
+_qv_fail_start() {
+  local dir="$1" log
+  shift
+  echo "test-services: $*; the logs of $dir:" >&2
+  for log in "$dir"/*.log; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 10 "$log" >&2; }
+  done
+  _qv_stop "$dir"
+  return 1
+}
+
+# _qv_pipewire_start DIR [SECONDS]
+_qv_pipewire_start() {
+  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}"
+  _qv_need pipewire wireplumber pipewire-pulse dbus-daemon pw-cli pw-metadata pactl timeout || return 1
+  local deadline=$(($(_qv_now) + seconds * 1000000))
+  _qv_stop "$dir"
+  rm -rf "${dir:?}"
+  mkdir -p "$dir/home" "$dir/state"
+  _qv_register "$dir"
+  # The server's socket lies under the runtime folder; a deep checkout gets that folder under /tmp.
+  local runtime="$dir/runtime"
+  if [ ${#runtime} -gt 80 ]; then
+    runtime="$(mktemp -d /tmp/qv-pipewire.XXXXXX)"
+    echo "$runtime" > "$dir/runtime.path"
   fi
+  mkdir -p "$runtime"
+  chmod 700 "$runtime"
+
+  # wireplumber will not run without a session bus: a private one, never the desktop's.
+  local address="unix:$runtime/pulse/native"
+  local env=(env QV_TEST_SERVICE="$dir" HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_STATE_HOME="$dir/state"
+    XDG_CONFIG_HOME="$dir/home/.config" DBUS_SYSTEM_BUS_ADDRESS="disabled:"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" PULSE_SERVER="$address")
+  # With --fork it returns once the bus listens.
+  "${env[@]}" timeout -k 1 "$seconds" dbus-daemon --session --fork --address="unix:path=$runtime/bus" \
+    --print-pid=3 3>"$dir/dbus.pid" >/dev/null 2>"$dir/dbus.log" ||
+    { _qv_fail_start "$dir" "the private session bus did not start"; return 1; }
+
+  "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
+  echo $! > "$dir/pipewire.pid"
+  _qv_await "$deadline" "PipeWire's core" "$!" _qv_client "${env[@]}" pw-cli info 0 ||
+    { _qv_fail_start "$dir" "PipeWire did not start"; return 1; }
+
+  # The session manager is up once it has published the default-device metadata.
+  "${env[@]}" wireplumber >"$dir/wireplumber.log" 2>&1 &
+  echo $! > "$dir/wireplumber.pid"
+  _qv_await "$deadline" "the session manager (wireplumber)" "$!" _qv_has_default_metadata "${env[@]}" ||
+    { _qv_fail_start "$dir" "the session manager did not start"; return 1; }
+
+  "${env[@]}" pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+  echo $! > "$dir/pipewire-pulse.pid"
+  _qv_await "$deadline" "PipeWire's PulseAudio server" "$!" _qv_client "${env[@]}" pactl info ||
+    { _qv_fail_start "$dir" "PipeWire's PulseAudio server did not start"; return 1; }
+  PULSE_SERVER="$address" _qv_null_sinks "$deadline" ||
+    { _qv_fail_start "$dir" "PipeWire's PulseAudio server is not ready for the tests"; return 1; }
+
+  cp "$dir/pipewire-pulse.pid" "$dir/server.pid"
+  echo "$address" > "$dir/server.address"
+  export QV_PIPEWIRE_PULSE_SERVER="$address"
+}
+
+_qv_has_default_metadata() { _qv_client "$@" pw-metadata -n default 2>/dev/null | grep -q 'Found "default" metadata'; }
+
+# _qv_pulse_start DIR [SECONDS]
+_qv_pulse_start() {
+  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}"
+  _qv_need pulseaudio pactl timeout || return 1
+  local deadline=$(($(_qv_now) + seconds * 1000000))
+  _qv_stop "$dir"
+  rm -rf "${dir:?}/runtime" "${dir:?}/state" "${dir:?}/home" "${dir:?}"/*.log
+  mkdir -p "$dir/runtime" "$dir/state" "$dir/home"
+  chmod 700 "$dir/runtime" "$dir/state" "$dir/home"
+  _qv_register "$dir"
+
+  # A unix socket path may not exceed 107 bytes; a deep checkout gets its socket under /tmp instead.
+  local socket="$dir/runtime/native"
+  if [ ${#socket} -gt 100 ]; then
+    socket="$(mktemp -d /tmp/qv-pulse.XXXXXX)"
+    echo "$socket" > "$dir/socket.path"
+    socket="$socket/native"
+  fi
+
+  printf 'autospawn = no\n' > "$dir/client.conf"
+  cat > "$dir/server.pa" <<EOF
+load-module module-native-protocol-unix socket=$socket auth-anonymous=1
+EOF
+
+  # Root (as in CI) may run a per-user server; it only warns. D-Bus is kept out of reach on purpose.
+  QV_TEST_SERVICE="$dir" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config" \
+  PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" PULSE_CLIENTCONFIG="$dir/client.conf" \
+  DBUS_SESSION_BUS_ADDRESS="disabled:" DBUS_SYSTEM_BUS_ADDRESS="disabled:" \
+    pulseaudio -n -F "$dir/server.pa" --daemonize=no --system=no --use-pid-file=no \
+      --exit-idle-time=-1 --realtime=yes --high-priority=yes \
+      --log-target="file:$dir/server.log" --log-level=notice >"$dir/server-output.log" 2>&1 &
+  local pid=$!
+
+  export PULSE_SERVER="unix:$socket"
+  export PULSE_CLIENTCONFIG="$dir/client.conf"
+  _qv_await "$deadline" "the private PulseAudio server" "$pid" _qv_client pactl info ||
+    { _qv_fail_start "$dir" "the private PulseAudio server did not start"; return 1; }
+  _qv_null_sinks "$deadline" ||
+    { _qv_fail_start "$dir" "the private PulseAudio server is not ready for the tests"; return 1; }
+  echo "$pid" > "$dir/server.pid"
+  echo "unix:$socket" > "$dir/server.address"
 }

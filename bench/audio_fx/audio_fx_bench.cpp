@@ -1,11 +1,14 @@
 // Cost of each effect unit on one voice: a stereo 256-frame block at 48 kHz, as a fraction of the
 // real-time length of that block (the budget), timed over ten seconds of audio, best of three runs.
+// Then what a parameter move costs on the render thread, as a ratio to blocks without the move in the
+// same run: a pitch glide (a new pitch every block) and a reverb preset switch on a 64-channel bus.
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/Reverb.h"
 #include "platform/audio/TimePitch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -35,31 +38,89 @@ private:
     std::uniform_real_distribution<float> dist_{-0.25f, 0.25f};
 };
 
-// Runs `block` kBlocks times on a stereo buffer of noise; returns the best fraction of the budget.
-double budgetFraction(const std::function<void(float* const*)>& block) {
-    std::vector<float> storage(kChannels * kBlock);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> dist(-0.25f, 0.25f);
-    float* ch[kChannels] = {storage.data(), storage.data() + kBlock};
+// `channels` planes of one block, refilled with fresh noise before each timed block.
+class NoiseBlock {
+public:
+    NoiseBlock(int channels, unsigned seed, int frames = kBlock)
+        : storage_(static_cast<std::size_t>(channels) * static_cast<std::size_t>(frames)),
+          planes_(static_cast<std::size_t>(channels)), rng_(seed) {
+        for (std::size_t c = 0; c < planes_.size(); ++c)
+            planes_[c] = storage_.data() + c * static_cast<std::size_t>(frames);
+    }
+    float* const* refill() {
+        for (float& v : storage_)
+            v = dist_(rng_);
+        return planes_.data();
+    }
+
+private:
+    std::vector<float> storage_;
+    std::vector<float*> planes_;
+    std::mt19937 rng_;
+    std::uniform_real_distribution<float> dist_{-0.25f, 0.25f};
+};
+
+// Seconds one call of `block(planes, index)` takes.
+double timed(const std::function<void(float* const*, int)>& block, float* const* planes, int index) {
+    const auto t0 = std::chrono::steady_clock::now();
+    block(planes, index);
+    benchmark::DoNotOptimize(planes[0]);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs `block(planes, index)` kBlocks times on `channels` channels of noise; returns the best fraction
+// of the budget of three runs.
+double budgetFraction(const std::function<void(float* const*, int)>& block, int channels = kChannels) {
+    NoiseBlock input(channels, 1);
     const double budget = kBlocks * kBlock / kRate;
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         double spent = 0;
-        for (int b = 0; b < kBlocks; ++b) {
-            for (float& v : storage)
-                v = dist(rng); // fresh input, outside the timing
-            const auto t0 = std::chrono::steady_clock::now();
-            block(ch);
-            benchmark::DoNotOptimize(storage.data());
-            spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
+        for (int b = 0; b < kBlocks; ++b)
+            spent += timed(block, input.refill(), b);
         best = std::min(best, spent / budget);
+    }
+    return best;
+}
+
+// Runs `block(planes, index)` `blocks` times on `channels` channels of `frames` frames of noise, a pattern
+// repeating every `period` blocks; returns the cost (seconds) of its costliest block. Each place in the
+// pattern is timed at its best over the repetitions, so the machine's jitter does not count, only what
+// the block does.
+double costliestBlockOfPattern(const std::function<void(float* const*, int)>& block, int channels, int frames,
+                               int blocks, int period) {
+    NoiseBlock input(channels, 2, frames);
+    std::vector<double> best(static_cast<std::size_t>(period), 1e9);
+    for (int b = 0; b < blocks; ++b) {
+        double& at = best[static_cast<std::size_t>(b % period)];
+        at = std::min(at, timed(block, input.refill(), b));
+    }
+    return *std::max_element(best.begin(), best.end());
+}
+
+// Runs `moving` and `baseline` block for block, interleaved so that both meet the same machine, kBlocks
+// times each on `channels` channels of noise; returns the ratio of their total costs, best of three.
+double pairedRatio(const std::function<void(float* const*, int)>& moving,
+                   const std::function<void(float* const*, int)>& baseline, int channels) {
+    NoiseBlock a(channels, 3), b(channels, 3);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        double spentMoving = 0, spentBaseline = 0;
+        for (int i = 0; i < kBlocks; ++i) {
+            spentMoving += timed(moving, a.refill(), i);
+            spentBaseline += timed(baseline, b.refill(), i);
+        }
+        best = std::min(best, spentMoving / spentBaseline);
     }
     return best;
 }
 
 void figure(const char* name, double value, const char* target) {
     std::printf("figure %s %.5f budget_fraction target %s\n", name, value, target);
+}
+
+void ratio(const char* name, double value, const char* target) {
+    std::printf("figure %s %.3f x_baseline target %s\n", name, value, target);
 }
 
 } // namespace
@@ -76,8 +137,8 @@ int main() {
         }
         eq.setGlobalGain(3.5f);
         eq.prepare(kRate, kBlock, kChannels);
-        figure("fx_eq15_stereo_block", budgetFraction([&](float* const* ch) { eq.process(ch, kChannels, kBlock); }),
-               "<=0.002");
+        figure("fx_eq15_stereo_block",
+               budgetFraction([&](float* const* ch, int) { eq.process(ch, kChannels, kBlock); }), "<=0.002");
     }
     {
         TimePitch tp;
@@ -86,7 +147,7 @@ int main() {
         tp.prepare(kRate, kBlock, kChannels);
         NoiseSource src;
         figure("fx_timepitch_stereo_block",
-               budgetFraction([&](float* const* ch) { tp.render(ch, kChannels, kBlock, src); }), "<=0.10");
+               budgetFraction([&](float* const* ch, int) { tp.render(ch, kChannels, kBlock, src); }), "<=0.10");
     }
     {
         Reverb reverb;
@@ -94,7 +155,49 @@ int main() {
         reverb.setWetDryMix(30);
         reverb.prepare(kRate, kBlock, kChannels);
         figure("fx_reverb_stereo_block",
-               budgetFraction([&](float* const* ch) { reverb.process(ch, kChannels, kBlock); }), "<=0.01");
+               budgetFraction([&](float* const* ch, int) { reverb.process(ch, kChannels, kBlock); }), "<=0.01");
+    }
+    {
+        // A pitch glide over the top octave (where the pitch resampler's kernel is widest), the pitch moving
+        // every block, against a second stage taking the same sweep in steps held for 64 blocks, block for
+        // block: both visit the same resampler tables and stretcher ratios, so the ratio is what moving costs.
+        TimePitch gliding, stepping;
+        NoiseSource glidingInput, steppingInput;
+        for (TimePitch* tp : {&gliding, &stepping}) {
+            tp->setRate(1.25f);
+            tp->prepare(kRate, kBlock, kChannels);
+        }
+        auto sweep = [](TimePitch& tp, PullSource& input, int held) {
+            return [&tp, &input, held](float* const* ch, int b) {
+                const int at = b / held * held;
+                tp.setPitch(1200.0f + 1200.0f * float(at) / float(kBlocks - 1));
+                tp.render(ch, kChannels, kBlock, input);
+            };
+        };
+        ratio("fx_timepitch_glide_block_ratio",
+              pairedRatio(sweep(gliding, glidingInput, 1), sweep(stepping, steppingInput, 64), kChannels), "<=1.10");
+    }
+    {
+        // A 64-channel house bus in 64-frame blocks (where a one-off cost weighs most) switching presets
+        // every 100 blocks (the tail fades out, restarts empty and fades in): its costliest block against
+        // the costliest block of the same bus playing steadily.
+        constexpr int kWide = 64;
+        constexpr int kShort = 64;
+        constexpr int kPeriod = 100;
+        constexpr int kShortBlocks = 200 * kPeriod;
+        Reverb reverb;
+        reverb.setWetDryMix(30);
+        reverb.prepare(kRate, kShort, kWide);
+        auto blocks = [&](bool switching) {
+            return [&, switching](float* const* ch, int b) {
+                if (switching && b % kPeriod == 0) // every period switches, the first too (from the hall)
+                    reverb.loadFactoryPreset(b / kPeriod % 2 ? ReverbPreset::mediumHall : ReverbPreset::plate);
+                reverb.process(ch, kWide, kShort);
+            };
+        };
+        const double steady = costliestBlockOfPattern(blocks(false), kWide, kShort, kShortBlocks, kPeriod);
+        const double switching = costliestBlockOfPattern(blocks(true), kWide, kShort, kShortBlocks, kPeriod);
+        ratio("fx_reverb_preset_switch_block_ratio", switching / steady, "<=1.25");
     }
     return 0;
 }

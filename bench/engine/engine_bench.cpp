@@ -1,6 +1,8 @@
 // Playback engine benchmarks on the dummy device's manual clock (48 kHz, 256-frame blocks):
 //  1. fire to first sample for a cached pad: the block the first sample lands in, counted from the fire,
-//     and the main-thread cost of the fire call as a fraction of one block's time;
+//     and the main-thread cost of the fire call as a fraction of one block's time; the same cost for a
+//     file never seen before (short ones decoded, long ones streamed), whose disk work is the cache
+//     queue's;
 //  2. render cost of 12 voices on each engine with the full chain (EQ, dynamics, time-pitch on half of
 //     them, reverb) as a fraction of the real-time budget of the same audio: both engines on one thread,
 //     and one engine alone, which is what each engine's own device thread carries in a show.
@@ -51,6 +53,42 @@ void fireToFirstSample() {
     std::printf("figure engine_fire_call_cost %.4f blocks target <1\n", worstCall / blockSeconds);
 }
 
+void uncachedFireCallCost() {
+    EngineRig rig;
+    unity(*rig.engine);
+    TempFolder dir;
+    constexpr int kTrials = 40;
+    std::vector<SoundButton> pads;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const bool streamed = trial % 2 == 1;
+        const auto path = fixture(dir, "pad" + std::to_string(trial) + ".wav");
+        if (streamed) // longer than the streaming threshold
+            writeWav(path, {std::vector<float>(std::size_t((AudioEngine::kStreamThresholdSeconds + 1) * 8000), 0.5f)},
+                     8000, 16, false);
+        else
+            writeWav(path, constant(0.5f, kRate / 2), kRate);
+        pads.push_back(pad(path));
+    }
+    double worstCall = 0;
+    double worstReady = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const auto& b = pads[std::size_t(trial)];
+        rig.pumpFrames(kBlock * (1 + trial % 3) + trial % 7);
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.engine->play(b, false); // never seen: readied on the cache queue
+        const double call = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); });
+        worstReady = std::max(worstReady, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        worstCall = std::max(worstCall, call);
+        rig.pumpFrames(2 * kBlock);
+    }
+    const double blockSeconds = double(kBlock) / kRate;
+    std::printf("uncached fire (%d files never seen, half of them streamed): fire call %.1f us, voice ready %.1f ms "
+                "after the fire (worst)\n",
+                kTrials, worstCall * 1e6, worstReady * 1e3);
+    std::printf("figure engine_fire_call_cost_uncached %.4f blocks target <1\n", worstCall / blockSeconds);
+}
+
 void renderCost(bool timePitch, bool bothEngines) {
     EngineRig rig;
     unity(*rig.engine);
@@ -92,7 +130,8 @@ void renderCost(bool timePitch, bool bothEngines) {
     rig.hardware->pump(std::int64_t(kSeconds * kRate)); // renders both graphs block by block on this thread
     const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%d voices (%s, EQ, dynamics, reverb%s): %.3f s to render %.1f s\n", fired,
-                bothEngines ? "12 per engine" : "house engine only", timePitch ? ", time-pitch on half" : ", no time-pitch", cpu, kSeconds);
+                bothEngines ? "12 per engine" : "house engine only",
+                timePitch ? ", time-pitch on half" : ", no time-pitch", cpu, kSeconds);
     const char* name = !bothEngines ? "engine_render_12_voices_full_chain_one_engine_thread"
                        : timePitch  ? "engine_render_24_voices_full_chain"
                                     : "engine_render_24_voices_without_time_pitch";
@@ -104,6 +143,7 @@ void renderCost(bool timePitch, bool bothEngines) {
 int main() {
     ensureQtApp();
     fireToFirstSample();
+    uncachedFireCallCost();
     renderCost(true, true);
     renderCost(false, true);
     renderCost(true, false);

@@ -2,10 +2,10 @@
 #include "engine/AudioEngine.h"
 
 #include <QCoreApplication>
-#include <QMetaMethod>
 
 #include <iostream>
 
+#include "engine/core/ApplicationStateRelay.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "engine/meters/MasterMeters.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
@@ -24,15 +24,13 @@ namespace {
 
 double workingRate(const audio::AudioGraphEngine& engine) {
     const double rate = engine.mainMixerNode()->outputFormat() ? engine.mainMixerNode()->outputFormat()->sampleRate()
-                                                                : engine.sampleRate();
+                                                               : engine.sampleRate();
     return rate > 1000 ? rate : 44100;
 }
 
 } // namespace
 
-audio::ParametricEQ& AudioEngine::Slot::eqUnit() const {
-    return static_cast<audio::ParametricEQ&>(eq->processor());
-}
+audio::ParametricEQ& AudioEngine::Slot::eqUnit() const { return static_cast<audio::ParametricEQ&>(eq->processor()); }
 audio::TimePitch& AudioEngine::Slot::timePitchUnit() const {
     return static_cast<audio::TimePitch&>(timePitch->processor());
 }
@@ -51,7 +49,8 @@ void AudioEngine::Slot::cancelWork() {
 }
 
 AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Options options, QObject* parent)
-    : QObject(parent), hardware_(std::move(hardware)), clock_(options.clock) {
+    : QObject(parent), openStreamFile_(std::move(options.openStreamFile)), hardware_(std::move(hardware)),
+      clock_(options.clock) {
     if (!clock_) clock_ = engine::makeQtEngineClock();
     deviceNoteQueue_ = std::make_unique<engine::SerialQueue>("quorvales.audio.devicenotes");
     bufferCache_ = std::make_unique<DecodedAudioCache>();
@@ -59,6 +58,7 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     audio::AudioGraphEngine::Options graphOptions;
     graphOptions.hardware = hardware_;
     graphOptions.notifierThread = options.notifierThread;
+    graphOptions.streamReaders = 2 * poolSize; // a looping voice keeps two passes
     broadcast_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
     monitor_ = std::make_unique<audio::AudioGraphEngine>(graphOptions);
     bBus_ = std::make_shared<audio::MixerNode>();
@@ -89,7 +89,12 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     if (!monitor_->isRunning()) startQuiet(*monitor_);
     reassertHardwareOutputMaps();
 
-    observeApplication(options.application ? options.application : QCoreApplication::instance());
+    new engine::ApplicationStateRelay(
+        options.application ? options.application : QCoreApplication::instance(),
+        [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) applicationBecameActive();
+        },
+        this);
 }
 
 AudioEngine::~AudioEngine() {
@@ -183,6 +188,7 @@ void AudioEngine::startHousekeeping() {
 
 void AudioEngine::meterTick() {
     flushMeters();
+    collectUnderruns();
     if (++housekeepTick_ >= 6) {
         housekeepTick_ = 0;
         housekeep();
@@ -204,20 +210,6 @@ void AudioEngine::housekeep() {
 
 void AudioEngine::stockSoundsRefreshed() { bufferCache_->clear(); }
 
-// The activation signal is the GUI application's; the engine links only QtCore, so it is found by name.
-// The connection ends with this object.
-void AudioEngine::observeApplication(QObject* application) {
-    if (!application) return;
-    const int signal = application->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)");
-    const int slot = metaObject()->indexOfSlot("applicationStateChanged(Qt::ApplicationState)");
-    if (signal < 0 || slot < 0) return;
-    connect(application, application->metaObject()->method(signal), this, metaObject()->method(slot));
-}
-
-void AudioEngine::applicationStateChanged(Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) applicationBecameActive();
-}
-
 void AudioEngine::applicationBecameActive() {
     if (!broadcast_->isRunning()) startQuiet(*broadcast_);
     if (!monitor_->isRunning()) startQuiet(*monitor_);
@@ -228,8 +220,10 @@ void AudioEngine::setPaused(bool paused) {
     for (const Pool* pool : {&bSlots_, &mSlots_})
         for (const auto& slot : *pool) {
             if (!slot->busy) continue;
-            if (paused) slot->player->pause();
-            else slot->player->play();
+            if (paused)
+                slot->player->pause();
+            else
+                slot->player->play();
         }
     isPaused_ = paused;
     emit isPausedChanged();

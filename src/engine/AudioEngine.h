@@ -5,10 +5,12 @@
 // with fades, ducking, quantized starts and end handling; busy slots are published as `voices`.
 //
 // Threads: an AudioEngine is a QObject of the main thread; every field below is read and written there.
-// Off the main thread run only: decoding and prefetch on the serial "quorvales.audio.cache" queue, device
-// enumeration on a worker after a debounce, the meter tap on the graph's notifier thread (meeting the main
-// thread in the meter mailbox), player completions on the notifier thread, and the render thread inside
-// the two graphs. Each hands its result to the main thread with a queued call before state changes.
+// Off the main thread run only: decoding, prefetch and the opening of streamed files on the serial
+// "quorvales.audio.cache" queue (a fire of a file not in the cache starts its voice when that is done),
+// the graphs' stream readers, device enumeration on a worker after a debounce, the meter tap on the
+// graph's notifier thread (meeting the main thread in the meter mailbox), player completions on the
+// notifier thread, and the render thread inside the two graphs. Each hands its result to the main thread
+// with a queued call before state changes.
 //
 // Time: every deferred piece of main-thread work (start and end work, fade steps, the 1/30 s meter and
 // housekeeping timer, debounces) runs on the engine's EngineClock: Qt timers in the application, a
@@ -19,8 +21,10 @@
 //   AudioEngineVoices.cpp   voice publication and per-pad readouts
 //   AudioEngineEffects.cpp  per-voice effect chain and volume law
 //   AudioEngineFades.cpp    fades, ducking, hard stop
-//   AudioEngineFire.cpp     firing, beat quantize and transport clock, decoded start, streaming start
-//   AudioEngineCache.cpp    decoded-audio cache and prefetch hand-offs (the decode folder does the work)
+//   AudioEngineFire.cpp     firing, beat quantize and transport clock, voice start and end, decoded start
+//   AudioEngineStreaming.cpp streamed start, segment passes and loop re-arms, underrun counts
+//   AudioEngineCache.cpp    decoded-audio cache, prefetch and fire readying hand-offs (the decode folder
+//                           does the work)
 //   AudioEngineMeters.cpp   master meters and spectrum hand-offs
 //   AudioEngineDevices.cpp  device discovery and hot-plug; device assignment, sample rate, buffer size
 //   AudioEngineRouting.cpp  bus routing, house channels and placement; bus test tone
@@ -39,6 +43,7 @@
 #include "engine/core/HousePlacement.h"
 #include "engine/core/SerialQueue.h"
 #include "engine/decode/CachedAudio.h"
+#include "engine/decode/StreamOpening.h"
 #include "model/AudioBusChannel.h"
 #include "model/AudioBusId.h"
 #include "model/CueEffects.h"
@@ -47,6 +52,7 @@
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioTime.h"
 #include "platform/audio/PcmBuffer.h"
+#include "platform/audio/PlayerNode.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
@@ -56,7 +62,6 @@ class AudioGraphEngine;
 class EffectNode;
 class MixerNode;
 class ParametricEQ;
-class PlayerNode;
 class Reverb;
 class TimePitch;
 class VariableRateNode;
@@ -89,6 +94,8 @@ struct AudioEngineOptions {
     /// active; the running application when not given (a GUI application has the signal, a core one
     /// does not, and then nothing is observed).
     QObject* application = nullptr;
+    /// How files are opened for streaming (cache queue); AudioFile::openForReading when not given.
+    StreamFileOpener openStreamFile;
 };
 
 class AudioEngine final : public QObject {
@@ -100,6 +107,9 @@ public:
     static constexpr double kStreamThresholdSeconds = 45.0;
 
     using Options = AudioEngineOptions;
+    /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
+    /// frame has played); never for a stop.
+    using EndedAction = std::function<void(const Uuid&)>;
 
     /// A decoded file held in memory (the whole file in `stereoFormat`).
     using CachedAudio = qv::CachedAudio;
@@ -125,6 +135,8 @@ public:
         bool fading = false;
         bool fadingIn = false;
         bool isLooping = false;
+        /// Blocks of this voice that went silent because its file was not read in time.
+        std::uint64_t underruns = 0;
         friend bool operator==(const VoiceInfo&, const VoiceInfo&) = default;
     };
 
@@ -133,9 +145,9 @@ public:
     struct Slot {
         Uuid id = Uuid::random();
         std::shared_ptr<audio::PlayerNode> player;
-        std::shared_ptr<audio::EffectNode> dynamics;              // null when no dynamics unit could be made
-        std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP;    // the unit inside `dynamics`
-        std::shared_ptr<audio::EffectNode> eq;        // 15 bands
+        std::shared_ptr<audio::EffectNode> dynamics;           // null when no dynamics unit could be made
+        std::shared_ptr<MiniDawDynamicsAudioUnit> dynamicsDSP; // the unit inside `dynamics`
+        std::shared_ptr<audio::EffectNode> eq;                 // 15 bands
         std::shared_ptr<audio::VariableRateNode> timePitch;
         std::shared_ptr<audio::EffectNode> reverbTone; // 2 bands: high-pass, low-pass
         std::shared_ptr<audio::EffectNode> reverb;
@@ -145,6 +157,9 @@ public:
         CueEffectChain chain;
 
         bool busy = false;
+        /// Counts the voices the slot has held: completions and timers of an earlier voice find another
+        /// number and do nothing.
+        std::uint64_t voice = 0;
         std::optional<Uuid> buttonId;
         std::string path;
         std::string title;
@@ -159,10 +174,13 @@ public:
         Date startedAt;
         double sampleRate = 44100;
         bool onMonitor = false;
-        engine::WorkItemPtr endWork;
+        engine::WorkItemPtr endWork; // the end fade's start
         engine::WorkItemPtr startWork;
         engine::WorkItemPtr fadeTimer;
         std::shared_ptr<audio::AudioFile> retainedFile;
+        EndedAction onEnded;             // until the voice reaches its end
+        std::uint64_t underruns = 0;     // this voice's, as published
+        std::uint64_t underrunsSeen = 0; // the player's count when last looked at
 
         audio::ParametricEQ& eqUnit() const;
         audio::TimePitch& timePitchUnit() const;
@@ -293,9 +311,11 @@ public:
     void hardStopPool(bool monitorPool);
 
     // =====================================================================================================
-    // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp)
+    // Firing, quantize, decoded and streamed starts (AudioEngineFire.cpp, the streamed start in
+    // AudioEngineStreaming.cpp)
     // =====================================================================================================
-    using EndedAction = std::function<void(const Uuid&)>;
+    /// Starts a voice of the pad: at once from the decoded-audio cache, else once the cache queue has
+    /// decoded the file (or readied a long one for streaming). The call itself never reads the file.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
               std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {});
     SlotPtr reacquireSlot(const SlotPtr& preferred, bool useMonitor);
@@ -308,8 +328,21 @@ public:
                             EndedAction onEnded, const CachedAudio& cached);
     void completeFireOnSlotFromFile(const SlotPtr& slot, const SoundButton& button, const std::string& path,
                                     bool useMonitor, std::optional<double> fadeIn,
-                                    std::optional<double> fadeOutDuration, double quantizeDelay, EndedAction onEnded);
+                                    std::optional<double> fadeOutDuration, double quantizeDelay, EndedAction onEnded,
+                                    OpenedStream opened);
     const std::optional<std::string>& lastFireNote() const { return lastFireNote_; }
+
+    // =====================================================================================================
+    // Underruns (AudioEngineStreaming.cpp)
+    // =====================================================================================================
+    /// Blocks of streamed voices that went silent because their file was not read in time, per engine
+    /// (the house or the monitor graph, so per device) since the engine was made. Read from the players
+    /// by the meter timer, which logs each voice's new underruns and notifies.
+    std::uint64_t streamUnderruns(bool monitor) const { return streamUnderruns_[monitor ? 1 : 0]; }
+    /// Underruns the device itself reported (the render came too late for the sound server), per engine.
+    std::uint64_t deviceUnderruns(bool monitor) const { return deviceUnderruns_[monitor ? 1 : 0]; }
+    /// Meter timer: takes in the players' underrun counts.
+    void collectUnderruns();
 
     // =====================================================================================================
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
@@ -368,7 +401,8 @@ public:
     const std::map<AudioBusId, float>& busGainTable() const { return busGainTable_; }
     int houseChannelCount() const { return houseChannelCount_; }
     bool applyFullRouting(std::optional<std::uint32_t> houseDevice, int houseChannelCount,
-                          std::optional<std::uint32_t> monitorDevice, const std::map<AudioBusId, std::vector<int>>& busMaps,
+                          std::optional<std::uint32_t> monitorDevice,
+                          const std::map<AudioBusId, std::vector<int>>& busMaps,
                           const std::map<AudioBusId, float>& busGains);
     void setBusGains(const std::map<AudioBusId, float>& gains);
     void reassertHardwareOutputMaps();
@@ -394,13 +428,9 @@ signals:
     void lastRoutingErrorChanged();
     void lastFireNoteChanged();
     void devicesBusyChanged();
-
-private slots:
-    void applicationStateChanged(Qt::ApplicationState state);
+    void underrunsChanged(); // streamUnderruns, deviceUnderruns, and each voice's in `voices`
 
 private:
-    void observeApplication(QObject* application);
-
     // Observable setters: every assignment notifies.
     void setLastFireNote(std::optional<std::string> note);
     void setLastRoutingError(std::optional<std::string> error);
@@ -412,16 +442,37 @@ private:
     float setUpVoice(Slot& slot, const SoundButton& button, const std::string& path, bool useMonitor, double start,
                      double end, double sampleRate);
     void startVoice(const SlotPtr& slot, bool useMonitor, double delay, double fadeInLength, float startingVolume);
-    void armVoiceEnd(const SlotPtr& slot, const Uuid& buttonId, double length, double endFade, double delay,
-                     EndedAction onEnded);
+    /// The completion of the voice's last scheduled item: ends the voice once its frames have played.
+    audio::PlayerNode::CompletionHandler endWhenPlayed(const SlotPtr& slot);
+    /// Ends the voice when its last frame has played (`endWhenPlayed`), fading out over `endFade` seconds
+    /// from `endFade` before it by the player's own clock; `onEnded` runs when the end begins.
+    void armVoiceEnd(const SlotPtr& slot, double length, double endFade, double delay, EndedAction onEnded);
+    void startEndFadeWhenDue(const SlotPtr& slot, std::uint64_t voice, double fadeStart, double endFade, double wait);
+    /// The voice reached its end: runs its ended action once (the end fade or the last frame, whichever
+    /// comes first) and, without `fade`, stops it.
+    void reachEnd(Slot& slot, double fade);
     double endFadeLength(const CueEffects& effects, std::optional<double> fadeOutDuration) const;
-    void armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount);
+    /// Queues one pass of the voice's range (a loop re-arms the next on each played pass); `stream` is
+    /// one readied off the main thread, else a pass is made here and left to the stream reader.
+    bool armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount,
+                    std::shared_ptr<audio::FileStream> stream = nullptr);
     SlotPtr findFreeSlot(bool useMonitor);
+    /// Moves the player's new underruns into the engine's count and the voice's; true when there were any.
+    bool takeUnderruns(Slot& slot);
     /// Seconds the slot's player has played by its own sample clock; nothing before it has rendered.
     static std::optional<double> playerClockSeconds(const Slot& slot);
-    /// Queues a whole-file decode into the stereo format on the cache queue; `done` runs on the main
-    /// thread with the entry (or nothing) unless the engine is gone.
-    void decodeForFire(const std::string& path, std::function<void(std::optional<CachedAudio>)> done);
+    /// What the cache queue readies for a fire of a file not in the cache: a short file decoded whole,
+    /// else a long one (or one that would not decode) opened for streaming, else why it cannot play.
+    struct ReadiedFire {
+        std::optional<CachedAudio> decoded;
+        std::optional<OpenedStream> stream;
+        StreamFailure failure;
+        std::string log; // printed on the main thread
+    };
+    /// Readies `button`'s file at `path` on the cache queue for the house or monitor engine; `done` runs
+    /// on the main thread unless the engine is gone.
+    void readyFire(const std::string& path, const SoundButton& button, bool useMonitor,
+                   std::function<void(ReadiedFire)> done);
     std::vector<BusSend> houseSends(const CueEffects& effects) const;
     /// The fire's store: replaces any entry under the path, never evicts.
     void storeInCache(const std::string& path, const CachedAudio& audio);
@@ -450,57 +501,61 @@ private:
     std::shared_ptr<void> deviceNoteLink_; // the device-list listener's link to this engine; cut when it goes
 
     // ---- state, in the order of the data model ----
-    float broadcastBusGain_ = 1;                                  // 1
-    float monitorBusGain_ = 1;                                    // 2
-    std::map<AudioBusId, std::vector<int>> busPhysicalMaps_{      // 3
-        {AudioBusId::broadcast, {0, 1}},
-        {AudioBusId::monitor, {0, 1}}};
-    std::map<AudioBusId, float> busGainTable_;                    // 4
-    int houseChannelCount_ = 2;                                   // 5
-    std::vector<VoiceInfo> voices_;                               // 6
-    std::unique_ptr<MasterMeters> meters_; // 7-13 and 56: levels, peak holds, spectrum, analyser switch, mailbox
-    bool suppressUIPublish_ = false;                              // 14
-    float masterVolume_ = 0.87f;                                  // 15
-    bool isPaused_ = false;                                       // 16
-    bool ducking_ = false;                                        // 17
-    std::vector<OutputDevice> outputDevices_;                     // 18
-    std::vector<AudioDeviceInfo> detailedOutputDevices_;          // 19
-    std::vector<AudioDeviceInfo> detailedInputDevices_;           // 20
-    std::optional<std::uint32_t> broadcastDeviceID_;              // 21
-    std::optional<std::uint32_t> monitorDeviceID_;                // 22
-    std::optional<std::string> lastRoutingError_;                 // 23
-    std::optional<std::string> lastFireNote_;                     // 24
-    bool devicesBusy_ = false;                                    // 25
-    bool deviceListenerInstalled_ = false;                        // 26
-    std::function<void()> deviceChangeHandler_;                   // 27
-    std::unique_ptr<engine::SerialQueue> deviceNoteQueue_;        // 28
-    engine::WorkItemPtr deviceRefreshItem_;                       // 29
-    std::int64_t deviceEnumGeneration_ = 0;                       // 30
-    double lastDeviceEnumAt_ = 0;                                 // 31
-    std::vector<AudioDeviceInfo> lastDeviceEnum_;                 // 32
-    int emptyDeviceStreak_ = 0;                                   // 33
-    bool volumeNormalization_ = true;                             // 34
-    bool monitorMode_ = false;                                    // 35
-    double fadeInDefault_ = 1.0;                                  // 36
-    double fadeOutDefault_ = 1.0;                                 // 37
-    bool crossFade_ = false;                                      // 38
-    bool autoFade_ = false;                                       // 39
-    bool loopGlobal_ = false;                                     // 40
-    bool quantizeStack_ = false;                                  // 41
-    double quantizeBPM_ = 120;                                    // 42
-    double quantizeBeats_ = 1;                                    // 43
-    float duckAmount_ = 0.35f;                                    // 44
-    std::unique_ptr<audio::AudioGraphEngine> broadcast_;          // 45
-    std::unique_ptr<audio::AudioGraphEngine> monitor_;            // 46
-    std::shared_ptr<audio::MixerNode> bBus_;                      // 47
-    std::shared_ptr<audio::MixerNode> mBus_;                      // 48
-    Pool bSlots_;                                                 // 49
-    Pool mSlots_;                                                 // 50
-    std::optional<audio::AudioFormat> stereoFormat_;              // 52
-    std::optional<audio::AudioFormat> houseFormat_;               // 53
-    engine::WorkItemPtr meterTimer_;                              // 54
-    int housekeepTick_ = 0;                                       // 55
-    std::unique_ptr<DecodedAudioCache> bufferCache_;              // 57-58: the map and its "quorvales.audio.cache" queue
+    float broadcastBusGain_ = 1;                            // 1
+    float monitorBusGain_ = 1;                              // 2
+    std::map<AudioBusId, std::vector<int>> busPhysicalMaps_{// 3
+                                                            {AudioBusId::broadcast, {0, 1}},
+                                                            {AudioBusId::monitor, {0, 1}}};
+    std::map<AudioBusId, float> busGainTable_; // 4
+    int houseChannelCount_ = 2;                // 5
+    std::vector<VoiceInfo> voices_;            // 6
+    std::unique_ptr<MasterMeters> meters_;     // 7-13 and 56: levels, peak holds, spectrum, analyser switch, mailbox
+    bool suppressUIPublish_ = false;           // 14
+    float masterVolume_ = 0.87f;               // 15
+    bool isPaused_ = false;                    // 16
+    bool ducking_ = false;                     // 17
+    std::vector<OutputDevice> outputDevices_;  // 18
+    std::vector<AudioDeviceInfo> detailedOutputDevices_;   // 19
+    std::vector<AudioDeviceInfo> detailedInputDevices_;    // 20
+    std::optional<std::uint32_t> broadcastDeviceID_;       // 21
+    std::optional<std::uint32_t> monitorDeviceID_;         // 22
+    std::optional<std::string> lastRoutingError_;          // 23
+    std::optional<std::string> lastFireNote_;              // 24
+    bool devicesBusy_ = false;                             // 25
+    bool deviceListenerInstalled_ = false;                 // 26
+    std::function<void()> deviceChangeHandler_;            // 27
+    std::unique_ptr<engine::SerialQueue> deviceNoteQueue_; // 28
+    engine::WorkItemPtr deviceRefreshItem_;                // 29
+    std::int64_t deviceEnumGeneration_ = 0;                // 30
+    double lastDeviceEnumAt_ = 0;                          // 31
+    std::vector<AudioDeviceInfo> lastDeviceEnum_;          // 32
+    int emptyDeviceStreak_ = 0;                            // 33
+    bool volumeNormalization_ = true;                      // 34
+    bool monitorMode_ = false;                             // 35
+    double fadeInDefault_ = 1.0;                           // 36
+    double fadeOutDefault_ = 1.0;                          // 37
+    bool crossFade_ = false;                               // 38
+    bool autoFade_ = false;                                // 39
+    bool loopGlobal_ = false;                              // 40
+    bool quantizeStack_ = false;                           // 41
+    double quantizeBPM_ = 120;                             // 42
+    double quantizeBeats_ = 1;                             // 43
+    float duckAmount_ = 0.35f;                             // 44
+    std::unique_ptr<audio::AudioGraphEngine> broadcast_;   // 45
+    std::unique_ptr<audio::AudioGraphEngine> monitor_;     // 46
+    std::shared_ptr<audio::MixerNode> bBus_;               // 47
+    std::shared_ptr<audio::MixerNode> mBus_;               // 48
+    Pool bSlots_;                                          // 49
+    Pool mSlots_;                                          // 50
+    std::optional<audio::AudioFormat> stereoFormat_;       // 52
+    std::optional<audio::AudioFormat> houseFormat_;        // 53
+    engine::WorkItemPtr meterTimer_;                       // 54
+    int housekeepTick_ = 0;                                // 55
+    std::unique_ptr<DecodedAudioCache> bufferCache_;       // 57-58: the map and its "quorvales.audio.cache" queue
+    StreamFileOpener openStreamFile_;
+    std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
+    std::uint64_t deviceUnderruns_[2] = {0, 0};
+    std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};
 
     std::shared_ptr<audiohw::AudioHardware> hardware_;
     std::shared_ptr<engine::EngineClock> clock_;

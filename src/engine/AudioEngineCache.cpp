@@ -1,11 +1,11 @@
 // The engine's side of the decoded-audio cache: prefetch, invalidation, lookups for firing and the
-// fire's own decodes, all handed to the DecodedAudioCache (its serial queue decodes; results come back
-// to the main thread as queued calls).
+// readying of a fire's file that is not in the cache, all handed to the DecodedAudioCache (its serial
+// queue decodes and opens; results come back to the main thread as queued calls).
 #include "engine/AudioEngine.h"
 
-#include <iostream>
-
+#include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/DecodedAudioCache.h"
+#include "platform/audio/AudioGraphEngine.h"
 
 namespace qv {
 
@@ -19,12 +19,22 @@ std::optional<AudioEngine::CachedAudio> AudioEngine::bufferIfCached(const std::s
 
 void AudioEngine::storeInCache(const std::string& path, const CachedAudio& audio) { bufferCache_->store(path, audio); }
 
-void AudioEngine::decodeForFire(const std::string& path, std::function<void(std::optional<CachedAudio>)> done) {
-    bufferCache_->decode(path, this, [path, done = std::move(done)](std::optional<CachedAudio> audio,
-                                                                   const audio::AudioError&) {
-        if (!audio) std::cout << "Quorvales: buffer load failed, streaming " << path << std::endl;
-        done(std::move(audio));
-    });
+void AudioEngine::readyFire(const std::string& path, const SoundButton& button, bool useMonitor,
+                            std::function<void(ReadiedFire)> done) {
+    auto ready = std::make_shared<ReadiedFire>();
+    // Values only: what the work holds is let go on the queue.
+    auto work = [ready, path, target = bufferCache_->targetFormat(), decode = bufferCache_->decodeFunction(),
+                 rate = (useMonitor ? *monitor_ : *broadcast_).sampleRate(), open = openStreamFile_,
+                 markIn = button.markIn, markOut = button.markOut, loops = button.loop || loopGlobal_] {
+        if (target && AudioFileDecoder::probeAudioDuration(path) <= kStreamThresholdSeconds) {
+            ready->decoded = decode(path, *target, nullptr);
+            if (ready->decoded && ready->decoded->duration <= kStreamThresholdSeconds) return;
+            if (!ready->decoded) ready->log = "Quorvales: buffer load failed, streaming " + path;
+            ready->decoded.reset();
+        }
+        ready->stream = openForStreaming(path, markIn, markOut, loops, rate, open, &ready->failure);
+    };
+    bufferCache_->run(std::move(work), this, [ready, done = std::move(done)] { done(std::move(*ready)); });
 }
 
 } // namespace qv

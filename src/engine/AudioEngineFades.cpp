@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "platform/audio/PlayerNode.h"
 
@@ -85,12 +86,19 @@ void AudioEngine::applyDuck() {
 
 void AudioEngine::hardStop(Slot& slot, bool engineIsMonitor) {
     (void)engineIsMonitor;
+    takeUnderruns(slot);
+    if (slot.busy && slot.underruns > 0)
+        std::cout << "Quorvales: \"" << slot.title << "\" went silent for " << slot.underruns
+                  << " blocks waiting for its file" << std::endl;
     slot.cancelWork();
     slot.player->stop();
     slot.player->reset();
     slot.player->setVolume(0);
     slot.retainedFile.reset();
     slot.busy = false;
+    ++slot.voice;
+    slot.onEnded = nullptr;
+    slot.underruns = 0;
     slot.buttonId.reset();
     slot.fading = false;
     slot.fadingIn = false;

@@ -1,12 +1,12 @@
-// Firing a voice, beat quantize and the transport clock, the decoded start and the streamed start.
+// Firing a voice, beat quantize and the transport clock, the start and end of a voice, the decoded start.
 //
 // How the engine feeds the render thread (all from the main thread; the graph's own hand-offs are
 // described in AudioGraphEngine.h):
 //  - audio: a decoded voice's own copy of its range (sliced, enveloped, processed and placed here,
 //    before scheduling) goes to the player as an immutable shared buffer through the player's bounded
 //    command queue; the render thread only reads it and hands it back to the notifier to be freed.
-//    A streamed voice hands the player an open file; the graph's stream reader thread reads ahead and
-//    the render thread reads the read-ahead ring only.
+//    A streamed voice hands the player segment streams opened and read ahead on the cache queue; the
+//    graph's stream readers read on and the render thread reads the read-ahead rings only.
 //  - starts, pauses, stops: player commands on the same queue; sample-accurate starts carry a render-
 //    clock sample time computed from the output's last render time.
 //  - levels: player volume and pan, mixer output volumes and every effect parameter (EQ bands, time-pitch
@@ -15,17 +15,18 @@
 //    of a block (the dynamics unit's own, HousePlacementStage's).
 //  - wiring: a changed chain is one graph update batch, published to the render thread as a new
 //    immutable render plan.
-//  - back from the render thread: segment completions (re-arming a streamed loop) and meter tap buffers
-//    arrive on the notifier thread and reach this object only through queued calls.
+//  - back from the render thread: completions (a voice's last frame played, a streamed loop's pass to
+//    re-arm) and meter tap buffers arrive on the notifier thread and reach this object only through
+//    queued calls.
 #include "engine/AudioEngine.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 
+#include "engine/core/PlayedRange.h"
 #include "engine/decode/AudioFileDecoder.h"
 #include "engine/decode/AudioFileResolver.h"
 #include "engine/dsp/ChannelDSP.h"
@@ -39,21 +40,11 @@ namespace qv {
 
 namespace {
 
-struct Range {
-    double start = 0;
-    double end = 0;
-};
-
-// The played region in seconds for a file of `duration` seconds.
-Range playedRange(const SoundButton& button, double duration) {
-    const double markIn = std::isfinite(button.markIn) ? button.markIn : 0.0;
-    const double requestedEnd =
-        (!button.markOut || !std::isfinite(*button.markOut) || *button.markOut <= 0.05) ? duration : *button.markOut;
-    Range r;
-    r.start = std::clamp(markIn, 0.0, std::max(duration - 0.01, 0.0));
-    r.end = std::max(std::min(duration, requestedEnd), r.start + 0.01);
-    return r;
-}
+// Once due, an end fade waits for the voice's own clock, checked this often: a voice that played slower
+// than the wall clock (it waited for its file, it was paused, a time-pitch stage slowed it) fades out when
+// its audio gets there. Seconds.
+constexpr double kEndFadeRecheck = 0.05;
+constexpr double kEndFadeSlack = 0.01;
 
 std::string voiceTitle(const SoundButton& button) {
     return button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
@@ -99,23 +90,29 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
         completeFireOnSlot(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded, *cached);
         return;
     }
-    if (AudioFileDecoder::probeAudioDuration(*path) > kStreamThresholdSeconds) {
-        completeFireOnSlotFromFile(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded);
-        return;
-    }
     const std::string resolved = *path;
-    decodeForFire(resolved, [this, slot, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay,
-                             onEnded](std::optional<CachedAudio> decoded) {
-        if (decoded && decoded->duration <= kStreamThresholdSeconds) {
-            storeInCache(resolved, *decoded);
+    readyFire(
+        resolved, button, useMonitor,
+        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded](ReadiedFire ready) {
+            if (!ready.log.empty()) std::cout << ready.log << std::endl;
+            // The beat grid is read when the voice can start, not when it was asked for.
+            const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
+            if (ready.decoded) {
+                storeInCache(resolved, *ready.decoded);
+                if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
+                    completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                                       *ready.decoded);
+                return;
+            }
+            if (!ready.stream) {
+                std::cout << ready.failure.log << std::endl;
+                setLastFireNote(ready.failure.note);
+                return;
+            }
             if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
-                completeFireOnSlot(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
-                                   *decoded);
-            return;
-        }
-        if (const SlotPtr voice = reacquireSlot(slot, useMonitor))
-            completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded);
-    });
+                completeFireOnSlotFromFile(voice, button, resolved, useMonitor, fadeIn, fadeOutDuration, delay, onEnded,
+                                           std::move(*ready.stream));
+        });
 }
 
 AudioEngine::SlotPtr AudioEngine::findFreeSlot(bool useMonitor) {
@@ -170,8 +167,7 @@ double AudioEngine::peekQuantizeDelay() const {
     return delay;
 }
 
-std::optional<audio::AudioTime> AudioEngine::futureHostTime(const audio::AudioGraphEngine& engine,
-                                                             double delay) const {
+std::optional<audio::AudioTime> AudioEngine::futureHostTime(const audio::AudioGraphEngine& engine, double delay) const {
     if (!(delay > 0.001) || !engine.isRunning()) return std::nullopt;
     const auto last = engine.outputNode()->lastRenderTime();
     if (!last || !last->isSampleTimeValid()) return std::nullopt;
@@ -194,8 +190,12 @@ float AudioEngine::setUpVoice(Slot& slot, const SoundButton& button, const std::
     slot.retainedFile.reset();
     slot.cancelWork();
     if (auto* placement = slot.placementStage()) placement->clearPlacement();
+    takeUnderruns(slot);
 
     slot.busy = true;
+    ++slot.voice;
+    slot.onEnded = nullptr;
+    slot.underruns = 0;
     slot.buttonId = button.id;
     slot.path = path;
     slot.title = voiceTitle(button);
@@ -260,17 +260,52 @@ double AudioEngine::endFadeLength(const CueEffects& effects, std::optional<doubl
     return 0;
 }
 
-void AudioEngine::armVoiceEnd(const SlotPtr& slot, const Uuid& buttonId, double length, double endFade,
-                              double delay, EndedAction onEnded) {
+audio::PlayerNode::CompletionHandler AudioEngine::endWhenPlayed(const SlotPtr& slot) {
     std::weak_ptr<Slot> weak = slot;
-    const double due = std::max(length - endFade, 0.01) + std::max(delay, 0.0);
-    slot->endWork = clock_->after(due, [this, weak, buttonId, endFade, onEnded] {
+    const std::uint64_t voice = slot->voice;
+    // Notifier thread (which the graphs join before the engine goes): it only hands over to the main thread.
+    return [this, weak, voice](audio::PlayerNode::Completion how) {
+        if (how != audio::PlayerNode::Completion::played) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak, voice] {
+                const SlotPtr s = weak.lock();
+                if (s && s->busy && s->voice == voice) reachEnd(*s, 0);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void AudioEngine::armVoiceEnd(const SlotPtr& slot, double length, double endFade, double delay, EndedAction onEnded) {
+    slot->onEnded = std::move(onEnded);
+    if (endFade <= 0.001) return; // the last frame's completion ends it
+    const double fadeStart = std::max(length - endFade, 0.01);
+    startEndFadeWhenDue(slot, slot->voice, fadeStart, endFade, fadeStart + std::max(delay, 0.0));
+}
+
+void AudioEngine::startEndFadeWhenDue(const SlotPtr& slot, std::uint64_t voice, double fadeStart, double endFade,
+                                      double wait) {
+    std::weak_ptr<Slot> weak = slot;
+    slot->endWork = clock_->after(wait, [this, weak, voice, fadeStart, endFade] {
         const SlotPtr s = weak.lock();
-        if (!s || !s->busy || s->buttonId != buttonId) return;
-        if (endFade > 0.001) fadeOut(s->id, endFade);
-        else hardStop(*s, s->onMonitor);
-        if (onEnded) onEnded(buttonId);
+        if (!s || !s->busy || s->voice != voice || s->fading) return;
+        // No reading while it is paused or its graph is not rendering: it has not got there either.
+        const auto played = playerClockSeconds(*s);
+        const double left = played ? fadeStart - *played : kEndFadeRecheck;
+        if (left > kEndFadeSlack)
+            return startEndFadeWhenDue(s, voice, fadeStart, endFade, std::min(left, kEndFadeRecheck));
+        reachEnd(*s, endFade);
     });
+}
+
+void AudioEngine::reachEnd(Slot& slot, double fade) {
+    const EndedAction ended = std::exchange(slot.onEnded, nullptr);
+    const Uuid buttonId = slot.buttonId.value_or(Uuid());
+    if (fade > 0.001)
+        fadeOut(slot.id, fade);
+    else
+        hardStop(slot, slot.onMonitor);
+    if (ended) ended(buttonId);
 }
 
 // ---- starting a voice from decoded audio ----------------------------------------------------------------
@@ -288,7 +323,7 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
                                      const CachedAudio& cached) {
     if (!slot || !cached.buffer) return;
     const double sampleRate = cached.sampleRate;
-    const Range range = playedRange(button, cached.duration);
+    const engine::PlayedRange range = engine::playedRange(button.markIn, button.markOut, cached.duration);
     const auto startFrame = std::int64_t(std::floor(sampleRate * range.start));
     const auto endFrame = std::int64_t(std::floor(sampleRate * range.end));
     const auto count = std::uint32_t(std::max<std::int64_t>(endFrame - startFrame, 1));
@@ -326,110 +361,26 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     if (!useMonitor && houseChannelCount_ >= 3) audio = placeOnHouseChannels(audio, houseSends(fx));
 
     slot->isLooping = button.loop || loopGlobal_;
-    slot->player->scheduleBuffer(audio, std::nullopt, audio::ScheduleOptions{slot->isLooping});
+    if (!slot->player->scheduleBuffer(audio, std::nullopt, audio::ScheduleOptions{slot->isLooping},
+                                      slot->isLooping ? nullptr : endWhenPlayed(slot))) {
+        std::cout << "Quorvales: schedule failed " << path << std::endl;
+        hardStop(*slot, useMonitor);
+        return;
+    }
 
     double fadeInLength = 0;
     if (!enveloped) {
-        if (fadeIn && *fadeIn > 0.001) fadeInLength = *fadeIn;
-        else if (fx.fadeIn > 0.001) fadeInLength = fx.fadeIn;
+        if (fadeIn && *fadeIn > 0.001)
+            fadeInLength = *fadeIn;
+        else if (fx.fadeIn > 0.001)
+            fadeInLength = fx.fadeIn;
     }
-    const double delay = std::max(quantizeDelay, 0.0);
-    startVoice(slot, useMonitor, delay, fadeInLength, startingVolume);
-
-    if (!slot->isLooping) {
-        const double length = double(audio->frameLength()) / sampleRate;
-        const double endFade = enveloped ? 0.0 : endFadeLength(fx, fadeOutDuration);
-        armVoiceEnd(slot, button.id, length, endFade, delay, onEnded);
-    }
-    publishVoices();
-}
-
-// ---- streaming long files -------------------------------------------------------------------------------
-
-void AudioEngine::armSegment(const SlotPtr& slot, std::int64_t startFrame, std::uint32_t frameCount) {
-    if (!slot->retainedFile) return;
-    std::weak_ptr<Slot> weak = slot;
-    std::weak_ptr<audio::AudioFile> file = slot->retainedFile;
-    // The completion runs on the graph's notifier thread (which the engine joins before it goes): it only
-    // hands over to the main thread.
-    auto rearm = [this, weak, file, startFrame, frameCount] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak, file, startFrame, frameCount] {
-                const SlotPtr s = weak.lock();
-                if (!s || !s->busy || !s->isLooping || !s->retainedFile) return;
-                if (s->retainedFile != file.lock()) return; // the slot plays another file now
-                armSegment(s, startFrame, frameCount);
-                if (!s->player->isPlaying()) s->player->play();
-            },
-            Qt::QueuedConnection);
-    };
-    slot->player->scheduleSegment(slot->retainedFile, startFrame, frameCount, std::nullopt,
-                                  slot->isLooping ? audio::PlayerNode::CompletionHandler(rearm) : nullptr);
-}
-
-void AudioEngine::completeFireOnSlotFromFile(const SlotPtr& slot, const SoundButton& button, const std::string& path,
-                                             bool useMonitor, std::optional<double> fadeIn,
-                                             std::optional<double> fadeOutDuration, double quantizeDelay,
-                                             EndedAction onEnded) {
-    if (!slot) return;
-    setLastFireNote(std::nullopt);
-    std::error_code ec;
-    audio::AudioError error;
-    std::shared_ptr<audio::AudioFile> file;
-    if (std::filesystem::exists(path, ec)) file = audio::AudioFile::openForReading(path, &error);
-    if (!file && error.code == audio::AudioError::Code::empty) {
-        std::cout << "Quorvales: stream empty file " << path << std::endl;
-        setLastFireNote("Audio file is empty");
-        return;
-    }
-    if (!file) {
-        std::cout << "Quorvales: stream open failed " << path << std::endl;
-        setLastFireNote("Could not open audio file for playback");
-        return;
-    }
-    const double sampleRate = file->processingFormat().sampleRate();
-    const std::int64_t length = file->length();
-    if (!(sampleRate > 1) || length <= 0) {
-        std::cout << "Quorvales: stream empty file " << path << std::endl;
-        setLastFireNote("Audio file is empty");
-        return;
-    }
-
-    const Range range = playedRange(button, double(length) / sampleRate);
-    const std::int64_t startFrame =
-        std::clamp<std::int64_t>(std::int64_t(std::floor(sampleRate * range.start)), 0, std::max<std::int64_t>(length - 1, 0));
-    const std::int64_t endFrame =
-        std::max(std::min<std::int64_t>(std::int64_t(std::floor(sampleRate * range.end)), length), startFrame + 1);
-    const auto frameCount = std::uint32_t(std::min<std::int64_t>(endFrame - startFrame, UINT32_MAX));
-
-    const auto peak = AudioFileDecoder::spotPeak(*file, startFrame, std::uint32_t(std::min(2.0 * sampleRate, double(UINT32_MAX))));
-    if (peak && *peak < 0.00001f)
-        setLastFireNote("This pad\u2019s file is digital silence \u2014 re-bounce or re-record (bad export from an "
-                        "earlier build)");
-
-    const float startingVolume = setUpVoice(*slot, button, path, useMonitor, range.start, range.end, sampleRate);
-    slot->retainedFile = file;
-    slot->isLooping = button.loop || loopGlobal_;
-
-    // A streamed voice has no copy to place: its chain's placement stage lays it on its buses' channels,
-    // with the same matrix a decoded voice is rendered with.
-    if (!useMonitor && houseChannelCount_ >= 3)
-        if (auto* placement = slot->placementStage()) placement->setPlacement(housePlacement(houseSends(button.effects)));
-
-    armSegment(slot, startFrame, frameCount);
-    // A loop keeps one pass queued ahead, so each re-arm lands before the pass playing now ends.
-    if (slot->isLooping) armSegment(slot, startFrame, frameCount);
-
-    double fadeInLength = 0;
-    if (fadeIn && *fadeIn > 0.001) fadeInLength = *fadeIn;
-    else if (button.effects.fadeIn > 0.001) fadeInLength = button.effects.fadeIn;
     const double delay = std::max(quantizeDelay, 0.0);
     startVoice(slot, useMonitor, delay, fadeInLength, startingVolume);
 
     if (!slot->isLooping)
-        armVoiceEnd(slot, button.id, double(frameCount) / sampleRate, endFadeLength(button.effects, fadeOutDuration),
-                    delay, onEnded);
+        armVoiceEnd(slot, double(audio->frameLength()) / sampleRate,
+                    enveloped ? 0.0 : endFadeLength(fx, fadeOutDuration), delay, std::move(onEnded));
     publishVoices();
 }
 

@@ -268,6 +268,7 @@ void AudioEngine::playTestTone(AudioBusId bus, double seconds) {
     if (auto* placement = slot->placementStage()) placement->clearPlacement();
     const Uuid toneId = Uuid::random();
     slot->busy = true;
+    ++slot->voice;
     slot->buttonId = toneId;
     slot->title = "Test \u00b7 " + std::string(title(bus));
     slot->path.clear();

@@ -37,6 +37,7 @@ void AudioEngine::publishVoices() {
             v.fading = slot->fading;
             v.fadingIn = slot->fadingIn;
             v.isLooping = slot->isLooping;
+            v.underruns = slot->underruns;
             list.push_back(std::move(v));
         }
     voices_ = std::move(list);

@@ -116,9 +116,10 @@ private:
 class GainStage final : public EffectProcessor {
 public:
     explicit GainStage(float gain) : gain_(gain) {}
-    void prepare(double, int maxFrames, int channels) override {
+    RetiredState prepare(double, int maxFrames, int channels) override {
         preparedFrames = maxFrames;
         preparedChannels = channels;
+        return {};
     }
     void process(float* const* channels, int channelCount, int frames) noexcept override {
         if (bypass()) return; // the stage's side of the bypass contract

@@ -73,7 +73,8 @@ TEST(GraphLoop, ALoopingBufferRepeatsWithoutGapOrSeam) {
     Harness h(256);
     auto player = h.player();
     bool completed = false;
-    player->scheduleBuffer(makeBuffer({left, right}), std::nullopt, ScheduleOptions{true}, [&] { completed = true; });
+    player->scheduleBuffer(makeBuffer({left, right}), std::nullopt, ScheduleOptions{true},
+                           [&](PlayerNode::Completion) { completed = true; });
     player->play();
     h.render(40);
     for (std::size_t k = 0; k < h.output[0].size(); ++k) {
@@ -196,7 +197,7 @@ TEST(GraphCompletion, CompletionsRunOffTheRenderThreadOnceTheLastFrameHasRendere
         std::promise<std::thread::id> ran;
         auto player = h.player();
         player->scheduleBuffer(constantBuffer(0.5f, 300), std::nullopt, {},
-                               [&] { ran.set_value(std::this_thread::get_id()); });
+                               [&](PlayerNode::Completion) { ran.set_value(std::this_thread::get_id()); });
         player->play();
         h.render(3); // this thread is the render thread
         EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
@@ -205,7 +206,10 @@ TEST(GraphCompletion, CompletionsRunOffTheRenderThreadOnceTheLastFrameHasRendere
     Harness h(256);
     int calls = 0;
     auto player = h.player();
-    player->scheduleBuffer(constantBuffer(0.5f, 512), std::nullopt, {}, [&] { ++calls; });
+    player->scheduleBuffer(constantBuffer(0.5f, 512), std::nullopt, {}, [&](PlayerNode::Completion how) {
+        EXPECT_EQ(how, PlayerNode::Completion::played);
+        ++calls;
+    });
     player->play();
     h.render(1);
     h.engine->drainNotifications();
@@ -216,12 +220,53 @@ TEST(GraphCompletion, CompletionsRunOffTheRenderThreadOnceTheLastFrameHasRendere
     EXPECT_TRUE(player->isPlaying()); // out of audio, still playing, as a player that waits for more
 }
 
+TEST(GraphPlayer, AStalledNotifierLosesNoCompletionAndEveryPlayerSchedulesAgainOnceItCatchesUp) {
+    // Without a notifier thread nothing is handed on until drainNotifications: a notifier that has
+    // stalled. More items finish than the hand-back queue holds (it holds fewer than twice its stated
+    // capacity), so the players must keep the rest themselves.
+    Harness h(256);
+    constexpr int kPlayers = 2 * AudioGraphEngine::kRetireCapacity / PlayerNode::kMaxScheduled + 2;
+    std::vector<std::shared_ptr<PlayerNode>> players;
+    std::vector<std::vector<int>> completed(kPlayers);
+    for (int p = 0; p < kPlayers; ++p) {
+        players.push_back(h.player());
+        for (int i = 0; i < PlayerNode::kMaxScheduled; ++i)
+            ASSERT_TRUE(players.back()->scheduleBuffer(constantBuffer(0.001f, 1), std::nullopt, {},
+                                                       [&, p, i](PlayerNode::Completion how) {
+                                                           EXPECT_EQ(how, PlayerNode::Completion::played);
+                                                           completed[std::size_t(p)].push_back(i);
+                                                       }));
+        players.back()->play();
+    }
+    h.render(3); // every item plays in the first block and finishes
+    for (const auto& player : players)
+        EXPECT_FALSE(player->scheduleBuffer(constantBuffer(0.001f, 1))); // all still held: bounded
+
+    h.engine->drainNotifications(); // the notifier catches up: what the queue held
+    h.render(1);                    // the players hand on what they kept
+    h.engine->drainNotifications();
+    for (int p = 0; p < kPlayers; ++p) {
+        ASSERT_EQ(completed[std::size_t(p)].size(), std::size_t(PlayerNode::kMaxScheduled)) << "player " << p;
+        for (int i = 0; i < PlayerNode::kMaxScheduled; ++i)
+            ASSERT_EQ(completed[std::size_t(p)][std::size_t(i)], i) << "player " << p << " out of order";
+    }
+    for (const auto& player : players)
+        ASSERT_TRUE(player->scheduleBuffer(constantBuffer(0.001f, 1)));
+    const std::size_t at = h.output[0].size();
+    h.render(1);
+    EXPECT_NEAR(h.output[0][at], 0.001f * kPlayers, 1e-5);
+}
+
 TEST(GraphPlayer, StopDropsWhatIsScheduledAndRunsItsCompletions) {
     Harness h(256);
     int completions = 0;
     auto player = h.player();
-    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, [&] { ++completions; });
-    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, [&] { ++completions; });
+    const auto dropped = [&](PlayerNode::Completion how) {
+        EXPECT_EQ(how, PlayerNode::Completion::dropped);
+        ++completions;
+    };
+    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, dropped);
+    player->scheduleBuffer(constantBuffer(0.5f, 1000), std::nullopt, {}, dropped);
     player->play();
     h.render(1);
     player->stop();
@@ -342,8 +387,9 @@ TEST(GraphEffects, AHostedEqualiserShapesTheSignalAndItsBypassIsExact) {
 /// Plays its input at twice the speed by dropping every other frame: pulls 2 x frames per call.
 class DoubleSpeed final : public VariableRateProcessor {
 public:
-    void prepare(double, int maxFrames, int channels) override {
+    RetiredState prepare(double, int maxFrames, int channels) override {
         scratch.assign(std::size_t(channels), std::vector<float>(std::size_t(maxFrames) * 2));
+        return {};
     }
     void render(float* const* out, int channelCount, int frames, PullSource& input) noexcept override {
         std::vector<float*> p;
@@ -426,7 +472,8 @@ TEST(GraphRules, ConnectionsRefuseLoopsAndDetachLetsGoOfTheNode) {
     Harness h(256);
     int completed = 0;
     auto playing = h.player();
-    playing->scheduleBuffer(constantBuffer(0.5f, 48000), std::nullopt, {}, [&] { ++completed; });
+    playing->scheduleBuffer(constantBuffer(0.5f, 48000), std::nullopt, {},
+                            [&](PlayerNode::Completion) { ++completed; });
     playing->play();
     h.render(1);
     ASSERT_TRUE(h.engine->detach(playing));

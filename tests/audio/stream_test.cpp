@@ -31,7 +31,9 @@ TEST(StreamedSegment, PlaysExactlyThatFrameRangeFromItsStartTime) {
     Harness h(256);
     auto player = h.player();
     int completions = 0;
-    ASSERT_TRUE(player->scheduleSegment(file, 12345, 5000, std::nullopt, [&] { ++completions; }));
+    ASSERT_TRUE(player->scheduleSegment(file, 12345, 5000, std::nullopt, [&](PlayerNode::Completion how) {
+        completions += how == PlayerNode::Completion::played ? 1 : 100;
+    }));
     player->playAt(AudioTime::atSampleTime(1000, 48000));
     h.renderPrimed(30);
     h.engine->drainNotifications();
@@ -109,7 +111,7 @@ TEST(StreamedSegment, TheReaderThreadFeedsTheRendererWithoutLosingAFrame) {
     auto player = h.player();
     std::atomic<bool> done{false};
     ASSERT_TRUE(player->scheduleSegment(AudioFile::openForReading(dir / "count.wav"), 0, 96000, std::nullopt,
-                                        [&] { done = true; }));
+                                        [&](PlayerNode::Completion) { done = true; }));
     player->play();
     // Rendering as fast as this thread can, the reader thread races it; where it falls behind the
     // output is silent and the audio resumes where it stopped.

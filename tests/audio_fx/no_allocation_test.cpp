@@ -1,11 +1,18 @@
-// The audio-thread entry points of the effect units never allocate, whatever their settings do.
-#include "support/AllocationCounter.h"
+// The audio-thread entry points of the effect units never allocate, free or lock, whatever their settings
+// do (also inside the libraries they call).
 #include "FxSignals.h"
 #include "platform/audio/ParametricEQ.h"
 #include "platform/audio/Reverb.h"
 #include "platform/audio/TimePitch.h"
+#include "support/AllocationCounter.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
+#include <rubberband/RubberBandStretcher.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 using namespace qv::audio;
 using namespace qv::test;
@@ -28,6 +35,38 @@ private:
 };
 
 } // namespace
+
+// The counter must see what a library does inside its own calls, not only our operator new: the C
+// allocator called from C and C++ libraries, and mutex locks.
+TEST(AllocationCounter, SeesTheCAllocatorAndMutexesInsideLibraries) {
+    {
+        CountAllocations c;
+        float* aligned = fftwf_alloc_real(1024);
+        fftwf_free(aligned);
+        EXPECT_EQ(c.count(), 2u) << c.describe();
+    }
+    {
+        CountAllocations c;
+        char* copy = strdup("inside the C library");
+        std::free(copy);
+        EXPECT_EQ(c.count(), 2u) << c.describe();
+    }
+    {
+        CountAllocations c;
+        RubberBand::RubberBandStretcher stretcher(48000, 2, RubberBand::RubberBandStretcher::OptionProcessRealTime);
+        EXPECT_GT(c.count(), 0u);
+    }
+    {
+        CountAllocations c;
+        std::mutex m;
+        m.lock();
+        m.unlock();
+        EXPECT_TRUE(m.try_lock());
+        m.unlock();
+        EXPECT_EQ(c.locks(), 2u) << c.describe();
+        EXPECT_EQ(c.count(), 0u) << c.describe();
+    }
+}
 
 TEST(EffectUnits, ProcessNeverAllocates) {
     constexpr int kChannels = 2, kBlock = 256;
@@ -59,10 +98,12 @@ TEST(EffectUnits, ProcessNeverAllocates) {
         tp.setPitch(pitches[step]);
         tp.setBypass(step == 6);
         for (int i = 0; i < 40; ++i) {
+            if (step == 7) tp.setPitch(-1200.0f + 60.0f * float(i)); // a glide: a new pitch every block
             tp.render(ptr, kChannels, kBlock, src);
             eq.process(ptr, kChannels, kBlock);
             reverb.process(ptr, kChannels, kBlock);
         }
     }
-    EXPECT_EQ(counting.count(), 0u);
+    EXPECT_EQ(counting.count(), 0u) << counting.describe();
+    EXPECT_EQ(counting.locks(), 0u) << counting.describe();
 }

@@ -209,3 +209,43 @@ TEST(Reverb, PresetChangeWhilePlayingTakesEffect) {
     const double room = rt60(impulseResponse(ReverbPreset::mediumRoom, 100, 6)[0]);
     EXPECT_NEAR(rt60(ir[0]), room, 0.05);
 }
+
+// A switch fades the old tail out and starts the new preset's from empty; the empty tail is never
+// cleared in one go but line by line as it is first read. Nothing of the old tail may come back: after
+// the fade, silence in gives exact silence out, and an impulse then rings exactly as in a reverb that
+// never played anything. Block sizes that cut the delay lines at different places.
+TEST(Reverb, APresetSwitchLeavesNothingOfTheOldTail) {
+    for (int block : {256, 64, 100}) {
+        for (int channels : {1, 6}) {
+            SCOPED_TRACE(testing::Message() << "block " << block << ", " << channels << " channels");
+            auto make = [&](ReverbPreset preset) {
+                auto r = std::make_unique<Reverb>();
+                r->loadFactoryPreset(preset);
+                r->setWetDryMix(100);
+                r->prepare(kRate, block, channels);
+                return r;
+            };
+            auto played = make(ReverbPreset::mediumHall);
+            MultiSignal warm;
+            for (int c = 0; c < channels; ++c)
+                warm.push_back(noise(24000, 0.5f, 40u + unsigned(c)));
+            runReverb(*played, warm, block);
+            played->loadFactoryPreset(ReverbPreset::mediumRoom);
+            MultiSignal gap(std::size_t(channels), Signal(4800, 0.0f));
+            runReverb(*played, gap, block);
+            EXPECT_GT(rms(gap[0], 0, 256), 1e-3); // the old tail, fading out
+            for (const Signal& s : gap)
+                for (std::size_t i = 600; i < s.size(); ++i)
+                    ASSERT_EQ(s[i], 0.0f) << "frame " << i;
+
+            auto fresh = make(ReverbPreset::mediumRoom);
+            MultiSignal after(std::size_t(channels), Signal(48000, 0.0f)), clean = after;
+            for (std::size_t c = 0; c < after.size(); ++c)
+                after[c][c] = clean[c][c] = 1.0f;
+            runReverb(*played, after, block);
+            runReverb(*fresh, clean, block);
+            for (std::size_t c = 0; c < after.size(); ++c)
+                EXPECT_EQ(0, std::memcmp(after[c].data(), clean[c].data(), after[c].size() * sizeof(float))) << c;
+        }
+    }
+}

@@ -65,8 +65,9 @@ TEST(SincResampler, UnitStepCopiesTheInputExactlyWhateverTheBlocks) {
     EXPECT_LE(src.maxPull(), kMaxPull);
 }
 
+// Steps between the table grid's (1.5, 3.3) read a slightly wider kernel: the top of the band stays.
 TEST(SincResampler, TonesComeOutShiftedByTheStepAtTheirLevelAndClean) {
-    for (double step : {0.5, 0.891, 1.122, 2.0, 4.0}) {
+    for (double step : {0.5, 0.891, 1.122, 1.5, 2.0, 3.3, 4.0}) {
         // A low tone and one near the top of what survives the step (about 19.5 kHz of output).
         for (double outHz : {997.0, 19500.0 * std::min(1.0, step)}) {
             SCOPED_TRACE(testing::Message() << "step " << step << " output tone " << outHz);
@@ -87,7 +88,7 @@ TEST(SincResampler, TonesComeOutShiftedByTheStepAtTheirLevelAndClean) {
 // Raising the pitch reads the input faster; a tone that would land above the output's Nyquist
 // frequency must vanish rather than fold back into the audible band.
 TEST(SincResampler, DecimatingRemovesWhatWouldFoldBack) {
-    for (double step : {1.122, 2.0, 4.0}) {
+    for (double step : {1.122, 1.5, 2.0, 3.3, 4.0}) {
         const double edge = 24000.0 / step; // input frequency that lands on the output's Nyquist
         for (double inHz : {edge * 1.02, (edge + 24000.0) / 2, 23900.0}) {
             SCOPED_TRACE(testing::Message() << "step " << step << " input tone " << inHz);

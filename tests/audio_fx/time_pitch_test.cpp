@@ -188,3 +188,35 @@ TEST(TimePitch, LiftingABypassTheHostSkippedStartsAfresh) {
     }
     EXPECT_LT(rms(after, 0, after.size()), 1e-4);
 }
+
+// A glide moves the pitch every block. The tone follows the pitch as it goes, and on the way up what
+// passes the output's Nyquist frequency goes rather than folding back.
+TEST(TimePitch, AGlideFollowsThePitchAndFoldsNothingBack) {
+    constexpr std::size_t kBlock = 256;
+    const std::size_t frames = static_cast<std::size_t>(4 * kRate);
+    auto glide = [&](double hz, double fromCents, double toCents) {
+        TimePitch tp;
+        tp.prepare(kRate, kBlock, 1);
+        SignalSource src(sine(hz, 2 * frames));
+        Signal out(frames);
+        for (std::size_t pos = 0; pos < frames; pos += kBlock) {
+            tp.setPitch(float(fromCents + (toCents - fromCents) * double(pos) / double(frames)));
+            float* p = out.data() + pos;
+            tp.render(&p, 1, static_cast<int>(kBlock), src);
+        }
+        return out;
+    };
+    // Two octaves down to two up: half a second around each whole second, where the pitch has moved 600
+    // cents a second (the stretcher's delay lags it by a few cents).
+    const Signal tone = glide(500, -1200, 1200);
+    for (double t : {1.0, 2.0, 3.0}) {
+        const double cents = -1200 + 2400 * t / 4;
+        const auto b = static_cast<std::size_t>((t - 0.05) * kRate), e = static_cast<std::size_t>((t + 0.05) * kRate);
+        EXPECT_NEAR(zeroCrossingHz(tone, b, e), 500 * std::exp2(cents / 1200), 500 * std::exp2(cents / 1200) * 0.03)
+            << "at " << t << " s";
+    }
+    // 9 kHz pitched up past 1700 cents lands above 24 kHz: the last second (2250 cents and up) is quiet.
+    const Signal high = glide(9000, 0, 2400);
+    EXPECT_GT(rms(high, 0, static_cast<std::size_t>(kRate)), 0.1);
+    EXPECT_LT(toDb(rms(high, 3 * static_cast<std::size_t>(kRate), frames) / (0.25 / std::sqrt(2.0))), -60.0);
+}

@@ -83,6 +83,7 @@ TEST(EngineBadInput, BadFilesGiveAClearNoteLeakNoVoiceAndLeaveTheShowPlaying) {
             if (!std::filesystem::exists(longPath)) writeWav(longPath, {std::vector<float>(46 * 8000, 0.1f)}, 8000);
             const auto clean = pad(longPath, "Long");
             rig.engine->play(clean, true);
+            ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(clean.id); }));
             EXPECT_FALSE(rig.engine->lastFireNote().has_value());
             rig.engine->hardStop(*rig.engine->bSlots()[1], false);
         }

@@ -104,8 +104,8 @@ TEST_F(FireTest, ALoopRepeatsWithoutEndAndNeverReportsEnded) {
 
 TEST_F(FireTest, FadeInAndFadeOutFollowTheirStepCurvesOnTheRenderedSignal) {
     auto b = pad(file("long.wav", constant(0.5f, kRate)));
-    b.effects.fadeIn = 0.16;  // 16 steps of 10 ms
-    b.effects.fadeOut = 0.4;  // 20 steps of 20 ms, from 0.6 s
+    b.effects.fadeIn = 0.16; // 16 steps of 10 ms
+    b.effects.fadeOut = 0.4; // 20 steps of 20 ms, from 0.6 s
     fire(rig, b);
     EXPECT_TRUE(rig.engine->voices().at(0).fadingIn);
     rig.advance(1.2);
@@ -122,6 +122,30 @@ TEST_F(FireTest, FadeInAndFadeOutFollowTheirStepCurvesOnTheRenderedSignal) {
     for (std::size_t i = std::size_t(0.6 * kRate); i < out.size(); ++i)
         ASSERT_LE(out[i], out[i - 1] + 1e-6f) << i;
     EXPECT_EQ(peakOf(out, std::size_t(1.01 * kRate)), 0.0f);
+    EXPECT_EQ(rig.busyCount(), 0);
+}
+
+TEST_F(FireTest, APausedVoiceFadesOutAtTheEndOfItsAudioNotOfTheClock) {
+    auto b = pad(file("one-second.wav", constant(0.5f, kRate)));
+    b.effects.fadeOut = 0.2; // from 0.8 s of its audio
+    int ended = 0;
+    rig.engine->play(b, false, std::nullopt, std::nullopt, [&](const Uuid&) { ++ended; });
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.3);
+    rig.engine->setPaused(true);
+    rig.advance(1.0); // past its nominal end
+    EXPECT_TRUE(rig.engine->isButtonPlaying(b.id));
+    EXPECT_EQ(ended, 0);
+    rig.engine->setPaused(false);
+    rig.advance(1.0);
+    const auto out = rig.channel(0);
+    const double resumed = 1.3; // 0.3 s of its audio played before the pause
+    EXPECT_NEAR(levelAt(out, 0.1), 0.5, 1e-6);
+    EXPECT_EQ(peakOf(out, std::size_t(0.31 * kRate), std::size_t(resumed * kRate)), 0.0f);
+    EXPECT_NEAR(levelAt(out, resumed + 0.45), 0.5, 1e-6); // 0.75 s of its audio: not fading yet
+    EXPECT_NEAR(levelAt(out, resumed + 0.6), 0.25, 0.05); // half way through its fade
+    EXPECT_EQ(peakOf(out, std::size_t((resumed + 0.71) * kRate)), 0.0f);
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(rig.busyCount(), 0);
 }
 
@@ -160,32 +184,45 @@ TEST_F(FireTest, ACrossFadeOverlapsTheOutgoingFadeWithTheIncomingVoice) {
     EXPECT_TRUE(rig.engine->isButtonPlaying(a.id)); // fading, still listed
     rig.advance(0.6);
     const auto left = rig.channel(0), right = rig.channel(1);
-    EXPECT_NEAR(levelAt(right, 0.01), 0.5, 1e-6);   // B at full level at once
-    EXPECT_GT(levelAt(left, 0.1), 0.3);             // A still sounding under it
-    EXPECT_NEAR(levelAt(left, 0.2), 0.25, 0.04);    // half way through its fade
+    EXPECT_NEAR(levelAt(right, 0.01), 0.5, 1e-6); // B at full level at once
+    EXPECT_GT(levelAt(left, 0.1), 0.3);           // A still sounding under it
+    EXPECT_NEAR(levelAt(left, 0.2), 0.25, 0.04);  // half way through its fade
     EXPECT_EQ(peakOf(left, std::size_t(0.42 * kRate)), 0.0f);
     EXPECT_FALSE(rig.engine->isButtonPlaying(a.id));
     EXPECT_TRUE(rig.engine->isButtonPlaying(b.id));
 }
 
 TEST_F(FireTest, AQuantizedMultiPlayStartLandsOnTheBeatGridOfTheOldestVoice) {
-    const auto a = pad(file("a.wav", {std::vector<float>(2 * kRate, 0.5f), std::vector<float>(2 * kRate, 0.0f)}), "A");
-    const auto b = pad(file("b.wav", {std::vector<float>(2 * kRate, 0.0f), std::vector<float>(2 * kRate, 0.5f)}), "B");
-    fire(rig, b); // cache both
+    const std::vector<float> silent(2 * kRate, 0.0f);
+    // A (the oldest) on the left; C, off A's grid, and B on the right at levels that tell them apart.
+    const auto a = pad(file("a.wav", {std::vector<float>(2 * kRate, 0.5f), silent}), "A");
+    const auto c = pad(file("c.wav", {silent, std::vector<float>(2 * kRate, 0.25f)}), "C");
+    const auto b = pad(file("b.wav", {silent, std::vector<float>(2 * kRate, 0.5f)}), "B");
+    fire(rig, b); // cache all three; each single play stops the one before
+    fire(rig, c);
     fire(rig, a);
+    rig.advance(0.3);
+    fire(rig, c, true); // unquantized: from the next block, 0.3 s in
     rig.engine->setQuantizeStack(true);
     rig.engine->setQuantizeBPM(120);
     rig.engine->setQuantizeBeats(1); // a 0.5 s grid
-    rig.advance(0.3);
-    const long aStart = firstAbove(rig.channel(0));
-    ASSERT_EQ(aStart, 0);
-    // Measured at the start of the last block rendered (0.3 s is 56 whole blocks and a part).
-    EXPECT_NEAR(rig.engine->peekQuantizeDelay(), 0.5 - 56 * 256.0 / kRate, 1e-9);
+    rig.advance(0.1);
+    // Measured at the start of the last block rendered: each advance ends in a short block (0.1 s is 18
+    // whole blocks and 192 frames), so the last one starts at 0.4 s less 192 frames.
+    EXPECT_NEAR(rig.engine->peekQuantizeDelay(), 0.5 - (0.4 * kRate - 192) / kRate, 1e-9);
     rig.engine->play(b, true);
-    EXPECT_GT(rig.engine->voices().back().startedAt, rig.engine->voices().front().startedAt);
     rig.advance(0.5);
-    EXPECT_EQ(firstAbove(rig.channel(1)), aStart + 24000); // exactly one beat after A
-    EXPECT_EQ(rig.engine->elapsed(b.id), rig.engine->elapsed(b.id)); // readable, not negative
+
+    const auto left = rig.channel(0), right = rig.channel(1);
+    const long aStart = firstAbove(left);
+    const long cStart = firstAbove(right);
+    const long bStart = firstAbove(right, 0.3f); // B's 0.5 over C's 0.25
+    ASSERT_EQ(aStart, 0);
+    ASSERT_EQ(cStart, 14400);
+    EXPECT_EQ(bStart, aStart + 24000) << "one beat after the oldest voice, not on the grid of " << cStart;
+    EXPECT_NEAR(right[std::size_t(bStart)], 0.75f, 1e-6);
+    // B's readout follows what the device has played of it (to the block the readout is taken at).
+    EXPECT_NEAR(rig.engine->elapsed(b.id), double(rig.captured() - bStart) / kRate, 256.0 / kRate);
 }
 
 TEST_F(FireTest, HardStopSilencesFromTheNextBlockAndStopFreesTheSlot) {
@@ -200,11 +237,12 @@ TEST_F(FireTest, HardStopSilencesFromTheNextBlockAndStopFreesTheSlot) {
     EXPECT_EQ(rig.busyCount(), 0);
 }
 
-TEST_F(FireTest, ALongFileStreamsAtOnceUncachedAndItsPlayheadRunsAtTheEngineRate) {
+TEST_F(FireTest, ALongFileStreamsUncachedAndItsPlayheadRunsAtTheEngineRate) {
     // 46 s at 8 kHz, mono: over the streaming threshold; the player converts it to the engine's rate.
     const auto b = pad(file("long.wav", {std::vector<float>(46 * 8000, 0.25f)}, 8000));
     rig.engine->play(b, false);
-    ASSERT_TRUE(rig.engine->isButtonPlaying(b.id)); // synchronous: no decode
+    EXPECT_FALSE(rig.engine->isButtonPlaying(b.id)); // opened and read ahead on the cache queue
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
     EXPECT_EQ(rig.engine->decodedAudioCache().size(), 0u);
     EXPECT_FALSE(rig.engine->lastFireNote().has_value());
     EXPECT_TRUE(rig.engine->bSlots()[0]->retainedFile != nullptr);
@@ -223,7 +261,7 @@ TEST_F(FireTest, AStreamedLoopReArmsItsMarkedRangeWithoutAGap) {
     b.markIn = 10;
     b.markOut = 10.5;
     b.loop = true;
-    rig.engine->play(b, false);
+    fire(rig, b);
     rig.advance(2.0);
     const auto out = rig.channel(0);
     for (std::size_t i = 0; i < std::size_t(1.9 * kRate); ++i)
@@ -236,8 +274,7 @@ TEST_F(FireTest, AStreamedLoopReArmsItsMarkedRangeWithoutAGap) {
 
 TEST_F(FireTest, AStreamedFileOfDigitalSilenceWarnsAndStillPlays) {
     const auto b = pad(file("silent.wav", {std::vector<float>(46 * 8000, 0.0f)}, 8000));
-    rig.engine->play(b, false);
-    EXPECT_TRUE(rig.engine->isButtonPlaying(b.id));
+    fire(rig, b);
     ASSERT_TRUE(rig.engine->lastFireNote().has_value());
     EXPECT_NE(rig.engine->lastFireNote()->find("digital silence"), std::string::npos);
 }

@@ -124,8 +124,8 @@ TEST(EngineLifecycle, HousekeepingReclaimsAVoiceWhoseEndNeverRanButNotWhilePause
     ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(once.id); }));
     rig.engine->play(looping, true);
     auto& slot = *rig.engine->bSlots()[0];
-    // As if the end work were lost and the player stopped under the voice (a graph restart).
-    slot.endWork->cancel();
+    // As if the player stopped under the voice (a graph restart): its audio is dropped unplayed, so the
+    // voice's end never comes.
     slot.player->stop();
 
     rig.engine->setSuppressUIPublish(true);

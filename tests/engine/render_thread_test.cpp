@@ -1,5 +1,6 @@
 // The render path of a whole show: both engines rendering every kind of voice (decoded and streamed,
-// the full effect chain, fades, ducking, stops, the meter tap with the analyser on) must never allocate.
+// the full effect chain, fades, ducking, stops, the meter tap with the analyser on) must never allocate,
+// free or lock a mutex, in our code or in a library's.
 // Only the device's render calls are counted; the main-thread work between blocks is not.
 #include "EngineRig.h"
 
@@ -53,35 +54,46 @@ TEST(EngineRenderThread, AShowsWorthOfVoicesRendersWithoutAllocating) {
         ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); })) << b.title;
     }
 
-    // Counts the allocations of the render calls of `seconds` of audio.
-    auto renderCounted = [&](double seconds) {
-        std::size_t allocations = 0;
+    // Renders `seconds` of audio, counting the heap calls and mutex locks of the device's render calls.
+    // The manual clock's pump takes its own lock once per call, the device's side of the callback (as a
+    // sound server holds its main loop lock around the write callback): every lock beyond that is ours.
+    auto expectQuietRender = [&](double seconds, const char* what) {
+        std::size_t heap = 0, locks = 0, pumps = 0;
         rig.pumpFrames(std::int64_t(seconds * kRate), [&](std::int64_t n) {
             CountAllocations count;
             rig.hardware->pump(n);
-            allocations += count.count();
+            heap += count.count();
+            locks += count.locks();
+            ++pumps;
         });
-        return allocations;
+        EXPECT_EQ(heap, 0u) << what;
+        EXPECT_EQ(locks, pumps) << what;
     };
     // The device's capture grows as it renders; a first pass sizes it so the counted passes reuse it.
     rig.advance(2.0);
     rig.hardware->clearCapture();
 
-    EXPECT_EQ(renderCounted(0.5), 0u) << "steady playback";
+    expectQuietRender(0.5, "steady playback");
     rig.engine->setDucking(true);
     rig.engine->setMasterVolume(0.5f);
     auto live = pads[1];
     live.effects.eq[4].gainDB = -6;
     live.effects.reverb = 0.8f;
+    live.effects.reverbType = ReverbType::room; // a preset switch
     rig.engine->updateEffects(live.id, live.effects);
-    EXPECT_EQ(renderCounted(0.4), 0u) << "ducking, master and live effect changes";
+    auto pitched = pads[0]; // its time-pitch stage is wired: a tempo and pitch change
+    pitched.effects.tempoOn = true;
+    pitched.effects.tempo = 1.2f;
+    pitched.effects.pitchSemitones = 7;
+    rig.engine->updateEffects(pitched.id, pitched.effects);
+    expectQuietRender(0.4, "ducking, master and live effect changes");
     for (int i = 0; i < 4; ++i)
         rig.engine->fadeOut(rig.engine->bSlots()[std::size_t(i)]->id, 0.2);
     rig.engine->hardStop(*rig.engine->mSlots()[0], true);
-    EXPECT_EQ(renderCounted(0.4), 0u) << "fades out, a hard stop and the voices ending";
+    expectQuietRender(0.4, "fades out, a hard stop and the voices ending");
     rig.engine->hardStopPool(false);
     rig.engine->hardStopPool(true);
-    EXPECT_EQ(renderCounted(0.2), 0u) << "everything stopped";
+    expectQuietRender(0.2, "everything stopped");
     EXPECT_EQ(rig.busyCount() + rig.busyCount(true), 0);
 }
 

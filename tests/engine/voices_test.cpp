@@ -58,10 +58,17 @@ TEST(EngineVoices, ADelayedStartReadsZeroUntilItSoundsAndAPastEndReadsFull) {
     EXPECT_EQ(rig.engine->playheadProgress(second.id), 0.0);
     rig.advance(0.5);
     EXPECT_NEAR(rig.engine->elapsed(second.id), 0.5 - 0.2, 0.02);
-    // The first voice's end work is lost: its readout stays at the end, never beyond.
-    rig.engine->bSlots()[0]->endWork->cancel();
-    rig.advance(0.5);
+    // Past its last frame, before the news of it is back from the render side: the readout stays at the
+    // end, never beyond.
+    for (int block = 0; block < 100; ++block) {
+        rig.hardware->pump(EngineRig::kBlock);
+        rig.clock->advance(EngineRig::kBlock / EngineRig::kRate);
+    }
+    EXPECT_TRUE(rig.engine->isButtonPlaying(first.id));
+    EXPECT_GT(rig.engine->elapsed(first.id), 1.0);
     EXPECT_EQ(rig.engine->playheadProgress(first.id), 1.0);
+    rig.settle();
+    EXPECT_FALSE(rig.engine->isButtonPlaying(first.id));
 }
 
 } // namespace

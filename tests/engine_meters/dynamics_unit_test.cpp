@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
-#include "support/AllocationCounter.h"
 #include "audio_fx/FxSignals.h"
 #include "engine/meters/EffectRegistry.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
 #include "engine/meters/MiniDawDynamicsMeterBus.h"
+#include "support/AllocationCounter.h"
 
 namespace qv {
 namespace {
@@ -379,7 +379,7 @@ TEST(DynamicsUnitRealtime, ProcessNeverAllocatesWhateverItsSettingsAndSwitches) 
         if (block == 20) unit.reset();
         test::CountAllocations count;
         unit.process(ptr, 5, block % 2 ? 256 : 100);
-        allocations += count.count();
+        allocations += count.count() + count.locks();
     }
     EXPECT_EQ(allocations, 0u);
 }

@@ -249,16 +249,31 @@ TEST(MasterSpectrum, AShortTapBufferUpdatesTheLevelsButNeverTheSpectrum) {
     EXPECT_EQ(meters.spectrum(), std::vector<float>(15, 0.0f));
 }
 
+// The tap's handler holds the mailbox, never the meters: the meters can go while the tap still delivers
+// on its own thread. Installing again replaces the tap instead of adding a second one.
 TEST(MasterMeterTap, TheTapHoldsTheMailboxNotTheMetersAndReinstallingReplacesIt) {
     MeteredMix mix;
     mix.meters->installMeter(*mix.h.engine->mainMixerNode()); // again, as after a layout rebuild
-    mix.play({sine(750, 48000, 0.5f), sine(750, 48000, 0.5f)});
+    mix.h.engine->drainNotifications();                       // frees the tap it replaced
+    const std::weak_ptr<CueMeterMail> mail = mix.meters->meterMail();
+    EXPECT_EQ(mail.use_count(), 2) << "the meters and exactly one tap hold the mailbox";
+    mix.play({sine(750, 1024, 0.5f), sine(750, 1024, 0.5f)});
     mix.tick();
     EXPECT_EQ(mix.levelSignals, 1);
+    EXPECT_NEAR(mix.meters->levelL(), MasterMeters::norm(0.5f / std::sqrt(2.0f)), 1e-3f);
+
     mix.meters.reset();
+    ASSERT_EQ(mail.use_count(), 1) << "the tap alone holds the mailbox now";
+    mix.play({sine(750, 48000, 0.1f), sine(750, 48000, 0.1f)});
     mix.h.render(8);
-    mix.h.engine->drainNotifications(); // the tap still delivers into its own mailbox
-    SUCCEED();
+    mix.h.engine->drainNotifications(); // the tap still delivers, into its own mailbox
+    const auto delivered = mail.lock()->take();
+    EXPECT_NEAR(delivered.rmsL, 0.1f / std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(delivered.rmsR, 0.1f / std::sqrt(2.0f), 1e-3f);
+
+    mix.h.engine->mainMixerNode()->removeTap();
+    mix.h.engine->drainNotifications();
+    EXPECT_TRUE(mail.expired()) << "the removed tap let go of the mailbox";
 }
 
 } // namespace

@@ -1,76 +1,41 @@
 // The engine on the private PulseAudio server of `make test`: a house routed to an 8-channel null sink
-// is heard on the channels its patch names (recorded from the sink's monitor), and the engine follows
-// the sink when it is unloaded and sees it when it is loaded again. The sinks are this test's own
-// (unique names), so other tests on the shared server are not disturbed. Without a server every test
-// here fails.
+// is heard on the channels its patch names (recorded from the sink's monitor), and when the sink is
+// unloaded the house is heard on the server's default sink, and the sink is seen when it is loaded
+// again. The 8-channel sinks are each test's own (unique names), so other tests on the shared server are
+// not disturbed. Without a server every test here fails.
 #include "audio_hw/AudioHwTestSupport.h"
 #include "engine/EngineRig.h"
 #include "platform/audio/OutputNode.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
+#include "pulse/PulseTestSupport.h"
 
 #include <QAbstractEventDispatcher>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <random>
-#include <unistd.h>
 
 namespace qv::test {
 namespace {
 
 using audiohw::test::MonitorRecorder;
-using audiohw::test::toneAmplitude;
+using audiohw::test::peakOf;
+using audiohw::test::PrivateSink;
+using audiohw::test::toneLevel;
 
 constexpr double kLeftHz = 500; // whole cycles in every 480-frame window at 48 kHz
 constexpr double kRightHz = 700;
 constexpr double kToneHz = 1000;
 constexpr float kPadLevel = 0.5f;
 
-std::optional<std::string> pactl(const QStringList& args) {
-    QProcess p;
-    p.start("pactl", args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput().trimmed().toStdString();
-}
-
-/// A null sink of this test's own: loaded on demand, unloaded when it goes.
-class OwnSink {
-public:
-    OwnSink() {
-        std::random_device random;
-        uid_ = "qv_engine_8ch_" + std::to_string(getpid()) + "_" + std::to_string(random() % 1000000);
-    }
-    ~OwnSink() { unload(); }
-    const std::string& uid() const { return uid_; }
-    bool load() {
-        const auto module =
-            pactl({"load-module", "module-null-sink", QString::fromStdString("sink_name=" + uid_), "channels=8",
-                   "rate=48000", "format=float32le", "sink_properties=device.description=QV-Engine-8ch"});
-        if (module) module_ = *module;
-        return module.has_value();
-    }
-    bool unload() {
-        if (module_.empty()) return true;
-        const bool ok = pactl({"unload-module", QString::fromStdString(module_)}).has_value();
-        module_.clear();
-        return ok;
-    }
-
-private:
-    std::string uid_;
-    std::string module_;
-};
-
 class EnginePulse : public testing::Test {
 protected:
     void SetUp() override {
         ensureQtApp();
         // Loaded before the hardware connects, so its first device list already holds the sink.
-        ASSERT_TRUE(sink.load()) << "pactl load-module failed (PULSE_SERVER=" << (getenv("PULSE_SERVER") ?: "unset")
-                                 << ")";
+        std::string why;
+        ASSERT_TRUE(sink.load(&why)) << why << " (PULSE_SERVER=" << (getenv("PULSE_SERVER") ?: "unset") << ")";
         std::string reason;
         hw = audiohw::PulseAudioHardware::create(&reason);
         ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
@@ -117,56 +82,67 @@ protected:
         return b;
     }
 
-    /// Records the sink's monitor from now until `channel` has sounded for half a second; empty when
-    /// it never does.
-    MonitorRecorder::Channels record(const std::function<void()>& start, int channel, std::size_t* onset) {
+    /// Records `device`'s monitor from now until `channel` has sounded for a while; empty when it never
+    /// does. `onset` is the index of its first sound.
+    MonitorRecorder::Channels record(audiohw::DeviceId device, const std::function<void()>& start, int channel,
+                                     std::size_t* onset) {
         MonitorRecorder recorder;
         std::string error;
-        const auto layout = hw->sinkChannelMap(sinkId);
-        if (!layout || !recorder.start(sink.uid() + ".monitor", *layout, 48000, &error)) {
-            ADD_FAILURE() << "cannot record the sink's monitor: " << error;
+        const auto layout = hw->sinkChannelMap(device);
+        const auto info = hw->deviceInfo(device);
+        if (!layout || !info || !recorder.start(info->uid + ".monitor", *layout, 48000, &error)) {
+            ADD_FAILURE() << "cannot record the monitor of device " << device << ": " << error;
             return {};
         }
         start();
-        const bool heard = recorder.waitUntil(
-            [&](const MonitorRecorder::Channels& data) {
-                const auto& ch = data[std::size_t(channel)];
-                const auto it = std::find_if(ch.begin(), ch.end(), [](float v) { return v != 0.0f; });
-                *onset = std::size_t(it - ch.begin());
-                return it != ch.end() && ch.size() >= *onset + kSettle + kWindow;
-            },
-            std::chrono::seconds(15));
+        const auto heard = recorder.waitForSound(channel, kSettle + kWindow, std::chrono::seconds(10));
         auto data = recorder.finish();
         if (!heard) {
-            ADD_FAILURE() << "nothing on device channel " << channel << " of the sink";
+            ADD_FAILURE() << "nothing on channel " << channel << " of " << info->uid;
             return {};
         }
+        *onset = *heard;
         return data;
     }
 
-    /// The median over whole-cycle windows, so that a dropout on a loaded machine does not decide it.
+    /// Plays the pad and records `device` until the pad's left channel (device channel `left`) sounds.
+    MonitorRecorder::Channels recordPad(audiohw::DeviceId device, const SoundButton& b, int left, std::size_t* onset) {
+        const auto play = [&] {
+            engine->play(b, true);
+            ASSERT_TRUE(waitFor([&] { return engine->isButtonPlaying(b.id); }));
+        };
+        return record(device, play, left, onset);
+    }
+
+    /// The pad's left tone on device channel `left` and its right tone on the next, each on its own,
+    /// and silence on every other channel.
+    static void expectPadOn(const MonitorRecorder::Channels& data, std::size_t onset, int left) {
+        const auto l = std::size_t(left), r = l + 1;
+        ASSERT_GT(data.size(), r);
+        EXPECT_NEAR(amplitude(data[l], onset, kLeftHz), kPadLevel, 0.01);
+        EXPECT_NEAR(amplitude(data[r], onset, kRightHz), kPadLevel, 0.01);
+        EXPECT_NEAR(amplitude(data[l], onset, kRightHz), 0.0, 0.01);
+        for (std::size_t d = 0; d < data.size(); ++d)
+            if (d != l && d != r) {
+                EXPECT_LT(peak(data[d], onset), 1e-6f) << "channel " << d;
+            }
+    }
+
+    /// The level of the `hz` component over the measured stretch.
     static double amplitude(const std::vector<float>& ch, std::size_t onset, double hz) {
-        std::vector<double> windows;
-        for (std::size_t w = 0; w + kCycleWindow <= kWindow; w += kCycleWindow)
-            windows.push_back(toneAmplitude(ch, onset + kSettle + w, kCycleWindow, hz, 48000));
-        std::nth_element(windows.begin(), windows.begin() + long(windows.size() / 2), windows.end());
-        return windows[windows.size() / 2];
+        return toneLevel(ch, onset + kSettle, kWindow, hz);
     }
     /// Peak over the measured stretch (what the server still held of earlier sound comes before it).
     static float peak(const std::vector<float>& ch, std::size_t onset) {
-        float p = 0;
-        for (std::size_t i = onset + kSettle; i < std::min(ch.size(), onset + kSettle + kWindow); ++i)
-            p = std::max(p, std::abs(ch[i]));
-        return p;
+        return peakOf(ch, onset + kSettle, onset + kSettle + kWindow);
     }
 
     static constexpr std::size_t kSettle = 2400; // past the tone's rise
     static constexpr std::size_t kWindow = 14400;
-    static constexpr std::size_t kCycleWindow = 480;
 
     TempFolder dir;
     std::string padPath = fixture(dir, "pad.wav");
-    OwnSink sink;
+    PrivateSink sink{"qv_engine_8ch", 8, "QV-Engine-8ch"};
     std::shared_ptr<audiohw::PulseAudioHardware> hw;
     std::unique_ptr<AudioEngine> engine;
     audiohw::DeviceId sinkId = 0;
@@ -177,7 +153,7 @@ struct Mode {
     int houseChannels;
     std::map<AudioBusId, std::vector<int>> maps;
     CueOutputBus padBus;
-    int padLeft, padRight;
+    int padLeft; // and the next channel for the right
     AudioBusId toneBus;
     int toneLeft, toneRight;
 };
@@ -189,7 +165,6 @@ TEST_F(EnginePulse, TheHouseOnThe8ChannelSinkPlaysEachBusOnTheChannelsItsPatchNa
          {{AudioBusId::broadcast, {0, 1}}, {AudioBusId::aux1, {5, 6}}, {AudioBusId::aux3, {2, 3}}},
          CueOutputBus::aux1,
          5,
-         6,
          AudioBusId::aux3,
          2,
          3},
@@ -198,7 +173,6 @@ TEST_F(EnginePulse, TheHouseOnThe8ChannelSinkPlaysEachBusOnTheChannelsItsPatchNa
          {{AudioBusId::broadcast, {2, 3}}, {AudioBusId::aux2, {6, 7}}},
          CueOutputBus::broadcast,
          2,
-         3,
          AudioBusId::aux2,
          6,
          7},
@@ -212,24 +186,14 @@ TEST_F(EnginePulse, TheHouseOnThe8ChannelSinkPlaysEachBusOnTheChannelsItsPatchNa
         // A pad of the bus: left and right on the patched pair, nothing elsewhere.
         const SoundButton b = loopingPad(m.padBus);
         std::size_t onset = 0;
-        auto data = record(
-            [&] {
-                engine->play(b, true);
-                ASSERT_TRUE(waitFor([&] { return engine->isButtonPlaying(b.id); }));
-            },
-            m.padLeft, &onset);
+        auto data = recordPad(sinkId, b, m.padLeft, &onset);
         ASSERT_EQ(data.size(), 8u);
-        EXPECT_NEAR(amplitude(data[std::size_t(m.padLeft)], onset, kLeftHz), kPadLevel, 0.01);
-        EXPECT_NEAR(amplitude(data[std::size_t(m.padRight)], onset, kRightHz), kPadLevel, 0.01);
-        EXPECT_NEAR(amplitude(data[std::size_t(m.padLeft)], onset, kRightHz), 0.0, 0.01);
-        for (int d = 0; d < 8; ++d)
-            if (d != m.padLeft && d != m.padRight) {
-                EXPECT_LT(peak(data[std::size_t(d)], onset), 1e-6f) << "channel " << d;
-            }
+        expectPadOn(data, onset, m.padLeft);
         engine->hardStopPool(false);
 
         // The test tone of another bus: a quarter-scale 1 kHz sine on that bus's pair only.
-        data = record([&] { engine->playTestTone(m.toneBus, 1.0); }, m.toneLeft, &onset);
+        data = record(
+            sinkId, [&] { engine->playTestTone(m.toneBus, 1.0); }, m.toneLeft, &onset);
         ASSERT_EQ(data.size(), 8u);
         EXPECT_NEAR(amplitude(data[std::size_t(m.toneLeft)], onset, kToneHz), 0.25, 0.01);
         EXPECT_NEAR(amplitude(data[std::size_t(m.toneRight)], onset, kToneHz), 0.25, 0.01);
@@ -246,13 +210,20 @@ TEST_F(EnginePulse, TheHouseOnThe8ChannelSinkPlaysEachBusOnTheChannelsItsPatchNa
 }
 
 TEST_F(EnginePulse, UnloadingTheHouseSinkWhileAPadPlaysMovesTheHouseToTheDefaultAndReloadingIsSeen) {
-    ASSERT_TRUE(engine->applyFullRouting(sinkId, 2, std::nullopt, {{AudioBusId::broadcast, {0, 1}}}, {}));
-    const SoundButton b = loopingPad(CueOutputBus::broadcast);
-    engine->play(b, true);
-    ASSERT_TRUE(waitFor([&] { return engine->elapsed(b.id) > 0.2; })) << "the pad never played on the sink";
+    // Nothing else plays on the server's default sink (tests that play load sinks of their own), so what
+    // its monitor holds is this test's sound.
     const auto fallback = hw->defaultOutputDevice();
     ASSERT_TRUE(fallback);
     ASSERT_NE(*fallback, sinkId);
+    // A pair the default sink does not have: after the move the house has to play on channels it has.
+    ASSERT_TRUE(engine->applyFullRouting(sinkId, 2, std::nullopt, {{AudioBusId::broadcast, {6, 7}}}, {}));
+    const SoundButton b = loopingPad(CueOutputBus::broadcast);
+    std::size_t onset = 0;
+    auto data = recordPad(sinkId, b, 6, &onset);
+    {
+        SCOPED_TRACE("on the house sink");
+        expectPadOn(data, onset, 6);
+    }
 
     ASSERT_TRUE(sink.unload());
     ASSERT_TRUE(waitFor([&] { return engine->broadcastDeviceID() == fallback; }))
@@ -263,9 +234,12 @@ TEST_F(EnginePulse, UnloadingTheHouseSinkWhileAPadPlaysMovesTheHouseToTheDefault
     EXPECT_TRUE(engine->broadcast().isRunning());
     EXPECT_FALSE(engine->lastRoutingError()) << *engine->lastRoutingError();
 
-    // The house plays on the device it moved to.
-    engine->play(b, true);
-    EXPECT_TRUE(waitFor([&] { return engine->elapsed(b.id) > 0.2; })) << "nothing played after the move";
+    // The house plays on the device it moved to: the pad is heard on the default sink's monitor.
+    data = recordPad(*fallback, b, 0, &onset);
+    {
+        SCOPED_TRACE("on the default sink after the move");
+        expectPadOn(data, onset, 0);
+    }
     engine->hardStopPool(false);
 
     ASSERT_TRUE(sink.load());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 using namespace qv;
@@ -76,21 +77,49 @@ TEST(AudioDeviceInfo, DeviceIdParsesUnsigned32BitDecimalOnly) {
     }
 }
 
+// Every field takes part in equality and in the hash, the optional note too, where no note and an
+// empty one are different values; equal values built apart hash alike.
 TEST(AudioDeviceInfo, EqualityAndHashCoverTheOptionalNote) {
-    AudioDeviceInfo a{.id = "5",
-                      .uid = "alsa_output.usb",
-                      .name = "USB",
-                      .driver = AudioDriverKind::coreAudio,
-                      .inputChannelCount = 2,
-                      .outputChannelCount = 8,
-                      .isDefault = true,
-                      .maxSampleRate = 96000};
-    AudioDeviceInfo b = a;
-    b.apiDetail = "";
-    EXPECT_NE(a, b);
-    std::unordered_set<AudioDeviceInfo> set{a, b, a};
-    EXPECT_EQ(set.size(), 2u);
-    EXPECT_EQ(std::hash<AudioDeviceInfo>{}(a), std::hash<AudioDeviceInfo>{}(AudioDeviceInfo(a)));
+    auto make = [] {
+        return AudioDeviceInfo{.id = "5",
+                               .uid = "alsa_output.usb",
+                               .name = "USB",
+                               .driver = AudioDriverKind::coreAudio,
+                               .inputChannelCount = 2,
+                               .outputChannelCount = 8,
+                               .isDefault = true,
+                               .maxSampleRate = 96000};
+    };
+    const AudioDeviceInfo a = make();
+    const std::hash<AudioDeviceInfo> hash;
+    EXPECT_EQ(make(), a);
+    EXPECT_EQ(hash(make()), hash(a));
+
+    const struct {
+        const char* field;
+        std::function<void(AudioDeviceInfo&)> change;
+    } changes[] = {
+        {"id", [](AudioDeviceInfo& d) { d.id = "6"; }},
+        {"uid", [](AudioDeviceInfo& d) { d.uid = "alsa_output.usb.2"; }},
+        {"name", [](AudioDeviceInfo& d) { d.name = "USB 2"; }},
+        {"driver", [](AudioDeviceInfo& d) { d.driver = AudioDriverKind::systemDefault; }},
+        {"inputs", [](AudioDeviceInfo& d) { d.inputChannelCount = 0; }},
+        {"outputs", [](AudioDeviceInfo& d) { d.outputChannelCount = 2; }},
+        {"default", [](AudioDeviceInfo& d) { d.isDefault = false; }},
+        {"rate", [](AudioDeviceInfo& d) { d.maxSampleRate = 48000; }},
+        {"empty note", [](AudioDeviceInfo& d) { d.apiDetail = ""; }},
+        {"note", [](AudioDeviceInfo& d) { d.apiDetail = "hw:1"; }},
+    };
+    std::unordered_set<AudioDeviceInfo> set{a};
+    for (const auto& c : changes) {
+        AudioDeviceInfo b = make();
+        c.change(b);
+        EXPECT_NE(b, a) << c.field;
+        EXPECT_NE(hash(b), hash(a)) << c.field;
+        EXPECT_TRUE(set.insert(b).second) << c.field;
+    }
+    EXPECT_EQ(set.size(), std::size(changes) + 1);
+    EXPECT_FALSE(set.insert(make()).second);
     EXPECT_EQ(allCases<AudioDriverKind>(), (std::vector{AudioDriverKind::systemDefault, AudioDriverKind::coreAudio}));
     EXPECT_FALSE(fromRaw<AudioDriverKind>("alsa"));
 }

@@ -16,7 +16,8 @@ TEST(Uuid, RandomIsVersion4UpperCaseAndDistinct) {
         ASSERT_EQ(s.size(), 36u);
         EXPECT_EQ(s[14], '4');
         EXPECT_TRUE(std::string("89AB").find(s[19]) != std::string::npos);
-        for (char c : s) EXPECT_FALSE(c >= 'a' && c <= 'z');
+        for (char c : s)
+            EXPECT_FALSE(c >= 'a' && c <= 'z');
         EXPECT_TRUE(seen.insert(u).second);
     }
 }
@@ -65,9 +66,14 @@ TEST(AtomicFile, ReplacesWholeFileAndCreatesFolders) {
     EXPECT_EQ(text, "second");
     // No temporary files are left beside it.
     int n = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(path.parent_path())) ++n;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(path.parent_path()))
+        ++n;
     EXPECT_EQ(n, 1);
     std::string err;
     EXPECT_FALSE(writeFileAtomically("/proc/qv-cannot-write/x", "x", &err));
     EXPECT_FALSE(err.empty());
+    // A folder is not an empty file.
+    text = "kept";
+    EXPECT_FALSE(readWholeFile(path.parent_path(), text, &err));
+    EXPECT_EQ(text, "kept");
 }

@@ -62,3 +62,35 @@ TEST_F(PathsFixture, DocumentsMoveOnlyWhenCurrentIsMissing) {
     EXPECT_EQ(QuorvalePaths::documentsRoot(), docs / "Quorvale");
     EXPECT_EQ(read(docs / "Quorvale" / "show.quorvale"), "a");
 }
+
+// The merge takes each legacy entry over once: what the operator deletes afterwards stays deleted,
+// while an entry the legacy folder gains later is still taken over.
+TEST_F(PathsFixture, MergedEntriesAreTakenOverOnceAcrossLaunches) {
+    write(support / "Halvorn" / "DefaultShow" / "show.json", "legacy show");
+    write(support / "Halvorn" / "media-library.json", "legacy library");
+    write(support / "Quorvale" / "media-library.json", "current library");
+    QuorvalePaths::applicationSupportRoot();
+    EXPECT_EQ(read(support / "Quorvale" / "DefaultShow" / "show.json"), "legacy show");
+
+    std::filesystem::remove_all(support / "Quorvale" / "DefaultShow");
+    std::filesystem::remove(support / "Quorvale" / "media-library.json");
+    write(support / "Halvorn" / "Library" / "new.wav", "new");
+    QuorvalePaths::resetMigrationForTesting(); // the next launch
+    const fs::path r = QuorvalePaths::applicationSupportRoot();
+    EXPECT_FALSE(fs::exists(r / "DefaultShow"));
+    EXPECT_FALSE(fs::exists(r / "media-library.json"));
+    EXPECT_EQ(read(r / "Library" / "new.wav"), "new");
+    // Nothing half-copied is left behind.
+    for (const auto& e : fs::directory_iterator(r))
+        EXPECT_EQ(e.path().filename().string().find(".importing"), std::string::npos) << e.path();
+}
+
+TEST_F(PathsFixture, MovedFolderIsNotMergedAgainWhenTheLegacyFolderReturns) {
+    write(support / "Halvorn" / "WorkingDraft" / "a.json", "legacy");
+    QuorvalePaths::applicationSupportRoot();
+    std::filesystem::remove_all(support / "Quorvale" / "WorkingDraft");
+    write(support / "Halvorn" / "WorkingDraft" / "a.json", "legacy again");
+    QuorvalePaths::resetMigrationForTesting();
+    QuorvalePaths::applicationSupportRoot();
+    EXPECT_FALSE(fs::exists(support / "Quorvale" / "WorkingDraft"));
+}

@@ -1,5 +1,7 @@
 #include "pulse/MonitorRecorder.h"
 
+#include "pulse/PulseTestSupport.h"
+
 namespace qv::audiohw::test {
 
 MonitorRecorder::~MonitorRecorder() { finish(); }
@@ -47,6 +49,30 @@ bool MonitorRecorder::waitUntil(const std::function<bool(const Channels&)>& done
     const bool ok = connection_.waitUntil([&] { return done(data_); }, timeout);
     connection_.unlock();
     return ok;
+}
+
+std::optional<std::size_t> MonitorRecorder::waitForSound(int channel, std::size_t frames,
+                                                         std::chrono::milliseconds timeout) {
+    std::optional<std::size_t> onset;
+    const bool heard = waitUntil(
+        [&](const Channels& data) {
+            const auto& ch = data.at(std::size_t(channel));
+            onset = onsetOf(ch, onset.value_or(0));
+            return onset && ch.size() >= *onset + frames;
+        },
+        timeout);
+    return heard ? onset : std::nullopt;
+}
+
+bool MonitorRecorder::waitForFrames(std::size_t frames, std::chrono::milliseconds timeout) {
+    return waitUntil([&](const Channels& data) { return !data.empty() && data[0].size() >= frames; }, timeout);
+}
+
+std::size_t MonitorRecorder::frames() {
+    connection_.lock();
+    const std::size_t n = data_.empty() ? 0 : data_[0].size();
+    connection_.unlock();
+    return n;
 }
 
 MonitorRecorder::Channels MonitorRecorder::finish() {

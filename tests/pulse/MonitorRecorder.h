@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ public:
     bool start(const std::string& source, const pa_channel_map& map, std::uint32_t rate, std::string* error);
     /// Waits until `done(recorded)` holds; false after the timeout.
     bool waitUntil(const std::function<bool(const Channels&)>& done, std::chrono::milliseconds timeout);
+    /// Waits until `channel` has sounded and `frames` more have come in since its first sound; that
+    /// first sound's index, or nothing after the timeout.
+    std::optional<std::size_t> waitForSound(int channel, std::size_t frames, std::chrono::milliseconds timeout);
+    /// Waits until `frames` have come in since the start; false after the timeout.
+    bool waitForFrames(std::size_t frames, std::chrono::milliseconds timeout);
+    /// How many frames have come in so far.
+    std::size_t frames();
     /// Stops recording and hands over what came in, one vector per channel.
     Channels finish();
 

@@ -3,6 +3,7 @@
 #include "audio_hw/AudioHwTestSupport.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
+#include "pulse/PulseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +21,6 @@ using namespace qv::audiohw::test;
 
 namespace {
 
-// Runs a pactl command against the test server; its standard output, or nothing when it failed.
-std::optional<std::string> pactl(const std::string& args) {
-    FILE* p = popen(("pactl " + args + " 2>&1").c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    if (pclose(p) != 0) return std::nullopt;
-    return out;
-}
-
-// A null sink of the test's own (no other test records it), unloaded when the test ends.
-class PrivateSink {
-public:
-    PrivateSink(const std::string& uid, int channels, const std::string& description) {
-        if (auto module = pactl("load-module module-null-sink channels=" + std::to_string(channels) +
-                                " sink_name=" + uid + " sink_properties=device.description=" + description))
-            module_ = std::to_string(std::stoul(*module));
-    }
-    ~PrivateSink() { unload(); }
-    bool loaded() const { return !module_.empty(); }
-    bool unload() {
-        const bool ok = loaded() && pactl("unload-module " + module_).has_value();
-        module_.clear();
-        return ok;
-    }
-
-private:
-    std::string module_;
-};
-
 // A server of the test's own, from the same script as the shared one, that the test may stop and start.
 class OwnServer {
 public:
@@ -64,11 +33,15 @@ public:
         std::error_code ignored;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
-    /// The same kind of server as the shared one: PulseAudio, or PipeWire's for the PipeWire run.
-    bool start() { return !dir_.empty() && script("_qv_" + kind() + "_start " + dir_) && read(); }
-    /// Returns once the server is gone.
+    /// The same kind of server as the shared one: PulseAudio, or PipeWire's for the PipeWire run. The
+    /// script gives up after kStartSeconds with its reason on standard error.
+    bool start() {
+        return !dir_.empty() && script("_qv_" + kind() + "_start " + dir_ + " " + std::to_string(kStartSeconds)) &&
+               read();
+    }
+    /// Returns once every process of the server is gone.
     void stop() {
-        if (pid_ > 0) script("_qv_" + kind() + "_stop_stale " + dir_);
+        if (pid_ > 0) script("_qv_stop " + dir_);
         pid_ = 0;
     }
     const std::string& address() const { return address_; }
@@ -87,9 +60,15 @@ private:
         std::ifstream(dir_ + "/server.address") >> address_;
         return pid_ > 0 && !address_.empty();
     }
+    static constexpr int kStartSeconds = 20; // twice, and the waits between, stay well inside CTest's timeout
     std::string dir_, address_;
     pid_t pid_ = 0;
 };
+
+// Recorded tones are measured from kSettle frames after their first sound (past any rise) for kMeasured
+// frames; a recording gives up after kRecordTimeout, far inside CTest's timeout.
+constexpr std::size_t kSettle = 2400, kMeasured = 24000;
+constexpr std::chrono::seconds kRecordTimeout{10};
 
 class PulseTest : public testing::Test {
 protected:
@@ -198,47 +177,27 @@ TEST_F(PulseTest, ToneOnDeviceChannelsFiveAndSixOnlyReachesTheSinkMonitor) {
     ASSERT_EQ(stream->start(), kOk);
     EXPECT_EQ(stream->deviceChannels(), 8);
 
-    constexpr std::size_t kSettle = 480, kWindow = 4800, kCycleWindow = 480; // 10 ms: 10 whole cycles
-    std::size_t onset = 0;
-    const bool heard = recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& data) {
-            const auto& ch = data[5];
-            const auto it = std::find_if(ch.begin(), ch.end(), [](float v) { return v != 0.0f; });
-            onset = static_cast<std::size_t>(it - ch.begin());
-            return it != ch.end() && ch.size() >= onset + kSettle + kWindow;
-        },
-        std::chrono::seconds(10));
+    const auto onset = recorder.waitForSound(5, kSettle + kMeasured, kRecordTimeout);
     stream->stop();
     const auto data = recorder.finish();
-    ASSERT_TRUE(heard) << "no tone on device channel 5 of the monitor; rendered " << stream->renderedFrames();
+    ASSERT_TRUE(onset) << "no tone on device channel 5 of the monitor; rendered " << stream->renderedFrames();
     EXPECT_FALSE(tone.oversized);
 
-    // The median over short windows of whole cycles, so that a dropout on a loaded machine does not
-    // decide the result.
-    const auto amplitude = [&](int channel, double hz) {
-        std::vector<double> windows;
-        for (std::size_t w = 0; w + kCycleWindow <= kWindow; w += kCycleWindow)
-            windows.push_back(toneAmplitude(data[channel], onset + kSettle + w, kCycleWindow, hz, 48000));
-        std::nth_element(windows.begin(), windows.begin() + windows.size() / 2, windows.end());
-        return windows[windows.size() / 2];
-    };
-    EXPECT_NEAR(amplitude(5, 1000), 0.5, 0.01);
-    EXPECT_NEAR(amplitude(6, 1000), 0.25, 0.01);
-    EXPECT_NEAR(amplitude(5, 1500), 0.0, 0.01); // a pure tone
-    for (int d : {0, 1, 2, 3, 4, 7}) {
-        float peak = 0;
-        for (float v : data[d])
-            peak = std::max(peak, std::abs(v));
-        EXPECT_LT(peak, 1e-6f) << "device channel " << d;
-    }
+    const std::size_t from = *onset + kSettle;
+    EXPECT_NEAR(toneLevel(data[5], from, kMeasured, 1000), 0.5, 0.01);
+    EXPECT_NEAR(toneLevel(data[6], from, kMeasured, 1000), 0.25, 0.01);
+    EXPECT_NEAR(toneLevel(data[5], from, kMeasured, 1500), 0.0, 0.01); // a pure tone
+    for (int d : {0, 1, 2, 3, 4, 7})
+        EXPECT_LT(peakOf(data[std::size_t(d)]), 1e-6f) << "device channel " << d;
 }
 
 TEST_F(PulseTest, LoadedNullSinkAppearsAndUnloadedOneIsReportedGone) {
     UidLog log(*hw);
     ListenerProbe& wait = log.probe();
-    const std::string uid = "qv_hotplug_" + std::to_string(getpid());
-    PrivateSink sink(uid, 4, "QV-Hotplug");
-    ASSERT_TRUE(sink.loaded()) << "pactl load-module failed";
+    PrivateSink sink("qv_hotplug", 4, "QV-Hotplug");
+    const std::string& uid = sink.uid();
+    std::string why;
+    ASSERT_TRUE(sink.load(&why)) << why;
 
     ASSERT_TRUE(wait.waitUntil([&] { return log.sawAdded(uid); })) << "no change notification listed " << uid;
     const auto id = findUid(*hw, uid);
@@ -262,23 +221,28 @@ TEST_F(PulseTest, LoadedNullSinkAppearsAndUnloadedOneIsReportedGone) {
 }
 
 TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
+    PrivateSink sink("qv_rate", 2, "QV-Rate");
+    std::string why;
+    ASSERT_TRUE(sink.load(&why)) << why;
+    ListenerProbe wait(*hw);
+    ASSERT_TRUE(wait.waitUntil([&] { return findUid(*hw, sink.uid()).has_value(); }));
+    const DeviceId device = *findUid(*hw, sink.uid());
     KnownSource source;
-    auto stream = hw->openOutput(source, *stereo, 2);
+    auto stream = hw->openOutput(source, device, 2);
     ASSERT_EQ(stream->start(), kOk);
     EXPECT_EQ(stream->sampleRate(), 48000);
     EXPECT_EQ(stream->maxFramesPerBlock(), 512);
 
     // The sink keeps its rate; this process's streams render at the new one and the server resamples.
-    ASSERT_EQ(hw->setNominalSampleRate(*stereo, 44100), kOk);
-    EXPECT_EQ(hw->deviceInfo(*stereo)->nominalSampleRate, 44100);
+    ASSERT_EQ(hw->setNominalSampleRate(device, 44100), kOk);
+    EXPECT_EQ(hw->deviceInfo(device)->nominalSampleRate, 44100);
     EXPECT_EQ(stream->sampleRate(), 44100);
     EXPECT_EQ(source.preparedRate, 44100);
-    ASSERT_EQ(hw->setBufferFrameSize(*stereo, 256), kOk);
-    EXPECT_EQ(hw->deviceInfo(*stereo)->bufferFrameSize, 256u);
+    ASSERT_EQ(hw->setBufferFrameSize(device, 256), kOk);
+    EXPECT_EQ(hw->deviceInfo(device)->bufferFrameSize, 256u);
     EXPECT_EQ(stream->maxFramesPerBlock(), 256);
     EXPECT_TRUE(stream->isRunning());
     const auto before = stream->renderedFrames();
-    ListenerProbe wait(*hw);
     // More than the three blocks that fill the stream at start: the server is taking them.
     EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > before + 4 * 256; }));
     EXPECT_FALSE(source.oversized);
@@ -288,31 +252,35 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
     std::string reason;
     auto other = PulseAudioHardware::create(&reason);
     ASSERT_TRUE(other) << reason;
-    EXPECT_EQ(other->deviceInfo(*stereo)->nominalSampleRate, 48000);
+    EXPECT_EQ(other->deviceInfo(device)->nominalSampleRate, 48000);
 
     const DeviceId unknown = 0x7ffffff0;
     EXPECT_EQ(hw->setNominalSampleRate(unknown, 48000), kUnknownDevice);
     EXPECT_EQ(hw->setBufferFrameSize(unknown, 256), kUnknownDevice);
-    EXPECT_EQ(hw->setNominalSampleRate(*stereo, 1000), kBadArgument);
-    EXPECT_EQ(hw->setNominalSampleRate(*stereo, 44100.5), kBadArgument);
-    EXPECT_EQ(hw->setBufferFrameSize(*stereo, 0), kBadArgument);
-    EXPECT_EQ(hw->deviceInfo(*stereo)->nominalSampleRate, 44100);
+    EXPECT_EQ(hw->setNominalSampleRate(device, 1000), kBadArgument);
+    EXPECT_EQ(hw->setNominalSampleRate(device, 44100.5), kBadArgument);
+    EXPECT_EQ(hw->setBufferFrameSize(device, 0), kBadArgument);
+    EXPECT_EQ(hw->deviceInfo(device)->nominalSampleRate, 44100);
 }
 
 // Asked to move this process's stream to another sink, a server either refuses (the stream asked not to
 // be moved) and the stream plays on where it was put, or moves it anyway and the stream goes quiet and
-// reports stopped: it never plays on a device nobody chose.
+// reports stopped. Either way the other sink's monitor never hears it.
 TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
-    const std::string from = "qv_move_from_" + std::to_string(getpid()), to = "qv_move_to_" + std::to_string(getpid());
-    PrivateSink fromSink(from, 2, "QV-Move-From"), toSink(to, 2, "QV-Move-To");
-    ASSERT_TRUE(fromSink.loaded() && toSink.loaded()) << "pactl load-module failed";
+    PrivateSink fromSink("qv_move_from", 2, "QV-Move-From"), toSink("qv_move_to", 2, "QV-Move-To");
+    std::string why;
+    ASSERT_TRUE(fromSink.load(&why) && toSink.load(&why)) << why;
     ListenerProbe wait(*hw);
-    ASSERT_TRUE(wait.waitUntil([&] { return findUid(*hw, from) && findUid(*hw, to); }));
-    const DeviceId put = *findUid(*hw, from);
-    KnownSource source;
-    auto stream = hw->openOutput(source, put, 2);
+    ASSERT_TRUE(wait.waitUntil([&] { return findUid(*hw, fromSink.uid()) && findUid(*hw, toSink.uid()); }));
+    const DeviceId put = *findUid(*hw, fromSink.uid()), other = *findUid(*hw, toSink.uid());
+    MonitorRecorder onPut, onOther;
+    ASSERT_TRUE(onPut.start(fromSink.monitor(), *hw->sinkChannelMap(put), 48000, &why)) << why;
+    ASSERT_TRUE(onOther.start(toSink.monitor(), *hw->sinkChannelMap(other), 48000, &why)) << why;
+
+    ToneSource tone({{1000, 0.5}, {1000, 0.5}});
+    auto stream = hw->openOutput(tone, put, 2);
     ASSERT_EQ(stream->start(), kOk);
-    ASSERT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > 0; }));
+    ASSERT_TRUE(onPut.waitForSound(0, kSettle, kRecordTimeout)) << "the tone never reached the sink it was put on";
 
     // This process's one sink input, by the process id the client library announces.
     const auto inputs = pactl("list sink-inputs");
@@ -327,25 +295,25 @@ TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
     }
     ASSERT_TRUE(ours) << *inputs;
 
-    const bool moved = pactl("move-sink-input " + *ours + " " + to).has_value();
+    const bool moved = pactl("move-sink-input " + *ours + " " + toSink.uid()).has_value();
     if (moved) {
         EXPECT_TRUE(wait.waitUntil([&] { return !stream->isRunning(); })) << "the moved stream still runs";
-    } else {
-        const auto before = stream->renderedFrames();
-        EXPECT_TRUE(wait.waitUntil([&] { return stream->renderedFrames() > before + 4 * 512; }));
-        EXPECT_TRUE(stream->isRunning());
-        const auto listing = pactl("list short sink-inputs");
-        ASSERT_TRUE(listing);
-        std::istringstream shortLines(*listing);
-        for (std::string line; std::getline(shortLines, line);) {
-            std::istringstream fields(line);
-            std::string index;
-            DeviceId sink = 0;
-            fields >> index >> sink;
-            if (index == *ours) {
-                EXPECT_EQ(sink, put) << "refused, yet moved";
-            }
-        }
+    }
+    // Both monitors for a while longer: long enough for anything the server carried over to sound.
+    const std::size_t putMark = onPut.frames(), otherMark = onOther.frames();
+    EXPECT_TRUE(onPut.waitForFrames(putMark + kSettle + kMeasured, kRecordTimeout));
+    EXPECT_TRUE(onOther.waitForFrames(otherMark + kSettle + kMeasured, kRecordTimeout));
+    const bool running = stream->isRunning();
+    stream->stop();
+    const auto heardOnPut = onPut.finish(), heardOnOther = onOther.finish();
+
+    for (std::size_t c = 0; c < 2; ++c)
+        EXPECT_LT(peakOf(heardOnOther[c]), 1e-6f) << "the stream was heard on the sink it was moved to";
+    if (!moved) {
+        EXPECT_TRUE(running);
+        for (std::size_t c = 0; c < 2; ++c)
+            EXPECT_NEAR(toneLevel(heardOnPut[c], putMark + kSettle, kMeasured, 1000), 0.5, 0.01)
+                << "the refused move silenced the stream where it was put";
     }
     std::printf("the server %s the move\n", moved ? "made" : "refused");
 }

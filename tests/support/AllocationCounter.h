@@ -1,7 +1,12 @@
 #pragma once
-// Counts global operator new calls made on the current thread while a CountAllocations is alive.
-// The test executable replaces operator new, so calls from shared libraries are counted too.
+// Counts what the current thread asks of the heap and of mutexes while a CountAllocations is alive:
+// every call of the C library's allocator (malloc, calloc, realloc, free, posix_memalign, aligned_alloc,
+// memalign; operator new and delete end there too) and every pthread_mutex_lock and
+// pthread_mutex_trylock. The test executable interposes these functions, so calls made inside shared
+// libraries (the time-pitch library, FFTW, the C++ runtime) are counted as well as our own.
+// Under AddressSanitizer the allocator is the sanitizer's: its allocation hooks count instead.
 #include <cstddef>
+#include <string>
 
 namespace qv::test {
 
@@ -9,10 +14,20 @@ class CountAllocations {
 public:
     CountAllocations();
     ~CountAllocations();
+    CountAllocations(const CountAllocations&) = delete;
+    CountAllocations& operator=(const CountAllocations&) = delete;
+
+    /// Allocations and frees since construction.
     std::size_t count() const;
+    /// Mutex locks and lock attempts since construction.
+    std::size_t locks() const;
+    /// For failure messages: "2 allocations, 1 free, 0 locks".
+    std::string describe() const;
 
 private:
-    std::size_t start_;
+    std::size_t allocations_;
+    std::size_t frees_;
+    std::size_t locks_;
 };
 
 } // namespace qv::test

@@ -18,8 +18,10 @@ HousePlacement makeHousePlacement(const std::vector<BusSend>& sends,
         const std::vector<int> channels = map != busMaps.end() ? map->second : std::vector<int>{0, 1};
         const auto table = busGains.find(send.bus);
         float g = table != busGains.end() ? send.gain * table->second : send.gain;
-        if (g >= 1.0f) g = 1.0f;
-        else if (!(g > 0.0001f)) continue; // also NaN
+        if (g >= 1.0f)
+            g = 1.0f;
+        else if (!(g > 0.0001f))
+            continue; // also NaN
         auto clampChannel = [n](int c) { return std::clamp(c, 0, n - 1); };
         auto both = [&](int c) {
             p.fromLeft[std::size_t(c)] += 0.5f * g;
@@ -75,29 +77,27 @@ void HousePlacementStage::setPlacement(const HousePlacement& placement) {
 
 void HousePlacementStage::clearPlacement() { setPlacement(HousePlacement{}); }
 
-void HousePlacementStage::prepare(double, int maxFrames, int) {
-    left_.assign(std::size_t(std::max(maxFrames, 1)), 0.0f);
-    right_.assign(std::size_t(std::max(maxFrames, 1)), 0.0f);
-}
-
 void HousePlacementStage::process(float* const* channels, int channelCount, int frames) noexcept {
     if (const HousePlacement* fresh = mailbox_.take()) current_ = *fresh;
     if (bypass() || !current_.active() || channelCount < 1 || frames <= 0) return;
-    if (std::size_t(frames) > left_.size()) return; // never sized for this block: leave it untouched
-    const std::size_t n = std::size_t(frames);
-    std::copy_n(channels[0], n, left_.data());
-    std::copy_n(channelCount > 1 ? channels[1] : channels[0], n, right_.data());
+    constexpr int kPiece = 256;
+    float left[kPiece], right[kPiece];
     const int count = std::min(channelCount, current_.channels);
-    for (int c = 0; c < channelCount; ++c) {
-        float* o = channels[c];
-        const float gl = c < count ? current_.fromLeft[std::size_t(c)] : 0.0f;
-        const float gr = c < count ? current_.fromRight[std::size_t(c)] : 0.0f;
-        if (gl == 0.0f && gr == 0.0f) {
-            std::fill_n(o, n, 0.0f);
-            continue;
+    for (int offset = 0; offset < frames; offset += kPiece) {
+        const std::size_t n = std::size_t(std::min(kPiece, frames - offset));
+        std::copy_n(channels[0] + offset, n, left);
+        std::copy_n((channelCount > 1 ? channels[1] : channels[0]) + offset, n, right);
+        for (int c = 0; c < channelCount; ++c) {
+            float* o = channels[c] + offset;
+            const float gl = c < count ? current_.fromLeft[std::size_t(c)] : 0.0f;
+            const float gr = c < count ? current_.fromRight[std::size_t(c)] : 0.0f;
+            if (gl == 0.0f && gr == 0.0f) {
+                std::fill_n(o, n, 0.0f);
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                o[i] = std::clamp(left[i] * gl + right[i] * gr, -1.0f, 1.0f);
         }
-        for (std::size_t i = 0; i < n; ++i)
-            o[i] = std::clamp(left_[i] * gl + right_[i] * gr, -1.0f, 1.0f);
     }
 }
 

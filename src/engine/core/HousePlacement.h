@@ -51,14 +51,14 @@ public:
     void setPlacement(const HousePlacement& placement);
     void clearPlacement();
 
-    void prepare(double sampleRate, int maxFrames, int channels) override;
+    /// Nothing to size: the stage works through a fixed scratch piece by piece.
+    audio::RetiredState prepare(double, int, int) override { return {}; }
     void process(float* const* channels, int channelCount, int frames) noexcept override;
     void reset() override {}
 
 private:
     dsp::RealtimeMailbox<HousePlacement> mailbox_;
     HousePlacement current_; // render thread
-    std::vector<float> left_, right_; // render thread scratch, sized in prepare
 };
 
 } // namespace qv::engine

@@ -25,7 +25,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {
     queue_.setObjectName(QString::fromLatin1(kQueueLabel));
-    queue_.setMaxThreadCount(1); // serial: prefetches and fire decodes run one file at a time, in order
+    queue_.setMaxThreadCount(1); // serial: one file at a time, fire work ahead of queued prefetches
 }
 
 DecodedAudioCache::~DecodedAudioCache() {
@@ -75,28 +75,29 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths) {
     }
     if (wanted.empty()) return;
     queuedPrefetch_.insert(wanted.begin(), wanted.end());
-    ++pending_;
-    queue_.start([this, wanted = std::move(wanted), target = *target_] { runPrefetch(wanted, target); });
+    // One job per file, below the fires: a fire waits for at most the one file being prefetched.
+    for (auto& path : wanted) {
+        ++pending_;
+        queue_.start([this, path = std::move(path), target = *target_] { prefetchOne(path, target); },
+                     kPrefetchPriority);
+    }
 }
 
-// Queue thread: touches only the file system and the decoder; every outcome goes back as a queued call.
-void DecodedAudioCache::runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target) {
-    for (const std::string& path : paths) {
-        std::optional<CachedAudio> audio;
-        if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
-            audio = decode_(path, target, nullptr);
-            if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, audio = std::move(audio)]() mutable {
-                queuedPrefetch_.erase(path);
-                if (audio) storePrefetched(path, std::move(*audio));
-            },
-            Qt::QueuedConnection);
+// Queue thread: touches only the file system and the decoder; the outcome goes back as a queued call.
+void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target) {
+    std::optional<CachedAudio> audio;
+    if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
+        audio = decode_(path, target, nullptr);
+        if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
     }
     QMetaObject::invokeMethod(
-        this, [this] { --pending_; }, Qt::QueuedConnection);
+        this,
+        [this, path, audio = std::move(audio)]() mutable {
+            --pending_;
+            queuedPrefetch_.erase(path);
+            if (audio) storePrefetched(path, std::move(*audio));
+        },
+        Qt::QueuedConnection);
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
@@ -112,38 +113,49 @@ void DecodedAudioCache::evictIfFull() {
         erase(map_.find(order_.front()));
 }
 
-void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
+void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::function<void()> done) {
     ++pending_;
-    const std::uint64_t id = nextDecodeId_++;
+    const std::uint64_t id = nextWorkId_++;
     const bool hasContext = context != nullptr;
-    // The caller's handler and context stay here on the main thread; the queue carries only the id.
-    deliveries_.emplace(id, [hasContext, guard = QPointer<QObject>(context), handler = std::move(handler)](
-                                std::optional<CachedAudio> audio, const audio::AudioError& error) {
+    // The caller's continuation and context stay here on the main thread; the queue carries only the id.
+    deliveries_.emplace(id, [hasContext, guard = QPointer<QObject>(context), done = std::move(done)] {
         if (hasContext && !guard) return; // the caller is gone
-        if (handler) handler(std::move(audio), error);
+        if (done) done();
     });
-    if (!target_) {
-        audio::AudioError error{audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
-        QMetaObject::invokeMethod(
-            this, [this, id, error] { deliver(id, std::nullopt, error); }, Qt::QueuedConnection);
-        return;
-    }
-    queue_.start([this, id, path, target = *target_] {
+    queue_.start(
+        [this, id, work = std::move(work)] {
+            if (work) work();
+            QMetaObject::invokeMethod(
+                this, [this, id] { deliver(id); }, Qt::QueuedConnection);
+        },
+        kFirePriority);
+}
+
+void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {
+    struct Outcome {
+        std::optional<CachedAudio> audio;
         audio::AudioError error;
-        std::optional<CachedAudio> audio = decode_(path, target, &error);
-        QMetaObject::invokeMethod(
-            this, [this, id, audio = std::move(audio), error = std::move(error)] { deliver(id, audio, error); },
-            Qt::QueuedConnection);
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::function<void()> work;
+    if (target_)
+        work = [outcome, path, target = *target_, decode = decode_] {
+            outcome->audio = decode(path, target, &outcome->error);
+        };
+    else
+        outcome->error = {audio::AudioError::Code::badArgument, path + ": the engine has no audio format yet"};
+    run(std::move(work), context, [outcome, handler = std::move(handler)] {
+        if (handler) handler(std::move(outcome->audio), outcome->error);
     });
 }
 
-void DecodedAudioCache::deliver(std::uint64_t id, std::optional<CachedAudio> audio, const audio::AudioError& error) {
+void DecodedAudioCache::deliver(std::uint64_t id) {
     --pending_;
     const auto it = deliveries_.find(id);
     if (it == deliveries_.end()) return;
-    auto handler = std::move(it->second);
+    auto done = std::move(it->second);
     deliveries_.erase(it);
-    handler(std::move(audio), error);
+    done();
 }
 
 void DecodedAudioCache::invalidate(const std::string& path) {

@@ -77,6 +77,13 @@ public:
     /// event loop, never inside this call; without a target format it gets nothing and an error.
     void decode(const std::string& path, QObject* context, DecodeHandler handler);
 
+    /// Queues `work` behind any queued work, then runs `done` on the main thread unless `context` has
+    /// been destroyed by then (always on a later turn of the event loop). `work` runs on the queue: it
+    /// touches no main-thread state, and what it captures is destroyed there. Counted in pendingWork().
+    void run(std::function<void()> work, QObject* context, std::function<void()> done);
+    /// The decode the queue runs (any thread; blocking I/O).
+    const DecodeFunction& decodeFunction() const { return decode_; }
+
     /// Removes the entry of `path` and of every cached path with the same file name in any folder.
     void invalidate(const std::string& path);
     /// Empties the map (the stock pack was rewritten). Queued work still delivers.
@@ -102,8 +109,10 @@ private:
     void erase(std::unordered_map<std::string, Entry>::iterator it);
     void storePrefetched(const std::string& path, CachedAudio audio);
     void evictIfFull();
-    void runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target);
-    void deliver(std::uint64_t id, std::optional<CachedAudio> audio, const audio::AudioError& error);
+    void prefetchOne(const std::string& path, const audio::AudioFormat& target);
+    static constexpr int kPrefetchPriority = 0;
+    static constexpr int kFirePriority = 1;
+    void deliver(std::uint64_t id);
 
     DecodeFunction decode_;
     std::optional<audio::AudioFormat> target_;
@@ -111,8 +120,8 @@ private:
     Order order_;
     std::unordered_set<std::string> queuedPrefetch_; // main thread: paths a prefetch has queued
     int pending_ = 0;
-    std::uint64_t nextDecodeId_ = 0;
-    std::unordered_map<std::uint64_t, DecodeHandler> deliveries_; // main thread: decode() callers by id
+    std::uint64_t nextWorkId_ = 0;
+    std::unordered_map<std::uint64_t, std::function<void()>> deliveries_; // main thread: run() callers by id
     QThreadPool queue_;
 };
 

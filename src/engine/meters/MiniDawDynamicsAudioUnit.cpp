@@ -30,26 +30,34 @@ std::optional<MiniDawDynamicsAudioUnit::Node> MiniDawDynamicsAudioUnit::makeNode
 
 MiniDawDynamicsAudioUnit::MiniDawDynamicsAudioUnit() {
     std::lock_guard lock(controlMutex_);
-    addPairsLocked(1);
+    state_.swap(makeStateLocked(0, 2)); // no process before prepare: a zero block size renders nothing
 }
 
 MiniDawDynamicsAudioUnit::~MiniDawDynamicsAudioUnit() = default;
 
-void MiniDawDynamicsAudioUnit::addPairsLocked(std::size_t count) {
-    while (pairs_.size() < count) {
+std::unique_ptr<MiniDawDynamicsAudioUnit::State> MiniDawDynamicsAudioUnit::makeStateLocked(int maxFrames,
+                                                                                           int channels) const {
+    auto s = std::make_unique<State>();
+    s->maxFrames = std::max(maxFrames, 0);
+    const int ch = std::clamp(channels, 1, audio::AudioFormat::kMaxChannels);
+    s->scratchL.assign(std::size_t(s->maxFrames), 0.0f);
+    s->scratchR.assign(std::size_t(s->maxFrames), 0.0f);
+    s->bypassFade.prepare(s->maxFrames, ch);
+    while (s->pairs.size() < std::size_t(ch + 1) / 2) {
         auto pair = std::make_unique<Pair>();
         pair->dynamics.apply(params_);
         pair->imaging.setImaging(imaging_);
         pair->dynamics.setSampleRate(sampleRate_);
         pair->imaging.setSampleRate(sampleRate_);
-        pairs_.push_back(std::move(pair));
+        s->pairs.push_back(std::move(pair));
     }
+    return s;
 }
 
 void MiniDawDynamicsAudioUnit::applyDynamics(const MiniDawDynamics& params) {
     std::lock_guard lock(controlMutex_);
     params_ = params;
-    for (auto& p : pairs_)
+    for (auto& p : pairsLocked())
         p->dynamics.apply(params);
 }
 
@@ -61,7 +69,7 @@ MiniDawDynamics MiniDawDynamicsAudioUnit::dynamics() const {
 void MiniDawDynamicsAudioUnit::setImaging(const MiniDawImaging& imaging) {
     std::lock_guard lock(controlMutex_);
     imaging_ = imaging;
-    for (auto& p : pairs_)
+    for (auto& p : pairsLocked())
         p->imaging.setImaging(imaging);
 }
 
@@ -74,7 +82,7 @@ bool MiniDawDynamicsAudioUnit::adoptWireFormat(const audio::AudioFormat& format)
     if (!format.isFloat()) return false;
     std::lock_guard lock(controlMutex_);
     sampleRate_ = std::max(format.sampleRate(), 1.0);
-    for (auto& p : pairs_) {
+    for (auto& p : pairsLocked()) {
         p->dynamics.setSampleRate(sampleRate_);
         p->imaging.setSampleRate(sampleRate_);
     }
@@ -88,7 +96,7 @@ double MiniDawDynamicsAudioUnit::sampleRate() const {
 
 int MiniDawDynamicsAudioUnit::lookAheadFrames() const {
     std::lock_guard lock(controlMutex_);
-    return pairs_.front()->dynamics.lookAheadFrames();
+    return pairsLocked().front()->dynamics.lookAheadFrames();
 }
 
 MiniDawDynamicsMeter MiniDawDynamicsAudioUnit::meter() const {
@@ -96,7 +104,7 @@ MiniDawDynamicsMeter MiniDawDynamicsAudioUnit::meter() const {
     std::lock_guard lock(controlMutex_);
     MiniDawDynamicsMeter best;
     bool first = true;
-    for (const auto& p : pairs_) {
+    for (const auto& p : pairsLocked()) {
         const auto m = p->dynamics.meters();
         if (first || m.inputDB > best.inputDB) best = {m.inputDB, m.gateOpen, m.compGR, m.gateOn, m.compOn};
         first = false;
@@ -104,46 +112,35 @@ MiniDawDynamicsMeter MiniDawDynamicsAudioUnit::meter() const {
     return best;
 }
 
-void MiniDawDynamicsAudioUnit::prepare(double sampleRate, int maxFrames, int channels) {
+audio::RetiredState MiniDawDynamicsAudioUnit::prepare(double sampleRate, int maxFrames, int channels) {
     std::lock_guard lock(controlMutex_);
-    maxFrames_ = std::max(maxFrames, 1);
-    const int ch = std::clamp(channels, 1, audio::AudioFormat::kMaxChannels);
-    scratchL_.assign(std::size_t(maxFrames_), 0.0f);
-    scratchR_.assign(std::size_t(maxFrames_), 0.0f);
-    bypassFade_.prepare(maxFrames_, ch);
     sampleRate_ = std::max(sampleRate, 1.0);
-    addPairsLocked(std::size_t(ch + 1) / 2);
     // A fresh format starts from clean state, as when render resources are allocated.
-    for (auto& p : pairs_) {
-        p->dynamics.setSampleRate(sampleRate_);
-        p->imaging.setSampleRate(sampleRate_);
-        p->dynamics.reset();
-        p->imaging.reset();
-    }
+    return state_.swap(makeStateLocked(std::max(maxFrames, 1), channels));
 }
 
 void MiniDawDynamicsAudioUnit::reset() {
     std::lock_guard lock(controlMutex_);
-    for (auto& p : pairs_) {
+    for (auto& p : pairsLocked()) {
         p->dynamics.reset();
         p->imaging.reset();
     }
 }
 
 // ---- render side --------------------------------------------------------------------------------
-// pairs_ and the scratch buffers change only in prepare, which never overlaps process, so the render
-// thread reads them without the control mutex.
+// The state a process call reads is swapped in whole by prepare and retired by the graph once the render
+// thread has let go, so the render thread reads it without the control mutex.
 
-void MiniDawDynamicsAudioUnit::runStages(float* const* channels, int channelCount, int frames) noexcept {
-    const std::size_t pairs = std::min(pairs_.size(), std::size_t(channelCount + 1) / 2);
+void MiniDawDynamicsAudioUnit::runStages(State& s, float* const* channels, int channelCount, int frames) noexcept {
+    const std::size_t pairs = std::min(s.pairs.size(), std::size_t(channelCount + 1) / 2);
     for (std::size_t i = 0; i < pairs; ++i) {
-        Pair& p = *pairs_[i];
+        Pair& p = *s.pairs[i];
         float* left = channels[2 * i];
         float* right;
         const bool dualMono = int(2 * i + 1) >= channelCount;
         if (dualMono) {
-            std::memcpy(scratchR_.data(), left, sizeof(float) * std::size_t(frames));
-            right = scratchR_.data();
+            std::memcpy(s.scratchR.data(), left, sizeof(float) * std::size_t(frames));
+            right = s.scratchR.data();
         } else {
             right = channels[2 * i + 1];
         }
@@ -152,30 +149,31 @@ void MiniDawDynamicsAudioUnit::runStages(float* const* channels, int channelCoun
     }
 }
 
-void MiniDawDynamicsAudioUnit::flushLookAhead() noexcept {
-    for (auto& p : pairs_) {
+void MiniDawDynamicsAudioUnit::flushLookAhead(State& s) noexcept {
+    for (auto& p : s.pairs) {
         int remaining = p->dynamics.lookAheadFrames();
         while (remaining > 0) {
-            const int n = std::min(remaining, maxFrames_);
-            std::fill_n(scratchL_.data(), n, 0.0f);
-            std::fill_n(scratchR_.data(), n, 0.0f);
-            p->dynamics.process(scratchL_.data(), scratchR_.data(), n);
+            const int n = std::min(remaining, s.maxFrames);
+            std::fill_n(s.scratchL.data(), n, 0.0f);
+            std::fill_n(s.scratchR.data(), n, 0.0f);
+            p->dynamics.process(s.scratchL.data(), s.scratchR.data(), n);
             remaining -= n;
         }
     }
 }
 
 void MiniDawDynamicsAudioUnit::process(float* const* channels, int channelCount, int frames) noexcept {
-    if (frames < 1 || channelCount < 1 || frames > maxFrames_) return;
+    State* s = state_.live();
+    if (!s || frames < 1 || channelCount < 1 || frames > s->maxFrames) return;
     using Step = audio::BypassCrossfade::Step;
-    const Step step = bypassFade_.next(bypass());
+    const Step step = s->bypassFade.next(bypass());
     switch (step) {
     case Step::skip: return;
-    case Step::run: runStages(channels, channelCount, frames); return;
-    case Step::fadeIn: flushLookAhead(); [[fallthrough]];
+    case Step::run: runStages(*s, channels, channelCount, frames); return;
+    case Step::fadeIn: flushLookAhead(*s); [[fallthrough]];
     case Step::fadeOut:
-        bypassFade_.fade(channels, channelCount, frames, step == Step::fadeOut,
-                         [this](float* const* ch, int count, int n) { runStages(ch, count, n); });
+        s->bypassFade.fade(channels, channelCount, frames, step == Step::fadeOut,
+                           [s](float* const* ch, int count, int n) { runStages(*s, ch, count, n); });
         return;
     }
 }

@@ -14,8 +14,8 @@
 //
 // Threads: `process` on the render thread only; it never allocates, locks or blocks (the processors
 // take their settings from lock-free mailboxes and publish meters through atomics). Settings, reset
-// and meter reads come from any other thread. `prepare` runs with no `process` in progress (the graph
-// holds its render gate) and may allocate.
+// and meter reads come from any other thread. `prepare` may allocate and may run while `process` does:
+// it builds the pairs and scratch memory for the new format aside and swaps them in whole.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,9 +80,9 @@ public:
     MiniDawDynamicsMeter meter() const;
 
     // ---- audio::EffectProcessor ----
-    /// Sizes scratch memory and the pairs for `channels`, sets the processors' rate and clears their
-    /// state (the graph calls it when the node's format changes).
-    void prepare(double sampleRate, int maxFrames, int channels) override;
+    /// Builds fresh pairs and scratch memory for `channels` at the rate (the graph calls it when the
+    /// node's format changes); returns the set replaced, which a process call may still be using.
+    audio::RetiredState prepare(double sampleRate, int maxFrames, int channels) override;
     /// Render thread only.
     void process(float* const* channels, int channelCount, int frames) noexcept override;
     /// Clears every processor's state (gate, envelopes, look-ahead and delay rings, filters, meters).
@@ -95,22 +95,26 @@ private:
         MiniDawRealtimeImaging imaging;
         MiniDawRealtimeDynamics dynamics;
     };
+    // What process renders with, for one format.
+    struct State {
+        std::vector<std::unique_ptr<Pair>> pairs;
+        audio::BypassCrossfade bypassFade;
+        std::vector<float> scratchL, scratchR;
+        int maxFrames = 0;
+    };
 
-    void addPairsLocked(std::size_t count);
-    void runStages(float* const* channels, int channelCount, int frames) noexcept;
-    void flushLookAhead() noexcept;
+    std::unique_ptr<State> makeStateLocked(int maxFrames, int channels) const;
+    static void runStages(State& s, float* const* channels, int channelCount, int frames) noexcept;
+    static void flushLookAhead(State& s) noexcept;
+    /// Control side, under the mutex: the pairs last published.
+    std::vector<std::unique_ptr<Pair>>& pairsLocked() const { return state_.owned()->pairs; }
 
-    // Control side. The pair list changes only in prepare (no process in progress), under the mutex.
+    // Control side. The state is swapped only in prepare, under the mutex.
     mutable std::mutex controlMutex_;
     MiniDawDynamics params_;
     MiniDawImaging imaging_;
     double sampleRate_ = 48000;
-    std::vector<std::unique_ptr<Pair>> pairs_;
-
-    // Render side, sized in prepare.
-    audio::BypassCrossfade bypassFade_;
-    std::vector<float> scratchL_, scratchR_;
-    int maxFrames_ = 0;
+    audio::RenderState<State> state_;
 };
 
 } // namespace qv

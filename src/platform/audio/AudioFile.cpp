@@ -52,6 +52,11 @@ std::shared_ptr<AudioFile> AudioFile::openForReading(const std::filesystem::path
     return std::shared_ptr<AudioFile>(new AudioFile(path, std::move(decoder)));
 }
 
+std::shared_ptr<AudioFile> AudioFile::withDecoder(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder) {
+    if (!decoder) return nullptr;
+    return std::shared_ptr<AudioFile>(new AudioFile(std::move(path), std::move(decoder)));
+}
+
 const char* AudioFile::decoderName() const { return decoder_->backendName(); }
 
 std::int64_t AudioFile::framePosition() const {

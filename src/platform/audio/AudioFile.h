@@ -29,6 +29,8 @@ public:
     /// decoded from, 0 or more than 64 channels, or a sample rate outside AudioFormat's limits. A file cut
     /// inside its audio opens, with the frames it holds.
     static std::shared_ptr<AudioFile> openForReading(const std::filesystem::path& path, AudioError* error = nullptr);
+    /// A file read through `decoder` (AudioDecoder.h): a stand-in source, such as a test's slow reader.
+    static std::shared_ptr<AudioFile> withDecoder(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder);
     ~AudioFile();
 
     const std::filesystem::path& path() const { return path_; }

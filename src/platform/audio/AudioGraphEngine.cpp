@@ -7,10 +7,12 @@
 //    the main thread and travel in the command;
 //  - finished and dropped items: the SPSC retire queue (render -> notifier), where completion
 //    handlers run and the items are deleted;
+//  - an effect stage's render state for a new format (re-prepared while it plays): built by the main
+//    thread and swapped in by pointer (RenderState); the state it replaces is retired like a plan;
 //  - volumes, pans, bypass flags: atomics read once per block and ramped;
 //  - tap audio: a preallocated SPSC ring of block slots per tap (render -> notifier); taps are
 //    published by atomic pointer and retired like plans;
-//  - streamed file audio: a lock-free ring per segment (stream reader -> render);
+//  - streamed file audio: a lock-free ring per segment (stream readers -> render);
 //  - the render clock and counters: atomics (render -> any thread).
 // render() below takes no lock, allocates nothing, does no I/O and never logs.
 #include "platform/audio/AudioGraphEngine.h"
@@ -101,7 +103,7 @@ AudioGraphEngine::AudioGraphEngine(Options options)
     : options_(std::move(options)), hardware_(options_.hardware), lastRenderTime_(kNoTime) {
     renderContext_ = std::make_unique<QueueContext>(retired_);
     mainContext_ = std::make_unique<MainContext>();
-    streamReader_ = std::make_unique<StreamReader>();
+    streamReader_ = std::make_unique<StreamReader>(options_.streamReaders);
 
     double rate = options_.sampleRate;
     int channels = options_.channels;
@@ -199,7 +201,6 @@ bool AudioGraphEngine::detach(const std::shared_ptr<AudioNode>& node) {
     publishPlan();
     gate_.waitPassed(gate_.ticket());
     node->engine_ = nullptr;
-    node->rendered_ = false;
     if (node->kind() == AudioNode::Kind::mixer) {
         auto& mixer = static_cast<MixerNode&>(*node);
         std::lock_guard tapLock(tapsMutex_);
@@ -281,20 +282,13 @@ void AudioGraphEngine::adoptChannels(int channels, bool publish) {
     if (publish) changed();
 }
 
-void AudioGraphEngine::prepareNode(AudioNode& node, int channels, bool mayBeRendering) {
+// A node in the plan the render thread is playing is prepared while it plays: it builds what it renders
+// with for the new format aside and swaps it in, retiring the old (AudioNode::prepareNode). The graph
+// never stops for it, however long the preparation takes (a time-pitch stage takes tens of ms).
+void AudioGraphEngine::prepareNode(AudioNode& node, int channels) {
     const double rate = sampleRate();
     if (node.preparedRate_ == rate && node.preparedFrames_ == maxFrames_ && node.preparedChannels_ == channels) return;
-    // Only an effect stage's preparation touches what its render reads; players and mixers swap
-    // atomics. A stage the render thread may be inside is prepared with the gate held (this happens
-    // only when a running engine changes a stage's format).
-    if (mayBeRendering && node.rendered_ && node.kind() == AudioNode::Kind::effect) {
-        std::lock_guard hold(holdMutex_);
-        gate_.hold();
-        node.prepareNode(rate, maxFrames_, channels);
-        gate_.release();
-    } else {
-        node.prepareNode(rate, maxFrames_, channels);
-    }
+    node.prepareNode(rate, maxFrames_, channels);
     node.preparedRate_ = rate;
     node.preparedFrames_ = maxFrames_;
     node.preparedChannels_ = channels;
@@ -304,11 +298,10 @@ void AudioGraphEngine::publishPlan() {
     dirty_ = false;
     auto plan = std::make_shared<RenderPlan>(sampleRate(), maxFrames_, channelCount());
     plan->nodes = nodes_;
-    const bool mayBeRendering = isRunning();
 
     std::vector<AudioNode*> rendered;
     auto build = [&](auto&& self, AudioNode* node, int channels) -> int {
-        prepareNode(*node, channels, mayBeRendering);
+        prepareNode(*node, channels);
         rendered.push_back(node);
         const int entry = plan->add(node, channels);
         for (const Connection& c : connections_)
@@ -320,13 +313,9 @@ void AudioGraphEngine::publishPlan() {
     for (const auto& node : nodes_)
         if (node->kind() == AudioNode::Kind::player &&
             std::find(rendered.begin(), rendered.end(), node.get()) == rendered.end())
-            prepareNode(*node, 2, mayBeRendering);
+            prepareNode(*node, 2);
     if (!plan->allocate()) return; // out of memory: the previous plan stays
 
-    for (const auto& node : nodes_)
-        node->rendered_ = false;
-    for (AudioNode* node : rendered)
-        node->rendered_ = true;
     auto previous = std::exchange(planOwner_, plan);
     plan_.store(plan.get());
     if (previous) retireAfterRender(std::move(previous));

@@ -11,7 +11,8 @@
 //  - notifier (one per engine, when enabled): runs completion handlers and tap handlers and frees
 //    what the render thread has let go of, every few milliseconds. drainNotifications() does the same
 //    on the calling thread, so tests can do without the thread.
-//  - stream reader (one per engine, started by the first file segment): reads ahead for players.
+//  - stream readers (a pool per engine, started by the first file segment): read ahead for players,
+//    each stream on its own reader up to Options::streamReaders.
 //
 // Formats: every node renders at the engine's rate (the main mixer's output rate, which is the
 // device's rate); connection formats set channel counts (a rate in a connection format is not
@@ -55,6 +56,9 @@ public:
         double sampleRate = 48000;
         int channels = 2;
         int maxFrames = 4096;
+        /// Reader threads at most: streams read side by side, so one slow file holds up only itself
+        /// (more streams than this share readers).
+        int streamReaders = 24;
     };
 
     /// Completed and retired objects waiting for the notifier, at most (render side never blocks on it).
@@ -126,7 +130,8 @@ public:
     /// Delivers now, on the calling thread, every completion and tap buffer the render thread has
     /// handed back, and frees what it has let go of.
     void drainNotifications();
-    /// Fills every streamed segment's read-ahead now, on the calling thread.
+    /// Fills every streamed segment's read-ahead now, on the calling thread, except a segment a reader
+    /// thread is reading at this moment (left to it).
     void primeStreams();
 
     /// Any thread. Render calls that produced silence because the graph was being changed under a
@@ -144,6 +149,8 @@ private:
     friend class PlayerNode;
     friend class MixerNode;
     friend class OutputNode;
+    friend class EffectNode;
+    friend class VariableRateNode;
     class QueueContext;
     class MainContext;
     struct Connection {
@@ -168,7 +175,7 @@ private:
     // Graph, with graphMutex_ held.
     void changed();
     void publishPlan();
-    void prepareNode(AudioNode& node, int channels, bool mayBeRendering);
+    void prepareNode(AudioNode& node, int channels);
     bool reaches(const AudioNode* from, const AudioNode* to) const;
     void removeConnections(const AudioNode* node, bool outputs, bool inputs);
     void adoptChannels(int channels, bool publish = true);

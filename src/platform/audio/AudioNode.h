@@ -46,6 +46,8 @@ class RenderInputs {
 public:
     virtual ~RenderInputs() = default;
     virtual int count() const noexcept = 0;
+    /// The most frames one pull may ask for: the plan's block size.
+    virtual int maxFrames() const noexcept = 0;
     /// Renders input `index` for `into`'s time and frame count and writes it into `into`'s channels
     /// (adapted as ChannelMix says), replacing what is there, or adding to it when `add`.
     virtual void pull(int index, const RenderBlock& into, bool add) noexcept = 0;
@@ -70,8 +72,10 @@ protected:
 
     /// Inputs the node takes: 0 (player), 1 (effects, output), or many (mixer).
     virtual int maxInputs() const = 0;
-    /// Off the audio thread, never while the node renders. Units: Hz, frames; `channels` is the
-    /// channel count of the node's output connection.
+    /// Off the audio thread, also while the node renders: what render reads for the new format is built
+    /// aside and swapped in, and what it replaces is retired (freed once the render thread has let go),
+    /// so a playing graph never stops for it. Units: Hz, frames; `channels` is the channel count of the
+    /// node's output connection.
     virtual void prepareNode(double sampleRate, int maxFrames, int channels) {
         (void)sampleRate, (void)maxFrames, (void)channels;
     }
@@ -94,7 +98,6 @@ private:
     double preparedRate_ = 0;
     int preparedFrames_ = 0;
     int preparedChannels_ = 0;
-    bool rendered_ = false; // has an entry in the published plan
 };
 
 } // namespace qv::audio

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioGraphEngine.h"
+
 namespace qv::audio {
 
 EffectNode::EffectNode(std::shared_ptr<EffectProcessor> processor)
     : AudioNode(Kind::effect), processor_(std::move(processor)) {}
 
 void EffectNode::prepareNode(double sampleRate, int maxFrames, int channels) {
-    processor_->prepare(sampleRate, maxFrames, channels);
-    maxFrames_ = maxFrames;
-    channels_ = channels;
+    RetiredState replaced = processor_->prepare(sampleRate, maxFrames, channels);
+    if (replaced && engine()) engine()->retireAfterRender(std::move(replaced));
 }
 
 void EffectNode::render(const RenderBlock& out, RenderInputs& inputs, RenderContext&) noexcept {
@@ -20,9 +21,8 @@ void EffectNode::render(const RenderBlock& out, RenderInputs& inputs, RenderCont
         for (int c = 0; c < out.channelCount; ++c)
             std::fill(out.channels[c], out.channels[c] + out.frames, 0.0f);
     }
-    // The plan renders this node with the channels and at most the frames it was prepared for.
-    if (out.channelCount <= channels_ && out.frames <= maxFrames_)
-        processor_->process(out.channels, out.channelCount, out.frames);
+    // Until the plan for a new format is published the stage may see the old channel count; it copes.
+    processor_->process(out.channels, out.channelCount, out.frames);
 }
 
 } // namespace qv::audio

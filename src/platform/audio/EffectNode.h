@@ -27,8 +27,6 @@ protected:
 
 private:
     std::shared_ptr<EffectProcessor> processor_;
-    int maxFrames_ = 0;
-    int channels_ = 0;
 };
 
 } // namespace qv::audio

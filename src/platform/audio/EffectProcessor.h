@@ -3,8 +3,16 @@
 // process (audio thread only: no allocation, no locks, no I/O; any block length up to maxFrames), reset
 // (clears tails; call while not processing). Parameters are set from the main thread through atomics and
 // read once per block.
+//
+// prepare may run while the audio thread is inside process: a stage builds its render state for the new
+// format aside and swaps it in by pointer (RenderState), so re-preparing a stage in a playing graph never
+// stops the graph. Until the graph publishes its next plan the stage may still be called with the old
+// channel count or block length, and copes (extra channels are left as they are or silenced; long blocks
+// are processed in pieces).
 #include <atomic>
 #include <cstdint>
+
+#include "platform/audio/RenderState.h"
 
 namespace qv::audio {
 
@@ -12,8 +20,9 @@ namespace qv::audio {
 class EffectProcessor {
 public:
     virtual ~EffectProcessor() = default;
-    /// Any non-audio thread, never while `process` runs. Units: Hz, frames.
-    virtual void prepare(double sampleRate, int maxFrames, int channels) = 0;
+    /// Any non-audio thread, also while `process` runs. Units: Hz, frames. Returns the render state
+    /// replaced: free it only once the render thread has let go of it.
+    virtual RetiredState prepare(double sampleRate, int maxFrames, int channels) = 0;
     /// Audio thread only. Processes `channels[c][0 .. frames)` in place.
     virtual void process(float* const* channels, int channelCount, int frames) noexcept = 0;
     /// Clears internal state (delay lines, envelopes). Never while `process` runs.
@@ -40,7 +49,8 @@ public:
 class VariableRateProcessor {
 public:
     virtual ~VariableRateProcessor() = default;
-    virtual void prepare(double sampleRate, int maxFrames, int channels) = 0;
+    /// As EffectProcessor::prepare.
+    virtual RetiredState prepare(double sampleRate, int maxFrames, int channels) = 0;
     /// Audio thread only. Produces exactly `frames` output frames, pulling as much input as it needs.
     virtual void render(float* const* out, int channelCount, int frames, PullSource& input) noexcept = 0;
     virtual void reset() = 0;

@@ -10,6 +10,7 @@ std::shared_ptr<FileStream> FileStream::make(std::shared_ptr<AudioFile> file, st
     std::shared_ptr<FileStream> s(new FileStream());
     const AudioFormat& in = file->processingFormat();
     s->channels_ = in.channelCount();
+    s->outputRate_ = outputRate;
     s->next_ = start;
     s->end_ = start + count;
     if (std::fabs(in.sampleRate() - outputRate) > 1e-6) {
@@ -60,10 +61,13 @@ bool FileStream::fill() {
 
 bool FileStream::readChunk() {
     if (endOfSegment_.load(std::memory_order_relaxed)) return false;
-    const std::int64_t room =
-        capacity_ - (written_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
-    const std::int64_t need = converter_ ? convertCapacity_ : kChunkFrames;
-    if (room < need) return false;
+    // The end is marked as soon as nothing is left, not once there is room again: the player tells a
+    // finished segment from a reader that fell behind by this mark.
+    if (next_ >= end_ && (!converter_ || tailDrained_)) {
+        endOfSegment_.store(true, std::memory_order_release);
+        return false;
+    }
+    if (framesBeforeRoom(readSpan()) > 0) return false;
     if (next_ < end_) {
         const std::int64_t want = std::min(kChunkFrames, end_ - next_);
         AudioError error;

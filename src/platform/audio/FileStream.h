@@ -1,10 +1,12 @@
 #pragma once
-// One scheduled file segment being streamed: a reader (the engine's stream reader thread, or the
+// One scheduled file segment being streamed: a reader (one of the engine's stream reader threads, or the
 // thread that primes it) decodes the frame range, converts it to the engine's rate, and writes it
 // into a lock-free ring; the render thread reads the ring. The render thread never touches the file.
 //
 // Producer side: `prime`, `fill` (any non-audio thread, serialised by an internal mutex).
 // Consumer side: `readable`, `plane`, `consume`, `drained` (audio thread only).
+// The ring's fill level (`bufferedFrames`, `framesBeforeRefill`) may be read from any thread.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,8 @@ public:
     static constexpr double kRingSeconds = 2.0;
     /// File frames decoded per read.
     static constexpr std::int64_t kChunkFrames = 4096;
+    /// Seconds read ahead before a segment is handed to the player, so its start never waits for the disk.
+    static constexpr double kPrimeSeconds = 0.25;
 
     /// Any non-audio thread. Streams frames [start, start + count) of `file` at `outputRate` Hz; the
     /// channel count stays the file's. Nothing when the converter or ring cannot be made.
@@ -31,6 +35,8 @@ public:
 
     int channelCount() const { return channels_; }
     const AudioFile& file() const { return *file_; }
+    /// The rate (Hz) the ring holds.
+    double outputRate() const { return outputRate_; }
 
     /// Producer. Reads until the ring holds `frames` frames (or is full) or the segment is read.
     void prime(std::int64_t frames);
@@ -43,6 +49,13 @@ public:
     bool fullyRead() const { return endOfSegment_.load(std::memory_order_acquire); }
     /// Any thread. Read errors met (the segment then ends early).
     std::uint32_t readErrors() const { return readErrors_.load(std::memory_order_relaxed); }
+    /// Any thread. Frames in the ring not yet played.
+    std::int64_t bufferedFrames() const noexcept {
+        return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
+    }
+    /// Any thread. Frames the player must still take from the ring before a quarter of it (at least one
+    /// read) is free again, so a reader knows how long it may rest.
+    std::int64_t framesBeforeRefill() const noexcept { return framesBeforeRoom(std::max(readSpan(), capacity_ / 4)); }
 
     /// Consumer. Frames ready in the ring.
     std::int64_t readable() const noexcept {
@@ -61,11 +74,17 @@ private:
     FileStream() = default;
     /// With fillMutex_ held: one chunk. False when there is no room or nothing left.
     bool readChunk();
+    /// Ring frames one read may write.
+    std::int64_t readSpan() const noexcept { return converter_ ? convertCapacity_ : kChunkFrames; }
+    std::int64_t framesBeforeRoom(std::int64_t room) const noexcept {
+        return std::max<std::int64_t>(0, room - (capacity_ - bufferedFrames()));
+    }
     void write(float* const* planes, std::int64_t frames);
 
     std::shared_ptr<AudioFile> file_;
     std::unique_ptr<AudioConverter> converter_;
     int channels_ = 0;
+    double outputRate_ = 0;
     std::int64_t next_ = 0; // next file frame to read
     std::int64_t end_ = 0;  // one past the last file frame
     bool tailDrained_ = false;

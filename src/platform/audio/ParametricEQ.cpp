@@ -1,9 +1,12 @@
 #include "platform/audio/ParametricEQ.h"
 
+#include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/DenormalGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace qv::audio {
 
@@ -19,12 +22,71 @@ double finiteOr(float v, double fallback) { return std::isfinite(v) ? double(v) 
 
 } // namespace
 
+// The bands' filter memory and glides, everything the audio thread renders with, for one format.
+class ParametricEQ::State {
+public:
+    State(const ParametricEQ& eq, double sampleRate, int maxFrames, int channels);
+    void reset();
+    void process(float* const* channels, int channelCount, int frames, bool bypass) noexcept;
+
+private:
+    struct Target {
+        EQFilterType type;
+        double logFrequency; // log2(Hz)
+        double bandwidth;
+        double gain;
+        bool bypass;
+    };
+    struct BandRun {
+        EQFilterType type = EQFilterType::parametric;
+        double logFrequency = 0, bandwidth = 1, gain = 0;
+        double mix = 0; // 0 = band out of the path, 1 = fully in
+        BiquadCoefficients coeffs;
+    };
+
+    void processActive(float* const* channels, int channelCount, int frames) noexcept;
+    Target readTarget(int band) const noexcept;
+    void snapToTargets() noexcept;
+    bool glide(BandRun& run, const Target& target, int frames) noexcept;
+    void runBand(int band, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0, double mix1,
+                 float* const* channels, int channelCount, int offset, int frames) noexcept;
+    void runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
+                    int frames) noexcept;
+    void clearState(int band) noexcept;
+
+    const ParametricEQ& eq_; // the parameters; outlives every render of this state
+    int bandCount_;
+    double sampleRate_ = 48000;
+    int channels_ = 0;
+    std::vector<BandRun> runs_;
+    std::vector<Target> targets_;
+    std::vector<double> z_; // band-major, then channel, two TDF-II states each
+    std::array<double, 17> glideCoef_{};
+    double mixStep_ = 0;
+    double gainNow_ = 1;
+    bool needSnap_ = true;
+    BypassCrossfade bypassFade_;
+};
+
 ParametricEQ::ParametricEQ(int numberOfBands)
     : bandCount_(std::clamp(numberOfBands, 1, kMaxBands)), bands_(std::make_unique<EQBand[]>(bandCount_)) {}
 
 ParametricEQ::~ParametricEQ() = default;
 
-void ParametricEQ::prepare(double sampleRate, int maxFrames, int channels) {
+RetiredState ParametricEQ::prepare(double sampleRate, int maxFrames, int channels) {
+    return state_.swap(std::make_unique<State>(*this, sampleRate, maxFrames, channels));
+}
+
+void ParametricEQ::reset() {
+    if (State* s = state_.owned()) s->reset();
+}
+
+void ParametricEQ::process(float* const* channels, int channelCount, int frames) noexcept {
+    if (State* s = state_.live()) s->process(channels, channelCount, frames, bypass());
+}
+
+ParametricEQ::State::State(const ParametricEQ& eq, double sampleRate, int maxFrames, int channels)
+    : eq_(eq), bandCount_(eq.bandCount_) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
     bypassFade_.prepare(maxFrames, channels_);
@@ -35,17 +97,16 @@ void ParametricEQ::prepare(double sampleRate, int maxFrames, int channels) {
         glideCoef_[static_cast<std::size_t>(n)] = 1.0 - std::exp(-double(n) / (kGlideSeconds * sampleRate_));
     }
     mixStep_ = 1.0 / (kFadeSeconds * sampleRate_);
-    needSnap_ = true;
 }
 
-void ParametricEQ::reset() {
+void ParametricEQ::State::reset() {
     std::fill(z_.begin(), z_.end(), 0.0);
     needSnap_ = true;
     bypassFade_.restart();
 }
 
-ParametricEQ::Target ParametricEQ::readTarget(int index) const noexcept {
-    const EQBand& b = band(index);
+ParametricEQ::State::Target ParametricEQ::State::readTarget(int index) const noexcept {
+    const EQBand& b = eq_.band(index);
     const double maxHz = kMaxFrequencyFraction * sampleRate_;
     Target t;
     t.type = b.filterType();
@@ -56,11 +117,11 @@ ParametricEQ::Target ParametricEQ::readTarget(int index) const noexcept {
     return t;
 }
 
-void ParametricEQ::clearState(int index) noexcept {
+void ParametricEQ::State::clearState(int index) noexcept {
     std::fill_n(z_.begin() + index * channels_ * 2, channels_ * 2, 0.0);
 }
 
-void ParametricEQ::snapToTargets() noexcept {
+void ParametricEQ::State::snapToTargets() noexcept {
     for (int i = 0; i < bandCount_; ++i) {
         const Target& t = targets_[static_cast<std::size_t>(i)];
         BandRun& r = runs_[static_cast<std::size_t>(i)];
@@ -72,11 +133,11 @@ void ParametricEQ::snapToTargets() noexcept {
         r.coeffs = designBiquad(r.type, sampleRate_, std::exp2(r.logFrequency), r.bandwidth, r.gain);
         clearState(i);
     }
-    gainNow_ = dbToGain(std::clamp(finiteOr(globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+    gainNow_ = dbToGain(std::clamp(finiteOr(eq_.globalGain(), 0.0), kMinGainDB, kMaxGainDB));
 }
 
 // Moves one band's parameters `frames` samples towards its target; true when the coefficients changed.
-bool ParametricEQ::glide(BandRun& r, const Target& t, int frames) noexcept {
+bool ParametricEQ::State::glide(BandRun& r, const Target& t, int frames) noexcept {
     const double k = glideCoef_[static_cast<std::size_t>(frames)];
     bool changed = false;
     auto approach = [&](double& v, double target, double snap) {
@@ -93,8 +154,9 @@ bool ParametricEQ::glide(BandRun& r, const Target& t, int frames) noexcept {
 
 // Runs one moving band over `frames` frames: its coefficients go linearly from `from` to `to` and its wet
 // share from mix0 to mix1 across them. Steady bands go through runCascade instead.
-void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0,
-                           double mix1, float* const* channels, int channelCount, int offset, int frames) noexcept {
+void ParametricEQ::State::runBand(int index, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0,
+                                  double mix1, float* const* channels, int channelCount, int offset,
+                                  int frames) noexcept {
     const double inv = 1.0 / frames;
     const BiquadCoefficients step{(to.b0 - from.b0) * inv, (to.b1 - from.b1) * inv, (to.b2 - from.b2) * inv,
                                   (to.a1 - from.a1) * inv, (to.a2 - from.a2) * inv};
@@ -124,9 +186,9 @@ void ParametricEQ::runBand(int index, const BiquadCoefficients& from, const Biqu
     }
 }
 
-void ParametricEQ::process(float* const* channels, int channelCount, int frames) noexcept {
-    if (channels_ == 0 || frames <= 0) return;
-    const BypassCrossfade::Step step = bypassFade_.next(bypass());
+void ParametricEQ::State::process(float* const* channels, int channelCount, int frames, bool bypass) noexcept {
+    if (frames <= 0) return;
+    const BypassCrossfade::Step step = bypassFade_.next(bypass);
     if (step == BypassCrossfade::Step::skip) return;
     ScopedFlushDenormals ftz;
     channelCount = std::min(channelCount, channels_);
@@ -139,10 +201,10 @@ void ParametricEQ::process(float* const* channels, int channelCount, int frames)
                      [this](float* const* part, int count, int n) { processActive(part, count, n); });
 }
 
-void ParametricEQ::processActive(float* const* channels, int channelCount, int frames) noexcept {
+void ParametricEQ::State::processActive(float* const* channels, int channelCount, int frames) noexcept {
     for (int i = 0; i < bandCount_; ++i)
         targets_[static_cast<std::size_t>(i)] = readTarget(i);
-    const double gainTarget = dbToGain(std::clamp(finiteOr(globalGain(), 0.0), kMinGainDB, kMaxGainDB));
+    const double gainTarget = dbToGain(std::clamp(finiteOr(eq_.globalGain(), 0.0), kMinGainDB, kMaxGainDB));
     if (needSnap_) {
         snapToTargets();
         needSnap_ = false;
@@ -230,8 +292,8 @@ void ParametricEQ::processActive(float* const* channels, int channelCount, int f
 
 // Several fixed bands per sample in one pass, two channels at a time: the bands' recursions are
 // independent of each other, so the processor overlaps them instead of waiting on one at a time.
-void ParametricEQ::runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
-                              int frames) noexcept {
+void ParametricEQ::State::runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
+                                     int frames) noexcept {
     if (count == 0) return;
     std::array<BiquadCoefficients, kMaxBands> c;
     for (int k = 0; k < count; ++k)

@@ -1,8 +1,9 @@
 #pragma once
 // A multi-band equaliser of second-order sections (RBJ cookbook shapes, see BiquadDesign.h).
 //
-// Threads: the band and global setters are for any thread (atomics, relaxed); prepare and reset for a
-// non-audio thread while process is not running; process for the audio thread only.
+// Threads: the band and global setters are for any thread (atomics, relaxed); prepare for any non-audio
+// thread, also while process runs (filter memory for the new format is built aside and swapped in whole);
+// reset for a non-audio thread while process is not running; process for the audio thread only.
 // Parameters are read once per process call and glide to their new values (about 10 ms), with the
 // coefficients recomputed every 16 frames while something glides and moving linearly sample by sample in
 // between, so a dragged gain or frequency makes no zipper noise. Switching a band's bypass or filter shape
@@ -10,13 +11,10 @@
 // untouched. The block in which it switches is cross-faded (BypassCrossfade), and the filters restart from
 // silence when the bypass is lifted.
 #include "platform/audio/BiquadDesign.h"
-#include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/EffectProcessor.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
-#include <vector>
 
 namespace qv::audio {
 
@@ -65,51 +63,18 @@ public:
     void setGlobalGain(float dB) { globalGain_.store(dB, std::memory_order_relaxed); }
     float globalGain() const { return globalGain_.load(std::memory_order_relaxed); }
 
-    void prepare(double sampleRate, int maxFrames, int channels) override;
+    RetiredState prepare(double sampleRate, int maxFrames, int channels) override;
     /// Audio thread. Channels beyond the prepared count are left untouched; any frame count.
     void process(float* const* channels, int channelCount, int frames) noexcept override;
     void reset() override;
 
 private:
-    struct Target {
-        EQFilterType type;
-        double logFrequency; // log2(Hz)
-        double bandwidth;
-        double gain;
-        bool bypass;
-    };
-    struct BandRun {
-        EQFilterType type = EQFilterType::parametric;
-        double logFrequency = 0, bandwidth = 1, gain = 0;
-        double mix = 0; // 0 = band out of the path, 1 = fully in
-        BiquadCoefficients coeffs;
-    };
-
-    void processActive(float* const* channels, int channelCount, int frames) noexcept;
-    Target readTarget(int band) const noexcept;
-    void snapToTargets() noexcept;
-    bool glide(BandRun& run, const Target& target, int frames) noexcept;
-    void runBand(int band, const BiquadCoefficients& from, const BiquadCoefficients& to, double mix0, double mix1,
-                 float* const* channels, int channelCount, int offset, int frames) noexcept;
-    void runCascade(const int* bands, int count, float* const* channels, int channelCount, int offset,
-                    int frames) noexcept;
-    void clearState(int band) noexcept;
+    class State;
 
     int bandCount_;
     std::unique_ptr<EQBand[]> bands_;
     std::atomic<float> globalGain_{0.0f};
-
-    // Audio-thread state, sized in prepare.
-    double sampleRate_ = 48000;
-    int channels_ = 0;
-    std::vector<BandRun> runs_;
-    std::vector<Target> targets_;
-    std::vector<double> z_; // band-major, then channel, two TDF-II states each
-    std::array<double, 17> glideCoef_{};
-    double mixStep_ = 0;
-    double gainNow_ = 1;
-    bool needSnap_ = true;
-    BypassCrossfade bypassFade_;
+    RenderState<State> state_;
 };
 
 } // namespace qv::audio

@@ -5,6 +5,7 @@
 #include "platform/audio/PlayerNode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
@@ -17,8 +18,6 @@ namespace qv::audio {
 
 namespace {
 constexpr std::int64_t kNextBlock = INT64_MIN;
-// Read before a segment is handed to the render thread, on the calling thread.
-constexpr double kPrimeSeconds = 0.25;
 } // namespace
 
 struct PlayerNode::Item final : RetiredObject {
@@ -32,6 +31,7 @@ struct PlayerNode::Item final : RetiredObject {
     // Render side.
     std::uint32_t position = 0;
     bool begun = false;
+    Completion how = Completion::dropped;
 
     ~Item() override {
         if (stream) stream->cancel();
@@ -40,7 +40,7 @@ struct PlayerNode::Item final : RetiredObject {
     void deliver() noexcept override {
         if (!completion) return;
         try {
-            completion();
+            completion(how);
         } catch (...) {
             // A throwing handler must not take the notifier thread down.
         }
@@ -59,8 +59,8 @@ PlayerNode::~PlayerNode() {
         delete command.item;
     for (int i = 0; i < itemCount_; ++i)
         delete items_[(itemHead_ + i) % kMaxScheduled];
-    for (int i = 0; i < unretiredCount_; ++i)
-        delete unretired_[i];
+    for (int i = 0; i < keptCount_; ++i)
+        delete kept_[(keptHead_ + i) % kMaxScheduled];
 }
 
 // ---- control side (main thread) -------------------------------------------------------------------
@@ -109,7 +109,19 @@ bool PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t s
     const double rate = engine->sampleRate();
     auto stream = FileStream::make(std::move(file), start, count, rate, error);
     if (!stream) return false;
-    stream->prime(std::int64_t(kPrimeSeconds * rate));
+    stream->prime(std::int64_t(FileStream::kPrimeSeconds * rate));
+    return scheduleStream(std::move(stream), at, std::move(completion), error);
+}
+
+bool PlayerNode::scheduleStream(std::shared_ptr<FileStream> stream, std::optional<AudioTime> at,
+                                CompletionHandler completion, AudioError* error) {
+    AudioGraphEngine* engine = this->engine();
+    if (!engine) return setAudioError(error, AudioError::Code::badArgument, "the player is not attached to an engine");
+    if (!stream) return setAudioError(error, AudioError::Code::badArgument, "no stream");
+    if (stream->outputRate() != engine->sampleRate())
+        return setAudioError(error, AudioError::Code::unsupportedSampleRate, "the stream is not at the engine's rate");
+    if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled)
+        return setAudioError(error, AudioError::Code::badArgument, "too many buffers and segments scheduled");
     if (!enqueue(nullptr, stream, false, at, std::move(completion)))
         return setAudioError(error, AudioError::Code::badArgument, "the player's command queue is full");
     engine->streamReader().add(std::move(stream));
@@ -190,15 +202,28 @@ void PlayerNode::detached(RenderContext& context) {
 // ---- render side (audio thread) -------------------------------------------------------------------
 
 void PlayerNode::retire(Item* item, RenderContext& context) noexcept {
-    if (context.retire(item)) return;
-    if (unretiredCount_ < kMaxScheduled) unretired_[unretiredCount_++] = item;
+    if (keptCount_ > 0) retireKept(context);
+    if (keptCount_ == 0 && context.retire(item)) return;
+    // Room is certain: an item is counted from its schedule until the notifier deletes it, and no more
+    // than kMaxScheduled are ever counted.
+    assert(keptCount_ < kMaxScheduled);
+    kept_[(keptHead_ + keptCount_) % kMaxScheduled] = item;
+    ++keptCount_;
 }
 
-void PlayerNode::retryRetired(RenderContext& context) noexcept {
-    int kept = 0;
-    for (int i = 0; i < unretiredCount_; ++i)
-        if (!context.retire(unretired_[i])) unretired_[kept++] = unretired_[i];
-    unretiredCount_ = kept;
+void PlayerNode::retireKept(RenderContext& context) noexcept {
+    while (keptCount_ > 0 && context.retire(kept_[keptHead_])) {
+        keptHead_ = (keptHead_ + 1) % kMaxScheduled;
+        --keptCount_;
+    }
+}
+
+void PlayerNode::finishFront(RenderContext& context) noexcept {
+    Item* item = items_[itemHead_];
+    item->how = Completion::played;
+    itemHead_ = (itemHead_ + 1) % kMaxScheduled;
+    --itemCount_;
+    retire(item, context);
 }
 
 void PlayerNode::dropAll(RenderContext& context) noexcept {
@@ -211,7 +236,7 @@ void PlayerNode::dropAll(RenderContext& context) noexcept {
 }
 
 void PlayerNode::applyCommands(RenderContext& context) noexcept {
-    if (unretiredCount_ > 0) retryRetired(context);
+    if (keptCount_ > 0) retireKept(context);
     Command c;
     while (commands_.pop(c)) {
         switch (c.type) {
@@ -368,9 +393,7 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
         }
         Item& item = *items_[itemHead_];
         if (item.finished()) {
-            retire(&item, context);
-            itemHead_ = (itemHead_ + 1) % kMaxScheduled;
-            --itemCount_;
+            finishFront(context);
             continue;
         }
         if (item.hasTime && !item.begun && item.time > playerTime_) {
@@ -384,9 +407,7 @@ void PlayerNode::render(const RenderBlock& out, RenderInputs&, RenderContext& co
         pos += n;
         playerTime_ += n;
         if (item.finished()) {
-            retire(&item, context);
-            itemHead_ = (itemHead_ + 1) % kMaxScheduled;
-            --itemCount_;
+            finishFront(context);
         } else if (n == 0) {
             // A stream whose reader is behind: silence now, and the audio goes on where it stopped.
             underruns_.fetch_add(1, std::memory_order_relaxed);

@@ -1,6 +1,6 @@
 #pragma once
 // A player: plays scheduled PCM buffers (optionally looping one endlessly) and file segments
-// (streamed from disk by the engine's reader thread) in order, starting at once or at an exact
+// (streamed from disk by the engine's stream readers) in order, starting at once or at an exact
 // sample time of the engine's render clock.
 //
 // Threads: the control methods (schedule, play, pause, stop, reset) are main-thread only; volume and
@@ -37,11 +37,16 @@ struct ScheduleOptions {
 
 class PlayerNode final : public AudioNode {
 public:
-    /// Runs once per scheduled buffer or segment: when its last frame has been rendered, or when
-    /// stop/reset/detach drops it unplayed. Notifier thread.
-    using CompletionHandler = std::function<void()>;
+    /// How a scheduled buffer or segment left the player.
+    enum class Completion : std::uint8_t {
+        played,  // its last frame has been rendered
+        dropped, // stop, reset or detach took it away before that
+    };
+    /// Runs once per scheduled buffer or segment, when it leaves the player. Notifier thread.
+    using CompletionHandler = std::function<void(Completion)>;
 
-    /// Buffers and segments scheduled and not yet completed, at most.
+    /// Buffers and segments scheduled and not yet handed back to the notifier, at most: scheduling
+    /// refuses more, which is what lets the render side keep every one it cannot hand back yet.
     static constexpr int kMaxScheduled = 64;
     static constexpr int kCommandCapacity = 256;
 
@@ -56,11 +61,17 @@ public:
                         ScheduleOptions options = {}, CompletionHandler completion = {});
     /// Queues frames [startFrame, startFrame + frameCount) of `file` (clipped to its length), read
     /// ahead on the engine's stream reader and converted to the engine's rate. The first part is read
-    /// before this returns, so a start right after it does not wait for the disk. False when the range
-    /// is empty, the player is not attached, or the file cannot be streamed (`error` says why).
+    /// before this returns (blocking I/O on the calling thread), so a start right after it does not
+    /// wait for the disk. False when the range is empty, the player is not attached, or the file cannot
+    /// be streamed (`error` says why).
     bool scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t startFrame, std::uint32_t frameCount,
                          std::optional<AudioTime> at = std::nullopt, CompletionHandler completion = {},
                          AudioError* error = nullptr);
+    /// Queues a segment stream made (and read ahead, or not) by the caller, on any thread, at the
+    /// engine's rate; from here the engine's stream reader reads it. No I/O. False when the player is not
+    /// attached, the stream is at another rate, or kMaxScheduled items are pending (`error` says why).
+    bool scheduleStream(std::shared_ptr<FileStream> stream, std::optional<AudioTime> at = std::nullopt,
+                        CompletionHandler completion = {}, AudioError* error = nullptr);
 
     /// Starts (or resumes after pause) at the start of the next block.
     void play();
@@ -90,8 +101,8 @@ public:
     /// time of the render clock. Nothing while the player is stopped.
     std::optional<AudioTime> playerTimeForNodeTime(const AudioTime& nodeTime) const;
 
-    /// Any thread. Blocks in which a streamed segment had not been read in time (audio continued
-    /// where it left off once the data was there).
+    /// Any thread. Blocks in which a streamed segment had not been read in time: the rest of such a
+    /// block is silent, and the audio goes on where it stopped once the data is there.
     std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
 protected:
@@ -116,8 +127,10 @@ private:
     bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream, bool loops,
                  std::optional<AudioTime> at, CompletionHandler completion);
     void dropAll(RenderContext& context) noexcept;
+    /// Hands an item back, or keeps it (in order) until the notifier has room again.
     void retire(Item* item, RenderContext& context) noexcept;
-    void retryRetired(RenderContext& context) noexcept;
+    void retireKept(RenderContext& context) noexcept;
+    void finishFront(RenderContext& context) noexcept;
     /// Writes up to `frames` frames of the front item into out[.. at + n); returns n.
     int renderItem(Item& item, const RenderBlock& out, int at, int frames) noexcept;
     void applyGains(const RenderBlock& out, int from) noexcept;
@@ -135,8 +148,11 @@ private:
     Item* items_[kMaxScheduled] = {};
     int itemHead_ = 0;
     int itemCount_ = 0;
-    Item* unretired_[kMaxScheduled] = {};
-    int unretiredCount_ = 0;
+    // Items the notifier had no room for, oldest first. Every live item fits: no more than kMaxScheduled
+    // are ever scheduled and not yet handed back.
+    Item* kept_[kMaxScheduled] = {};
+    int keptHead_ = 0;
+    int keptCount_ = 0;
     State state_ = State::stopped;
     std::int64_t startTime_ = 0; // render-clock start while waiting; INT64_MIN = the next block
     std::int64_t playerTime_ = 0;

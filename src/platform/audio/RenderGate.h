@@ -5,7 +5,7 @@
 //    freed. This is what keeps every destructor off the render thread.
 //  - Holding: `hold()` waits until no render call is in progress and makes later calls render
 //    silence until `release()`. Used only while the engine is not running (to apply player commands
-//    at once) or for a node whose format changes, never in normal playback.
+//    at once), never in normal playback: a node whose format changes is prepared while it plays.
 // All operations are sequentially consistent; the render side never waits.
 #include <atomic>
 #include <cstdint>

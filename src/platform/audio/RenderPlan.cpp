@@ -11,6 +11,7 @@ class RenderPlan::Inputs final : public RenderInputs {
 public:
     Inputs(RenderPlan& plan, int entry, RenderContext& context) : plan_(plan), entry_(entry), context_(context) {}
     int count() const noexcept override { return int(plan_.entries_[std::size_t(entry_)].inputs.size()); }
+    int maxFrames() const noexcept override { return plan_.maxFrames_; }
     void pull(int index, const RenderBlock& into, bool add) noexcept override {
         const auto& inputs = plan_.entries_[std::size_t(entry_)].inputs;
         if (index < 0 || index >= int(inputs.size())) return;

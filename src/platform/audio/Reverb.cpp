@@ -1,11 +1,15 @@
 #include "platform/audio/Reverb.h"
 
+#include "platform/audio/BypassCrossfade.h"
 #include "platform/audio/DenormalGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 namespace qv::audio {
 
@@ -37,7 +41,6 @@ constexpr PresetTuning kPresets[] = {
 constexpr float kMaxPreDelayMs = 20.0f;
 constexpr float kMaxSize = 1.0f;
 
-constexpr std::size_t kClearPerBlock = 16384; // floats of tail memory zeroed per bypassed block
 constexpr double kMixGlideSeconds = 0.02;
 constexpr double kPresetFadeSeconds = 0.01;
 
@@ -54,6 +57,62 @@ std::uint32_t scaledLength(int base, double sampleRate, double size, bool odd) {
 
 } // namespace
 
+// The tanks and everything else the audio thread renders with, built for one format.
+class Reverb::State {
+public:
+    State(double sampleRate, int maxFrames, int channels);
+    void restart() noexcept;
+    void process(float* const* channels, int channelCount, int frames, bool bypass, ReverbPreset preset,
+                 double mixTarget) noexcept;
+
+private:
+    struct Line {             // a delay line inside the arena
+        std::uint32_t offset; // start in the arena
+        std::uint32_t length; // current length (frames), at most its capacity
+        std::uint32_t pos;
+        bool stale; // frames from pos to the end hold an old tail: zero them before reading
+    };
+    struct Tank {
+        Line preDelay;
+        Line comb[kCombs];
+        float combFilter[kCombs];
+        Line allpass[kAllpasses];
+    };
+    // A preset at this rate: its gains, and its line lengths for even and odd channels.
+    struct Tuning {
+        float combFeedback[kCombs];
+        float damping;
+        float allpassFeedback;
+        float inputGain;
+        std::uint32_t preDelay;
+        std::uint32_t comb[2][kCombs];
+        std::uint32_t allpass[2][kAllpasses];
+    };
+
+    static Tuning tune(ReverbPreset preset, double sampleRate);
+    void processActive(float* const* channels, int channelCount, int frames, ReverbPreset wanted,
+                       double mixTarget) noexcept;
+    void startTail(ReverbPreset preset) noexcept;
+    void runTank(Tank& tank, const float* in, float* wet, int frames) noexcept;
+
+    double sampleRate_ = 48000;
+    int channels_ = 0;
+    int maxFrames_ = 0;
+    std::vector<float> arena_; // every delay line of every channel
+    std::vector<Tank> tanks_;
+    std::vector<float> wet_;                // maxFrames_ frames of one channel's tail, then its pre-delayed input
+    std::vector<double> dryGain_, wetGain_; // per frame of a piece, while the mix or the tail moves
+    std::array<Tuning, 3> tunings_{};
+    const Tuning* tuning_ = nullptr;
+    ReverbPreset applied_ = ReverbPreset::mediumHall;
+    double tankGain_ = 1; // fade of the tail around a preset change
+    double mixNow_ = 0;
+    double mixCoef_ = 0;  // one-pole coefficient per frame of the mix glide
+    double fadeStep_ = 0; // tail fade per frame
+    BypassCrossfade bypassFade_;
+    bool fresh_ = true; // next process starts from an empty tail with the current settings
+};
+
 Reverb::Reverb() = default;
 Reverb::~Reverb() = default;
 
@@ -61,18 +120,32 @@ void Reverb::setWetDryMix(float percent) {
     mix_.store(std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f), std::memory_order_relaxed);
 }
 
-void Reverb::prepare(double sampleRate, int maxFrames, int channels) {
+RetiredState Reverb::prepare(double sampleRate, int maxFrames, int channels) {
+    return state_.swap(std::make_unique<State>(sampleRate, maxFrames, channels));
+}
+
+void Reverb::reset() {
+    if (State* s = state_.owned()) s->restart();
+}
+
+void Reverb::process(float* const* channels, int channelCount, int frames) noexcept {
+    if (State* s = state_.live()) s->process(channels, channelCount, frames, bypass(), preset(), wetDryMix() / 100.0);
+}
+
+Reverb::State::State(double sampleRate, int maxFrames, int channels) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
     maxFrames_ = std::max(maxFrames, 1);
     bypassFade_.prepare(maxFrames_, channels_);
     wet_.assign(static_cast<std::size_t>(maxFrames_) * 2, 0.0f);
+    dryGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
+    wetGain_.assign(static_cast<std::size_t>(maxFrames_), 0.0);
 
     // Every line gets the capacity of the largest preset; presets only shorten them.
     tanks_.assign(static_cast<std::size_t>(channels_), Tank{});
     std::uint32_t used = 0;
     auto place = [&used](Line& line, std::uint32_t capacity) {
-        line = Line{used, capacity, 0};
+        line = Line{used, capacity, 0, false};
         used += capacity;
     };
     for (int c = 0; c < channels_; ++c) {
@@ -86,107 +159,123 @@ void Reverb::prepare(double sampleRate, int maxFrames, int channels) {
         }
     }
     arena_.assign(used, 0.0f);
-    cleared_ = arena_.size();
+    for (std::size_t i = 0; i < tunings_.size(); ++i)
+        tunings_[i] = tune(static_cast<ReverbPreset>(i), sampleRate_);
+    tuning_ = &tunings_[0];
     mixCoef_ = 1.0 - std::exp(-1.0 / (kMixGlideSeconds * sampleRate_));
     fadeStep_ = 1.0 / (kPresetFadeSeconds * sampleRate_);
-    fresh_ = true;
 }
 
-void Reverb::reset() {
-    cleared_ = 0;
-    clearSome(arena_.size());
+void Reverb::State::restart() noexcept {
     fresh_ = true;
     bypassFade_.restart();
 }
 
-// Zeroes up to `count` more floats of the arena after the part already cleared.
-void Reverb::clearSome(std::size_t count) noexcept {
-    const std::size_t end = std::min(arena_.size(), cleared_ + count);
-    std::fill(arena_.begin() + static_cast<std::ptrdiff_t>(cleared_), arena_.begin() + static_cast<std::ptrdiff_t>(end),
-              0.0f);
-    cleared_ = end;
-}
-
-void Reverb::clearTanks() noexcept {
-    clearSome(arena_.size());
-    for (Tank& t : tanks_) {
-        t.preDelay.pos = 0;
-        for (Line& l : t.comb)
-            l.pos = 0;
-        for (Line& l : t.allpass)
-            l.pos = 0;
-        std::fill(std::begin(t.combFilter), std::end(t.combFilter), 0.0f);
-    }
-}
-
-// Sets every line's length and the gains for `preset`; the tanks must be clear.
-void Reverb::applyPreset(ReverbPreset preset) noexcept {
+// The gains and line lengths of `preset`. Comb gain for the decay time: a loop of L frames loses 60 dB in
+// rt60 seconds. The energy a comb gives white noise is the mean over frequency of 1 / (1 - |loop gain|^2),
+// the loop gain being the feedback times the damping low-pass.
+Reverb::State::Tuning Reverb::State::tune(ReverbPreset preset, double sampleRate) {
     const PresetTuning& s = tuning(preset);
-    applied_ = preset;
-    const auto preDelay = static_cast<std::uint32_t>(std::lround(s.preDelayMs * 0.001 * sampleRate_));
-    for (std::size_t c = 0; c < tanks_.size(); ++c) {
-        Tank& t = tanks_[c];
-        const bool odd = c % 2 == 1;
-        t.preDelay.length = preDelay;
+    Tuning t{};
+    t.preDelay = static_cast<std::uint32_t>(std::lround(s.preDelayMs * 0.001 * sampleRate));
+    for (int odd = 0; odd < 2; ++odd) {
         for (int i = 0; i < kCombs; ++i)
-            t.comb[i].length = scaledLength(kCombLength[i], sampleRate_, s.size, odd);
-        for (int i = 0; i < kAllpasses; ++i) {
-            t.allpass[i].length = scaledLength(kAllpassLength[i], sampleRate_, s.size, odd);
-        }
+            t.comb[odd][i] = scaledLength(kCombLength[i], sampleRate, s.size, odd == 1);
+        for (int i = 0; i < kAllpasses; ++i)
+            t.allpass[odd][i] = scaledLength(kAllpassLength[i], sampleRate, s.size, odd == 1);
     }
-    // Comb gain for the decay time: a loop of L frames loses 60 dB in rt60 seconds. The energy a comb
-    // gives white noise is the mean over frequency of 1 / (1 - |loop gain|^2), the loop gain being the
-    // feedback times the damping low-pass.
     constexpr int kProbes = 64;
     const double d = s.damping;
     double energy = 0;
     for (int i = 0; i < kCombs; ++i) {
-        const double len = tanks_.front().comb[i].length;
-        const double g = std::pow(10.0, -3.0 * len / (sampleRate_ * s.rt60));
-        tuning_.combFeedback[i] = static_cast<float>(g);
+        const double len = t.comb[0][i];
+        const double g = std::pow(10.0, -3.0 * len / (sampleRate * s.rt60));
+        t.combFeedback[i] = static_cast<float>(g);
         for (int k = 0; k < kProbes; ++k) {
             const double w = std::numbers::pi * (k + 0.5) / kProbes;
             const double lowPass = (1 - d) * (1 - d) / (1 - 2 * d * std::cos(w) + d * d);
             energy += 1.0 / (1.0 - g * g * lowPass) / kProbes;
         }
     }
-    tuning_.damping = s.damping;
-    tuning_.allpassFeedback = s.diffusion;
+    t.damping = s.damping;
+    t.allpassFeedback = s.diffusion;
     // White noise in gives a tail of about the input's energy, trimmed by the preset's level.
-    tuning_.inputGain = static_cast<float>(std::pow(10.0, s.levelDB / 20.0) / std::sqrt(energy));
+    t.inputGain = static_cast<float>(std::pow(10.0, s.levelDB / 20.0) / std::sqrt(energy));
+    return t;
 }
 
-void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept {
+// An empty tail for `preset`: every line restarts at its beginning, stale, at the preset's length.
+void Reverb::State::startTail(ReverbPreset preset) noexcept {
+    const auto index = static_cast<std::size_t>(preset);
+    tuning_ = &tunings_[index < tunings_.size() ? index : 0];
+    applied_ = preset;
+    auto restartLine = [](Line& l, std::uint32_t length) {
+        l.length = length;
+        l.pos = 0;
+        l.stale = true;
+    };
+    for (std::size_t c = 0; c < tanks_.size(); ++c) {
+        Tank& t = tanks_[c];
+        const std::size_t odd = c % 2;
+        restartLine(t.preDelay, tuning_->preDelay);
+        for (int i = 0; i < kCombs; ++i)
+            restartLine(t.comb[i], tuning_->comb[odd][i]);
+        for (int i = 0; i < kAllpasses; ++i)
+            restartLine(t.allpass[i], tuning_->allpass[odd][i]);
+        std::fill(std::begin(t.combFilter), std::end(t.combFilter), 0.0f);
+    }
+}
+
+namespace {
+// Moves a line on by `run` frames; its first pass ends when it wraps.
+template <class Line> void advance(Line& l, int run) {
+    l.pos += static_cast<std::uint32_t>(run);
+    if (l.pos == l.length) {
+        l.pos = 0;
+        l.stale = false;
+    }
+}
+} // namespace
+
+void Reverb::State::runTank(Tank& t, const float* in, float* wet, int frames) noexcept {
     float* pre = wet_.data() + maxFrames_;
     float* a = arena_.data();
-    const float gain = tuning_.inputGain;
+    const float gain = tuning_->inputGain;
     if (t.preDelay.length == 0) {
         for (int n = 0; n < frames; ++n)
             pre[n] = in[n] * gain;
     } else {
         Line& l = t.preDelay;
-        float* buf = a + l.offset;
-        for (int n = 0; n < frames; ++n) {
-            pre[n] = buf[l.pos];
-            buf[l.pos] = in[n] * gain;
-            if (++l.pos == l.length) l.pos = 0;
+        for (int n = 0; n < frames;) {
+            const int run = std::min(frames - n, static_cast<int>(l.length - l.pos));
+            float* b = a + l.offset + l.pos;
+            if (l.stale) std::memset(b, 0, sizeof(float) * static_cast<std::size_t>(run));
+            for (int j = 0; j < run; ++j) {
+                pre[n + j] = b[j];
+                b[j] = in[n + j] * gain;
+            }
+            advance(l, run);
+            n += run;
         }
     }
     // The combs run four at a time: each one's damping filter is a serial chain from sample to sample,
     // so a comb alone waits on its own latency, while four interleaved chains keep the core busy. Runs
     // are cut where a line wraps, so the inner loop has no branch. The tail sums in comb order.
-    const float damp = tuning_.damping;
+    const float damp = tuning_->damping;
     const float undamp = 1.0f - damp;
     constexpr int kGroup = 4;
     static_assert(kCombs % kGroup == 0);
     for (int g = 0; g < kCombs; g += kGroup) {
         Line* l = t.comb + g;
-        const float* fb = tuning_.combFeedback + g;
+        const float* fb = tuning_->combFeedback + g;
         float f0 = t.combFilter[g], f1 = t.combFilter[g + 1], f2 = t.combFilter[g + 2], f3 = t.combFilter[g + 3];
         for (int n = 0; n < frames;) {
             int run = frames - n;
             for (int k = 0; k < kGroup; ++k)
                 run = std::min(run, static_cast<int>(l[k].length - l[k].pos));
+            for (int k = 0; k < kGroup; ++k)
+                if (l[k].stale)
+                    std::memset(a + l[k].offset + l[k].pos, 0, sizeof(float) * static_cast<std::size_t>(run));
             float* b0 = a + l[0].offset + l[0].pos;
             float* b1 = a + l[1].offset + l[1].pos;
             float* b2 = a + l[2].offset + l[2].pos;
@@ -209,10 +298,8 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
                 sum += y3;
                 w[j] = sum;
             }
-            for (int k = 0; k < kGroup; ++k) {
-                l[k].pos += static_cast<std::uint32_t>(run);
-                if (l[k].pos == l[k].length) l[k].pos = 0;
-            }
+            for (int k = 0; k < kGroup; ++k)
+                advance(l[k], run);
             n += run;
         }
         t.combFilter[g] = f0;
@@ -220,12 +307,13 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
         t.combFilter[g + 2] = f2;
         t.combFilter[g + 3] = f3;
     }
-    const float g = tuning_.allpassFeedback;
+    const float g = tuning_->allpassFeedback;
     for (int i = 0; i < kAllpasses; ++i) {
         Line& l = t.allpass[i];
         for (int n = 0; n < frames;) {
             const int run = std::min(frames - n, static_cast<int>(l.length - l.pos));
             float* b = a + l.offset + l.pos;
+            if (l.stale) std::memset(b, 0, sizeof(float) * static_cast<std::size_t>(run));
             float* w = wet + n;
             for (int j = 0; j < run; ++j) {
                 const float d = b[j];
@@ -233,40 +321,32 @@ void Reverb::runTank(Tank& t, const float* in, float* wet, int frames) noexcept 
                 w[j] = d - g * v;
                 b[j] = v;
             }
-            l.pos += static_cast<std::uint32_t>(run);
-            if (l.pos == l.length) l.pos = 0;
+            advance(l, run);
             n += run;
         }
     }
 }
 
-void Reverb::process(float* const* channels, int channelCount, int frames) noexcept {
-    if (channels_ == 0 || frames <= 0) return;
-    const BypassCrossfade::Step step = bypassFade_.next(bypass());
-    if (step == BypassCrossfade::Step::skip) {
-        clearSome(kClearPerBlock); // empty the stale tail a slice per block while bypassed
-        return;
-    }
+void Reverb::State::process(float* const* channels, int channelCount, int frames, bool bypass, ReverbPreset preset,
+                            double mixTarget) noexcept {
+    if (frames <= 0) return;
+    const BypassCrossfade::Step step = bypassFade_.next(bypass);
+    if (step == BypassCrossfade::Step::skip) return;
     ScopedFlushDenormals ftz;
     channelCount = std::min(channelCount, channels_);
     if (step == BypassCrossfade::Step::run) {
-        processActive(channels, channelCount, frames);
+        processActive(channels, channelCount, frames, preset, mixTarget);
         return;
     }
     bypassFade_.fade(channels, channelCount, frames, step == BypassCrossfade::Step::fadeOut,
-                     [this](float* const* part, int count, int n) { processActive(part, count, n); });
-    if (step == BypassCrossfade::Step::fadeOut) {
-        fresh_ = true; // the tail is stale from here on
-        cleared_ = 0;
-    }
+                     [&](float* const* part, int count, int n) { processActive(part, count, n, preset, mixTarget); });
+    if (step == BypassCrossfade::Step::fadeOut) fresh_ = true; // the tail is stale from here on
 }
 
-void Reverb::processActive(float* const* channels, int channelCount, int frames) noexcept {
-    const ReverbPreset wanted = preset();
-    const double mixTarget = wetDryMix() / 100.0;
+void Reverb::State::processActive(float* const* channels, int channelCount, int frames, ReverbPreset wanted,
+                                  double mixTarget) noexcept {
     if (fresh_) {
-        clearTanks();
-        applyPreset(wanted);
+        startTail(wanted);
         tankGain_ = 1;
         mixNow_ = mixTarget;
         fresh_ = false;
@@ -275,34 +355,35 @@ void Reverb::processActive(float* const* channels, int channelCount, int frames)
     float* wet = wet_.data();
     for (int offset = 0; offset < frames; offset += maxFrames_) {
         const int n = std::min(maxFrames_, frames - offset);
-        if (wanted != applied_ && tankGain_ == 0.0) {
-            cleared_ = 0;
-            clearTanks();
-            applyPreset(wanted);
-        }
+        if (wanted != applied_ && tankGain_ == 0.0) startTail(wanted);
         const double fadeTarget = wanted != applied_ ? 0.0 : 1.0;
-        double mixEnd = mixNow_, fadeEnd = tankGain_;
+        // While the mix glides or the tail fades, the gains move the same way on every channel: worked
+        // out once per piece.
+        const bool settled = mixNow_ == mixTarget && tankGain_ == fadeTarget;
+        if (!settled) {
+            double m = mixNow_, f = tankGain_;
+            for (int k = 0; k < n; ++k) {
+                m += (mixTarget - m) * mixCoef_;
+                f = fadeTarget > f ? std::min(1.0, f + fadeStep_) : std::max(fadeTarget, f - fadeStep_);
+                dryGain_[static_cast<std::size_t>(k)] = 1.0 - m;
+                wetGain_[static_cast<std::size_t>(k)] = m * f;
+            }
+            mixNow_ = std::abs(mixTarget - m) < 1e-6 ? mixTarget : m;
+            tankGain_ = f;
+        }
+        const double m = mixNow_, f = tankGain_;
         for (int c = 0; c < channelCount; ++c) {
             float* x = channels[c] + offset;
             runTank(tanks_[static_cast<std::size_t>(c)], x, wet, n);
-            double m = mixNow_, f = tankGain_;
-            if (m == mixTarget && f == fadeTarget) {
-                // Settled: the same sums with the glide and fade steps left out.
+            if (settled) {
                 for (int k = 0; k < n; ++k)
                     x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
             } else {
-                for (int k = 0; k < n; ++k) {
-                    m += (mixTarget - m) * mixCoef_;
-                    f = fadeTarget > f ? std::min(1.0, f + fadeStep_) : std::max(fadeTarget, f - fadeStep_);
-                    x[k] = static_cast<float>((1.0 - m) * x[k] + m * f * wet[k]);
-                }
+                for (int k = 0; k < n; ++k)
+                    x[k] = static_cast<float>(dryGain_[static_cast<std::size_t>(k)] * x[k] +
+                                              wetGain_[static_cast<std::size_t>(k)] * wet[k]);
             }
-            mixEnd = m;
-            fadeEnd = f;
         }
-        if (std::abs(mixTarget - mixEnd) < 1e-6) mixEnd = mixTarget;
-        mixNow_ = mixEnd;
-        tankGain_ = fadeEnd;
     }
 }
 

@@ -5,18 +5,20 @@
 // channel only, so a sound placed on some channels of a multichannel bus reverberates there only.
 // A mono buffer gets a mono tail.
 //
-// Threads: loadFactoryPreset, setWetDryMix and the getters for any thread (atomics); prepare and reset
-// for a non-audio thread while process is not running; process for the audio thread only.
-// A preset change fades the tail out over 10 ms, clears it and fades the new one in; the mix glides over
-// about 20 ms. Bypass is exact: bypassed blocks are left untouched. The block in which it switches is
-// cross-faded (BypassCrossfade); lifting it starts from an empty tail, the old one being zeroed a slice
-// per bypassed block meanwhile.
-#include "platform/audio/BypassCrossfade.h"
+// Threads: loadFactoryPreset, setWetDryMix and the getters for any thread (atomics); prepare for any
+// non-audio thread, also while process runs (the delay memory for the new format is built aside and
+// swapped in whole); reset for a non-audio thread while process is not running; process for the audio
+// thread only.
+// A preset change fades the tail out over 10 ms, restarts it empty and fades the new one in; the mix
+// glides over about 20 ms. Bypass is exact: bypassed blocks are left untouched. The block in which it
+// switches is cross-faded (BypassCrossfade); lifting it starts from an empty tail.
+// An empty tail is never cleared in one go (64 channels hold megabytes of delay memory): every delay line
+// restarts at its beginning marked stale, and each run of it is zeroed just before it is first read, so
+// the clearing is spread over the line's first pass at the cost of the frames processed.
 #include "platform/audio/EffectProcessor.h"
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace qv::audio {
 
@@ -39,56 +41,19 @@ public:
     void setWetDryMix(float percent);
     float wetDryMix() const { return mix_.load(std::memory_order_relaxed); }
 
-    /// Non-audio thread; sizes every delay line for the largest preset at this rate.
-    void prepare(double sampleRate, int maxFrames, int channels) override;
+    /// Non-audio thread, also while process runs; sizes every delay line for the largest preset at
+    /// this rate. Returns the memory replaced, which a process call may still be using.
+    RetiredState prepare(double sampleRate, int maxFrames, int channels) override;
     /// Audio thread. Channels beyond the prepared count are left untouched; any frame count.
     void process(float* const* channels, int channelCount, int frames) noexcept override;
     void reset() override;
 
 private:
-    struct Line {             // a delay line inside the arena
-        std::uint32_t offset; // start in the arena
-        std::uint32_t length; // current length (frames), at most its capacity
-        std::uint32_t pos;
-    };
-    struct Tank {
-        Line preDelay;
-        Line comb[kCombs];
-        float combFilter[kCombs];
-        Line allpass[kAllpasses];
-    };
-    struct Tuning {
-        float combFeedback[kCombs];
-        float damping;
-        float allpassFeedback;
-        float inputGain;
-    };
-
-    void processActive(float* const* channels, int channelCount, int frames) noexcept;
-    void applyPreset(ReverbPreset preset) noexcept;
-    void clearSome(std::size_t count) noexcept;
-    void clearTanks() noexcept;
-    void runTank(Tank& tank, const float* in, float* wet, int frames) noexcept;
+    class State;
 
     std::atomic<ReverbPreset> preset_{ReverbPreset::mediumHall};
     std::atomic<float> mix_{0.0f};
-
-    // Audio-thread state, sized in prepare.
-    double sampleRate_ = 48000;
-    int channels_ = 0;
-    int maxFrames_ = 0;
-    std::vector<float> arena_; // every delay line of every channel
-    std::size_t cleared_ = 0;  // arena floats from the front zeroed since the tail went stale
-    std::vector<Tank> tanks_;
-    std::vector<float> wet_; // maxFrames_ frames of one channel's tail
-    Tuning tuning_{};
-    ReverbPreset applied_ = ReverbPreset::mediumHall;
-    double tankGain_ = 1; // fade of the tail around a preset change
-    double mixNow_ = 0;
-    double mixCoef_ = 0;  // one-pole coefficient per frame of the mix glide
-    double fadeStep_ = 0; // tail fade per frame
-    BypassCrossfade bypassFade_;
-    bool fresh_ = true; // next process starts from an empty tail with the current settings
+    RenderState<State> state_;
 };
 
 } // namespace qv::audio

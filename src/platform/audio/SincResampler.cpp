@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace qv::audio {
@@ -26,7 +28,7 @@ double besselI0(double x) {
 }
 
 // One side of the unity-step kernel, t = 0 .. kHalfTaps frames, plus a guard point. Shared by every
-// resampler; built once, off the audio thread, by the first prepare.
+// table; built once, off the audio thread, by the first prepare.
 const std::vector<float>& prototype() {
     static const std::vector<float> table = [] {
         const int n = SincResampler::kHalfTaps * kPrototypeResolution;
@@ -70,16 +72,77 @@ inline float dot(const float* a, const float* b, int n) {
 // multiple of 8 floats.
 int halfFor(double tableStep) { return (static_cast<int>(std::ceil(SincResampler::kHalfTaps * tableStep)) + 3) & ~3; }
 
+// The grid step at or above `step` (steps up to 1 share the unity table). The slack keeps a step that
+// was computed as a grid step, give or take rounding, on that grid step.
+int gridIndex(double step) {
+    if (step <= 1) return 0;
+    return std::max(0, static_cast<int>(std::ceil(SincResampler::kStepsPerOctave * std::log2(step) - 1e-9)));
+}
+
+double gridStep(int index) { return std::exp2(double(index) / SincResampler::kStepsPerOctave); }
+
 } // namespace
+
+struct SincResampler::Table {
+    int half = kHalfTaps;
+    int taps = 2 * kHalfTaps;
+    std::vector<float> rows; // (kPhases + 1) rows of taps coefficients
+};
+
+// Row r holds the kernel for a read position r / kPhases past a whole frame; tap j reads the input
+// frame j - half + 1 from that whole frame. Decimating stretches the kernel by the step (lowering its
+// cutoff to the output's Nyquist frequency). Each row is scaled to a gain of exactly 1 at DC.
+// Tables live as long as the process: a few megabytes for every step up to four.
+const SincResampler::Table* SincResampler::sharedTable(int index) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<const Table>> tables;
+    std::lock_guard lock(mutex);
+    if (tables.size() <= static_cast<std::size_t>(index)) tables.resize(static_cast<std::size_t>(index) + 1);
+    auto& slot = tables[static_cast<std::size_t>(index)];
+    if (slot) return slot.get();
+
+    const std::vector<float>& p = prototype();
+    const double tableStep = gridStep(index);
+    auto t = std::make_unique<Table>();
+    t->half = halfFor(tableStep);
+    t->taps = 2 * t->half;
+    t->rows.assign(static_cast<std::size_t>(kPhases + 1) * static_cast<std::size_t>(t->taps), 0.0f);
+    const double scale = 1.0 / tableStep;
+    const double limit = kHalfTaps;
+    for (int r = 0; r <= kPhases; ++r) {
+        float* row = t->rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(t->taps);
+        const double frac = double(r) / kPhases;
+        double sum = 0;
+        for (int j = 0; j < t->taps; ++j) {
+            const double u = std::fabs(double(j - t->half + 1) - frac) * scale;
+            float v = 0.0f;
+            if (u < limit) {
+                const double x = u * kPrototypeResolution;
+                const int i = static_cast<int>(x);
+                const auto a = static_cast<float>(x - i);
+                v = p[static_cast<std::size_t>(i)] +
+                    a * (p[static_cast<std::size_t>(i) + 1] - p[static_cast<std::size_t>(i)]);
+            }
+            row[j] = v;
+            sum += v;
+        }
+        const auto g = static_cast<float>(1.0 / sum);
+        for (int j = 0; j < t->taps; ++j)
+            row[j] *= g;
+    }
+    slot = std::move(t);
+    return slot.get();
+}
 
 void SincResampler::prepare(int channels, int maxPull, double maxStep) {
     channels_ = std::max(channels, 1);
     maxPull_ = std::max(maxPull, 1);
     maxStep_ = std::max(maxStep, 1.0);
-    maxHalf_ = halfFor(maxStep_);
-    prototype();
-
-    table_.assign(static_cast<std::size_t>(kPhases + 1) * static_cast<std::size_t>(2 * maxHalf_), 0.0f);
+    const int top = gridIndex(maxStep_);
+    tables_.resize(static_cast<std::size_t>(top) + 1);
+    for (int k = 0; k <= top; ++k)
+        tables_[static_cast<std::size_t>(k)] = sharedTable(k);
+    maxHalf_ = tables_.back()->half;
     coeff_.assign(static_cast<std::size_t>(2 * maxHalf_), 0.0f);
 
     capacity_ = 2 * maxHalf_ + maxPull_ + 8;
@@ -90,8 +153,6 @@ void SincResampler::prepare(int channels, int maxPull, double maxStep) {
     for (std::size_t c = 0; c < ch; ++c)
         window_[c] = storage_.data() + c * static_cast<std::size_t>(capacity_);
 
-    tableStep_ = 0;
-    step_ = 0;
     setStep(1.0);
     reset();
 }
@@ -107,41 +168,11 @@ void SincResampler::reset() noexcept {
 void SincResampler::setStep(double step) noexcept {
     if (!(step > 0)) step = 1;
     step_ = std::min(step, maxStep_);
-    const double tableStep = std::max(step_, 1.0);
-    if (tableStep != tableStep_) buildTable(tableStep);
-}
-
-// Row r holds the kernel for a read position r / kPhases past a whole frame; tap j reads the input
-// frame j - half + 1 from that whole frame. Decimating stretches the kernel by the step (lowering its
-// cutoff to the output's Nyquist frequency). Each row is scaled to a gain of exactly 1 at DC.
-void SincResampler::buildTable(double tableStep) noexcept {
-    const std::vector<float>& p = prototype();
-    tableStep_ = tableStep;
-    half_ = std::min(halfFor(tableStep), maxHalf_);
-    taps_ = 2 * half_;
-    const double scale = 1.0 / tableStep;
-    const double limit = kHalfTaps;
-    for (int r = 0; r <= kPhases; ++r) {
-        float* row = table_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(taps_);
-        const double frac = double(r) / kPhases;
-        double sum = 0;
-        for (int j = 0; j < taps_; ++j) {
-            const double u = std::fabs(double(j - half_ + 1) - frac) * scale;
-            float v = 0.0f;
-            if (u < limit) {
-                const double x = u * kPrototypeResolution;
-                const int i = static_cast<int>(x);
-                const auto a = static_cast<float>(x - i);
-                v = p[static_cast<std::size_t>(i)] +
-                    a * (p[static_cast<std::size_t>(i) + 1] - p[static_cast<std::size_t>(i)]);
-            }
-            row[j] = v;
-            sum += v;
-        }
-        const auto g = static_cast<float>(1.0 / sum);
-        for (int j = 0; j < taps_; ++j)
-            row[j] *= g;
-    }
+    if (tables_.empty()) return;
+    const Table* t = tables_[static_cast<std::size_t>(std::min(gridIndex(step_), int(tables_.size()) - 1))];
+    table_ = t->rows.data();
+    half_ = t->half;
+    taps_ = t->taps;
 }
 
 // Pulls until the window holds input up to frame `upTo` (exclusive), first dropping what no kernel can
@@ -189,7 +220,7 @@ void SincResampler::render(float* const* out, int frames, PullSource& input) noe
                 const double phase = (x - i0) * kPhases;
                 const int r = static_cast<int>(phase);
                 const auto f = static_cast<float>(phase - r);
-                const float* row0 = table_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(taps_);
+                const float* row0 = table_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(taps_);
                 const float* row1 = row0 + taps_;
                 for (int j = 0; j < taps_; j += 4) {
                     const v4 a = load4(row0 + j);

@@ -7,9 +7,13 @@
 // it counts as silence); there is no delay, the resampler reads ahead of that position by half its
 // kernel instead. A step of exactly 1 on a whole-frame position copies the input unchanged.
 //
+// Decimating steps read coefficient tables built for a grid of steps, kStepsPerOctave to the octave, that
+// every resampler shares; the prepare that first needs a table builds it, off the audio thread. A step
+// between two grid steps reads the wider one's table, whose cutoff lies at most a 24th of an octave lower
+// (the passband ends up to 3% lower, never higher, so nothing folds back). A step change, every block of
+// a pitch glide, therefore only picks a table.
+//
 // Threads: prepare for a non-audio thread; everything else for the audio thread only (no allocation).
-// A step change rebuilds the coefficient table in place: tens of microseconds, up to about 0.2 ms at the
-// widest step.
 #include "platform/audio/EffectProcessor.h"
 
 #include <vector>
@@ -18,11 +22,12 @@ namespace qv::audio {
 
 class SincResampler {
 public:
-    static constexpr int kHalfTaps = 32; // taps each side of the centre at steps up to 1
-    static constexpr int kPhases = 128;  // coefficient rows per input frame, interpolated between
+    static constexpr int kHalfTaps = 32;       // taps each side of the centre at steps up to 1
+    static constexpr int kPhases = 128;        // coefficient rows per input frame, interpolated between
+    static constexpr int kStepsPerOctave = 24; // the grid of decimating steps with a table
 
-    /// Non-audio thread. Sizes the input window for pulls of up to `maxPull` frames and the table for
-    /// steps up to `maxStep` (at least 1). Leaves the resampler reset at a step of 1.
+    /// Non-audio thread. Sizes the input window for pulls of up to `maxPull` frames and takes the tables
+    /// for steps up to `maxStep` (at least 1). Leaves the resampler reset at a step of 1.
     void prepare(int channels, int maxPull, double maxStep);
     /// Audio thread. Forgets the input; the next output frame is the next input frame pulled.
     void reset() noexcept;
@@ -34,7 +39,8 @@ public:
     void render(float* const* out, int frames, PullSource& input) noexcept;
 
 private:
-    void buildTable(double tableStep) noexcept;
+    struct Table;
+    static const Table* sharedTable(int gridIndex);
     void fill(PullSource& input, int upTo) noexcept;
 
     int channels_ = 0;
@@ -42,10 +48,10 @@ private:
     double maxStep_ = 1;
 
     double step_ = 1;
-    double tableStep_ = 0; // the step the table was built for (1 for any step up to 1)
-    int half_ = kHalfTaps; // taps each side at tableStep_
+    std::vector<const Table*> tables_; // by grid index, up to the one covering maxStep
+    const float* table_ = nullptr;     // (kPhases + 1) rows of taps_ coefficients for the step
+    int half_ = kHalfTaps;             // taps each side for the step
     int taps_ = 2 * kHalfTaps;
-    std::vector<float> table_; // (kPhases + 1) rows of taps_ coefficients
     std::vector<float> coeff_; // one output frame's interpolated row
 
     // Per channel, a window of input: history, the read position, and what was pulled ahead of it.

@@ -1,52 +1,98 @@
 #include "platform/audio/StreamReader.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace qv::audio {
 
 namespace {
-// Well inside the ring's two seconds, and cheap: a round over full rings reads nothing.
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// A stream playing faster than its rate (a time-pitch stage pulling ahead) drains its ring sooner than
+// its fill level says: readers come back at half the estimate, and never sleep long.
+constexpr double kRestMargin = 0.5;
+constexpr auto kMinRest = std::chrono::milliseconds(2);
+constexpr auto kMaxRest = std::chrono::milliseconds(250);
 } // namespace
+
+StreamReader::StreamReader(int maxReaders) : maxReaders_(std::max(maxReaders, 1)) {}
 
 StreamReader::~StreamReader() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        for (const auto& reader : readers_)
+            reader->wake.notify_all();
     }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (const auto& reader : readers_)
+        reader->thread.join();
+}
+
+void StreamReader::forgetFinished(Reader& reader) {
+    std::erase_if(reader.entries,
+                  [](const EntryPtr& e) { return !e->reading && (e->stream->cancelled() || e->stream->fullyRead()); });
 }
 
 void StreamReader::add(std::shared_ptr<FileStream> stream) {
-    {
-        std::lock_guard lock(mutex_);
-        streams_.push_back(std::move(stream));
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(mutex_);
+    Reader* least = nullptr;
+    for (const auto& reader : readers_) {
+        forgetFinished(*reader);
+        if (!least || reader->entries.size() < least->entries.size()) least = reader.get();
     }
-    wake_.notify_all();
+    if ((!least || !least->entries.empty()) && int(readers_.size()) < maxReaders_) {
+        readers_.push_back(std::make_unique<Reader>());
+        least = readers_.back().get();
+        least->thread = std::thread([this, least] { run(*least); });
+    }
+    least->entries.push_back(std::make_shared<Entry>(Entry{std::move(stream), false, Clock::now()}));
+    least->wake.notify_one();
 }
 
-std::vector<std::shared_ptr<FileStream>> StreamReader::snapshot() {
-    std::lock_guard lock(mutex_);
-    std::erase_if(streams_, [](const auto& s) { return s->cancelled() || s->fullyRead(); });
-    return streams_;
+void StreamReader::fill(const EntryPtr& entry) {
+    FileStream& stream = *entry->stream;
+    stream.fill();
+    const double seconds = kRestMargin * double(stream.framesBeforeRefill()) / stream.outputRate();
+    const auto rest = std::clamp(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+                                 Clock::duration(kMinRest), Clock::duration(kMaxRest));
+    {
+        std::lock_guard lock(mutex_);
+        entry->reading = false;
+        entry->due = Clock::now() + rest;
+    }
+    released_.notify_all();
 }
 
 void StreamReader::fillAll() {
-    for (const auto& stream : snapshot())
-        stream->fill();
+    std::unique_lock lock(mutex_);
+    std::vector<EntryPtr> entries;
+    for (const auto& reader : readers_)
+        entries.insert(entries.end(), reader->entries.begin(), reader->entries.end());
+    for (const EntryPtr& e : entries) {
+        released_.wait(lock, [&] { return !e->reading; });
+        e->reading = true;
+        lock.unlock();
+        fill(e);
+        lock.lock();
+    }
+    for (const auto& reader : readers_)
+        reader->wake.notify_one(); // one that found its stream taken waits for nothing otherwise
 }
 
-void StreamReader::run() {
-    for (;;) {
-        for (const auto& stream : snapshot())
-            stream->fill();
-        std::unique_lock lock(mutex_);
-        if (stopping_) return;
-        wake_.wait_for(lock, kPollInterval);
-        if (stopping_) return;
+void StreamReader::run(Reader& reader) {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        forgetFinished(reader);
+        EntryPtr most;
+        for (const EntryPtr& e : reader.entries)
+            if (!e->reading && (!most || e->due < most->due)) most = e;
+        if (!most) {
+            reader.wake.wait(lock);
+        } else if (most->due > Clock::now()) {
+            reader.wake.wait_until(lock, most->due);
+        } else {
+            most->reading = true;
+            lock.unlock();
+            fill(most);
+            lock.lock();
+        }
     }
 }
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/SincResampler.h"
 
 namespace qv::audio {
 
@@ -30,6 +34,49 @@ inline float cubic(float p0, float p1, float p2, float p3, float t) {
 
 } // namespace
 
+// Everything the audio thread renders with, built for one format.
+class TimePitch::State {
+public:
+    State(double sampleRate, int maxFrames, int channels);
+    void reset();
+    void render(float* const* out, int channelCount, int frames, PullSource& input, double rate, double cents,
+                bool bypass, bool restart) noexcept;
+
+private:
+    enum class Path { none, bypass, stretcher, tape };
+
+    void applyRatios(double timeRatio, double pitchScale) noexcept;
+    void startStretcher(double timeRatio, double pitchScale) noexcept;
+    void startTape() noexcept;
+    int renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio, double pitchScale) noexcept;
+    void renderTape(float* const* out, int frames, PullSource& input, double rate) noexcept;
+    void pullInput(PullSource& input, float* const* dest, int frames) noexcept;
+
+    double sampleRate_ = 48000;
+    int channels_ = 0;
+    int chunk_ = 0; // frames per pull and per stretcher process call
+    bool stretcherUsable_ = false;
+    std::unique_ptr<RubberBandStretcher> stretcher_;
+    SincResampler resampler_; // shifts the pitch ahead of the stretcher
+    double appliedTimeRatio_ = 1, appliedPitchScale_ = 1;
+    int discard_ = 0; // stretcher output frames still to drop after a start
+    Path path_ = Path::none;
+
+    std::vector<float> storage_;
+    std::vector<float*> in_;      // chunk_ frames per channel: pulled input
+    std::vector<float*> scratch_; // chunk_ frames per channel: the stretcher's discarded start
+    std::vector<float*> outPtr_;  // per channel, offset into the caller's buffers
+    std::vector<float*> sink_;    // pull targets for channels the caller did not pass
+
+    // Tape path: per channel, a window of input with one frame of history before the read position.
+    std::vector<float> tapeStorage_;
+    std::vector<float*> tape_;
+    std::vector<float*> tapeFill_;
+    int tapeCapacity_ = 0;
+    int tapeHave_ = 0;   // frames held in the window
+    double tapePos_ = 1; // read position in the window (frames), always >= 1
+};
+
 TimePitch::TimePitch() = default;
 TimePitch::~TimePitch() = default;
 
@@ -47,7 +94,15 @@ void TimePitch::setBypass(bool b) {
     VariableRateProcessor::setBypass(b);
 }
 
-void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
+RetiredState TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
+    return state_.swap(std::make_unique<State>(sampleRate, maxFrames, channels));
+}
+
+void TimePitch::reset() {
+    if (State* s = state_.owned()) s->reset();
+}
+
+TimePitch::State::State(double sampleRate, int maxFrames, int channels) {
     sampleRate_ = sampleRate > 0 ? sampleRate : 48000;
     channels_ = std::clamp(channels, 1, kMaxChannels);
     chunk_ = std::max(maxFrames, 1);
@@ -73,7 +128,6 @@ void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
         tape_[c] = tapeStorage_.data() + c * static_cast<std::size_t>(tapeCapacity_);
 
     stretcherUsable_ = sampleRate_ >= 8000 && sampleRate_ <= kMaxStretcherSampleRate;
-    stretcher_.reset();
     if (stretcherUsable_) {
         // R3 in its single-window mode: close to the full R3 sound for music at 2.4 times less CPU than
         // its standard mode (every voice's stretcher shares the one render thread) and a shorter start
@@ -90,37 +144,36 @@ void TimePitch::prepare(double sampleRate, int maxFrames, int channels) {
         stretcher_->setMaxProcessSize(chunk);
     }
     resampler_.prepare(channels_, chunk_, kMaxPitchScale);
-    path_ = Path::none;
 }
 
-void TimePitch::reset() {
+void TimePitch::State::reset() {
     if (stretcher_) stretcher_->reset();
     path_ = Path::none;
     discard_ = 0;
 }
 
 // One frame of silent history; the read position sits on the first frame pulled next.
-void TimePitch::startTape() noexcept {
+void TimePitch::State::startTape() noexcept {
     for (int c = 0; c < channels_; ++c)
         tape_[c][0] = 0.0f;
     tapeHave_ = 1;
     tapePos_ = 1.0;
 }
 
-void TimePitch::pullInput(PullSource& input, float* const* dest, int frames) noexcept {
+void TimePitch::State::pullInput(PullSource& input, float* const* dest, int frames) noexcept {
     input.pull(dest, channels_, frames);
 }
 
 // The resampler takes `pitchScale` input frames per frame (shifting the pitch and shortening by that
 // factor), and the stretcher lengthens by the same factor on top of the time ratio.
-void TimePitch::applyRatios(double timeRatio, double pitchScale) noexcept {
+void TimePitch::State::applyRatios(double timeRatio, double pitchScale) noexcept {
     stretcher_->setTimeRatio(timeRatio * pitchScale);
     resampler_.setStep(pitchScale);
     appliedTimeRatio_ = timeRatio;
     appliedPitchScale_ = pitchScale;
 }
 
-void TimePitch::startStretcher(double timeRatio, double pitchScale) noexcept {
+void TimePitch::State::startStretcher(double timeRatio, double pitchScale) noexcept {
     stretcher_->reset();
     resampler_.reset();
     applyRatios(timeRatio, pitchScale);
@@ -136,8 +189,8 @@ void TimePitch::startStretcher(double timeRatio, double pitchScale) noexcept {
 }
 
 // Returns the frames written to out[0 .. frames).
-int TimePitch::renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio,
-                               double pitchScale) noexcept {
+int TimePitch::State::renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio,
+                                      double pitchScale) noexcept {
     if (timeRatio != appliedTimeRatio_ || pitchScale != appliedPitchScale_) applyRatios(timeRatio, pitchScale);
     int produced = 0;
     for (int loops = 0; produced < frames && loops < kMaxLoopsPerRender; ++loops) {
@@ -165,7 +218,7 @@ int TimePitch::renderStretcher(float* const* out, int frames, PullSource& input,
     return produced;
 }
 
-void TimePitch::renderTape(float* const* out, int frames, PullSource& input, double rate) noexcept {
+void TimePitch::State::renderTape(float* const* out, int frames, PullSource& input, double rate) noexcept {
     int produced = 0;
     while (produced < frames) {
         const int fit = static_cast<int>((tapeCapacity_ - 4 - tapePos_) / rate) + 1;
@@ -212,15 +265,21 @@ void TimePitch::renderTape(float* const* out, int frames, PullSource& input, dou
 
 void TimePitch::render(float* const* out, int channelCount, int frames, PullSource& input) noexcept {
     if (frames <= 0) return;
-    if (channels_ == 0) {
+    State* state = state_.live();
+    if (!state) {
         for (int c = 0; c < channelCount; ++c)
             std::memset(out[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
         return;
     }
-    if (restart_.exchange(false, std::memory_order_acquire)) path_ = Path::none;
-    const double rate = rate_.load(std::memory_order_relaxed);
-    const double cents = pitch_.load(std::memory_order_relaxed);
-    const Path want = bypass()                                                                 ? Path::bypass
+    const bool restart = restart_.exchange(false, std::memory_order_acquire);
+    state->render(out, channelCount, frames, input, rate_.load(std::memory_order_relaxed),
+                  pitch_.load(std::memory_order_relaxed), bypass(), restart);
+}
+
+void TimePitch::State::render(float* const* out, int channelCount, int frames, PullSource& input, double rate,
+                              double cents, bool bypass, bool restart) noexcept {
+    if (restart) path_ = Path::none;
+    const Path want = bypass                                                                   ? Path::bypass
                       : stretcherUsable_ && rate >= kMinStretchRate && rate <= kMaxStretchRate ? Path::stretcher
                                                                                                : Path::tape;
 

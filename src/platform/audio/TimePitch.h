@@ -4,11 +4,13 @@
 // window) then stretches the result by pitch / rate, so it only ever changes durations: the library's own
 // resampler, which cost half of the stage, never runs. Pitch and rate changes while running are smooth.
 //
-// Threads: setters and getters for any thread (atomics, relaxed); prepare and reset for a non-audio
-// thread while render is not running; render for the audio thread only. Rate and pitch are read once per
-// render call and handed to the resampler and stretcher on the audio thread, which is the thread the
-// stretcher requires for ratio changes. A pitch change rebuilds the resampler's table there (tens of
-// microseconds, no allocation).
+// Threads: setters and getters for any thread (atomics, relaxed); prepare for any non-audio thread, also
+// while render runs (it builds a new stretcher, resampler and buffers aside and swaps them in whole); reset
+// for a non-audio thread while render is not running; render for the audio thread only. Rate and pitch
+// are read once per render call and handed to the resampler and stretcher on the audio thread, which is
+// the thread the stretcher requires for ratio changes. A pitch change picks the resampler's prepared
+// table for the new step (no table is built on the audio thread, so a glide costs what a steady pitch
+// does).
 //
 // Alignment: the stretcher delays its output by a window or so. At every (re)start the stage feeds it the
 // library's preferred start padding of silence and drops its start delay from the output, pulling that
@@ -25,15 +27,8 @@
 // Bypass pulls straight through with no delay (rate and pitch are then ignored); lifting it restarts the
 // stretcher from the current upstream position.
 #include "platform/audio/EffectProcessor.h"
-#include "platform/audio/SincResampler.h"
 
 #include <atomic>
-#include <memory>
-#include <vector>
-
-namespace RubberBand {
-class RubberBandStretcher;
-}
 
 namespace qv::audio {
 
@@ -64,8 +59,9 @@ public:
     /// stretcher held from before.
     void setBypass(bool b) override;
 
-    /// Non-audio thread: builds the stretcher and every buffer (channels 1 to kMaxChannels).
-    void prepare(double sampleRate, int maxFrames, int channels) override;
+    /// Non-audio thread, also while render runs: builds the stretcher and every buffer (channels 1 to
+    /// kMaxChannels) and swaps them in; returns the set replaced, which a render call may still be using.
+    RetiredState prepare(double sampleRate, int maxFrames, int channels) override;
     /// Audio thread. Writes exactly `frames` frames to out[0 .. channelCount) (channels beyond the
     /// prepared count get silence), pulling the input it needs from `input` in pieces of at most
     /// maxFrames frames.
@@ -74,43 +70,12 @@ public:
     void reset() override;
 
 private:
-    enum class Path { none, bypass, stretcher, tape };
-
-    void applyRatios(double timeRatio, double pitchScale) noexcept;
-    void startStretcher(double timeRatio, double pitchScale) noexcept;
-    void startTape() noexcept;
-    int renderStretcher(float* const* out, int frames, PullSource& input, double timeRatio, double pitchScale) noexcept;
-    void renderTape(float* const* out, int frames, PullSource& input, double rate) noexcept;
-    void pullInput(PullSource& input, float* const* dest, int frames) noexcept;
+    class State;
 
     std::atomic<float> rate_{1.0f};
     std::atomic<float> pitch_{0.0f};
     std::atomic<bool> restart_{false};
-
-    // Audio-thread state, sized in prepare.
-    double sampleRate_ = 48000;
-    int channels_ = 0;
-    int chunk_ = 0; // frames per pull and per stretcher process call
-    bool stretcherUsable_ = false;
-    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
-    SincResampler resampler_; // shifts the pitch ahead of the stretcher
-    double appliedTimeRatio_ = 1, appliedPitchScale_ = 1;
-    int discard_ = 0; // stretcher output frames still to drop after a start
-    Path path_ = Path::none;
-
-    std::vector<float> storage_;
-    std::vector<float*> in_;      // chunk_ frames per channel: pulled input
-    std::vector<float*> scratch_; // chunk_ frames per channel: the stretcher's discarded start
-    std::vector<float*> outPtr_;  // per channel, offset into the caller's buffers
-    std::vector<float*> sink_;    // pull targets for channels the caller did not pass
-
-    // Tape path: per channel, a window of input with one frame of history before the read position.
-    std::vector<float> tapeStorage_;
-    std::vector<float*> tape_;
-    std::vector<float*> tapeFill_;
-    int tapeCapacity_ = 0;
-    int tapeHave_ = 0;   // frames held in the window
-    double tapePos_ = 1; // read position in the window (frames), always >= 1
+    RenderState<State> state_;
 };
 
 } // namespace qv::audio

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioGraphEngine.h"
+
 namespace qv::audio {
 
 namespace {
@@ -10,8 +12,8 @@ namespace {
 /// was pulled, so a player upstream still finds its start sample.
 class UpstreamPull final : public PullSource {
 public:
-    UpstreamPull(RenderInputs& inputs, std::int64_t time, int maxFrames)
-        : inputs_(inputs), time_(time), maxFrames_(maxFrames) {}
+    UpstreamPull(RenderInputs& inputs, std::int64_t time)
+        : inputs_(inputs), time_(time), maxFrames_(std::max(inputs.maxFrames(), 1)) {}
 
     void pull(float* const* channels, int channelCount, int frames) noexcept override {
         float* planes[64];
@@ -44,13 +46,12 @@ VariableRateNode::VariableRateNode(std::shared_ptr<VariableRateProcessor> proces
     : AudioNode(Kind::effect), processor_(std::move(processor)) {}
 
 void VariableRateNode::prepareNode(double sampleRate, int maxFrames, int channels) {
-    processor_->prepare(sampleRate, maxFrames, channels);
-    maxFrames_ = maxFrames;
-    channels_ = channels;
+    RetiredState replaced = processor_->prepare(sampleRate, maxFrames, channels);
+    if (replaced && engine()) engine()->retireAfterRender(std::move(replaced));
 }
 
 void VariableRateNode::render(const RenderBlock& out, RenderInputs& inputs, RenderContext&) noexcept {
-    if (processor_->bypass() || out.channelCount > channels_ || maxFrames_ <= 0) {
+    if (processor_->bypass()) {
         if (inputs.count() > 0) {
             inputs.pull(0, out, false);
         } else {
@@ -59,7 +60,7 @@ void VariableRateNode::render(const RenderBlock& out, RenderInputs& inputs, Rend
         }
         return;
     }
-    UpstreamPull upstream(inputs, out.sampleTime, maxFrames_);
+    UpstreamPull upstream(inputs, out.sampleTime);
     processor_->render(out.channels, out.channelCount, out.frames, upstream);
 }
 

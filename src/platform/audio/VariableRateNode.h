@@ -25,8 +25,6 @@ protected:
 
 private:
     std::shared_ptr<VariableRateProcessor> processor_;
-    int maxFrames_ = 0;
-    int channels_ = 0;
 };
 
 } // namespace qv::audio

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -54,6 +54,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(error, "cannot open " + path.string());
+    // A folder opens like a file and reads as empty, which would pass for an empty file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        errno = EISDIR;
+        return fail(error, "cannot read " + path.string());
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return fail(error, "cannot read " + path.string());

@@ -1,8 +1,11 @@
 #include "platform/paths/QuorvalePaths.h"
 
-#include <atomic>
+#include "platform/core/AtomicFile.h"
+
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace qv {
 
@@ -12,7 +15,8 @@ namespace {
 std::mutex gMutex;
 fs::path gAppSupportBase;
 fs::path gDocumentsBase;
-std::atomic<bool> gDidMigrate{false};
+std::mutex gMigrationMutex; // held across the migration, so no thread sees a half-migrated root
+bool gDidMigrate = false;
 
 fs::path home() {
     if (const char* h = std::getenv("HOME"); h && *h) return h;
@@ -24,24 +28,76 @@ fs::path envOr(const char* name, const fs::path& fallback) {
     return fallback;
 }
 
+// The names of legacy entries already taken over, kept in the current folder. An entry is taken
+// over once: one the operator later deletes is not copied back at the next launch, while one the
+// legacy folder gains later still is.
+constexpr const char* kTakenOverFile = ".legacy-import.json";
+
+std::set<std::string> readTakenOver(const fs::path& current) {
+    std::set<std::string> names;
+    std::string bytes;
+    if (!readWholeFile(current / kTakenOverFile, bytes)) return names;
+    const auto j = nlohmann::json::parse(bytes, nullptr, false);
+    if (!j.is_array()) return names;
+    for (const auto& e : j)
+        if (e.is_string()) names.insert(e.get<std::string>());
+    return names;
+}
+
+void writeTakenOver(const fs::path& current, const std::set<std::string>& names) {
+    nlohmann::json j = nlohmann::json::array();
+    for (const auto& n : names)
+        j.push_back(n);
+    writeFileAtomically(current / kTakenOverFile, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// Copies one legacy entry (file or folder) under a temporary name and renames it into place, so an
+// interrupted copy never leaves a partial entry under the real name.
+bool copyEntryInto(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".importing");
+    fs::remove_all(temp, ec);
+    fs::copy(source, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (!ec) fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
 void migrateLegacyIfNeeded() {
-    if (gDidMigrate.exchange(true)) return;
+    std::lock_guard lock(gMigrationMutex);
+    if (gDidMigrate) return;
+    gDidMigrate = true;
     const fs::path base = QuorvalePaths::appSupportBase();
     const fs::path legacy = base / QuorvalePaths::privateImportFolder;
     const fs::path current = base / QuorvalePaths::productFolder;
     std::error_code ec;
     if (!fs::exists(legacy, ec)) return;
-    if (fs::exists(current, ec)) {
-        // Merge: copy only what the current folder lacks; the legacy folder stays.
-        for (fs::directory_iterator it(legacy, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path target = current / it->path().filename();
-            std::error_code e2;
-            if (fs::exists(fs::symlink_status(target, e2))) continue;
-            fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, e2);
-        }
+    if (!fs::exists(current, ec)) {
+        fs::rename(legacy, current, ec);
+        if (ec) return;
+        std::set<std::string> moved;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec))
+            moved.insert(it->path().filename().string());
+        writeTakenOver(current, moved);
         return;
     }
-    fs::rename(legacy, current, ec);
+    // Merge: copy what the current folder lacks and was never taken over; the legacy folder stays.
+    std::set<std::string> taken = readTakenOver(current);
+    const std::size_t before = taken.size();
+    for (fs::directory_iterator it(legacy, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (taken.count(name)) continue;
+        const fs::path target = current / name;
+        std::error_code e2;
+        // An entry the current folder already has counts as taken over: the current one wins.
+        // A failed copy is not recorded, so the next launch tries it again.
+        if (fs::exists(fs::symlink_status(target, e2)) || copyEntryInto(it->path(), target)) taken.insert(name);
+    }
+    if (taken.size() != before) writeTakenOver(current, taken);
 }
 
 void migrateLegacyDocumentsIfNeeded() {
@@ -89,10 +145,14 @@ fs::path QuorvalePaths::documentsRoot() {
 
 fs::path QuorvalePaths::appSupport(std::initializer_list<std::string> components) {
     fs::path p = applicationSupportRoot();
-    for (const auto& c : components) p /= c;
+    for (const auto& c : components)
+        p /= c;
     return created(p);
 }
 
-void QuorvalePaths::resetMigrationForTesting() { gDidMigrate = false; }
+void QuorvalePaths::resetMigrationForTesting() {
+    std::lock_guard lock(gMigrationMutex);
+    gDidMigrate = false;
+}
 
 } // namespace qv

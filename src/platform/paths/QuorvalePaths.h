@@ -22,6 +22,8 @@ public:
     static std::filesystem::path documentsBase();
 
     /// Runs the once-per-process application-support migration, then returns "<base>/Quorvale", created.
+    /// The migration takes each legacy entry over once: the names taken over are recorded in the
+    /// current folder, so an entry the operator deleted there is not copied back at a later launch.
     static std::filesystem::path applicationSupportRoot();
     /// Runs the documents migration (every access), then returns "<documents>/Quorvale", created.
     static std::filesystem::path documentsRoot();

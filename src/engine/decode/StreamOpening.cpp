@@ -1,0 +1,65 @@
+#include "engine/decode/StreamOpening.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/PlayedRange.h"
+#include "engine/decode/AudioFileDecoder.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kSilenceCheckSeconds = 2.0;
+constexpr float kDigitalSilence = 0.00001f;
+
+std::optional<OpenedStream> fail(StreamFailure* failure, std::string note, std::string log) {
+    if (failure) *failure = StreamFailure{std::move(note), std::move(log)};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OpenedStream> openForStreaming(const std::string& path, double markIn, std::optional<double> markOut,
+                                             bool loops, double engineRate, const StreamFileOpener& open,
+                                             StreamFailure* failure) {
+    const std::string empty = "Audio file is empty";
+    std::error_code ec;
+    audio::AudioError error;
+    std::shared_ptr<audio::AudioFile> file;
+    if (std::filesystem::exists(path, ec))
+        file = open ? open(path, &error) : audio::AudioFile::openForReading(path, &error);
+    if (!file && error.code == audio::AudioError::Code::empty)
+        return fail(failure, empty, "Quorvales: stream empty file " + path);
+    if (!file) return fail(failure, "Could not open audio file for playback", "Quorvales: stream open failed " + path);
+    OpenedStream s;
+    s.sampleRate = file->processingFormat().sampleRate();
+    const std::int64_t length = file->length();
+    if (!(s.sampleRate > 1) || length <= 0) return fail(failure, empty, "Quorvales: stream empty file " + path);
+
+    const engine::PlayedRange range = engine::playedRange(markIn, markOut, double(length) / s.sampleRate);
+    s.start = range.start;
+    s.end = range.end;
+    s.startFrame = std::clamp<std::int64_t>(std::int64_t(std::floor(s.sampleRate * range.start)), 0,
+                                            std::max<std::int64_t>(length - 1, 0));
+    const std::int64_t endFrame =
+        std::max(std::min<std::int64_t>(std::int64_t(std::floor(s.sampleRate * range.end)), length), s.startFrame + 1);
+    s.frameCount = std::uint32_t(std::min<std::int64_t>(endFrame - s.startFrame, UINT32_MAX));
+
+    const auto peak = AudioFileDecoder::spotPeak(
+        *file, s.startFrame, std::uint32_t(std::min(kSilenceCheckSeconds * s.sampleRate, double(UINT32_MAX))));
+    s.silentStart = peak && *peak < kDigitalSilence;
+
+    s.firstPass = audio::FileStream::make(file, s.startFrame, s.frameCount, engineRate, &error);
+    if (s.firstPass && loops)
+        s.secondPass = audio::FileStream::make(file, s.startFrame, s.frameCount, engineRate, &error);
+    if (!s.firstPass || (loops && !s.secondPass))
+        return fail(failure, "Could not open audio file for playback", "Quorvales: stream open failed " + path);
+    s.firstPass->prime(std::int64_t(audio::FileStream::kPrimeSeconds * engineRate));
+    s.file = std::move(file);
+    return s;
+}
+
+} // namespace qv

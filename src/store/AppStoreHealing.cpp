@@ -1,0 +1,240 @@
+// Bringing the store in line with a show just put into it, and repairing what older files or moved
+// media left behind. The repairs change the show without history and without marking it dirty.
+#include <cmath>
+#include <vector>
+
+#include "engine/waveform/WaveformAnalyzer.h"
+#include "model/UIPrefs.h"
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/PcmBuffer.h"
+#include "store/AppStore.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/persistence/ProjectPackage.h"
+
+namespace qv {
+
+namespace {
+
+bool hasFile(const SoundButton& b) { return b.filePath && !b.filePath->empty(); }
+
+bool pageHasMedia(const SoundPage& page) {
+    for (const auto& b : page.buttons)
+        if (hasFile(b)) return true;
+    return false;
+}
+
+std::optional<WorkspaceMode> workspaceFromText(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return fromRawValue<WorkspaceMode>(*text);
+}
+
+std::optional<Uuid> uuidFrom(const std::optional<std::string>& text) {
+    return text ? Uuid::parse(*text) : std::nullopt;
+}
+
+} // namespace
+
+void AppStore::applyWorkspaceFromShowOrDefault() {
+    if (auto mode = workspaceFromText(show_->workspaceMode)) {
+        setWorkspaceMode(*mode);
+        return;
+    }
+    setWorkspaceMode(UIPrefs::defaultWorkspaceMode());
+    const std::string raw(rawValue(workspaceMode_));
+    if (show_->workspaceMode != raw) editShow([&](ShowSet& s) { s.workspaceMode = raw; });
+}
+
+void AppStore::applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui) {
+    if (!ui) {
+        applyWorkspaceFromShowOrDefault();
+        return;
+    }
+    if (auto mode = workspaceFromText(ui->workspaceMode))
+        setWorkspaceMode(*mode);
+    else
+        applyWorkspaceFromShowOrDefault();
+    if (auto id = uuidFrom(ui->activeStackId)) setActiveStackId(id);
+    if (ui->stackPlayhead) setStackPlayhead(*ui->stackPlayhead);
+    if (auto id = uuidFrom(ui->selectedStackStepId)) setSelectedStackStepId(id);
+    if (auto id = uuidFrom(ui->selectedButtonId)) setSelectedButtonId(id);
+
+    const auto groupCount = std::int64_t(show_->groups.size());
+    const auto group = ui->selectedGroupIndex;
+    const auto page = ui->selectedPageIndex;
+    const bool groupValid = group && *group >= 0 && *group < groupCount;
+    const auto target = groupValid ? *group : show_->selectedGroupIndex;
+    const bool pageValid = page && target >= 0 && target < groupCount && *page >= 0 &&
+                           *page < std::int64_t(show_->groups[std::size_t(target)].pages.size());
+    if (!groupValid && !pageValid) return;
+    if ((!groupValid || show_->selectedGroupIndex == *group) &&
+        (!pageValid || show_->groups[std::size_t(target)].selectedPageIndex == *page))
+        return;
+    editShow([&](ShowSet& s) {
+        if (groupValid) s.selectedGroupIndex = *group;
+        if (pageValid) s.groups[std::size_t(target)].selectedPageIndex = *page;
+    });
+}
+
+int AppStore::healMediaPaths(bool announce) {
+    ShowSet healed = *show_;
+    const int n = MediaIntegrity::healShowPaths(healed, projectLookup(), &stock_);
+    if (n <= 0) return 0;
+    suppressDirty_ = true;
+    setShow(std::move(healed));
+    suppressDirty_ = false;
+    flushDraftNow();
+    if (announce) setStatusMessage("Relinked " + std::to_string(n) + " media path" + (n == 1 ? "" : "s"));
+    return n;
+}
+
+MediaIntegrity::ProjectLookup AppStore::projectLookup() const {
+    if (!setURL_) return {};
+    return [document = *setURL_](const std::string& stored) -> std::optional<std::string> {
+        return ProjectPackage::resolvePath(stored, document);
+    };
+}
+
+void AppStore::hydrateMiniDawFromShow() {
+    if (!show_->miniDawSession) {
+        if (setURL_)
+            if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*setURL_, MediaIntegrity::resolvedPath)) {
+                editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
+                setMiniDawSession(std::move(*sidecar));
+                return;
+            }
+        auto session = *miniDawSession_;
+        session.ensureFourTracks();
+        setMiniDawSession(std::move(session));
+        return;
+    }
+    MiniDawSession session = *show_->miniDawSession;
+    if (setURL_) {
+        // The show's own copy takes the absolute clip paths; the store's copy also gets four tracks.
+        MiniDawSession absolute = session;
+        ProjectPackage::absolutizeMiniDawPaths(absolute, *setURL_, MediaIntegrity::resolvedPath);
+        if (!(absolute == session)) editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
+        session = std::move(absolute);
+    }
+    session.ensureFourTracks();
+    setMiniDawSession(std::move(session));
+}
+
+void AppStore::ensureWorkingBoardSelection() {
+    const auto& groups = show_->groups;
+    const auto gi = show_->selectedGroupIndex;
+    if (gi >= 0 && gi < std::int64_t(groups.size())) {
+        const auto& g = groups[std::size_t(gi)];
+        if (g.selectedPageIndex >= 0 && g.selectedPageIndex < std::int64_t(g.pages.size()) &&
+            pageHasMedia(g.pages[std::size_t(g.selectedPageIndex)]))
+            return;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t p = 0; p < groups[g].pages.size(); ++p)
+            if (pageHasMedia(groups[g].pages[p])) {
+                editShow([&](ShowSet& s) {
+                    s.selectedGroupIndex = std::int64_t(g);
+                    s.groups[g].selectedPageIndex = std::int64_t(p);
+                });
+                return;
+            }
+    if (groups.empty()) return;
+    if (show_->selectedGroupIndex == 0 && (groups[0].pages.empty() || groups[0].selectedPageIndex == 0)) return;
+    editShow([](ShowSet& s) {
+        s.selectedGroupIndex = 0;
+        if (!s.groups[0].pages.empty()) s.groups[0].selectedPageIndex = 0;
+    });
+}
+
+int AppStore::healTruncatedStockMarks() {
+    ShowSet copy = *show_;
+    int changed = 0;
+    for (auto& group : copy.groups)
+        for (auto& page : group.pages)
+            for (auto& pad : page.buttons) {
+                if (pad.kind != ButtonKind::sound || !hasFile(pad)) continue;
+                const std::string& stored = *pad.filePath;
+                // Stock-pack pads only (the pack's folder, or the older "StockSFX" one); the text test first
+                // spares thousands of other pads the folder look-ups.
+                if (stored.find(StockSFX::kFolder) == std::string::npos &&
+                    stored.find(StockSFX::kLegacyFolder) == std::string::npos)
+                    continue;
+                if (!StockSFX::isBuiltInDemoPath(stored)) continue;
+                const std::string path = MediaIntegrity::resolvedPath(stored).value_or(stored);
+                const double F = WaveformAnalyzer::duration(path);
+                if (!(F > 0.05)) continue;
+                const double D = pad.duration;
+                const auto M = pad.markOut;
+                const double I = pad.markIn;
+                const bool durationMoves = std::fabs(D - F) > 0.02;
+                bool markMoves = false;
+                if (!M)
+                    markMoves = std::fabs(D - F) > 0.05;
+                else if (*M > F + 0.02)
+                    markMoves = true;
+                else if (I < 0.05) {
+                    if ((std::fabs(*M - D) < 0.2 || *M >= D - 0.08) && std::fabs(*M - F) > 0.05)
+                        markMoves = true;
+                    else if (F > *M + 0.15 && fileHasEnergy(*M, path, F))
+                        markMoves = true;
+                }
+                if (!durationMoves && !markMoves) continue;
+                if (durationMoves) pad.duration = F;
+                if (markMoves) pad.markOut = F;
+                if (path != stored) pad.filePath = path;
+                ++changed;
+            }
+    if (changed == 0) return 0;
+    suppressDirty_ = true;
+    setShow(std::move(copy));
+    suppressDirty_ = false;
+    flushDraftNow();
+    broadcastPeaksPath_.reset();
+    refreshBroadcastWaveform();
+    return changed;
+}
+
+void AppStore::ensureStacksExist() {
+    if (!show_->stacks || show_->stacks->empty()) {
+        Quorvale stack;
+        stack.id = Uuid::random();
+        stack.name = "Main Stack";
+        stack.defaultContinueMode = StackContinueMode::stop;
+        const Uuid id = stack.id;
+        editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
+        setActiveStackId(id);
+        return;
+    }
+    const auto& stacks = *show_->stacks;
+    const bool known = activeStackId_ && std::any_of(stacks.begin(), stacks.end(),
+                                                     [&](const Quorvale& q) { return q.id == *activeStackId_; });
+    if (!known) setActiveStackId(stacks.front().id);
+}
+
+bool AppStore::fileHasEnergy(double after, const std::string& path, double fileDur) {
+    if (!(fileDur > after + 0.2)) return false;
+    auto file = audio::AudioFile::openForReading(path);
+    if (!file) return false;
+    const double rate = file->processingFormat().sampleRate();
+    const int channels = file->processingFormat().channelCount();
+    const auto start = std::int64_t(std::llround(after * rate));
+    const auto want = std::min<std::int64_t>(std::int64_t(2.0 * rate), file->length() - start);
+    if (want < 65) return false;
+    std::vector<std::vector<float>> planes(std::size_t(channels), std::vector<float>(std::size_t(want), 0.0f));
+    std::vector<float*> dest;
+    for (auto& p : planes)
+        dest.push_back(p.data());
+    const auto got = file->readFrames(start, dest.data(), want);
+    if (got < 65) return false;
+    const auto stride = got < 4000 ? 1 : got / 4000;
+    double peak = 0, sum = 0;
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < got; i += stride) {
+        const double m = std::fabs(planes[0][std::size_t(i)]);
+        peak = std::max(peak, m);
+        sum += m;
+        ++count;
+    }
+    return count > 0 && peak > 0.08 && sum / double(count) > 0.012;
+}
+
+} // namespace qv

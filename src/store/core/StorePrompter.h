@@ -1,0 +1,59 @@
+#pragma once
+// Every modal question, alert and file panel the store raises goes through one prompter: Qt dialogs in
+// the application, scripted answers in tests. The store never opens a window itself.
+//
+// Threads: main thread only; each call blocks until the operator answers (a modal dialog).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct StoreAlert {
+    enum class Style { informational, warning, critical };
+    std::string title;
+    std::string message;
+    /// Button texts, the default first ("Save", "Don’t Save", "Cancel").
+    std::vector<std::string> buttons;
+    Style style = Style::warning;
+};
+
+struct StoreFilePanel {
+    std::string title;
+    /// Folder the panel opens in (empty: the toolkit's choice).
+    std::filesystem::path directory;
+    /// Proposed file name of a save panel.
+    std::string suggestedName;
+    /// Accepted extensions without the dot ("quorvale", "json"); empty accepts any file.
+    std::vector<std::string> extensions;
+    /// Open panels: folders may be chosen as well as files.
+    bool allowFolders = false;
+};
+
+/// A question answered with a line of text.
+struct StoreTextPrompt {
+    std::string title;
+    std::string message;
+    std::string text;        // the field's text when it opens
+    std::string placeholder; // shown while the field is empty
+    /// Button texts, the one that accepts the text first ("Rename", "Cancel").
+    std::vector<std::string> buttons;
+};
+
+class StorePrompter {
+public:
+    virtual ~StorePrompter() = default;
+    /// The index of the button chosen; the last button's index when the alert is dismissed.
+    virtual int alert(const StoreAlert& alert) = 0;
+    /// The text entered, or nothing when any button but the first was chosen. Without a text field of its
+    /// own a prompter cancels.
+    virtual std::optional<std::string> askText(const StoreTextPrompt&) { return std::nullopt; }
+    /// The chosen file, or nothing when cancelled.
+    virtual std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) = 0;
+    virtual std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) = 0;
+    /// Shows the file or folder in the desktop's file manager.
+    virtual void reveal(const std::filesystem::path& path) = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,71 @@
+#pragma once
+// Finding a pad's media again after it moved: by its name (or, for audio, its stem) in the folders where
+// the program itself keeps media; rewriting a show's missing paths; relinking a show against a folder the
+// operator picks; listing what is still missing.
+//
+// Threads: the main thread (the store's start-up, opening a show, the relink commands). Every operation
+// walks folders or opens media synchronously, so its cost grows with the folders searched; when every
+// pad's file is where the show says, the start-up heal costs one status look-up per pad and walks nothing.
+// A folder tree is walked at most once per operation.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/ShowSet.h"
+
+namespace qv {
+
+class StockSFX;
+
+/// One row of the missing-media list.
+struct MissingMediaItem {
+    Uuid id;           // the pad's id
+    std::string title; // the pad's title, or its stored file name when the title is empty
+    std::string subtitle;
+    std::string oldPath; // the stored path, or "(no path)" for a video pad without one
+    std::string pageName;
+    std::string groupLetter;
+    ButtonKind kind = ButtonKind::sound;
+
+    friend bool operator==(const MissingMediaItem&, const MissingMediaItem&) = default;
+};
+
+class MediaIntegrity {
+public:
+    /// A project's own lookup for a stored path (its folder, its "Media" folder), tried before the media
+    /// search roots; nothing when the project does not have the file.
+    using ProjectLookup = std::function<std::optional<std::string>(const std::string& storedPath)>;
+
+    /// The folders searched, in order: "Demo Sounds" with its "Sound FX" and "Walkons", then "StockSFX",
+    /// "DemoAudio", "Library" and "QLabImport" under the application-support root.
+    static std::vector<std::filesystem::path> searchRoots();
+
+    /// Where a stored media path's file is now: the path itself (trimmed) when something is there; else, in
+    /// each search root in turn, the file name directly inside it, the name with ".wav" and ".mp3" swapped,
+    /// then anywhere below it a file of that name, then a media file of that stem. Among several files
+    /// below a root the shallowest wins, then the first in path order. Nothing when none is found.
+    static std::optional<std::string> resolvedPath(const std::string& storedPath);
+
+    /// The sound and video pads whose media cannot be found, in board, page and pad order; a video pad
+    /// with a title and no path is listed with "(no path)", a sound pad without a path is an empty pad.
+    static std::vector<MissingMediaItem> missingItems(const ShowSet& show);
+
+    /// Rewrites the path of every sound and video pad whose stored file is missing and can be found (the
+    /// project's lookup first, then `resolvedPath`); a pad without a duration takes its new file's. Makes
+    /// sure of the stock pack first when given. Returns how many pads changed.
+    static int healShowPaths(ShowSet& show, const ProjectLookup& project = {}, StockSFX* stock = nullptr);
+
+    /// Points pads at media files found anywhere under `folder` (hidden entries skipped; audio and video
+    /// extensions only): a pad of any kind whose stored file is missing, by its file name; a sound or
+    /// video pad without a file, by its title as a file name, else by the title (less any extension) as
+    /// the start of a file name, a file whose stem is exactly that preferred. Ties go to the shallowest
+    /// file, then the first in path order. Returns how many pads changed.
+    static int relinkFromFolder(const std::filesystem::path& folder, ShowSet& show);
+
+    /// The media duration in seconds of a regular file, when positive and finite.
+    static std::optional<double> probeDuration(const std::string& path);
+};
+
+} // namespace qv

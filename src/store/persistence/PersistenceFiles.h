@@ -1,0 +1,57 @@
+#pragma once
+// Internal to the persistence folder: the file helpers ProjectDraft and ProjectPackage share. Any
+// thread; nothing throws.
+#include "platform/core/Date.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::persistence {
+
+/// Held by every ProjectDraft operation while it works in the "WorkingDraft" folder (recursive:
+/// an operation runs the legacy-name migration under it).
+std::recursive_mutex& folderLock();
+
+/// The file's content-modification time in nanoseconds since 1970, or nothing when it cannot be read.
+std::optional<std::int64_t> modifiedNanos(const std::filesystem::path& path);
+inline Date dateOfNanos(std::int64_t ns) { return Date{double(ns) / 1e9}; }
+
+/// Whether anything (a file, a folder, a dangling link) is at `path`.
+bool existsAt(const std::filesystem::path& path);
+
+/// The entries of a folder whose names do not begin with "."; empty when it cannot be listed.
+std::vector<std::filesystem::path> visibleEntries(const std::filesystem::path& folder, bool* listed = nullptr);
+
+/// Copies a file to `target` through a temporary file in the target's folder, renamed over the
+/// target only once the copy is whole: a failure leaves the old target as it was.
+bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        std::string* error = nullptr);
+
+/// `path` with "." and ".." components resolved lexically and no trailing separator.
+std::filesystem::path normalized(const std::filesystem::path& path);
+/// Whether `path` lies below `folder` (both normalized lexically, no file-system access): the path
+/// begins with the folder's path, "/" and at least one more character.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+/// The part of `path` below `folder` ("Crowd/roar.wav"), or nothing when it is not inside.
+std::optional<std::string> pathBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+/// Whether two files hold the same bytes (false when either cannot be read).
+bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
+
+enum class PlaceResult { placed, taken, failed };
+/// Copies `source` to a hidden temporary file in the target's folder and renames it to `target`
+/// only when nothing is there: `taken` (nothing changed) when an item is, `failed` (and `error`)
+/// when the copy or the rename fails. The temporary file never stays behind.
+PlaceResult copyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::string* error = nullptr);
+
+/// The first of nameFor(1), nameFor(2) … that names nothing in any of the folders.
+std::string firstFreeName(const std::vector<std::filesystem::path>& folders,
+                          const std::function<std::string(int serial)>& nameFor);
+
+} // namespace qv::persistence

@@ -1,0 +1,105 @@
+#include "platform/core/AtomicFile.h"
+#include "store/persistence/PersistenceFiles.h"
+#include "store/persistence/ProjectDraft.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+
+// ---- previous session ------------------------------------------------------------------------------
+
+bool ProjectDraft::hasPreviousSession() {
+    std::lock_guard lock(folderLock());
+    migrateLegacyDraftNamesIfNeeded();
+    return existsAt(workingDraftDir() / previousFile);
+}
+
+std::optional<std::string> ProjectDraft::previousSessionName() {
+    std::lock_guard lock(folderLock());
+    const fs::path dir = workingDraftDir();
+    std::string bytes;
+    if (readWholeFile(dir / previousMetaFile, bytes))
+        if (auto meta = decodeMeta(bytes)) return meta->projectName;
+    migrateLegacyDraftNamesIfNeeded();
+    if (auto bundle = readBundleFile(dir / previousFile)) return std::move(bundle->show.name);
+    return std::nullopt;
+}
+
+std::optional<ProjectDraft::RestoreResult> ProjectDraft::loadPreviousSession() {
+    std::lock_guard lock(folderLock());
+    migrateLegacyDraftNamesIfNeeded();
+    auto bundle = readBundleFile(workingDraftDir() / previousFile);
+    if (!bundle) return std::nullopt;
+    RestoreResult r;
+    if (bundle->meta.projectPath && !bundle->meta.projectPath->empty()) r.setURL = fs::path(*bundle->meta.projectPath);
+    r.isDirty = bundle->meta.isDirty;
+    r.lastSavedAt = bundle->meta.lastSavedAt;
+    r.session = std::move(bundle->meta.session);
+    r.message = "Restored previous session “" + bundle->show.name + "”";
+    r.show = std::move(bundle->show);
+    return r;
+}
+
+bool ProjectDraft::stashCurrentAsPrevious(std::string* error) {
+    std::lock_guard lock(folderLock());
+    migrateLegacyDraftNamesIfNeeded();
+    const fs::path dir = workingDraftDir();
+    if (!existsAt(dir / draftFile)) return true;
+    // Each copy replaces its target only once it is whole, so a failed copy keeps the old previous
+    // session rather than leaving none.
+    std::string why;
+    bool ok = copyFileAtomically(dir / draftFile, dir / previousFile, &why);
+    if (ok) {
+        const bool hasMeta = existsAt(dir / draftMetaFile);
+        const bool metaCopied = hasMeta && copyFileAtomically(dir / draftMetaFile, dir / previousMetaFile, &why);
+        if (!metaCopied) {
+            // The older session's meta file would name the wrong show beside the new bundle.
+            std::error_code ec;
+            fs::remove(dir / previousMetaFile, ec);
+        }
+        ok = metaCopied || !hasMeta;
+    }
+    if (ok) return true;
+    std::printf("Stash previous session failed: %s\n", why.c_str());
+    std::fflush(stdout);
+    if (error) *error = why;
+    return false;
+}
+
+// ---- recent projects -------------------------------------------------------------------------------
+
+std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
+    std::vector<std::string> out;
+    std::string bytes;
+    {
+        std::lock_guard lock(folderLock());
+        if (!readWholeFile(workingDraftDir() / recentFile, bytes)) return out;
+    }
+    const auto j = nlohmann::json::parse(bytes, nullptr, false);
+    if (!j.is_array() || !std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_string(); })) return out;
+    for (const auto& e : j) {
+        if (out.size() >= limit) break;
+        auto path = e.get<std::string>();
+        if (!path.empty() && existsAt(path)) out.push_back(std::move(path));
+    }
+    return out;
+}
+
+void ProjectDraft::rememberRecent(const fs::path& document) {
+    std::lock_guard lock(folderLock());
+    const std::string path = document.string();
+    auto list = recentPaths(20);
+    std::erase(list, path);
+    list.insert(list.begin(), path);
+    if (list.size() > recentKeep) list.resize(recentKeep);
+    const nlohmann::json j = list;
+    writeFileAtomically(workingDraftDir() / recentFile,
+                        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+} // namespace qv

@@ -1,0 +1,164 @@
+#include "platform/paths/QuorvalePaths.h"
+#include "store/persistence/PackagePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+#include "store/persistence/ProjectPackage.h"
+
+#include <set>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+
+namespace {
+
+// Every visible item below "Media" as a lower-cased path below it: the names a copy must not take.
+std::set<std::string> usedNames(const fs::path& media) {
+    std::set<std::string> used;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(media, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with('.')) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (const auto below = pathBelow(it->path(), media)) used.insert(lowered(*below));
+    }
+    return used;
+}
+
+// `wanted` (a path below "Media") when its lower-cased form is free, else stem + "_n" + extension
+// in the same sub-folder for the first free n from 2; the name taken joins `used`.
+std::string uniqueName(const std::string& wanted, std::set<std::string>& used) {
+    std::string name = wanted;
+    const fs::path rel(wanted);
+    const std::string file = rel.filename().string();
+    const auto dot = file.rfind('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+    for (int n = 2; used.count(lowered(name)); ++n)
+        name = (rel.parent_path() / (stem + "_" + std::to_string(n) + ext)).string();
+    used.insert(lowered(name));
+    return name;
+}
+
+} // namespace
+
+ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& document, ShowSet& show,
+                                                           const MediaResolver& search) {
+    CollectResult out;
+    ensureProjectScaffold(document);
+    const fs::path media = mediaFolder(document);
+    const fs::path stock = QuorvalePaths::applicationSupportRoot() / stockFolderName;
+    std::set<std::string> used = usedNames(media);
+
+    for (auto& g : show.groups)
+        for (auto& p : g.pages)
+            for (auto& b : p.buttons) {
+                if ((b.kind != ButtonKind::sound && b.kind != ButtonKind::video) || !b.filePath || b.filePath->empty())
+                    continue;
+                const auto r = resolve(b.filePath, document, search);
+                if (!r) {
+                    if (r.refused) {
+                        out.refused.push_back(*b.filePath + ": leads outside the project folder");
+                    } else {
+                        ++out.missing;
+                    }
+                    continue;
+                }
+                const fs::path source = normalized(*r.path);
+                const std::string name = source.filename().string();
+                if (isInside(source, media)) {
+                    b.filePath = source.string();
+                    ++out.alreadyInProject;
+                    continue;
+                }
+                if (!isCollectableMedia(source)) {
+                    out.refused.push_back(name + ": not an audio or video file");
+                    continue;
+                }
+                // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy.
+                const auto underStock = pathBelow(source, stock);
+                std::string target =
+                    underStock ? std::string(stockFolderName) + "/" + *underStock : uniqueName(name, used);
+                used.insert(lowered(target));
+                for (;;) {
+                    const fs::path dest = media / target;
+                    std::error_code ec;
+                    fs::create_directories(dest.parent_path(), ec);
+                    if (existsAt(dest) && sameContent(source, dest)) {
+                        b.filePath = dest.string();
+                        ++out.alreadyInProject;
+                        break;
+                    }
+                    std::string error;
+                    const auto placed = copyIntoPlace(source, dest, &error);
+                    if (placed == PlaceResult::taken) {
+                        // Another file under that name (a hidden one, or a stock copy since changed):
+                        // never replaced, the copy takes the next free name.
+                        target = uniqueName(target, used);
+                        continue;
+                    }
+                    if (placed == PlaceResult::failed) {
+                        out.errors.push_back(name + ": " + error);
+                        break;
+                    }
+                    const auto size = fs::file_size(dest, ec);
+                    if (!ec) out.bytesCopied += std::int64_t(size);
+                    b.filePath = dest.string();
+                    ++out.copied;
+                    break;
+                }
+            }
+    return out;
+}
+
+std::string_view ProjectPackage::statusText(MediaStatus status) {
+    switch (status) {
+    case MediaStatus::inProject: return "In Project";
+    case MediaStatus::external: return "External";
+    case MediaStatus::missing: break;
+    }
+    return "Missing";
+}
+
+std::vector<ProjectPackage::MediaStatus> ProjectPackage::allStatuses() {
+    return {MediaStatus::inProject, MediaStatus::external, MediaStatus::missing};
+}
+
+std::vector<ProjectPackage::MediaEntry>
+ProjectPackage::inventory(const ShowSet& show, const std::optional<fs::path>& document, const MediaResolver& search) {
+    std::vector<MediaEntry> rows;
+    for (const auto& g : show.groups)
+        for (const auto& p : g.pages)
+            for (const auto& b : p.buttons) {
+                if (b.kind != ButtonKind::sound && b.kind != ButtonKind::video) continue;
+                MediaEntry e;
+                e.id = b.id;
+                e.kind = b.kind;
+                e.pageLabel = g.letter + " / " + p.name;
+                if (b.filePath && !b.filePath->empty()) {
+                    e.storedPath = *b.filePath;
+                    e.title = b.title.empty() ? fs::path(*b.filePath).filename().string() : b.title;
+                    const auto r = resolve(b.filePath, document, search);
+                    e.refused = r.refused;
+                    if (r) {
+                        e.resolvedPath = r.path;
+                        e.status = document && isInside(*r.path, mediaFolder(*document)) ? MediaStatus::inProject
+                                                                                         : MediaStatus::external;
+                        std::error_code ec;
+                        const auto size = fs::file_size(*r.path, ec);
+                        e.fileSize = ec ? 0 : std::int64_t(size);
+                    }
+                } else if (b.kind == ButtonKind::video && !b.title.empty()) {
+                    e.title = b.title;
+                    e.storedPath = "(no path)";
+                } else {
+                    continue;
+                }
+                rows.push_back(std::move(e));
+            }
+    return rows;
+}
+
+} // namespace qv

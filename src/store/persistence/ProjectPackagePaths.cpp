@@ -1,0 +1,280 @@
+#include "model/TextTrim.h"
+#include "store/persistence/PackagePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+
+namespace {
+constexpr std::string_view kUntitled = "Untitled Show";
+constexpr std::size_t kMaxNameBytes = 200; // leaves room for an extension within a file name's 255
+
+fs::path home() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    return {};
+}
+
+// "~" and "~/…" against the home folder, "~user/…" against that user's; nothing when unknown.
+std::optional<fs::path> expandTilde(const std::string& text) {
+    if (text.empty() || text[0] != '~') return fs::path(text);
+    const auto slash = text.find('/');
+    const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string rest = slash == std::string::npos ? std::string() : text.substr(slash + 1);
+    fs::path base;
+    if (user.empty()) {
+        base = home();
+    } else {
+        passwd pw{}, *found = nullptr;
+        std::array<char, 4096> buf{};
+        if (::getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found) == 0 && found) base = found->pw_dir;
+    }
+    if (base.empty()) return std::nullopt;
+    return rest.empty() ? base : base / rest;
+}
+
+bool hasParentStep(const std::string& relative) {
+    for (const auto& part : fs::path(relative))
+        if (part == "..") return true;
+    return false;
+}
+} // namespace
+
+namespace persistence {
+
+std::optional<std::string> lookupName(const std::string& text) {
+    std::string name = fs::path(text).filename().string();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return name;
+}
+
+std::optional<fs::path> existingIn(const fs::path& folder, const std::string& text) {
+    const auto name = lookupName(text);
+    if (!name || !existsAt(folder / *name)) return std::nullopt;
+    return folder / *name;
+}
+
+// A received project could carry a link to a private file: the real item must be inside too.
+std::optional<fs::path> insideProject(const fs::path& folder, const std::string& relative, bool& refused) {
+    const fs::path candidate = normalized(folder / relative);
+    if (!isInside(candidate, folder)) {
+        refused = true;
+        return std::nullopt;
+    }
+    std::error_code e1, e2;
+    const fs::path real = fs::weakly_canonical(candidate, e1), realFolder = fs::weakly_canonical(folder, e2);
+    if (!e1 && !e2 && !isInside(real, realFolder)) {
+        refused = true;
+        return std::nullopt;
+    }
+    return candidate;
+}
+
+std::optional<StoredPath> storedPath(const std::optional<std::string>& stored) {
+    if (!stored) return std::nullopt;
+    StoredPath s{trimmingWhitespace(*stored)};
+    if (s.text.empty()) return std::nullopt;
+    s.absolute = s.text[0] == '/' || s.text[0] == '~';
+    return s;
+}
+
+// Never asked about a relative path that steps up: it would look relative to the working folder.
+std::optional<std::string> searchFor(const StoredPath& s, const ProjectPackage::MediaResolver& search) {
+    if (!search || (!s.absolute && hasParentStep(s.text))) return std::nullopt;
+    auto hit = search(s.text);
+    if (!hit || !fs::path(*hit).is_absolute() || !existsAt(*hit)) return std::nullopt;
+    return hit;
+}
+
+std::string lowered(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
+
+bool isCollectableMedia(const fs::path& source) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(source, ec);
+    return !ec && fs::is_regular_file(real, ec) && ProjectPackage::isMediaFileName(source.filename().string()) &&
+           ProjectPackage::isMediaFileName(real.filename().string());
+}
+
+void add(ProjectPackage::PathReport& into, const ProjectPackage::PathReport& more) {
+    into.rewritten += more.rewritten;
+    into.relinked += more.relinked;
+    into.missing += more.missing;
+    into.refused.insert(into.refused.end(), more.refused.begin(), more.refused.end());
+}
+
+} // namespace persistence
+
+// ---- layout and names ------------------------------------------------------------------------------
+
+fs::path ProjectPackage::projectFolder(const fs::path& document) { return document.parent_path(); }
+fs::path ProjectPackage::mediaFolder(const fs::path& document) { return projectFolder(document) / mediaFolderName; }
+fs::path ProjectPackage::backupsFolder(const fs::path& document) { return projectFolder(document) / backupsFolderName; }
+fs::path ProjectPackage::audioEditorFolder(const fs::path& document) {
+    return projectFolder(document) / audioEditorFolderName;
+}
+fs::path ProjectPackage::sidecarPath(const fs::path& document) { return audioEditorFolder(document) / sidecarFileName; }
+
+bool ProjectPackage::ensureProjectScaffold(const fs::path& document) {
+    bool ok = true;
+    for (const fs::path& folder : {mediaFolder(document), backupsFolder(document), audioEditorFolder(document)}) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        ok = fs::is_directory(folder, ec) && ok;
+    }
+    return ok;
+}
+
+std::string ProjectPackage::sanitizedName(std::string_view name) {
+    static constexpr std::string_view removed = "/:\\?%*|\"<>";
+    const std::string trimmed = trimmingWhitespace(name);
+    std::string joined, piece;
+    auto endPiece = [&] {
+        if (piece.empty()) return;
+        if (!joined.empty()) joined += ' ';
+        joined += piece;
+        piece.clear();
+    };
+    for (const char c : trimmed) {
+        const auto u = static_cast<unsigned char>(c);
+        if (removed.find(c) != std::string_view::npos || u < 0x20 || u == 0x7f) {
+            endPiece();
+        } else {
+            piece += c;
+        }
+    }
+    endPiece();
+    if (joined.size() > kMaxNameBytes) {
+        std::size_t cut = kMaxNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(joined[cut]) & 0xC0) == 0x80)
+            --cut;
+        joined.resize(cut);
+    }
+    // "." and ".." name the folder itself and its parent: never a project of their own.
+    if (trimmingWhitespace(joined).empty() || joined == "." || joined == "..") return std::string(kUntitled);
+    return joined;
+}
+
+bool ProjectPackage::isMediaFileName(std::string_view name) {
+    static constexpr std::array<std::string_view, 19> extensions{
+        "wav", "mp3", "aiff", "aif", "m4a", "caf",  "flac", "ogg", "aac", "wma", "opus", // audio
+        "mp4", "mov", "m4v",  "avi", "mkv", "webm", "mpg",  "mpeg"};                     // video
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string ext(name.substr(dot + 1));
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+// ---- resolving -------------------------------------------------------------------------------------
+
+ProjectPackage::Resolution ProjectPackage::resolve(const std::optional<std::string>& stored,
+                                                   const std::optional<fs::path>& document,
+                                                   const MediaResolver& search) {
+    Resolution r;
+    const auto s = storedPath(stored);
+    if (!s) return r;
+    auto found = [&r](const fs::path& p, FoundBy by) {
+        r.path = p.string();
+        r.foundBy = by;
+        return r;
+    };
+    if (s->absolute) {
+        if (const auto expanded = expandTilde(s->text); expanded && existsAt(*expanded))
+            return found(*expanded, FoundBy::storedPath);
+    } else if (document) {
+        const auto inside = insideProject(projectFolder(*document), s->text, r.refused);
+        if (r.refused) return r;
+        if (existsAt(*inside)) return found(*inside, FoundBy::storedPath);
+        if (const auto byName = existingIn(mediaFolder(*document), s->text))
+            return found(*byName, FoundBy::nameInProject);
+    } else if (hasParentStep(s->text)) {
+        // Relative to no project at all, a step up leads anywhere.
+        r.refused = true;
+        return r;
+    }
+    if (const auto hit = searchFor(*s, search)) return found(*hit, FoundBy::search);
+    if (s->absolute && document)
+        if (const auto byName = existingIn(mediaFolder(*document), s->text))
+            return found(*byName, FoundBy::nameInProject);
+    return r;
+}
+
+std::optional<std::string> ProjectPackage::resolvePath(const std::optional<std::string>& stored,
+                                                       const std::optional<fs::path>& document,
+                                                       const MediaResolver& search) {
+    return resolve(stored, document, search).path;
+}
+
+std::string ProjectPackage::relativeMediaPath(const fs::path& file, const fs::path& document) {
+    if (const auto below = pathBelow(file, mediaFolder(document))) return std::string(mediaFolderName) + "/" + *below;
+    return std::string(mediaFolderName) + "/" + file.filename().string();
+}
+
+// ---- the two forms of a show's paths ---------------------------------------------------------------
+
+namespace {
+template <class Visit> void eachPad(ShowSet& show, Visit&& visit) {
+    for (auto& g : show.groups)
+        for (auto& p : g.pages)
+            for (auto& b : p.buttons)
+                if (b.filePath && !b.filePath->empty()) visit(b);
+}
+
+void noteUnresolved(const ProjectPackage::Resolution& r, const std::string& stored,
+                    ProjectPackage::PathReport& report) {
+    if (r.refused) {
+        report.refused.push_back(stored);
+    } else {
+        ++report.missing;
+    }
+}
+} // namespace
+
+ProjectPackage::PathReport ProjectPackage::relativizePathsForSave(ShowSet& show, const fs::path& document,
+                                                                  const MediaResolver& search) {
+    PathReport report;
+    const fs::path media = mediaFolder(document);
+    eachPad(show, [&](SoundButton& b) {
+        const auto r = resolve(b.filePath, document, search);
+        if (!r) return noteUnresolved(r, *b.filePath, report);
+        if (!isInside(*r.path, media)) return;
+        if (auto rel = relativeMediaPath(*r.path, document); rel != *b.filePath) {
+            b.filePath = std::move(rel);
+            ++report.rewritten;
+        }
+    });
+    if (show.miniDawSession) relativizeMiniDawPaths(*show.miniDawSession, document, search);
+    return report;
+}
+
+ShowSet ProjectPackage::relativizedForSave(const ShowSet& show, const fs::path& document, const MediaResolver& search) {
+    ShowSet copy = show;
+    relativizePathsForSave(copy, document, search);
+    return copy;
+}
+
+ProjectPackage::PathReport ProjectPackage::absolutizePathsAfterLoad(ShowSet& show, const fs::path& document,
+                                                                    const MediaResolver& search) {
+    PathReport report;
+    eachPad(show, [&](SoundButton& b) {
+        if ((*b.filePath)[0] == '/' && existsAt(*b.filePath)) return;
+        const auto r = resolve(b.filePath, document, search);
+        if (!r) return noteUnresolved(r, *b.filePath, report);
+        if (*r.path == *b.filePath) return;
+        b.filePath = *r.path;
+        ++report.rewritten;
+        if (r.relinked()) ++report.relinked;
+    });
+    if (show.miniDawSession) add(report, absolutizeMiniDawPaths(*show.miniDawSession, document, search));
+    return report;
+}
+
+} // namespace qv

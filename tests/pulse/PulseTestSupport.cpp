@@ -1,0 +1,92 @@
+#include "pulse/PulseTestSupport.h"
+
+#include "audio_hw/AudioHwTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+
+namespace qv::audiohw::test {
+
+std::optional<std::string> pactl(const std::string& args, std::string* failure) {
+    // timeout(1) ends pactl (and kills it a second later if it will not go).
+    const std::string command = "timeout -k 1 " + std::to_string(kPactlTimeout.count()) + " pactl " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        if (failure) *failure = "could not run pactl";
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    const int status = pclose(p);
+    if (status == 0) return out;
+    if (failure)
+        *failure = "pactl " + args + ": " +
+                   (WIFEXITED(status) && WEXITSTATUS(status) == 124
+                        ? "no answer within " + std::to_string(kPactlTimeout.count()) + " s"
+                        : out);
+    return std::nullopt;
+}
+
+PrivateSink::PrivateSink(const std::string& name, int channels, const std::string& description)
+    : description_(description), channels_(channels) {
+    static std::atomic<int> serial{0};
+    uid_ = name + "_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+}
+
+bool PrivateSink::load(std::string* failure) {
+    if (loaded()) return true;
+    const auto module =
+        pactl("load-module module-null-sink sink_name=" + uid_ + " channels=" + std::to_string(channels_) +
+                  " rate=48000 format=float32le sink_properties=device.description=" + description_,
+              failure);
+    if (module) module_ = std::to_string(std::stoul(*module));
+    return loaded();
+}
+
+bool PrivateSink::unload() {
+    const bool ok = loaded() && pactl("unload-module " + module_).has_value();
+    module_.clear();
+    return ok;
+}
+
+std::optional<std::size_t> onsetOf(const std::vector<float>& channel, std::size_t from) {
+    const auto it = std::find_if(channel.begin() + long(std::min(from, channel.size())), channel.end(),
+                                 [](float v) { return v != 0.0f; });
+    if (it == channel.end()) return std::nullopt;
+    return std::size_t(it - channel.begin());
+}
+
+float peakOf(const std::vector<float>& channel, std::size_t from, std::size_t to) {
+    float peak = 0;
+    for (std::size_t i = from; i < std::min(to, channel.size()); ++i)
+        peak = std::max(peak, std::abs(channel[i]));
+    return peak;
+}
+
+double toneLevel(const std::vector<float>& channel, std::size_t from, std::size_t frames, double hz) {
+    constexpr std::size_t kWindow = 480;
+    constexpr int kDropoutRun = 4; // a tone never holds four exact zeros in a row
+    std::vector<double> levels;
+    std::size_t windows = 0;
+    for (std::size_t w = from; w + kWindow <= std::min(from + frames, channel.size()); w += kWindow) {
+        ++windows;
+        int zeros = 0;
+        bool dropout = false;
+        for (std::size_t i = w; i < w + kWindow && !dropout; ++i) {
+            zeros = channel[i] == 0.0f ? zeros + 1 : 0;
+            dropout = zeros >= kDropoutRun;
+        }
+        if (!dropout) levels.push_back(toneAmplitude(channel, w, kWindow, hz, 48000));
+    }
+    if (levels.empty() || levels.size() * 4 < windows) return std::numeric_limits<double>::quiet_NaN();
+    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
+
+} // namespace qv::audiohw::test

@@ -1,0 +1,165 @@
+// The working draft and the recovery snapshots as files: the autosave debounce, an edit surviving a
+// killed process, snapshots of idle shows skipped, restoring a snapshot (and a bad one).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/core/AtomicFile.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+
+namespace {
+
+std::filesystem::path draftFile(const test::StoreRig& rig) {
+    return rig.workingDraftFolder() / "working-draft.quorvale.json";
+}
+
+std::string contents(const std::filesystem::path& p) {
+    std::string text;
+    readWholeFile(p, text);
+    return text;
+}
+
+std::vector<std::filesystem::path> snapshots(const test::StoreRig& rig) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rig.workingDraftFolder() / "Recovery", ec))
+        if (e.path().filename().string().rfind("recovery-", 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void rename(AppStore& store, const std::string& name) {
+    store.registerUndo("Rename show");
+    store.editShow([&](ShowSet& s) { s.name = name; });
+    store.markShowChanged();
+}
+
+} // namespace
+
+TEST(StoreDraft, ABurstOfEditsIsWrittenOnceThreeQuartersOfASecondAfterTheLast) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(0.3);
+    rig.waitForWrites();
+    for (int i = 0; i < 10; ++i) {
+        rename(store, "Edit " + std::to_string(i));
+        rig.advance(0.5);
+        rig.waitForWrites();
+        EXPECT_EQ(contents(draftFile(rig)).find("\"Edit "), std::string::npos) << "written too early, edit " << i;
+    }
+    rig.advance(0.3);
+    rig.waitForWrites();
+    EXPECT_NE(contents(draftFile(rig)).find("\"Edit 9\""), std::string::npos);
+}
+
+// The child: a store on the folder given by the environment, one edit, the debounce passed and written,
+// then it waits to be killed.
+TEST(StoreDraftChild, DISABLED_EditThenWaitForTheKill) {
+    const char* base = std::getenv("QV_STORE_CHILD_FOLDER");
+    ASSERT_NE(base, nullptr);
+    test::StoreRig rig;
+    QuorvalePaths::setBaseFolders(std::filesystem::path(base) / "support", std::filesystem::path(base) / "documents");
+    auto& store = rig.start();
+    rename(store, "Survives the kill");
+    rig.advance(1.0);
+    rig.waitForWrites();
+    std::printf("edited\n");
+    std::fflush(stdout);
+    for (;;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST(StoreDraft, AnEditIsInTheDraftAfterTheProcessIsKilled) {
+    test::ensureCoreApp();
+    test::TempFolder shared;
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_STORE_CHILD_FOLDER", QString::fromStdString(shared.path().string()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=StoreDraftChild.*", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    std::string out;
+    while (out.find("edited") == std::string::npos) {
+        ASSERT_TRUE(child.waitForReadyRead(60000)) << "the child never finished its edit: " << out;
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+
+    test::StoreRig rig;
+    QuorvalePaths::setBaseFolders(shared.path() / "support", shared.path() / "documents");
+    auto& store = rig.start();
+    EXPECT_EQ(store.show().name, "Survives the kill");
+    EXPECT_TRUE(store.isDirty());
+}
+
+TEST(StoreDraft, TimerSnapshotsOfAnIdleShowAreSkippedButEventSnapshotsAreNot) {
+    test::StoreRig rig;
+    rig.settings->setInt("qv.recoveryIntervalMinutes", 1);
+    auto& store = rig.start();
+    rig.advance(61);
+    rig.waitForWrites();
+    const auto afterFirst = snapshots(rig).size();
+    EXPECT_EQ(afterFirst, 1u);
+    rig.advance(120); // two more periods, nothing changed
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots(rig).size(), afterFirst);
+    rename(store, "Changed");
+    rig.advance(60);
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots(rig).size(), afterFirst + 1);
+    // Two event snapshots in the same second keep both files.
+    store.writeRecoverySnapshot("manual");
+    store.writeRecoverySnapshot("manual");
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots(rig).size(), afterFirst + 3);
+    EXPECT_EQ(store.statusMessage(), "Recovery snapshot saved · keeping last 10");
+}
+
+TEST(StoreDraft, RestoringASnapshotMakesItTheDirtyShowWithAnEmptyHistory) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    store.setSetURL(std::nullopt); // a show never saved
+    rename(store, "Before");
+    store.writeRecoverySnapshot("manual");
+    rig.waitForWrites();
+    const auto file = store.lastRecoveryFile();
+    ASSERT_TRUE(file);
+    rename(store, "After");
+    store.setSetURL(rig.folder / "Other Project.quorvale"); // another project is open
+
+    store.restoreRecoveryFile(*file);
+    rig.waitForWrites();
+    EXPECT_EQ(store.show().name, "Before");
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_FALSE(store.canUndo());
+    EXPECT_EQ(store.statusMessage().rfind("Restored recovery · ", 0), 0u) << store.statusMessage();
+    // The snapshot's show was never saved: the other project is no longer its save target.
+    EXPECT_FALSE(store.setURL());
+    const auto all = snapshots(rig);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& p) {
+        return p.filename().string().find("pre-restore") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& p) {
+        return p.filename().string().find("post-restore") != std::string::npos;
+    }));
+}
+
+TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rename(store, "Kept");
+    const auto bad = rig.folder / "recovery-bad.quorvale.json";
+    ASSERT_TRUE(writeFileAtomically(bad, "{\"meta\": 1}"));
+    store.restoreRecoveryFile(bad);
+    EXPECT_EQ(store.statusMessage(), "Could not read recovery file");
+    EXPECT_EQ(store.show().name, "Kept");
+    EXPECT_TRUE(store.canUndo());
+}

@@ -1,0 +1,154 @@
+// Persisted transport and interface settings: what start-up makes of stored values (defaults, clamps,
+// values of the wrong type), what each change handler writes and mirrors into the engine.
+#include <gtest/gtest.h>
+
+#include "model/UIPrefs.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+
+namespace {
+
+struct Stored {
+    std::string key;
+    SettingsValue value;
+};
+
+/// A store started on these stored settings.
+struct Started {
+    explicit Started(const std::vector<Stored>& stored) {
+        for (const auto& s : stored)
+            rig.settings->set(s.key, s.value);
+        rig.start();
+    }
+    AppStore& store() { return *rig.store; }
+    test::StoreRig rig;
+};
+
+} // namespace
+
+TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
+    struct Case {
+        SettingsValue stored;
+        double bpm;
+    } bpmCases[] = {{500.0, 300},          {20.0, 40}, {0.0, 120}, {-3.0, 120}, {std::string("fast"), 120},
+                    {std::int64_t(90), 90}};
+    for (const auto& c : bpmCases) {
+        Started s({{"qv.quantizeBPM", c.stored}});
+        EXPECT_EQ(s.store().quantizeBPM(), c.bpm);
+        EXPECT_EQ(s.store().engine().quantizeBPM(), c.bpm);
+        EXPECT_EQ(s.rig.settings->doubleValue("qv.quantizeBPM"), c.bpm); // the key holds the start value
+    }
+    struct Width {
+        std::optional<double> stored;
+        double width;
+    } widths[] = {{100, 140}, {1000, 320}, {std::nullopt, 176}, {200, 200}};
+    for (const auto& w : widths) {
+        std::vector<Stored> stored;
+        if (w.stored) stored.push_back({"qv.ui.board.leftW", *w.stored});
+        Started s(stored);
+        EXPECT_EQ(s.store().boardChrome().leftWidth, w.width);
+    }
+    struct Gap {
+        double stored, gap;
+    } gaps[] = {{0, 4}, {30, 16}, {0.5, 0.5}};
+    for (const auto& g : gaps) {
+        Started s({{"qv.ui.board.padGap", g.stored}});
+        EXPECT_EQ(s.store().boardPadGap(), g.gap);
+        EXPECT_EQ(s.rig.settings->doubleValue("qv.ui.board.padGap"), g.gap);
+    }
+}
+
+TEST(StoreSettings, StartUpReadsEnumerationsAndFlags) {
+    {
+        Started s({});
+        EXPECT_TRUE(s.store().multiPlay());
+        EXPECT_EQ(s.store().flags(), (std::set<std::string>{"Multi-Play", "Keys"}));
+        EXPECT_TRUE(s.store().volumeNorm());
+        EXPECT_TRUE(s.store().engine().volumeNormalization());
+        EXPECT_EQ(s.store().quantizeBPM(), 120);
+        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::beat);
+        EXPECT_EQ(s.store().engine().masterVolume(), 0.87f);
+        EXPECT_EQ(s.store().engine().fadeInDefault(), 1.0);
+        EXPECT_EQ(s.store().engine().fadeOutDefault(), 1.0);
+    }
+    {
+        Started s({{"qv.multiPlay", false},
+                   {"qv.spaceBarAction", std::string("Pause")},
+                   {"qv.quantizeGrid", std::string("Eighth")},
+                   {"qv.ui.defaultPadSecondPress", std::string("stop")},
+                   {"qv.ui.board.padKeysOn", false}});
+        EXPECT_FALSE(s.store().multiPlay());
+        EXPECT_EQ(s.store().flags(), (std::set<std::string>{"Cue"}));
+        EXPECT_EQ(s.store().spaceBarAction(), SpaceBarAction::stack); // only "pause" selects pause
+        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::beat);      // letter case counts
+        EXPECT_EQ(s.store().engine().quantizeBeats(), 1.0);
+        EXPECT_EQ(s.store().padSecondPress(), PadSecondPressAction::stop);
+        EXPECT_EQ(s.rig.settings->stringValue("qv.padSecondPress"), "stop");
+    }
+    {
+        Started s({{"qv.quantizeGrid", std::string("eighth")}, {"qv.spaceBarAction", std::string("pause")}});
+        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::eighth);
+        EXPECT_EQ(s.store().engine().quantizeBeats(), 0.5);
+        EXPECT_EQ(s.store().spaceBarAction(), SpaceBarAction::pause);
+    }
+}
+
+TEST(StoreSettings, TheTempoColumnStartsHiddenAndHiddenRailsStartClosed) {
+    ViewChrome chrome;
+    chrome.showBoardRightRail = false;
+    test::StoreRig rig;
+    ASSERT_TRUE(UIPrefs::setViewChrome(chrome));
+    rig.settings->setBool("qv.ui.showTrackBPM", true);
+    rig.settings->setBool("qv.ui.board.rightOpen", true);
+    rig.start();
+    EXPECT_FALSE(rig.store->showTrackBPM());
+    EXPECT_EQ(rig.settings->boolValue("qv.ui.stacks.col.bpm"), false);
+    EXPECT_FALSE(rig.store->boardChrome().rightOpen);
+    EXPECT_TRUE(rig.store->boardChrome().leftOpen);
+}
+
+TEST(StoreSettings, HandlersWriteTheirKeysAndMirrorIntoTheEngine) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    store.setQuantizeBPM(10);
+    EXPECT_EQ(store.quantizeBPM(), 40);
+    EXPECT_EQ(store.engine().quantizeBPM(), 40);
+    EXPECT_EQ(rig.settings->doubleValue("qv.quantizeBPM"), 40);
+    store.setQuantizeBPM(std::nan(""));
+    EXPECT_EQ(store.quantizeBPM(), 40);
+
+    store.setQuantizeGrid(QuantizeGrid::bar);
+    EXPECT_EQ(store.engine().quantizeBeats(), 4);
+    EXPECT_EQ(rig.settings->stringValue("qv.quantizeGrid"), "bar");
+    store.setMonitorMode(true);
+    EXPECT_TRUE(store.engine().monitorMode());
+    store.setVolumeNorm(false);
+    EXPECT_FALSE(store.engine().volumeNormalization());
+    EXPECT_EQ(rig.settings->boolValue("qv.volumeNorm"), false);
+    store.setPadSecondPress(PadSecondPressAction::stop);
+    EXPECT_EQ(rig.settings->stringValue("qv.ui.defaultPadSecondPress"), "stop");
+    store.setPadKeyCommandsEnabled(false);
+    EXPECT_EQ(store.flags().count("Keys"), 0u);
+    store.setLayoutDragging(true);
+    EXPECT_TRUE(store.engine().suppressUIPublish());
+    store.setLayoutDragging(false);
+    EXPECT_FALSE(store.engine().suppressUIPublish());
+}
+
+TEST(StoreSettings, TheWorkspaceIsWrittenToTheShowAndTheSettingsOnlyWhenItChanges) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(1.0);
+    rig.waitForWrites();
+    store.setIsDirty(false);
+    const auto before = store.sharedShow();
+    store.setWorkspaceMode(store.workspaceMode());
+    EXPECT_EQ(store.sharedShow(), before);
+
+    const auto other = store.workspaceMode() == WorkspaceMode::board ? WorkspaceMode::stacks : WorkspaceMode::board;
+    store.setWorkspaceMode(other);
+    EXPECT_EQ(store.show().workspaceMode, std::string(rawValue(other)));
+    EXPECT_EQ(rig.settings->stringValue("qv.ui.lastWorkspaceMode"), std::string(rawValue(other)));
+    EXPECT_FALSE(store.isDirty()); // a workspace switch is autosaved, not a document change
+}

@@ -1,0 +1,155 @@
+// The start-up sequence: which show the operator sees first and what the status line says, on an empty
+// application folder, with a working draft, with a stale stock pack, with damaged files; and what every
+// start leaves behind (an empty history, a cue stack, the engine's start levels).
+#include <gtest/gtest.h>
+
+#include "platform/core/AtomicFile.h"
+#include "store/demo/DemoFactory.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+
+namespace {
+
+const std::string kRebuilt = "Stock pack 2026-07-28-quorvales-sounds-v29 — Game Day rebuilt";
+const std::string kOpened = "Opened Game Day — Live Pad loaded with curated Game Day demo audio · Save keeps this file";
+
+std::filesystem::path draftFolder() { return QuorvalePaths::appSupport({"WorkingDraft"}); }
+
+void removeDraft() {
+    std::filesystem::remove(draftFolder() / "working-draft.quorvale.json");
+    std::filesystem::remove(draftFolder() / "working-draft-meta.json");
+}
+
+/// Starts a store in `rig`'s folders, lets the deferred start run, writes everything and ends it.
+void runOnce(test::StoreRig& rig, const std::function<void(AppStore&)>& during = {}) {
+    auto& store = rig.start();
+    rig.advance(0.2);
+    if (during) during(store);
+    rig.advance(1.0);
+    rig.waitForWrites();
+    rig.store.reset();
+}
+
+void markPackOutOfDate() {
+    ASSERT_TRUE(writeFileAtomically(QuorvalePaths::appSupport({"DefaultShow"}) / "pack-version.txt", "older-pack"));
+}
+
+} // namespace
+
+TEST(StoreStartup, AnEmptyFolderBuildsTheDemoAndTheNextStartOpensTheInstalledShow) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    EXPECT_EQ(store.show().name, "Game Day");
+    EXPECT_EQ(store.statusMessage(), kRebuilt);
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_TRUE(store.lastSavedAt());
+    EXPECT_TRUE(store.setURL());
+    EXPECT_FALSE(store.canUndo());
+    EXPECT_FALSE(store.canRedo());
+    ASSERT_TRUE(store.show().stacks && !store.show().stacks->empty());
+    EXPECT_TRUE(store.activeStackId());
+    EXPECT_EQ(store.engine().masterVolume(), 0.87f);
+    rig.advance(0.2);
+    rig.waitForWrites();
+    EXPECT_TRUE(std::filesystem::exists(draftFolder() / "working-draft.quorvale.json"));
+    rig.store.reset();
+
+    removeDraft();
+    auto& again = rig.start();
+    EXPECT_EQ(again.show().name, "Game Day");
+    EXPECT_EQ(again.statusMessage(), kOpened);
+    EXPECT_FALSE(again.isDirty());
+    EXPECT_TRUE(again.lastSavedAt());
+}
+
+TEST(StoreStartup, AWorkingDraftIsRestoredWithItsSession) {
+    test::StoreRig rig;
+    runOnce(rig, [](AppStore& store) {
+        store.registerUndo("Rename show");
+        store.editShow([](ShowSet& s) { s.name = "Friday Night"; });
+        store.markShowChanged();
+        store.setWorkspaceMode(WorkspaceMode::stacks);
+    });
+    auto& store = rig.start();
+    EXPECT_EQ(store.show().name, "Friday Night");
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_EQ(store.statusMessage(), "Restored unsaved work for “Friday Night”");
+    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::stacks);
+    EXPECT_FALSE(store.canUndo());
+}
+
+TEST(StoreStartup, ACorruptDefaultShowGivesAFreshDemoAndIsLeftAlone) {
+    test::StoreRig rig;
+    runOnce(rig);
+    removeDraft();
+    auto& first = rig.start();
+    const auto defaultShow = *first.setURL();
+    rig.store.reset();
+    removeDraft();
+    ASSERT_TRUE(writeFileAtomically(defaultShow, "{ not json"));
+
+    auto& store = rig.start();
+    EXPECT_EQ(store.statusMessage(), "Demo built — Game Day");
+    EXPECT_FALSE(store.lastSavedAt());
+    EXPECT_EQ(store.setURL(), defaultShow);
+    std::string text;
+    ASSERT_TRUE(readWholeFile(defaultShow, text));
+    EXPECT_EQ(text, "{ not json");
+}
+
+TEST(StoreStartup, AStaleDemoDraftIsRebuiltButUnsavedEditsInItAreKept) {
+    test::StoreRig rig;
+    runOnce(rig, [](AppStore& store) {
+        // An edit to the demo that was never saved.
+        store.registerUndo("Rename board");
+        store.editShow([](ShowSet& s) { s.groups[0].name = "My own board"; });
+        store.markShowChanged();
+    });
+    markPackOutOfDate();
+    auto& store = rig.start();
+    EXPECT_EQ(store.statusMessage().rfind(kRebuilt, 0), 0u) << store.statusMessage();
+    EXPECT_NE(store.show().groups[0].name, "My own board");
+    // The edited draft lives on as the previous session and as a recovery snapshot.
+    std::string previous;
+    ASSERT_TRUE(readWholeFile(draftFolder() / "previous-session.quorvale.json", previous));
+    EXPECT_NE(previous.find("My own board"), std::string::npos);
+    bool snapshotKept = false;
+    for (const auto& e : std::filesystem::directory_iterator(draftFolder() / "Recovery")) {
+        std::string text;
+        readWholeFile(e.path(), text);
+        snapshotKept = snapshotKept || text.find("My own board") != std::string::npos;
+    }
+    EXPECT_TRUE(snapshotKept);
+}
+
+TEST(StoreStartup, AnUnreadableDraftIsMovedAsideNotOverwritten) {
+    test::StoreRig rig;
+    runOnce(rig);
+    ASSERT_TRUE(writeFileAtomically(draftFolder() / "working-draft.quorvale.json", "{\"meta\": {\"projectName\": 3"));
+    auto& store = rig.start();
+    rig.advance(1.0);
+    rig.waitForWrites();
+    EXPECT_EQ(store.show().name, "Game Day");
+    EXPECT_NE(store.statusMessage().find("could not be read"), std::string::npos) << store.statusMessage();
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(draftFolder() / "Recovery")) {
+        std::string text;
+        readWholeFile(e.path(), text);
+        kept = kept || text == "{\"meta\": {\"projectName\": 3";
+    }
+    EXPECT_TRUE(kept);
+}
+
+TEST(StoreStartup, AShowWithoutStacksGetsOne) {
+    test::StoreRig rig;
+    runOnce(rig, [](AppStore& store) {
+        store.editShow([](ShowSet& s) { s.stacks.reset(); });
+        store.markShowChanged();
+    });
+    auto& store = rig.start();
+    ASSERT_TRUE(store.show().stacks);
+    ASSERT_EQ(store.show().stacks->size(), 1u);
+    EXPECT_EQ(store.show().stacks->front().name, "Main Stack");
+    EXPECT_EQ(store.activeStackId(), store.show().stacks->front().id);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The store's prompter in tests: answers from a script, and records every question asked.
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/core/StorePrompter.h"
+
+namespace qv::test {
+
+class ScriptedPrompter final : public StorePrompter {
+public:
+    /// Answers of the next alerts, by button text; an alert with no scripted answer takes its last button.
+    std::deque<std::string> alertAnswers;
+    /// Answers of the next text questions; nothing (or none scripted) cancels.
+    std::deque<std::optional<std::string>> textAnswers;
+    std::deque<std::optional<std::filesystem::path>> openAnswers;
+    std::deque<std::optional<std::filesystem::path>> saveAnswers;
+
+    std::vector<StoreAlert> alertsAsked;
+    std::vector<StoreTextPrompt> textsAsked;
+    std::vector<StoreFilePanel> panelsShown;
+    std::vector<std::filesystem::path> revealed;
+
+    int alert(const StoreAlert& a) override {
+        alertsAsked.push_back(a);
+        const int last = a.buttons.empty() ? 0 : int(a.buttons.size()) - 1;
+        if (alertAnswers.empty()) return last;
+        const std::string answer = alertAnswers.front();
+        alertAnswers.pop_front();
+        for (std::size_t i = 0; i < a.buttons.size(); ++i)
+            if (a.buttons[i] == answer) return int(i);
+        return last;
+    }
+    std::optional<std::string> askText(const StoreTextPrompt& t) override {
+        textsAsked.push_back(t);
+        if (textAnswers.empty()) return std::nullopt;
+        auto a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
+    }
+    std::optional<std::filesystem::path> openFile(const StoreFilePanel& p) override {
+        panelsShown.push_back(p);
+        if (openAnswers.empty()) return std::nullopt;
+        auto a = openAnswers.front();
+        openAnswers.pop_front();
+        return a;
+    }
+    std::optional<std::filesystem::path> saveFile(const StoreFilePanel& p) override {
+        panelsShown.push_back(p);
+        if (saveAnswers.empty()) return std::nullopt;
+        auto a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
+    void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }
+};
+
+} // namespace qv::test

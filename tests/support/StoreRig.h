@@ -1,0 +1,123 @@
+#pragma once
+// AppStore on the dummy backend's manual clock, in its own application-support and documents folders and
+// an in-memory settings store. The store is built by start() (so a test can prepare folders and settings
+// first); advance() renders frames on the device and moves the store's clock in step; settle() runs
+// queued main-thread calls. Draft and snapshot writes run on the store's writer queue: waitForWrites()
+// brings them to disk.
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "engine/core/EngineClock.h"
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+#include "store/demo/StockSFX.h"
+#include "support/DummyEngineDrive.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFiles.h"
+
+namespace qv::test {
+
+/// The stock sound pack, generated once per build (under $QV_TEST_TMP) and shared by every store test:
+/// its files are hard-linked into each rig's folder, so a start-up finds the pack in place. The program
+/// replaces files by rename, never in place, so a test cannot change the shared copy.
+inline void installSharedStockPack(const std::filesystem::path& supportBase) {
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("QV_TEST_TMP");
+    const fs::path cache = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+                           ("stock-pack-" + std::string(StockSFX::kPackVersion));
+    fs::create_directories(cache);
+    const fs::path pack = cache / "support" / QuorvalePaths::productFolder / StockSFX::kFolder;
+    if (!fs::exists(cache / "ready")) {
+        // One process generates; the others wait on the lock and then find it ready.
+        const int lock = ::open((cache / "lock").c_str(), O_CREAT | O_RDWR, 0644);
+        ::flock(lock, LOCK_EX);
+        if (!fs::exists(cache / "ready")) {
+            QuorvalePaths::setBaseFolders(cache / "support", cache / "documents");
+            StockSFX().ensureInstalled(false);
+            std::ofstream(cache / "ready") << "ready";
+        }
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
+    }
+    const fs::path target = supportBase / QuorvalePaths::productFolder / StockSFX::kFolder;
+    for (const auto& e : fs::recursive_directory_iterator(pack)) {
+        const fs::path to = target / fs::relative(e.path(), pack);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else {
+            fs::create_directories(to.parent_path());
+            std::error_code ec;
+            fs::create_hard_link(e.path(), to, ec);
+            if (ec) fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+struct StoreRig : DummyEngineDrive {
+    StoreRig() {
+        ensureCoreApp();
+        installSharedStockPack(folder / "support");
+        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
+        QuorvalePaths::resetMigrationForTesting();
+        settings = makeMemorySettingsStore();
+        SettingsStore::installStandard(settings);
+        prompter = std::make_shared<ScriptedPrompter>();
+    }
+    ~StoreRig() {
+        if (store) store->waitForDraftWrites();
+        store.reset();
+    }
+
+    /// Builds the store (the start-up sequence runs here).
+    AppStore& start() {
+        hardware = audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+        clock = std::make_shared<engine::ManualEngineClock>();
+        AppStoreOptions options;
+        options.hardware = hardware;
+        options.engine.clock = clock;
+        options.engine.notifierThread = false;
+        options.prompter = prompter;
+        options.application = application;
+        store = std::make_unique<AppStore>(std::move(options));
+        if (auto d = hardware->defaultOutputDevice()) device = *d;
+        hardware->clearCapture();
+        settle();
+        return *store;
+    }
+
+    void waitForWrites() {
+        store->waitForDraftWrites();
+        settle();
+    }
+
+    std::filesystem::path workingDraftFolder() const { return QuorvalePaths::appSupport({"WorkingDraft"}); }
+    std::vector<float> channel(int c) const { return hardware->capture(device)[std::size_t(c)]; }
+
+    TempFolder folder;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<ScriptedPrompter> prompter;
+    QObject* application = nullptr;
+    std::shared_ptr<audiohw::DummyAudioHardware> hardware;
+    std::shared_ptr<engine::ManualEngineClock> clock;
+    std::unique_ptr<AppStore> store;
+    audiohw::DeviceId device = 0;
+
+protected:
+    AudioEngine& drivenEngine() override { return store->engine(); }
+    audiohw::DummyAudioHardware& drivenHardware() override { return *hardware; }
+    engine::ManualEngineClock& drivenClock() override { return *clock; }
+};
+
+} // namespace qv::test
