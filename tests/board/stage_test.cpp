@@ -5,9 +5,11 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardFrameClock.h"
+#include "board/BoardOps.h"
 #include "board/BoardParts.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/CenterStage.h"
+#include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
 #include "board/stage/StageHero.h"
 #include "engine/views/RealWaveformView.h"
@@ -160,6 +162,42 @@ TEST_F(StageTest, MetersFollowTheOutputOnTheFrameClock) {
     store().engine().flushMeters();
     BoardFrameClock::of(store()).tick();
     EXPECT_GT(meters.shown().l + meters.shown().r, 0.0f);
+}
+
+TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
+    StageHero hero(store());
+    hero.resize(1200, 86);
+    hero.show();
+    EXPECT_FALSE(hero.gameCell()->isVisible()) << "clocks are off in the demo show";
+    EXPECT_FALSE(hero.shotCell()->isVisible());
+    ShowOptions options = store().showOptions();
+    options.gameClockEnabled = options.shotClockEnabled = true;
+    store().setShowOptions(options);
+    EXPECT_TRUE(hero.gameCell()->isVisible());
+    EXPECT_TRUE(hero.shotCell()->isVisible());
+    EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
+    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), board::gameClockDisplay(store()));
+    EXPECT_EQ(hero.shotCell()->time()->text().toStdString(), store().shotClock().formatTenths());
+    settle();
+    test::savePng(hero, "stage_hero_clocks");
+
+    // Without the now-playing column the first block holds only the clocks.
+    ViewChrome vc = store().viewChrome();
+    vc.showHeroNowPlaying = false;
+    store().setViewChrome(vc);
+    EXPECT_TRUE(hero.nowBlock()->isVisible());
+    EXPECT_FALSE(hero.nowColumn()->isVisible());
+
+    std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+    EXPECT_EQ(texts(menu.get()), QStringList({"Start", "Reset", "—", "+1 min", "−1 min", "+5 min", "−5 min", "+10 s",
+                                              "−10 s", "—", "Pop Out Game Clock…", "Hide from Stage Hero"}));
+    action(menu.get(), "Hide from Stage Hero")->trigger();
+    EXPECT_FALSE(hero.gameCell()->isVisible());
+    EXPECT_TRUE(hero.shotCell()->isVisible());
+    hero.setCollapsed(true);
+    EXPECT_FALSE(hero.collapsedGameClock()->isVisible());
+    board::setHeroGameClockVisible(store(), true);
+    EXPECT_TRUE(hero.collapsedGameClock()->isVisible());
 }
 
 TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
