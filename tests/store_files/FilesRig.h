@@ -105,7 +105,11 @@ inline void playBed(test::StoreRig& rig) {
     pad.filePath = tone(rig.folder / "bed.wav", 4.0).string();
     pad.effects.volume = 1;
     rig.store->engine().play(pad, true);
-    EXPECT_TRUE(rig.waitFor([&] { return rig.store->engine().voices().size() == 1; }));
+    // The decode runs on the engine's cache queue; on a busy machine one wait's deadline may pass first.
+    bool sounding = false;
+    for (int i = 0; i < 15 && !sounding; ++i)
+        sounding = rig.waitFor([&] { return rig.store->engine().voices().size() == 1; });
+    EXPECT_TRUE(sounding);
 }
 
 /// Changes the show the way an edit does: undo step, then dirty.

@@ -185,15 +185,19 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
 
     // A path that climbs out of the project is not followed, and the operator is told.
     writeText(rig.folder / "secret.wav", "not for sharing");
-    const auto hostile =
-        writeShow(project / "Hostile.quorvale",
-                  showWithPads("Hostile", {"../secret.wav", "/Users/someone/Music/zz-foreign-horn.wav"}));
-    store.loadSet(hostile);
+    const std::vector<std::string> hostilePaths = {"../secret.wav", "../../../../../../../../etc/passwd",
+                                                   "/Users/someone/Music/zz-foreign-horn.wav"};
+    store.loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
     EXPECT_EQ(store.show().name, "Hostile");
-    EXPECT_EQ(padPaths(store.show()),
-              (std::vector<std::string>{"../secret.wav", "/Users/someone/Music/zz-foreign-horn.wav"}));
-    EXPECT_EQ(store.statusMessage(), "Loaded show “Hostile” — Hostile.quorvale · refused 1 path outside the project "
-                                     "folder · 2 missing — fix in Media Sync");
+    EXPECT_EQ(padPaths(store.show()), hostilePaths);
+    EXPECT_EQ(store.statusMessage(), "Loaded show “Hostile” — Hostile.quorvale · refused 2 paths outside the project "
+                                     "folder · 3 missing — fix in Media Sync");
+
+    // Nor does a collection copy them into the project.
+    EXPECT_FALSE(store.collectProjectMedia());
+    EXPECT_EQ(store.statusMessage(),
+              "1 still missing — relink those pads first · 2 refused (not media or outside the project)");
+    EXPECT_EQ(names(project / "Media"), (std::vector<std::string>{"away-kick-7.wav"}));
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {

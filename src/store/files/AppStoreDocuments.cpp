@@ -12,6 +12,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
+#include "store/files/CollectNotes.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 
@@ -71,9 +72,7 @@ std::string mediaNote(const ProjectPackage::CollectResult& r) {
     std::string note = " · Media " + std::to_string(r.copied) + " copied";
     if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
     if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
-    if (!r.errors.empty()) note += " · " + std::to_string(r.errors.size()) + " copy error(s)";
-    if (!r.refused.empty())
-        note += " · " + std::to_string(r.refused.size()) + " refused (not media or outside the project)";
+    note += collectShortfall(r);
     return note;
 }
 
@@ -129,8 +128,11 @@ void AppStore::loadSet(const fs::path& file) {
                                        : "Loaded “" + show_->name + "” · relinked " + plural(relinked, "path");
     if (!paths.refused.empty())
         status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
-    if (const auto missing = MediaIntegrity::missingItems(*show_); !missing.empty())
-        status += " · " + std::to_string(missing.size()) + " missing — fix in Media Sync";
+    // The project's own view of its media: a path that leads outside the project counts as missing.
+    int missing = 0;
+    for (const auto& e : ProjectPackage::inventory(*show_, file, MediaIntegrity::resolvedPath))
+        missing += e.status == ProjectPackage::MediaStatus::missing;
+    if (missing > 0) status += " · " + std::to_string(missing) + " missing — fix in Media Sync";
     setStatusMessage(std::move(status));
 }
 

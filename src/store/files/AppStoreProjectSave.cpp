@@ -7,6 +7,7 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/files/CollectNotes.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
 
@@ -30,9 +31,7 @@ std::string incompleteCollection(const ProjectPackage::CollectResult& r) {
     std::string text = "Collection incomplete · " + std::to_string(r.copied) + " copied · " +
                        std::to_string(r.alreadyInProject) + " already in project · " + std::to_string(r.missing) +
                        " missing";
-    if (!r.errors.empty()) text += " · " + std::to_string(r.errors.size()) + " copy error(s)";
-    if (!r.refused.empty())
-        text += " · " + std::to_string(r.refused.size()) + " refused (not media or outside the project)";
+    text += collectShortfall(r);
     return text;
 }
 
@@ -184,7 +183,8 @@ bool AppStore::collectProjectMedia() {
     if (external == 0 && result.copied == 0) {
         // Nothing new in the project: the show and its file stay as they are.
         if (result.missing >= 1)
-            setStatusMessage(std::to_string(result.missing) + " still missing — relink those pads first");
+            setStatusMessage(std::to_string(result.missing) + " still missing — relink those pads first" +
+                             collectShortfall(result));
         else if (!result.complete())
             setStatusMessage(incompleteCollection(result));
         else
