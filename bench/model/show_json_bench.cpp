@@ -2,6 +2,7 @@
 // same run. Prints time per megabyte and the ratios as "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
+#include "support/BenchTiming.h"
 #include "support/LargeShow.h"
 
 #include <algorithm>
@@ -12,20 +13,7 @@
 using namespace qv;
 using qv::bench::largeShow;
 
-namespace {
-
-double bestSeconds(int runs, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
-
-} // namespace
+using qv::bench::bestSeconds;
 
 int main() {
     const ShowSet show = largeShow();
