@@ -25,6 +25,8 @@ packages=(
   desktop-file-utils shared-mime-info
   # test fixtures (tone and file generation)
   sox libsox-fmt-all ffmpeg
+  # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
