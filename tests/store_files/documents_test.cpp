@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <iterator>
+#include <optional>
 
 #include "FilesRig.h"
 #include "store/persistence/ProjectPackage.h"
@@ -305,4 +307,82 @@ TEST(StoreSave, WithoutATargetTheOperatorIsSentToSaveAs) {
     store.newShow(false);
     EXPECT_FALSE(store.saveSet(std::nullopt, false));
     EXPECT_EQ(store.statusMessage(), "Use Save As… to choose a project file");
+}
+
+TEST(StoreSave, SavingOverADocumentReplacesItWholeInOneStep) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Gala" / "Gala.quorvale";
+    ASSERT_TRUE(store.saveSetAs(project, false));
+    const std::string oldBytes = readText(project);
+    // What a reader of the old document holds: a second name for it and an open stream on it.
+    std::filesystem::create_hard_link(project, rig.folder / "held.quorvale");
+    std::ifstream reader(project, std::ios::binary);
+
+    rename(store, "Gala Night");
+    ASSERT_TRUE(store.saveSet(std::nullopt, false));
+
+    EXPECT_EQ(readShow(project).name, "Gala Night");
+    EXPECT_EQ(readText(rig.folder / "held.quorvale"), oldBytes) << "the new document is a new file, not written into";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), oldBytes);
+    EXPECT_EQ(names(project.parent_path()),
+              (std::vector<std::string>{"Audio Editor", "Backups", "Gala.quorvale", "Media"}))
+        << "no temporary file left beside it";
+}
+
+TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
+    struct Case {
+        const char* what;
+        bool mediaLocked;
+        bool copyMedia;
+        bool fromSheet;
+    };
+    for (const Case c : {Case{"a plain save", false, false, false},
+                         Case{"a save that collects into a locked Media folder", true, true, false},
+                         Case{"a save from the project sheet", false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        test::StoreRig rig;
+        auto& store = rig.start();
+        const auto project = rig.folder / "Locked" / "Locked.quorvale";
+        const auto kept = tone(project.parent_path() / "Media" / "kept.wav").string();
+        const auto outside = tone(rig.folder / "drive" / "new.wav").string();
+        store.loadSet(writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
+        ASSERT_TRUE(store.saveSet(std::nullopt, false));
+        rename(store, "Locked Out");
+        rig.waitForWrites();
+        const std::string oldBytes = readText(project);
+        const auto folderBefore = names(project.parent_path());
+        const auto mediaBefore = names(project.parent_path() / "Media");
+        const auto savedAt = store.lastSavedAt();
+
+        bool saved = false;
+        {
+            std::optional<ReadOnlyFolder> media;
+            if (c.mediaLocked) media.emplace(project.parent_path() / "Media");
+            ReadOnlyFolder folder(project.parent_path());
+            if (c.fromSheet) {
+                store.presentSavePanel();
+                auto options = store.saveProjectModel()->options;
+                options.mediaMode = ProjectMediaMode::linked;
+                store.finishSaveProject(SaveProjectSheetResult::saved(options));
+                saved = !store.isDirty();
+            } else {
+                saved = store.saveSet(std::nullopt, c.copyMedia);
+            }
+        }
+
+        EXPECT_FALSE(saved);
+        if (c.fromSheet)
+            EXPECT_EQ(store.statusMessage(), "Save failed — check the folder is writable");
+        else
+            EXPECT_EQ(store.statusMessage().rfind("Save failed: ", 0), 0u) << store.statusMessage();
+        EXPECT_EQ(store.show().name, c.fromSheet ? "Locked" : "Locked Out") << "the sheet names the show first";
+        EXPECT_TRUE(store.isDirty());
+        EXPECT_EQ(store.setURL(), project);
+        EXPECT_EQ(store.lastSavedAt(), savedAt);
+        EXPECT_EQ(padPaths(store.show()), (std::vector<std::string>{kept, outside}));
+        EXPECT_EQ(readText(project), oldBytes);
+        EXPECT_EQ(names(project.parent_path()), folderBefore) << "nothing added or deleted";
+        EXPECT_EQ(names(project.parent_path() / "Media"), mediaBefore);
+    }
 }

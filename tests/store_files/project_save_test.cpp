@@ -180,3 +180,91 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
     EXPECT_EQ(rig.prompter->revealed, (std::vector<std::filesystem::path>{rig.folder / "Shown" / "Media"}));
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "Shown" / "Media"));
 }
+
+TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Cup" / "Cup.quorvale";
+    const auto media = project.parent_path() / "Media";
+    // The project's own horn, and three files elsewhere of that name: two with other sounds (one in
+    // another letter case), one with the very same bytes.
+    const auto own = tone(media / "horn.wav", 1.0, 0.2f);
+    const std::string ownBytes = readText(own);
+    const auto other = tone(rig.folder / "drive1" / "horn.wav", 1.0, 0.4f).string();
+    const auto upper = tone(rig.folder / "drive2" / "HORN.wav", 1.0, 0.6f).string();
+    const auto same = tone(rig.folder / "drive3" / "horn.wav", 1.0, 0.2f).string();
+    store.loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
+
+    ASSERT_TRUE(store.saveSet(std::nullopt, true));
+    EXPECT_EQ(store.statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
+    EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
+    EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
+    EXPECT_EQ(readText(media / "horn_2.wav"), readText(other));
+    EXPECT_EQ(readText(media / "HORN_3.wav"), readText(upper));
+    EXPECT_EQ(padPaths(readShow(project)),
+              (std::vector<std::string>{"Media/horn_2.wav", "Media/HORN_3.wav", "Media/horn.wav"}));
+
+    // Collected once: later saves and collections find every file in place and copy nothing.
+    ASSERT_TRUE(store.saveSet(std::nullopt, true));
+    EXPECT_EQ(store.statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
+    EXPECT_FALSE(store.collectProjectMedia());
+    EXPECT_EQ(store.statusMessage(), "All linked media already lives in Media/");
+    EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
+}
+
+TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Inv" / "Inv.quorvale";
+    const auto inside = tone(project.parent_path() / "Media" / "inside.wav").string();
+    const auto outside = tone(rig.folder / "drive" / "outside.wav").string();
+    ShowSet show = showWithPads("Inv", {"Media/inside.wav", outside, "/gone/lost-19.wav", "../../etc/passwd"});
+    auto& pads = show.groups[0].pages[0].buttons;
+    pads[4].kind = ButtonKind::video; // a video cue named but without a file
+    pads[4].title = "Screen loop";
+    pads[5].kind = ButtonKind::placeholder; // never listed, whatever it holds
+    pads[5].filePath = outside;
+    pads[6].kind = ButtonKind::midi;
+    pads[6].filePath = outside;
+    store.loadSet(writeShow(project, show));
+
+    using S = ProjectPackage::MediaStatus;
+    struct Row {
+        std::string title, storedPath;
+        S status;
+        std::optional<std::string> resolved;
+        bool refused;
+    };
+    const std::vector<Row> expected = {
+        {"Pad 1", inside, S::inProject, inside, false},
+        {"Pad 2", outside, S::external, outside, false},
+        {"Pad 3", "/gone/lost-19.wav", S::missing, std::nullopt, false},
+        {"Pad 4", "../../etc/passwd", S::missing, std::nullopt, true},
+        {"Screen loop", "(no path)", S::missing, std::nullopt, false},
+    };
+    auto rows = store.projectMediaInventory();
+    ASSERT_EQ(rows.size(), expected.size());
+    const std::string page = store.show().groups[0].letter + " / " + store.show().groups[0].pages[0].name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].title);
+        EXPECT_EQ(rows[i].id, store.show().groups[0].pages[0].buttons[i].id);
+        EXPECT_EQ(rows[i].title, expected[i].title);
+        EXPECT_EQ(rows[i].storedPath, expected[i].storedPath);
+        EXPECT_EQ(ProjectPackage::statusText(rows[i].status), ProjectPackage::statusText(expected[i].status));
+        EXPECT_EQ(rows[i].resolvedPath, expected[i].resolved);
+        EXPECT_EQ(rows[i].refused, expected[i].refused);
+        EXPECT_EQ(rows[i].pageLabel, page);
+        EXPECT_EQ(rows[i].fileSize,
+                  expected[i].resolved ? std::int64_t(std::filesystem::file_size(*expected[i].resolved)) : 0);
+    }
+
+    // After a collection the outside file is listed in the project; the missing ones stay missing.
+    rig.prompter->alertAnswers = {"Collect"};
+    store.collectProjectMedia();
+    rows = store.projectMediaInventory();
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows[1].status, S::inProject);
+    EXPECT_EQ(rows[1].resolvedPath, (project.parent_path() / "Media" / "outside.wav").string());
+    EXPECT_EQ(rows[2].status, S::missing);
+    EXPECT_EQ(rows[3].status, S::missing);
+}

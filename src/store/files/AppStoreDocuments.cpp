@@ -130,7 +130,7 @@ void AppStore::loadSet(const fs::path& file) {
         status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
     // The project's own view of its media: a path that leads outside the project counts as missing.
     int missing = 0;
-    for (const auto& e : ProjectPackage::inventory(*show_, file, MediaIntegrity::resolvedPath))
+    for (const auto& e : projectMediaInventory())
         missing += e.status == ProjectPackage::MediaStatus::missing;
     if (missing > 0) status += " · " + std::to_string(missing) + " missing — fix in Media Sync";
     setStatusMessage(std::move(status));

@@ -79,8 +79,12 @@ void AppStore::openSaveProjectSheet(SaveProjectPurpose purpose) {
     setShown(Sheet::showSaveProject, true);
 }
 
+std::vector<ProjectPackage::MediaEntry> AppStore::projectMediaInventory() const {
+    return ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath);
+}
+
 std::string AppStore::mediaSaveSummary() const {
-    const auto entries = ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath);
+    const auto entries = projectMediaInventory();
     if (entries.empty()) return "No audio on pads yet — add cues anytime.";
     int demo = 0, inProject = 0, missing = 0, external = 0;
     for (const auto& e : entries) {
@@ -164,7 +168,7 @@ bool AppStore::collectProjectMedia() {
     }
     const fs::path document = *setURL_;
     int external = 0;
-    for (const auto& e : ProjectPackage::inventory(*show_, document, MediaIntegrity::resolvedPath))
+    for (const auto& e : projectMediaInventory())
         external += e.status == ProjectPackage::MediaStatus::external;
 
     if (external > 0) {
