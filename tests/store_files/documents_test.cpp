@@ -386,3 +386,38 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
         EXPECT_EQ(names(project.parent_path() / "Media"), mediaBefore);
     }
 }
+
+TEST(StoreSave, TheAudioEditorSessionWithMoreWorkIsKeptAndItsClipsTravelWithTheProject) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Mix" / "Mix.quorvale";
+    const auto vox = tone(rig.folder / "drive" / "vox.wav").string();
+
+    // The show's session is older but holds a clip; the editor's was touched later and holds none.
+    auto stored = MiniDawSession::blank("Stored Mix");
+    stored.modifiedAt = Date::fromReferenceSeconds(1000);
+    MiniDawClip clip;
+    clip.filePath = vox;
+    clip.duration = 1;
+    stored.tracks[0].clips.push_back(clip);
+    ShowSet show = ShowSet::empty("Mix");
+    show.miniDawSession = stored;
+    store.loadSet(writeShow(rig.folder / "draft.quorvale", show));
+    auto live = MiniDawSession::blank("Empty Mix");
+    live.modifiedAt = Date::fromReferenceSeconds(2000);
+    store.setMiniDawSession(live);
+
+    ASSERT_TRUE(store.saveSetAs(project, false));
+    const auto copy = project.parent_path() / "Audio Editor" / "vox.wav";
+    EXPECT_EQ(readText(copy), readText(vox)) << "the clip's file is copied into the project";
+    EXPECT_EQ(store.miniDawSession().name, "Stored Mix") << "the session with the clip is kept and made live";
+    EXPECT_EQ(store.miniDawSession().tracks.size(), std::size_t(MiniDawSession::trackCount));
+    EXPECT_EQ(store.miniDawSession().tracks[0].clips.at(0).filePath, copy.string());
+
+    const auto saved = readShow(project);
+    ASSERT_TRUE(saved.miniDawSession.has_value());
+    EXPECT_EQ(saved.miniDawSession->tracks[0].clips.at(0).filePath, "Audio Editor/vox.wav");
+    auto sidecar = json::decodeText<MiniDawSession>(readText(ProjectPackage::sidecarPath(project)));
+    ASSERT_TRUE(sidecar) << sidecar.error;
+    EXPECT_EQ(sidecar.value->tracks[0].clips.at(0).filePath, "Audio Editor/vox.wav");
+}
