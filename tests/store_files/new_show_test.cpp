@@ -3,6 +3,10 @@
 // an unsaved show never silently replaces a project of the same name.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "FilesRig.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
@@ -194,4 +198,30 @@ TEST(StoreQuit, AnUnsavedShowIsSavedIntoTheProjectsFolderAndNeverOverASameNamedP
     rig.prompter->alertAnswers = {"Save As…"};
     EXPECT_TRUE(store.confirmSaveBeforeQuit());
     EXPECT_TRUE(std::filesystem::exists(projects / "Flat.quorvale"));
+}
+
+TEST(StoreNewShow, ADemoThatCannotBeWrittenKeepsTheInstalledOne) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto installed = DefaultShow::documentPath();
+    const auto version = DefaultShow::folder() / DefaultShow::kVersionFile;
+    ASSERT_TRUE(std::filesystem::exists(installed));
+    const std::string oldShow = readText(installed);
+    const std::string oldVersion = readText(version);
+    rig.waitForWrites();
+
+    // The disk fills up: every write fails, removals would still succeed.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit full = before;
+    full.rlim_cur = 1;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    store.newShow(true);
+    rig.waitForWrites();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+
+    EXPECT_EQ(store.show().name, "Game Day") << "the demo is in memory all the same";
+    EXPECT_EQ(readText(installed), oldShow);
+    EXPECT_EQ(readText(version), oldVersion);
 }

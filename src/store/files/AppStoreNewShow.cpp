@@ -96,12 +96,10 @@ void AppStore::newShow(bool demo) {
     if (demo) {
         // After the stash on the writer queue: the stash copies the old draft first.
         draftWriter_->post([] { ProjectDraft::clear(); });
-        std::error_code ec;
-        fs::remove(DefaultShow::documentPath(), ec);
-        fs::remove(DefaultShow::folder() / DefaultShow::kVersionFile, ec);
         ShowSet show = demoFactory_.buildDemoShow();
         show.workspaceMode = workspace;
-        // Write errors leave the demo in memory all the same.
+        // The installed files are replaced in one step each, never deleted first: a write that fails keeps
+        // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
         installReplacementShow(std::move(show), DefaultShow::documentPath(), false, clock().now());
         ProjectDraft::rememberRecent(DefaultShow::documentPath());
