@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "GridTestSupport.h"
+#include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "store/playback/PlaybackRules.h"
 
@@ -32,9 +33,12 @@ struct DemoBoard : ::testing::Test {
         grid.reset();
     }
     void settle() {
+        settle0();
+        grid->refresh();
+    }
+    void settle0() {
         rig.settle();
         QApplication::processEvents();
-        grid->refresh();
     }
     /// The first demo pad of the page with a readable sound file (and a hotkey when asked).
     int demoPad(bool withHotkey) const {
@@ -129,6 +133,37 @@ TEST_F(DemoBoard, APadsKeyFiresIt) {
     EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the key's pad on the device";
     settle();
     EXPECT_TRUE(grid->lookAt(i).playing);
+}
+
+TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
+    // The main window's shell with the grid as its board's centre, at the default window size; the
+    // click goes to the window, which hands it to the tile under it.
+    grid.reset();
+    ShellParts parts;
+    parts.centerStage = [](AppStore& store, QWidget* parent) { return new PadGridView(store, parent); };
+    ShellRoot root(*s, parts);
+    root.resize(1440, 900);
+    root.show();
+    settle0();
+    auto* shown = root.findChild<PadGridView*>();
+    ASSERT_TRUE(shown);
+    shown->refresh();
+    int i = -1;
+    for (int k = 0; k < shown->tileCount() && i < 0; ++k)
+        if (hasFile(shown->padAt(k)) && std::filesystem::exists(*shown->padAt(k).filePath)) i = k;
+    ASSERT_GE(i, 0);
+    const auto pad = shown->padAt(i);
+    rig.hardware->clearCapture();
+    const QPoint at = shown->mapTo(&root, shown->tileRect(i).center().toPoint());
+    QTest::mouseClick(root.windowHandle(), Qt::LeftButton, {}, at);
+    untilSounding(pad.id);
+    rig.advance(0.5);
+    EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the pad's sound on the device";
+    // The frames the grid reported are the window's: the store finds the pad under the click.
+    EXPECT_EQ(s->boardPadId(QPointF(at), std::nullopt), pad.id);
+    settle0();
+    shown->refresh();
+    savePng(root, "main_window_board");
 }
 
 TEST_F(DemoBoard, TheDemoPageRendered) {

@@ -178,6 +178,7 @@ void PadGridView::animateScale(int index, double from) {
     if (c.scaleAnimation) c.scaleAnimation->stop();
     const double to = c.look.scale;
     c.shownScale = to;
+    if (store_.layoutDragging()) return; // nothing in the grid animates while a splitter is dragged
     const Uuid id = c.pad.id;
     c.scaleAnimation = QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id](const QVariant& v) {
         if (index >= int(cells_.size()) || cells_[std::size_t(index)].pad.id != id) return;
