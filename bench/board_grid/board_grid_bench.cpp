@@ -100,8 +100,9 @@ void frame() {
     int sounding = 0;
     for (const auto& p : b.pads)
         sounding += b.s->engine().isButtonPlaying(p.id) ? 1 : 0;
-    std::printf("grid frame (12 x 14 at 1440 x 900, %d pads sounding): median %.3f ms, worst %.3f ms\n", sounding,
-                median(times) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3);
+    std::printf("grid frame (12 x 14 at 1440 x 900, %d pads sounding): median %.3f ms, best %.3f ms, worst %.3f ms\n",
+                sounding, median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3,
+                *std::max_element(times.begin(), times.end()) * 1e3);
     std::printf("figure ui_board_grid_frame_ms %.3f ms target <=4\n", median(times) * 1e3);
 }
 
