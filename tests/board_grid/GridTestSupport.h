@@ -2,44 +2,17 @@
 // The pad grid as a window of its own on the offscreen platform, over the playback rig's small show
 // (one page of 4 × 3 pads, constant-level WAV files) or the demo show, with mouse helpers that press,
 // drag and release on tiles the way the window system delivers them.
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QMouseEvent>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include "board/grid/PadGridView.h"
-#include "shell/theme/QVMotion.h"
-#include "shell/theme/ShellStyle.h"
-#include "support/GuiApp.h"
+#include "shell/ShellTestSupport.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
 
-inline void ensureGuiApp() {
-    if (QApplication::instance()) return;
-    QApplication& app = guiApp();
-    QVMotion::setAnimationsEnabled(false);
-    ShellStyle::applyToApplication(app);
-}
-
-struct GuiFirst {
-    GuiFirst() { ensureGuiApp(); }
-};
-
-/// Renders the widget into images/<name>.png and returns the image.
-inline QImage savePng(QWidget& widget, const QString& name) {
-    QDir().mkpath(QV_VIEW_IMAGE_DIR);
-    const QImage image = widget.grab().toImage();
-    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
-    return image;
-}
-
 /// A grid over the playback rig's test show.
 struct GridFixture : ::testing::Test {
-    GuiFirst gui;
+    GuiAppFirst gui;
     PlaybackRig rig;
     AppStore* s = nullptr;
     std::unique_ptr<PadGridView> grid;

@@ -14,7 +14,7 @@ namespace qv::test {
 namespace {
 
 struct DemoBoard : ::testing::Test {
-    GuiFirst gui;
+    GuiAppFirst gui;
     StoreRig rig;
     AppStore* s = nullptr;
     std::unique_ptr<PadGridView> grid;

@@ -136,31 +136,28 @@ struct TileRender : GridFixture {
         const double dpr = image.devicePixelRatio();
         return image.pixelColor(QPoint(int((r.left() + 4) * dpr), int(r.center().y() * dpr))).rgb();
     }
-    /// Pixels of the tile that are strongly red (the loop icon's colour, anti-aliased).
-    int countReddish(const QImage& image, int index) const {
+    /// Pixels of the tile for which `match` holds.
+    int countWhere(const QImage& image, int index, const std::function<bool(const QColor&)>& match) const {
         const double dpr = image.devicePixelRatio();
         const QRect r = QRectF(grid->tileRect(index).topLeft() * dpr, grid->tileRect(index).size() * dpr).toRect();
         int n = 0;
         for (int y = r.top(); y < r.bottom(); ++y)
-            for (int x = r.left(); x < r.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.red() > 140 && c.red() > c.green() + 50 && c.red() > c.blue() + 50) ++n;
-            }
+            for (int x = r.left(); x < r.right(); ++x)
+                n += match(image.pixelColor(x, y)) ? 1 : 0;
         return n;
     }
     int countNear(const QImage& image, int index, QColor colour, int tolerance = 24) const {
-        const double dpr = image.devicePixelRatio();
-        const QRect r = QRectF(grid->tileRect(index).topLeft() * dpr, grid->tileRect(index).size() * dpr).toRect();
-        int n = 0;
-        for (int y = r.top(); y < r.bottom(); ++y)
-            for (int x = r.left(); x < r.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                        std::abs(c.blue() - colour.blue()) <
-                    tolerance)
-                    ++n;
-            }
-        return n;
+        return countWhere(image, index, [&](const QColor& c) {
+            return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                       std::abs(c.blue() - colour.blue()) <
+                   tolerance;
+        });
+    }
+    /// Strongly red pixels: the loop icon's colour, anti-aliased.
+    int countReddish(const QImage& image, int index) const {
+        return countWhere(image, index, [](const QColor& c) {
+            return c.red() > 140 && c.red() > c.green() + 50 && c.red() > c.blue() + 50;
+        });
     }
 };
 
