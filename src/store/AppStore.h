@@ -36,6 +36,7 @@
 //   stacks/StackNumbering.cpp    cue numbers of steps: setting one, renumbering, the next one
 //   stacks/StackStepAdding.cpp   steps from pads and from dropped files and folders
 //   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
+//   playback/PadEditStandIns.cpp the pad edits of the board's tiles, until those land
 //   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
 //   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 //   files/AppStoreDocuments.cpp        show documents: the open panel, opening, saving, recent projects
@@ -629,6 +630,24 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
+    // =====================================================================================================
+    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
+    // least form the tiles need until the show-editing operations are on main
+    // =====================================================================================================
+    /// Assigns the audio file to the pad, asking before it replaces a track unless `force`.
+    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
+    /// Local files dropped on a pad: one file is assigned to it; a folder, or several audio files, spill
+    /// onto the pad and the empty pads after it on its page.
+    void handleExternalDrop(const std::vector<std::filesystem::path>& files, const Uuid& padId);
+    void toggleButtonLoop(const Uuid& padId);
+    void toggleButtonStackSecondPress(const Uuid& padId);
+    void pasteButton(const Uuid& padId);
+    void clearButton(const Uuid& padId);
+    void makePlaceholder(const Uuid& padId, const std::string& label);
+    bool promptRenameButton(const Uuid& padId);
+    void assignMidiChannelNote(const Uuid& padId, int channel, int note);
+    void clearMidiOnButton(const Uuid& padId);
+
     // ==== Shell key hook (shell/ShellKeyHook.cpp)
     // =====================================================================================================
     /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
@@ -860,7 +879,6 @@ private:
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
     // Show-editing stand-ins (stacks/EditingStandIns.cpp) until the editing operations are on main
     void updateButton(const SoundButton& pad, bool recordUndo);
-    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
 
     /// Assigns and emits the change signal when the value differs; true when it changed.
     template <class T, class U> bool assign(T& field, U&& value, void (AppStore::*changed)()) {

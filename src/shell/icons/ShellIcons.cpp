@@ -42,6 +42,9 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"pencil", "pencil.svg"},
     {"chevron.left", "chevron-left.svg"},
     {"chevron.right", "chevron-right.svg"},
+    {"repeat", "repeat.svg"},
+    {"film", "movie.svg"},
+    {"exclamationmark.triangle.fill", "alert-triangle-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {

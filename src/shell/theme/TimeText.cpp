@@ -7,8 +7,14 @@ namespace qv {
 
 std::string formatTime(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return "00:00";
+    char buf[400];
+    if (seconds >= 9.0e18) { // past a 64-bit count of seconds: whole hours from the floating value
+        const double whole = std::round(seconds);
+        std::snprintf(buf, sizeof buf, "%.0f:%02d:%02d", std::floor(whole / 3600), int(std::fmod(whole / 60, 60)),
+                      int(std::fmod(whole, 60)));
+        return buf;
+    }
     const long long total = std::llround(seconds);
-    char buf[32];
     if (total < 3600)
         std::snprintf(buf, sizeof buf, "%02lld:%02lld", total / 60, total % 60);
     else

@@ -1,0 +1,496 @@
+#include "board/grid/PadGridView.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "board/grid/PadDropRules.h"
+#include "board/grid/PadTileMenu.h"
+#include "board/grid/PadTilePainter.h"
+#include "shell/InterfaceFrames.h"
+#include "shell/theme/PadTileTheme.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVMotion.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+double length(QPointF p) { return std::hypot(p.x(), p.y()); }
+
+constexpr const char* kSourceHint = "MOVE · hold 1s, then drag onto another pad — or tap a destination";
+
+} // namespace
+
+PadGridView::PadGridView(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("padGrid"));
+    setAcceptDrops(true);
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMinimumSize(120, 80);
+
+    const auto later = [this] { scheduleRefresh(); };
+    connect(&store_, &AppStore::showChanged, this, [this] {
+        missingDirty_ = true;
+        scheduleRefresh();
+    });
+    for (auto signal : {&AppStore::selectedButtonIdChanged, &AppStore::searchTextChanged, &AppStore::instantPlayChanged,
+                        &AppStore::boardMoveSourceIdChanged, &AppStore::boardMoveHoverTargetIdChanged,
+                        &AppStore::audiblyPlayingButtonIdsChanged, &AppStore::boardShowSubtitleChanged,
+                        &AppStore::boardShowDurationChanged, &AppStore::boardShowHotkeyChanged,
+                        &AppStore::padKeyCommandsEnabledChanged, &AppStore::boardPadFontSizeChanged,
+                        &AppStore::boardPadGapChanged, &AppStore::layoutDraggingChanged})
+        connect(&store_, signal, this, later);
+    frameLink_ = connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &PadGridView::onFrame);
+    refresh();
+}
+
+PadGridView::~PadGridView() {
+    if (pressIndex_ >= 0) store_.cancelBoardMoveArmTimer();
+}
+
+// ---- Store to tiles ---------------------------------------------------------------------------------------
+
+void PadGridView::scheduleRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (refreshPending_) refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void PadGridView::refreshMissingFiles() {
+    for (auto& c : cells_) {
+        const bool media = c.pad.kind == ButtonKind::sound || c.pad.kind == ButtonKind::video;
+        c.missingFile = media && c.pad.filePath && !c.pad.filePath->empty() &&
+                        !QFileInfo::exists(QString::fromStdString(*c.pad.filePath));
+    }
+    missingDirty_ = false;
+}
+
+void PadGridView::refresh() {
+    refreshPending_ = false;
+    board_ = PadBoardState::from(store_);
+    const SoundPage page = store_.currentPage();
+    const std::size_t shown = std::min(page.buttons.size(), std::size_t(std::max<std::int64_t>(page.columns, 1)) *
+                                                                std::size_t(std::max<std::int64_t>(page.rows, 1)));
+    const bool newPage = pageId_ != page.id || shown != cells_.size();
+    if (newPage) {
+        if (pressIndex_ >= 0) cancelPress();
+        std::vector<Cell> cells(shown);
+        // Pointer state belongs to the grid position, so it stays with the cell index.
+        for (std::size_t i = 0; i < std::min(shown, cells_.size()); ++i)
+            cells[i].pointer = cells_[i].pointer;
+        cells_ = std::move(cells);
+        pageId_ = page.id;
+        dropIndex_ = -1;
+        missingDirty_ = true;
+    }
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (cells_[i].pad != page.buttons[i]) {
+            cells_[i].pad = page.buttons[i];
+            cells_[i].cardValid = false;
+        }
+    }
+    if (missingDirty_) refreshMissingFiles();
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        auto& c = cells_[i];
+        const PadTileLook look = PadTileLook::derive(c.pad, board_, c.pointer, c.missingFile);
+        if (!c.cardValid || look != c.look) {
+            const QRectF before = visualRect(c);
+            const double scaleBefore = c.shownScale;
+            c.look = look;
+            c.cardValid = false;
+            update(before.toAlignedRect().adjusted(-12, -12, 12, 12));
+            if (look.scale != scaleBefore) animateScale(int(i), scaleBefore);
+            updateCell(c);
+        }
+    }
+    layout_ = PadGridLayout::of(page.columns, page.rows, store_.boardPadGap());
+    layoutCells();
+    if (newPage) update();
+}
+
+void PadGridView::layoutCells() {
+    const QRectF box = container();
+    const QSizeF fitted = layout_.fittedCell(box.size());
+    if (!store_.layoutDragging() || !heldCell_) heldCell_ = fitted;
+    const QSizeF cell = *heldCell_;
+    bool moved = cell != cell_;
+    cell_ = cell;
+    for (int i = 0; i < int(cells_.size()); ++i) {
+        const QRectF r = layout_.cellRect(i, int(cells_.size()), cell).translated(box.topLeft());
+        if (r != cells_[std::size_t(i)].rect) {
+            cells_[std::size_t(i)].rect = r;
+            moved = true;
+        }
+    }
+    if (moved) {
+        for (auto& c : cells_)
+            if (c.card.isNull() ||
+                c.card.deviceIndependentSize() !=
+                    QSizeF(c.rect.width() + 2 * PadTilePainter::kBleed, c.rect.height() + 2 * PadTilePainter::kBleed))
+                c.cardValid = false;
+        update();
+    }
+    reportFrames();
+}
+
+void PadGridView::reportFrames() {
+    std::map<Uuid, QRectF> frames;
+    const QPointF origin = toWindow(QPointF(0, 0));
+    for (const auto& c : cells_)
+        frames[c.pad.id] = c.rect.translated(origin);
+    store_.setBoardPadGlobalFrames(std::move(frames));
+}
+
+QRectF PadGridView::container() const {
+    const double m = PadTileMetrics::gridMargin;
+    return QRectF(rect()).adjusted(m, m, -m, -m);
+}
+
+QRectF PadGridView::tileRect(int index) const {
+    if (index < 0 || index >= int(cells_.size())) return {};
+    return cells_[std::size_t(index)].rect;
+}
+
+int PadGridView::indexOf(const Uuid& padId) const {
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].pad.id == padId) return int(i);
+    return -1;
+}
+
+void PadGridView::animateScale(int index, double from) {
+    auto& c = cells_[std::size_t(index)];
+    if (c.scaleAnimation) c.scaleAnimation->stop();
+    const double to = c.look.scale;
+    c.shownScale = to;
+    if (store_.layoutDragging()) return; // nothing in the grid animates while a splitter is dragged
+    const Uuid id = c.pad.id;
+    c.scaleAnimation = QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id](const QVariant& v) {
+        if (index >= int(cells_.size()) || cells_[std::size_t(index)].pad.id != id) return;
+        auto& cell = cells_[std::size_t(index)];
+        updateCell(cell);
+        cell.shownScale = v.toDouble();
+        updateCell(cell);
+    });
+}
+
+QRectF PadGridView::visualRect(const Cell& c) const {
+    if (c.rect.isEmpty()) return {};
+    const double s = c.shownScale;
+    QRectF r(0, 0, c.rect.width() * s, c.rect.height() * s);
+    r.moveCenter(c.rect.center());
+    if (c.pointer.isMoveDragging && c.look.isMoveSource) r.translate(c.pointer.moveDragTranslation);
+    return r;
+}
+
+void PadGridView::updateCell(const Cell& c) {
+    // The outline's outer half, the move glow and the scale reach past the laid-out rectangle.
+    update(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12));
+}
+
+QPointF PadGridView::toWindow(QPointF pos) const {
+    const QWidget* w = window();
+    return w == this ? pos : pos + QPointF(mapTo(w, QPoint(0, 0)));
+}
+
+int PadGridView::cellAt(QPointF pos) const {
+    if (!container().contains(pos)) return -1;
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].rect.contains(pos)) return int(i);
+    return -1;
+}
+
+// ---- Painting ---------------------------------------------------------------------------------------------
+
+void PadGridView::paintEvent(QPaintEvent* event) {
+    if (refreshPending_) refresh();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = rect();
+    QPainterPath back;
+    back.addRoundedRect(frame, PadTileMetrics::gridCornerRadius, PadTileMetrics::gridCornerRadius);
+    p.fillPath(back, withAlpha(themeColor(board_.theme.panel), PadTileMetrics::gridPanelOpacity));
+    p.setClipRect(container());
+
+    const double dpr = devicePixelRatioF();
+    const QRect exposed = event->rect();
+    const double level = std::max(store_.engine().levelL(), store_.engine().levelR());
+    for (int layer : {0, 10, 40})
+        for (auto& c : cells_) {
+            if (c.look.stacking != layer) continue;
+            const QRectF visual = visualRect(c);
+            if (!exposed.intersects(visual.toAlignedRect().adjusted(-12, -12, 12, 12))) continue;
+            if (!c.cardValid) {
+                c.card = PadTilePainter::renderCard(c.rect.size(), dpr, c.pad, c.look, board_);
+                c.cardValid = true;
+                ++cardRenders_;
+            }
+            p.setOpacity(c.look.opacity);
+            if (c.look.isMoveSource) PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
+            const double b = PadTilePainter::kBleed * c.shownScale;
+            p.drawPixmap(visual.adjusted(-b, -b, b, b), c.card, QRectF(QPointF(0, 0), c.card.size()));
+            if (c.look.playing) PadTilePainter::paintLive(p, visual, store_.engine().playheadProgress(c.pad.id), level);
+        }
+}
+
+void PadGridView::onFrame() {
+    if (board_.playing.empty() || !isVisible()) return;
+    for (const auto& c : cells_)
+        if (c.look.playing) updateCell(c);
+}
+
+void PadGridView::resizeEvent(QResizeEvent*) { layoutCells(); }
+
+void PadGridView::showEvent(QShowEvent*) {
+    heldCell_.reset();
+    refresh();
+}
+
+void PadGridView::hideEvent(QHideEvent*) {
+    if (pressIndex_ >= 0) cancelPress();
+}
+
+bool PadGridView::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        const int i = cellAt(help->pos());
+        QString tip;
+        if (i >= 0) {
+            const auto& look = cells_[std::size_t(i)].look;
+            if (look.missingFile)
+                tip = tr("The file of this pad is missing");
+            else if (look.showLoop)
+                tip = tr("This pad loops until stopped");
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::WindowDeactivate) {
+        if (pressIndex_ >= 0) cancelPress();
+    }
+    return QWidget::event(e);
+}
+
+// ---- Press, hold and drag ---------------------------------------------------------------------------------
+
+void PadGridView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    const int i = cellAt(e->position());
+    if (i < 0) return;
+    pressIndex_ = i;
+    pressOrigin_ = e->position();
+    pressOnEmpty_ = cells_[std::size_t(i)].look.isEmptySlot;
+    reportFrames(); // the grid may have moved inside the window since it was laid out
+    if (!pressOnEmpty_) pressChanged(i, QPointF(), toWindow(e->position()));
+}
+
+void PadGridView::mouseMoveEvent(QMouseEvent* e) {
+    if (pressIndex_ < 0 || pressOnEmpty_ || !(e->buttons() & Qt::LeftButton)) return;
+    pressChanged(pressIndex_, e->position() - pressOrigin_, toWindow(e->position()));
+}
+
+void PadGridView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || pressIndex_ < 0) return;
+    const int i = pressIndex_;
+    pressIndex_ = -1;
+    if (pressOnEmpty_) {
+        if (cellAt(e->position()) == i) singleClick(i);
+        return;
+    }
+    pressEnded(i, e->position() - pressOrigin_, toWindow(e->position()));
+}
+
+void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    // The second press of a double click is neither a click nor the start of a hold.
+    if (pressIndex_ >= 0) cancelPress();
+    const int i = cellAt(e->position());
+    if (i >= 0) doubleClick(i);
+}
+
+void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos) {
+    auto& cell = cells_[std::size_t(index)];
+    if (cell.look.isEmptySlot) return;
+    const Uuid id = cell.pad.id;
+    auto& ptr = cell.pointer;
+    if (!ptr.pressFingerDown) {
+        ptr.pressFingerDown = true;
+        ptr.pressStartedAt = store_.clock().uptime();
+        ptr.isMoveDragging = false;
+        ptr.moveDragTranslation = {};
+        ptr.pressed = true;
+        if (store_.boardMoveSourceId() == id)
+            store_.cancelBoardMoveArmTimer();
+        else
+            store_.scheduleBoardMoveArm(id);
+    }
+    auto& now = cells_[std::size_t(index)].pointer;
+    if (store_.boardMoveSourceId() != id) {
+        now.pressed = true;
+    } else {
+        now.pressed = false;
+        if (length(translation) >= kDragThreshold) {
+            now.isMoveDragging = true;
+            now.moveDragTranslation = translation;
+            store_.updateBoardMoveHover(windowPos, id);
+        }
+    }
+    scheduleRefresh();
+    updateCell(cells_[std::size_t(index)]);
+}
+
+void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
+    auto& cell = cells_[std::size_t(index)];
+    const SoundButton pad = cell.pad;
+    const bool endedOnSource = store_.boardMoveSourceId() == pad.id;
+    const bool isShort =
+        !cell.pointer.pressStartedAt || store_.clock().uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
+    const double moved = length(translation);
+    store_.cancelBoardMoveArmTimer();
+    updateCell(cell);
+    cell.pointer.pressFingerDown = false;
+    cell.pointer.pressStartedAt.reset();
+    cell.pointer.isMoveDragging = false;
+    cell.pointer.moveDragTranslation = {};
+    cell.pointer.pressed = false;
+    scheduleRefresh();
+    if (cell.look.isEmptySlot) return;
+    if (endedOnSource) {
+        cell.pointer.suppressNextPrimaryClick = true;
+        if (moved >= kDragThreshold)
+            store_.completeBoardMoveDrag(pad.id, windowPos);
+        else
+            store_.setStatusMessage(kSourceHint);
+        return;
+    }
+    if (!isShort) return;
+    if (const auto source = store_.boardMoveSourceId()) {
+        store_.proposeBoardCueRelocation(*source, pad.id);
+        return;
+    }
+    store_.padPrimaryAction(pad);
+}
+
+void PadGridView::singleClick(int index) {
+    auto& cell = cells_[std::size_t(index)];
+    if (cell.pointer.isMoveDragging) return;
+    if (cell.pointer.suppressNextPrimaryClick) {
+        cell.pointer.suppressNextPrimaryClick = false;
+        return;
+    }
+    const auto source = store_.boardMoveSourceId();
+    if (source && *source != cell.pad.id) store_.proposeBoardCueRelocation(*source, cell.pad.id);
+}
+
+void PadGridView::doubleClick(int index) {
+    const auto& cell = cells_[std::size_t(index)];
+    if (store_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
+    const SoundButton pad = cell.pad;
+    store_.setSelectedButtonId(pad.id);
+    store_.refreshBroadcastWaveform();
+    if (store_.instantPlay()) {
+        store_.setEditingButton(pad);
+        store_.setShown(AppStore::Sheet::showAEM, true);
+    } else {
+        store_.fire(pad);
+    }
+}
+
+void PadGridView::cancelPress() {
+    store_.cancelBoardMoveArmTimer();
+    for (auto& c : cells_) {
+        if (!c.pointer.pressFingerDown && !c.pointer.pressed) continue;
+        updateCell(c);
+        c.pointer.pressFingerDown = false;
+        c.pointer.pressStartedAt.reset();
+        c.pointer.isMoveDragging = false;
+        c.pointer.moveDragTranslation = {};
+        c.pointer.pressed = false;
+    }
+    pressIndex_ = -1;
+    scheduleRefresh();
+}
+
+// ---- Context menu -----------------------------------------------------------------------------------------
+
+QMenu* PadGridView::contextMenuFor(int index, QWidget* parent) {
+    if (index < 0 || index >= int(cells_.size())) return nullptr;
+    const auto& cell = cells_[std::size_t(index)];
+    return buildPadTileMenu(store_, cell.pad, cell.look.isEmptySlot, parent ? parent : this,
+                            [this](const Uuid& id) { pickFile(id); });
+}
+
+void PadGridView::contextMenuEvent(QContextMenuEvent* e) {
+    const int i = cellAt(e->pos());
+    if (i < 0) return;
+    QMenu* menu = contextMenuFor(i);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void PadGridView::pickFile(const Uuid& padId) {
+    StoreFilePanel panel;
+    panel.title = "Assign Audio File";
+    panel.extensions = {"wav", "mp3", "aif", "aiff", "flac", "ogg", "m4a", "aac", "caf"};
+    const auto file = store_.prompter().openFile(panel);
+    if (file) store_.assignFile(padId, *file, false);
+}
+
+// ---- File drops -------------------------------------------------------------------------------------------
+
+void PadGridView::setDropTarget(int index) {
+    if (index == dropIndex_) return;
+    if (dropIndex_ >= 0 && dropIndex_ < int(cells_.size()))
+        cells_[std::size_t(dropIndex_)].pointer.dropTargeted = false;
+    dropIndex_ = index;
+    if (index >= 0) cells_[std::size_t(index)].pointer.dropTargeted = true;
+    scheduleRefresh();
+}
+
+void PadGridView::dragEnterEvent(QDragEnterEvent* e) {
+    if (!e->mimeData() || !dropCarriesLocalFiles(*e->mimeData())) return e->ignore();
+    e->acceptProposedAction();
+    setDropTarget(cellAt(e->position()));
+}
+
+void PadGridView::dragMoveEvent(QDragMoveEvent* e) {
+    const int i = cellAt(e->position());
+    setDropTarget(i);
+    if (i >= 0)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void PadGridView::dragLeaveEvent(QDragLeaveEvent*) { setDropTarget(-1); }
+
+void PadGridView::dropEvent(QDropEvent* e) {
+    const int i = cellAt(e->position());
+    setDropTarget(-1);
+    if (i < 0 || !e->mimeData()) return e->ignore();
+    auto files = localFilesFromDrop(*e->mimeData());
+    if (files.empty()) return e->ignore();
+    e->acceptProposedAction();
+    const Uuid padId = cells_[std::size_t(i)].pad.id;
+    store_.handleExternalDrop(files, padId);
+}
+
+} // namespace qv

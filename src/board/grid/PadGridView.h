@@ -1,0 +1,126 @@
+#pragma once
+// The board's pad grid: the current page's pads as tiles sized to fill the space, painted from cached
+// cards with the sounding pads' rings and levels over them on the interface's frame timer. The tiles'
+// presses, clicks, holds, drags and file drops go to the store (select, fire, move mode, relocation,
+// file assignment); the grid keeps only pointer state per grid position and reports every tile's frame
+// in window coordinates for the store's move-mode hit tests.
+//
+// Threads: main thread.
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "board/grid/PadGridLayout.h"
+#include "board/grid/PadTileLook.h"
+#include "engine/core/EngineClock.h"
+
+class QMenu;
+class QVariantAnimation;
+
+namespace qv {
+
+class AppStore;
+
+class PadGridView final : public QWidget {
+    Q_OBJECT
+public:
+    /// How long a press may last and still be a click, and how far the move source must be dragged
+    /// before it follows the pointer.
+    static constexpr double kClickWindow = 0.35;
+    static constexpr double kDragThreshold = 6;
+
+    PadGridView(AppStore& store, QWidget* parent = nullptr);
+    ~PadGridView() override;
+
+    /// Brings the tiles up to date with the store at once (otherwise done once per event-loop turn).
+    void refresh();
+
+    // Read by tests and benchmarks.
+    int tileCount() const { return int(cells_.size()); }
+    /// The tile's laid-out rectangle in this widget's coordinates (empty for an index out of range).
+    QRectF tileRect(int index) const;
+    /// The index of the tile showing the pad, or -1.
+    int indexOf(const Uuid& padId) const;
+    const SoundButton& padAt(int index) const { return cells_.at(std::size_t(index)).pad; }
+    const PadTileLook& lookAt(int index) const { return cells_.at(std::size_t(index)).look; }
+    const PadTilePointer& pointerAt(int index) const { return cells_.at(std::size_t(index)).pointer; }
+    QSizeF cellSize() const { return cell_; }
+    /// Times a tile's card was painted into its cache since the grid was made.
+    int cardRenders() const { return cardRenders_; }
+    /// The context menu of a tile, built fresh; the caller owns it.
+    QMenu* contextMenuFor(int index, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dragLeaveEvent(QDragLeaveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    struct Cell {
+        SoundButton pad;
+        PadTileLook look;
+        PadTilePointer pointer;
+        bool missingFile = false;
+        QRectF rect;
+        QPixmap card;
+        bool cardValid = false;
+        /// The scale drawn now: it follows the look's scale along the press curve.
+        double shownScale = 1;
+        QPointer<QVariantAnimation> scaleAnimation;
+    };
+
+    void scheduleRefresh();
+    void refreshMissingFiles();
+    void layoutCells();
+    void reportFrames();
+    /// Where the tile is drawn now: scaled about its centre and, while dragged as the move source,
+    /// moved with the pointer.
+    QRectF visualRect(const Cell& cell) const;
+    void updateCell(const Cell& cell);
+    void animateScale(int index, double from);
+    void onFrame();
+    int cellAt(QPointF pos) const;
+    QPointF toWindow(QPointF pos) const;
+    QRectF container() const;
+
+    // The press recogniser of a tile with content, and the click handlers.
+    void pressChanged(int index, QPointF translation, QPointF windowPos);
+    void pressEnded(int index, QPointF translation, QPointF windowPos);
+    void singleClick(int index);
+    void doubleClick(int index);
+    void cancelPress();
+    void setDropTarget(int index);
+    void pickFile(const Uuid& padId);
+
+    AppStore& store_;
+    PadBoardState board_;
+    std::vector<Cell> cells_;
+    std::optional<Uuid> pageId_;
+    PadGridLayout layout_;
+    QSizeF cell_;
+    std::optional<QSizeF> heldCell_;
+    bool refreshPending_ = false;
+    bool missingDirty_ = true;
+    int cardRenders_ = 0;
+    /// The press in progress: its tile and where it began (widget coordinates).
+    int pressIndex_ = -1;
+    QPointF pressOrigin_;
+    bool pressOnEmpty_ = false;
+    int dropIndex_ = -1;
+    QMetaObject::Connection frameLink_;
+};
+
+} // namespace qv

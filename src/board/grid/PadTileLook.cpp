@@ -1,0 +1,125 @@
+#include "board/grid/PadTileLook.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/theme/PadTileTheme.h"
+#include "shell/theme/QVChrome.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+    return std::string(begin, end);
+}
+
+bool contains(const std::string& text, const std::string& term) {
+    return lowered(text).find(term) != std::string::npos;
+}
+
+} // namespace
+
+PadBoardState PadBoardState::from(const AppStore& store) {
+    PadBoardState s;
+    s.searchTerm = lowered(trimmed(store.searchText()));
+    s.selectedId = store.selectedButtonId();
+    s.moveSourceId = store.boardMoveSourceId();
+    s.moveHoverTargetId = store.boardMoveHoverTargetId();
+    s.playing = store.audiblyPlayingButtonIds();
+    s.instantPlay = store.instantPlay();
+    s.showSubtitle = store.boardShowSubtitle();
+    s.showDuration = store.boardShowDuration();
+    s.showHotkey = store.boardShowHotkey();
+    s.padKeysEnabled = store.padKeyCommandsEnabled();
+    s.fontSize = store.boardPadFontSize();
+    s.theme = store.theme();
+    return s;
+}
+
+bool padMatchesSearch(const SoundButton& pad, const std::string& term) {
+    if (term.empty()) return true;
+    if (!pad.filePath && pad.kind != ButtonKind::placeholder) return false;
+    return contains(pad.title, term) || contains(pad.subtitle, term) || (pad.hotkey && contains(*pad.hotkey, term));
+}
+
+PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& board, const PadTilePointer& pointer,
+                                bool missingFile) {
+    PadTileLook l;
+    const QColor accent = themeColor(board.theme.accent);
+    l.searchMatch = padMatchesSearch(pad, board.searchTerm);
+    l.selected = board.selectedId == pad.id;
+    l.isMoveSource = board.moveSourceId == pad.id;
+    l.moveModeActive = board.moveSourceId.has_value();
+    l.isHoverDropTarget = pointer.dropTargeted || board.moveHoverTargetId == pad.id;
+    l.playing = board.playing.count(pad.id) != 0;
+    if (l.moveModeActive)
+        l.dimOthers = !l.isMoveSource && !l.isHoverDropTarget;
+    else
+        l.dimOthers = !board.instantPlay && board.selectedId && !l.selected && !l.playing;
+    const bool hasFilePath = pad.filePath && !pad.filePath->empty();
+    l.isEmptySlot = !hasFilePath && pad.kind != ButtonKind::placeholder && pad.title.empty();
+    l.missingFile = missingFile && !l.isEmptySlot;
+
+    if (pad.kind == ButtonKind::placeholder)
+        l.background = PadTilePalette::placeholder;
+    else if (l.playing)
+        l.background = themeColor(board.theme.btnPlay);
+    else if (l.selected && !board.instantPlay)
+        l.background = withAlpha(accent, PadTileMetrics::armedBackgroundOpacity);
+    else if (pad.kind == ButtonKind::light)
+        l.background = PadTilePalette::light;
+    else if (pad.kind == ButtonKind::video)
+        l.background = PadTilePalette::video;
+    else if (pad.kind == ButtonKind::midi)
+        l.background = PadTilePalette::midi;
+    else
+        l.background = l.isEmptySlot ? PadTilePalette::emptySlot : themeColor(board.theme.btnIdle);
+
+    l.titleLabel = pad.kind == ButtonKind::placeholder || pad.title.empty() ? " " : pad.title;
+
+    if (l.isHoverDropTarget && l.moveModeActive) {
+        l.stroke = accent;
+        l.strokeWidth = 2.5;
+    } else if (l.isMoveSource) {
+        l.stroke = withAlpha(accent, 0.9);
+        l.strokeWidth = 2;
+    } else if (l.selected) {
+        l.stroke = accent;
+        l.strokeWidth = 2;
+    } else {
+        l.stroke = Qt::transparent;
+    }
+
+    if (l.isMoveSource)
+        l.badge = "MOVE";
+    else if (l.selected && !board.instantPlay)
+        l.badge = "ARMED";
+
+    l.shownLength = std::max(0.0, pad.markOut.value_or(pad.duration) - pad.markIn);
+    l.scale = l.isMoveSource ? PadTileMetrics::moveSourceScale : pointer.pressed ? PadTileMetrics::pressedScale : 1.0;
+    if (!l.searchMatch)
+        l.opacity = PadTileMetrics::unmatchedOpacity;
+    else
+        l.opacity = l.dimOthers ? PadTileMetrics::dimmedOpacity : 1.0;
+    l.stacking = l.isMoveSource || pointer.isMoveDragging ? 40 : l.isHoverDropTarget ? 10 : 0;
+
+    l.showSubtitle = board.showSubtitle && !pad.subtitle.empty();
+    l.showLength = board.showDuration && !l.isEmptySlot;
+    l.showLoop = !l.isEmptySlot && pad.loop;
+    l.showMidi = !l.isEmptySlot && pad.midi && (pad.midi->inNote || pad.midi->inCC);
+    l.showHotkey = board.showHotkey && board.padKeysEnabled && pad.hotkey && !l.isEmptySlot;
+    l.showVideo = pad.kind == ButtonKind::video;
+    return l;
+}
+
+} // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// The context menu of a pad tile, built by a function so that tests read and trigger its actions without
+// opening it. Every action is a store call with the pad's id or value.
+#include <functional>
+
+#include "model/SoundButton.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv {
+
+class AppStore;
+
+/// The menu of `pad` as the tile shows it now; `pickFile` runs the file panel for a pad id.
+QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlot, QWidget* parent,
+                        std::function<void(const Uuid&)> pickFile);
+
+} // namespace qv

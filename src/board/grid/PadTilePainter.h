@@ -1,0 +1,34 @@
+#pragma once
+// Paints one pad tile with QPainter: the card (background, outline, move marker, texts, badges, icons)
+// is painted once into a cached pixmap; the progress ring and level of a sounding pad are painted over
+// it on every interface frame.
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+
+#include "board/grid/PadTileLook.h"
+#include "model/SoundButton.h"
+
+namespace qv {
+
+class PadTilePainter {
+public:
+    PadTilePainter() = delete;
+
+    /// Room around the card inside a cached pixmap, for the half of the outline that lies outside.
+    static constexpr double kBleed = 2;
+
+    /// The card at `size` (the tile's laid-out size), drawn with its top-left corner at `origin`.
+    static void paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad, const PadTileLook& look,
+                          const PadBoardState& board);
+    /// The card in a pixmap of size + 2 × kBleed, at `dpr`.
+    static QPixmap renderCard(QSizeF size, double dpr, const SoundButton& pad, const PadTileLook& look,
+                              const PadBoardState& board);
+    /// The moving parts of a sounding pad: a ring of `progress` (0…1) in the top-right corner and a bar
+    /// of `level` (0…1, meter scale) along the bottom edge.
+    static void paintLive(QPainter& p, const QRectF& tile, double progress, double level);
+    /// The move source's glow in `accent`, under the card.
+    static void paintShadow(QPainter& p, const QRectF& tile, const QColor& accent);
+};
+
+} // namespace qv

@@ -1,0 +1,29 @@
+#pragma once
+// The interface's one frame timer: meters, playheads and progress rings repaint on its ticks (30 per
+// second) and read the latest published values then, instead of repainting on every engine update. It
+// runs on the store's clock, so tests step it with the manual clock.
+#include <QObject>
+
+#include "engine/core/EngineClock.h"
+
+namespace qv {
+
+class AppStore;
+
+class InterfaceFrames final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kInterval = 1.0 / 30;
+
+    /// The store's timer, made on first use and owned by the store.
+    static InterfaceFrames& of(AppStore& store);
+
+signals:
+    void frame();
+
+private:
+    explicit InterfaceFrames(AppStore& store);
+    engine::WorkItemPtr timer_;
+};
+
+} // namespace qv

@@ -1,0 +1,180 @@
+// Presses on tiles as the operator makes them: a click selects or fires, a double click fires or opens
+// the cue editor, a one-second hold picks a pad up, a drag or a tap moves, swaps or replaces it (with
+// the cue-stack steps following their cues), and a press that is neither does nothing.
+#include <gmock/gmock.h>
+
+#include "GridTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Gestures : GridFixture {
+    SoundButton a, b;
+    void SetUp() override {
+        GridFixture::SetUp();
+        a = rig.cachedPad(0, "Alpha", 0.25f, 3.0);
+        b = rig.cachedPad(1, "Bravo", 0.5f, 3.0);
+        settle();
+    }
+    bool playing(const SoundButton& pad) const { return s->engine().isButtonPlaying(pad.id); }
+};
+
+TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
+    click(0);
+    EXPECT_EQ(s->selectedButtonId(), a.id);
+    EXPECT_TRUE(playing(a));
+    s->stopAllSounds(false);
+    rig.advance(0.1);
+
+    s->setInstantPlay(false);
+    click(1);
+    EXPECT_EQ(s->selectedButtonId(), b.id);
+    EXPECT_FALSE(playing(b));
+    EXPECT_EQ(s->statusMessage(), "Armed · Bravo · Space to fire");
+    EXPECT_EQ(grid->lookAt(1).badge, "ARMED");
+}
+
+TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
+    s->setInstantPlay(false);
+    doubleClick(1);
+    EXPECT_TRUE(playing(b)) << "instant play off: the double click fires";
+    EXPECT_EQ(s->engine().voices().size(), 1u) << "once";
+    EXPECT_FALSE(s->isShown(AppStore::Sheet::showAEM));
+    s->stopAllSounds(false);
+    rig.advance(0.1);
+
+    s->setInstantPlay(true);
+    doubleClick(0);
+    EXPECT_TRUE(s->isShown(AppStore::Sheet::showAEM));
+    ASSERT_TRUE(s->editingButton());
+    EXPECT_EQ(s->editingButton()->id, a.id);
+}
+
+TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {
+    // Released after half a second: neither a click nor a move.
+    hold(0, 0.5);
+    release(centre(0));
+    settle();
+    EXPECT_FALSE(playing(a));
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->statusMessage(), "Hold to move “Alpha”…");
+    rig.advance(1.0);
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt) << "the arm was cancelled at the release";
+
+    // A full second: the pad is the move source; releasing without a drag keeps it armed.
+    hold(0, 1.0);
+    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(grid->lookAt(0).badge, "MOVE");
+    release(centre(0));
+    settle();
+    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->statusMessage(), "MOVE · hold 1s, then drag onto another pad — or tap a destination");
+    EXPECT_TRUE(grid->pointerAt(0).suppressNextPrimaryClick);
+    EXPECT_FALSE(playing(a));
+
+    // A click on the source does not fire it.
+    click(0);
+    EXPECT_FALSE(playing(a));
+    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    savePng(*grid, "move_source");
+}
+
+TEST_F(Gestures, DraggingOntoAnEmptyPadMovesTheCueAndItsStepsFollow) {
+    const auto step = rig.addStep(a);
+    const Uuid emptyId = rig.pad(5).id;
+    hold(0, 1.0);
+    dragTo(centre(0) + QPoint(4, 0));
+    settle();
+    EXPECT_FALSE(grid->pointerAt(0).isMoveDragging) << "below 6 points the tile stays";
+    dragTo(centre(5));
+    settle();
+    EXPECT_TRUE(grid->pointerAt(0).isMoveDragging);
+    EXPECT_EQ(s->boardMoveHoverTargetId(), emptyId);
+    EXPECT_EQ(grid->lookAt(5).strokeWidth, 2.5);
+    savePng(*grid, "move_drag");
+    release(centre(5));
+    settle();
+
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(rig.pad(5).title, "Alpha");
+    EXPECT_EQ(rig.pad(5).id, emptyId) << "ids stay with their slots";
+    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(0)));
+    EXPECT_EQ(s->show().stacks->front().steps.front().id, step.id);
+    EXPECT_EQ(s->show().stacks->front().steps.front().buttonId, emptyId) << "the step follows its cue";
+}
+
+TEST_F(Gestures, DraggingOntoAFilledPadAsksAndSwaps) {
+    rig.prompter->alertAnswers = {"Swap"};
+    hold(0, 1.0);
+    dragTo(centre(1));
+    release(centre(1));
+    settle();
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Pad already has a cue");
+    EXPECT_EQ(rig.pad(0).title, "Bravo");
+    EXPECT_EQ(rig.pad(1).title, "Alpha");
+}
+
+TEST_F(Gestures, DraggingOntoNothingKeepsTheMoveArmed) {
+    hold(0, 1.0);
+    dragTo(QPoint(2, 2));
+    release(QPoint(2, 2));
+    settle();
+    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
+}
+
+TEST_F(Gestures, TappingADestinationReplacesOrMovesWithoutFiringIt) {
+    // A filled destination: Replace… then its confirmation.
+    rig.prompter->alertAnswers = {"Replace…", "Replace"};
+    hold(0, 1.0);
+    release(centre(0));
+    click(1);
+    EXPECT_FALSE(playing(b)) << "a tap in move mode is a destination, not a fire";
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    EXPECT_EQ(rig.pad(1).title, "Alpha");
+    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(0)));
+
+    // An empty destination takes the pad on a plain click (the press handler is off on empty slots).
+    hold(1, 1.0);
+    release(centre(1));
+    click(7);
+    EXPECT_EQ(rig.pad(7).title, "Alpha");
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+}
+
+TEST_F(Gestures, AClickOnAnEmptySlotNeitherSelectsNorFires) {
+    click(9);
+    EXPECT_EQ(s->selectedButtonId(), std::nullopt);
+    EXPECT_FALSE(s->engine().isPlaying());
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+}
+
+TEST_F(Gestures, WhileAudioPlaysAHoldIsRefusedButAClickStillActs) {
+    s->setPadSecondPress(PadSecondPressAction::stop);
+    click(0);
+    ASSERT_TRUE(playing(a));
+    rig.advance(0.2);
+    press(centre(0));
+    settle();
+    EXPECT_EQ(s->statusMessage(), "Stop active playback before moving cues");
+    release(centre(0));
+    settle();
+    rig.advance(1.5); // the default fade-out
+    EXPECT_FALSE(playing(a)) << "the second click took the pad's second-press action";
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+}
+
+TEST_F(Gestures, ALostPressCancelsThePendingHold) {
+    press(centre(0));
+    settle();
+    grid->hide();
+    rig.advance(1.2);
+    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_FALSE(grid->pointerAt(0).pressFingerDown);
+}
+
+} // namespace
+} // namespace qv::test

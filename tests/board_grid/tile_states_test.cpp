@@ -1,0 +1,233 @@
+// What a tile shows in each state: the derived look (colours, outline, badge, opacity, items) from the
+// pad, the store and the tile's pointer, and the painted result on a rendered page.
+#include "GridTestSupport.h"
+#include "board/grid/PadTileLook.h"
+#include "shell/theme/PadTileTheme.h"
+#include "shell/theme/QVChrome.h"
+
+namespace qv::test {
+namespace {
+
+SoundButton soundPad(const std::string& title) {
+    SoundButton b;
+    b.title = title;
+    b.filePath = "/media/" + title + ".wav";
+    b.duration = 10;
+    return b;
+}
+
+struct LookRules : ::testing::Test {
+    PadBoardState board;
+    LookRules() { board.theme = BoardTheme::resolve("gridline"); }
+    PadTileLook look(const SoundButton& b, PadTilePointer pointer = {}) const {
+        return PadTileLook::derive(b, board, pointer, false);
+    }
+    QColor accent() const { return themeColor(board.theme.accent); }
+};
+
+TEST_F(LookRules, ArmedPadDimsTheOthersButNeverAPlayingOne) {
+    const auto a = soundPad("A"), other = soundPad("B"), playing = soundPad("C");
+    board.instantPlay = false;
+    board.selectedId = a.id;
+    board.playing = {playing.id};
+    const auto la = look(a);
+    EXPECT_EQ(la.badge, "ARMED");
+    EXPECT_EQ(la.background, withAlpha(accent(), 0.38));
+    EXPECT_EQ(la.stroke, accent());
+    EXPECT_EQ(la.strokeWidth, 2);
+    EXPECT_EQ(la.opacity, 1);
+    EXPECT_EQ(look(other).opacity, 0.38);
+    EXPECT_EQ(look(playing).opacity, 1);
+    EXPECT_EQ(look(playing).background, themeColor(board.theme.btnPlay));
+
+    // Playing and armed: the playing colour wins, the badge stays.
+    board.playing.insert(a.id);
+    EXPECT_EQ(look(a).background, themeColor(board.theme.btnPlay));
+    EXPECT_EQ(look(a).badge, "ARMED");
+
+    // Instant play on: the kind colour with the outline, no badge, nothing dimmed.
+    board.instantPlay = true;
+    board.playing.clear();
+    EXPECT_EQ(look(a).background, themeColor(board.theme.btnIdle));
+    EXPECT_EQ(look(a).strokeWidth, 2);
+    EXPECT_EQ(look(a).badge, "");
+    EXPECT_EQ(look(other).opacity, 1);
+}
+
+TEST_F(LookRules, MoveModeMarksSourceAndTargetAndDimsTheRest) {
+    const auto a = soundPad("A"), b = soundPad("B"), c = soundPad("C");
+    board.moveSourceId = a.id;
+    board.moveHoverTargetId = b.id;
+    const auto la = look(a), lb = look(b), lc = look(c);
+    EXPECT_EQ(la.badge, "MOVE");
+    EXPECT_EQ(la.stroke, withAlpha(accent(), 0.9));
+    EXPECT_EQ(la.scale, 1.04);
+    EXPECT_EQ(la.stacking, 40);
+    EXPECT_EQ(lb.strokeWidth, 2.5);
+    EXPECT_EQ(lb.stacking, 10);
+    EXPECT_EQ(lb.opacity, 1);
+    EXPECT_EQ(lc.opacity, 0.38);
+
+    // A file dragged over a tile outside move mode raises it but draws no outline.
+    board.moveSourceId.reset();
+    board.moveHoverTargetId.reset();
+    PadTilePointer over;
+    over.dropTargeted = true;
+    EXPECT_EQ(look(c, over).strokeWidth, 0);
+    EXPECT_EQ(look(c, over).stacking, 10);
+    PadTilePointer pressed;
+    pressed.pressed = true;
+    EXPECT_EQ(look(c, pressed).scale, 0.97);
+}
+
+TEST_F(LookRules, SearchKindsAndItems) {
+    board.searchTerm = "kick";
+    SoundButton titled;
+    titled.title = "Kick";
+    EXPECT_EQ(look(titled).opacity, 0.28) << "a pad without a file path and not a placeholder never matches";
+    SoundButton placeholder;
+    placeholder.kind = ButtonKind::placeholder;
+    placeholder.title = "KICK OFF";
+    EXPECT_TRUE(look(placeholder).searchMatch);
+    EXPECT_EQ(look(placeholder).titleLabel, " ");
+    EXPECT_EQ(look(placeholder).background, PadTilePalette::placeholder);
+    SoundButton emptyPath;
+    emptyPath.filePath = "";
+    emptyPath.hotkey = "k";
+    board.searchTerm = "k";
+    EXPECT_TRUE(look(emptyPath).searchMatch) << "an empty file path still counts as one";
+    EXPECT_TRUE(look(emptyPath).isEmptySlot);
+    EXPECT_FALSE(look(emptyPath).showHotkey) << "empty slots show no items";
+    board.searchTerm = "";
+
+    auto video = soundPad("Clip");
+    video.kind = ButtonKind::video;
+    EXPECT_EQ(look(video).background, PadTilePalette::video);
+    EXPECT_TRUE(look(video).showVideo);
+    auto midi = soundPad("Hit");
+    midi.kind = ButtonKind::midi;
+    EXPECT_EQ(look(midi).background, PadTilePalette::midi);
+    EXPECT_FALSE(look(midi).showMidi) << "no input note or controller";
+    midi.midi->outNote = 60;
+    EXPECT_FALSE(look(midi).showMidi) << "output settings alone show nothing";
+    midi.midi->inCC = 7;
+    EXPECT_TRUE(look(midi).showMidi);
+
+    auto marks = soundPad("Marks");
+    marks.markIn = 5;
+    marks.markOut = 3;
+    EXPECT_EQ(look(marks).shownLength, 0);
+    marks.markOut.reset();
+    EXPECT_EQ(look(marks).shownLength, 5);
+
+    auto keyed = soundPad("Keyed");
+    keyed.hotkey = "q";
+    EXPECT_TRUE(look(keyed).showHotkey);
+    board.padKeysEnabled = false;
+    EXPECT_FALSE(look(keyed).showHotkey) << "needs both the hotkey display and pad keys";
+}
+
+// The painted page: each state shows where it should, measured on the rendered pixels.
+struct TileRender : GridFixture {
+    /// The colour in the middle of the tile's left edge, inside the outline (clear of the text).
+    /// As 8-bit RGB, so that it compares with a palette colour however that was made.
+    QRgb backgroundAt(const QImage& image, int index) const {
+        const QRectF r = grid->tileRect(index);
+        const double dpr = image.devicePixelRatio();
+        return image.pixelColor(QPoint(int((r.left() + 4) * dpr), int(r.center().y() * dpr))).rgb();
+    }
+    /// Pixels of the tile for which `match` holds.
+    int countWhere(const QImage& image, int index, const std::function<bool(const QColor&)>& match) const {
+        const double dpr = image.devicePixelRatio();
+        const QRect r = QRectF(grid->tileRect(index).topLeft() * dpr, grid->tileRect(index).size() * dpr).toRect();
+        int n = 0;
+        for (int y = r.top(); y < r.bottom(); ++y)
+            for (int x = r.left(); x < r.right(); ++x)
+                n += match(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    int countNear(const QImage& image, int index, QColor colour, int tolerance = 24) const {
+        return countWhere(image, index, [&](const QColor& c) {
+            return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                       std::abs(c.blue() - colour.blue()) <
+                   tolerance;
+        });
+    }
+    /// Strongly red pixels: the loop icon's colour, anti-aliased.
+    int countReddish(const QImage& image, int index) const {
+        return countWhere(image, index, [](const QColor& c) {
+            return c.red() > 140 && c.red() > c.green() + 50 && c.red() > c.blue() + 50;
+        });
+    }
+};
+
+TEST_F(TileRender, EveryStateOnOnePage) {
+    const auto theme = s->theme();
+    rig.cachedPad(0, "Walk On", 0.5f, 4.0);
+    rig.soundPad(1, "Gone", (rig.media / "gone.wav").string(), 3.0);
+    rig.editPad(2, [&](SoundButton& b) {
+        b.title = "Horn";
+        b.filePath = rig.tone("horn.wav", 0.3f, 2.0);
+        b.duration = 2.0;
+        b.loop = true;
+        b.hotkey = "h";
+        b.midi->inNote = 60;
+        b.subtitle = "Home goal";
+    });
+    rig.editPad(3, [&](SoundButton& b) {
+        b.kind = ButtonKind::video;
+        b.title = "Intro Clip";
+    });
+    rig.editPad(4, [&](SoundButton& b) {
+        b.kind = ButtonKind::midi;
+        b.title = "Lights Cue";
+    });
+    rig.editPad(5, [&](SoundButton& b) {
+        b.kind = ButtonKind::placeholder;
+        b.title = "SECTION";
+    });
+    rig.cachedPad(6, "Selected", 0.2f, 5.0);
+    settle();
+
+    s->fire(rig.pad(0));
+    rig.advance(1.0); // a quarter of the way in; the interface timer has ticked
+    s->setSelectedButtonId(rig.pad(6).id);
+    settle();
+    const QImage image = savePng(*grid, "tile_states");
+
+    EXPECT_EQ(backgroundAt(image, 0), themeColor(theme.btnPlay).rgb()) << "playing";
+    EXPECT_GT(countNear(image, 0, QColor(255, 255, 255), 30), 40) << "progress ring, level bar and dot are drawn";
+    EXPECT_GT(countNear(image, 1, PadTilePalette::missing), 12) << "the missing-file mark";
+    EXPECT_GT(countReddish(image, 2), 6) << "the loop icon";
+    EXPECT_EQ(backgroundAt(image, 3), PadTilePalette::video.rgb());
+    EXPECT_EQ(backgroundAt(image, 4), PadTilePalette::midi.rgb());
+    EXPECT_EQ(backgroundAt(image, 5), PadTilePalette::placeholder.rgb());
+    EXPECT_EQ(backgroundAt(image, 6), themeColor(theme.btnIdle).rgb()) << "selected with instant play keeps its colour";
+    EXPECT_GT(countNear(image, 6, themeColor(theme.accent)), 100) << "with the accent outline";
+    EXPECT_EQ(backgroundAt(image, 8), PadTilePalette::emptySlot.rgb());
+
+    // Instant play off: the selection is armed and the idle pads dim against the panel.
+    s->setInstantPlay(false);
+    settle();
+    const QImage armed = savePng(*grid, "tile_states_armed");
+    EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));
+    EXPECT_NE(backgroundAt(armed, 3), PadTilePalette::video.rgb()) << "dimmed";
+    EXPECT_EQ(backgroundAt(armed, 0), themeColor(theme.btnPlay).rgb()) << "a playing pad is never dimmed";
+}
+
+TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
+    rig.cachedPad(0, "One", 0.5f, 2.0);
+    rig.cachedPad(1, "Two", 0.5f, 2.0);
+    settle();
+    grid->grab();
+    const int before = grid->cardRenders();
+    s->setSelectedButtonId(rig.pad(1).id);
+    settle();
+    grid->grab();
+    EXPECT_EQ(grid->cardRenders() - before, 1) << "one card re-rendered for one selection";
+    grid->grab();
+    EXPECT_EQ(grid->cardRenders() - before, 1) << "an unchanged page paints from its caches";
+}
+
+} // namespace
+} // namespace qv::test

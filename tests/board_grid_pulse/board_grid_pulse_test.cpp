@@ -1,0 +1,132 @@
+// A mouse click on a pad tile, with the store on the private PulseAudio server of `make test` and its
+// house routed to a null sink of this test's own: the pad's tone is recorded from the sink's monitor.
+// Without a server the test fails.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "board/grid/PadGridView.h"
+#include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
+#include "pulse/MonitorRecorder.h"
+#include "pulse/PulseTestSupport.h"
+#include "shell/theme/QVMotion.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+namespace qv::test {
+namespace {
+
+using audiohw::test::MonitorRecorder;
+using audiohw::test::PrivateSink;
+using audiohw::test::toneLevel;
+
+constexpr double kToneHz = 1000; // whole cycles in every 480-frame window at 48 kHz
+constexpr float kLevel = 0.5f;
+
+bool waitFor(const std::function<bool()>& done, double seconds = 15) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        QTimer wake; // bounds each wait; the store's own timers wake the loop too
+        wake.setSingleShot(true);
+        wake.start(20);
+        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+/// The widget application, made before the rig would make a core one.
+struct GuiFirst {
+    GuiFirst() {
+        guiApp();
+        QVMotion::setAnimationsEnabled(false);
+    }
+};
+
+struct GridOnPulse : ::testing::Test {
+    GuiFirst gui;
+    StoreRig rig; // folders, settings and prompter of a test store
+    PrivateSink sink{"qv_grid", 2, "Grid"};
+    std::unique_ptr<AppStore> store;
+    TempFolder media;
+
+    void TearDown() override {
+        if (store) {
+            store->engine().hardStopPool(false);
+            store->waitForDraftWrites();
+        }
+        store.reset();
+    }
+};
+
+TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
+    std::string why;
+    ASSERT_TRUE(sink.load(&why)) << why;
+    std::string reason;
+    auto hw = audiohw::PulseAudioHardware::create(&reason);
+    ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
+    AppStoreOptions options;
+    options.hardware = hw;
+    options.prompter = rig.prompter;
+    store = std::make_unique<AppStore>(std::move(options));
+    auto& engine = store->engine();
+
+    std::optional<std::uint32_t> sinkId;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& d : engine.detailedOutputDevices())
+            if (d.uid == sink.uid()) sinkId = d.deviceID();
+        return sinkId.has_value();
+    })) << "the engine never listed the sink";
+    ASSERT_TRUE(engine.applyFullRouting(*sinkId, 2, std::nullopt, {}, {}));
+    ASSERT_TRUE(engine.setDeviceBufferFrames(1024, *sinkId)); // headroom on a busy machine
+    store->setVolumeNorm(false);
+    store->setMasterVolume(1.0f);
+
+    // A pad of the page plays a 1 kHz tone.
+    const auto path = media / "tone.wav";
+    std::vector<float> tone(48000 * 3);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = kLevel * float(std::sin(2 * M_PI * kToneHz * double(i) / 48000));
+    writeWav(path, {tone, tone}, 48000, 32, true);
+    store->editShow([&](ShowSet& show) {
+        const auto g = std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0));
+        auto& page = show.groups[g].pages[std::size_t(std::max<std::int64_t>(show.groups[g].selectedPageIndex, 0))];
+        auto& pad = page.buttons[0];
+        pad = SoundButton{pad.id};
+        pad.title = "Tone";
+        pad.filePath = path.string();
+        pad.duration = 3;
+        pad.effects.volume = 1.0f;
+    });
+    const Uuid padId = store->currentPage().buttons[0].id;
+
+    PadGridView grid(*store);
+    grid.resize(900, 500);
+    grid.show();
+    grid.refresh();
+
+    MonitorRecorder recorder;
+    std::string error;
+    const auto layout = hw->sinkChannelMap(*sinkId);
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &error)) << error;
+
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(0).center().toPoint());
+    ASSERT_TRUE(waitFor([&] { return engine.isButtonPlaying(padId); })) << "the click never started the pad";
+    const auto onset = recorder.waitForSound(0, 48000 / 2, std::chrono::seconds(10));
+    auto data = recorder.finish();
+    ASSERT_TRUE(onset) << "nothing reached the sink";
+    // Past the fade-in, the tone at its level on both channels.
+    const std::size_t from = *onset + 4800;
+    EXPECT_NEAR(toneLevel(data[0], from, 9600, kToneHz), kLevel, 0.1);
+    EXPECT_NEAR(toneLevel(data[1], from, 9600, kToneHz), kLevel, 0.1);
+}
+
+} // namespace
+} // namespace qv::test
