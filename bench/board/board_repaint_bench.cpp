@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "board/BoardParts.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVMotion.h"
@@ -75,7 +75,7 @@ int main() {
     // Everything drawn once and idle before the measured change.
     for (int i = 0; i < 10; ++i) {
         rig.advance(0.05);
-        BoardFrameClock::of(store).tick();
+        InterfaceFrames::of(store).tick();
         rig.settle();
         app.processEvents();
     }
@@ -86,7 +86,7 @@ int main() {
     rig.waitFor([&] { return store.engine().isButtonPlaying(pads[0].id); });
     rig.advance(0.05);
     store.engine().flushMeters();
-    BoardFrameClock::of(store).tick();
+    InterfaceFrames::of(store).tick();
     rig.settle();
     app.processEvents();
     app.removeEventFilter(&recorder);

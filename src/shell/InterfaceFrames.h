@@ -18,6 +18,9 @@ public:
     /// The store's timer, made on first use and owned by the store.
     static InterfaceFrames& of(AppStore& store);
 
+    /// Delivers one frame now (tests and benchmarks).
+    void tick() { emit frame(); }
+
 signals:
     void frame();
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "BoardTestSupport.h"
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/theme/QVButton.h"
@@ -190,7 +190,7 @@ TEST_F(InspectorTest, ItDrawsTheSelectedPadsOwnWaveformWhileAnotherPadSounds) {
     store().setSelectedButtonId(pads[1].id);
     ASSERT_TRUE(waitForPeaks(inspector));
     EXPECT_EQ(inspector.waveform()->peaks()->path, *pads[1].filePath);
-    BoardFrameClock::of(store()).tick();
+    InterfaceFrames::of(store()).tick();
     EXPECT_EQ(inspector.waveform()->progress(), 0.0) << "the selected pad is not playing";
 }
 

@@ -4,7 +4,7 @@
 #include <QSlider>
 
 #include "BoardTestSupport.h"
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/BoardParts.h"
 #include "board/modes/ModeStrip.h"
@@ -113,7 +113,7 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     const auto pads = padsWithAudio();
     store().setSelectedButtonId(pads[1].id);
     fireUntilSounding(pads[0]);
-    BoardFrameClock::of(store()).tick();
+    InterfaceFrames::of(store()).tick();
     EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().nowPlayingTitle());
     ASSERT_EQ(hero.wavePadId(), pads[0].id) << "the sounding pad, not the selected one";
     EXPECT_NE(hero.counter(1)->text(), "");
@@ -144,7 +144,7 @@ TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
         for (auto& b : s.groups[0].pages[0].buttons)
             b.filePath.reset();
     });
-    BoardFrameClock::of(store()).tick();
+    InterfaceFrames::of(store()).tick();
     EXPECT_EQ(hero.titleLabel()->text(), "—");
     EXPECT_EQ(hero.nextLabel()->text(), "Next  —");
     for (int i = 0; i < 3; ++i)
@@ -160,7 +160,7 @@ TEST_F(StageTest, MetersFollowTheOutputOnTheFrameClock) {
     fireUntilSounding(padsWithAudio()[0]);
     rig.advance(0.2);
     store().engine().flushMeters();
-    BoardFrameClock::of(store()).tick();
+    InterfaceFrames::of(store()).tick();
     EXPECT_GT(meters.shown().l + meters.shown().r, 0.0f);
 }
 
@@ -211,7 +211,7 @@ TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
     fireUntilSounding(pads[0]);
     rig.advance(0.3);
     store().engine().flushMeters();
-    BoardFrameClock::of(store()).tick();
+    InterfaceFrames::of(store()).tick();
     settle();
     const QImage image = test::savePng(root, "board_1440x900");
     EXPECT_LT(image.pixelColor(image.width() / 2, image.height() - 4).lightness(), 80);

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
 #include "engine/views/RealWaveformView.h"
@@ -157,7 +157,7 @@ RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(paren
         refresh();
     });
     connect(&store_.engine(), &AudioEngine::voicesChanged, this, &RightInspector::refresh);
-    connect(&BoardFrameClock::of(store_), &BoardFrameClock::frame, this, &RightInspector::refreshProgress);
+    connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
     refresh();
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"
 
@@ -28,7 +28,7 @@ float quantised(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 200.0f)
 LadderMeters::LadderMeters(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setFixedSize(40, 52);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&BoardFrameClock::of(store_), &BoardFrameClock::frame, this, &LadderMeters::sample);
+    connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &LadderMeters::sample);
 }
 
 void LadderMeters::sample() {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardFrameClock.h"
+#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
@@ -178,7 +178,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         connect(&store_, signal, this, &StageHero::refresh);
     connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] { store_.refreshBroadcastWaveform(); });
     connect(&store_.engine(), &AudioEngine::voicesChanged, this, &StageHero::onVoicesChanged);
-    connect(&BoardFrameClock::of(store_), &BoardFrameClock::frame, this, &StageHero::frame);
+    connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &StageHero::frame);
     refresh();
 }
 
