@@ -120,9 +120,8 @@ TEST_F(StackEditing, OnlyAChangeOfTheActiveStackEndsARunningSequence) {
     s->updateActiveStackNotes("n");
     s->setActiveStackDefaultContinue(StackContinueMode::afterEnd);
     EXPECT_TRUE(s->stackRunning());
-    for (const auto& change : std::vector<std::function<void()>>{[&] { s->addStack("S"); },
-                                                                  [&] { s->duplicateActiveStack(); },
-                                                                  [&] { s->deleteActiveStack(); }}) {
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { s->addStack("S"); }, [&] { s->duplicateActiveStack(); }, [&] { s->deleteActiveStack(); }}) {
         s->setStackRunning(true);
         change();
         EXPECT_FALSE(s->stackRunning());
