@@ -41,6 +41,15 @@ void StepListModel::refresh() {
     setRows(std::move(rows));
 }
 
+QVariant StepListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::ToolTipRole) return RowDiffModel::data(index, role);
+    const StepRow* r = rowAt(index.row());
+    if (!r) return {};
+    if (r->moveSource) return QStringLiteral("Drag onto another step or a stack in the left rail");
+    if (r->audible) return QStringLiteral("Playing");
+    return {};
+}
+
 int StepListModel::rowOf(const Uuid& stepId) const {
     for (std::size_t i = 0; i < rows().size(); ++i)
         if (rows()[i].key == stepId) return int(i);

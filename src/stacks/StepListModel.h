@@ -33,6 +33,7 @@ class StepListModel : public RowDiffModel<StepRow> {
 public:
     explicit StepListModel(AppStore& store, QObject* parent = nullptr);
     void refresh();
+    QVariant data(const QModelIndex& index, int role) const override;
     /// The model row of a step, or -1 when the filter hides it or it is not in the active stack.
     int rowOf(const Uuid& stepId) const;
 

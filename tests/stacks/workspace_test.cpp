@@ -12,11 +12,14 @@
 #include <cmath>
 
 #include "StacksTestSupport.h"
+#include "engine/views/RealWaveformView.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/SlideRail.h"
+#include "shell/widgets/VolumeFader.h"
 #include "stacks/GoStrip.h"
+#include "stacks/MasterMiniStrip.h"
 #include "stacks/StackRail.h"
 #include "stacks/StacksMenus.h"
 #include "stacks/StepInspector.h"
@@ -343,6 +346,36 @@ TEST_F(StacksWorkspaceTest, RendersTheDemoStackAtTheDefaultWindowSize) {
     settle();
     const QImage image = savePng(ws, "stacks_workspace");
     EXPECT_EQ(image.size(), QSize(1440, 860) * image.devicePixelRatio());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StacksWorkspaceTest, MiniStripSetsTheMasterAndOpensTheWaveformStudio) {
+    const auto pads = buildDemoStack(2);
+    auto& ws = show();
+    auto* mini = ws.column()->toolStrip()->miniStrip();
+    EXPECT_EQ(mini->masterText(), "87");
+    // Pressing at the far right sets the master to 1; the far left to 0.
+    QWidget* fader = mini->fader();
+    mouse(fader, QEvent::MouseButtonPress, QPoint(fader->width() + 20, fader->height() / 2));
+    EXPECT_FLOAT_EQ(store().masterVolume(), 1.0f);
+    EXPECT_EQ(mini->masterText(), "100");
+    mouse(fader, QEvent::MouseMove, QPoint(-30, fader->height() / 2));
+    EXPECT_FLOAT_EQ(store().masterVolume(), 0.0f);
+    EXPECT_EQ(mini->masterText(), "0");
+    // The standby step's pad is the board's selected pad; a double click opens the studio on it.
+    store().setStackPlayhead(1);
+    EXPECT_EQ(store().selectedButtonId(), pads[1].id);
+    QWidget* wave = mini->waveform();
+    QTest::mouseDClick(wave, Qt::LeftButton);
+    EXPECT_TRUE(store().isShown(AppStore::Sheet::showWaveformStudio));
+    EXPECT_EQ(store().waveformStudioButton()->id, pads[1].id);
+    // Tooltips of the rows come from the model.
+    store().beginStackMoveMode(store().activeStack()->steps[0].id, false);
+    EXPECT_EQ(list().stepModel()->data(list().stepModel()->index(0), Qt::ToolTipRole).toString(),
+              "Drag onto another step or a stack in the left rail");
 }
 
 } // namespace
