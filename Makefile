@@ -24,7 +24,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop entry and the show document type go into the user's share folder first.
 run: build
+	@./scripts/install-desktop.sh $(BUILD)/src/app/quorvales
 	./$(BUILD)/src/app/quorvales
 
 # Starts the private test services (PulseAudio and PipeWire servers with null sinks), runs CTest against

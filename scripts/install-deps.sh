@@ -21,6 +21,8 @@ packages=(
   librubberband-dev libfftw3-dev
   # audio devices and the private test server
   libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
+  # desktop integration: the launcher entry and the show document type (install-desktop.sh)
+  desktop-file-utils shared-mime-info
   # test fixtures (tone and file generation)
   sox libsox-fmt-all ffmpeg
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes

@@ -38,6 +38,10 @@
 //   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
 //   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
 //   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
+//   files/AppStoreDocuments.cpp        show documents: the open panel, opening, saving, recent projects
+//   files/AppStoreNewShow.cpp          new show, the leave and quit confirmations, replacing the show
+//   files/AppStoreProjectSave.cpp      the project sheet's side in the store, media collection, reveal
+//   files/AppStorePreviousSession.cpp  restoring the previous session
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -70,9 +74,11 @@
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
+#include "store/files/SaveProject.h"
 #include "store/history/DocumentHistory.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/persistence/ProjectPackage.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
 
@@ -655,6 +661,54 @@ public:
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
     void clearUndoHistory();
 
+    // ==== Show files and project folders (files/AppStoreDocuments.cpp, files/AppStoreNewShow.cpp,
+    // files/AppStoreProjectSave.cpp, files/AppStorePreviousSession.cpp)
+    /// The open panel (show documents, the legacy set files, JSON); the chosen file goes to openDocument.
+    void presentOpenPanel();
+    /// Opens a show document named by a path (the open panel, the command line, the file manager): only a
+    /// file of a type the open panel offers; a relative path is taken from the working folder.
+    void openDocument(const std::filesystem::path& path);
+    /// Makes the file the current show after the leave confirmation. The file is read and decoded first:
+    /// a file that cannot be opened changes nothing (playback, draft, previous session stay as they are).
+    void loadSet(const std::filesystem::path& file);
+    /// Writes the show to `url` (else to the show's file) atomically, copying outside media into the
+    /// project first with `copyMedia`. On failure the old file stays and the show is as before, apart
+    /// from media already collected. True when written.
+    bool saveSet(std::optional<std::filesystem::path> url, bool copyMedia);
+    /// Names the show after the file, then saves there.
+    bool saveSetAs(const std::filesystem::path& url, bool copyMedia);
+    /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
+    bool presentSavePanel();
+    /// The recent project files that still exist, most recent first, at most 8.
+    std::vector<std::filesystem::path> recentProjectURLs() const;
+
+    /// True when the show may be replaced now: clean, saved, or the operator chose not to save.
+    bool confirmLeaveCurrentShow(const std::string& action);
+    /// A blank show, or the demo show rebuilt from the stock pack.
+    void newShow(bool demo);
+    /// True when the application may quit now.
+    bool confirmSaveBeforeQuit();
+
+    /// Fills the project sheet for `purpose` and shows it.
+    void openSaveProjectSheet(SaveProjectPurpose purpose);
+    /// The sheet's answer (called once per sheet).
+    void finishSaveProject(const SaveProjectSheetResult& result);
+    /// The open sheet's content; kept one event-loop turn after the sheet closed.
+    const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
+    /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
+    /// missing.
+    std::string mediaSaveSummary() const;
+    /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
+    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing).
+    std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
+    /// Copies the show's outside media into its project and saves; true when it ran.
+    bool collectProjectMedia();
+    /// Shows the project's "Media" folder in the file manager.
+    void revealProjectMediaFolder();
+
+    /// Swaps the current show and the previous session after a confirmation; true when swapped.
+    bool restorePreviousSession();
+
 signals:
     void showChanged();
     void multiPlayChanged();
@@ -748,6 +802,8 @@ signals:
     void stackMoveHoverStepIdChanged();
     void stackMoveHoverStackIdChanged();
     void stackMoveInsertAfterChanged();
+    // Show files and project folders
+    void saveProjectModelChanged();
 
 private:
     // Start-up (AppStore.cpp)
@@ -1002,6 +1058,21 @@ private:
     std::optional<Uuid> stackMoveArmPendingId_;
     // Shell key hook
     std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
+    // ---- Show files and project folders (files/) ----
+    /// Before a show is replaced: draft flushed, a snapshot with `snapshotReason` (none: no snapshot),
+    /// the draft stashed as the previous session, every voice and stack stopped.
+    void setAsideCurrentShow(const std::optional<std::string>& snapshotReason);
+    /// Puts a replacement show in place without history or dirty marking, and empties the history.
+    void installReplacementShow(ShowSet show, std::optional<std::filesystem::path> url, bool dirty,
+                                std::optional<Date> lastSaved);
+    /// "Replace existing project?" for a target other than the show's own file that exists; true to go on.
+    bool confirmReplaceProject(const std::filesystem::path& target);
+    /// The answer to a save question whose buttons are save, don't save, cancel: saves (a show without a
+    /// file goes to the project sheet, which ends the question), or lets the show go as clean; true to go
+    /// on with what asked.
+    bool actOnSaveAnswer(int answer, bool copyMedia);
+    bool confirmRestorePreviousSession();
+    std::optional<SaveProjectModel> saveProjectModel_;
 };
 
 } // namespace qv

@@ -66,6 +66,23 @@ TEST_F(ProjectMediaTest, CollectionCopiesOutsideMediaOnceAndNeverOverwrites) {
     EXPECT_EQ(again.alreadyInProject, 5);
 }
 
+// A file already in Media under the same name is used only when it holds the same bytes.
+TEST_F(ProjectMediaTest, AnIdenticalFileInMediaIsUsedAndADifferentOneIsNot) {
+    write(project.media("bell.wav"), "bell");
+    write(outside / "bell.wav", "bell");
+    write(outside / "sub" / "bell.wav", "another bell");
+    setPad(live, 0, (outside / "bell.wav").string());
+    setPad(live, 1, (outside / "sub" / "bell.wav").string());
+
+    const auto result = P::collectMedia(project.document, live);
+    EXPECT_EQ(result.copied, 1);
+    EXPECT_EQ(result.alreadyInProject, 1);
+    EXPECT_EQ(padPath(live, 0), project.media("bell.wav").string());
+    EXPECT_EQ(padPath(live, 1), project.media("bell_2.wav").string());
+    EXPECT_EQ(read(project.media("bell.wav")), "bell");
+    EXPECT_EQ(read(project.media("bell_2.wav")), "another bell");
+}
+
 // A received document may name any file: only audio and video files are copied into a project that
 // may be shared, and the run says what it refused and never passes for complete.
 TEST_F(ProjectMediaTest, CollectionRefusesWhatIsNotMediaAndReportsAPartialRun) {

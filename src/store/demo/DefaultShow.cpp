@@ -36,11 +36,11 @@ bool DefaultShow::packIsCurrent() {
     return fs::exists(documentPath(), ec);
 }
 
-bool DefaultShow::install(const ShowSet& show) {
+bool DefaultShow::install(const ShowSet& show, bool documentsCopy) {
     const auto encoded = json::encodePretty(show);
     if (!encoded) return false;
     const bool installed = writeFileAtomically(documentPath(), *encoded.text);
-    writeFileAtomically(documentsCopyPath(), *encoded.text);
+    if (documentsCopy) writeFileAtomically(documentsCopyPath(), *encoded.text);
     if (installed) writeFileAtomically(folder() / kVersionFile, std::string(DemoFactory::stockPackVersion));
     return true;
 }

@@ -45,9 +45,10 @@ public:
     std::filesystem::path ensureInstalled();
     /// Always rebuilds and reinstalls; the new show and the installed document.
     std::pair<ShowSet, std::filesystem::path> rebuildFromPack();
-    /// Writes `show` as the installed document and the documents copy, then the marker (only after the
-    /// installed document was written). False when the show cannot be encoded (nothing is written).
-    static bool install(const ShowSet& show);
+    /// Writes `show` as the installed document and (unless told not to) the documents copy, then the
+    /// marker (only after the installed document was written). False when the show cannot be encoded
+    /// (nothing is written).
+    static bool install(const ShowSet& show, bool documentsCopy = true);
     /// Deletes demo documents of earlier versions (the earlier demo name, the earlier extension) from both
     /// folders; the current document is never touched.
     static void removeLegacyDemoFiles();

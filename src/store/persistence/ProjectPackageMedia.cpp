@@ -77,10 +77,13 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
                     out.refused.push_back(name + ": not an audio or video file");
                     continue;
                 }
-                // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy.
+                // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy; a
+                // file already in "Media" under its own name with the same bytes is used as it is.
                 const auto underStock = pathBelow(source, stock);
-                std::string target =
-                    underStock ? std::string(stockFolderName) + "/" + *underStock : uniqueName(name, used);
+                std::string target = underStock ? std::string(stockFolderName) + "/" + *underStock
+                                     : existsAt(media / name) && sameContent(source, media / name)
+                                         ? name
+                                         : uniqueName(name, used);
                 used.insert(lowered(target));
                 for (;;) {
                     const fs::path dest = media / target;

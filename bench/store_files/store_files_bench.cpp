@@ -1,0 +1,72 @@
+// Saving the large show as a project (no media to copy: scaffold, Audio Editor sidecar, the relative form
+// of every pad's path, encoding, the atomic write) against writing the same show as a plain document once
+// (encoding it and writing its bytes atomically), in the same run. The draft flush a save asks for runs on
+// the store's writer thread and is waited for outside the timed part. Each time is the median of several
+// runs; the bytes-only write is printed for reference.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
+#include "support/LargeShow.h"
+#include "support/StoreRig.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double medianSeconds(
+    int runs, const std::function<void()>& f, const std::function<void()>& between = [] {}) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        t.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        between();
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+} // namespace
+
+int main() {
+    using namespace qv;
+    test::StoreRig rig;
+    auto& store = rig.start();
+    store.setShow(bench::largeShow());
+    const auto project = rig.folder / "Bench" / "Bench.quorvale";
+    const auto plain = rig.folder / "Plain" / "Bench.quorvale";
+    if (!store.saveSetAs(project, false)) {
+        std::fprintf(stderr, "save failed: %s\n", store.statusMessage().c_str());
+        return 1;
+    }
+    rig.waitForWrites();
+
+    constexpr int runs = 5;
+    bool ok = true;
+    std::size_t size = 0;
+    const double save = medianSeconds(
+        runs, [&] { ok = store.saveSet(project, false) && ok; }, [&] { rig.waitForWrites(); });
+    const double document = medianSeconds(runs, [&] {
+        const auto encoded = json::encodePretty(store.show());
+        ok = encoded && writeFileAtomically(plain, *encoded.text) && ok;
+        size = encoded.text ? encoded.text->size() : 0;
+    });
+    std::string bytes;
+    ok = readWholeFile(plain, bytes) && ok;
+    const double write = medianSeconds(runs, [&] { ok = writeFileAtomically(plain, bytes) && ok; });
+    if (!ok) {
+        std::fprintf(stderr, "a save or write failed\n");
+        return 1;
+    }
+    std::printf("large show document: %.1f MB\n", double(size) / (1024.0 * 1024.0));
+    std::printf("save as project         %8.1f ms\n", save * 1000);
+    std::printf("encode + atomic write   %8.1f ms\n", document * 1000);
+    std::printf("atomic write of bytes   %8.1f ms\n", write * 1000);
+    std::printf("figure store_save_project_vs_write %.2f x_document_write target <=3\n", save / document);
+    return 0;
+}

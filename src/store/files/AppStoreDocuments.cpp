@@ -1,0 +1,217 @@
+// Show documents on disk: the open panel, opening a file as the current show, saving the show (with its
+// Audio Editor session and, when asked, its media) into a project, and the recent projects.
+//
+// Opening reads and decodes the whole file before anything of the current show is touched, so a file
+// that cannot be opened during a show neither silences it nor replaces the previous session. Saving
+// encodes a copy of the show with the project's relative paths; the live show keeps its absolute paths
+// whatever happens to the write, which replaces the old file in one step.
+#include <cmath>
+#include <filesystem>
+
+#include "model/UIPrefs.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
+#include "store/AppStore.h"
+#include "store/files/CollectNotes.h"
+#include "store/persistence/ProjectPackage.h"
+#include "store/persistence/ShowDocumentFormat.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string plural(int n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+/// The show in a document file, or nothing with the reason in `error`. Only a regular file is read, so
+/// a device or a pipe named like a show never blocks the interface.
+std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) {
+        error = "no file at " + file.string();
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = file.filename().string() + " is not a file";
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (!readWholeFile(file, bytes, &error)) return std::nullopt;
+    auto decoded = json::decodeText<ShowSet>(bytes);
+    if (!decoded) {
+        error = file.filename().string() + " is not a show document (" + decoded.error + ")";
+        return std::nullopt;
+    }
+    return std::move(*decoded.value);
+}
+
+int clipCount(const MiniDawSession& session) {
+    int n = 0;
+    for (const auto& t : session.tracks)
+        n += int(t.clips.size());
+    return n;
+}
+
+/// The Audio Editor session a save keeps: the editor's, unless the show's own copy is at least as new and
+/// reaches at least as far, or holds more clips.
+MiniDawSession sessionToSave(const MiniDawSession& live, const std::optional<MiniDawSession>& inShow) {
+    if (!inShow) return live;
+    const MiniDawSession* chosen = &live;
+    if (inShow->modifiedAt >= live.modifiedAt) {
+        const double showEnd = inShow->contentEnd(), liveEnd = live.contentEnd();
+        if (!std::isnan(showEnd) && !std::isnan(liveEnd) && showEnd >= liveEnd) chosen = &*inShow;
+    }
+    if (clipCount(*chosen) < clipCount(*inShow)) chosen = &*inShow;
+    return *chosen;
+}
+
+/// " · Media …" after a save that collected media: every count that is not zero, and what was left out.
+std::string mediaNote(const ProjectPackage::CollectResult& r) {
+    std::string note = " · Media " + std::to_string(r.copied) + " copied";
+    if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
+    if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
+    note += collectShortfall(r);
+    return note;
+}
+
+} // namespace
+
+void AppStore::presentOpenPanel() {
+    StoreFilePanel panel;
+    panel.title = "Open a Quorvales project (.quorvale)";
+    panel.extensions = ShowDocumentFormat::openExtensions();
+    panel.directory = setURL_ ? setURL_->parent_path() : UIPrefs::defaultProjectsDirectory();
+    if (auto chosen = prompter().openFile(panel)) openDocument(*chosen);
+}
+
+void AppStore::openDocument(const fs::path& path) {
+    std::error_code ec;
+    const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
+        setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
+        return;
+    }
+    loadSet(file.lexically_normal());
+}
+
+void AppStore::loadSet(const fs::path& file) {
+    std::string error;
+    auto decoded = readShowDocument(file, error);
+    if (!decoded) {
+        setStatusMessage("Load failed: " + error);
+        return;
+    }
+    if (!confirmLeaveCurrentShow("opening another show")) return;
+
+    ShowSet show = std::move(*decoded);
+    const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, MediaIntegrity::resolvedPath);
+    if (!show.miniDawSession)
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, MediaIntegrity::resolvedPath))
+            show.miniDawSession = std::move(*sidecar);
+
+    setAsideCurrentShow("pre-load");
+    installReplacementShow(std::move(show), file, false, clock().now());
+
+    adoptOptionsFromShow();
+    applyWorkspaceFromShowOrDefault();
+    const int relinked = paths.relinked + healMediaPaths(false);
+    ensureWorkingBoardSelection();
+    hydrateMiniDawFromShow();
+    ProjectDraft::rememberRecent(file);
+    flushDraftNow();
+    prefetchCurrentPage();
+    refreshBroadcastWaveform();
+
+    std::string status = relinked == 0 ? "Loaded show “" + show_->name + "” — " + file.filename().string()
+                                       : "Loaded “" + show_->name + "” · relinked " + plural(relinked, "path");
+    if (!paths.refused.empty())
+        status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
+    // The project's own view of its media: a path that leads outside the project counts as missing.
+    int missing = 0;
+    for (const auto& e : projectMediaInventory())
+        missing += e.status == ProjectPackage::MediaStatus::missing;
+    if (missing > 0) status += " · " + std::to_string(missing) + " missing — fix in Media Sync";
+    setStatusMessage(std::move(status));
+}
+
+bool AppStore::saveSet(std::optional<fs::path> url, bool copyMedia) {
+    const auto targetOr = url ? url : setURL_;
+    if (!targetOr) {
+        setStatusMessage("Use Save As… to choose a project file");
+        return false;
+    }
+    const fs::path target = *targetOr;
+    const auto fail = [this](const std::string& why) {
+        setStatusMessage("Save failed: " + why);
+        return false;
+    };
+
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !fs::is_directory(target.parent_path()))
+        return fail("cannot create the folder " + target.parent_path().string() +
+                    (ec ? ": " + ec.message() : std::string()));
+    ProjectPackage::ensureProjectScaffold(target);
+
+    syncOptionsIntoShowForSave();
+    const std::string workspace(rawValue(workspaceMode_));
+    if (show_->workspaceMode != workspace) editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
+
+    MiniDawSession session = sessionToSave(*miniDawSession_, show_->miniDawSession);
+    ProjectPackage::collectMiniDawMedia(target, session, MediaIntegrity::resolvedPath);
+    if (!(show_->miniDawSession == session)) editShow([&](ShowSet& s) { s.miniDawSession = session; });
+    setMiniDawSession(session);
+    ProjectPackage::writeMiniDawSessionSidecar(session, target, MediaIntegrity::resolvedPath);
+
+    std::string note;
+    if (copyMedia) {
+        ShowSet collected = *show_;
+        const auto result = ProjectPackage::collectMedia(target, collected, MediaIntegrity::resolvedPath);
+        setShow(std::move(collected));
+        note = mediaNote(result);
+    }
+
+    // Only media files inside the project matter to the relative form, and those are found without the
+    // media search.
+    const auto encoded = json::encodePretty(ProjectPackage::relativizedForSave(*show_, target));
+    if (!encoded) return fail(encoded.error);
+    std::string error;
+    if (!writeFileAtomically(target, *encoded.text, &error)) return fail(error);
+
+    if (show_->miniDawSession) {
+        MiniDawSession live = *show_->miniDawSession;
+        live.ensureFourTracks();
+        setMiniDawSession(std::move(live));
+    }
+    setSetURL(target);
+    setIsDirty(false);
+    setLastSavedAt(clock().now());
+    ProjectDraft::rememberRecent(target);
+    flushDraftNow();
+    setStatusMessage("Saved " + target.filename().string() + note);
+    return true;
+}
+
+bool AppStore::saveSetAs(const fs::path& url, bool copyMedia) {
+    const std::string name = url.stem().string();
+    if (show_->name != name) editShow([&](ShowSet& s) { s.name = name; });
+    const bool saved = saveSet(url, copyMedia);
+    if (saved) ProjectDraft::rememberRecent(url);
+    return saved;
+}
+
+bool AppStore::presentSavePanel() {
+    openSaveProjectSheet(setURL_ ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
+    return false;
+}
+
+std::vector<fs::path> AppStore::recentProjectURLs() const {
+    std::vector<fs::path> out;
+    for (auto& p : ProjectDraft::recentPaths(ProjectDraft::recentMenuLimit))
+        out.emplace_back(std::move(p));
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,64 @@
+// Restore Previous Session: the show that was current before the last replacement comes back, and the
+// current one takes its place as the previous session, so two restores in a row swap the two shows.
+#include "model/TextTrim.h"
+#include "store/AppStore.h"
+#include "store/core/DraftWriter.h"
+#include "store/persistence/ShowDocumentFormat.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kNoPreviousSession = "No previous session stored yet — use Save As… to keep future work";
+
+} // namespace
+
+bool AppStore::restorePreviousSession() {
+    // A stash asked for by an earlier replacement may still be on its way to disk.
+    draftWriter_->waitUntilIdle();
+    if (!ProjectDraft::hasPreviousSession()) {
+        setStatusMessage(kNoPreviousSession);
+        return false;
+    }
+    if (!confirmRestorePreviousSession()) return false;
+    draftWriter_->waitUntilIdle();
+    auto loaded = ProjectDraft::loadPreviousSession();
+    if (!loaded) {
+        setStatusMessage(kNoPreviousSession);
+        return false;
+    }
+
+    // The loaded session is in memory, so the stash may overwrite its files. Pending stack work belongs to
+    // the show being replaced and is cancelled with the voices.
+    setAsideCurrentShow(std::nullopt);
+    installReplacementShow(std::move(loaded->show), std::move(loaded->setURL), loaded->isDirty, loaded->lastSavedAt);
+    healMediaPaths(false);
+    applySessionUI(loaded->session);
+    ensureStacksExist();
+    flushDraftNow();
+    prefetchCurrentPage();
+    refreshBroadcastWaveform();
+    setStatusMessage(loaded->message);
+    return true;
+}
+
+bool AppStore::confirmRestorePreviousSession() {
+    const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
+    const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
+    std::string current = trimmingWhitespace(show_->name);
+    if (current.empty()) current = ShowDocumentFormat::untitledShowName;
+
+    StoreAlert alert;
+    alert.style = StoreAlert::Style::warning;
+    alert.title = "Restore previous session?";
+    alert.message = "This replaces the current show “" + current + "” with " + label + ".";
+    if (!isDirty_) {
+        alert.buttons = {"Restore", "Cancel"};
+        return prompter().alert(alert) == 0;
+    }
+    alert.message += "\n\nYou have unsaved changes. Save keeps a real project file before restoring.";
+    alert.buttons = {setURL_ ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore", "Cancel"};
+    return actOnSaveAnswer(prompter().alert(alert), false);
+}
+
+} // namespace qv

@@ -1,0 +1,221 @@
+// The store's side of the project sheet (filling it, acting on its answer), the media summary it shows,
+// collecting a project's outside media into its "Media" folder, and showing that folder.
+#include <QMetaObject>
+#include <QPointer>
+
+#include "model/TextTrim.h"
+#include "model/UIPrefs.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+#include "store/files/CollectNotes.h"
+#include "store/persistence/ProjectPackage.h"
+#include "store/persistence/ShowDocumentFormat.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The same place, written either way ("a/./b", "a/b/").
+bool samePath(const fs::path& a, const fs::path& b) {
+    auto standard = [](const fs::path& p) {
+        fs::path n = p.lexically_normal();
+        return n.has_filename() || !n.has_relative_path() ? n : n.parent_path();
+    };
+    return standard(a) == standard(b);
+}
+
+/// The counts of a collection that left something out, for the status line: never worded as a success.
+std::string incompleteCollection(const ProjectPackage::CollectResult& r) {
+    std::string text = "Collection incomplete · " + std::to_string(r.copied) + " copied · " +
+                       std::to_string(r.alreadyInProject) + " already in project · " + std::to_string(r.missing) +
+                       " missing";
+    text += collectShortfall(r);
+    return text;
+}
+
+} // namespace
+
+bool AppStore::confirmReplaceProject(const fs::path& target) {
+    if (setURL_ && samePath(*setURL_, target)) return true;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec))) return true;
+    StoreAlert alert;
+    alert.title = "Replace existing project?";
+    alert.message = "“" + target.filename().string() + "” already exists.";
+    alert.buttons = {"Replace", "Cancel"};
+    return prompter().alert(alert) == 0;
+}
+
+void AppStore::openSaveProjectSheet(SaveProjectPurpose purpose) {
+    SaveProjectOptions o;
+    o.projectName =
+        trimmingWhitespace(show_->name).empty() ? std::string(ShowDocumentFormat::untitledShowName) : show_->name;
+    o.parentDirectory = UIPrefs::defaultProjectsDirectory();
+    o.createProjectFolder = purpose == SaveProjectPurpose::save ? false : UIPrefs::defaultCreateProjectFolder();
+    o.mediaMode = UIPrefs::defaultCopyMediaOnSave() ? ProjectMediaMode::contained : ProjectMediaMode::linked;
+    o.showOnNewBlank = UIPrefs::showNewShowSetupPrompt();
+    if (setURL_) {
+        const fs::path folder = setURL_->parent_path();
+        if (purpose == SaveProjectPurpose::save) {
+            o.projectName = setURL_->stem().string();
+            o.parentDirectory = folder;
+            o.createProjectFolder = false;
+        } else if (purpose == SaveProjectPurpose::saveAs) {
+            // A file in a folder of its own name is a project folder: Save As proposes its neighbours.
+            o.parentDirectory = folder.filename() == setURL_->stem() ? folder.parent_path() : folder;
+        }
+    }
+    SaveProjectModel model;
+    model.options = std::move(o);
+    model.purpose = purpose;
+    if (purpose != SaveProjectPurpose::newShow) {
+        model.mediaSummary = mediaSaveSummary();
+        if (purpose == SaveProjectPurpose::save) model.linkedPath = setURL_;
+    }
+    saveProjectModel_ = std::move(model);
+    emit saveProjectModelChanged();
+    setShown(Sheet::showSaveProject, true);
+}
+
+std::vector<ProjectPackage::MediaEntry> AppStore::projectMediaInventory() const {
+    return ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath);
+}
+
+std::string AppStore::mediaSaveSummary() const {
+    const auto entries = projectMediaInventory();
+    if (entries.empty()) return "No audio on pads yet — add cues anytime.";
+    int demo = 0, inProject = 0, missing = 0, external = 0;
+    for (const auto& e : entries) {
+        const bool stock = e.resolvedPath && StockSFX::isBuiltInDemoPath(*e.resolvedPath);
+        demo += stock;
+        inProject += e.status == ProjectPackage::MediaStatus::inProject;
+        missing += e.status == ProjectPackage::MediaStatus::missing;
+        external += e.status == ProjectPackage::MediaStatus::external && e.resolvedPath && !stock;
+    }
+    std::string text = std::to_string(entries.size()) + " pads with audio";
+    if (demo > 0)
+        text += "\n" + std::to_string(demo) +
+                " use built-in Demo Sounds — they always play. Contained copies them into this project’s Media/; "
+                "Linked leaves them in the app library.";
+    if (external > 0)
+        text += "\n" + std::to_string(external) +
+                " from your drive/library — Contained copies those into Media/; Linked keeps paths only.";
+    if (inProject > 0) text += "\n" + std::to_string(inProject) + " already inside this project’s Media/";
+    if (missing > 0) text += "\n" + std::to_string(missing) + " missing — fix in Media Sync";
+    return text;
+}
+
+void AppStore::finishSaveProject(const SaveProjectSheetResult& result) {
+    const SaveProjectPurpose purpose = saveProjectModel_ ? saveProjectModel_->purpose : SaveProjectPurpose::saveAs;
+    setShown(Sheet::showSaveProject, false);
+    // The closing sheet still reads its model during this turn of the event loop.
+    QPointer<AppStore> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->saveProjectModel_) return;
+            self->saveProjectModel_.reset();
+            emit self->saveProjectModelChanged();
+        },
+        Qt::QueuedConnection);
+
+    if (result.kind == SaveProjectSheetResult::Kind::cancelled) return;
+    if (result.kind == SaveProjectSheetResult::Kind::skipped) {
+        setStatusMessage("Blank show ready · save anytime with Ctrl+S");
+        return;
+    }
+    const SaveProjectOptions& o = result.options;
+    const bool contained = o.mediaMode == ProjectMediaMode::contained;
+    auto& settings = SettingsStore::standard();
+    settings.setBool(UIPrefs::Key::defaultCopyMediaOnSave, contained);
+    settings.setBool(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
+    settings.setString(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
+    if (purpose == SaveProjectPurpose::newShow)
+        settings.setBool(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
+
+    fs::path target = o.projectURL();
+    if (purpose == SaveProjectPurpose::save && setURL_ && o.projectName == setURL_->stem().string() &&
+        samePath(o.parentDirectory, setURL_->parent_path()))
+        target = *setURL_;
+
+    const std::string name = ProjectPackage::sanitizedName(o.projectName);
+    if (show_->name != name) editShow([&](ShowSet& s) { s.name = name; });
+    if (!confirmReplaceProject(target)) return;
+
+    const bool sameFile = purpose == SaveProjectPurpose::save && setURL_ && *setURL_ == target;
+    const bool saved = sameFile ? saveSet(target, contained) : saveSetAs(target, contained);
+    if (!saved) {
+        setStatusMessage("Save failed — check the folder is writable");
+        return;
+    }
+    if (purpose == SaveProjectPurpose::newShow)
+        setStatusMessage(contained ? "Project saved · Contained media lands in Media/ when you add audio"
+                                   : "Project saved · media stays linked on your library drive");
+}
+
+bool AppStore::collectProjectMedia() {
+    if (!setURL_) {
+        setStatusMessage("Save the project first, then collect media into its Media folder");
+        StoreAlert alert;
+        alert.title = "No project file yet";
+        alert.message = "Use File → Save Project As… and turn on “Copy media into Media folder” to create a "
+                        "contained show.";
+        alert.buttons = {"Save Project As…", "Cancel"};
+        if (prompter().alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
+        return false;
+    }
+    const fs::path document = *setURL_;
+    int external = 0;
+    for (const auto& e : projectMediaInventory())
+        external += e.status == ProjectPackage::MediaStatus::external;
+
+    if (external > 0) {
+        StoreAlert alert;
+        alert.title = "Collect media into project?";
+        alert.message = "Copy " + std::to_string(external) + " external file(s) into:\n" +
+                        ProjectPackage::mediaFolder(document).string() +
+                        "\n\nThe .quorvale file only stores cues and relative paths — media stays in Media/ so you "
+                        "can browse it in the file manager.";
+        alert.buttons = {"Collect", "Cancel"};
+        if (prompter().alert(alert) != 0) return false;
+    }
+
+    ShowSet collected = *show_;
+    const auto result = ProjectPackage::collectMedia(document, collected, MediaIntegrity::resolvedPath);
+    if (external == 0 && result.copied == 0) {
+        // Nothing new in the project: the show and its file stay as they are.
+        if (result.missing >= 1)
+            setStatusMessage(std::to_string(result.missing) + " still missing — relink those pads first" +
+                             collectShortfall(result));
+        else if (!result.complete())
+            setStatusMessage(incompleteCollection(result));
+        else
+            setStatusMessage("All linked media already lives in Media/");
+        return false;
+    }
+    setShow(std::move(collected));
+    markShowChanged();
+    if (!saveSet(document, false)) return false;
+
+    if (!result.complete())
+        setStatusMessage(incompleteCollection(result));
+    else if (external == 0)
+        setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
+    else
+        setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
+                         std::to_string(result.alreadyInProject) + " already in project · 0 missing");
+    if (result.missing >= 1) setShown(Sheet::showMissingMedia, true);
+    return result.complete();
+}
+
+void AppStore::revealProjectMediaFolder() {
+    if (!setURL_) return;
+    const fs::path media = ProjectPackage::mediaFolder(*setURL_);
+    std::error_code ec;
+    fs::create_directories(media, ec);
+    prompter().reveal(media);
+}
+
+} // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// Status-line words for what a media collection left out. Pure; the main thread.
+#include <string>
+
+#include "store/persistence/ProjectPackage.h"
+
+namespace qv {
+
+/// " · n copy error(s)" and " · n refused (…)" for the parts of a collection that did not happen; empty for
+/// a collection that left nothing out apart from missing files.
+inline std::string collectShortfall(const ProjectPackage::CollectResult& r) {
+    std::string text;
+    if (!r.errors.empty()) text += " · " + std::to_string(r.errors.size()) + " copy error(s)";
+    if (!r.refused.empty())
+        text += " · " + std::to_string(r.refused.size()) + " refused (not media or outside the project)";
+    return text;
+}
+
+} // namespace qv
