@@ -73,10 +73,7 @@ void moveModePill(AppStore& store, ModePillID pill, int direction) {
     store.setViewChrome(std::move(chrome));
 }
 
-void endLayoutDrag(AppStore& store) {
-    store.setLayoutDragging(false);
-    SettingsStore::standard().setDouble("qv.ui.board.heroH", store.boardHeroHeight());
-}
+void endLayoutDrag(AppStore& store) { store.endLayoutDrag(); }
 
 void updatePad(AppStore& store, const SoundButton& pad, bool recordUndo) {
     if (recordUndo) store.registerUndo("Edit pad", "pad-" + pad.id.string());

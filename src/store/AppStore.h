@@ -304,6 +304,8 @@ public:
     /// A rail or splitter is being dragged; the engine pauses its interface publications meanwhile.
     bool layoutDragging() const { return layoutDragging_; }
     void setLayoutDragging(bool dragging);
+    /// Ends a layout drag and saves the chrome of the workspace in front (stacks/WorkspaceChrome.cpp).
+    void endLayoutDrag();
     double boardPadFontSize() const { return boardPadFontSize_; }
     void setBoardPadFontSize(double size);
     double boardPadGap() const { return boardPadGap_; }
@@ -412,6 +414,8 @@ public:
     /// `lastRecoveryAt` and `lastRecoveryFile` say so (a failure is logged). The timer's snapshot is
     /// skipped while the show is unchanged since the last snapshot.
     void writeRecoverySnapshot(const std::string& reason);
+    /// The same, pruning the folder to `extraKept` snapshots more than the keep count.
+    void writeRecoverySnapshot(const std::string& reason, int extraKept);
     void startRecoveryTimer();
     /// Makes the snapshot stored in `file` the current show.
     void restoreRecoveryFile(const std::filesystem::path& file);
@@ -592,8 +596,14 @@ public:
     std::optional<std::size_t> resolvedActiveStackIndex();
     void addStack(const std::string& name);
     void renameActiveStack(const std::string& name);
+    /// Renames the stack with `id`; the active stack stays as it is.
+    void renameStack(const Uuid& id, const std::string& name);
     void deleteActiveStack();
+    /// Deletes the stack with `id` (never the last one); when it was active the first stack takes over.
+    void deleteStack(const Uuid& id);
     void duplicateActiveStack();
+    /// Appends a copy of the stack with `id` and makes the copy active.
+    void duplicateStack(const Uuid& id);
     void updateActiveStackNotes(const std::string& notes);
     void setActiveStackDefaultContinue(StackContinueMode mode);
 
@@ -630,8 +640,7 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
-    // =====================================================================================================
-    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
+    // ==============================================================================================    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
     // least form the tiles need until the show-editing operations are on main
     // =====================================================================================================
     /// Assigns the audio file to the pad, asking before it replaces a track unless `force`.
@@ -648,6 +657,10 @@ public:
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
 
+=======
+    /// Opens the waveform studio on the pad, or, with none, on the selected pad, else the pad of the
+    /// active stack's selected or standby step, else the first sounding pad (stacks/EditingStandIns.cpp).
+    void openWaveformStudio(std::optional<Uuid> padId);
     // ==== Shell key hook (shell/ShellKeyHook.cpp)
     // =====================================================================================================
     /// One key press of the application: the Qt::Key, the modifiers and the text the key types.

@@ -59,7 +59,9 @@ void AppStore::waitForDraftWrites() {
     QCoreApplication::sendPostedEvents(this);
 }
 
-void AppStore::writeRecoverySnapshot(const std::string& reason) {
+void AppStore::writeRecoverySnapshot(const std::string& reason) { writeRecoverySnapshot(reason, 0); }
+
+void AppStore::writeRecoverySnapshot(const std::string& reason, int extraKept) {
     flushDraftNow();
     // An idle show is not snapshotted again by the timer, so the snapshots of real events stay kept.
     if (reason == "timer" && lastSnapshotShow_ == show_) return;
@@ -67,15 +69,21 @@ void AppStore::writeRecoverySnapshot(const std::string& reason) {
     const Date now = clock().now();
     const int keep = ProjectDraft::recoveryKeepCount();
     QPointer<AppStore> self(this);
-    draftWriter_->post([self, show = show_, meta = draftMeta(now), reason, now, keep] {
-        // The writer prints the failure line itself; nothing else changes then.
-        auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep);
-        if (!file) return;
+    draftWriter_->post([self, show = show_, meta = draftMeta(now), reason, now, keep, extraKept] {
+        std::string why;
+        auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
         QMetaObject::invokeMethod(
             self.data(),
-            [self, reason, now, keep, file = *file] {
+            [self, reason, now, keep, file, why] {
                 if (!self) return;
-                self->lastRecoveryFile_ = file;
+                if (!file) {
+                    // Only the operator's own request is answered on the status line; the timer's
+                    // failures are in the log.
+                    if (reason == "manual")
+                        self->setStatusMessage("Recovery snapshot failed" + (why.empty() ? "" : " · " + why));
+                    return;
+                }
+                self->lastRecoveryFile_ = *file;
                 self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &AppStore::lastRecoveryAtChanged);
                 if (reason == "manual")
                     self->setStatusMessage("Recovery snapshot saved · keeping last " + std::to_string(keep));
@@ -118,7 +126,9 @@ void AppStore::restoreRecoveryFile(const std::filesystem::path& file) {
         return;
     }
     flushDraftNow();
-    writeRecoverySnapshot("pre-restore");
+    // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
+    // listed snapshots the operator may want to go back to next.
+    writeRecoverySnapshot("pre-restore", 1);
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
     hardStopEverything();
 
@@ -138,7 +148,7 @@ void AppStore::restoreRecoveryFile(const std::filesystem::path& file) {
     ensureStacksExist();
     resetHistory();
     flushDraftNow();
-    writeRecoverySnapshot("post-restore");
+    writeRecoverySnapshot("post-restore", 2);
     setShown(Sheet::showRecoveryBrowser, false);
     prefetchCurrentPage();
     refreshBroadcastWaveform();

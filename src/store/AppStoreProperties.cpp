@@ -123,7 +123,14 @@ void AppStore::setPlaylistActive(bool active) { assign(playlistActive_, active, 
 
 // ---- Workspace and cue stacks ----------------------------------------------------------------------------
 
-void AppStore::setActiveStackId(std::optional<Uuid> id) { assign(activeStackId_, id, &AppStore::activeStackIdChanged); }
+void AppStore::setActiveStackId(std::optional<Uuid> id) {
+    if (id == activeStackId_) return;
+    // Pending pre-waits and auto-continues belong to the stack that was active: none may fire a cue
+    // once another stack is in front.
+    cancelSequenceTimers();
+    setStackRunning(false);
+    assign(activeStackId_, id, &AppStore::activeStackIdChanged);
+}
 void AppStore::setStackPlayhead(std::int64_t index) { assign(stackPlayhead_, index, &AppStore::stackPlayheadChanged); }
 void AppStore::setSelectedStackStepId(std::optional<Uuid> id) {
     assign(selectedStackStepId_, id, &AppStore::selectedStackStepIdChanged);

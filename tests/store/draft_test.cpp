@@ -163,3 +163,49 @@ TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
     EXPECT_EQ(store.show().name, "Kept");
     EXPECT_TRUE(store.canUndo());
 }
+
+TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
+    test::StoreRig rig;
+    rig.settings->setInt("qv.recoveryKeepCount", 3);
+    auto& store = rig.start();
+    for (const char* name : {"One", "Two", "Three"}) {
+        rename(store, name);
+        store.writeRecoverySnapshot("manual");
+        rig.waitForWrites();
+    }
+    const auto listed = snapshots(rig);
+    ASSERT_EQ(listed.size(), 3u);
+    store.restoreRecoveryFile(listed.front());
+    rig.waitForWrites();
+    const auto after = snapshots(rig);
+    for (const auto& p : listed)
+        EXPECT_TRUE(std::filesystem::exists(p)) << p << " was pushed out by the restore";
+    EXPECT_EQ(after.size(), 5u); // the restore's own two on top
+    // The next ordinary snapshot prunes back to the keep count.
+    rename(store, "Four");
+    store.writeRecoverySnapshot("manual");
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots(rig).size(), 3u);
+}
+
+TEST(StoreDraft, AFailedManualSnapshotIsOnTheStatusLine) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    store.writeRecoverySnapshot("manual");
+    rig.waitForWrites();
+    // A plain file where the recovery folder belongs: no snapshot can be written.
+    const auto folder = rig.workingDraftFolder() / "Recovery";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
+    rename(store, "Changed");
+    store.setStatusMessage("Ready");
+    store.writeRecoverySnapshot("manual");
+    rig.waitForWrites();
+    EXPECT_EQ(store.statusMessage().rfind("Recovery snapshot failed", 0), 0u) << store.statusMessage();
+    // The timer's own failure stays off the status line.
+    store.setStatusMessage("Ready");
+    rename(store, "Changed again");
+    store.writeRecoverySnapshot("timer");
+    rig.waitForWrites();
+    EXPECT_EQ(store.statusMessage(), "Ready");
+}

@@ -2,6 +2,8 @@
 // the history, and what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -112,13 +114,18 @@ TEST_F(StackEditing, RenameNotesAndDefaultContinue) {
     EXPECT_EQ(s->undoDepth(), d) << "no active stack: nothing";
 }
 
-TEST_F(StackEditing, NoneOfThemTouchesARunningSequence) {
+TEST_F(StackEditing, OnlyAChangeOfTheActiveStackEndsARunningSequence) {
     s->setStackRunning(true);
-    s->addStack("S");
     s->renameActiveStack("T");
-    s->duplicateActiveStack();
-    s->deleteActiveStack();
+    s->updateActiveStackNotes("n");
+    s->setActiveStackDefaultContinue(StackContinueMode::afterEnd);
     EXPECT_TRUE(s->stackRunning());
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { s->addStack("S"); }, [&] { s->duplicateActiveStack(); }, [&] { s->deleteActiveStack(); }}) {
+        s->setStackRunning(true);
+        change();
+        EXPECT_FALSE(s->stackRunning());
+    }
 }
 
 TEST_F(StackEditing, ResolvingTheActiveStackMakesOne) {
@@ -298,7 +305,7 @@ TEST_F(StackEditing, Renumbering) {
     s->setStatusMessage("x");
     s->renumberActiveStack("1", 1e-20, "", "", true);
     EXPECT_EQ(first().steps[2].cueNumber, "30") << "too few distinct numbers: nothing changes";
-    EXPECT_EQ(s->statusMessage(), "x");
+    EXPECT_EQ(s->statusMessage(), "Renumber stopped · the step repeats numbers — choose another start or step");
     EXPECT_EQ(s->undoDepth(), depth);
 }
 

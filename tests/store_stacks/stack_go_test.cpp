@@ -482,9 +482,7 @@ TEST_F(StackGo, AStackDeletedDuringAPreWaitNeverSounds) {
     s->deleteActiveStack();
     rig.advance(1.0);
     EXPECT_LT(rig.firstAbove(0.1f), 0);
-    EXPECT_TRUE(s->stackRunning());
-    s->stackResetPlayhead();
-    EXPECT_FALSE(s->stackRunning());
+    EXPECT_FALSE(s->stackRunning()); // the active stack changed: its sequence ended
 }
 
 // A chain of auto-continue steps keeps to the times it asks for, block for block, however long it is.

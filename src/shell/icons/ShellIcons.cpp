@@ -45,6 +45,15 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"repeat", "repeat.svg"},
     {"film", "movie.svg"},
     {"exclamationmark.triangle.fill", "alert-triangle-filled.svg"},
+    {"ellipsis", "dots.svg"},
+    {"plus.rectangle.on.rectangle", "copy-plus.svg"},
+    {"square.stack.3d.up", "stack-2.svg"},
+    {"arrowtriangle.right.fill", "caret-right-filled.svg"},
+    {"circle", "circle.svg"},
+    {"flag.fill", "flag-filled.svg"},
+    {"note.text", "notes.svg"},
+    {"speaker.slash", "volume-3.svg"},
+    {"speaker.wave.2.fill", "volume.svg"},
 };
 
 std::vector<std::string>& unresolved() {

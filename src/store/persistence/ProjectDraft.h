@@ -208,7 +208,8 @@ public:
     /// and writes it as above, the project taken from meta.projectPath. A failure prints "Recovery
     /// snapshot failed: " and the error. Any thread (the store's writer queue).
     static std::optional<std::filesystem::path> writeRecoverySnapshot(Meta meta, const ShowSet& show,
-                                                                      std::string_view reason, Date when, int keep);
+                                                                      std::string_view reason, Date when, int keep,
+                                                                      std::string* error = nullptr);
 
     /// Keeps the `keep` newest entries of the recovery folder whose name begins "recovery-" and ends
     /// ".json" (hidden ones ignored; undated ones count as oldest); deletes the rest. Any thread.

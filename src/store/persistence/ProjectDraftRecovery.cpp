@@ -128,7 +128,7 @@ std::optional<fs::path> ProjectDraft::writeRecoverySnapshotFile(std::string_view
 }
 
 std::optional<fs::path> ProjectDraft::writeRecoverySnapshot(Meta meta, const ShowSet& show, std::string_view reason,
-                                                            Date when, int keep) {
+                                                            Date when, int keep, std::string* error) {
     meta.lastDraftAt = when;
     meta.recoveryLabel = recoveryLabel(when, reason);
     std::optional<fs::path> project;
@@ -140,6 +140,7 @@ std::optional<fs::path> ProjectDraft::writeRecoverySnapshot(Meta meta, const Sho
     if (!written) {
         std::printf("Recovery snapshot failed: %s\n", why.c_str());
         std::fflush(stdout);
+        if (error) *error = why;
     }
     return written;
 }

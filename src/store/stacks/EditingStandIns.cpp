@@ -123,4 +123,29 @@ void AppStore::startGameClock() {
     setStatusMessage("Game clock · run");
 }
 
+void AppStore::openWaveformStudio(std::optional<Uuid> padId) {
+    if (!padId) padId = selectedButtonId_;
+    if (!padId)
+        if (const Quorvale* stack = activeStackInShow()) {
+            const StackStep* step = nullptr;
+            for (const auto& s : stack->steps)
+                if (selectedStackStepId_ == s.id) step = &s;
+            if (!step && stackPlayhead_ >= 0 && stackPlayhead_ < std::int64_t(stack->steps.size()))
+                step = &stack->steps[std::size_t(stackPlayhead_)];
+            if (step) padId = step->buttonId;
+        }
+    if (!padId && !engine_->voices().empty()) padId = engine_->voices().front().buttonId;
+    const auto pad = padId ? show_->button(*padId) : std::nullopt;
+    if (!pad) {
+        setStatusMessage("Select a pad with audio first");
+        return;
+    }
+    if (!hasFile(*pad)) {
+        setStatusMessage("No audio on this pad");
+        return;
+    }
+    setWaveformStudioButton(*pad);
+    setShown(Sheet::showWaveformStudio, true);
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 // Cue stack management: the active stack, and adding, renaming, duplicating and deleting stacks and
-// editing a stack's notes and default continue mode. A running sequence is left alone throughout.
+// editing a stack's notes and default continue mode. A change of the active stack cancels the pending
+// sequence work (setActiveStackId), so no pre-wait or auto-continue fires a cue of another stack.
 #include "store/AppStore.h"
 #include "store/stacks/StackLookup.h"
 
@@ -28,8 +29,12 @@ void AppStore::addStack(const std::string& name) {
 }
 
 void AppStore::renameActiveStack(const std::string& name) {
+    if (activeStackId_) renameStack(*activeStackId_, name);
+}
+
+void AppStore::renameStack(const Uuid& id, const std::string& name) {
     auto stacks = stacksCopy();
-    const auto i = stackIndex(stacks, activeStackId_);
+    const auto i = stackIndex(stacks, id);
     if (!i) return;
     registerUndo("Rename stack", "rename-stack-" + stacks[*i].id.string());
     stacks[*i].name = name;
@@ -37,22 +42,33 @@ void AppStore::renameActiveStack(const std::string& name) {
 }
 
 void AppStore::deleteActiveStack() {
+    if (activeStackId_) deleteStack(*activeStackId_);
+}
+
+void AppStore::deleteStack(const Uuid& id) {
     auto stacks = stacksCopy();
     if (stacks.size() < 2) return;
-    const auto i = stackIndex(stacks, activeStackId_);
+    const auto i = stackIndex(stacks, id);
     if (!i) return;
     registerUndo("Delete stack");
+    const bool wasActive = activeStackId_ == id;
     stacks.erase(stacks.begin() + std::ptrdiff_t(*i));
     const Uuid first = stacks.front().id;
     editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    setActiveStackId(first);
-    setStackPlayhead(0);
+    if (wasActive) {
+        setActiveStackId(first);
+        setStackPlayhead(0);
+    }
     markShowChanged();
 }
 
 void AppStore::duplicateActiveStack() {
     ensureStacksExist();
-    const auto source = activeStack();
+    if (const auto source = activeStack()) duplicateStack(source->id);
+}
+
+void AppStore::duplicateStack(const Uuid& id) {
+    const Quorvale* source = stackInShow(id);
     if (!source) return;
     registerUndo("Duplicate stack");
     Quorvale copy = *source;
@@ -60,14 +76,14 @@ void AppStore::duplicateActiveStack() {
     copy.name = source->name + " copy";
     for (auto& step : copy.steps)
         step.id = Uuid::random();
-    const Uuid id = copy.id;
+    const Uuid copyId = copy.id;
     const std::optional<Uuid> firstStep =
         copy.steps.empty() ? std::nullopt : std::optional<Uuid>(copy.steps.front().id);
     const std::string name = copy.name;
     auto stacks = stacksCopy();
     stacks.push_back(std::move(copy));
     editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    setActiveStackId(id);
+    setActiveStackId(copyId);
     setStackPlayhead(0);
     setSelectedStackStepId(firstStep);
     markShowChanged();

@@ -49,7 +49,11 @@ void AppStore::renumberActiveStack(const std::string& start, double increment, c
         return;
     }
     const auto numbers = CueNumbering::sequence(start, increment, prefix, suffix, targets.size());
-    if (numbers.size() < targets.size()) return; // the increment repeats itself: nothing to hand out
+    if (numbers.size() < targets.size()) {
+        // The increment keeps giving numbers already handed out: nothing is changed.
+        setStatusMessage("Renumber stopped · the step repeats numbers — choose another start or step");
+        return;
+    }
     registerUndo("Renumber stack");
     for (std::size_t k = 0; k < targets.size(); ++k)
         steps[targets[k]].cueNumber = numbers[k];

@@ -1,0 +1,34 @@
+#include "stacks/CueNumberField.h"
+
+#include "stacks/StepText.h"
+#include "store/AppStore.h"
+
+namespace qv::stacks {
+
+CueNumberField::CueNumberField(AppStore& store, QWidget* parent) : QLineEdit(parent), store_(store) {
+    setObjectName("cueNumberField");
+    setPlaceholderText("blank");
+    setFixedWidth(72);
+    connect(this, &QLineEdit::returnPressed, this, &CueNumberField::commit);
+}
+
+QString CueNumberField::current() const {
+    if (!stepId_) return {};
+    const auto step = liveStep(store_.activeStack(), *stepId_);
+    return step && step->cueNumber ? QString::fromStdString(*step->cueNumber) : QString();
+}
+
+void CueNumberField::setStep(const std::optional<Uuid>& stepId, bool showMode) {
+    setReadOnly(showMode);
+    setEnabled(!showMode);
+    if (stepId == stepId_) return;
+    stepId_ = stepId;
+    setText(current());
+}
+
+void CueNumberField::commit() {
+    if (!stepId_) return;
+    if (store_.setStackCueNumber(*stepId_, text().toStdString())) setText(current());
+}
+
+} // namespace qv::stacks

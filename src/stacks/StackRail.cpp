@@ -1,0 +1,227 @@
+#include "stacks/StackRail.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "stacks/StacksMenus.h"
+#include "store/AppStore.h"
+
+namespace qv::stacks {
+
+namespace {
+
+class StackRowDelegate : public QStyledItemDelegate {
+public:
+    StackRowDelegate(StackRailModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {160, 45}; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const StackRailRow* row = model_->rowAt(index.row());
+        if (!row) return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option.rect).adjusted(0, 1.5, 0, -1.5);
+        const bool lit = row->active || row->moveTarget;
+        if (row->moveTarget || row->active) {
+            p->setPen(row->moveTarget ? QPen(QVChrome::accent, 1.5) : Qt::NoPen);
+            p->setBrush(withAlpha(QVChrome::accent, row->moveTarget ? 0.28 : 0.14));
+            p->drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        }
+        // Selection bar.
+        if (lit) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QVChrome::accent);
+            p->drawRoundedRect(QRectF(r.left(), r.center().y() - 14, 3, 28), 1.5, 1.5);
+        }
+        const double x = r.left() + 11;
+        const double right = r.right() - 10 - (row->active && row->running ? 15 : 0);
+        p->setFont(QVFonts::system(12, lit ? QFont::DemiBold : QFont::Medium));
+        p->setPen(lit ? QVChrome::text : withAlpha(QVChrome::text, 0.88));
+        const QFontMetricsF fm(p->font());
+        const QRectF nameRect(x, r.top() + 7, right - x, fm.height());
+        p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(QString::fromStdString(row->name), Qt::ElideRight, nameRect.width()));
+        p->setFont(QVFonts::system(10));
+        p->setPen(row->moveTarget ? QVChrome::accent : QVChrome::muted);
+        const QString sub = row->moveTarget ? QStringLiteral("Drop to move here")
+                                            : QString::number(qlonglong(row->steps)) + QStringLiteral(" steps");
+        p->drawText(QRectF(x, nameRect.bottom() + 2, right - x, 14), Qt::AlignLeft | Qt::AlignVCenter, sub);
+        if (row->active && row->running) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QVChrome::play);
+            p->drawEllipse(QPointF(r.right() - 13.5, r.center().y()), 3.5, 3.5);
+        }
+        p->restore();
+    }
+
+private:
+    StackRailModel* model_;
+};
+
+} // namespace
+
+StackRailModel::StackRailModel(AppStore& store, QObject* parent) : RowDiffModel(parent), store_(store) {
+    for (auto signal : {&AppStore::showChanged, &AppStore::activeStackIdChanged, &AppStore::stackRunningChanged,
+                        &AppStore::stackMoveHoverStackIdChanged})
+        connect(&store_, signal, this, &StackRailModel::refresh);
+    refresh();
+}
+
+void StackRailModel::refresh() {
+    std::vector<StackRailRow> rows;
+    if (const auto& stacks = store_.show().stacks)
+        for (const auto& s : *stacks)
+            rows.push_back({s.id, s.name, s.steps.size(), store_.activeStackId() == s.id,
+                            store_.stackMoveHoverStackId() == s.id, store_.stackRunning()});
+    setRows(std::move(rows));
+}
+
+StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* parent)
+    : QListView(parent), store_(store), model_(model) {
+    setModel(model);
+    setItemDelegate(new StackRowDelegate(model, this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setViewportMargins(8, 6, 8, 12);
+    setSpacing(0);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QVChrome::rail);
+    setPalette(pal);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet("QListView { background: transparent; }");
+    // Frames follow every change of the rows (after the view laid them out).
+    const auto later = [this] { QTimer::singleShot(0, this, &StackRailList::reportFrames); };
+    connect(model, &QAbstractItemModel::modelReset, this, later);
+    connect(model, &QAbstractItemModel::dataChanged, this, later);
+}
+
+std::map<Uuid, QRectF> StackRailList::rowFrames() const {
+    std::map<Uuid, QRectF> frames;
+    QWidget* win = window();
+    for (int i = 0; i < model_->rowCount(); ++i) {
+        const QRect r = visualRect(model_->index(i));
+        if (!r.isValid()) continue;
+        frames[model_->rowAt(i)->key] = QRectF(viewport()->mapTo(win, r.topLeft()), QSizeF(r.size()));
+    }
+    return frames;
+}
+
+void StackRailList::reportFrames() { store_.setStackRailGlobalFrames(rowFrames()); }
+
+void StackRailList::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    reportFrames();
+}
+
+void StackRailList::moveEvent(QMoveEvent* e) {
+    QListView::moveEvent(e);
+    reportFrames();
+}
+
+void StackRailList::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    reportFrames();
+}
+
+void StackRailList::mouseReleaseEvent(QMouseEvent* e) {
+    QListView::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    if (const StackRailRow* row = model_->rowAt(indexAt(e->position().toPoint()).row()))
+        StackRail::tapStack(store_, row->key);
+}
+
+void StackRailList::contextMenuEvent(QContextMenuEvent* e) {
+    const StackRailRow* row = model_->rowAt(indexAt(e->pos()).row());
+    QMenu* menu = row ? stackRowMenu(store_, row->key, this) : stacksSettingsMenu(store_, false, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName("StackRail");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 10, 12, 10);
+    header->setSpacing(8);
+    auto* caption = new QLabel("STACKS");
+    caption->setFont(QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.2));
+    caption->setStyleSheet(QString("color: %1;").arg(QVChrome::muted.name()));
+    count_ = new QLabel;
+    count_->setFont(QVFonts::mono(10, QFont::DemiBold));
+    count_->setStyleSheet(QString("color: %1;").arg(withAlpha(QVChrome::muted, 0.7).name(QColor::HexArgb)));
+    newStack_ = new QVButton;
+    newStack_->setSymbol("plus", 11, QFont::Bold);
+    newStack_->setLook({QVChrome::accent, withAlpha(QVChrome::accent, 0.16), Qt::transparent, 6});
+    newStack_->setFixedFrame({22, 22});
+    newStack_->setToolTip("New stack");
+    connect(newStack_, &QVButton::clicked, this, [this] { store_.addStack("New Stack"); });
+    auto* actions = new QVButton;
+    actions->setObjectName("stackActions");
+    actions->setSymbol("ellipsis", 12, QFont::DemiBold);
+    actions->setLook({QVChrome::muted});
+    actions->setFixedFrame({22, 22});
+    actions->setToolTip("Stack actions");
+    connect(actions, &QVButton::clicked, this, [this, actions] {
+        QMenu* menu = stackActionsMenu(store_, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(actions->mapToGlobal(QPoint(0, actions->height())));
+    });
+    header->addWidget(caption);
+    header->addWidget(count_);
+    header->addStretch(1);
+    header->addWidget(newStack_);
+    header->addWidget(actions);
+    column->addLayout(header);
+
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.35).name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    model_ = new StackRailModel(store_, this);
+    list_ = new StackRailList(store_, model_, this);
+    column->addWidget(list_, 1);
+
+    const auto count = [this] {
+        count_->setText(QString::number(qlonglong(store_.show().stacks ? store_.show().stacks->size() : 0)));
+    };
+    connect(&store_, &AppStore::showChanged, this, count);
+    count();
+}
+
+void StackRail::tapStack(AppStore& store, const Uuid& stackId) {
+    if (const auto source = store.stackMoveSourceId()) {
+        std::int64_t count = 0;
+        if (store.show().stacks)
+            for (const auto& s : *store.show().stacks)
+                if (s.id == stackId) count = std::int64_t(s.steps.size());
+        store.moveStackStep(*source, stackId, count);
+        return;
+    }
+    store.selectStack(stackId);
+}
+
+void StackRail::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QVChrome::rail);
+}
+
+} // namespace qv::stacks

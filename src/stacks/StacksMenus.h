@@ -1,0 +1,40 @@
+#pragma once
+// The menus of the stacks workspace, built by functions so that tests read and trigger their actions
+// without opening them. Every action calls the store; nothing here keeps state.
+#include <cstddef>
+
+#include "model/Quorvale.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv {
+
+class AppStore;
+
+namespace stacks {
+
+/// "Stacks Settings…", and with `includeAll` a divider and "All Settings…".
+void addStacksSettingsItems(QMenu& menu, AppStore& store, bool includeAll);
+QMenu* stacksSettingsMenu(AppStore& store, bool includeAll, QWidget* parent);
+
+/// The menu of one step row; `index` is the step's place in the whole stack.
+QMenu* stepContextMenu(AppStore& store, std::size_t index, const StackStep& step, QWidget* parent);
+
+/// The menu of one stack in the rail. Rename acts on that stack by its id; it stays where it is.
+QMenu* stackRowMenu(AppStore& store, const Uuid& stackId, QWidget* parent);
+/// The rail header's actions on the active stack.
+QMenu* stackActionsMenu(AppStore& store, QWidget* parent);
+/// The tool strip's stack-wide tools.
+QMenu* stackToolsMenu(AppStore& store, QWidget* parent);
+
+/// Fades out everything and cancels pending stack work, leaving the playhead; the status says `status`.
+void releaseStack(AppStore& store, const char* status);
+
+/// Flips the armed (or flagged) flag of the step with `stepId` as the stack holds it now; nothing when
+/// the step is gone.
+void toggleStepArmed(AppStore& store, const Uuid& stepId);
+void toggleStepFlagged(AppStore& store, const Uuid& stepId);
+
+} // namespace stacks
+} // namespace qv

@@ -1,0 +1,21 @@
+#include "stacks/StacksParts.h"
+
+#include "stacks/RecoveryBrowser.h"
+#include "stacks/RenumberSheet.h"
+#include "stacks/StacksWorkspace.h"
+
+namespace qv {
+
+void addStacksParts(ShellParts& parts) {
+    parts.stacksWorkspace = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new stacks::StacksWorkspace(store, parent);
+    };
+    parts.sheets[AppStore::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new stacks::RenumberSheet(store, parent);
+    };
+    parts.sheets[AppStore::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new stacks::RecoveryBrowser(store, parent);
+    };
+}
+
+} // namespace qv

@@ -1,0 +1,91 @@
+#pragma once
+// The stacks workspace on the offscreen platform over a store started on the demo show, with a demo
+// stack made of the current page's first pads that have audio. PNGs of what the tests look at are kept
+// beside the test binary.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
+#include "stacks/StacksWorkspace.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+namespace qv::test {
+
+inline void ensureStacksGui() {
+    if (QApplication::instance()) return;
+    QApplication& app = guiApp();
+    QVMotion::setAnimationsEnabled(false);
+    ShellStyle::applyToApplication(app);
+}
+
+inline QImage savePng(QWidget& widget, const QString& name) {
+    QDir().mkpath(QV_VIEW_IMAGE_DIR);
+    const QImage image = widget.grab().toImage();
+    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
+    return image;
+}
+
+/// The action of a menu with this text (separators and submenus skipped), or nullptr.
+inline QAction* menuAction(QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+inline QStringList menuTexts(QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions())
+        out << (a->isSeparator() ? QStringLiteral("—") : a->text());
+    return out;
+}
+
+struct StacksFixture : ::testing::Test {
+    struct GuiFirst {
+        GuiFirst() { ensureStacksGui(); }
+    } gui;
+    StoreRig rig;
+    std::unique_ptr<stacks::StacksWorkspace> workspace;
+
+    AppStore& store() { return *rig.store; }
+    void SetUp() override {
+        rig.start();
+        store().setStackShowMode(false);
+        store().setWorkspaceMode(WorkspaceMode::stacks);
+    }
+    void TearDown() override { workspace.reset(); }
+
+    /// The first `count` pads of the current page that have audio, as steps of the active stack.
+    std::vector<SoundButton> buildDemoStack(std::size_t count = 3) {
+        store().ensureStacksExist();
+        std::vector<SoundButton> pads;
+        for (const auto& pad : store().currentPage().buttons)
+            if (pad.filePath && pads.size() < count) {
+                store().appendStep(pad);
+                pads.push_back(pad);
+            }
+        store().setStackPlayhead(0);
+        return pads;
+    }
+    stacks::StacksWorkspace& show(QSize size = {1440, 860}) {
+        workspace = std::make_unique<stacks::StacksWorkspace>(store());
+        workspace->resize(size);
+        workspace->show();
+        settle();
+        return *workspace;
+    }
+    void settle() {
+        rig.settle();
+        QApplication::processEvents();
+    }
+};
+
+} // namespace qv::test

@@ -1,0 +1,213 @@
+// The step inspector edits the selected step through its sections (typing, switches, the segmented
+// continue picker, sliders, the hotkey rule, the PAD button), keeps what was changed elsewhere, and locks
+// in Show mode; the renumber sheet and the recovery browser on the same store.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "StacksTestSupport.h"
+#include "platform/core/AtomicFile.h"
+#include "shell/theme/QVButton.h"
+#include "stacks/CueNumberField.h"
+#include "stacks/RecoveryBrowser.h"
+#include "stacks/RenumberSheet.h"
+#include "stacks/StepInspector.h"
+
+using namespace qv;
+using namespace qv::test;
+using stacks::StepInspector;
+
+namespace {
+
+class InspectorTest : public StacksFixture {
+protected:
+    StepInspector& inspector() { return *workspace->inspector(); }
+    StackStep live(std::size_t i) { return store().activeStack()->steps[i]; }
+};
+
+TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
+    buildDemoStack(3);
+    auto& ws = show();
+    auto& in = inspector();
+    store().setSelectedStackStepId(std::nullopt);
+    settle();
+    EXPECT_TRUE(in.isEmptyShown());
+    EXPECT_FALSE(in.resetButton()->isVisible());
+
+    const Uuid id = live(1).id;
+    store().setSelectedStackStepId(id);
+    settle();
+    ASSERT_FALSE(in.isEmptyShown());
+    EXPECT_TRUE(in.resetButton()->isVisible());
+    EXPECT_EQ(in.titleField()->text().toStdString(), live(1).title);
+
+    // BASICS: typing renames at every key, one undo step for the burst.
+    in.titleField()->setFocus();
+    in.titleField()->selectAll();
+    QTest::keyClicks(in.titleField(), "Horn  ");
+    EXPECT_EQ(live(1).title, "Horn  ");
+    EXPECT_EQ(in.titleField()->text(), "Horn  "); // typed spaces survive the store's echo
+    EXPECT_EQ(store().undoMenuTitle(), "Undo Edit stack step");
+    QTest::mouseClick(in.armedBox(), Qt::LeftButton);
+    EXPECT_FALSE(live(1).armed);
+    QTest::mouseClick(in.flaggedBox(), Qt::LeftButton);
+    EXPECT_TRUE(live(1).flagged);
+    EXPECT_FALSE(live(1).armed); // the earlier edit stays
+
+    // TIMING: the picker shows the post-wait block at once; sliders in tenths of a second.
+    EXPECT_FALSE(in.postWaitBlock()->isVisible());
+    QTest::mouseClick(in.continueSegment(StackContinueMode::afterDelay), Qt::LeftButton);
+    EXPECT_EQ(live(1).continueMode, StackContinueMode::afterDelay);
+    EXPECT_TRUE(in.postWaitBlock()->isVisible());
+    EXPECT_EQ(in.postWaitReadout()->text(), "0.0s");
+    in.preWaitSlider()->setFocus();
+    QTest::keyClick(in.preWaitSlider(), Qt::Key_PageUp);
+    QTest::keyClick(in.preWaitSlider(), Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(live(1).preWait, 1.1);
+    EXPECT_EQ(in.preWaitReadout()->text(), "1.1s");
+    QTest::mouseClick(in.continueSegment(StackContinueMode::afterEnd), Qt::LeftButton);
+    EXPECT_FALSE(in.postWaitBlock()->isVisible());
+    EXPECT_TRUE(in.afterEndNote()->isVisible());
+
+    // TRIGGERS: the hotkey rule, the second trigger.
+    in.setExpanded(StepInspector::triggers, true);
+    settle();
+    in.hotkeyField()->setFocus();
+    in.hotkeyField()->selectAll();
+    QTest::keyClicks(in.hotkeyField(), " G");
+    EXPECT_EQ(live(1).hotkey, "g");
+    in.hotkeyField()->selectAll();
+    QTest::keyClick(in.hotkeyField(), Qt::Key_Space);
+    EXPECT_EQ(live(1).hotkey, std::nullopt);
+    in.secondTriggerPicker()->setFocus();
+    in.secondTriggerPicker()->activated(3); // what choosing "Stop all" emits
+    EXPECT_EQ(live(1).secondTrigger, StackSecondTrigger::panicAll);
+    EXPECT_EQ(in.header(StepInspector::triggers)->shownSummary(), "");
+    in.setExpanded(StepInspector::triggers, false);
+    EXPECT_EQ(in.header(StepInspector::triggers)->shownSummary(), "no hotkey");
+
+    // Collapsed summaries; Reset opens BASICS, TIMING and PAD.
+    QTest::mouseClick(in.header(StepInspector::timing), Qt::LeftButton);
+    EXPECT_FALSE(in.isExpanded(StepInspector::timing));
+    EXPECT_EQ(in.header(StepInspector::timing)->shownSummary(), "pre 1.1s · after end");
+    QTest::mouseClick(in.header(StepInspector::stack), Qt::LeftButton);
+    EXPECT_TRUE(in.isExpanded(StepInspector::stack));
+    QTest::mouseClick(in.resetButton(), Qt::LeftButton);
+    for (auto [s, open] : {std::pair{StepInspector::basics, true},
+                           {StepInspector::timing, true},
+                           {StepInspector::triggers, false},
+                           {StepInspector::stack, false},
+                           {StepInspector::pad, true}})
+        EXPECT_EQ(in.isExpanded(s), open) << s;
+
+    // A change made elsewhere shows at once; the field being typed in keeps its text.
+    auto other = live(1);
+    other.armed = true;
+    store().updateStackStep(other);
+    settle();
+    EXPECT_TRUE(in.armedBox()->isChecked());
+
+    // PAD: the linked pad's title and length; Cue Editor opens the effects editor on it.
+    EXPECT_FALSE(in.padBrokenNotice()->isVisible());
+    const auto pad = store().show().button(*live(1).buttonId);
+    EXPECT_EQ(in.padTitleValue()->text().toStdString(), pad->title);
+    QTest::mouseClick(in.cueEditorButton(), Qt::LeftButton);
+    EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
+    EXPECT_EQ(store().selectedButtonId(), pad->id);
+    savePng(ws, "stacks_inspector");
+
+    // Show mode locks the step controls but not the stack's.
+    store().setStackShowMode(true);
+    settle();
+    EXPECT_FALSE(in.titleField()->isEnabled());
+    EXPECT_FALSE(in.armedBox()->isEnabled());
+    EXPECT_FALSE(in.preWaitSlider()->isEnabled());
+    EXPECT_FALSE(in.numberField()->isEnabled());
+    EXPECT_TRUE(in.defaultContinuePicker()->isEnabled());
+    EXPECT_TRUE(in.cueEditorButton()->isEnabled());
+}
+
+TEST_F(InspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
+    buildDemoStack(2);
+    auto a = live(0);
+    a.cueNumber = "5";
+    store().updateStackStep(a);
+    show();
+    store().setSelectedStackStepId(live(1).id);
+    settle();
+    auto* field = inspector().numberField();
+    field->setFocus();
+    field->setText("5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "5"); // refused: step 0 holds it
+    EXPECT_EQ(store().statusMessage(), "5 is already used in this stack");
+    field->setText(" 6 ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(live(1).cueNumber, "6");
+    EXPECT_EQ(field->text(), "6");
+    // Another step refills the field with its number.
+    store().setSelectedStackStepId(live(0).id);
+    settle();
+    EXPECT_EQ(field->text(), "5");
+}
+
+TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
+    buildDemoStack(3);
+    store().setShown(AppStore::Sheet::stackRenumberSheet, true);
+    stacks::RenumberSheet sheet(store());
+    EXPECT_EQ(sheet.previewText(), "Preview  1   2   3");
+    sheet.startField()->setText("10");
+    sheet.stepField()->setText("10");
+    sheet.prefixField()->setText("Q");
+    EXPECT_EQ(sheet.previewText(), "Preview  Q10   Q20   Q30");
+    sheet.blankBox()->setChecked(true);
+    sheet.resize(sheet.sizeHint());
+    savePng(sheet, "stacks_renumber");
+    sheet.renumber();
+    EXPECT_EQ(live(0).cueNumber, "Q10");
+    EXPECT_EQ(live(2).cueNumber, "Q30");
+    EXPECT_FALSE(store().isShown(AppStore::Sheet::stackRenumberSheet));
+}
+
+TEST_F(InspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
+    store().setShown(AppStore::Sheet::showRecoveryBrowser, true);
+    stacks::RecoveryBrowser browser(store());
+    EXPECT_TRUE(browser.showsEmptyText());
+    EXPECT_EQ(browser.subtitle(), "Dated snapshots (last 10) · working cache is separate & always current");
+    EXPECT_EQ(browser.emptyText(), "No recovery snapshots yet — they appear every 5 min while the app runs, and on "
+                                   "quit / load / new.");
+    const std::string before = store().show().name;
+    QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
+    ASSERT_EQ(browser.model()->rowCount(), 1);
+    EXPECT_NE(browser.model()->rowAt(0)->entry.label.find("manual"), std::string::npos);
+    EXPECT_EQ(store().statusMessage(), "Recovery snapshot saved · keeping last 10");
+    savePng(browser, "stacks_recovery");
+
+    // Cancel changes nothing; Restore brings the snapshot back and closes the sheet.
+    store().editShow([](ShowSet& s) { s.name = "Changed"; });
+    rig.prompter->alertAnswers.push_back("Cancel");
+    browser.chooseEntry(0);
+    EXPECT_EQ(store().show().name, "Changed");
+    rig.prompter->alertAnswers.push_back("Restore");
+    browser.chooseEntry(0);
+    rig.waitForWrites();
+    EXPECT_EQ(store().show().name, before);
+    EXPECT_FALSE(store().isShown(AppStore::Sheet::showRecoveryBrowser));
+    EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Restore this recovery file?");
+
+    // A snapshot that cannot be written says so on the status line.
+    const auto folder = rig.workingDraftFolder() / "Recovery";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
+    store().editShow([](ShowSet& s) { s.name = "Changed again"; });
+    QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
+    EXPECT_EQ(store().statusMessage().rfind("Recovery snapshot failed", 0), 0u) << store().statusMessage();
+}
+
+} // namespace
