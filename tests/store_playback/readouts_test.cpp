@@ -161,7 +161,9 @@ TEST_F(Readouts, NowPlayingPeaksFollowTheLatestFire) {
     const auto b = rig.cachedPad(1, "B", 0.25f, 1);
     s->fire(a);
     s->fire(b);
+    // The fire's own peaks and the hero's broadcast peaks are computed apart and may land in either order.
     ASSERT_TRUE(rig.waitFor([&] { return s->nowPlayingPeaks() && s->nowPlayingPeaks()->path == *b.filePath; }));
+    ASSERT_TRUE(rig.waitFor([&] { return s->broadcastPeaks() != nullptr; }));
     EXPECT_EQ(s->broadcastPeaks()->path, *b.filePath);
 }
 

@@ -34,8 +34,10 @@ struct Caches {
 };
 
 Caches& caches() {
-    static Caches c;
-    return c;
+    // Never destroyed: a peak job still running on the global thread pool at process exit writes here,
+    // and a static would already be gone (the pool is only waited for when the application object goes).
+    static Caches* c = new Caches;
+    return *c;
 }
 
 /// Shortest decimal that reads back to the same double, always with a fractional part ("1.0").

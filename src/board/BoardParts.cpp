@@ -1,0 +1,18 @@
+#include "board/BoardParts.h"
+
+#include "board/dock/TransportDock.h"
+#include "board/inspector/RightInspector.h"
+
+namespace qv {
+
+void addBoardParts(ShellParts& parts, CenterStage::GridFactory grid) {
+    parts.centerStage = [grid = std::move(grid)](AppStore& store, QWidget* parent) -> QWidget* {
+        return new CenterStage(store, grid, parent);
+    };
+    parts.rightInspector = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new RightInspector(store, parent);
+    };
+    parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* { return new TransportDock(store, parent); };
+}
+
+} // namespace qv

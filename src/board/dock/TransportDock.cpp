@@ -1,0 +1,401 @@
+#include "board/dock/TransportDock.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+
+#include "board/BoardOps.h"
+#include "board/BoardWidgets.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/TimeText.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+using board::qs;
+
+namespace {
+
+constexpr int kTempos[] = {90, 100, 110, 120, 128, 140, 150};
+constexpr QuantizeGrid kGrids[] = {QuantizeGrid::bar, QuantizeGrid::half, QuantizeGrid::beat, QuantizeGrid::eighth,
+                                   QuantizeGrid::sixteenth};
+
+QAction* addToggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> set) {
+    QAction* a = menu->addAction(text);
+    a->setCheckable(true);
+    a->setChecked(on);
+    QObject::connect(a, &QAction::triggered, menu, [set = std::move(set)](bool checked) { set(checked); });
+    return a;
+}
+
+QComboBox* makePicker(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setMaximumWidth(168);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
+    box->setFont(QVFonts::system(11));
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+std::string TransportDock::gridLabel(int grid) {
+    switch (QuantizeGrid(grid)) {
+    case QuantizeGrid::bar: return "1 Bar";
+    case QuantizeGrid::half: return "1/2 Note";
+    case QuantizeGrid::beat: return "1 Beat (1/4)";
+    case QuantizeGrid::eighth: return "1/8 Note";
+    case QuantizeGrid::sixteenth: return "1/16 Note";
+    }
+    return "";
+}
+
+std::string TransportDock::soundSummary(long long count, double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld", count);
+    return std::string(buf) + " sounds · " + formatTime(seconds);
+}
+
+TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName("TransportDock");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 11, 14, 11);
+    row->setSpacing(10);
+
+    stop_ = new QVButton("Stop", this);
+    stop_->setSymbol("stop.fill", 12, QFont::Bold);
+    stop_->setLabelFont(QVFonts::system(12, QFont::Bold));
+    stop_->setLook({Qt::white, QVChrome::danger, Qt::transparent, 9});
+    stop_->setPadding({16, 9, 16, 9});
+    stop_->setPressScale(0.96);
+    stop_->setToolTip("Hard stop all audio. Esc = short fade stop · Shift+Esc = hard stop");
+    connect(stop_, &QVButton::clicked, this, &TransportDock::stop);
+
+    pause_ = new QVButton("Pause", this);
+    pause_->setLabelFont(QVFonts::system(12, QFont::Bold));
+    pause_->setLook({Qt::black, QVChrome::warn, Qt::transparent, 9});
+    pause_->setPadding({14, 9, 14, 9});
+    pause_->setPressScale(0.96);
+    connect(pause_, &QVButton::clicked, this, &TransportDock::pause);
+
+    for (auto* b : {stop_, pause_}) {
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this, [this, b](const QPoint& at) {
+            QMenu* m = b == stop_ ? stopMenu(this) : pauseMenu(this);
+            m->setAttribute(Qt::WA_DeleteOnClose);
+            m->popup(b->mapToGlobal(at));
+        });
+    }
+
+    visibility_ = new QVButton(this);
+    visibility_->setSymbol("ellipsis.circle", 14, QFont::DemiBold);
+    visibility_->setLook({QVChrome::muted});
+    visibility_->setFixedFrame({28, 28});
+    visibility_->setPadding({0, 0, 0, 0});
+    visibility_->setToolTip("Show / hide Stop and Pause dock buttons");
+    connect(visibility_, &QVButton::clicked, this, [this] {
+        QMenu* m = visibilityMenu(this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(visibility_->mapToGlobal(QPoint(0, visibility_->height())));
+    });
+
+    const char* chipNames[] = {"Multi", "Quantize", "Instant", "MIDI Learn", "MIDI Map", "Monitor"};
+    for (int i = 0; i < 6; ++i) {
+        chips_[i] = board::makeChip(chipNames[i], QVFonts::system(11, QFont::DemiBold), {12, 9, 12, 9}, this);
+        connect(chips_[i], &QVButton::clicked, this, [this, i] { clickChip(Chip(i)); });
+    }
+    chip(Chip::multi)->setToolTip("ON: layer cues · OFF: Cue mode (new fire replaces). Click to toggle.");
+    chip(Chip::quantize)
+        ->setToolTip("Off by default. On: Multi-Play stacks wait for the next beat grid (like a DAW), "
+                     "not the full loop.");
+    chip(Chip::midiLearn)->setToolTip("ON: click a pad or control, then press a MIDI controller → assigned");
+    chip(Chip::midiMap)->setToolTip("All cue + command MIDI bindings");
+    chip(Chip::quantize)->setGraphicsEffect(new QGraphicsOpacityEffect(chip(Chip::quantize)));
+    chip(Chip::quantize)->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(chip(Chip::quantize), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* m = quantizeMenu(this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(chip(Chip::quantize)->mapToGlobal(at));
+    });
+
+    devices_ = new QWidget(this);
+    auto* dev = new QHBoxLayout(devices_);
+    dev->setContentsMargins(0, 0, 0, 0);
+    dev->setSpacing(10);
+    auto* divider = new QFrame(devices_);
+    divider->setFixedSize(1, 22);
+    divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.4).name(QColor::HexArgb)));
+    dev->addWidget(divider);
+    const auto addPick = [&](const QString& label, QComboBox*& box, QLabel*& settling, bool monitor) {
+        auto* pickRow = new QHBoxLayout;
+        pickRow->setSpacing(6);
+        pickRow->addWidget(board::makeLabel(label, QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_));
+        settling = board::makeLabel("settling", QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
+        pickRow->addWidget(settling);
+        box = makePicker(devices_);
+        box->setProperty("qvLabel", label);
+        pickRow->addWidget(box);
+        dev->addLayout(pickRow);
+        connect(box, &QComboBox::activated, this, [this, box, monitor](int index) {
+            const auto id = box->itemData(index).toUInt();
+            board::selectOutputDevice(store_, id, monitor);
+            refreshDevices(); // a refused choice shows the engine's device again
+        });
+    };
+    addPick("Broadcast", broadcastPick_, broadcastSettling_, false);
+    addPick("Monitor", monitorPick_, monitorSettling_, true);
+
+    unsaved_ = board::makeLabel("Unsaved", QVFonts::system(10, QFont::Bold), Qt::black, this);
+    unsaved_->setContentsMargins(8, 4, 8, 4);
+    unsaved_->setStyleSheet(
+        QString("background: %1; border-radius: 9px;").arg(withAlpha(QVChrome::warn, 0.9).name(QColor::HexArgb)));
+    status_ = board::makeLabel("", QVFonts::system(11), QVChrome::muted, this);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->setMinimumWidth(40);
+    summary_ = board::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
+
+    row->addWidget(stop_);
+    row->addWidget(pause_);
+    row->addWidget(visibility_);
+    for (auto* c : chips_)
+        row->addWidget(c);
+    row->addWidget(devices_);
+    row->addSpacing(8);
+    row->addStretch(1);
+    row->addWidget(unsaved_);
+    row->addWidget(status_, 2);
+    row->addWidget(summary_);
+
+    for (auto signal : {&AppStore::viewChromeChanged, &AppStore::multiPlayChanged, &AppStore::quantizeStackChanged,
+                        &AppStore::instantPlayChanged, &AppStore::monitorModeChanged, &AppStore::isDirtyChanged,
+                        &AppStore::statusMessageChanged, &AppStore::showChanged, &AppStore::flagsChanged,
+                        &AppStore::midiLearnBannerChanged, &AppStore::workspaceModeChanged})
+        connect(&store_, signal, this, &TransportDock::refresh);
+    connect(&store_, &AppStore::shownChanged, this, [this](AppStore::Sheet s) {
+        if (s == AppStore::Sheet::showMidiMap) refresh();
+    });
+    auto& engine = store_.engine();
+    connect(&engine, &AudioEngine::isPausedChanged, this, &TransportDock::refresh);
+    for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
+                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
+        connect(&engine, signal, this, &TransportDock::refreshDevices);
+    refresh();
+    refreshDevices();
+}
+
+void TransportDock::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QVChrome::rail);
+    p.fillRect(QRect(0, 0, width(), 1), withAlpha(QVChrome::border, 0.9));
+}
+
+void TransportDock::refresh() {
+    const ViewChrome& vc = store_.viewChrome();
+    stop_->setVisible(vc.showDockStop);
+    pause_->setVisible(vc.showDockPause);
+    visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
+
+    const bool paused = store_.engine().isPaused();
+    pause_->setText(paused ? "Resume" : "Pause");
+    if (pause_->symbol() != (paused ? "play.fill" : "pause.fill"))
+        pause_->setSymbol(paused ? "play.fill" : "pause.fill", 12, QFont::Bold);
+
+    const bool shown[] = {vc.showDockMulti,     vc.showDockQuantize, vc.showDockInstant,
+                          vc.showDockMidiLearn, vc.showDockMidiMap,  vc.showDockMonitor};
+    const bool lit[] = {store_.multiPlay(),
+                        store_.quantizeStack(),
+                        store_.instantPlay(),
+                        board::midiLearnLit(store_),
+                        store_.isShown(AppStore::Sheet::showMidiMap),
+                        store_.monitorMode()};
+    for (int i = 0; i < 6; ++i) {
+        chips_[i]->setVisible(shown[i]);
+        board::setChipLit(chips_[i], lit[i]);
+    }
+    static_cast<QGraphicsOpacityEffect*>(chip(Chip::quantize)->graphicsEffect())
+        ->setOpacity(store_.multiPlay() ? 1.0 : 0.45);
+    chip(Chip::instant)
+        ->setToolTip(store_.instantPlay() ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
+                                          : "OFF: click/arrows select · Space = Board setting (stack/pause)");
+
+    devices_->setVisible(vc.showDockDevices);
+    unsaved_->setVisible(vc.showDockStatus && store_.isDirty());
+    status_->setVisible(vc.showDockStatus);
+    status_->setText(qs(store_.statusMessage()));
+    summary_->setVisible(vc.showDockSoundCount);
+    if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(store_.soundCount(), store_.totalDuration())));
+    // The broadcast picker follows monitor mode.
+    refreshDevices();
+}
+
+void TransportDock::refreshDevices() {
+    const auto& engine = store_.engine();
+    const bool busy = engine.devicesBusy();
+    const auto fill = [&](QComboBox* box, QLabel* settling, std::optional<std::uint32_t> selected, bool disabled) {
+        const bool blocked = box->blockSignals(true);
+        const auto& devices = engine.outputDevices();
+        bool same = box->count() == int(devices.size());
+        for (int i = 0; same && i < box->count(); ++i)
+            same = box->itemData(i).toUInt() == devices[std::size_t(i)].id &&
+                   box->itemText(i) == qs(devices[std::size_t(i)].name);
+        if (!same) {
+            box->clear();
+            for (const auto& d : devices)
+                box->addItem(qs(d.name), QVariant::fromValue(d.id));
+        }
+        // 0 (no device known) matches no row.
+        box->setCurrentIndex(box->findData(QVariant::fromValue(selected.value_or(0))));
+        box->setEnabled(!disabled && !busy);
+        box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
+        settling->setVisible(busy);
+        box->blockSignals(blocked);
+    };
+    fill(broadcastPick_, broadcastSettling_, engine.broadcastDeviceID(), store_.monitorMode());
+    fill(monitorPick_, monitorSettling_, engine.monitorDeviceID(), false);
+}
+
+void TransportDock::stop() {
+    if (board::globalMidiLearn(store_)) {
+        store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
+        store_.setStatusMessage("MIDI Learn · Hard stop all — press controller");
+    } else {
+        store_.stopAllSounds(false);
+        store_.cancelSequenceTimers();
+        store_.setStackRunning(false);
+        store_.setStatusMessage("Stop All");
+    }
+}
+
+void TransportDock::pause() {
+    if (board::globalMidiLearn(store_)) {
+        store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
+        store_.setStatusMessage("MIDI Learn · Pause / Resume — press controller");
+    } else {
+        store_.toggleFlag("Pause");
+    }
+    refresh();
+}
+
+void TransportDock::clickChip(Chip c) {
+    const bool learning = board::globalMidiLearn(store_);
+    switch (c) {
+    case Chip::multi:
+        if (learning) {
+            store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
+            store_.setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
+        } else {
+            store_.toggleFlag("Multi-Play");
+        }
+        break;
+    case Chip::instant:
+        if (learning) {
+            store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
+            store_.setStatusMessage("MIDI Learn · Toggle Instant — press controller");
+        } else {
+            store_.toggleInstantPlay();
+        }
+        break;
+    case Chip::quantize: {
+        store_.setQuantizeStack(!store_.quantizeStack());
+        if (store_.quantizeStack()) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "Quantize ON · %d BPM · %s", int(std::trunc(store_.quantizeBPM())),
+                          gridLabel(int(store_.quantizeGrid())).c_str());
+            store_.setStatusMessage(buf);
+        } else {
+            store_.setStatusMessage("Quantize OFF · fire stacked cues immediately");
+        }
+        break;
+    }
+    case Chip::midiLearn: board::toggleGlobalMidiLearn(store_); break;
+    case Chip::midiMap: store_.setShown(AppStore::Sheet::showMidiMap, true); break;
+    case Chip::monitor: {
+        const bool was = store_.monitorMode();
+        store_.setMonitorMode(!was);
+        store_.setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
+        break;
+    }
+    }
+    // A click that changed nothing in the store must not leave the chip toggled.
+    refresh();
+}
+
+void TransportDock::setDockButtonShown(bool stop, bool shown) {
+    ViewChrome chrome = store_.viewChrome();
+    (stop ? chrome.showDockStop : chrome.showDockPause) = shown;
+    store_.setViewChrome(std::move(chrome));
+}
+
+QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
+    auto* m = new QMenu(parent);
+    for (const auto& [text, command] : learns)
+        connect(m->addAction(text), &QAction::triggered, this,
+                [this, command] { store_.armMidiLearnCommand(command); });
+    m->addSeparator();
+    addToggle(m, "Show Stop button", store_.viewChrome().showDockStop,
+              [this](bool on) { setDockButtonShown(true, on); });
+    addToggle(m, "Show Pause button", store_.viewChrome().showDockPause,
+              [this](bool on) { setDockButtonShown(false, on); });
+    m->addSeparator();
+    board::addWorkspaceSettingsItem(m, store_);
+    return m;
+}
+
+QMenu* TransportDock::stopMenu(QWidget* parent) {
+    return buttonMenu(
+        {{"MIDI Learn for Hard Stop", MidiCommand::hardStop}, {"MIDI Learn for Release", MidiCommand::release}},
+        parent);
+}
+
+QMenu* TransportDock::pauseMenu(QWidget* parent) {
+    return buttonMenu({{"MIDI Learn for Pause", MidiCommand::pause}}, parent);
+}
+
+QMenu* TransportDock::visibilityMenu(QWidget* parent) {
+    auto* m = new QMenu(parent);
+    addToggle(m, "Show Stop", store_.viewChrome().showDockStop, [this](bool on) { setDockButtonShown(true, on); });
+    addToggle(m, "Show Pause", store_.viewChrome().showDockPause, [this](bool on) { setDockButtonShown(false, on); });
+    return m;
+}
+
+QMenu* TransportDock::quantizeMenu(QWidget* parent) {
+    auto* m = new QMenu(parent);
+    m->addAction("Launch quantize (beat grid)")->setEnabled(false);
+    for (auto g : kGrids) {
+        const QString label = qs(gridLabel(int(g)));
+        connect(m->addAction((g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+                [this, g, label] {
+                    store_.setQuantizeGrid(g);
+                    store_.setQuantizeStack(true);
+                    store_.setStatusMessage("Quantize grid · " + label.toStdString());
+                });
+    }
+    m->addSeparator();
+    const long long bpm = (long long)std::trunc(store_.quantizeBPM());
+    for (int t : kTempos) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
+        connect(m->addAction(QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
+            store_.setQuantizeBPM(double(t));
+            store_.setQuantizeStack(true);
+            store_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
+        });
+    }
+    m->addSeparator();
+    connect(m->addAction(store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered, this,
+            [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
+    return m;
+}
+
+} // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+// The bar along the bottom of the main window: Stop, Pause/Resume, the menu that brings back a hidden
+// Stop or Pause, the six mode chips, the output-device pickers, the "Unsaved" badge with the status line
+// and the show's sound summary. Every element has its own view-chrome flag; every look is read from the
+// store and every click runs a store operation.
+#include <QWidget>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "model/MidiBinding.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+
+namespace qv {
+
+class AppStore;
+class QVButton;
+
+class TransportDock : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransportDock(AppStore& store, QWidget* parent = nullptr);
+
+    enum class Chip { multi, quantize, instant, midiLearn, midiMap, monitor };
+
+    QVButton* stopButton() const { return stop_; }
+    QVButton* pauseButton() const { return pause_; }
+    /// The "ellipsis.circle" button of the Stop/Pause visibility menu.
+    QVButton* visibilityButton() const { return visibility_; }
+    QVButton* chip(Chip c) const { return chips_[int(c)]; }
+    QComboBox* broadcastPicker() const { return broadcastPick_; }
+    QComboBox* monitorPicker() const { return monitorPick_; }
+    QLabel* unsavedBadge() const { return unsaved_; }
+    QLabel* statusLabel() const { return status_; }
+    QLabel* summaryLabel() const { return summary_; }
+    /// The "settling" words beside the pickers.
+    QLabel* settlingLabel(bool monitor) const { return monitor ? monitorSettling_ : broadcastSettling_; }
+
+    // The menus, built afresh on each call (the caller owns them).
+    QMenu* stopMenu(QWidget* parent = nullptr);
+    QMenu* pauseMenu(QWidget* parent = nullptr);
+    QMenu* visibilityMenu(QWidget* parent = nullptr);
+    QMenu* quantizeMenu(QWidget* parent = nullptr);
+
+    /// "1 Bar", "1/2 Note" …
+    static std::string gridLabel(int grid);
+    /// "12 sounds · 03:05"
+    static std::string soundSummary(long long count, double seconds);
+
+    /// The dock's own actions, as its buttons run them.
+    void stop();
+    void pause();
+    void clickChip(Chip c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+    void refreshDevices();
+    void setDockButtonShown(bool stop, bool shown);
+    /// The context menu of Stop or Pause: its learn items, the two button toggles, the settings item.
+    QMenu* buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent);
+
+    AppStore& store_;
+    QVButton* stop_ = nullptr;
+    QVButton* pause_ = nullptr;
+    QVButton* visibility_ = nullptr;
+    QVButton* chips_[6] = {};
+    QWidget* devices_ = nullptr;
+    QComboBox* broadcastPick_ = nullptr;
+    QComboBox* monitorPick_ = nullptr;
+    QLabel* broadcastSettling_ = nullptr;
+    QLabel* monitorSettling_ = nullptr;
+    QLabel* unsaved_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* summary_ = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,442 @@
+#include "board/inspector/RightInspector.h"
+
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "board/BoardFrameClock.h"
+#include "board/BoardOps.h"
+#include "board/BoardWidgets.h"
+#include "engine/views/RealWaveformView.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/TimeText.h"
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+using board::qs;
+
+namespace {
+
+const char* kRowLabels[] = {"Length", "Mark In", "Mark Out", "Hotkey", "Bus", "Channel", "Reverb"};
+
+double effectiveEnd(const SoundButton& pad) { return pad.markOut.value_or(std::max(pad.duration, pad.markIn)); }
+
+const char* busName(CueOutputBus bus) {
+    switch (bus) {
+    case CueOutputBus::automatic: return "Auto";
+    case CueOutputBus::broadcast: return "Broadcast";
+    case CueOutputBus::monitor: return "Monitor";
+    case CueOutputBus::aux1: return "Aux 1";
+    case CueOutputBus::aux2: return "Aux 2";
+    case CueOutputBus::aux3: return "Aux 3";
+    case CueOutputBus::aux4: return "Aux 4";
+    case CueOutputBus::dsm: return "DSM";
+    case CueOutputBus::scoreboard: return "Scoreboard";
+    }
+    return "";
+}
+
+const char* channelName(ChannelMode mode) {
+    switch (mode) {
+    case ChannelMode::stereo: return "Stereo";
+    case ChannelMode::monoSum: return "Mono Sum";
+    case ChannelMode::monoLeft: return "Mono from L";
+    case ChannelMode::monoRight: return "Mono from R";
+    case ChannelMode::swap: return "Swap L/R";
+    }
+    return "";
+}
+
+const char* reverbName(ReverbType t) {
+    switch (t) {
+    case ReverbType::hall: return "Hall";
+    case ReverbType::plate: return "Plate";
+    case ReverbType::room: return "Room";
+    }
+    return "";
+}
+
+std::string trimmed(const QString& s) { return s.trimmed().toStdString(); }
+
+/// A caps label of the inspector ("VOLUME", "TITLE" …).
+QLabel* capsLabel(const QString& text, QWidget* parent) {
+    return board::makeLabel(text, QVFonts::tracked(QVFonts::system(9, QFont::Bold), 0.8), QVChrome::muted, parent);
+}
+
+QSlider* makeSlider(int lo, int hi, QWidget* parent) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setRange(lo, hi);
+    s->setSingleStep(RightInspector::kSliderScale / 100);
+    s->setPageStep(RightInspector::kSliderScale / 10);
+    s->setStyleSheet(
+        QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
+    return s;
+}
+
+QVButton* bigButton(const QString& text, const char* symbol, const QColor& fg, const QColor& bg, QWidget* parent) {
+    auto* b = new QVButton(text, parent);
+    b->setSymbol(symbol, 12, QFont::DemiBold);
+    b->setLabelFont(QVFonts::system(12, QFont::DemiBold));
+    b->setLook({fg, bg, Qt::transparent, 9});
+    b->setPadding({12, 11, 12, 11});
+    b->setPressScale(0.97);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return b;
+}
+
+} // namespace
+
+RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName("RightInspector");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header =
+        board::makeLabel("INSPECTOR", QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.3), QVChrome::muted, this);
+    header->setContentsMargins(14, 14, 14, 8);
+    outer->addWidget(header);
+
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_, 1);
+
+    // The hint while no pad is selected.
+    auto* hint = new QWidget;
+    auto* hl = new QVBoxLayout(hint);
+    hl->setSpacing(10);
+    hl->addStretch(1);
+    auto* hand = new QLabel(hint);
+    hand->setPixmap(
+        ShellIcons::pixmap("hand.tap", withAlpha(QVChrome::muted, 0.45), 30, QFont::Light, devicePixelRatioF()));
+    hand->setAlignment(Qt::AlignCenter);
+    hl->addWidget(hand);
+    auto* sel = board::makeLabel("Select a pad", QVFonts::system(13, QFont::DemiBold), QVChrome::muted, hint);
+    sel->setAlignment(Qt::AlignCenter);
+    hl->addWidget(sel);
+    auto* more = board::makeLabel("Marks, routing, and quick fire live here.", QVFonts::system(11),
+                                  withAlpha(QVChrome::muted, 0.75), hint);
+    more->setAlignment(Qt::AlignCenter);
+    more->setWordWrap(true);
+    more->setContentsMargins(18, 0, 18, 0);
+    hl->addWidget(more);
+    hl->addStretch(1);
+    pages_->addWidget(hint);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(buildColumn());
+    pages_->addWidget(scroll);
+
+    for (auto signal : {&AppStore::showChanged, &AppStore::audiblyPlayingButtonIdsChanged})
+        connect(&store_, signal, this, &RightInspector::refresh);
+    connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] {
+        // The rename fields never carry over to another pad.
+        renamingPad_ = false;
+        renameFocusId_.reset();
+        refresh();
+    });
+    connect(&store_.engine(), &AudioEngine::voicesChanged, this, &RightInspector::refresh);
+    connect(&BoardFrameClock::of(store_), &BoardFrameClock::frame, this, &RightInspector::refreshProgress);
+    refresh();
+}
+
+QWidget* RightInspector::buildColumn() {
+    auto* col = new QWidget;
+    col->setAttribute(Qt::WA_TranslucentBackground);
+    auto* v = new QVBoxLayout(col);
+    v->setContentsMargins(14, 0, 14, 18);
+    v->setSpacing(12);
+
+    auto* status = new QHBoxLayout;
+    dot_ = new board::Dot(8, col);
+    status->addWidget(dot_);
+    statusWord_ = board::makeLabel("", QVFonts::system(11, QFont::DemiBold), QVChrome::muted, col);
+    status->addWidget(statusWord_);
+    status->addStretch(1);
+    rename_ = new QVButton(col);
+    rename_->setLabelFont(QVFonts::system(10, QFont::DemiBold));
+    rename_->setLook({QVChrome::accent});
+    rename_->setPadding({2, 2, 2, 2});
+    rename_->setSpacing(4);
+    connect(rename_, &QVButton::clicked, this, [this] {
+        const auto pad = selectedPad();
+        if (!pad) return;
+        if (renameFocusId_ == pad->id) {
+            renamingPad_ = !renamingPad_;
+        } else {
+            renameFocusId_ = pad->id;
+            renamingPad_ = true;
+        }
+        refresh();
+    });
+    status->addWidget(rename_);
+    v->addLayout(status);
+
+    renameFields_ = new QWidget(col);
+    auto* rf = new QVBoxLayout(renameFields_);
+    rf->setContentsMargins(0, 0, 0, 0);
+    rf->setSpacing(6);
+    rf->addWidget(capsLabel("TITLE", renameFields_));
+    titleField_ = new QLineEdit(renameFields_);
+    titleField_->setPlaceholderText("Empty pad");
+    titleField_->setFont(QVFonts::system(14, QFont::DemiBold));
+    rf->addWidget(titleField_);
+    rf->addWidget(capsLabel("SUBTITLE", renameFields_));
+    subtitleField_ = new QLineEdit(renameFields_);
+    subtitleField_->setPlaceholderText("Optional");
+    subtitleField_->setFont(QVFonts::system(12));
+    rf->addWidget(subtitleField_);
+    connect(titleField_, &QLineEdit::textEdited, this, [this](const QString& t) { writeNames(true, t); });
+    connect(subtitleField_, &QLineEdit::textEdited, this, [this](const QString& t) { writeNames(false, t); });
+    v->addWidget(renameFields_);
+
+    title_ = board::makeLabel("", QVFonts::system(16, QFont::Bold), QVChrome::text, col);
+    title_->setWordWrap(true);
+    title_->setTextFormat(Qt::PlainText);
+    v->addWidget(title_);
+    subtitle_ = board::makeLabel("", QVFonts::system(12), QVChrome::muted, col);
+    subtitle_->setTextFormat(Qt::PlainText);
+    v->addWidget(subtitle_);
+
+    wave_ = new RealWaveformView(col);
+    wave_->setFixedHeight(44);
+    wave_->setColor(QColor(107, 143, 191));
+    wave_->setPlayheadColor(QColor(231, 76, 60));
+    wave_->setMarkInColor(QColor(43, 182, 115));
+    wave_->setMarkOutColor(QColor(224, 82, 82));
+    wave_->setContinuous(true);
+    wave_->setSmoothEnvelope(true);
+    wave_->setCheapMode(false);
+    wave_->setOnDoubleClick([this] {
+        if (shownId_) board::openWaveformStudio(store_, *shownId_);
+    });
+    board::roundAndOutline(wave_, 6, QVChrome::border);
+    v->addWidget(wave_);
+
+    const auto sliderBlock = [&](const QString& caps, QLabel*& readout, QSlider*& slider, int lo, int hi,
+                                 const QString& tip) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(6);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(8);
+        head->addWidget(capsLabel(caps, col));
+        head->addStretch(1);
+        readout = board::makeLabel("", QVFonts::mono(11, QFont::DemiBold), QVChrome::text, col);
+        head->addWidget(readout);
+        block->addLayout(head);
+        slider = makeSlider(lo, hi, col);
+        slider->setToolTip(tip);
+        block->addWidget(slider);
+        v->addLayout(block);
+    };
+    sliderBlock("VOLUME", volumeText_, volume_, 0, 2 * kSliderScale, "Selected cue volume · 0–200%");
+    sliderBlock("PAN", panText_, pan_, -kSliderScale, kSliderScale, "Selected cue pan · left, center, right");
+    // Refreshes block the sliders' signals, so these run for the operator's moves only.
+    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
+        if (const auto pad = selectedPad()) setSelectedCueVolume(*pad, double(value) / kSliderScale);
+    });
+    connect(pan_, &QSlider::valueChanged, this, [this](int value) {
+        if (const auto pad = selectedPad()) setSelectedCuePan(*pad, double(value) / kSliderScale);
+    });
+
+    summary_ = new QWidget(col);
+    auto* grid = new QGridLayout(summary_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(8);
+    for (int r = 0; r < 7; ++r) {
+        rows_[r][0] = board::makeLabel(kRowLabels[r], QVFonts::system(11), QVChrome::muted, summary_);
+        rows_[r][1] = board::makeLabel("", QVFonts::mono(11, QFont::DemiBold), QVChrome::text, summary_);
+        rows_[r][1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(rows_[r][0], r, 0);
+        grid->addWidget(rows_[r][1], r, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    v->addWidget(summary_);
+
+    auto* divider = new QFrame(col);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.3).name(QColor::HexArgb)));
+    v->addWidget(divider);
+
+    cueEditor_ = bigButton("Cue Editor", "slider.horizontal.3", Qt::black, QVChrome::accent, col);
+    connect(cueEditor_, &QVButton::clicked, this, [this] {
+        const auto pad = selectedPad();
+        if (!pad) return;
+        store_.setEditingButton(*pad);
+        store_.setShown(AppStore::Sheet::showAEM, true);
+    });
+    v->addWidget(cueEditor_);
+    fire_ = bigButton("Fire", "play.fill", Qt::white, withAlpha(QVChrome::play, 0.92), col);
+    connect(fire_, &QVButton::clicked, this, [this] {
+        if (const auto pad = selectedPad()) store_.fire(*pad, false, {});
+    });
+    v->addWidget(fire_);
+    clear_ = new QPushButton("Clear pad", col);
+    clear_->setFont(QVFonts::system(11, QFont::Medium));
+    clear_->setStyleSheet(QString("QPushButton { color: %1; }").arg(QVChrome::danger.name()));
+    clear_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        if (const auto pad = selectedPad()) board::clearButton(store_, pad->id);
+    });
+    v->addSpacing(4 - v->spacing());
+    v->addWidget(clear_);
+    v->addStretch(1);
+    return col;
+}
+
+std::optional<SoundButton> RightInspector::selectedPad() const {
+    const auto& id = store_.selectedButtonId();
+    if (!id) return std::nullopt;
+    return store_.show().button(*id);
+}
+
+bool RightInspector::showsHint() const { return pages_->currentIndex() == 0; }
+
+bool RightInspector::renameOpen() const {
+    const auto pad = selectedPad();
+    return pad && renamingPad_ && renameFocusId_ == pad->id;
+}
+
+QString RightInspector::summaryValue(const QString& label) const {
+    for (auto& row : rows_)
+        if (row[0]->text() == label) return row[1]->isHidden() ? QString() : row[1]->text();
+    return {};
+}
+
+void RightInspector::refresh() {
+    const auto pad = selectedPad();
+    pages_->setCurrentIndex(pad ? 1 : 0);
+    shownId_ = pad ? std::optional<Uuid>(pad->id) : std::nullopt;
+    if (!pad) {
+        peaksPath_.clear();
+        board::applyWave(wave_, waveShown_, {});
+        return;
+    }
+    const bool playing = store_.engine().isButtonPlaying(pad->id);
+    const bool file = hasFile(*pad);
+    static_cast<board::Dot*>(dot_)->setColor(playing ? QVChrome::play : withAlpha(QVChrome::muted, 0.4));
+    statusWord_->setText(playing ? "Playing" : file ? "Ready" : "Empty");
+    board::setLabelColor(statusWord_, playing ? QVChrome::play : QVChrome::muted);
+
+    const bool open = renameOpen();
+    rename_->setText(open ? "Done" : "Rename");
+    if (rename_->symbol() != (open ? "checkmark" : "pencil")) rename_->setSymbol(open ? "checkmark" : "pencil", 10);
+    rename_->setToolTip(open ? "Hide rename fields" : "Edit pad title and subtitle");
+    renameFields_->setVisible(open);
+    // A field being typed in keeps what the operator typed (spaces included).
+    if (!titleField_->hasFocus()) titleField_->setText(qs(pad->title));
+    if (!subtitleField_->hasFocus()) subtitleField_->setText(qs(pad->subtitle));
+    title_->setVisible(!open);
+    title_->setText(pad->title.empty() ? "Empty pad" : qs(pad->title));
+    subtitle_->setVisible(!open && !pad->subtitle.empty());
+    subtitle_->setText(qs(pad->subtitle));
+
+    wave_->setVisible(file);
+    if (file) refreshWaveform(*pad);
+    refreshProgress();
+
+    const float vol = pad->effects.volume;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::round(vol * 100.0f));
+    volumeText_->setText(buf);
+    panText_->setText(qs(pad->effects.panDisplay()));
+    for (auto* s : {volume_, pan_})
+        s->blockSignals(true);
+    if (!volume_->isSliderDown()) volume_->setValue(int(std::lround(vol * kSliderScale)));
+    if (!pan_->isSliderDown()) pan_->setValue(int(std::lround(pad->effects.pan * kSliderScale)));
+    for (auto* s : {volume_, pan_})
+        s->blockSignals(false);
+
+    const double end = effectiveEnd(*pad);
+    rows_[0][1]->setText(qs(formatTime(std::max(end - pad->markIn, 0.0))));
+    rows_[1][1]->setText(qs(formatTimeMS(pad->markIn)));
+    rows_[2][1]->setText(qs(formatTimeMS(pad->markOut.value_or(pad->duration))));
+    rows_[3][1]->setText(pad->hotkey ? qs(*pad->hotkey) : "—");
+    rows_[4][1]->setText(busName(pad->effects.outputBus));
+    rows_[5][1]->setText(channelName(pad->effects.channelMode));
+    const auto& fx = pad->effects;
+    const bool reverb = fx.reverbOn && fx.reverb > 0.01f;
+    rows_[6][0]->setVisible(reverb);
+    rows_[6][1]->setVisible(reverb);
+    if (reverb) {
+        std::snprintf(buf, sizeof buf, "%s %d%%", reverbName(fx.reverbType), int(fx.reverb * 100.0f));
+        rows_[6][1]->setText(buf);
+    }
+    clear_->setVisible(file);
+}
+
+void RightInspector::refreshWaveform(const SoundButton& pad) {
+    // The pad's own peaks, whichever pad is sounding (the same cached analysis the stage hero uses).
+    const std::string path = *pad.filePath;
+    board::WaveInputs next = waveShown_;
+    next.markIn = pad.markIn;
+    next.markOut = effectiveEnd(pad);
+    const bool newFile = path != peaksPath_;
+    if (newFile) next.peaks = nullptr;
+    board::applyWave(wave_, waveShown_, next);
+    if (!newFile) return;
+    peaksPath_ = path;
+    // The continuation may run at once when the analysis is cached: the marks above are applied first.
+    QtConcurrent::run([path] {
+        return WaveformAnalyzer::peaks(path, 4096);
+    }).then(this, [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+        if (peaksPath_ != path) return;
+        board::WaveInputs withPeaks = waveShown_;
+        withPeaks.peaks = std::move(peaks);
+        board::applyWave(wave_, waveShown_, withPeaks);
+    });
+}
+
+void RightInspector::refreshProgress() {
+    if (!shownId_ || !wave_->isVisible()) return;
+    const bool playing = store_.engine().isButtonPlaying(*shownId_);
+    board::WaveInputs next = waveShown_;
+    next.progress = playing ? store_.engine().playheadProgress(*shownId_) : 0.0;
+    board::applyWave(wave_, waveShown_, next);
+}
+
+void RightInspector::writeNames(bool titleEdited, const QString& text) {
+    const auto pad = selectedPad();
+    if (!pad) return;
+    SoundButton edited = *pad;
+    edited.title = trimmed(titleEdited ? text : qs(pad->title));
+    edited.subtitle = trimmed(titleEdited ? qs(pad->subtitle) : text);
+    board::updatePad(store_, edited, true);
+}
+
+void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {
+    SoundButton copy = pad;
+    copy.effects.volume = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 2.0));
+    board::updatePad(store_, copy, false);
+    store_.engine().updateEffects(copy.id, copy.effects);
+}
+
+void RightInspector::setSelectedCuePan(const SoundButton& pad, double value) {
+    SoundButton copy = pad;
+    copy.effects.pan = std::isnan(value) ? 0.0f : float(std::clamp(value, -1.0, 1.0));
+    board::updatePad(store_, copy, false);
+    store_.engine().updateEffects(copy.id, copy.effects);
+}
+
+} // namespace qv

@@ -1,0 +1,98 @@
+#pragma once
+// The right rail's content: the selected pad's state, title and subtitle (renamed in place), its own
+// waveform with its marks, live volume and pan, a read-only summary and the Cue Editor, Fire and Clear
+// actions; a hint while no pad is selected. The pad is looked up afresh in the store on every refresh.
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+#include "board/BoardWidgets.h"
+#include "engine/waveform/WaveformAnalyzer.h"
+#include "model/SoundButton.h"
+#include "platform/core/Uuid.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+
+namespace qv {
+
+class AppStore;
+class QVButton;
+class RealWaveformView;
+
+class RightInspector : public QWidget {
+    Q_OBJECT
+public:
+    explicit RightInspector(AppStore& store, QWidget* parent = nullptr);
+
+    /// The selected pad as the store holds it, or nothing (no selection, or an id no pad has).
+    std::optional<SoundButton> selectedPad() const;
+    bool showsHint() const;
+    bool renameOpen() const;
+
+    QLabel* statusWord() const { return statusWord_; }
+    QVButton* renameButton() const { return rename_; }
+    QLineEdit* titleField() const { return titleField_; }
+    QLineEdit* subtitleField() const { return subtitleField_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+    RealWaveformView* waveform() const { return wave_; }
+    QSlider* volumeSlider() const { return volume_; }
+    QSlider* panSlider() const { return pan_; }
+    QLabel* volumeReadout() const { return volumeText_; }
+    QLabel* panReadout() const { return panText_; }
+    /// The summary value of a row by its label ("Length", "Mark In" …); empty when the row is absent.
+    QString summaryValue(const QString& label) const;
+    QVButton* cueEditorButton() const { return cueEditor_; }
+    QVButton* fireButton() const { return fire_; }
+    QPushButton* clearButton() const { return clear_; }
+
+    /// Writes the pad's volume (0…2; not a number gives 0) without a history step and applies it to the
+    /// pad's sounding voices at once.
+    void setSelectedCueVolume(const SoundButton& pad, double value);
+    /// The same for pan (-1…1; not a number gives the centre).
+    void setSelectedCuePan(const SoundButton& pad, double value);
+
+    /// Slider positions per unit of volume and pan.
+    static constexpr int kSliderScale = 1000;
+
+private:
+    void refresh();
+    void refreshWaveform(const SoundButton& pad);
+    void refreshProgress();
+    void writeNames(bool titleEdited, const QString& text);
+    QWidget* buildColumn();
+
+    AppStore& store_;
+    std::optional<Uuid> shownId_;
+    bool renamingPad_ = false;
+    std::optional<Uuid> renameFocusId_;
+    std::string peaksPath_;
+    board::WaveInputs waveShown_;
+
+    QStackedWidget* pages_ = nullptr;
+    QWidget* dot_ = nullptr;
+    QLabel* statusWord_ = nullptr;
+    QVButton* rename_ = nullptr;
+    QWidget* renameFields_ = nullptr;
+    QLineEdit* titleField_ = nullptr;
+    QLineEdit* subtitleField_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    RealWaveformView* wave_ = nullptr;
+    QSlider* volume_ = nullptr;
+    QSlider* pan_ = nullptr;
+    QLabel* volumeText_ = nullptr;
+    QLabel* panText_ = nullptr;
+    QWidget* summary_ = nullptr;
+    QLabel* rows_[7][2] = {};
+    QVButton* cueEditor_ = nullptr;
+    QVButton* fire_ = nullptr;
+    QPushButton* clear_ = nullptr;
+};
+
+} // namespace qv

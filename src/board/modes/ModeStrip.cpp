@@ -1,0 +1,291 @@
+#include "board/modes/ModeStrip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "board/BoardOps.h"
+#include "board/BoardWidgets.h"
+#include "board/LongPress.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+using board::qs;
+
+namespace {
+
+constexpr double kFadeChoices[] = {0.5, 1.0, 1.5, 2.0, 3.0};
+constexpr int kPillHoldMs = 550;
+constexpr int kEmptyHoldMs = 450;
+/// Room around a pill while customising: the badge sticks out 4 up and right, the arrows lie below.
+constexpr int kBadgeOut = 4;
+constexpr int kArrowRoom = 12;
+
+std::string fmt1(const char* format, double v) {
+    char buf[192];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+} // namespace
+
+ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName("ModeStrip");
+    // It sits on the centre stage's background; painting it here keeps the strip opaque on its own.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QVChrome::bg);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    row_ = new QWidget;
+    row_->setAttribute(Qt::WA_TranslucentBackground);
+    rowLayout_ = new QHBoxLayout(row_);
+    rowLayout_->setContentsMargins(0, 2, 4, 2);
+    rowLayout_->setSpacing(6);
+    scroll_->setWidget(row_);
+    outer->addWidget(scroll_, 1);
+
+    done_ = new QVButton("Done", this);
+    done_->setLabelFont(QVFonts::system(10, QFont::Bold));
+    done_->setLook({Qt::black, QVChrome::accent, Qt::transparent, -1});
+    done_->setPadding({10, 6, 10, 6});
+    done_->setToolTip("Finish customizing the mode strip");
+    connect(done_, &QVButton::clicked, this, [this] { store_.setModeStripCustomizing(false); });
+    outer->addWidget(done_);
+
+    connect(&store_, &AppStore::viewChromeChanged, this, &ModeStrip::rebuild);
+    connect(&store_, &AppStore::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
+    for (auto signal : {&AppStore::flagsChanged, &AppStore::multiPlayChanged, &AppStore::padKeyCommandsEnabledChanged,
+                        &AppStore::statusMessageChanged})
+        connect(&store_, signal, this, &ModeStrip::refreshLit);
+    connect(&store_.engine(), &AudioEngine::duckingChanged, this, &ModeStrip::refreshLit);
+    rebuild();
+}
+
+QSize ModeStrip::sizeHint() const { return {QWidget::sizeHint().width(), row_->sizeHint().height()}; }
+
+const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
+    const auto it = cells_.find(pill);
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+QString ModeStrip::modeHelp(const std::string& t) const {
+    const auto& e = store_.engine();
+    if (t == "Cue") return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
+    if (t == "Multi-Play") return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
+    if (t == "Fade In")
+        return qs(fmt1("MODE: when lit, every cue fades in (%.1fs). Long-press to customize strip. Right-click for "
+                       "times.",
+                       e.fadeInDefault()));
+    if (t == "Fade Out")
+        return qs(fmt1("MODE: when lit, every cue fades out at end (%.1fs). Long-press to customize strip.",
+                       e.fadeOutDefault()));
+    if (t == "Loop") return "New fires loop until stopped";
+    if (t == "Cross Fade") return "When not multi-play, fade out previous as next starts";
+    if (t == "Rapid Fire") return "Re-trigger the same pad without stopping it (forces Multi-Play)";
+    if (t == "Duck") return "Drop playing beds to residual level. Long-press to hide/reorder.";
+    if (t == "Playlist") return "Sequential play through filled pads on this page";
+    if (t == "Next") return "Skip to next playlist pad";
+    if (t == "Shuffle") return "Playlist picks a random next pad";
+    if (t == "Equalizer") return "Open Cue Editor for the selected pad";
+    if (t == "Search") return "Focus top search — filters board pads by title / subtitle / hotkey";
+    if (t == "Keys")
+        return store_.padKeyCommandsEnabled()
+                   ? "ON — single key fires pad (badges on). Search bar is safe while focused."
+                   : "OFF — badges off · keys won’t fire pads. Safe to type anywhere.";
+    if (t == "Video") return "Open the video desk — displays, mute, and what’s on screen. Sound keeps playing.";
+    if (t == "Reset Page") return "Hard stop + reset playlist index (also Playback menu)";
+    return qs(t);
+}
+
+void ModeStrip::startCustomizing() {
+    store_.setModeStripCustomizing(true);
+    store_.setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
+}
+
+ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
+    PillCell c;
+    const QString t = qs(std::string(title(pill)));
+    c.cell = new QWidget(row_);
+    c.cell->setAttribute(Qt::WA_TranslucentBackground);
+    c.pill = board::makeChip(t, QVFonts::system(10, QFont::DemiBold), {11, 7, customizing ? 21 : 11, 7}, c.cell);
+    c.pill->setPressScale(1.0);
+    if (customizing) {
+        QVButton::Look look = c.pill->look();
+        look.border = withAlpha(QVChrome::warn, 0.7);
+        c.pill->setLook(look);
+        c.pill->setToolTip("Customize: X hides · ← → reorder · Done when finished");
+    }
+    c.pill->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(c.pill, &QWidget::customContextMenuRequested, this, [this, pill, p = c.pill](const QPoint& at) {
+        QMenu* m = pillContextMenu(pill, this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(p->mapToGlobal(at));
+    });
+    connect(c.pill, &QVButton::clicked, this, [this, pill] {
+        // A click that follows the long press that started customising switches nothing.
+        if (!store_.modeStripCustomizing()) store_.toggleFlag(std::string(title(pill)));
+        refreshLit();
+    });
+    c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });
+
+    const QSize ps = c.pill->sizeHint();
+    if (!customizing) {
+        c.cell->setFixedSize(ps);
+        c.pill->setGeometry(QRect(QPoint(0, 0), ps));
+        return c;
+    }
+    c.cell->setFixedSize(ps.width() + kBadgeOut, ps.height() + kBadgeOut + kArrowRoom - 2);
+    c.pill->setGeometry(QRect(QPoint(0, kBadgeOut), ps));
+
+    c.hide = new QVButton(c.cell);
+    c.hide->setSymbol("xmark", 8, QFont::Bold);
+    c.hide->setLook({Qt::white, QColor(192, 57, 43), Qt::transparent, 8});
+    c.hide->setFixedFrame({16, 16});
+    c.hide->setPadding({0, 0, 0, 0});
+    c.hide->setToolTip("Hide " + t + " from strip (View menu restores)");
+    c.hide->setGeometry(ps.width() + kBadgeOut - 16, 0, 16, 16);
+    connect(c.hide, &QVButton::clicked, this, [this, pill] { board::setModePillVisible(store_, pill, false); });
+
+    const auto arrow = [&](const char* symbol, int direction) {
+        auto* b = new QVButton(c.cell);
+        b->setSymbol(symbol, 8, QFont::Bold);
+        b->setLook({QVChrome::muted});
+        b->setPadding({2, 0, 2, 0});
+        connect(b, &QVButton::clicked, this, [this, pill, direction] { board::moveModePill(store_, pill, direction); });
+        return b;
+    };
+    c.left = arrow("chevron.left", -1);
+    c.right = arrow("chevron.right", +1);
+    const QSize as = c.left->sizeHint();
+    const int arrowsW = 2 * as.width() + 2 + 8;
+    const int x0 = (ps.width() - arrowsW) / 2 + 4;
+    const int y = kBadgeOut + ps.height() + kArrowRoom - as.height();
+    c.left->setGeometry(x0, y, as.width(), as.height());
+    c.right->setGeometry(x0 + as.width() + 2, y, as.width(), as.height());
+    c.pill->raise();
+    c.hide->raise();
+    return c;
+}
+
+void ModeStrip::rebuild() {
+    const bool customizing = store_.modeStripCustomizing();
+    auto shown = board::visibleModePills(store_.viewChrome());
+    done_->setVisible(customizing);
+    if (built_ && shown == shown_ && customizing == builtCustomizing_) {
+        refreshLit();
+        return;
+    }
+    built_ = true;
+    shown_ = std::move(shown);
+    builtCustomizing_ = customizing;
+    // Later, not now: a long press on one of these widgets may be what is rebuilding the strip.
+    const auto retire = [](QWidget* w) {
+        w->hide();
+        w->deleteLater();
+    };
+    for (auto& [pill, c] : cells_)
+        retire(c.cell);
+    cells_.clear();
+    while (QLayoutItem* item = rowLayout_->takeAt(0))
+        delete item;
+    if (empty_) retire(empty_);
+    empty_ = nullptr;
+    emptyPress_ = nullptr;
+
+    if (shown_.empty()) {
+        empty_ = board::makeLabel(customizing ? "All pills hidden — use View → Mode Strip to restore"
+                                              : "Mode strip empty · View menu or long-press empty area",
+                                  QVFonts::system(10, QFont::Medium), QVChrome::muted, row_);
+        empty_->setContentsMargins(8, 7, 8, 7);
+        emptyPress_ = new LongPress(empty_, kEmptyHoldMs, [this] { startCustomizing(); });
+        rowLayout_->addWidget(empty_);
+        empty_->show();
+    }
+    for (auto pill : shown_) {
+        PillCell c = makeCell(pill, customizing);
+        rowLayout_->addWidget(c.cell, 0, Qt::AlignVCenter);
+        c.cell->show();
+        cells_.emplace(pill, c);
+    }
+    rowLayout_->addStretch(1);
+    refreshLit();
+    updateGeometry();
+}
+
+void ModeStrip::refreshLit() {
+    const bool customizing = store_.modeStripCustomizing();
+    for (auto& [pill, c] : cells_) {
+        const std::string t(title(pill));
+        board::setChipLit(c.pill, store_.isFlagOn(t));
+        if (!customizing) c.pill->setToolTip(modeHelp(t));
+    }
+}
+
+void ModeStrip::chooseFade(bool fadeIn, double seconds) {
+    auto& e = store_.engine();
+    if (fadeIn)
+        e.setFadeInDefault(seconds);
+    else
+        e.setFadeOutDefault(seconds);
+    store_.setStatusMessage(fmt1(fadeIn ? "Fade In default · %.1fs" : "Fade Out default · %.1fs", seconds));
+    refreshLit();
+}
+
+void ModeStrip::fadeActiveNow() {
+    auto& e = store_.engine();
+    std::optional<Uuid> last;
+    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
+        for (const auto& slot : *pool)
+            if (slot->busy) last = slot->id;
+    if (!last) {
+        store_.setStatusMessage("Nothing playing to fade");
+        return;
+    }
+    const double d = e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0;
+    e.fadeOut(*last, std::max(d, 0.05));
+    store_.setStatusMessage("Fading active…");
+}
+
+QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
+    auto* m = new QMenu(parent);
+    const std::string t(title(pill));
+    connect(m->addAction(qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
+            [this, pill] { board::setModePillVisible(store_, pill, false); });
+    connect(m->addAction("Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
+    m->addSeparator();
+    if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {
+        const bool in = pill == ModePillID::fadeIn;
+        m->addAction(in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
+        const double current = in ? store_.engine().fadeInDefault() : store_.engine().fadeOutDefault();
+        for (double v : kFadeChoices)
+            connect(m->addAction(qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
+                    [this, in, v] { chooseFade(in, v); });
+        if (!in)
+            connect(m->addAction("Fade active now (one-shot)"), &QAction::triggered, this, [this] { fadeActiveNow(); });
+        m->addSeparator();
+    }
+    board::addWorkspaceSettingsItem(m, store_);
+    return m;
+}
+
+} // namespace qv

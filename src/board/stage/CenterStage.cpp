@@ -1,0 +1,110 @@
+#include "board/stage/CenterStage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "board/BoardOps.h"
+#include "board/modes/ModeStrip.h"
+#include "board/stage/StageHero.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/SizeDragHandle.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
+    : QWidget(parent), store_(store), makeGrid_(std::move(grid)) {
+    setObjectName("CenterStage");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hero_ = new StageHero(store_, this);
+    handle_ = new SizeDragHandle(SizeDragHandle::Axis::vertical, true, this);
+    handle_->setToolTip("Drag to expand or collapse Stage Hero");
+    auto& co = handle_->coordinator();
+    co.lower = kHeroMin;
+    co.upper = kHeroMax;
+    co.step = kHeroStep;
+    co.size.read = [this] { return heroHeight(); };
+    co.size.write = [this](double v) {
+        liveHeroHeight_ = v;
+        refresh();
+    };
+    co.onDragging = [this](bool on) { store_.setLayoutDragging(on); };
+    co.onEnded = [this] {
+        if (liveHeroHeight_) store_.setBoardHeroHeight(*liveHeroHeight_);
+        liveHeroHeight_.reset();
+        board::endLayoutDrag(store_);
+        refresh();
+    };
+    strip_ = new ModeStrip(store_, this);
+
+    connect(&store_, &AppStore::viewChromeChanged, this, &CenterStage::refresh);
+    connect(&store_, &AppStore::boardHeroHeightChanged, this, &CenterStage::refresh);
+    connect(&store_, &AppStore::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
+    connect(&store_, &AppStore::showChanged, this, &CenterStage::followPage);
+    followPage();
+    refresh();
+}
+
+double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(store_.boardHeroHeight()); }
+
+void CenterStage::followPage() {
+    const Uuid page = store_.currentPage().id;
+    if (grid_ && gridPage_ == page) return;
+    const bool first = !grid_;
+    delete grid_;
+    gridPage_ = page;
+    grid_ =
+        makeGrid_ ? makeGrid_(store_, this) : new PlaceholderPanel("Pad grid", "the pads of the current page", this);
+    grid_->setVisible(store_.viewChrome().showBoardGrid);
+    placeChildren();
+    // A new page slides in from the trailing edge; never while a divider moves.
+    if (first || store_.layoutDragging() || !grid_->isVisible()) return;
+    const QPoint end = grid_->pos();
+    QPointer<QWidget> g = grid_;
+    QVMotion::animateValue(grid_, QPoint(end.x() + grid_->width() / 16, end.y()), end, QVMotion::fade(),
+                           [g](const QVariant& v) {
+                               if (g) g->move(v.toPoint());
+                           });
+}
+
+void CenterStage::refresh() {
+    const ViewChrome& vc = store_.viewChrome();
+    hero_->setVisible(vc.showStageHero);
+    handle_->setVisible(vc.showStageHero);
+    hero_->setCollapsed(heroHeight() < kCollapseBelow);
+    strip_->setVisible(vc.showModeStrip);
+    if (grid_) grid_->setVisible(vc.showBoardGrid);
+    placeChildren();
+}
+
+void CenterStage::placeChildren() {
+    const ViewChrome& vc = store_.viewChrome();
+    const int w = width();
+    int y = 0;
+    if (vc.showStageHero) {
+        const int h = int(heroHeight());
+        hero_->setGeometry(12, 10, std::max(0, w - 24), h);
+        y = 10 + h + 2;
+        handle_->setGeometry(12, y, std::max(0, w - 24), QVMetrics::splitterThickness);
+        y += QVMetrics::splitterThickness + 6;
+    }
+    if (vc.showModeStrip) {
+        const int h = strip_->sizeHint().height();
+        strip_->setGeometry(12, y, std::max(0, w - 24), h);
+        y += h + 8;
+    }
+    if (grid_ && vc.showBoardGrid) grid_->setGeometry(10, y, std::max(0, w - 20), std::max(0, height() - y - 8));
+}
+
+void CenterStage::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+void CenterStage::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(e->rect(), QVChrome::bg);
+}
+
+} // namespace qv

@@ -1,0 +1,303 @@
+#include "board/stage/StageHero.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+#include "board/BoardFrameClock.h"
+#include "board/BoardOps.h"
+#include "board/stage/HeroClockCells.h"
+#include "board/stage/LadderMeters.h"
+#include "engine/views/RealWaveformView.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/TimeText.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+using board::qs;
+
+namespace {
+
+constexpr int kMasterScale = 1000;
+
+QWidget* plainBox(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    return w;
+}
+
+} // namespace
+
+StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName("StageHero");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // ---- Full hero ----
+    full_ = plainBox(this);
+    auto* row = new QHBoxLayout(full_);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addStretch(0);
+
+    nowBlock_ = plainBox(full_);
+    auto* nb = new QHBoxLayout(nowBlock_);
+    nb->setContentsMargins(0, 0, 0, 0);
+    nb->setSpacing(10);
+    nowColumn_ = plainBox(nowBlock_);
+    nowColumn_->setMinimumWidth(96);
+    nowColumn_->setMaximumWidth(132);
+    auto* nc = new QVBoxLayout(nowColumn_);
+    nc->setContentsMargins(0, 0, 0, 0);
+    nc->setSpacing(2);
+    nc->addStretch(1);
+    nc->addWidget(
+        board::makeLabel("NOW", QVFonts::tracked(QVFonts::system(8, QFont::Bold), 1), QVChrome::muted, nowColumn_));
+    title_ = board::makeLabel("", QVFonts::system(12, QFont::DemiBold), QVChrome::text, nowColumn_);
+    title_->setTextFormat(Qt::PlainText);
+    nc->addWidget(title_);
+    next_ = board::makeLabel("", QVFonts::system(10), QVChrome::muted, nowColumn_);
+    next_->setTextFormat(Qt::PlainText);
+    nc->addWidget(next_);
+    nc->addStretch(1);
+    for (auto* l : {title_, next_})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nowColumn_->setFixedWidth(120);
+    nb->addWidget(nowColumn_);
+    gameCell_ = new GameClockCell(store_, nowBlock_);
+    nb->addWidget(gameCell_);
+    shotCell_ = new ShotClockCell(store_, nowBlock_);
+    nb->addWidget(shotCell_);
+    row->addWidget(nowBlock_);
+
+    clocks_ = plainBox(full_);
+    auto* cr = new QHBoxLayout(clocks_);
+    cr->setContentsMargins(0, 0, 0, 0);
+    cr->setSpacing(10);
+    const char* names[] = {"TOTAL", "ELAPSED", "REMAIN"};
+    const QColor colours[] = {QVChrome::text, QVChrome::warn, QVChrome::danger};
+    for (int i = 0; i < 3; ++i) {
+        auto* col = new QVBoxLayout;
+        col->setSpacing(1);
+        col->addStretch(1);
+        auto* label = board::makeLabel(names[i], QVFonts::tracked(QVFonts::system(8, QFont::Bold), 0.5),
+                                       QVChrome::muted, clocks_);
+        label->setAlignment(Qt::AlignCenter);
+        col->addWidget(label);
+        counters_[i] = board::makeLabel("00:00", QVFonts::mono(15, QFont::DemiBold), colours[i], clocks_);
+        counters_[i]->setAlignment(Qt::AlignCenter);
+        col->addWidget(counters_[i]);
+        col->addStretch(1);
+        cr->addLayout(col);
+    }
+    row->addWidget(clocks_);
+
+    waveBlock_ = plainBox(full_);
+    auto* wr = new QHBoxLayout(waveBlock_);
+    wr->setContentsMargins(0, 0, 0, 0);
+    wr->setSpacing(10);
+    wave_ = new RealWaveformView(waveBlock_);
+    wave_->setFixedHeight(52);
+    wave_->setMinimumWidth(60);
+    wave_->setColor(QColor(107, 143, 191));
+    wave_->setPlayheadColor(QColor(231, 76, 60));
+    wave_->setMarkInColor(QColor(43, 182, 115));
+    wave_->setMarkOutColor(QColor(224, 82, 82));
+    wave_->setContinuous(true);
+    wave_->setOnDoubleClick([this] { openShownPadStudio(); });
+    board::roundAndOutline(wave_, 8, QVChrome::border);
+    wr->addWidget(wave_, 1);
+    meters_ = new LadderMeters(store_, waveBlock_);
+    wr->addWidget(meters_);
+    row->addWidget(waveBlock_, 1);
+
+    master_ = plainBox(full_);
+    auto* mc = new QVBoxLayout(master_);
+    mc->setContentsMargins(0, 0, 0, 0);
+    mc->setSpacing(2);
+    mc->addStretch(1);
+    auto* ml =
+        board::makeLabel("MASTER", QVFonts::tracked(QVFonts::system(8, QFont::Bold), 0.8), QVChrome::muted, master_);
+    ml->setAlignment(Qt::AlignCenter);
+    mc->addWidget(ml);
+    masterText_ = board::makeLabel("", QVFonts::mono(11, QFont::Bold), QVChrome::accent, master_);
+    masterText_->setAlignment(Qt::AlignCenter);
+    mc->addWidget(masterText_);
+    masterSlider_ = new QSlider(Qt::Horizontal, master_);
+    masterSlider_->setRange(0, kMasterScale);
+    masterSlider_->setFixedWidth(88);
+    masterSlider_->setStyleSheet(
+        QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
+    // Refreshes block its signals: this runs for the operator's moves only.
+    connect(masterSlider_, &QSlider::valueChanged, this,
+            [this](int v) { store_.setMasterVolume(float(v) / float(kMasterScale)); });
+    mc->addWidget(masterSlider_);
+    mc->addStretch(1);
+    row->addWidget(master_);
+    row->addStretch(0);
+    stack->addWidget(full_);
+
+    // ---- Collapsed strip ----
+    strip_ = plainBox(this);
+    auto* sr = new QHBoxLayout(strip_);
+    sr->setContentsMargins(12, 6, 12, 6);
+    sr->setSpacing(10);
+    sr->addWidget(board::makeLabel("NOW", QVFonts::system(9, QFont::Bold), QVChrome::muted, strip_));
+    stripTitle_ = board::makeLabel("", QVFonts::system(12, QFont::DemiBold), QVChrome::text, strip_);
+    stripTitle_->setTextFormat(Qt::PlainText);
+    sr->addWidget(stripTitle_);
+    stripDot_ = board::makeLabel("·", QVFonts::system(12), QVChrome::muted, strip_);
+    sr->addWidget(stripDot_);
+    stripGame_ = new QVButton(strip_);
+    stripGame_->setLabelFont(QVFonts::mono(12, QFont::Bold));
+    stripGame_->setLook({gameClockColor()});
+    stripGame_->setPadding({0, 0, 0, 0});
+    sr->addWidget(stripGame_);
+    sr->addStretch(1);
+    sr->addSpacing(4);
+    stripElapsed_ = board::makeLabel("00:00", QVFonts::mono(11, QFont::Medium), QVChrome::warn, strip_);
+    sr->addWidget(stripElapsed_);
+    sr->addWidget(board::makeLabel("Drag handle below to expand", QVFonts::system(10), QVChrome::muted, strip_));
+    stack->addWidget(strip_);
+    strip_->hide();
+
+    for (auto signal : {&AppStore::viewChromeChanged, &AppStore::showOptionsChanged, &AppStore::showChanged,
+                        &AppStore::selectedButtonIdChanged, &AppStore::flagsChanged, &AppStore::playlistIndexChanged,
+                        &AppStore::playlistActiveChanged, &AppStore::masterVolumeChanged,
+                        &AppStore::broadcastPeaksChanged, &AppStore::layoutDraggingChanged})
+        connect(&store_, signal, this, &StageHero::refresh);
+    connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] { store_.refreshBroadcastWaveform(); });
+    connect(&store_.engine(), &AudioEngine::voicesChanged, this, &StageHero::onVoicesChanged);
+    connect(&BoardFrameClock::of(store_), &BoardFrameClock::frame, this, &StageHero::frame);
+    refresh();
+}
+
+void StageHero::setCollapsed(bool collapsed) {
+    if (collapsed_ == collapsed) return;
+    collapsed_ = collapsed;
+    refresh();
+}
+
+void StageHero::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    store_.refreshBroadcastWaveform();
+}
+
+void StageHero::onVoicesChanged() {
+    const std::size_t n = store_.engine().voices().size();
+    if (n != voiceCount_) {
+        voiceCount_ = n;
+        store_.refreshBroadcastWaveform();
+    }
+    refresh();
+}
+
+void StageHero::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QVChrome::bg); // the centre stage's ground around the rounded panel
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withAlpha(QVChrome::border, 0.85), 1));
+    p.setBrush(QVChrome::panel);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void StageHero::refresh() {
+    const ViewChrome& vc = store_.viewChrome();
+    const bool gameVisible = board::gameClockVisible(store_);
+    const bool shotVisible = board::shotClockVisible(store_);
+    full_->setVisible(!collapsed_);
+    strip_->setVisible(collapsed_);
+
+    const QString nowTitle = qs(store_.nowPlayingTitle());
+    if (collapsed_) {
+        stripTitle_->setText(nowTitle);
+        stripDot_->setVisible(gameVisible);
+        stripGame_->setVisible(gameVisible);
+    } else {
+        nowBlock_->setVisible(vc.showHeroNowPlaying || gameVisible || shotVisible);
+        nowColumn_->setVisible(vc.showHeroNowPlaying);
+        gameCell_->setVisible(gameVisible);
+        shotCell_->setVisible(shotVisible);
+        title_->setText(nowTitle);
+        next_->setText("Next  " + qs(store_.nextUpTitle()));
+        clocks_->setVisible(vc.showHeroClocks);
+        waveBlock_->setVisible(vc.showHeroWaveform);
+        master_->setVisible(vc.showHeroMaster);
+        // Without the waveform the row is centred.
+        auto* row = static_cast<QHBoxLayout*>(full_->layout());
+        row->setStretch(0, vc.showHeroWaveform ? 0 : 1);
+        row->setStretch(row->count() - 1, vc.showHeroWaveform ? 0 : 1);
+
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::trunc(double(store_.masterVolume()) * 100.0));
+        masterText_->setText(buf);
+        if (!masterSlider_->isSliderDown()) {
+            const bool blocked = masterSlider_->blockSignals(true);
+            masterSlider_->setValue(int(std::lround(store_.masterVolume() * kMasterScale)));
+            masterSlider_->blockSignals(blocked);
+        }
+        const bool dragging = store_.layoutDragging();
+        if (wave_->cheapMode() != dragging) {
+            wave_->setCheapMode(dragging);
+            wave_->setSmoothEnvelope(!dragging);
+        }
+        refreshWave();
+    }
+    frame();
+}
+
+void StageHero::refreshWave() {
+    const auto pad = store_.broadcastWaveButton();
+    wavePadId_ = pad ? std::optional<Uuid>(pad->id) : std::nullopt;
+    board::WaveInputs next;
+    next.peaks = store_.broadcastPeaks();
+    next.progress = store_.broadcastWaveProgress();
+    next.markIn = pad ? std::optional<double>(pad->markIn) : std::nullopt;
+    next.markOut = pad ? std::optional<double>(store_.broadcastMarkOut()) : std::nullopt;
+    board::applyWave(wave_, waveShown_, next);
+}
+
+void StageHero::openShownPadStudio() {
+    // The pad whose waveform is on screen, not whichever pad is selected.
+    if (!wavePadId_) {
+        store_.setStatusMessage("Select a pad with audio first");
+        return;
+    }
+    board::openWaveformStudio(store_, *wavePadId_);
+}
+
+void StageHero::frame() {
+    if (collapsed_) {
+        stripElapsed_->setText(qs(formatTime(store_.broadcastElapsed())));
+        if (stripGame_->isVisible()) {
+            const QString t = qs(board::gameClockDisplay(store_));
+            if (stripGame_->text() != t) stripGame_->setText(t);
+        }
+        return;
+    }
+    const ViewChrome& vc = store_.viewChrome();
+    if (vc.showHeroClocks) {
+        counters_[0]->setText(qs(formatTime(store_.broadcastTotal())));
+        counters_[1]->setText(qs(formatTime(store_.broadcastElapsed())));
+        counters_[2]->setText(qs(formatTime(store_.broadcastRemaining())));
+    }
+    if (vc.showHeroWaveform) {
+        board::WaveInputs next = waveShown_;
+        next.progress = store_.broadcastWaveProgress();
+        board::applyWave(wave_, waveShown_, next);
+    }
+    if (gameCell_->isVisibleTo(this)) gameCell_->refresh();
+    if (shotCell_->isVisibleTo(this)) shotCell_->refresh();
+}
+
+} // namespace qv

@@ -1,0 +1,249 @@
+// The transport dock: Stop and Pause act on the sound, the chips switch the store's modes, the menus
+// bring back hidden buttons and set quantize, the pickers route through the store.
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+
+#include "BoardTestSupport.h"
+#include "board/BoardOps.h"
+#include "board/dock/TransportDock.h"
+#include "shell/theme/QVButton.h"
+
+namespace qv {
+namespace {
+
+using Chip = TransportDock::Chip;
+
+struct DockTest : test::BoardFixture {};
+
+TEST_F(DockTest, StopSilencesTheOutputAndPauseHoldsAndResumesIt) {
+    TransportDock dock(store());
+    dock.resize(1440, 56);
+    dock.show();
+    const auto pads = padsWithAudio();
+    ASSERT_GE(pads.size(), 2u);
+    fireUntilSounding(pads[0]);
+    ASSERT_GT(renderedPeak(0.1), 0.01f) << "the pad sounds before Stop";
+
+    click(dock.pauseButton());
+    EXPECT_TRUE(store().engine().isPaused());
+    EXPECT_EQ(dock.pauseButton()->text(), "Resume");
+    EXPECT_EQ(dock.pauseButton()->symbol(), "play.fill");
+    EXPECT_LT(renderedPeak(0.1), 1e-4f) << "paused voices are silent";
+    click(dock.pauseButton());
+    EXPECT_FALSE(store().engine().isPaused());
+    EXPECT_EQ(dock.pauseButton()->text(), "Pause");
+    EXPECT_GT(renderedPeak(0.1), 0.01f) << "resumed";
+
+    store().setStackRunning(true);
+    click(dock.stopButton());
+    EXPECT_TRUE(store().engine().voices().empty());
+    EXPECT_FALSE(store().stackRunning());
+    EXPECT_EQ(store().statusMessage(), "Stop All");
+    EXPECT_EQ(dock.statusLabel()->text(), "Stop All");
+    EXPECT_LT(renderedPeak(0.1), 1e-4f);
+    test::savePng(dock, "dock");
+}
+
+TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
+    TransportDock dock(store());
+    dock.show();
+    fireUntilSounding(padsWithAudio()[0]);
+    click(dock.chip(Chip::midiLearn));
+    EXPECT_TRUE(dock.chip(Chip::midiLearn)->isChecked());
+    ASSERT_TRUE(store().midiLearnBanner());
+
+    click(dock.stopButton());
+    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Hard stop all — press controller");
+    EXPECT_FALSE(store().engine().voices().empty()) << "learning stops nothing";
+    click(dock.pauseButton());
+    EXPECT_FALSE(store().engine().isPaused());
+    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
+    const bool multi = store().multiPlay();
+    click(dock.chip(Chip::multi));
+    EXPECT_EQ(store().multiPlay(), multi);
+    EXPECT_EQ(dock.chip(Chip::multi)->isChecked(), multi) << "the chip shows the store, not the click";
+    // Quantize still acts.
+    const bool q = store().quantizeStack();
+    click(dock.chip(Chip::quantize));
+    EXPECT_NE(store().quantizeStack(), q);
+
+    click(dock.chip(Chip::midiLearn));
+    EXPECT_FALSE(store().midiLearnBanner());
+    EXPECT_EQ(store().statusMessage(), "MIDI Learn OFF");
+    EXPECT_FALSE(dock.chip(Chip::midiLearn)->isChecked());
+}
+
+TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
+    TransportDock dock(store());
+    dock.show();
+    struct Case {
+        Chip chip;
+        std::function<bool()> state;
+        const char* statusOn;
+        const char* statusOff;
+    };
+    const std::vector<Case> cases{
+        {Chip::multi, [&] { return store().multiPlay(); }, "Multi-Play ON · layer cues", "Cue mode · single voice"},
+        {Chip::instant, [&] { return store().instantPlay(); },
+         "Instant ON · click fires · arrows select · Space stacks/pauses",
+         "Instant OFF · arrows/click select · Space stacks/pauses"},
+        {Chip::monitor, [&] { return store().monitorMode(); }, "Monitor Mode ON — preview path", "Broadcast path"},
+        {Chip::quantize, [&] { return store().quantizeStack(); }, nullptr,
+         "Quantize OFF · fire stacked cues immediately"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const bool before = c.state();
+            click(dock.chip(c.chip));
+            EXPECT_NE(c.state(), before) << dock.chip(c.chip)->text().toStdString();
+            EXPECT_EQ(dock.chip(c.chip)->isChecked(), c.state());
+            const char* expected = c.state() ? c.statusOn : c.statusOff;
+            if (expected) {
+                EXPECT_EQ(store().statusMessage(), expected);
+            }
+        }
+    }
+    // A change from elsewhere lights the chip too.
+    store().setInstantPlay(!store().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->isChecked(), store().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->toolTip().startsWith("ON:"), store().instantPlay());
+
+    click(dock.chip(Chip::midiMap));
+    EXPECT_TRUE(store().isShown(AppStore::Sheet::showMidiMap));
+    click(dock.chip(Chip::midiMap));
+    EXPECT_TRUE(store().isShown(AppStore::Sheet::showMidiMap)) << "a click never closes the map";
+    EXPECT_TRUE(dock.chip(Chip::midiMap)->isChecked());
+}
+
+TEST_F(DockTest, QuantizeDimsWithoutMultiPlayAndItsMenuSetsGridAndTempo) {
+    TransportDock dock(store());
+    dock.show();
+    store().setMultiPlay(false);
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(dock.chip(Chip::quantize)->graphicsEffect());
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.45);
+    store().setMultiPlay(true);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+
+    store().setQuantizeStack(false);
+    std::unique_ptr<QMenu> menu(dock.quantizeMenu());
+    EXPECT_EQ(texts(menu.get()), QStringList({"Launch quantize (beat grid)", "1 Bar", "1/2 Note", "✓ 1 Beat (1/4)",
+                                              "1/8 Note", "1/16 Note", "—", "90 BPM", "100 BPM", "110 BPM", "✓ 120 BPM",
+                                              "128 BPM", "140 BPM", "150 BPM", "—", "Turn Quantize On"}));
+    action(menu.get(), "1/16 Note")->trigger();
+    EXPECT_TRUE(store().quantizeStack());
+    EXPECT_EQ(store().quantizeGrid(), QuantizeGrid::sixteenth);
+    EXPECT_EQ(store().statusMessage(), "Quantize grid · 1/16 Note");
+
+    store().setQuantizeBPM(128.9);
+    menu.reset(dock.quantizeMenu());
+    EXPECT_TRUE(action(menu.get(), "✓ 1/16 Note"));
+    EXPECT_TRUE(action(menu.get(), "✓ 128 BPM")) << "the tempo is compared truncated";
+    EXPECT_TRUE(action(menu.get(), "Turn Quantize Off"));
+    action(menu.get(), "Turn Quantize Off")->trigger();
+    EXPECT_FALSE(store().quantizeStack());
+    click(dock.chip(Chip::quantize));
+    EXPECT_EQ(store().statusMessage(), "Quantize ON · 128 BPM · 1/16 Note");
+    action(menu.get(), "140 BPM")->trigger();
+    EXPECT_DOUBLE_EQ(store().quantizeBPM(), 140);
+    EXPECT_EQ(store().statusMessage(), "Quantize · 140 BPM");
+}
+
+TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
+    TransportDock dock(store());
+    dock.show();
+    EXPECT_FALSE(dock.visibilityButton()->isVisible()) << "both buttons shown: no menu";
+    std::unique_ptr<QMenu> stopMenu(dock.stopMenu());
+    EXPECT_EQ(texts(stopMenu.get()), QStringList({"MIDI Learn for Hard Stop", "MIDI Learn for Release", "—",
+                                                  "Show Stop button", "Show Pause button", "—", "Board Settings…"}));
+    action(stopMenu.get(), "Show Stop button")->trigger();
+    EXPECT_FALSE(dock.stopButton()->isVisible());
+    EXPECT_TRUE(dock.visibilityButton()->isVisible());
+    EXPECT_FALSE(store().viewChrome().showDockStop);
+
+    std::unique_ptr<QMenu> vis(dock.visibilityMenu());
+    EXPECT_FALSE(action(vis.get(), "Show Stop")->isChecked());
+    EXPECT_TRUE(action(vis.get(), "Show Pause")->isChecked());
+    action(vis.get(), "Show Stop")->trigger();
+    EXPECT_TRUE(dock.stopButton()->isVisible());
+    EXPECT_FALSE(dock.visibilityButton()->isVisible());
+
+    std::unique_ptr<QMenu> pauseMenu(dock.pauseMenu());
+    action(pauseMenu.get(), "MIDI Learn for Pause")->trigger();
+    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
+}
+
+TEST_F(DockTest, DevicePickersShowTheEnginesDevicesAndChooseThroughTheStore) {
+    TransportDock dock(store());
+    dock.show();
+    store().engine().refreshDevices();
+    if (store().engine().devicesBusy()) {
+        EXPECT_TRUE(dock.settlingLabel(false)->isVisible());
+        EXPECT_TRUE(dock.settlingLabel(true)->isVisible());
+        EXPECT_FALSE(dock.broadcastPicker()->isEnabled());
+        EXPECT_FALSE(dock.monitorPicker()->isEnabled());
+        EXPECT_EQ(dock.monitorPicker()->toolTip(), "Audio devices are settling after a plug change");
+        board::selectOutputDevice(store(), 1, false);
+        EXPECT_EQ(store().statusMessage(), "Audio devices are still settling");
+    }
+    ASSERT_TRUE(rig.waitFor([&] {
+        rig.advance(0.25);
+        store().engine().settleDeviceWork();
+        return !store().engine().devicesBusy() && !store().engine().outputDevices().empty();
+    }));
+    const auto& devices = store().engine().outputDevices();
+    ASSERT_FALSE(devices.empty());
+    QComboBox* house = dock.broadcastPicker();
+    ASSERT_EQ(house->count(), int(devices.size()));
+    EXPECT_EQ(house->itemText(0).toStdString(), devices[0].name);
+    const auto shownId = store().engine().broadcastDeviceID();
+    EXPECT_EQ(house->currentIndex(), shownId ? house->findData(QVariant::fromValue(*shownId)) : -1);
+    EXPECT_FALSE(dock.settlingLabel(false)->isVisible());
+    EXPECT_EQ(house->toolTip(), "Broadcast");
+
+    // Monitor mode disables the house picker only.
+    click(dock.chip(Chip::monitor));
+    EXPECT_FALSE(house->isEnabled());
+    EXPECT_TRUE(dock.monitorPicker()->isEnabled());
+    click(dock.chip(Chip::monitor));
+    EXPECT_TRUE(house->isEnabled());
+
+    emit house->activated(0);
+    rig.settle();
+    EXPECT_EQ(store().statusMessage(), "Output · " + devices[0].name);
+    EXPECT_EQ(store().engine().broadcastDeviceID(), devices[0].id);
+
+    board::selectOutputDevice(store(), 987654, true);
+    EXPECT_EQ(store().statusMessage(), "Monitor output device is unavailable");
+}
+
+TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
+    TransportDock dock(store());
+    dock.show();
+    store().setIsDirty(false);
+    EXPECT_FALSE(dock.unsavedBadge()->isVisible());
+    store().setIsDirty(true);
+    EXPECT_TRUE(dock.unsavedBadge()->isVisible());
+    EXPECT_EQ(dock.summaryLabel()->text().toStdString(),
+              TransportDock::soundSummary(store().soundCount(), store().totalDuration()));
+
+    EXPECT_EQ(TransportDock::soundSummary(0, 0), "0 sounds · 00:00");
+    EXPECT_EQ(TransportDock::soundSummary(3, 3600), "3 sounds · 1:00:00");
+    EXPECT_EQ(TransportDock::soundSummary(12, 61.4), "12 sounds · 01:01");
+
+    ViewChrome vc = store().viewChrome();
+    for (bool* flag : {&vc.showDockStop, &vc.showDockPause, &vc.showDockMulti, &vc.showDockQuantize,
+                       &vc.showDockInstant, &vc.showDockMidiLearn, &vc.showDockMidiMap, &vc.showDockMonitor,
+                       &vc.showDockDevices, &vc.showDockStatus, &vc.showDockSoundCount})
+        *flag = false;
+    store().setViewChrome(vc);
+    for (QWidget* w : dock.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != dock.visibilityButton()) {
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        }
+    EXPECT_TRUE(dock.visibilityButton()->isVisible()) << "a hidden Stop can always come back";
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,207 @@
+// The mode strip: pills light with the store's modes and switch them; customising hides and reorders
+// pills through the view chrome; the fade menus set the default times.
+#include <QLabel>
+#include <QMenu>
+
+#include "BoardTestSupport.h"
+#include "board/BoardOps.h"
+#include "board/LongPress.h"
+#include "board/modes/ModeStrip.h"
+#include "shell/theme/QVButton.h"
+
+namespace qv {
+namespace {
+
+struct ModeStripTest : test::BoardFixture {
+    QStringList shownTitles(const ModeStrip& strip) {
+        QStringList out;
+        for (auto p : strip.shownPills())
+            out << QString::fromUtf8(title(p).data(), int(title(p).size()));
+        return out;
+    }
+};
+
+TEST(ModePillOrder, VisiblePillsFollowTheListedOrderThenDeclarationOrder) {
+    struct Case {
+        std::vector<std::string> order;
+        std::map<std::string, bool> visible;
+        std::vector<ModePillID> expected;
+    };
+    using P = ModePillID;
+    const std::vector<P> defaults{P::cue,       P::multiPlay, P::fadeIn, P::fadeOut,  P::loop,
+                                  P::crossFade, P::rapidFire, P::duck,   P::playlist, P::next,
+                                  P::shuffle,   P::equalizer, P::search, P::keys,     P::video};
+    std::map<std::string, bool> onlyThree;
+    for (auto p : defaults)
+        onlyThree[std::string(title(p))] = false;
+    onlyThree["Loop"] = onlyThree["Cue"] = true;
+    onlyThree["Reset Page"] = true;
+    const std::vector<Case> cases{
+        {{}, {}, defaults},
+        {{"Loop", "Nope", "Cue", "Loop"}, onlyThree, {P::loop, P::cue, P::resetPage}},
+        {{"Reset Page"},
+         {{"Reset Page", true}},
+         [&] {
+             std::vector<P> v{P::resetPage};
+             v.insert(v.end(), defaults.begin(), defaults.end());
+             return v;
+         }()},
+    };
+    for (const auto& c : cases) {
+        ViewChrome vc;
+        vc.modePillOrder = c.order;
+        vc.modePillVisible = c.visible;
+        EXPECT_EQ(board::visibleModePills(vc), c.expected);
+    }
+}
+
+TEST_F(ModeStripTest, DefaultPillsLightWithTheirModesAndAClickSwitchesThem) {
+    ModeStrip strip(store());
+    strip.resize(1100, strip.sizeHint().height());
+    strip.show();
+    EXPECT_EQ(shownTitles(strip),
+              QStringList({"Cue", "Multi-Play", "Fade In", "Fade Out", "Loop", "Cross Fade", "Rapid Fire", "Duck",
+                           "Playlist", "Next", "Shuffle", "Equalizer", "Search", "Keys", "Video"}));
+    EXPECT_FALSE(strip.doneButton()->isVisible());
+
+    QVButton* loop = strip.cell(ModePillID::loop)->pill;
+    EXPECT_FALSE(loop->isChecked());
+    click(loop);
+    EXPECT_TRUE(store().isFlagOn("Loop"));
+    EXPECT_TRUE(store().engine().loopGlobal());
+    EXPECT_TRUE(loop->isChecked());
+    click(loop);
+    EXPECT_FALSE(store().isFlagOn("Loop"));
+    EXPECT_FALSE(loop->isChecked());
+
+    // Cue and Multi-Play light opposite each other.
+    click(strip.cell(ModePillID::cue)->pill);
+    EXPECT_FALSE(store().multiPlay());
+    EXPECT_TRUE(strip.cell(ModePillID::cue)->pill->isChecked());
+    EXPECT_FALSE(strip.cell(ModePillID::multiPlay)->pill->isChecked());
+
+    // Keys: the tooltip follows the store at once.
+    const bool keys = store().padKeyCommandsEnabled();
+    click(strip.cell(ModePillID::keys)->pill);
+    EXPECT_NE(store().padKeyCommandsEnabled(), keys);
+    EXPECT_EQ(strip.cell(ModePillID::keys)->pill->toolTip().startsWith("ON"), !keys);
+    test::savePng(strip, "mode_strip");
+}
+
+TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
+    ModeStrip strip(store());
+    strip.resize(1300, 60);
+    strip.show();
+    // A long press on an unlit pill starts customising and leaves it unlit.
+    QVButton* shuffle = strip.cell(ModePillID::shuffle)->pill;
+    QTest::mousePress(shuffle, Qt::LeftButton, {}, shuffle->rect().center());
+    ASSERT_TRUE(strip.cell(ModePillID::shuffle)->longPress->pending());
+    strip.cell(ModePillID::shuffle)->longPress->fireNow();
+    EXPECT_TRUE(store().modeStripCustomizing());
+    EXPECT_EQ(store().statusMessage(), "Customize mode strip — X hides · arrows reorder · Done when finished");
+    // The pill under the press was rebuilt; the release lands on the new one and switches nothing.
+    QVButton* shuffleNow = strip.cell(ModePillID::shuffle)->pill;
+    QTest::mouseClick(shuffleNow, Qt::LeftButton, {}, shuffleNow->rect().center());
+    EXPECT_FALSE(store().isFlagOn("Shuffle"));
+    EXPECT_TRUE(strip.doneButton()->isVisible());
+    EXPECT_TRUE(strip.cell(ModePillID::loop)->hide->isVisible());
+    EXPECT_TRUE(strip.cell(ModePillID::loop)->left->isVisible());
+    strip.resize(1300, strip.sizeHint().height());
+    test::savePng(strip, "mode_strip_customizing");
+
+    // Hide badge; a pill hidden and shown again returns to its place.
+    const QStringList all = shownTitles(strip);
+    ASSERT_TRUE(strip.cell(ModePillID::duck)->hide);
+    click(strip.cell(ModePillID::duck)->hide);
+    EXPECT_FALSE(shownTitles(strip).contains("Duck"));
+    EXPECT_EQ(store().statusMessage(), "Hidden · Duck (View menu to restore)");
+    board::setModePillVisible(store(), ModePillID::duck, true);
+    EXPECT_EQ(shownTitles(strip), all);
+    EXPECT_EQ(store().statusMessage(), "Show · Duck");
+    click(strip.cell(ModePillID::duck)->hide);
+    // Arrows: Loop one place left; the first pill cannot go further left.
+    click(strip.cell(ModePillID::loop)->left);
+    EXPECT_EQ(shownTitles(strip).mid(0, 5), QStringList({"Cue", "Multi-Play", "Fade In", "Loop", "Fade Out"}));
+    click(strip.cell(ModePillID::cue)->left);
+    EXPECT_EQ(shownTitles(strip).first(), "Cue");
+    // Second-last to last.
+    const QStringList before = shownTitles(strip);
+    click(strip.cell(ModePillID::keys)->right);
+    EXPECT_EQ(shownTitles(strip).last(), "Keys");
+    EXPECT_EQ(shownTitles(strip).size(), before.size());
+    // A move writes the shown order first, so a pill hidden before it comes back at the end.
+    board::setModePillVisible(store(), ModePillID::duck, true);
+    EXPECT_EQ(shownTitles(strip).last(), "Duck");
+
+    click(strip.doneButton());
+    EXPECT_FALSE(store().modeStripCustomizing());
+    EXPECT_FALSE(strip.cell(ModePillID::loop)->hide);
+    EXPECT_TRUE(strip.cell(ModePillID::loop)->pill->isVisible());
+}
+
+TEST_F(ModeStripTest, AnEmptyStripSaysHowToRestoreAndLongPressStartsCustomising) {
+    ModeStrip strip(store());
+    strip.show();
+    ViewChrome vc = store().viewChrome();
+    for (auto& [t, on] : vc.modePillVisible)
+        on = false;
+    store().setViewChrome(vc);
+    ASSERT_TRUE(strip.emptyLabel());
+    EXPECT_TRUE(strip.emptyLabel()->isVisible());
+    EXPECT_EQ(strip.emptyLabel()->text(), "Mode strip empty · View menu or long-press empty area");
+    QTest::mousePress(strip.emptyLabel(), Qt::LeftButton, {}, strip.emptyLabel()->rect().center());
+    strip.emptyLongPress()->fireNow();
+    EXPECT_TRUE(store().modeStripCustomizing());
+    EXPECT_EQ(strip.emptyLabel()->text(), "All pills hidden — use View → Mode Strip to restore");
+    EXPECT_TRUE(strip.doneButton()->isVisible());
+}
+
+TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
+    ModeStrip strip(store());
+    strip.show();
+    std::unique_ptr<QMenu> fadeIn(strip.pillContextMenu(ModePillID::fadeIn));
+    EXPECT_EQ(texts(fadeIn.get()),
+              QStringList({"Hide “Fade In” from Strip", "Customize Mode Strip…", "—", "Default fade-in time", "0.5s",
+                           "✓ 1.0s", "1.5s", "2.0s", "3.0s", "—", "Board Settings…"}));
+    action(fadeIn.get(), "2.0s")->trigger();
+    EXPECT_DOUBLE_EQ(store().engine().fadeInDefault(), 2.0);
+    EXPECT_EQ(store().statusMessage(), "Fade In default · 2.0s");
+    fadeIn.reset(strip.pillContextMenu(ModePillID::fadeIn));
+    EXPECT_TRUE(action(fadeIn.get(), "✓ 2.0s"));
+    EXPECT_EQ(strip.cell(ModePillID::fadeIn)->pill->toolTip(),
+              "MODE: when lit, every cue fades in (2.0s). Long-press to customize strip. Right-click for times.");
+
+    store().engine().setFadeOutDefault(1.2);
+    std::unique_ptr<QMenu> fadeOut(strip.pillContextMenu(ModePillID::fadeOut));
+    for (QAction* a : fadeOut->actions())
+        EXPECT_FALSE(a->text().startsWith("✓")) << "1.2 s is not on the list";
+    EXPECT_TRUE(action(fadeOut.get(), "Fade active now (one-shot)"));
+    std::unique_ptr<QMenu> loop(strip.pillContextMenu(ModePillID::loop));
+    EXPECT_FALSE(action(loop.get(), "Fade active now (one-shot)"));
+
+    action(loop.get(), "Hide “Loop” from Strip")->trigger();
+    EXPECT_FALSE(shownTitles(strip).contains("Loop"));
+    action(loop.get(), "Customize Mode Strip…")->trigger();
+    EXPECT_TRUE(store().modeStripCustomizing());
+}
+
+TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
+    ModeStrip strip(store());
+    strip.fadeActiveNow();
+    EXPECT_EQ(store().statusMessage(), "Nothing playing to fade");
+
+    const auto pads = padsWithAudio();
+    store().setMultiPlay(true);
+    fireUntilSounding(pads[0]);
+    fireUntilSounding(pads[1]);
+    ASSERT_EQ(store().engine().voices().size(), 2u);
+    store().engine().setFadeOutDefault(0.2);
+    strip.fadeActiveNow();
+    EXPECT_EQ(store().statusMessage(), "Fading active…");
+    rig.advance(0.6);
+    ASSERT_EQ(store().engine().voices().size(), 1u) << "one voice faded out";
+    EXPECT_TRUE(store().engine().isButtonPlaying(pads[0].id)) << "the last voice is the one faded";
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,224 @@
+// The centre stage and its stage hero: the hero height drags, collapses and persists; the hero shows the
+// pad it names and opens that pad's studio; the board's pieces render together in the main window.
+#include <QLabel>
+#include <QSlider>
+
+#include "BoardTestSupport.h"
+#include "board/BoardFrameClock.h"
+#include "board/BoardOps.h"
+#include "board/BoardParts.h"
+#include "board/modes/ModeStrip.h"
+#include "board/stage/CenterStage.h"
+#include "board/stage/HeroClockCells.h"
+#include "board/stage/LadderMeters.h"
+#include "board/stage/StageHero.h"
+#include "engine/views/RealWaveformView.h"
+#include "platform/settings/SettingsStore.h"
+#include "shell/ShellRoot.h"
+#include "shell/SizeDragHandle.h"
+#include "shell/theme/QVButton.h"
+
+namespace qv {
+namespace {
+
+struct StageTest : test::BoardFixture {
+    void drag(QWidget* handle, int dy) {
+        const QPoint at = handle->rect().center();
+        // The handle moves with the hero: the pointer's path is fixed on the screen.
+        const QPointF start = handle->mapToGlobal(QPointF(at));
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF global = start + QPointF(0, dy * step / 4.0);
+            QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                             {});
+            QCoreApplication::sendEvent(handle, &move);
+        }
+    }
+    void release(QWidget* handle) { QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center()); }
+};
+
+TEST_F(StageTest, TheHeroCollapsesBelow42AndItsHeightDragsAndPersists) {
+    CenterStage stage(store(), {});
+    stage.resize(1000, 700);
+    stage.show();
+    store().setBoardHeroHeight(41);
+    EXPECT_TRUE(stage.hero()->collapsed());
+    store().setBoardHeroHeight(42);
+    EXPECT_FALSE(stage.hero()->collapsed());
+    EXPECT_EQ(stage.hero()->height(), 42);
+
+    drag(stage.heroHandle(), 30);
+    EXPECT_TRUE(store().layoutDragging());
+    EXPECT_TRUE(store().engine().suppressUIPublish()) << "meters pause while the divider moves";
+    ASSERT_TRUE(stage.liveHeroHeight());
+    EXPECT_EQ(*stage.liveHeroHeight(), 72);
+    EXPECT_EQ(store().boardHeroHeight(), 42) << "the store is not touched while the pointer moves";
+    EXPECT_EQ(stage.hero()->height(), 72);
+    release(stage.heroHandle());
+    EXPECT_FALSE(store().layoutDragging());
+    EXPECT_FALSE(store().engine().suppressUIPublish());
+    EXPECT_EQ(store().boardHeroHeight(), 72);
+    EXPECT_FALSE(stage.liveHeroHeight());
+    EXPECT_EQ(SettingsStore::standard().doubleValue("qv.ui.board.heroH"), 72.0);
+
+    drag(stage.heroHandle(), 500);
+    EXPECT_EQ(*stage.liveHeroHeight(), 140);
+    release(stage.heroHandle());
+    drag(stage.heroHandle(), -500);
+    EXPECT_EQ(*stage.liveHeroHeight(), 28);
+    EXPECT_TRUE(stage.hero()->collapsed());
+    // A hide ends the drag too: the meters never stay paused.
+    stage.heroHandle()->hide();
+    EXPECT_FALSE(store().layoutDragging());
+    EXPECT_EQ(store().boardHeroHeight(), 28);
+}
+
+TEST_F(StageTest, ViewChromeFlagsRemoveThePiecesAndTheOthersMoveUp) {
+    CenterStage stage(store(), [](AppStore&, QWidget* parent) { return new QWidget(parent); });
+    stage.resize(1000, 700);
+    stage.show();
+    const int gridTop = stage.grid()->y();
+    ViewChrome vc = store().viewChrome();
+    vc.showStageHero = false;
+    store().setViewChrome(vc);
+    EXPECT_FALSE(stage.hero()->isVisible());
+    EXPECT_FALSE(stage.heroHandle()->isVisible());
+    EXPECT_EQ(stage.modeStrip()->y(), 0);
+    EXPECT_LT(stage.grid()->y(), gridTop);
+    vc.showModeStrip = vc.showBoardGrid = false;
+    store().setViewChrome(vc);
+    EXPECT_FALSE(stage.modeStrip()->isVisible());
+    EXPECT_FALSE(stage.grid()->isVisible());
+}
+
+TEST_F(StageTest, TheGridIsMadeAfreshForEachPage) {
+    int made = 0;
+    CenterStage stage(store(), [&](AppStore&, QWidget* parent) {
+        ++made;
+        return new QWidget(parent);
+    });
+    stage.show();
+    EXPECT_EQ(made, 1);
+    store().editShow([](ShowSet&) {});
+    EXPECT_EQ(made, 1) << "same page, same grid";
+    ASSERT_GE(store().show().groups[0].pages.size(), 1u);
+    store().editShow([](ShowSet& s) { s.groups[0].pages[0].id = Uuid::random(); });
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
+    StageHero hero(store());
+    hero.resize(1100, 86);
+    hero.show();
+    const auto pads = padsWithAudio();
+    store().setSelectedButtonId(pads[1].id);
+    fireUntilSounding(pads[0]);
+    BoardFrameClock::of(store()).tick();
+    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().nowPlayingTitle());
+    ASSERT_EQ(hero.wavePadId(), pads[0].id) << "the sounding pad, not the selected one";
+    EXPECT_NE(hero.counter(1)->text(), "");
+    QTest::mouseDClick(hero.waveform(), Qt::LeftButton, {}, hero.waveform()->rect().center());
+    ASSERT_TRUE(store().waveformStudioButton());
+    EXPECT_EQ(store().waveformStudioButton()->id, pads[0].id);
+    EXPECT_TRUE(store().isShown(AppStore::Sheet::showWaveformStudio));
+
+    store().setMasterVolume(0.805f);
+    EXPECT_EQ(hero.masterPercent()->text(), "80%");
+    hero.masterSlider()->setValue(500);
+    EXPECT_FLOAT_EQ(store().masterVolume(), 0.5f);
+    test::savePng(hero, "stage_hero_playing");
+
+    hero.setCollapsed(true);
+    EXPECT_TRUE(hero.collapsedStrip()->isVisible());
+    EXPECT_FALSE(hero.waveform()->isVisible());
+    EXPECT_FALSE(hero.collapsedGameClock()->isVisible()) << "the game clock is off in the demo show";
+    hero.resize(1100, 36);
+    test::savePng(hero, "stage_hero_collapsed");
+}
+
+TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
+    StageHero hero(store());
+    hero.show();
+    store().setSelectedButtonId(std::nullopt);
+    store().editShow([](ShowSet& s) {
+        for (auto& b : s.groups[0].pages[0].buttons)
+            b.filePath.reset();
+    });
+    BoardFrameClock::of(store()).tick();
+    EXPECT_EQ(hero.titleLabel()->text(), "—");
+    EXPECT_EQ(hero.nextLabel()->text(), "Next  —");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(hero.counter(i)->text(), "00:00");
+    EXPECT_FALSE(hero.wavePadId());
+    hero.openShownPadStudio();
+    EXPECT_EQ(store().statusMessage(), "Select a pad with audio first");
+}
+
+TEST_F(StageTest, MetersFollowTheOutputOnTheFrameClock) {
+    LadderMeters meters(store());
+    meters.show();
+    fireUntilSounding(padsWithAudio()[0]);
+    rig.advance(0.2);
+    store().engine().flushMeters();
+    BoardFrameClock::of(store()).tick();
+    EXPECT_GT(meters.shown().l + meters.shown().r, 0.0f);
+}
+
+TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
+    StageHero hero(store());
+    hero.resize(1200, 86);
+    hero.show();
+    EXPECT_FALSE(hero.gameCell()->isVisible()) << "clocks are off in the demo show";
+    EXPECT_FALSE(hero.shotCell()->isVisible());
+    ShowOptions options = store().showOptions();
+    options.gameClockEnabled = options.shotClockEnabled = true;
+    store().setShowOptions(options);
+    EXPECT_TRUE(hero.gameCell()->isVisible());
+    EXPECT_TRUE(hero.shotCell()->isVisible());
+    EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
+    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), board::gameClockDisplay(store()));
+    EXPECT_EQ(hero.shotCell()->time()->text().toStdString(), store().shotClock().formatTenths());
+    settle();
+    test::savePng(hero, "stage_hero_clocks");
+
+    // Without the now-playing column the first block holds only the clocks.
+    ViewChrome vc = store().viewChrome();
+    vc.showHeroNowPlaying = false;
+    store().setViewChrome(vc);
+    EXPECT_TRUE(hero.nowBlock()->isVisible());
+    EXPECT_FALSE(hero.nowColumn()->isVisible());
+
+    std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+    EXPECT_EQ(texts(menu.get()), QStringList({"Start", "Reset", "—", "+1 min", "−1 min", "+5 min", "−5 min", "+10 s",
+                                              "−10 s", "—", "Pop Out Game Clock…", "Hide from Stage Hero"}));
+    action(menu.get(), "Hide from Stage Hero")->trigger();
+    EXPECT_FALSE(hero.gameCell()->isVisible());
+    EXPECT_TRUE(hero.shotCell()->isVisible());
+    hero.setCollapsed(true);
+    EXPECT_FALSE(hero.collapsedGameClock()->isVisible());
+    board::setHeroGameClockVisible(store(), true);
+    EXPECT_TRUE(hero.collapsedGameClock()->isVisible());
+}
+
+TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
+    ShellParts parts;
+    addBoardParts(parts);
+    ShellRoot root(store(), parts);
+    root.resize(1440, 900);
+    root.show();
+    const auto pads = padsWithAudio();
+    store().setSelectedButtonId(pads[1].id);
+    fireUntilSounding(pads[0]);
+    rig.advance(0.3);
+    store().engine().flushMeters();
+    BoardFrameClock::of(store()).tick();
+    settle();
+    const QImage image = test::savePng(root, "board_1440x900");
+    EXPECT_LT(image.pixelColor(image.width() / 2, image.height() - 4).lightness(), 80);
+    root.resize(1280, 800);
+    settle();
+    test::savePng(root, "board_1280x800");
+}
+
+} // namespace
+} // namespace qv
