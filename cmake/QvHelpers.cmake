@@ -1,9 +1,12 @@
+include(QvPrecompiledHeaders)
+
 # qv_library(NAME SOURCES ... DEPS ...): a static library rooted at src/ for includes.
 function(qv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${QV_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qv_library_pch(${name})
 endfunction()
 
 # Registers every case of `name` (named prefix + case) with these labels and environment. The discovery
@@ -34,6 +37,7 @@ function(qv_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qv_use_test_pch(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

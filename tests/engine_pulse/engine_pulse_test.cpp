@@ -19,6 +19,7 @@
 namespace qv::test {
 namespace {
 
+using audiohw::test::kSettle;
 using audiohw::test::MonitorRecorder;
 using audiohw::test::peakOf;
 using audiohw::test::PrivateSink;
@@ -95,10 +96,14 @@ protected:
             return {};
         }
         start();
-        const auto heard = recorder.waitForSound(channel, kSettle + kWindow, std::chrono::seconds(10));
+        // The main thread keeps running its events meanwhile, as the application's does: a device-list
+        // refresh (other tests load and unload sinks) must not find it blocked.
+        std::optional<std::size_t> heard;
+        waitFor([&] { return (heard = recorder.soundSoFar(channel)).has_value(); }, 10);
         auto data = recorder.finish();
         if (!heard) {
-            ADD_FAILURE() << "nothing on channel " << channel << " of " << info->uid;
+            ADD_FAILURE() << "nothing on channel " << channel << " of " << info->uid << " ("
+                          << audiohw::test::describeRecording(data) << ")";
             return {};
         }
         *onset = *heard;
@@ -130,15 +135,10 @@ protected:
 
     /// The level of the `hz` component over the measured stretch.
     static double amplitude(const std::vector<float>& ch, std::size_t onset, double hz) {
-        return toneLevel(ch, onset + kSettle, kWindow, hz);
+        return toneLevel(ch, onset + kSettle, hz);
     }
     /// Peak over the measured stretch (what the server still held of earlier sound comes before it).
-    static float peak(const std::vector<float>& ch, std::size_t onset) {
-        return peakOf(ch, onset + kSettle, onset + kSettle + kWindow);
-    }
-
-    static constexpr std::size_t kSettle = 2400; // past the tone's rise
-    static constexpr std::size_t kWindow = 14400;
+    static float peak(const std::vector<float>& ch, std::size_t onset) { return peakOf(ch, onset + kSettle); }
 
     TempFolder dir;
     std::string padPath = fixture(dir, "pad.wav");

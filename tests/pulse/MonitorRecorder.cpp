@@ -51,17 +51,22 @@ bool MonitorRecorder::waitUntil(const std::function<bool(const Channels&)>& done
     return ok;
 }
 
-std::optional<std::size_t> MonitorRecorder::waitForSound(int channel, std::size_t frames,
-                                                         std::chrono::milliseconds timeout) {
+std::optional<std::size_t> MonitorRecorder::waitForSound(int channel, std::chrono::milliseconds timeout) {
     std::optional<std::size_t> onset;
-    const bool heard = waitUntil(
+    waitUntil(
         [&](const Channels& data) {
-            const auto& ch = data.at(std::size_t(channel));
-            onset = onsetOf(ch, onset.value_or(0));
-            return onset && ch.size() >= *onset + frames;
+            onset = measurableSound(data.at(std::size_t(channel)));
+            return onset.has_value();
         },
         timeout);
-    return heard ? onset : std::nullopt;
+    return onset;
+}
+
+std::optional<std::size_t> MonitorRecorder::soundSoFar(int channel) {
+    connection_.lock();
+    const auto onset = measurableSound(data_.at(std::size_t(channel)));
+    connection_.unlock();
+    return onset;
 }
 
 bool MonitorRecorder::waitForFrames(std::size_t frames, std::chrono::milliseconds timeout) {

@@ -19,9 +19,11 @@ public:
     bool start(const std::string& source, const pa_channel_map& map, std::uint32_t rate, std::string* error);
     /// Waits until `done(recorded)` holds; false after the timeout.
     bool waitUntil(const std::function<bool(const Channels&)>& done, std::chrono::milliseconds timeout);
-    /// Waits until `channel` has sounded and `frames` more have come in since its first sound; that
-    /// first sound's index, or nothing after the timeout.
-    std::optional<std::size_t> waitForSound(int channel, std::size_t frames, std::chrono::milliseconds timeout);
+    /// Waits until `channel` has sounded long enough to be measured (measurableSound); the index of its
+    /// first sound, or nothing after the timeout.
+    std::optional<std::size_t> waitForSound(int channel, std::chrono::milliseconds timeout);
+    /// The same without waiting, for a caller that keeps its own event loop running.
+    std::optional<std::size_t> soundSoFar(int channel);
     /// Waits until `frames` have come in since the start; false after the timeout.
     bool waitForFrames(std::size_t frames, std::chrono::milliseconds timeout);
     /// How many frames have come in so far.

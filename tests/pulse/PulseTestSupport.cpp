@@ -12,8 +12,10 @@
 namespace qv::audiohw::test {
 
 std::optional<std::string> pactl(const std::string& args, std::string* failure) {
-    // timeout(1) ends pactl (and kills it a second later if it will not go).
-    const std::string command = "timeout -k 1 " + std::to_string(kPactlTimeout.count()) + " pactl " + args + " 2>&1";
+    // timeout(1) ends pactl (and kills it a second later if it will not go); its messages untranslated,
+    // for tests that read them.
+    const std::string command =
+        "LC_ALL=C timeout -k 1 " + std::to_string(kPactlTimeout.count()) + " pactl " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
         if (failure) *failure = "could not run pactl";
@@ -69,22 +71,48 @@ float peakOf(const std::vector<float>& channel, std::size_t from, std::size_t to
     return peak;
 }
 
-double toneLevel(const std::vector<float>& channel, std::size_t from, std::size_t frames, double hz) {
-    constexpr std::size_t kWindow = 480;
-    constexpr int kDropoutRun = 4; // a tone never holds four exact zeros in a row
-    std::vector<double> levels;
-    std::size_t windows = 0;
-    for (std::size_t w = from; w + kWindow <= std::min(from + frames, channel.size()); w += kWindow) {
-        ++windows;
-        int zeros = 0;
-        bool dropout = false;
-        for (std::size_t i = w; i < w + kWindow && !dropout; ++i) {
-            zeros = channel[i] == 0.0f ? zeros + 1 : 0;
-            dropout = zeros >= kDropoutRun;
-        }
-        if (!dropout) levels.push_back(toneAmplitude(channel, w, kWindow, hz, 48000));
+std::string describeRecording(const std::vector<std::vector<float>>& channels) {
+    std::string text = std::to_string(channels.empty() ? 0 : channels[0].size()) + " frames recorded, peaks";
+    for (const auto& ch : channels) {
+        char peak[32];
+        std::snprintf(peak, sizeof peak, " %.3g", double(peakOf(ch)));
+        text += peak;
     }
-    if (levels.empty() || levels.size() * 4 < windows) return std::numeric_limits<double>::quiet_NaN();
+    return text;
+}
+
+namespace {
+
+// Whether the window at `from` holds a dropout: a tone never holds four exact zeros in a row.
+bool holdsDropout(const std::vector<float>& channel, std::size_t from) {
+    int zeros = 0;
+    for (std::size_t i = from; i < from + kToneWindow; ++i) {
+        zeros = channel[i] == 0.0f ? zeros + 1 : 0;
+        if (zeros >= 4) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::size_t wholeWindows(const std::vector<float>& channel, std::size_t from) {
+    std::size_t whole = 0;
+    for (std::size_t w = from; w + kToneWindow <= channel.size(); w += kToneWindow)
+        if (!holdsDropout(channel, w)) ++whole;
+    return whole;
+}
+
+std::optional<std::size_t> measurableSound(const std::vector<float>& channel) {
+    const auto onset = onsetOf(channel);
+    if (onset && wholeWindows(channel, *onset + kSettle) >= kWholeWindows) return onset;
+    return std::nullopt;
+}
+
+double toneLevel(const std::vector<float>& channel, std::size_t from, double hz) {
+    std::vector<double> levels;
+    for (std::size_t w = from; w + kToneWindow <= channel.size(); w += kToneWindow)
+        if (!holdsDropout(channel, w)) levels.push_back(toneAmplitude(channel, w, kToneWindow, hz, 48000));
+    if (levels.size() < kWholeWindows) return std::numeric_limits<double>::quiet_NaN();
     std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
     return levels[levels.size() / 2];
 }

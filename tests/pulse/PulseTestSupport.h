@@ -46,10 +46,26 @@ std::optional<std::size_t> onsetOf(const std::vector<float>& channel, std::size_
 /// Largest magnitude in [from, to).
 float peakOf(const std::vector<float>& channel, std::size_t from = 0, std::size_t to = SIZE_MAX);
 
-/// The level of the `hz` component of a recorded tone over [from, from + frames), at 48 kHz: the median
-/// over 10 ms windows (whole cycles of the tones the tests play), leaving out windows that hold a
-/// dropout (a run of exact zeros, where the server had nothing from a stream a loaded machine starved).
-/// NaN when fewer than a quarter of the windows are whole, so a recording of dropouts fails the test.
-double toneLevel(const std::vector<float>& channel, std::size_t from, std::size_t frames, double hz);
+/// What a recording holds, for a failure message: its length and each channel's peak.
+std::string describeRecording(const std::vector<std::vector<float>>& channels);
+
+// A recorded tone is measured from kSettle frames after its first sound (past any rise), over the 10 ms
+// windows (whole cycles of the tones the tests play) that hold no dropout: a run of exact zeros where
+// the server had nothing from a stream a loaded machine starved. kWholeWindows of them make a
+// measurement, and recordings wait for that many, so a loaded machine records longer instead of failing.
+inline constexpr std::size_t kSettle = 2400;
+inline constexpr std::size_t kToneWindow = 480;
+inline constexpr std::size_t kWholeWindows = 30;
+
+/// How many whole windows `channel` holds from `from` on.
+std::size_t wholeWindows(const std::vector<float>& channel, std::size_t from);
+
+/// The first sound of `channel` once kWholeWindows whole windows follow it (from kSettle after it);
+/// nothing before.
+std::optional<std::size_t> measurableSound(const std::vector<float>& channel);
+
+/// The level of the `hz` component of a recorded tone at 48 kHz from `from` on: the median over the
+/// whole windows; NaN with fewer than kWholeWindows, so a recording of dropouts fails the test.
+double toneLevel(const std::vector<float>& channel, std::size_t from, double hz);
 
 } // namespace qv::audiohw::test

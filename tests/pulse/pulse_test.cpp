@@ -65,9 +65,7 @@ private:
     pid_t pid_ = 0;
 };
 
-// Recorded tones are measured from kSettle frames after their first sound (past any rise) for kMeasured
-// frames; a recording gives up after kRecordTimeout, far inside CTest's timeout.
-constexpr std::size_t kSettle = 2400, kMeasured = 24000;
+// A recording gives up after kRecordTimeout, far inside CTest's timeout.
 constexpr std::chrono::seconds kRecordTimeout{10};
 
 class PulseTest : public testing::Test {
@@ -177,16 +175,17 @@ TEST_F(PulseTest, ToneOnDeviceChannelsFiveAndSixOnlyReachesTheSinkMonitor) {
     ASSERT_EQ(stream->start(), kOk);
     EXPECT_EQ(stream->deviceChannels(), 8);
 
-    const auto onset = recorder.waitForSound(5, kSettle + kMeasured, kRecordTimeout);
+    const auto onset = recorder.waitForSound(5, kRecordTimeout);
     stream->stop();
     const auto data = recorder.finish();
-    ASSERT_TRUE(onset) << "no tone on device channel 5 of the monitor; rendered " << stream->renderedFrames();
+    ASSERT_TRUE(onset) << "no tone on device channel 5 of the monitor (" << describeRecording(data) << "); rendered "
+                       << stream->renderedFrames();
     EXPECT_FALSE(tone.oversized);
 
     const std::size_t from = *onset + kSettle;
-    EXPECT_NEAR(toneLevel(data[5], from, kMeasured, 1000), 0.5, 0.01);
-    EXPECT_NEAR(toneLevel(data[6], from, kMeasured, 1000), 0.25, 0.01);
-    EXPECT_NEAR(toneLevel(data[5], from, kMeasured, 1500), 0.0, 0.01); // a pure tone
+    EXPECT_NEAR(toneLevel(data[5], from, 1000), 0.5, 0.01);
+    EXPECT_NEAR(toneLevel(data[6], from, 1000), 0.25, 0.01);
+    EXPECT_NEAR(toneLevel(data[5], from, 1500), 0.0, 0.01); // a pure tone
     for (int d : {0, 1, 2, 3, 4, 7})
         EXPECT_LT(peakOf(data[std::size_t(d)]), 1e-6f) << "device channel " << d;
 }
@@ -263,10 +262,10 @@ TEST_F(PulseTest, RateAndBufferSizeReopenStreamsAndFailOnBadDevices) {
     EXPECT_EQ(hw->deviceInfo(device)->nominalSampleRate, 44100);
 }
 
-// Asked to move this process's stream to another sink, a server either refuses (the stream asked not to
-// be moved) and the stream plays on where it was put, or moves it anyway and the stream goes quiet and
-// reports stopped. Either way the other sink's monitor never hears it.
-TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
+// Our streams ask the server not to move them (a show's sound must not wander to a device nobody
+// chose), and both servers the tests run on honour that: asked to move one, the server refuses, the
+// stream plays on where it was put and the other sink's monitor never hears it.
+TEST_F(PulseTest, TheServerRefusesToMoveAStreamAndItPlaysOnWhereItWasPut) {
     PrivateSink fromSink("qv_move_from", 2, "QV-Move-From"), toSink("qv_move_to", 2, "QV-Move-To");
     std::string why;
     ASSERT_TRUE(fromSink.load(&why) && toSink.load(&why)) << why;
@@ -280,7 +279,7 @@ TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
     ToneSource tone({{1000, 0.5}, {1000, 0.5}});
     auto stream = hw->openOutput(tone, put, 2);
     ASSERT_EQ(stream->start(), kOk);
-    ASSERT_TRUE(onPut.waitForSound(0, kSettle, kRecordTimeout)) << "the tone never reached the sink it was put on";
+    ASSERT_TRUE(onPut.waitForSound(0, kRecordTimeout)) << "the tone never reached the sink it was put on";
 
     // This process's one sink input, by the process id the client library announces.
     const auto inputs = pactl("list sink-inputs");
@@ -295,27 +294,32 @@ TEST_F(PulseTest, AStreamTheServerWouldMoveNeverPlaysOnTheOtherDevice) {
     }
     ASSERT_TRUE(ours) << *inputs;
 
-    const bool moved = pactl("move-sink-input " + *ours + " " + toSink.uid()).has_value();
-    if (moved) {
-        EXPECT_TRUE(wait.waitUntil([&] { return !stream->isRunning(); })) << "the moved stream still runs";
-    }
-    // Both monitors for a while longer: long enough for anything the server carried over to sound.
+    std::string refusal;
+    EXPECT_FALSE(pactl("move-sink-input " + *ours + " " + toSink.uid(), &refusal)) << "the server moved the stream";
+    EXPECT_NE(refusal.find("Failure"), std::string::npos) << "not the server's refusal: " << refusal;
+    const auto after = pactl("list sink-inputs");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->find("Sink Input #" + *ours), std::string::npos) << "the stream is gone: " << *after;
+
+    // Both monitors from the refusal on, until the tone that stayed can be measured and the other sink
+    // has had as long to hear anything the server carried over.
     const std::size_t putMark = onPut.frames(), otherMark = onOther.frames();
-    EXPECT_TRUE(onPut.waitForFrames(putMark + kSettle + kMeasured, kRecordTimeout));
-    EXPECT_TRUE(onOther.waitForFrames(otherMark + kSettle + kMeasured, kRecordTimeout));
-    const bool running = stream->isRunning();
+    EXPECT_TRUE(onPut.waitUntil(
+        [&](const MonitorRecorder::Channels& data) {
+            return wholeWindows(data[0], putMark + kSettle) >= kWholeWindows &&
+                   wholeWindows(data[1], putMark + kSettle) >= kWholeWindows;
+        },
+        kRecordTimeout))
+        << "the tone stopped where it was put";
+    EXPECT_TRUE(onOther.waitForFrames(otherMark + kSettle + kWholeWindows * kToneWindow, kRecordTimeout));
+    EXPECT_TRUE(stream->isRunning());
     stream->stop();
     const auto heardOnPut = onPut.finish(), heardOnOther = onOther.finish();
 
-    for (std::size_t c = 0; c < 2; ++c)
-        EXPECT_LT(peakOf(heardOnOther[c]), 1e-6f) << "the stream was heard on the sink it was moved to";
-    if (!moved) {
-        EXPECT_TRUE(running);
-        for (std::size_t c = 0; c < 2; ++c)
-            EXPECT_NEAR(toneLevel(heardOnPut[c], putMark + kSettle, kMeasured, 1000), 0.5, 0.01)
-                << "the refused move silenced the stream where it was put";
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(toneLevel(heardOnPut[c], putMark + kSettle, 1000), 0.5, 0.01) << "channel " << c;
+        EXPECT_LT(peakOf(heardOnOther[c]), 1e-6f) << "the stream was heard on the sink it was to be moved to";
     }
-    std::printf("the server %s the move\n", moved ? "made" : "refused");
 }
 
 TEST(PulseServerLoss, DevicesGoDeadWithTheServerAndComeBackWithIt) {
