@@ -640,7 +640,8 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
-    // ==============================================================================================    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
+    // =====================================================================================================
+    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
     // least form the tiles need until the show-editing operations are on main
     // =====================================================================================================
     /// Assigns the audio file to the pad, asking before it replaces a track unless `force`.
@@ -657,7 +658,6 @@ public:
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
 
-=======
     /// Opens the waveform studio on the pad, or, with none, on the selected pad, else the pad of the
     /// active stack's selected or standby step, else the first sounding pad (stacks/EditingStandIns.cpp).
     void openWaveformStudio(std::optional<Uuid> padId);
