@@ -23,6 +23,7 @@
 //   AppStoreDraft.cpp       working draft, recovery snapshots and restoring one
 //   AppStoreShowOptions.cpp show options between the show, the settings and the store
 //   AppStoreReadouts.cpp    now-playing readouts: the broadcast waveform, prefetch; cue-stack sequence work
+//   AppStoreEntryHooks.cpp  the document named on the command line and the question before quitting
 #include <QObject>
 
 #include <cstdint>
@@ -431,6 +432,16 @@ public:
     const ShotClockState& shotClock() const { return shotClock_; }
 
     float masterVolume() const { return masterVolume_; }
+
+    // =====================================================================================================
+    // ==== Application entry hooks (AppStoreEntryHooks.cpp)
+    // =====================================================================================================
+    /// Opens the show document at `path` (relative: from the working folder); a file that cannot be
+    /// opened changes nothing and says why on the status line.
+    void openDocument(const std::filesystem::path& path);
+    /// True when the application may quit now: the draft is flushed, and a show with unsaved changes
+    /// asks "Save changes before quitting?" (save, don’t save, or cancel).
+    bool confirmSaveBeforeQuit();
 
 signals:
     void showChanged();

@@ -1,0 +1,238 @@
+#include "app/QuorvaleApp.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+#include "app/PlainShowWindow.h"
+#include "app/QtStorePrompter.h"
+#include "app/SettingsStandIn.h"
+#include "app/TerminationSignals.h"
+#include "app/proof/BoardProof.h"
+#include "engine/devices/DeviceNoteRelay.h"
+#include "platform/audio_hw/AudioHardware.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/JsonFileSettingsStore.h"
+#include "shell/menus/MenuBar.h"
+#include "store/AppStore.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr QSize kSmallestKeptWindow{1100, 720};
+
+// The options of the board proof, each with the value that follows it.
+bool takesValue(const std::string& arg) {
+    return arg == "--snapshot" || arg == "--report" || arg == "--snapshot-surface";
+}
+
+} // namespace
+
+QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+QuorvaleApp::~QuorvaleApp() {
+    serverNewsLink_.reset();
+    // The windows go before the store they read.
+    delete settings_;
+    window_.reset();
+    delete proof_;
+    store_.reset();
+}
+
+void QuorvaleApp::applyLook() {
+    // Dark, as the show window is meant to be, for the standard widgets too.
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QPalette p;
+    const QColor window(22, 26, 36), base(14, 17, 25), text(230, 233, 240), accent(64, 140, 255);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window.lighter(120));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, text.darker(160));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, text.darker(220));
+    QApplication::setPalette(p);
+}
+
+bool QuorvaleApp::start() {
+    QApplication::setApplicationName("Quorvales");
+    QApplication::setApplicationDisplayName("Quorvales");
+    QApplication::setOrganizationName("Quorvales");
+    QApplication::setApplicationVersion(QV_VERSION);
+    // The main window's close asks before quitting; no other window ends the application.
+    QApplication::setQuitOnLastWindowClosed(false);
+    applyLook();
+
+    proofOptions_ = ProofOptions::fromArguments(options_.arguments);
+    if (proofOptions_) {
+        if (const auto why = proofOptions_->unwritableOutput()) {
+            std::fprintf(stderr, "Quorvales board proof: cannot write %s\n", why->c_str());
+            if (proofOptions_->quitWhenDone) {
+                exitStatus_ = BoardProof::kWriteFailedStatus;
+                return false;
+            }
+            proofOptions_.reset(); // the program runs on without it
+        }
+    }
+
+    if (options_.standardFolders) {
+        // The per-user folders sit beside the legacy product's, directly under the desktop's data and
+        // documents folders, so its folders can be taken over.
+        QuorvalePaths::setBaseFolders(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        SettingsStore::installStandard(std::make_shared<JsonFileSettingsStore>(
+            std::filesystem::path(configDir.toStdString()) / "settings.json"));
+    }
+
+    if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
+    if (!options_.prompter) {
+        qtPrompter_ = std::make_shared<QtStorePrompter>();
+        options_.prompter = qtPrompter_;
+    }
+    AppStoreOptions storeOptions;
+    storeOptions.hardware = options_.hardware;
+    storeOptions.prompter = options_.prompter;
+    storeOptions.application = qApp;
+    store_ = std::make_unique<AppStore>(std::move(storeOptions));
+    if (const auto document = documentArgument()) store_->openDocument(*document);
+    watchSoundServer();
+
+    window_ = std::make_unique<PlainShowWindow>(*store_);
+    if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
+    shell::MenuServices services;
+    services.store = store_.get();
+    services.presents = [](AppStore::Sheet sheet) { return sheet == AppStore::Sheet::showSetup; };
+    services.quit = [this] { requestQuit(); };
+    shell::fillMenuBar(window_->menuBar(), services);
+    window_->onCloseRequest = [this] { return requestQuit(); };
+    window_->onShown = [this] { mainWindowShown(); };
+    settings_ = new SettingsStandIn(*store_, window_.get());
+
+    BoardProofViews views;
+    views.contentView = [](AppStore& store) -> std::unique_ptr<QWidget> {
+        return std::make_unique<ShowContentView>(store);
+    };
+    views.padTile = [](AppStore& store, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
+        return std::make_unique<PadTileView>(store, pad);
+    };
+    views.quit = [this](int status) { requestQuit(status); };
+    proof_ = new BoardProof(proofOptions_, std::move(views));
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, &delegate_, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate_.applicationDidBecomeActive();
+    });
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        // With room for a question the session may be cancelled; without, the draft is flushed and the
+        // session's end runs the usual termination.
+        if (session.allowsInteraction()) {
+            if (!requestQuit()) session.cancel();
+            session.release();
+        } else {
+            store_->flushDraftNow();
+        }
+    });
+#endif
+    if (options_.catchTerminationSignals) {
+        signals_ = new TerminationSignals(this);
+        connect(signals_, &TerminationSignals::received, this, [this] { terminate(); });
+    }
+
+    window_->show();
+    return true;
+}
+
+int QuorvaleApp::run() {
+    if (!start()) return exitStatus_;
+    const int status = QApplication::exec();
+    return quitting_ ? exitStatus_ : status;
+}
+
+std::optional<std::filesystem::path> QuorvaleApp::documentArgument() const {
+    const auto& args = options_.arguments;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (takesValue(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("-", 0) == 0) continue;
+        return std::filesystem::path(args[i]);
+    }
+    return std::nullopt;
+}
+
+void QuorvaleApp::watchSoundServer() {
+    auto hardware = options_.hardware;
+    serverReachable_ = hardware->serverReachable();
+    if (!serverReachable_) store_->setStatusMessage("No sound server \u2014 sound starts as soon as one is running");
+    auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { soundServerNews(); });
+    serverNewsLink_ = engine::DeviceNoteRelay::link(relay);
+    hardware->addDeviceListListener([relay] { relay->post(); });
+}
+
+void QuorvaleApp::soundServerNews() {
+    const bool reachable = options_.hardware->serverReachable();
+    if (reachable == serverReachable_) return;
+    serverReachable_ = reachable;
+    store_->setStatusMessage(reachable ? "Sound server connected"
+                                       : "Sound server lost \u2014 sound starts again as soon as it is back");
+}
+
+void QuorvaleApp::mainWindowShown() {
+    delegate_.store = store_.get();
+    window_->activateWindow();
+    guardWindowSize(*window_);
+    proof_->scheduleIfRequested(*store_);
+    if (!announcedReady_) {
+        // One line for whoever started the program (scripts, the test of the real binary).
+        announcedReady_ = true;
+        std::printf("Quorvales ready: %s\n", store_->statusMessage().c_str());
+        std::fflush(stdout);
+    }
+}
+
+void QuorvaleApp::guardWindowSize(QWidget& window) {
+    const QRect frame = window.frameGeometry(); // as restored, before the minimum applies
+    window.setMinimumSize(PlainShowWindow::kMinimumSize);
+    if (frame.width() >= kSmallestKeptWindow.width() && frame.height() >= kSmallestKeptWindow.height()) return;
+    window.resize(PlainShowWindow::kDefaultSize);
+    if (QScreen* screen = window.screen()) {
+        QRect placed = window.frameGeometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        window.move(placed.topLeft());
+    }
+}
+
+bool QuorvaleApp::requestQuit(int status) {
+    if (quitting_) return true;
+    if (!delegate_.applicationShouldTerminate()) return false;
+    quitting_ = true;
+    exitStatus_ = status;
+    options_.endEventLoop(status);
+    return true;
+}
+
+void QuorvaleApp::terminate() {
+    if (quitting_) return;
+    quitting_ = true;
+    exitStatus_ = 0;
+    // Every event loop ends, a modal dialog's included.
+    options_.endEventLoop(0);
+}
+
+} // namespace qv::app
