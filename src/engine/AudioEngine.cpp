@@ -2,10 +2,10 @@
 #include "engine/AudioEngine.h"
 
 #include <QCoreApplication>
-#include <QMetaMethod>
 
 #include <iostream>
 
+#include "engine/core/ApplicationStateRelay.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "engine/meters/MasterMeters.h"
 #include "engine/meters/MiniDawDynamicsAudioUnit.h"
@@ -89,7 +89,12 @@ AudioEngine::AudioEngine(std::shared_ptr<audiohw::AudioHardware> hardware, Optio
     if (!monitor_->isRunning()) startQuiet(*monitor_);
     reassertHardwareOutputMaps();
 
-    observeApplication(options.application ? options.application : QCoreApplication::instance());
+    new engine::ApplicationStateRelay(
+        options.application ? options.application : QCoreApplication::instance(),
+        [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) applicationBecameActive();
+        },
+        this);
 }
 
 AudioEngine::~AudioEngine() {
@@ -216,20 +221,6 @@ void AudioEngine::housekeep() {
 }
 
 void AudioEngine::stockSoundsRefreshed() { bufferCache_->clear(); }
-
-// The activation signal is the GUI application's; the engine links only QtCore, so it is found by name.
-// The connection ends with this object.
-void AudioEngine::observeApplication(QObject* application) {
-    if (!application) return;
-    const int signal = application->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)");
-    const int slot = metaObject()->indexOfSlot("applicationStateChanged(Qt::ApplicationState)");
-    if (signal < 0 || slot < 0) return;
-    connect(application, application->metaObject()->method(signal), this, metaObject()->method(slot));
-}
-
-void AudioEngine::applicationStateChanged(Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) applicationBecameActive();
-}
 
 void AudioEngine::applicationBecameActive() {
     if (!broadcast_->isRunning()) startQuiet(*broadcast_);

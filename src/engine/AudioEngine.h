@@ -432,12 +432,7 @@ signals:
     void devicesBusyChanged();
     void underrunsChanged(); // streamUnderruns, deviceUnderruns, and each voice's in `voices`
 
-private slots:
-    void applicationStateChanged(Qt::ApplicationState state);
-
 private:
-    void observeApplication(QObject* application);
-
     // Observable setters: every assignment notifies.
     void setLastFireNote(std::optional<std::string> note);
     void setLastRoutingError(std::optional<std::string> error);

@@ -87,7 +87,7 @@ AppStore::~AppStore() {
 void AppStore::chooseStartShow() {
     auto loaded = ProjectDraft::loadForRecovery();
     const bool packIsCurrent = DefaultShow::packIsCurrent();
-    const auto& draft = loaded.restored;
+    auto& draft = loaded.restored;
     const bool stockDemoDraft = draft && DemoFactory::isStockDemoShowName(draft->show.name);
 
     const auto openDefaultShow = [this] {
@@ -121,7 +121,7 @@ void AppStore::chooseStartShow() {
     };
 
     if (draft && (packIsCurrent || !stockDemoDraft)) {
-        setShow(draft->show);
+        setShow(std::move(draft->show));
         setSetURL(draft->setURL);
         setIsDirty(draft->isDirty);
         setLastSavedAt(draft->lastSavedAt);

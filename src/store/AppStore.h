@@ -23,10 +23,27 @@
 //   AppStoreDraft.cpp       working draft, recovery snapshots and restoring one
 //   AppStoreShowOptions.cpp show options between the show, the settings and the store
 //   AppStoreReadouts.cpp    now-playing readouts: the broadcast waveform, prefetch; cue-stack sequence work
-//   AppStoreEntryHooks.cpp  the document named on the command line and the question before quitting
+//   playback/PadFiring.cpp       the one fire operation, Note Offs of ended voices, the play log
+//   playback/ModePills.cpp       mode pills, stop-all, instant play, master volume
+//   playback/Playlist.cpp        the page playlist
+//   playback/PadSelection.cpp    pad selection and primary action, MIDI learn of pads
+//   playback/ShowKeyboard.cpp    the show keyboard, the board's Space action, step hotkeys
+//   playback/BoardMoveMode.cpp   long-press move and swap of board pads
+//   playback/StackMoveMode.cpp   long-press move of stack steps
+//   stacks/StackSequencing.cpp   cue-stack GO, pre-waits, continue modes, standby, playhead
+//   stacks/StackManagement.cpp   adding, renaming, duplicating and deleting stacks
+//   stacks/StackStepEditing.cpp  editing, duplicating, removing and reordering steps
+//   stacks/StackNumbering.cpp    cue numbers of steps: setting one, renumbering, the next one
+//   stacks/StackStepAdding.cpp   steps from pads and from dropped files and folders
+//   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
+//   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
+//   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +73,8 @@
 #include "store/history/DocumentHistory.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/playback/PlaybackServices.h"
+#include "store/playback/ShowKeyEvent.h"
 
 namespace qv {
 
@@ -434,14 +453,194 @@ public:
     float masterVolume() const { return masterVolume_; }
 
     // =====================================================================================================
-    // ==== Application entry hooks (AppStoreEntryHooks.cpp)
+    // Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
     // =====================================================================================================
-    /// Opens the show document at `path` (relative: from the working folder); a file that cannot be
-    /// opened changes nothing and says why on the status line.
-    void openDocument(const std::filesystem::path& path);
-    /// True when the application may quit now: the draft is flushed, and a show with unsaved changes
-    /// asks "Save changes before quitting?" (save, don’t save, or cancel).
-    bool confirmSaveBeforeQuit();
+    /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
+    /// press action. `onComplete` (cue stacks only) runs once on the main thread when the pad has
+    /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
+    /// sound voice reaches its end; never for a voice stopped earlier.
+    void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    const PlaybackServices& playbackServices() const { return playbackServices_; }
+    /// Later subsystems plug in here; missing members keep their stand-ins.
+    void setPlaybackServices(PlaybackServices services);
+
+    // =====================================================================================================
+    // Mode pills, stop-all and playlists (playback/ModePills.cpp, playback/Playlist.cpp)
+    // =====================================================================================================
+    void toggleFlag(const std::string& name);
+    bool isFlagOn(const std::string& name) const;
+    /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
+    /// playlist, the pause and the running state. Pending cue-stack work is its callers' to cancel.
+    void stopAllSounds(bool fade);
+    /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
+    void playlistSkip();
+    void startPlaylistFromSelection();
+    void toggleInstantPlay();
+    /// Clamped to 0…1; a value that is not a number changes nothing.
+    void setMasterVolume(float value);
+    /// The current page's pads a playlist plays: sound pads with a file path, in page order.
+    std::vector<SoundButton> playablePads() const;
+
+    // =====================================================================================================
+    // Pad selection and primary action (playback/PadSelection.cpp)
+    // =====================================================================================================
+    /// A click on a pad: selects it, and fires it with instant play on (teaches it while MIDI learn waits).
+    void padPrimaryAction(const SoundButton& button);
+    bool fireSelectedPad();
+    /// Moves the selection through the current page's grid; false when the page has no pads.
+    bool moveBoardSelection(int dx, int dy);
+    void armMidiLearn(const MidiLearnTarget& target);
+
+    // =====================================================================================================
+    // Show keyboard (playback/ShowKeyboard.cpp)
+    // =====================================================================================================
+    /// One key press of the application; true when it was used (the event goes no further).
+    bool handleShowKey(const ShowKeyEvent& event);
+    bool performSpaceBarAction();
+    /// Plays one step's pad by the step's hotkey, outside the GO sequence.
+    void handleStackStepHotkey(const StackStep& step);
+
+    // =====================================================================================================
+    // Now-playing readouts, search and totals (AppStoreReadouts.cpp)
+    // =====================================================================================================
+    std::string nowPlayingTitle() const;
+    std::string nextUpTitle() const;
+    double broadcastTotal() const;
+    double broadcastElapsed() const;
+    double broadcastRemaining() const;
+    double broadcastWaveProgress() const;
+    /// The pad the stage hero shows: the sounding one, else the selected one, else the page's first with
+    /// audio.
+    std::optional<SoundButton> broadcastWaveButton() const;
+    double broadcastMarkOut() const;
+    std::vector<ShowSet::ListedButton> searchHits() const;
+    void focusBoardSearch();
+    int soundCount() const;
+    double totalDuration() const;
+
+    // =====================================================================================================
+    // Board pad move mode (playback/BoardMoveMode.cpp)
+    // =====================================================================================================
+    enum class BoardCueRelocateMode { swap, replace };
+    const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
+    const std::optional<Uuid>& boardMoveHoverTargetId() const { return boardMoveHoverTargetId_; }
+    /// The pad grid reports its tiles' frames in window coordinates, replacing the previous report.
+    void setBoardPadGlobalFrames(std::map<Uuid, QRectF> frames) { boardPadGlobalFrames_ = std::move(frames); }
+    void scheduleBoardMoveArm(const Uuid& padId);
+    void cancelBoardMoveArmTimer();
+    void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
+    void cancelBoardMoveMode(bool silent);
+    std::optional<Uuid> boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
+    void updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId);
+    void completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal);
+    /// True when a relocation was carried out (the operator may be asked how).
+    bool proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId);
+    /// No file, no title and not a placeholder.
+    static bool isBoardPadEmpty(const SoundButton& pad);
+
+    // =====================================================================================================
+    // Stack step move mode (playback/StackMoveMode.cpp)
+    // =====================================================================================================
+    struct StackStepMoveLocation {
+        Uuid stackId;
+        std::size_t index = 0;
+        friend bool operator==(const StackStepMoveLocation&, const StackStepMoveLocation&) = default;
+    };
+    const std::optional<Uuid>& stackMoveSourceId() const { return stackMoveSourceId_; }
+    const std::optional<Uuid>& stackMoveHoverStepId() const { return stackMoveHoverStepId_; }
+    const std::optional<Uuid>& stackMoveHoverStackId() const { return stackMoveHoverStackId_; }
+    bool stackMoveInsertAfter() const { return stackMoveInsertAfter_; }
+    void setStackStepGlobalFrames(std::map<Uuid, QRectF> frames) { stackStepGlobalFrames_ = std::move(frames); }
+    void setStackRailGlobalFrames(std::map<Uuid, QRectF> frames) { stackRailGlobalFrames_ = std::move(frames); }
+    void scheduleStackMoveArm(const Uuid& stepId);
+    void cancelStackMoveArmTimer();
+    void beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame);
+    void cancelStackMoveMode(bool silent);
+    std::optional<StackStepMoveLocation> stackStepLocation(const Uuid& stepId) const;
+    std::optional<Uuid> stackRailId(QPointF atGlobal) const;
+    std::optional<Uuid> stackStepId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
+    void updateStackMoveHover(QPointF atGlobal, const Uuid& sourceId);
+    void completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal);
+    /// Moves the step, whole, to `index` of the target stack (counted before the step left its place).
+    void moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index);
+
+    // =====================================================================================================
+    // Cue stack GO and sequencing (stacks/StackSequencing.cpp)
+    // =====================================================================================================
+    /// The stack with the active id, else the first stack; nothing when the show has none.
+    std::optional<Quorvale> activeStack() const;
+    void stackGo();
+    void stackGoFromSelection();
+    void stackResetPlayhead();
+    void moveStackPlayhead(std::int64_t delta);
+    void setAllStepsArmed(bool armed);
+    void selectStack(const Uuid& id);
+    void armMidiLearnCommand(MidiCommand command);
+    /// The standby step's title for remote replies: its pad's title when it has one; "" past the end.
+    std::string stackStandbyTitle() const;
+
+    // =====================================================================================================
+    // Cue stack management (stacks/StackManagement.cpp)
+    // =====================================================================================================
+    std::optional<std::size_t> resolvedActiveStackIndex();
+    void addStack(const std::string& name);
+    void renameActiveStack(const std::string& name);
+    void deleteActiveStack();
+    void duplicateActiveStack();
+    void updateActiveStackNotes(const std::string& notes);
+    void setActiveStackDefaultContinue(StackContinueMode mode);
+
+    // =====================================================================================================
+    // Stack step editing (stacks/StackStepEditing.cpp)
+    // =====================================================================================================
+    void updateStackStep(const StackStep& step);
+    bool promptRenameStackStep(const Uuid& stepId, bool syncPad);
+    void duplicateStackStep(const Uuid& stepId);
+    void removeStackStep(const Uuid& stepId);
+    /// Moves the steps at `positions` as one block to before the step at `destination` (the step count:
+    /// to the end).
+    void moveStackSteps(const std::set<std::size_t>& positions, std::size_t destination);
+    void refreshStepTitlesFromPads();
+    void fireSelectedStackStepOnly();
+
+    // =====================================================================================================
+    // Cue numbers of steps (stacks/StackNumbering.cpp)
+    // =====================================================================================================
+    /// True when the number was stored or cleared; a number another step of the stack holds is refused.
+    bool setStackCueNumber(const Uuid& stepId, const std::string& raw);
+    void renumberActiveStack(const std::string& start, double increment, const std::string& prefix,
+                             const std::string& suffix, bool includeBlank);
+    /// The number a new step of a stack with these steps gets, by the automatic-numbering settings.
+    std::optional<std::string> autoCueNumber(const std::vector<StackStep>& steps) const;
+
+    // =====================================================================================================
+    // Adding stack steps (stacks/StackStepAdding.cpp)
+    // =====================================================================================================
+    void appendStep(const SoundButton& pad);
+    void appendStepFromPadId(const Uuid& padId);
+    void addSelectedPadToStack();
+    /// Files and folders dropped onto the active stack: each audio file fills the next empty pad of the
+    /// current page and gets a step.
+    void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
+    std::optional<Uuid> firstEmptyPadId() const;
+    // ==== Shell key hook (shell/ShellKeyHook.cpp)
+    // =====================================================================================================
+    /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
+    struct ShellKeyPress {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        std::string characters;
+    };
+    /// Called by the main window's key monitor for every key press before the focused control sees it;
+    /// true when the press was used (it goes no further). Without a handler nothing is used.
+    bool handleShellKey(const ShellKeyPress& press);
+    void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
+
+    // ==== Play log and history panels (shell/ShellPanels.cpp)
+    /// Empties the show's play log as one undoable edit that marks the show changed.
+    void clearPlayLog();
+    /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
+    void clearUndoHistory();
 
 signals:
     void showChanged();
@@ -530,6 +729,12 @@ signals:
     void showOptionsChanged();
     void ioPatchLiveModeChanged();
     void masterVolumeChanged();
+    void boardMoveSourceIdChanged();
+    void boardMoveHoverTargetIdChanged();
+    void stackMoveSourceIdChanged();
+    void stackMoveHoverStepIdChanged();
+    void stackMoveHoverStackIdChanged();
+    void stackMoveInsertAfterChanged();
 
 private:
     // Start-up (AppStore.cpp)
@@ -555,6 +760,51 @@ private:
     // Healing (AppStoreHealing.cpp)
     /// The open project's own look-up of a stored media path (none without a project file).
     MediaIntegrity::ProjectLookup projectLookup() const;
+
+    // ---- Playback and cue stacks (playback/, stacks/) ------------------------------------------------------
+    // Firing (playback/PadFiring.cpp)
+    /// The engine links of playback, made once at construction (from installLinks).
+    void installPlaybackLinks();
+    void fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete);
+    void fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
+    void fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
+    /// Sends the pad's out note when its binding asks for it, with the Note Off 0.12 s later when
+    /// `noteOffLater`; false when nothing was sent.
+    bool sendPadNote(const SoundButton& button, bool noteOffLater);
+    void soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete);
+    void scheduleLogPlay(const SoundButton& button);
+    /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
+    void voicesChangedForNotes();
+    /// Hard-stops every voice of the pad (of every pad without one), house voices first.
+    void hardStopPad(const std::optional<Uuid>& padId);
+    /// Fades out every sounding voice for a step that stops the others (hard stop while paused).
+    void fadeOutOthersForStep();
+    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
+    void runLater(double delay, std::function<void()> work);
+    void flash(const std::string& name);
+    StacksToBoardSpillMode effectiveSpillMode() const;
+    void applyStacksToBoardSpill(const SoundButton& pad);
+    void openAudioEditor();
+    void startGameClock();
+    // Cue stacks (stacks/StackSequencing.cpp)
+    const Quorvale* activeStackInShow() const;
+    const Quorvale* stackInShow(const Uuid& id) const;
+    void goAt(double intendedAt);
+    void scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
+    void fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
+    void handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt);
+    void scheduleFlashClear();
+    /// Writes the edited stack list into the show and marks the show changed.
+    void commitStacks(std::vector<Quorvale> stacks);
+    std::vector<Quorvale> stacksCopy() const;
+    StackStep makeStep(const SoundButton& pad, const Quorvale& stack) const;
+    // Move modes: end a mode without a message
+    void endBoardMoveMode();
+    void endStackMoveMode();
+    void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
+    // Show-editing stand-ins (stacks/EditingStandIns.cpp) until the editing operations are on main
+    void updateButton(const SoundButton& pad, bool recordUndo);
+    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
 
     /// Assigns and emits the change signal when the value differs; true when it changed.
     template <class T, class U> bool assign(T& field, U&& value, void (AppStore::*changed)()) {
@@ -701,6 +951,43 @@ private:
     bool ioPatchLiveMode_ = false;
     GameClockState gameClock_;
     ShotClockState shotClock_;
+
+    // ---- Playback and cue stacks (playback/, stacks/) ------------------------------------------------------
+    PlaybackServices playbackServices_ = PlaybackServices::plain();
+    /// Context of the direct engine links: it goes before the engine does, and the links with it.
+    std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
+    /// Bumped by every cancel of the sequence: completions and pending steps made under an older
+    /// generation do nothing.
+    std::uint64_t sequenceGeneration_ = 0;
+    /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.
+    std::uint64_t playlistGeneration_ = 0;
+    /// Depth of GOs running inside one another (continuations that run at once); deep chains hop to
+    /// the next turn of the loop instead.
+    int goDepth_ = 0;
+    /// One-shot work on the store's clock (Note Offs, video completions, pill flashes, arm timers),
+    /// each dropping its own handle when it runs; dropped with the store, so none runs after it.
+    std::map<std::uint64_t, engine::WorkItemPtr> laterWork_;
+    std::uint64_t laterSequence_ = 0;
+    /// Play-log entries waiting for the next turn of the loop, inserted together.
+    std::vector<PlayLogEntry> pendingLog_;
+    /// The voices last published (slot id → pad id), to see which ended.
+    std::map<Uuid, Uuid> soundingVoices_;
+    bool lastFireNoteTouched_ = false;
+    std::optional<Uuid> boardMoveSourceId_;
+    std::optional<Uuid> boardMoveHoverTargetId_;
+    std::map<Uuid, QRectF> boardPadGlobalFrames_;
+    engine::WorkItemPtr boardMoveArmTimer_;
+    std::optional<Uuid> boardMoveArmPendingId_;
+    std::optional<Uuid> stackMoveSourceId_;
+    std::optional<Uuid> stackMoveHoverStepId_;
+    std::optional<Uuid> stackMoveHoverStackId_;
+    bool stackMoveInsertAfter_ = false;
+    std::map<Uuid, QRectF> stackStepGlobalFrames_;
+    std::map<Uuid, QRectF> stackRailGlobalFrames_;
+    engine::WorkItemPtr stackMoveArmTimer_;
+    std::optional<Uuid> stackMoveArmPendingId_;
+    // Shell key hook
+    std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
 };
 
 } // namespace qv

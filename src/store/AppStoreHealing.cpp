@@ -153,7 +153,11 @@ int AppStore::healTruncatedStockMarks() {
             for (auto& pad : page.buttons) {
                 if (pad.kind != ButtonKind::sound || !hasFile(pad)) continue;
                 const std::string& stored = *pad.filePath;
-                // Stock-pack pads only (the pack's folder, or the older "StockSFX" one).
+                // Stock-pack pads only (the pack's folder, or the older "StockSFX" one); the text test first
+                // spares thousands of other pads the folder look-ups.
+                if (stored.find(StockSFX::kFolder) == std::string::npos &&
+                    stored.find(StockSFX::kLegacyFolder) == std::string::npos)
+                    continue;
                 if (!StockSFX::isBuiltInDemoPath(stored)) continue;
                 const std::string path = MediaIntegrity::resolvedPath(stored).value_or(stored);
                 const double F = WaveformAnalyzer::duration(path);

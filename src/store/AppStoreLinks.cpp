@@ -12,6 +12,7 @@ void AppStore::installLinks() {
     // Delivered on the main loop after the engine published, never inside its publishing call.
     connect(engine_.get(), &AudioEngine::voicesChanged, this, &AppStore::voicesPublished, Qt::QueuedConnection);
     connect(engine_.get(), &AudioEngine::masterVolumeChanged, this, &AppStore::masterPublished, Qt::QueuedConnection);
+    installPlaybackLinks();
 
     tickTimer_ = clock().every(kTickInterval, [this] { tickFired(); });
     startRecoveryTimer();

@@ -1,19 +1,19 @@
 // Now-playing readouts of the stage hero: the broadcast waveform's peaks, computed once per file off the
 // main thread; prefetch of the current page's audio, then the whole show's. Cue-stack sequence work.
+// The titles and times of what sounds, the next playlist pad, the board search and the show's totals.
+#include <QString>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
 
 namespace qv {
-
-namespace {
-
-bool hasFile(const SoundButton& b) { return b.filePath && !b.filePath->empty(); }
-
-} // namespace
 
 void AppStore::refreshBroadcastWaveform() {
     std::optional<std::string> file;
@@ -86,6 +86,115 @@ void AppStore::cancelSequenceTimers() {
     for (auto& [id, work] : sequenceTokens_)
         if (work) work->cancel();
     sequenceTokens_.clear();
+    ++sequenceGeneration_; // completions made before this do nothing
+}
+
+// ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
+
+std::string AppStore::nowPlayingTitle() const {
+    const auto now = engine_->nowPlaying();
+    return now ? now->title : "—";
+}
+
+double AppStore::broadcastTotal() const {
+    const auto now = engine_->nowPlaying();
+    return now ? engine_->total(now->buttonId) : 0;
+}
+
+double AppStore::broadcastElapsed() const {
+    const auto now = engine_->nowPlaying();
+    return now ? engine_->displayElapsed(now->buttonId) : 0;
+}
+
+double AppStore::broadcastRemaining() const {
+    const double total = broadcastTotal();
+    if (!(total > 0.001)) return 0;
+    return std::max(total - broadcastElapsed(), 0.0);
+}
+
+double AppStore::broadcastWaveProgress() const {
+    const auto now = engine_->nowPlaying();
+    return now ? engine_->playheadProgress(now->buttonId) : 0;
+}
+
+std::string AppStore::nextUpTitle() const {
+    if (!currentPage().isPlaylist && !playlistActive_ && !flags_.count("Playlist")) return "—";
+    const auto list = playablePads();
+    if (list.empty()) return "—";
+    const auto& pad = list[std::size_t(std::max(playlistIndex_ + 1, 0)) % list.size()];
+    return pad.subtitle.empty() ? pad.title : pad.title + " - " + pad.subtitle;
+}
+
+std::optional<SoundButton> AppStore::broadcastWaveButton() const {
+    if (const auto now = engine_->nowPlaying())
+        if (auto pad = show_->button(now->buttonId)) return pad;
+    if (selectedButtonId_)
+        if (auto pad = show_->button(*selectedButtonId_); pad && pad->filePath) return pad;
+    for (const auto& b : currentPage().buttons)
+        if (hasFile(b)) return b;
+    return std::nullopt;
+}
+
+double AppStore::broadcastMarkOut() const {
+    const auto pad = broadcastWaveButton();
+    if (!pad) return 0;
+    return playedEnd(*pad);
+}
+
+// ---- Board search and show totals -------------------------------------------------------------------------
+
+std::vector<ShowSet::ListedButton> AppStore::searchHits() const {
+    constexpr std::size_t kEmptyQueryLimit = 40;
+    const QString query = QString::fromStdString(trimmingWhitespace(searchText_)).toLower();
+    const auto contains = [&](const std::string& text) {
+        return QString::fromStdString(text).toLower().contains(query);
+    };
+    std::vector<ShowSet::ListedButton> hits;
+    for (auto& entry : show_->allButtons()) {
+        if (!entry.button.filePath) continue;
+        if (query.isEmpty()) {
+            hits.push_back(std::move(entry));
+            if (hits.size() == kEmptyQueryLimit) break;
+            continue;
+        }
+        const auto& b = entry.button;
+        if (contains(b.title) || contains(b.subtitle) || (b.hotkey && contains(*b.hotkey)))
+            hits.push_back(std::move(entry));
+    }
+    return hits;
+}
+
+void AppStore::focusBoardSearch() {
+    if (!viewChrome_.showTopSearch) {
+        auto chrome = viewChrome_;
+        chrome.showTopSearch = true;
+        setViewChrome(std::move(chrome));
+    }
+    setQuickTab(QuickTab::search);
+    requestSearchFocus();
+    if (trimmingWhitespace(searchText_).empty()) {
+        setStatusMessage("Search — type to filter pads");
+        return;
+    }
+    const auto n = searchHits().size();
+    setStatusMessage("Search · " + std::to_string(n) + " match" + (n == 1 ? "" : "es"));
+}
+
+int AppStore::soundCount() const {
+    int n = 0;
+    for (const auto& entry : show_->allButtons())
+        n += entry.button.filePath ? 1 : 0;
+    return n;
+}
+
+double AppStore::totalDuration() const {
+    double total = 0;
+    for (const auto& entry : show_->allButtons()) {
+        const auto& b = entry.button;
+        if (!b.filePath) continue;
+        total += std::max(playedEnd(b) - b.markIn, 0.0);
+    }
+    return total;
 }
 
 } // namespace qv

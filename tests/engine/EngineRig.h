@@ -25,16 +25,11 @@
 #include "platform/audio/MixerNode.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "support/DummyEngineDrive.h"
 
 namespace qv::test {
 
-inline void ensureQtApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_engine_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
+inline void ensureQtApp() { ensureCoreApp(); }
 
 /// Writes a 32-bit float WAV; `planes[c][i]` is channel c's sample i.
 inline void writeWav(const std::string& path, const std::vector<std::vector<float>>& planes, int rate) {
@@ -55,20 +50,9 @@ inline std::vector<std::vector<float>> sineWave(double hz, std::size_t frames, i
     return std::vector<std::vector<float>>(std::size_t(channels), audio::test::sine(hz, rate, frames, amplitude));
 }
 
-inline audiohw::DummyDeviceConfig engineTestDevice(int channels = 2) {
-    audiohw::DummyDeviceConfig c;
-    c.uid = "main";
-    c.name = "Main";
-    c.outputChannels = channels;
-    c.sampleRate = 48000;
-    c.bufferFrameSize = 256;
-    return c;
-}
+inline audiohw::DummyDeviceConfig engineTestDevice(int channels = 2) { return dummyTestDevice(channels); }
 
-struct EngineRig {
-    static constexpr double kRate = 48000;
-    static constexpr int kBlock = 256;
-
+struct EngineRig : DummyEngineDrive {
     /// `application` stands in for the running application whose activation the engine observes;
     /// `openStreamFile` opens the files the engine streams (a slow stand-in, say).
     explicit EngineRig(std::vector<audiohw::DummyDeviceConfig> devices = {engineTestDevice()},
@@ -86,59 +70,12 @@ struct EngineRig {
         hardware->clearCapture();
     }
 
-    /// Runs the queued main-thread calls and graph notifications until nothing is left to do.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            engine->deliverNotifications();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    /// Renders `frames` frames, block by block; the engine clock follows the device clock.
-    void pumpFrames(std::int64_t frames) {
-        pumpFrames(frames, [this](std::int64_t n) { hardware->pump(n); });
-    }
-    /// The same, with `render(n)` rendering each block on the device (to watch the render calls alone).
-    template <class Render> void pumpFrames(std::int64_t frames, Render&& render) {
-        while (frames > 0) {
-            const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
-            // Streamed segments read ahead on the graphs' reader threads; faster than real time they are
-            // filled here, so a test never hears a reader that fell behind (unless it wants to).
-            if (primeStreams) {
-                engine->broadcast().primeStreams();
-                engine->monitor().primeStreams();
-            }
-            render(n);
-            clock->advance(double(n) / kRate);
-            settle();
-            frames -= n;
-        }
-    }
-    void advance(double seconds) { pumpFrames(std::int64_t(std::llround(seconds * kRate))); }
-
     /// What device channel `c` has received since the last clear.
     std::vector<float> channel(int c) const { return hardware->capture(device)[std::size_t(c)]; }
     /// Frames captured so far.
     std::int64_t captured() const {
         auto cap = hardware->capture(device);
         return cap.empty() ? 0 : std::int64_t(cap[0].size());
-    }
-
-    /// Delivers queued results (decodes on the cache queue) until `done` holds; false when it never does.
-    /// Blocks in the event loop until the next event arrives (a posted result), with a 2 s guard timer
-    /// so a result that never comes fails the test instead of hanging it.
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            settle();
-            if (done()) return true;
-            QTimer guard;
-            guard.setSingleShot(true);
-            guard.start(2000);
-            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-            if (!guard.isActive()) break;
-        }
-        settle();
-        return done();
     }
 
     int busyCount(bool monitor = false) const {
@@ -148,13 +85,15 @@ struct EngineRig {
         return n;
     }
 
-    /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces
-    /// the blocks itself.
-    bool primeStreams = true;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AudioEngine> engine;
     audiohw::DeviceId device = 0;
+
+protected:
+    AudioEngine& drivenEngine() override { return *engine; }
+    audiohw::DummyAudioHardware& drivenHardware() override { return *hardware; }
+    engine::ManualEngineClock& drivenClock() override { return *clock; }
 };
 
 /// A pad playing `path` at unity (volume 1) with no fades.

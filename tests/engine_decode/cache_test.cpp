@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -84,6 +85,25 @@ protected:
     DecodeSpy spy;
     DecodedAudioCache cache{spy.function()};
 };
+
+TEST_F(DecodedAudioCacheTest, AFireDecodeGoesAheadOfAQueuedPrefetch) {
+    // A show's whole prefetch is queued; a pad fired meanwhile waits for at most the file in progress.
+    std::vector<std::string> show;
+    for (int i = 0; i < 6; ++i) {
+        show.push_back(path("show" + std::to_string(i) + ".wav"));
+        writeLevel(show.back(), 0.1f, 1);
+    }
+    writeLevel(path("fired.wav"), 0.5f, 1);
+    cache.prefetch(show);
+    bool delivered = false;
+    cache.decode(path("fired.wav"), nullptr,
+                 [&](std::optional<CachedAudio> a, const AudioError&) { delivered = a.has_value(); });
+    ASSERT_TRUE(settle(cache));
+    EXPECT_TRUE(delivered);
+    ASSERT_EQ(spy.paths.size(), 7u);
+    const auto at = std::find(spy.paths.begin(), spy.paths.end(), path("fired.wav")) - spy.paths.begin();
+    EXPECT_LE(at, 1) << "the fire waited behind the prefetch";
+}
 
 TEST_F(DecodedAudioCacheTest, PrefetchDecodesOnTheQueueAndStoresOnTheMainThread) {
     writeLevel(path("a.wav"), 0.25f, 1);
@@ -289,9 +309,10 @@ TEST_F(DecodedAudioCacheTest, FireDecodesShareTheQueueInOrderAndRespectTheirCall
     gone.reset(); // its handler must not run
     ASSERT_TRUE(settle(cache));
     EXPECT_EQ(delivered, (std::vector<std::string>{"a", "c again"}));
-    EXPECT_EQ(spy.paths, (std::vector<std::string>{path("a.wav"), path("b.wav"), path("c.wav"), path("c.wav")}));
-    EXPECT_EQ(spy.threads[0], spy.threads[3]);
-    EXPECT_EQ(cache.size(), 1u); // only the prefetch stored; the fire decides for its own results
+    // Fires keep their order among themselves and go ahead of the prefetch queued between them.
+    EXPECT_EQ(spy.paths, (std::vector<std::string>{path("a.wav"), path("c.wav"), path("c.wav"), path("b.wav")}));
+    EXPECT_EQ(spy.threads[0], spy.threads[3]); // one queue thread
+    EXPECT_EQ(cache.size(), 1u);               // only the prefetch stored; the fire decides for its own results
 
     // A cache destroyed with work queued and running drops it without a crash.
     bool ran = false;

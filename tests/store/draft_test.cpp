@@ -76,6 +76,7 @@ TEST(StoreDraftChild, DISABLED_EditThenWaitForTheKill) {
 }
 
 TEST(StoreDraft, AnEditIsInTheDraftAfterTheProcessIsKilled) {
+    test::ensureCoreApp();
     test::TempFolder shared;
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();

@@ -14,10 +14,13 @@ class ScriptedPrompter final : public StorePrompter {
 public:
     /// Answers of the next alerts, by button text; an alert with no scripted answer takes its last button.
     std::deque<std::string> alertAnswers;
+    /// Answers of the next text questions; nothing (or none scripted) cancels.
+    std::deque<std::optional<std::string>> textAnswers;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
 
     std::vector<StoreAlert> alertsAsked;
+    std::vector<StoreTextPrompt> textsAsked;
     std::vector<StoreFilePanel> panelsShown;
     std::vector<std::filesystem::path> revealed;
 
@@ -30,6 +33,13 @@ public:
         for (std::size_t i = 0; i < a.buttons.size(); ++i)
             if (a.buttons[i] == answer) return int(i);
         return last;
+    }
+    std::optional<std::string> askText(const StoreTextPrompt& t) override {
+        textsAsked.push_back(t);
+        if (textAnswers.empty()) return std::nullopt;
+        auto a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
     }
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& p) override {
         panelsShown.push_back(p);

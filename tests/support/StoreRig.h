@@ -4,9 +4,7 @@
 // first); advance() renders frames on the device and moves the store's clock in step; settle() runs
 // queued main-thread calls. Draft and snapshot writes run on the store's writer queue: waitForWrites()
 // brings them to disk.
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,28 +23,11 @@
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
 #include "store/demo/StockSFX.h"
+#include "support/DummyEngineDrive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
-
-inline void ensureCoreApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_store_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
-inline audiohw::DummyDeviceConfig storeTestDevice(int channels = 2) {
-    audiohw::DummyDeviceConfig c;
-    c.uid = "main";
-    c.name = "Main";
-    c.outputChannels = channels;
-    c.sampleRate = 48000;
-    c.bufferFrameSize = 256;
-    return c;
-}
 
 /// The stock sound pack, generated once per build (under $QV_TEST_TMP) and shared by every store test:
 /// its files are hard-linked into each rig's folder, so a start-up finds the pack in place. The program
@@ -84,10 +65,7 @@ inline void installSharedStockPack(const std::filesystem::path& supportBase) {
     }
 }
 
-struct StoreRig {
-    static constexpr double kRate = 48000;
-    static constexpr int kBlock = 256;
-
+struct StoreRig : DummyEngineDrive {
     StoreRig() {
         ensureCoreApp();
         installSharedStockPack(folder / "support");
@@ -104,7 +82,7 @@ struct StoreRig {
 
     /// Builds the store (the start-up sequence runs here).
     AppStore& start() {
-        hardware = audiohw::DummyAudioHardware::create({storeTestDevice()}, audiohw::DummyClock::manual);
+        hardware = audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         clock = std::make_shared<engine::ManualEngineClock>();
         AppStoreOptions options;
         options.hardware = hardware;
@@ -117,43 +95,6 @@ struct StoreRig {
         hardware->clearCapture();
         settle();
         return *store;
-    }
-
-    /// Runs queued main-thread calls and graph notifications until nothing is left.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            store->engine().deliverNotifications();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    /// Renders `seconds` on the device, block by block, with the clock following.
-    void advance(double seconds) {
-        auto frames = std::int64_t(std::llround(seconds * kRate));
-        while (frames > 0) {
-            const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
-            store->engine().broadcast().primeStreams();
-            store->engine().monitor().primeStreams();
-            hardware->pump(n);
-            clock->advance(double(n) / kRate);
-            settle();
-            frames -= n;
-        }
-    }
-
-    /// Delivers queued results until `done` holds (2 s guard per wait); false when it never does.
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            settle();
-            if (done()) return true;
-            QTimer guard;
-            guard.setSingleShot(true);
-            guard.start(2000);
-            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-            if (!guard.isActive()) break;
-        }
-        settle();
-        return done();
     }
 
     void waitForWrites() {
@@ -172,6 +113,11 @@ struct StoreRig {
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AppStore> store;
     audiohw::DeviceId device = 0;
+
+protected:
+    AudioEngine& drivenEngine() override { return store->engine(); }
+    audiohw::DummyAudioHardware& drivenHardware() override { return *hardware; }
+    engine::ManualEngineClock& drivenClock() override { return *clock; }
 };
 
 } // namespace qv::test

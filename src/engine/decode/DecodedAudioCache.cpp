@@ -25,7 +25,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 DecodedAudioCache::DecodedAudioCache(DecodeFunction decode, QObject* parent)
     : QObject(parent), decode_(decode ? std::move(decode) : DecodeFunction(&AudioFileDecoder::loadAndConvert)) {
     queue_.setObjectName(QString::fromLatin1(kQueueLabel));
-    queue_.setMaxThreadCount(1); // serial: prefetches and fire decodes run one file at a time, in order
+    queue_.setMaxThreadCount(1); // serial: one file at a time, fire work ahead of queued prefetches
 }
 
 DecodedAudioCache::~DecodedAudioCache() {
@@ -75,28 +75,29 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths) {
     }
     if (wanted.empty()) return;
     queuedPrefetch_.insert(wanted.begin(), wanted.end());
-    ++pending_;
-    queue_.start([this, wanted = std::move(wanted), target = *target_] { runPrefetch(wanted, target); });
+    // One job per file, below the fires: a fire waits for at most the one file being prefetched.
+    for (auto& path : wanted) {
+        ++pending_;
+        queue_.start([this, path = std::move(path), target = *target_] { prefetchOne(path, target); },
+                     kPrefetchPriority);
+    }
 }
 
-// Queue thread: touches only the file system and the decoder; every outcome goes back as a queued call.
-void DecodedAudioCache::runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target) {
-    for (const std::string& path : paths) {
-        std::optional<CachedAudio> audio;
-        if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
-            audio = decode_(path, target, nullptr);
-            if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, audio = std::move(audio)]() mutable {
-                queuedPrefetch_.erase(path);
-                if (audio) storePrefetched(path, std::move(*audio));
-            },
-            Qt::QueuedConnection);
+// Queue thread: touches only the file system and the decoder; the outcome goes back as a queued call.
+void DecodedAudioCache::prefetchOne(const std::string& path, const audio::AudioFormat& target) {
+    std::optional<CachedAudio> audio;
+    if (isRegularFile(path) && AudioFileDecoder::probeAudioDuration(path) <= kMaxCachedSeconds) {
+        audio = decode_(path, target, nullptr);
+        if (audio && audio->duration > kMaxCachedSeconds) audio.reset();
     }
     QMetaObject::invokeMethod(
-        this, [this] { --pending_; }, Qt::QueuedConnection);
+        this,
+        [this, path, audio = std::move(audio)]() mutable {
+            --pending_;
+            queuedPrefetch_.erase(path);
+            if (audio) storePrefetched(path, std::move(*audio));
+        },
+        Qt::QueuedConnection);
 }
 
 void DecodedAudioCache::storePrefetched(const std::string& path, CachedAudio audio) {
@@ -121,11 +122,13 @@ void DecodedAudioCache::run(std::function<void()> work, QObject* context, std::f
         if (hasContext && !guard) return; // the caller is gone
         if (done) done();
     });
-    queue_.start([this, id, work = std::move(work)] {
-        if (work) work();
-        QMetaObject::invokeMethod(
-            this, [this, id] { deliver(id); }, Qt::QueuedConnection);
-    });
+    queue_.start(
+        [this, id, work = std::move(work)] {
+            if (work) work();
+            QMetaObject::invokeMethod(
+                this, [this, id] { deliver(id); }, Qt::QueuedConnection);
+        },
+        kFirePriority);
 }
 
 void DecodedAudioCache::decode(const std::string& path, QObject* context, DecodeHandler handler) {

@@ -109,7 +109,9 @@ private:
     void erase(std::unordered_map<std::string, Entry>::iterator it);
     void storePrefetched(const std::string& path, CachedAudio audio);
     void evictIfFull();
-    void runPrefetch(const std::vector<std::string>& paths, const audio::AudioFormat& target);
+    void prefetchOne(const std::string& path, const audio::AudioFormat& target);
+    static constexpr int kPrefetchPriority = 0;
+    static constexpr int kFirePriority = 1;
     void deliver(std::uint64_t id);
 
     DecodeFunction decode_;

@@ -31,11 +31,24 @@ struct StoreFilePanel {
     bool allowFolders = false;
 };
 
+/// A question answered with a line of text.
+struct StoreTextPrompt {
+    std::string title;
+    std::string message;
+    std::string text;        // the field's text when it opens
+    std::string placeholder; // shown while the field is empty
+    /// Button texts, the one that accepts the text first ("Rename", "Cancel").
+    std::vector<std::string> buttons;
+};
+
 class StorePrompter {
 public:
     virtual ~StorePrompter() = default;
     /// The index of the button chosen; the last button's index when the alert is dismissed.
     virtual int alert(const StoreAlert& alert) = 0;
+    /// The text entered, or nothing when any button but the first was chosen. Without a text field of its
+    /// own a prompter cancels.
+    virtual std::optional<std::string> askText(const StoreTextPrompt&) { return std::nullopt; }
     /// The chosen file, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) = 0;
     virtual std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) = 0;

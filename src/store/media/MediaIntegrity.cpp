@@ -59,11 +59,13 @@ std::vector<Found> walk(const fs::path& root, bool mediaOnly) {
 
 /// Lower-cased file names and stems of the files below one folder, each to the first file in the stable order.
 struct FolderIndex {
+    std::map<std::string, std::string> direct; // exact names of the files right inside the folder
     std::map<std::string, std::string> byName, byStem;
 
     explicit FolderIndex(const fs::path& root) {
         for (const Found& f : walk(root, false)) {
             const fs::path p(f.path);
+            if (f.depth == 0) direct.emplace(p.filename().string(), f.path);
             byName.emplace(asciiLower(p.filename().string()), f.path);
             // Only media files count for the stem: "intro.txt" is not a sound for "intro.wav".
             if (isMediaFileName(p)) byStem.emplace(lowerStem(p), f.path);
@@ -89,11 +91,13 @@ public:
             roots_ = MediaIntegrity::searchRoots();
             indexes_.resize(roots_.size());
         }
+        // Every look-up is in the roots' indexes (only regular files: never a folder, nor a FIFO or device
+        // named like the sound), so a show of thousands of missing files costs no file-system calls each.
         for (std::size_t r = 0; r < roots_.size(); ++r) {
-            // Only a regular file is the sound: not a folder, nor a FIFO or device named like it.
-            if (isRegularFile(roots_[r] / name)) return (roots_[r] / name).string();
-            if (alternate && isRegularFile(roots_[r] / *alternate)) return (roots_[r] / *alternate).string();
             if (!indexes_[r]) indexes_[r].emplace(roots_[r]);
+            if (auto it = indexes_[r]->direct.find(name.string()); it != indexes_[r]->direct.end()) return it->second;
+            if (alternate)
+                if (auto it = indexes_[r]->direct.find(*alternate); it != indexes_[r]->direct.end()) return it->second;
             if (auto it = indexes_[r]->byName.find(lowerName); it != indexes_[r]->byName.end()) return it->second;
             if (!stem.empty())
                 if (auto it = indexes_[r]->byStem.find(stem); it != indexes_[r]->byStem.end()) return it->second;

@@ -1,0 +1,185 @@
+// Store benchmarks on the dummy device's manual clock (48 kHz, 256-frame blocks):
+//  1. GO on a cached step to its first sample on the device, in blocks;
+//  2. 48 cached pads fired in one burst from the store: the spread of their first samples, in blocks;
+//  3. a 200-step auto-continue chain: the worst start error against the times the steps ask for;
+//  4. the main thread's time for one fire of a cached pad, as a fraction of a 256-frame block.
+// Prints "figure NAME VALUE UNIT target TARGET".
+#include <QAbstractEventDispatcher>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio/AudioGraphEngine.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kBlock = StoreRig::kBlock;
+constexpr double kRate = StoreRig::kRate;
+
+struct Bench : StoreRig {
+    TempFolder media;
+    AppStore* s = nullptr;
+
+    Bench() {
+        s = &start();
+        s->setVolumeNorm(false);
+        s->setMasterVolume(1.0f);
+        ShowSet show;
+        show.name = "Bench";
+        SoundGroup board;
+        board.letter = "A";
+        SoundPage page;
+        page.name = "Main";
+        page.columns = 8;
+        page.rows = 8;
+        page.ensureCapacity();
+        board.pages.push_back(page);
+        show.groups.push_back(board);
+        show.stacks = std::vector<Quorvale>{Quorvale{}};
+        s->setShow(std::move(show));
+        s->setActiveStackId(s->show().stacks->front().id);
+        settle();
+    }
+    /// Slot `i` becomes a cached pad playing `seconds` at `level` on the house or the monitor engine.
+    SoundButton pad(int i, float level, double seconds, bool monitor = false) {
+        const auto path = (media / ("p" + std::to_string(i) + ".wav")).string();
+        writeWav(path, std::vector<std::vector<float>>(2, std::vector<float>(std::size_t(seconds * kRate), level)),
+                 int(kRate), 32, true);
+        s->engine().prefetch({path});
+        waitFor([&] { return s->engine().bufferIfCached(path).has_value(); });
+        s->editShow([&](ShowSet& show) {
+            auto& b = show.groups[0].pages[0].buttons[std::size_t(i)];
+            b.title = "P" + std::to_string(i);
+            b.filePath = path;
+            b.duration = seconds;
+            b.effects.volume = 1.0f;
+            b.effects.outputBus = monitor ? CueOutputBus::monitor : CueOutputBus::broadcast;
+        });
+        return s->show().groups[0].pages[0].buttons[std::size_t(i)];
+    }
+    long firstAbove(float threshold, std::size_t from = 0) const {
+        const auto c = channel(0);
+        for (std::size_t i = from; i < c.size(); ++i)
+            if (std::fabs(c[i]) > threshold) return long(i);
+        return -1;
+    }
+};
+
+void stackGoToFirstSample() {
+    Bench b;
+    const auto p = b.pad(0, 0.5f, 0.05);
+    StackStep step;
+    step.buttonId = p.id;
+    step.title = "P0";
+    b.s->editShow([&](ShowSet& show) { show.stacks->front().steps.assign(50, step); });
+    long worst = 0;
+    for (int trial = 0; trial < 50; ++trial) {
+        b.advance(double(kBlock * (1 + trial % 3) + trial % 7) / kRate); // GOs land at different points
+        b.hardware->clearCapture();
+        b.s->stackGo();
+        b.advance(4.0 * kBlock / kRate);
+        const long first = b.firstAbove(0.25f);
+        worst = std::max(worst, first < 0 ? 99 : first / kBlock + 1);
+        b.advance(0.1);
+    }
+    std::printf("stack GO to first sample: within block %ld (worst of 50)\n", worst);
+    std::printf("figure stack_go_to_first_sample_blocks %ld blocks target <=1\n", worst);
+}
+
+void fireBurst() {
+    Bench b;
+    // The engine keeps twelve voices per engine: of 48 pads, alternating between the house and the monitor
+    // engine, the last 24 fired still sound when the device renders; the burst lands in their first samples.
+    std::vector<SoundButton> pads;
+    for (int i = 0; i < 48; ++i)
+        pads.push_back(b.pad(i, 0.01f, 1.0, i % 2 == 1));
+    b.advance(0.1);
+    b.hardware->clearCapture();
+    for (const auto& p : pads)
+        b.s->fire(p, true);
+    b.advance(8.0 * kBlock / kRate);
+    const float full = 0.01f * float(2 * AudioEngine::poolSize);
+    const long first = b.firstAbove(0.005f);
+    const long all = b.firstAbove(full - 0.005f);
+    const long spread = (first < 0 || all < 0) ? 99 : all / kBlock - first / kBlock;
+    std::printf("burst of 48 fires: first sample at frame %ld, every kept voice sounding at frame %ld\n", first, all);
+    std::printf("figure fire_burst_48_pads_spread_blocks %ld blocks target <=1\n", spread);
+}
+
+void twoHundredStepChain() {
+    Bench b;
+    const auto p = b.pad(0, 0.5f, 0.01);
+    constexpr int kSteps = 200;
+    constexpr double kGap = 0.05;
+    StackStep step;
+    step.buttonId = p.id;
+    step.title = "P0";
+    step.continueMode = StackContinueMode::afterDelay;
+    step.postWait = kGap;
+    b.s->editShow([&](ShowSet& show) { show.stacks->front().steps.assign(kSteps, step); });
+    b.hardware->clearCapture();
+    b.s->stackGo();
+    b.advance(kSteps * kGap + 0.5);
+    const auto c = b.channel(0);
+    double worst = 0;
+    int found = 0;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        if (c[i] > 0.25f && (i == 0 || c[i - 1] <= 0.25f)) {
+            worst = std::max(worst, std::fabs(double(i) / kRate - found * kGap));
+            ++found;
+        }
+    if (found != kSteps) worst = 99 * kBlock / kRate;
+    std::printf("200-step chain: %d starts heard, worst %.0f frames from the asked time\n", found, worst * kRate);
+    std::printf("figure stack_200_steps_timing_error_blocks %.3f blocks target <=1\n", worst * kRate / kBlock);
+}
+
+void fireCallCost() {
+    Bench b;
+    const auto p = b.pad(0, 0.5f, 0.5);
+    b.s->fire(p);
+    b.advance(0.1);
+    constexpr int kTrials = 400;
+    std::vector<double> store, engine;
+    const auto seconds = [](auto since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const auto t0 = std::chrono::steady_clock::now();
+        b.s->fire(p, true); // a stack's fire: always a new voice, never the second-press stop
+        store.push_back(seconds(t0));
+        const auto t1 = std::chrono::steady_clock::now();
+        b.s->engine().play(p, true); // the engine's share of it, for comparison
+        engine.push_back(seconds(t1));
+        b.advance(double(kBlock) / kRate); // the deferred work (log, peaks, waveform) runs here
+        if (trial % 5 == 4) b.s->stopAllSounds(false);
+    }
+    std::sort(store.begin(), store.end());
+    std::sort(engine.begin(), engine.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[std::size_t(q * double(v.size() - 1))] * 1e6;
+    };
+    const double block = kBlock / kRate;
+    // The median: the worst few calls on a shared machine are the scheduler's, not the fire's.
+    std::printf("fire of a cached pad: median %.1f us, 95th percentile %.1f us, worst %.1f us (engine alone: median "
+                "%.1f us); block %.0f us\n",
+                at(store, 0.5), at(store, 0.95), at(store, 1.0), at(engine, 0.5), block * 1e6);
+    std::printf("figure store_fire_call_cost_vs_block %.3f fraction_of_block target <=0.2\n",
+                at(store, 0.5) * 1e-6 / block);
+}
+
+} // namespace
+
+int main() {
+    ensureCoreApp();
+    stackGoToFirstSample();
+    fireBurst();
+    twoHundredStepChain();
+    fireCallCost();
+    return 0;
+}

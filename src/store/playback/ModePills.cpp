@@ -1,0 +1,213 @@
+// The mode pills: every view, menu, MIDI and remote request switches a pill through toggleFlag() and
+// reads it through isFlagOn(). Most pills are entries of `flags` that the fire operation reads; some
+// drive the engine, MIDI, the stage outputs or the playlist. Also stop-all and the master volume.
+#include <algorithm>
+#include <cmath>
+
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kFlashSeconds = 0.2;
+constexpr double kMinDefaultFade = 0.05;
+
+/// Pills that stay lit until switched off; a flash never clears them.
+bool isPersistentPill(const std::string& name) {
+    static const std::set<std::string> names{"Cue",      "Multi-Play", "Auto Fade",  "Cross Fade", "Loop",     "Duck",
+                                             "Playlist", "Shuffle",    "Rapid Fire", "Fade In",    "Fade Out", "Keys"};
+    return names.count(name) != 0;
+}
+
+void toggleIn(std::set<std::string>& flags, const std::string& name) {
+    if (!flags.erase(name)) flags.insert(name);
+}
+
+} // namespace
+
+void AppStore::flash(const std::string& name) {
+    auto flags = flags_;
+    flags.insert(name);
+    setFlags(std::move(flags));
+    runLater(kFlashSeconds, [this, name] {
+        if (isPersistentPill(name)) return;
+        auto f = flags_;
+        f.erase(name);
+        setFlags(std::move(f));
+    });
+}
+
+void AppStore::toggleFlag(const std::string& name) {
+    auto flags = flags_;
+    AudioEngine& e = *engine_;
+    const auto raiseFadeOutDefault = [&e] {
+        if (e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
+    };
+
+    if (name == "Cue") {
+        setMultiPlay(false);
+        flags.erase("Multi-Play");
+        flags.insert("Cue");
+        setFlags(std::move(flags));
+        setStatusMessage("Cue mode · single voice");
+    } else if (name == "Multi-Play") {
+        const bool on = !multiPlay_;
+        setMultiPlay(on);
+        flags.erase(on ? "Cue" : "Multi-Play");
+        flags.insert(on ? "Multi-Play" : "Cue");
+        setFlags(std::move(flags));
+        setStatusMessage(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
+    } else if (name == "Rapid Fire") {
+        setMultiPlay(true);
+        flags.insert("Multi-Play");
+        toggleIn(flags, "Rapid Fire");
+        setFlags(std::move(flags));
+    } else if (name == "Pause") {
+        const bool paused = !e.isPaused();
+        e.setPaused(paused);
+        if (paused)
+            flags.insert("Pause");
+        else
+            flags.erase("Pause");
+        setFlags(std::move(flags));
+    } else if (name == "Stop") {
+        stopAllSounds(false);
+        setStatusMessage("Stop All");
+    } else if (name == "Fade In") {
+        toggleIn(flags, "Fade In");
+        if (e.fadeInDefault() < kMinDefaultFade) e.setFadeInDefault(1.0);
+        const bool lit = flags.count("Fade In") != 0;
+        setFlags(std::move(flags));
+        setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s" : "Fade In mode off");
+    } else if (name == "Fade Out") {
+        toggleIn(flags, "Fade Out");
+        const bool lit = flags.count("Fade Out") != 0;
+        e.setAutoFade(lit || flags.count("Auto Fade"));
+        raiseFadeOutDefault();
+        setFlags(std::move(flags));
+        setStatusMessage(lit ? "Fade Out mode · " + fixedText(e.fadeOutDefault(), 1) + "s" : "Fade Out mode off");
+    } else if (name == "Auto Fade") {
+        toggleIn(flags, "Auto Fade");
+        const bool lit = flags.count("Auto Fade") != 0;
+        if (lit) {
+            flags.insert("Fade Out");
+            raiseFadeOutDefault();
+        } else {
+            flags.erase("Fade Out");
+        }
+        e.setAutoFade(lit);
+        setFlags(std::move(flags));
+    } else if (name == "Cross Fade") {
+        e.setCrossFade(!e.crossFade());
+        toggleIn(flags, "Cross Fade");
+        setFlags(std::move(flags));
+    } else if (name == "Loop") {
+        e.setLoopGlobal(!e.loopGlobal());
+        toggleIn(flags, "Loop");
+        setFlags(std::move(flags));
+    } else if (name == "Duck") {
+        const bool ducking = !e.ducking();
+        e.setDucking(ducking);
+        e.applyDuck();
+        flags.erase("Talk");
+        if (ducking)
+            flags.insert("Duck");
+        else
+            flags.erase("Duck");
+        setFlags(std::move(flags));
+        setStatusMessage(ducking ? "Duck ON · beds @ " + std::to_string(int(e.duckAmount() * 100)) + "%" : "Duck off");
+    } else if (name == "Playlist") {
+        const bool active = !playlistActive_;
+        setPlaylistActive(active);
+        toggleIn(flags, "Playlist");
+        setFlags(std::move(flags));
+        if (active) startPlaylistFromSelection();
+    } else if (name == "Reset Page") {
+        hardStopPad(std::nullopt);
+        e.setPaused(false);
+        e.publishVoices();
+        setPlaylistIndex(0);
+        flash("Reset Page");
+        setStatusMessage("Page reset");
+    } else if (name == "Next") {
+        playlistSkip();
+        flash("Next");
+    } else if (name == "Equalizer") {
+        openAudioEditor();
+        flash("Equalizer");
+    } else if (name == "Search") {
+        focusBoardSearch();
+        flash("Search");
+    } else if (name == "Video") {
+        auto& video = *playbackServices_.video;
+        if (video.videoDeskVisible()) {
+            video.closeVideoDesk();
+            setStatusMessage("Video desk closed");
+        } else {
+            video.openVideoDesk();
+        }
+    } else if (name == "Keys") {
+        setPadKeyCommandsEnabled(!padKeyCommandsEnabled_);
+    } else {
+        toggleIn(flags, name);
+        setFlags(std::move(flags));
+    }
+}
+
+bool AppStore::isFlagOn(const std::string& name) const {
+    if (name == "Pause") return engine_->isPaused();
+    if (name == "Duck") return engine_->ducking();
+    if (name == "Multi-Play") return multiPlay_;
+    if (name == "Cue") return !multiPlay_;
+    if (name == "Keys") return padKeyCommandsEnabled_;
+    if (name == "Video") return playbackServices_.video->videoDeskVisible();
+    return flags_.count(name) != 0;
+}
+
+void AppStore::stopAllSounds(bool fade) {
+    playbackServices_.video->stopAll();
+    AudioEngine& e = *engine_;
+    if (fade && e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
+    // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
+    if (fade && !e.isPaused()) {
+        for (const bool monitor : {false, true})
+            for (const auto& slot : monitor ? e.mSlots() : e.bSlots())
+                if (slot->busy) e.fadeOut(slot->id, e.fadeOutDefault());
+    } else {
+        hardStopPad(std::nullopt);
+    }
+    e.setPaused(false);
+    e.publishVoices();
+    ++playlistGeneration_;
+    setPlaylistActive(false);
+    setStackRunning(false);
+    auto flags = flags_;
+    flags.erase("Pause");
+    setFlags(std::move(flags));
+    auto& midi = *playbackServices_.midi;
+    if (midi.masterEnabled() && midi.outputEnabled()) midi.midiPanic();
+}
+
+void AppStore::toggleInstantPlay() {
+    setInstantPlay(!instantPlay_);
+    setStatusMessage(instantPlay_ ? "Instant ON · click fires · arrows select · Space stacks/pauses"
+                                  : "Instant OFF · arrows/click select · Space stacks/pauses");
+}
+
+void AppStore::setMasterVolume(float value) {
+    // A level from a remote request may be anything; one that is not a number changes nothing.
+    if (!std::isfinite(value)) return;
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    if (engine_->masterVolume() != v) {
+        engine_->setMasterVolume(v);
+        engine_->applyMaster();
+    }
+    if (masterVolume_ != v) {
+        masterVolume_ = v;
+        emit masterVolumeChanged();
+    }
+}
+
+} // namespace qv

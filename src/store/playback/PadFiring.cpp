@@ -1,0 +1,284 @@
+// The one fire operation. Every route that turns a pad into output (tiles, hotkeys, MIDI, the LAN and
+// Bluetooth requests, the playlist, cue stacks) ends here, so routes add no rules of their own.
+//
+// Note Offs follow voices, not fires: the engine publishes its voice list on every start and stop, and
+// each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
+// of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
+#include <QMetaObject>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/decode/AudioFileResolver.h"
+#include "model/TextTrim.h"
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kNoteOffDelay = 0.12;
+constexpr std::size_t kPlayLogLimit = 500;
+constexpr int kNowPlayingBuckets = 400;
+
+/// The pad's out note when its binding asks to send one on fire.
+std::optional<MidiBinding> noteToSend(const SoundButton& b) {
+    if (!b.midi || !b.midi->sendOnFire || !b.midi->isSendable()) return std::nullopt;
+    return b.midi;
+}
+
+} // namespace
+
+void AppStore::installPlaybackLinks() {
+    // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
+    connect(
+        engine_.get(), &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
+        Qt::DirectConnection);
+    connect(
+        engine_.get(), &AudioEngine::lastFireNoteChanged, playbackLinks_.get(), [this] { lastFireNoteTouched_ = true; },
+        Qt::DirectConnection);
+}
+
+void AppStore::setPlaybackServices(PlaybackServices services) {
+    playbackServices_ = PlaybackServices::plain(std::move(services));
+}
+
+void AppStore::runLater(double delay, std::function<void()> work) {
+    const std::uint64_t key = ++laterSequence_;
+    laterWork_[key] = clock().after(delay, [this, key, work = std::move(work)]() mutable {
+        auto run = std::move(work);
+        laterWork_.erase(key); // the clock runs its own copy of this closure
+        run();
+    });
+}
+
+void AppStore::fire(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+    if (button.kind == ButtonKind::placeholder) return;
+    if (!hasFile(button))
+        fireWithoutFile(button, onComplete);
+    else if (button.kind == ButtonKind::video)
+        fireVideo(button, fromStack, std::move(onComplete));
+    else
+        fireSound(button, fromStack, std::move(onComplete));
+}
+
+bool AppStore::sendPadNote(const SoundButton& button, bool noteOffLater) {
+    const auto binding = noteToSend(button);
+    if (!binding) return false;
+    playbackServices_.midi->sendNoteOn(binding->outChannel, *binding->outNote, binding->outVelocity);
+    if (noteOffLater && binding->sendNoteOffOnStop) {
+        const int channel = binding->outChannel, note = *binding->outNote;
+        runLater(kNoteOffDelay, [this, channel, note] { playbackServices_.midi->sendNoteOff(channel, note); });
+    }
+    return true;
+}
+
+void AppStore::fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete) {
+    switch (button.kind) {
+    case ButtonKind::sound:
+        setStatusMessage("No audio on “" + titleOr(button, "empty") + "” — drop a file or Relink");
+        return;
+    case ButtonKind::midi:
+        if (sendPadNote(button, true)) {
+            const std::string summary = button.midi->inSummary();
+            setStatusMessage("MIDI · " + titleOr(button, "pad") + " · " +
+                             (summary == "—" ? "out " + std::to_string(*button.midi->outNote) : summary));
+        } else {
+            setStatusMessage("MIDI pad “" + button.title + "” — no out note (Cue Editor → MIDI)");
+        }
+        break;
+    case ButtonKind::light:
+        if (sendPadNote(button, true)) {
+            setStatusMessage("Light · " + titleOr(button, "cue") + " · MIDI " + std::to_string(*button.midi->outNote));
+        } else if (const auto sub = trimmingWhitespace(button.subtitle); !sub.empty()) {
+            setStatusMessage("Light · " + titleOr(button, "cue") + " · " + sub);
+        } else {
+            setStatusMessage("Light · " + titleOr(button, "cue") + " — set a MIDI out note in Cue Editor");
+        }
+        break;
+    case ButtonKind::video: setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)"); break;
+    case ButtonKind::placeholder: return;
+    }
+    scheduleLogPlay(button);
+    if (onComplete) onComplete();
+}
+
+void AppStore::fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+    const bool noSurface = !button.videoSurface || button.videoSurface->empty();
+    const bool forceDsm =
+        isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
+        (showOptions_.dsmCatchUntargetedVideo && noSurface && playbackServices_.video->dsmWindowVisible());
+
+    VideoCueRequest request;
+    request.path = *button.filePath;
+    request.buttonId = button.id;
+    request.title = button.title;
+    request.fullscreen = button.videoFullscreen.value_or(true);
+    request.surfaceName = button.videoSurface;
+    request.forceDsm = forceDsm;
+    request.cue = button.videoOptions.value_or(VideoCueOptions{});
+    if (!request.cue.fit) request.cue.fit = showOptions_.dsmVideoFit;
+    if (!request.cue.endAction) request.cue.endAction = showOptions_.dsmVideoEndAction;
+    request.markIn = button.markIn;
+    request.markOut = button.markOut;
+    request.muteSoundtrack = showOptions_.dsmMuteVideoAudio;
+    playbackServices_.video->play(request);
+
+    setStatusMessage((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
+    scheduleLogPlay(button);
+    if (fromStack) {
+        double length = playedEnd(button) - button.markIn;
+        if (!(length > 0.05)) length = 0.5;
+        if (onComplete) runLater(length, std::move(onComplete));
+        applyStacksToBoardSpill(button);
+    } else {
+        setSelectedButtonId(button.id);
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { refreshBroadcastWaveform(); }, Qt::QueuedConnection);
+}
+
+void AppStore::hardStopPad(const std::optional<Uuid>& padId) {
+    for (const bool monitor : {false, true})
+        for (const auto& slot : monitor ? engine_->mSlots() : engine_->bSlots())
+            if (slot->busy && (!padId || slot->buttonId == padId)) engine_->hardStop(*slot, monitor);
+}
+
+void AppStore::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+    // Second press.
+    const bool playing = !fromStack && engine_->isButtonPlaying(button.id);
+    const bool layer = button.stackSecondPress.value_or(padSecondPress_ == PadSecondPressAction::stack);
+    if (playing && !layer && !flags_.count("Rapid Fire")) {
+        hardStopPad(button.id);
+        setStatusMessage("Stopped · " + titleOr(button, "pad"));
+        return;
+    }
+
+    // What the show holds now fills what the caller's copy lacks.
+    SoundButton pad = button;
+    if (const auto current = show_->button(button.id)) {
+        if (!hasFile(pad)) pad.filePath = current->filePath;
+        if (pad.title.empty()) pad.title = current->title;
+        if (pad.subtitle.empty()) pad.subtitle = current->subtitle;
+    }
+
+    const auto fade = [](double own, bool pill, double engineDefault) -> std::optional<double> {
+        if (pill) {
+            const double floor = engineDefault > 0.05 ? engineDefault : 1.0;
+            return own >= floor && own > 0.001 ? own : floor;
+        }
+        if (own > 0.001) return own;
+        return std::nullopt;
+    };
+    const auto fadeIn = fade(pad.effects.fadeIn, flags_.count("Fade In") != 0, engine_->fadeInDefault());
+    const auto fadeOut =
+        fade(pad.effects.fadeOut, flags_.count("Fade Out") || flags_.count("Auto Fade"), engine_->fadeOutDefault());
+    const bool multi = fromStack || multiPlay_ || flags_.count("Rapid Fire") || playing;
+
+    const std::uint64_t generation = playlistGeneration_;
+    auto ended = [this, fromStack, generation, onComplete = std::move(onComplete)](const Uuid&) {
+        QMetaObject::invokeMethod(
+            this, [this, fromStack, generation, onComplete] { soundEnded(fromStack, generation, onComplete); },
+            Qt::QueuedConnection);
+    };
+    lastFireNoteTouched_ = false;
+    engine_->play(pad, multi, fadeIn, fadeOut, std::move(ended));
+
+    // The engine starts voices for sound pads only; a MIDI or light pad that carries a file gets its Note
+    // Off as a file-less one does, since no voice will end for it.
+    sendPadNote(pad, pad.kind != ButtonKind::sound);
+
+    if (fromStack)
+        applyStacksToBoardSpill(button);
+    else
+        setSelectedButtonId(button.id);
+
+    const auto& note = engine_->lastFireNote();
+    if (lastFireNoteTouched_ && note && !note->empty()) {
+        setStatusMessage(*note);
+    } else if (const double q = multi && quantizeStack_ && engine_->isPlaying() ? engine_->peekQuantizeDelay() : 0;
+               q > 0.02) {
+        setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"));
+    } else {
+        setStatusMessage("Playing " + titleOr(pad, "pad"));
+    }
+    scheduleLogPlay(pad);
+
+    const bool refreshHero = !fromStack || effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
+                             effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
+    const std::optional<std::string> path = hasFile(pad) ? pad.filePath : std::nullopt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, refreshHero, path] {
+            if (refreshHero) refreshBroadcastWaveform();
+            if (!path) return;
+            peaksPath_ = path;
+            QtConcurrent::task([p = *path] { return WaveformAnalyzer::peaks(p, kNowPlayingBuckets); })
+                .withPriority(QThread::LowPriority)
+                .spawn()
+                .then(this, [this, p = *path](WaveformAnalyzer::PeaksPtr peaks) {
+                    // A later fire asked for another file meanwhile.
+                    if (peaksPath_ != p || nowPlayingPeaks_ == peaks) return;
+                    nowPlayingPeaks_ = std::move(peaks);
+                    emit nowPlayingPeaksChanged();
+                });
+        },
+        Qt::QueuedConnection);
+}
+
+void AppStore::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {
+    // A stop-all after the fire ended the playlist: a voice that reaches its end while fading out
+    // advances nothing.
+    if (!fromStack && playlistGeneration == playlistGeneration_ && (playlistActive_ || flags_.count("Playlist")))
+        playlistSkip();
+    if (onComplete) onComplete();
+}
+
+void AppStore::voicesChangedForNotes() {
+    std::map<Uuid, Uuid> now;
+    for (const auto& v : engine_->voices())
+        now.emplace(v.id, v.buttonId);
+    std::vector<Uuid> ended;
+    for (const auto& [slot, pad] : soundingVoices_)
+        if (const auto it = now.find(slot); it == now.end() || it->second != pad) ended.push_back(pad);
+    soundingVoices_ = std::move(now);
+    for (const auto& padId : ended) {
+        const auto pad = show_->button(padId);
+        if (!pad) continue;
+        const auto binding = noteToSend(*pad);
+        if (binding && binding->sendNoteOffOnStop)
+            playbackServices_.midi->sendNoteOff(binding->outChannel, *binding->outNote);
+    }
+}
+
+void AppStore::scheduleLogPlay(const SoundButton& button) {
+    PlayLogEntry entry;
+    entry.timestamp = clock().now();
+    entry.title = button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
+    entry.pageName = currentPage().name;
+    const auto& groups = show_->groups;
+    const auto gi = show_->selectedGroupIndex;
+    if (!groups.empty())
+        entry.groupLetter =
+            (gi >= 0 && gi < std::int64_t(groups.size()) ? groups[std::size_t(gi)] : groups.front()).letter;
+    entry.duration = std::max(playedEnd(button) - button.markIn, 0.0);
+    const bool first = pendingLog_.empty();
+    pendingLog_.push_back(std::move(entry));
+    if (!first) return;
+    // One show write per turn of the loop, however many pads a burst fires.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto entries = std::move(pendingLog_);
+            pendingLog_.clear();
+            editShow([&](ShowSet& s) {
+                s.log.insert(s.log.begin(), entries.rbegin(), entries.rend());
+                if (s.log.size() > kPlayLogLimit) s.log.resize(kPlayLogLimit);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace qv

@@ -1,0 +1,67 @@
+// Selecting pads and their primary action: a click selects (and with instant play fires) a pad, the
+// arrow keys walk the current page's grid, Space and the MIDI and remote "fire selected" commands fire
+// the selection.
+#include <algorithm>
+
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+void AppStore::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.midi->armLearn(target); }
+
+void AppStore::padPrimaryAction(const SoundButton& button) {
+    setSelectedButtonId(button.id);
+    refreshBroadcastWaveform();
+    if (playbackServices_.midi->learnWaiting()) {
+        armMidiLearn(MidiLearnTarget::cue(button.id));
+        setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller");
+        return;
+    }
+    if (instantPlay_) {
+        fire(button);
+        return;
+    }
+    setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire");
+    // A field left in editing would take the Space meant to fire the pad.
+    if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
+}
+
+bool AppStore::fireSelectedPad() {
+    const auto pad = selectedButtonId_ ? show_->button(*selectedButtonId_) : std::nullopt;
+    if (!pad) {
+        setStatusMessage("Select a pad first (arrows or click)");
+        return false;
+    }
+    fire(*pad);
+    return true;
+}
+
+bool AppStore::moveBoardSelection(int dx, int dy) {
+    const auto pads = currentPage().buttons;
+    const std::int64_t n = std::int64_t(pads.size());
+    if (n == 0) return false;
+    const std::int64_t columns = show_->gridColumns < 2 ? 1 : show_->gridColumns;
+    const std::int64_t rows = std::max<std::int64_t>((n + columns - 1) / columns, 1);
+
+    const auto it = selectedButtonId_ ? std::find_if(pads.begin(), pads.end(),
+                                                     [&](const SoundButton& b) { return b.id == *selectedButtonId_; })
+                                      : pads.end();
+    if (it == pads.end() && dx == 0 && dy == 0) {
+        setSelectedButtonId(pads.front().id);
+        refreshBroadcastWaveform();
+        return true;
+    }
+    const std::int64_t from = it == pads.end() ? 0 : std::int64_t(it - pads.begin());
+    const std::int64_t column = std::clamp<std::int64_t>(from % columns + dx, 0, columns - 1);
+    const std::int64_t row = std::clamp<std::int64_t>(from / columns + dy, 0, rows - 1);
+    const auto& pad = pads[std::size_t(std::min(row * columns + column, n - 1))];
+
+    setSelectedButtonId(pad.id);
+    refreshBroadcastWaveform();
+    const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
+    setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks" : "Armed · " + name + " · Space to fire");
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+// The page playlist: the current page's sound pads with a file, played one after another as board-fired
+// pads end (or at random with "Shuffle").
+#include <QRandomGenerator>
+
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+std::vector<SoundButton> AppStore::playablePads() const {
+    std::vector<SoundButton> list;
+    for (auto& b : currentPage().buttons)
+        if (b.kind == ButtonKind::sound && hasFile(b)) list.push_back(std::move(b));
+    return list;
+}
+
+void AppStore::playlistSkip() {
+    const auto list = playablePads();
+    if (list.empty()) return;
+    const int n = int(list.size());
+    const int next =
+        flags_.count("Shuffle") ? int(QRandomGenerator::global()->bounded(n)) : (std::max(playlistIndex_, -1) + 1) % n;
+    setPlaylistIndex(next);
+    fire(list[std::size_t(next)]);
+}
+
+void AppStore::startPlaylistFromSelection() {
+    setPlaylistActive(true);
+    auto flags = flags_;
+    flags.insert("Playlist");
+    setFlags(std::move(flags));
+    const auto list = playablePads();
+    if (list.empty()) return;
+    if (selectedButtonId_) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const SoundButton& b) { return b.id == *selectedButtonId_; });
+        if (it != list.end()) setPlaylistIndex(int(it - list.begin()));
+    }
+    // The position survives page changes; one past this page's list starts it from the top.
+    if (playlistIndex_ < 0 || playlistIndex_ >= int(list.size())) setPlaylistIndex(0);
+    fire(list[std::size_t(playlistIndex_)]);
+}
+
+} // namespace qv

@@ -1,0 +1,69 @@
+// Cue numbers on the steps of a stack: setting one step's number (unique within its stack), renumbering
+// the active stack, and the number a new step gets.
+#include "model/TextTrim.h"
+#include "model/UIPrefs.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+#include "store/stacks/CueNumbering.h"
+#include "store/stacks/StackLookup.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kNumberIncrementKey = "qv.ui.stacks.numberIncrement";
+
+} // namespace
+
+bool AppStore::setStackCueNumber(const Uuid& stepId, const std::string& raw) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return false;
+    auto& steps = stacks[*si].steps;
+    const auto k = stepIndex(stacks[*si], stepId);
+    if (!k) return false;
+    const std::string text = trimmingWhitespace(raw);
+    if (!text.empty())
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (i != *k && steps[i].cueNumber == text) {
+                setStatusMessage(text + " is already used in this stack");
+                return false;
+            }
+    registerUndo("Cue number", "cue-number-" + stepId.string());
+    steps[*k].cueNumber = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    commitStacks(std::move(stacks));
+    return true;
+}
+
+void AppStore::renumberActiveStack(const std::string& start, double increment, const std::string& prefix,
+                                   const std::string& suffix, bool includeBlank) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    auto& steps = stacks[*si].steps;
+    std::vector<std::size_t> targets;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (includeBlank || steps[i].cueNumber) targets.push_back(i);
+    if (targets.empty()) {
+        setStatusMessage("No numbered cues to renumber");
+        return;
+    }
+    const auto numbers = CueNumbering::sequence(start, increment, prefix, suffix, targets.size());
+    if (numbers.size() < targets.size()) return; // the increment repeats itself: nothing to hand out
+    registerUndo("Renumber stack");
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        steps[targets[k]].cueNumber = numbers[k];
+    commitStacks(std::move(stacks));
+    setStatusMessage("Renumbered " + std::to_string(targets.size()) + " cues");
+}
+
+std::optional<std::string> AppStore::autoCueNumber(const std::vector<StackStep>& steps) const {
+    if (!UIPrefs::stackAutoNumber()) return std::nullopt;
+    std::optional<std::string> after;
+    for (auto it = steps.rbegin(); it != steps.rend() && !after; ++it)
+        after = it->cueNumber;
+    const double stored = SettingsStore::standard().doubleValue(kNumberIncrementKey).value_or(0);
+    return CueNumbering::next(after, stored > 0 ? stored : 1, cueNumbersIn(steps));
+}
+
+} // namespace qv

@@ -1,0 +1,316 @@
+// Cue-stack GO and sequencing: GO fires the first armed step at or after the standby playhead, waits
+// its pre-wait, fires its pad through the one fire operation, then stands by, continues after the
+// post-wait, or continues when the pad's sound ends.
+//
+// Pending work (pre-waits, auto-continues, the end of an auto-follow step's pad) carries the generation
+// of the sequence it was made under. Every cancel (GO, reset, stack selection, Esc, Release, a new show)
+// starts a new generation, so nothing made before it can start the stack again by itself.
+//
+// Waits are counted on the engine's clock from the moment a step was meant to fire, not from when its
+// work happened to run, so a late timer never pushes the rest of a chain later.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/decode/AudioFileResolver.h"
+#include "store/AppStore.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kFlashClearSeconds = 0.7;
+constexpr double kMinWait = 0.001;
+/// Continuations that run at once nest inside the GO that fired them; past this depth they go to the
+/// next turn of the loop instead, so a long chain of instant steps cannot exhaust the stack.
+constexpr int kMaxGoDepth = 32;
+
+/// How a step's pad reports that it finished: some kinds never do, so a stack waiting for them would
+/// hang; those count as finished once fired.
+bool padReportsEnd(const SoundButton& pad) {
+    switch (pad.kind) {
+    case ButtonKind::sound:
+    case ButtonKind::video: return true;
+    case ButtonKind::midi:
+    case ButtonKind::light: return !hasFile(pad); // a file sends them down the sound road
+    case ButtonKind::placeholder: return false;
+    }
+    return false;
+}
+
+} // namespace
+
+const Quorvale* AppStore::stackInShow(const Uuid& id) const {
+    if (!show_->stacks) return nullptr;
+    for (const auto& s : *show_->stacks)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+const Quorvale* AppStore::activeStackInShow() const {
+    if (!show_->stacks || show_->stacks->empty()) return nullptr;
+    if (activeStackId_)
+        if (const Quorvale* s = stackInShow(*activeStackId_)) return s;
+    return &show_->stacks->front();
+}
+
+std::optional<Quorvale> AppStore::activeStack() const {
+    const Quorvale* s = activeStackInShow();
+    return s ? std::optional<Quorvale>(*s) : std::nullopt;
+}
+
+void AppStore::stackGo() { goAt(clock().uptime()); }
+
+void AppStore::goAt(double intendedAt) {
+    ensureStacksExist();
+    if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
+    const auto held = show_; // keeps `stack` valid while the setters below notify
+    const Quorvale* stack = activeStackInShow();
+    if (!stack || stack->steps.empty()) {
+        setStatusMessage("Stack empty — drop audio or Add pad");
+        return;
+    }
+    cancelSequenceTimers();
+    if (stackPlayhead_ < 0) setStackPlayhead(0);
+    const auto count = std::int64_t(stack->steps.size());
+    if (stackPlayhead_ >= count) {
+        setStackRunning(false);
+        setStatusMessage("Stack complete — Reset to top (or ↑)");
+        return;
+    }
+    auto i = stackPlayhead_;
+    while (i < count && !stack->steps[std::size_t(i)].armed)
+        ++i;
+    if (i == count) {
+        setStackPlayhead(count);
+        setStackRunning(false);
+        setStatusMessage("Stack complete (remaining disarmed)");
+        return;
+    }
+    const StackStep step = stack->steps[std::size_t(i)];
+    const Uuid stackId = stack->id;
+    setStackFlashStepId(step.id);
+    scheduleFlashClear();
+    setStackPlayhead(i + 1);
+    setSelectedStackStepId(i + 1 < count ? stack->steps[std::size_t(i + 1)].id : step.id);
+    flushDraftNow(); // the draft keeps the playhead and selection at once
+    setStackRunning(true);
+    if (showOptions_.gameClockEnabled && showOptions_.gameClockAutoStartOnStackGo) startGameClock();
+    scheduleFireStackStep(step, stackId, intendedAt);
+}
+
+void AppStore::scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
+    if (!(step.preWait > kMinWait)) {
+        fireStackStep(step, stackId, dueAt);
+        return;
+    }
+    const Uuid token = Uuid::random();
+    const std::uint64_t generation = sequenceGeneration_;
+    const double fireAt = dueAt + step.preWait;
+    setStatusMessage("Pre-wait · " + fixedText(step.preWait, 1) + "s · " + step.title);
+    sequenceTokens_[token] = clock().after(fireAt - clock().uptime(), [this, token, generation, step, stackId, fireAt] {
+        sequenceTokens_.erase(token);
+        if (generation == sequenceGeneration_) fireStackStep(step, stackId, fireAt);
+    });
+}
+
+void AppStore::fadeOutOthersForStep() {
+    AudioEngine& e = *engine_;
+    const double d = std::max(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 0.8, 0.05);
+    // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
+    if (e.isPaused())
+        hardStopPad(std::nullopt);
+    else
+        for (const bool monitor : {false, true})
+            for (const auto& slot : monitor ? e.mSlots() : e.bSlots())
+                if (slot->busy) e.fadeOut(slot->id, d);
+    e.setPaused(false);
+    e.publishVoices();
+}
+
+void AppStore::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
+    if (!stackInShow(stackId)) return;
+    const auto pad = step.buttonId ? show_->button(*step.buttonId) : std::nullopt;
+    // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
+    // video cues are valid steps.
+    const bool noFile = pad && pad->kind == ButtonKind::sound && !hasFile(*pad);
+    const bool fileGone =
+        pad && !noFile && pad->kind == ButtonKind::sound && !AudioFileResolver::firePath(pad->filePath);
+    if (!pad || noFile || fileGone) {
+        const std::string note = (fileGone ? "Missing file for “" : "Missing pad for “") + step.title + "”";
+        setStatusMessage(note);
+        handleStackContinue(step, stackId, true, dueAt);
+        // Standing by after a skip, the operator still reads why nothing played.
+        if (step.continueMode == StackContinueMode::stop) setStatusMessage(note);
+        return;
+    }
+    if (step.fadeStopOthers) fadeOutOthersForStep();
+    if (!engine_->isPlaying()) engine_->setQuantizeBPM(StackStep::clampedBpm(step.bpm));
+    setStatusMessage("GO · " + step.title);
+
+    if (step.continueMode == StackContinueMode::afterEnd && padReportsEnd(*pad)) {
+        const std::uint64_t generation = sequenceGeneration_;
+        fire(*pad, true, [this, generation, step, stackId] {
+            if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, clock().uptime());
+        });
+    } else {
+        fire(*pad, true);
+        handleStackContinue(step, stackId, step.continueMode == StackContinueMode::afterEnd, dueAt);
+    }
+}
+
+void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt) {
+    if (!stackInShow(stackId)) {
+        setStackRunning(false);
+        return;
+    }
+    switch (step.continueMode) {
+    case StackContinueMode::stop: {
+        setStackRunning(false);
+        const auto held = show_;
+        const Quorvale* active = activeStackInShow();
+        const auto n = active ? std::int64_t(active->steps.size()) : 0;
+        const auto p = stackPlayhead_;
+        if (p >= n)
+            setStatusMessage("Stack complete");
+        else if (p >= 0)
+            setStatusMessage("Standby · " + active->steps[std::size_t(p)].title + " · Space = next GO");
+        else
+            setStatusMessage("Standby · Space = next GO");
+        return;
+    }
+    case StackContinueMode::afterDelay: {
+        const double d = step.postWait > 0 ? step.postWait : 0; // negative or not a number: 0
+        const double goAtTime = firedAt + d;
+        if (d < kMinWait) {
+            if (goDepth_ >= kMaxGoDepth) {
+                const std::uint64_t generation = sequenceGeneration_;
+                const Uuid token = Uuid::random();
+                sequenceTokens_[token] = clock().after(0, [this, token, generation, goAtTime] {
+                    sequenceTokens_.erase(token);
+                    if (generation == sequenceGeneration_) goAt(goAtTime);
+                });
+                return;
+            }
+            ++goDepth_;
+            goAt(goAtTime);
+            --goDepth_;
+            return;
+        }
+        const std::uint64_t generation = sequenceGeneration_;
+        const Uuid token = Uuid::random();
+        setStatusMessage("Auto-continue in " + fixedText(d, 1) + "s");
+        sequenceTokens_[token] = clock().after(goAtTime - clock().uptime(), [this, token, generation, goAtTime] {
+            sequenceTokens_.erase(token);
+            if (generation == sequenceGeneration_) goAt(goAtTime);
+        });
+        return;
+    }
+    case StackContinueMode::afterEnd:
+        if (!audioEnded) return;
+        if (goDepth_ >= kMaxGoDepth) {
+            const std::uint64_t generation = sequenceGeneration_;
+            const Uuid token = Uuid::random();
+            sequenceTokens_[token] = clock().after(0, [this, token, generation] {
+                sequenceTokens_.erase(token);
+                if (generation == sequenceGeneration_) stackGo();
+            });
+            return;
+        }
+        ++goDepth_;
+        stackGo();
+        --goDepth_;
+        return;
+    }
+}
+
+void AppStore::scheduleFlashClear() {
+    if (flashClearWork_) flashClearWork_->cancel();
+    flashClearWork_ = clock().after(kFlashClearSeconds, [this] {
+        setMidiFlashButtonId(std::nullopt);
+        setMidiFlashCommandRaw(std::nullopt);
+        setStackFlashStepId(std::nullopt);
+    });
+}
+
+void AppStore::stackResetPlayhead() {
+    setStackPlayhead(0);
+    cancelSequenceTimers();
+    setStackRunning(false);
+    if (const Quorvale* s = activeStackInShow(); s && !s->steps.empty()) {
+        const Uuid first = s->steps.front().id;
+        setSelectedStackStepId(first);
+    }
+    setStatusMessage("Playhead → top");
+    flushDraftNow();
+}
+
+void AppStore::moveStackPlayhead(std::int64_t delta) {
+    ensureStacksExist();
+    const auto held = show_;
+    const Quorvale* s = activeStackInShow();
+    if (!s || s->steps.empty()) return;
+    const auto count = std::int64_t(s->steps.size());
+    const auto p = std::clamp<std::int64_t>(stackPlayhead_ + delta, 0, count);
+    setStackPlayhead(p);
+    if (p < count) {
+        setSelectedStackStepId(s->steps[std::size_t(p)].id);
+        setStatusMessage("Standby · " + s->steps[std::size_t(p)].title);
+    } else {
+        setStatusMessage("Standby past end — Reset or ↑");
+    }
+    flushDraftNow();
+}
+
+void AppStore::stackGoFromSelection() {
+    if (const Quorvale* s = activeStackInShow(); s && selectedStackStepId_) {
+        const auto it = std::find_if(s->steps.begin(), s->steps.end(),
+                                     [&](const StackStep& st) { return st.id == *selectedStackStepId_; });
+        if (it != s->steps.end()) setStackPlayhead(std::int64_t(it - s->steps.begin()));
+    }
+    stackGo();
+}
+
+void AppStore::setAllStepsArmed(bool armed) {
+    if (!activeStackId_ || !stackInShow(*activeStackId_)) return;
+    registerUndo(armed ? "Arm all steps" : "Disarm all steps");
+    auto stacks = stacksCopy();
+    for (auto& s : stacks)
+        if (s.id == *activeStackId_)
+            for (auto& step : s.steps)
+                step.armed = armed;
+    commitStacks(std::move(stacks));
+    setStatusMessage(armed ? "All steps armed" : "All steps disarmed");
+}
+
+void AppStore::selectStack(const Uuid& id) {
+    setActiveStackId(id);
+    setStackPlayhead(0);
+    const Quorvale* s = stackInShow(id);
+    setSelectedStackStepId(s && !s->steps.empty() ? std::optional<Uuid>(s->steps.front().id) : std::nullopt);
+    cancelSequenceTimers();
+    setStackRunning(false);
+}
+
+void AppStore::armMidiLearnCommand(MidiCommand command) {
+    armMidiLearn(MidiLearnTarget::command(command));
+    setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller");
+}
+
+std::string AppStore::stackStandbyTitle() const {
+    const Quorvale* s = activeStackInShow();
+    if (!s || stackPlayhead_ < 0 || stackPlayhead_ >= std::int64_t(s->steps.size())) return "";
+    const auto& step = s->steps[std::size_t(stackPlayhead_)];
+    if (step.buttonId)
+        if (const auto pad = show_->button(*step.buttonId); pad && !pad->title.empty()) return pad->title;
+    return step.title;
+}
+
+std::vector<Quorvale> AppStore::stacksCopy() const { return show_->stacks.value_or(std::vector<Quorvale>{}); }
+
+void AppStore::commitStacks(std::vector<Quorvale> stacks) {
+    editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    markShowChanged();
+}
+
+} // namespace qv

@@ -1,0 +1,136 @@
+// Editing the steps of the active stack: replacing a step with an edited copy, renaming (with or without
+// its pad), duplicating, removing and reordering steps, titles from pads, and firing one step alone.
+// None of these touches the playhead or a running sequence.
+#include "model/TextTrim.h"
+#include "store/AppStore.h"
+#include "store/stacks/CueNumbering.h"
+#include "store/stacks/StackLookup.h"
+
+namespace qv {
+
+void AppStore::updateStackStep(const StackStep& step) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    const auto k = stepIndex(stacks[*si], step.id);
+    if (!k) return;
+    registerUndo("Edit stack step", "stack-step-" + step.id.string());
+    stacks[*si].steps[*k] = step;
+    commitStacks(std::move(stacks));
+}
+
+bool AppStore::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
+    const auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return false;
+    const auto k = stepIndex(stacks[*si], stepId);
+    if (!k) return false;
+    StackStep step = stacks[*si].steps[*k];
+
+    StoreTextPrompt prompt;
+    prompt.title = "Rename track";
+    prompt.message =
+        syncPad ? "Updates this stack step and the linked pad title." : "Name shown in the stack list for this step.";
+    prompt.text = step.title;
+    prompt.placeholder = "Track name";
+    prompt.buttons = {"Rename", "Cancel"};
+    const auto answer = prompter().askText(prompt);
+    if (!answer) return false;
+    std::string title = trimmingWhitespace(*answer);
+    if (title.empty()) title = "Untitled";
+
+    step.title = title;
+    updateStackStep(step);
+    if (syncPad && step.buttonId)
+        if (auto pad = show_->button(*step.buttonId)) {
+            pad->title = title;
+            updateButton(*pad, true);
+        }
+    setStatusMessage("Renamed track · " + title);
+    return true;
+}
+
+void AppStore::duplicateStackStep(const Uuid& stepId) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    auto& steps = stacks[*si].steps;
+    const auto p = stepIndex(stacks[*si], stepId);
+    if (!p) return;
+    registerUndo("Duplicate step");
+    StackStep copy = steps[*p];
+    copy.id = Uuid::random();
+    if (copy.cueNumber) copy.cueNumber = CueNumbering::next(copy.cueNumber, 1, cueNumbersIn(steps));
+    const Uuid id = copy.id;
+    steps.insert(steps.begin() + std::ptrdiff_t(*p + 1), std::move(copy));
+    commitStacks(std::move(stacks));
+    setSelectedStackStepId(id);
+}
+
+void AppStore::removeStackStep(const Uuid& stepId) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    registerUndo("Remove stack step");
+    auto& steps = stacks[*si].steps;
+    std::erase_if(steps, [&](const StackStep& s) { return s.id == stepId; });
+    const std::optional<Uuid> first = steps.empty() ? std::nullopt : std::optional<Uuid>(steps.front().id);
+    commitStacks(std::move(stacks));
+    if (selectedStackStepId_ == stepId) setSelectedStackStepId(first);
+}
+
+void AppStore::moveStackSteps(const std::set<std::size_t>& positions, std::size_t destination) {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    registerUndo("Reorder stack", "stack-reorder-" + stacks[*si].id.string());
+    auto& steps = stacks[*si].steps;
+    std::vector<StackStep> moved, before, after;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (positions.count(i))
+            moved.push_back(std::move(steps[i]));
+        else
+            (i < destination ? before : after).push_back(std::move(steps[i]));
+    }
+    steps = std::move(before);
+    steps.insert(steps.end(), std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+    steps.insert(steps.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    commitStacks(std::move(stacks));
+}
+
+void AppStore::refreshStepTitlesFromPads() {
+    auto stacks = stacksCopy();
+    const auto si = stackIndex(stacks, activeStackId_);
+    if (!si) return;
+    registerUndo("Refresh step titles");
+    int changed = 0;
+    for (auto& step : stacks[*si].steps) {
+        const auto pad = step.buttonId ? show_->button(*step.buttonId) : std::nullopt;
+        if (!pad || pad->title.empty() || pad->title == step.title) continue;
+        step.title = pad->title;
+        ++changed;
+    }
+    editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    if (changed == 0) {
+        setStatusMessage("Titles already match pads");
+        return;
+    }
+    markShowChanged();
+    setStatusMessage("Updated " + std::to_string(changed) + " titles from pads");
+}
+
+void AppStore::fireSelectedStackStepOnly() {
+    const auto held = show_;
+    const Quorvale* stack = activeStackInShow();
+    const auto k = stack && selectedStackStepId_ ? stepIndex(*stack, *selectedStackStepId_) : std::nullopt;
+    const StackStep* step = k ? &stack->steps[*k] : nullptr;
+    const auto pad = step && step->buttonId ? show_->button(*step->buttonId) : std::nullopt;
+    if (!pad) {
+        setStatusMessage("Select a linked step to fire");
+        return;
+    }
+    fire(*pad, true);
+    setStatusMessage("Fired “" + step->title + "” (solo)");
+}
+
+} // namespace qv

@@ -1,0 +1,398 @@
+// The one fire operation: what each kind of pad does, the second-press rule, the fade pills, the status
+// line, the play log and the completion a cue stack relies on, measured on the device where it sounds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/PlaybackRig.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr double kBlock = StoreRig::kBlock / StoreRig::kRate;
+
+class Fire : public ::testing::Test {
+protected:
+    void SetUp() override { s = &rig.begin(); }
+
+    /// Fires with a completion that counts its calls.
+    void fireCounting(const SoundButton& pad, bool fromStack) {
+        s->fire(pad, fromStack, [this] { ++completions; });
+    }
+
+    PlaybackRig rig;
+    AppStore* s = nullptr;
+    int completions = 0;
+};
+
+// What each kind does without a file, with and without a usable out note.
+struct FileLessCase {
+    const char* name;
+    ButtonKind kind;
+    std::string title;
+    std::string subtitle;
+    std::optional<int> outNote; // with sendOnFire
+    std::optional<int> inNote;
+    std::string status;
+    bool logged;
+    bool completes;
+};
+
+class FireFileLess : public Fire, public ::testing::WithParamInterface<FileLessCase> {};
+
+TEST_P(FireFileLess, StatusLogNoteAndCompletion) {
+    const auto& c = GetParam();
+    const auto pad = rig.editPad(0, [&](SoundButton& b) {
+        b.kind = c.kind;
+        b.title = c.title;
+        b.subtitle = c.subtitle;
+        if (c.outNote) {
+            b.midi->outNote = std::uint8_t(*c.outNote);
+            b.midi->sendOnFire = true;
+        }
+        if (c.inNote) b.midi->inNote = std::uint8_t(*c.inNote);
+    });
+    s->setStatusMessage("before");
+    fireCounting(pad, true);
+    EXPECT_EQ(s->statusMessage(), c.status);
+    EXPECT_EQ(completions, c.completes ? 1 : 0) << "completion runs before fire returns";
+    rig.settle();
+    EXPECT_EQ(s->show().log.size(), c.logged ? 1u : 0u);
+    const bool sends = c.outNote && (c.kind == ButtonKind::midi || c.kind == ButtonKind::light);
+    EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), sends ? 1 : 0);
+    rig.advance(0.2);
+    EXPECT_EQ(rig.midi->count(MidiEvent::noteOff), sends ? 1 : 0) << "Note Off 0.12 s later";
+    EXPECT_FALSE(s->engine().isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FireFileLess,
+    ::testing::Values(
+        FileLessCase{"Placeholder", ButtonKind::placeholder, "Mark", "", 60, {}, "before", false, false},
+        FileLessCase{"SoundUntitled",
+                     ButtonKind::sound,
+                     "",
+                     "",
+                     {},
+                     {},
+                     "No audio on “empty” — drop a file or Relink",
+                     false,
+                     false},
+        FileLessCase{
+            "Sound", ButtonKind::sound, "Horn", "", {}, {}, "No audio on “Horn” — drop a file or Relink", false, false},
+        FileLessCase{"MidiNoNote",
+                     ButtonKind::midi,
+                     "Cue",
+                     "",
+                     {},
+                     {},
+                     "MIDI pad “Cue” — no out note (Cue Editor → MIDI)",
+                     true,
+                     true},
+        FileLessCase{"MidiUntitledNoNote",
+                     ButtonKind::midi,
+                     "",
+                     "",
+                     {},
+                     {},
+                     "MIDI pad “” — no out note (Cue Editor → MIDI)",
+                     true,
+                     true},
+        FileLessCase{"MidiOutOnly", ButtonKind::midi, "Cue", "", 60, {}, "MIDI · Cue · out 60", true, true},
+        FileLessCase{"MidiWithInput", ButtonKind::midi, "", "", 60, 36, "MIDI · pad · Omni · Note 36", true, true},
+        FileLessCase{"LightNote", ButtonKind::light, "", "", 61, {}, "Light · cue · MIDI 61", true, true},
+        FileLessCase{"LightSubtitle", ButtonKind::light, "Wash", "  blue  ", {}, {}, "Light · Wash · blue", true, true},
+        FileLessCase{"LightNothing",
+                     ButtonKind::light,
+                     "Wash",
+                     " ",
+                     {},
+                     {},
+                     "Light · Wash — set a MIDI out note in Cue Editor",
+                     true,
+                     true},
+        FileLessCase{"Video", ButtonKind::video, "", "", {}, {}, "Video · cue — missing file (Relink)", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fire, ASoundPadPlaysAndCompletesAtItsEnd) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.5f, 0.5);
+    fireCounting(a, true);
+    EXPECT_EQ(s->statusMessage(), "Playing Alpha");
+    rig.advance(0.45);
+    EXPECT_EQ(completions, 0);
+    rig.advance(0.2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_NEAR(double(rig.firstAbove(0.4f)) / StoreRig::kRate, 0, kBlock);
+    EXPECT_NEAR(rig.levelAt(0.25), 0.5f, 1e-3);
+    EXPECT_NEAR(rig.levelAt(0.55), 0.0f, 1e-6);
+    ASSERT_EQ(s->show().log.size(), 1u);
+    const auto& entry = s->show().log.front();
+    EXPECT_EQ(entry.title, "Alpha");
+    EXPECT_EQ(entry.pageName, "Main");
+    EXPECT_EQ(entry.groupLetter, "A");
+    EXPECT_DOUBLE_EQ(entry.duration, 0.5);
+}
+
+TEST_F(Fire, AMidiOrLightPadWithAFileNeitherSoundsNorHangsItsNote) {
+    const auto path = rig.tone("x.wav", 0.5f, 1);
+    const auto pad = rig.editPad(0, [&](SoundButton& b) {
+        b.kind = ButtonKind::light;
+        b.title = "Wash";
+        b.filePath = path;
+        b.midi->outNote = 70;
+        b.midi->sendOnFire = true;
+    });
+    fireCounting(pad, true);
+    EXPECT_EQ(s->statusMessage(), "Playing Wash");
+    rig.advance(1.5);
+    EXPECT_EQ(completions, 0);
+    EXPECT_LT(rig.firstAbove(0.01f), 0);
+    EXPECT_EQ(rig.midi->events,
+              (std::vector<MidiEvent>{{MidiEvent::noteOn, 1, 70, 100}, {MidiEvent::noteOff, 1, 70, 0}}));
+    EXPECT_EQ(s->show().log.size(), 1u);
+}
+
+// A second press on a sounding pad stops it (every voice, at once) or layers a further voice.
+struct SecondPressCase {
+    const char* name;
+    std::optional<bool> padLayers;
+    PadSecondPressAction storeRule;
+    bool rapidFire;
+    bool fromStack;
+    int voicesAfter;
+};
+
+class FireSecondPress : public Fire, public ::testing::WithParamInterface<SecondPressCase> {};
+
+TEST_P(FireSecondPress, StopsOrLayers) {
+    const auto& c = GetParam();
+    s->setMultiPlay(false);
+    s->setPadSecondPress(c.storeRule);
+    if (c.rapidFire) s->toggleFlag("Rapid Fire");
+    auto other = rig.cachedPad(1, "Other", 0.125f, 5);
+    auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
+    a = rig.editPad(0, [&](SoundButton& b) { b.stackSecondPress = c.padLayers; });
+    s->fire(a, c.fromStack);
+    s->fire(other, true);
+    rig.advance(0.1);
+    s->fire(a, c.fromStack);
+    rig.advance(0.1);
+    const float expected = 0.125f + 0.25f * float(c.voicesAfter);
+    EXPECT_NEAR(rig.levelAt(0.15), expected, 1e-3);
+    if (c.voicesAfter == 0) {
+        EXPECT_EQ(s->statusMessage(), "Stopped · Alpha");
+    }
+    EXPECT_TRUE(s->engine().isButtonPlaying(other.id)) << "other pads keep playing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FireSecondPress,
+    ::testing::Values(SecondPressCase{"StoreStops", std::nullopt, PadSecondPressAction::stop, false, false, 0},
+                      SecondPressCase{"StoreLayers", std::nullopt, PadSecondPressAction::stack, false, false, 2},
+                      SecondPressCase{"PadLayers", true, PadSecondPressAction::stop, false, false, 2},
+                      SecondPressCase{"PadStops", false, PadSecondPressAction::stack, false, false, 0},
+                      SecondPressCase{"RapidFireLayers", false, PadSecondPressAction::stop, true, false, 2},
+                      SecondPressCase{"StackAlwaysLayers", false, PadSecondPressAction::stop, false, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
+    s->setMultiPlay(false);
+    const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
+    const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
+    s->fire(a);
+    s->fire(b);
+    EXPECT_FALSE(s->engine().isButtonPlaying(a.id));
+    s->fire(a, true);
+    EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
+}
+
+// The fade pills: a pill sets a floor (the engine's default, 1 s when that is too short) that a longer
+// fade of the pad's own still beats.
+struct FadeInCase {
+    bool pill;
+    double engineDefault;
+    double padFade;
+    double heard; // seconds to full level; 0: none
+};
+
+class FireFadeIn : public Fire, public ::testing::WithParamInterface<FadeInCase> {};
+
+TEST_P(FireFadeIn, RampsOverTheChosenTime) {
+    const auto& c = GetParam();
+    if (c.pill) s->toggleFlag("Fade In");
+    s->engine().setFadeInDefault(c.engineDefault);
+    auto a = rig.cachedPad(0, "Alpha", 0.5f, 5);
+    a = rig.editPad(0, [&](SoundButton& b) { b.effects.fadeIn = c.padFade; });
+    s->fire(a);
+    rig.advance(c.heard + 0.3);
+    if (c.heard == 0) {
+        EXPECT_NEAR(rig.levelAt(0.01), 0.5f, 1e-3);
+        return;
+    }
+    EXPECT_LT(rig.levelAt(c.heard * 0.4), 0.3f);
+    EXPECT_GT(rig.levelAt(c.heard * 0.4), 0.1f);
+    EXPECT_NEAR(rig.levelAt(c.heard + 0.1), 0.5f, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FireFadeIn,
+                         ::testing::Values(FadeInCase{true, 2, 0.5, 2}, FadeInCase{true, 2, 3, 3},
+                                           FadeInCase{true, 0.04, 0, 1}, FadeInCase{false, 2, 0.5, 0.5},
+                                           FadeInCase{false, 2, 0.001, 0}));
+
+TEST_F(Fire, TheQuantizeNoteShowsOnlyForALongEnoughWait) {
+    s->setQuantizeStack(true);
+    s->setQuantizeBPM(60); // a beat a second
+    const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
+    const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
+    s->fire(a);
+    rig.advance(0.6);
+    s->fire(b);
+    // The next beat is 0.4 s away, give or take the block the engine reads its playhead at.
+    EXPECT_THAT(s->statusMessage(), ::testing::MatchesRegex("Quantize · 0\\.(39|40|41)s · Bravo"));
+    rig.advance(0.39);
+    s->fire(b);
+    EXPECT_EQ(s->statusMessage(), "Playing Bravo") << "a wait of 0.02 s or less is not worth a note";
+}
+
+TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
+    struct Case {
+        std::optional<double> markOut;
+        double completesAfter;
+    };
+    for (const Case c : {Case{std::nullopt, 0.5}, Case{12.0, 10.0}}) {
+        const auto pad = rig.editPad(0, [&](SoundButton& b) {
+            b.kind = ButtonKind::video;
+            b.title = "Clip";
+            b.filePath = "/media/clip.mp4";
+            b.markIn = 2;
+            b.markOut = c.markOut;
+            b.duration = 2.03;
+            b.videoSurface = "Downstage";
+        });
+        completions = 0;
+        fireCounting(pad, true);
+        EXPECT_EQ(s->statusMessage(), "DSM video · Clip");
+        EXPECT_TRUE(rig.video->played.back().forceDsm);
+        rig.advance(c.completesAfter - 0.05);
+        EXPECT_EQ(completions, 0);
+        rig.advance(0.1);
+        EXPECT_EQ(completions, 1);
+    }
+    // From the board: the pad is selected, nothing completes.
+    auto board = rig.pad(0);
+    board.videoSurface.reset();
+    rig.video->dsmVisible = true;
+    auto options = s->showOptions();
+    options.dsmCatchUntargetedVideo = true;
+    s->setShowOptions(options);
+    completions = 0;
+    fireCounting(board, false);
+    EXPECT_EQ(s->statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";
+    EXPECT_EQ(s->selectedButtonId(), board.id);
+    rig.advance(11);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(Fire, ThePlayLogKeepsTheNewestFiveHundred) {
+    const auto pad = rig.editPad(0, [](SoundButton& b) {
+        b.kind = ButtonKind::midi;
+        b.title = "Tick";
+    });
+    for (int i = 0; i < 501; ++i) {
+        auto p = pad;
+        p.title = "Tick " + std::to_string(i);
+        s->fire(p);
+    }
+    rig.settle();
+    ASSERT_EQ(s->show().log.size(), 500u);
+    EXPECT_EQ(s->show().log.front().title, "Tick 500");
+    EXPECT_EQ(s->show().log.back().title, "Tick 1");
+}
+
+TEST_F(Fire, ACallersCopyIsCompletedFromTheShow) {
+    const auto a = rig.cachedPad(0, "Alpha", 0.5f, 1);
+    rig.editPad(0, [](SoundButton& b) { b.subtitle = "Intro"; });
+    SoundButton stale = a;
+    stale.title = "";
+    s->fire(stale);
+    EXPECT_EQ(s->statusMessage(), "Playing Alpha");
+    rig.advance(0.1);
+    EXPECT_NEAR(rig.levelAt(0.05), 0.5f, 1e-3);
+    EXPECT_EQ(s->show().log.front().title, "Alpha - Intro");
+}
+
+// Note Offs follow voices: however a voice of a pad that sends one on stop ends, its Note Off goes out,
+// once per voice.
+struct NoteOffCase {
+    const char* name;
+    std::function<void(AppStore&, const SoundButton& pad, const SoundButton& other)> end;
+    int noteOffs;
+};
+
+class FireNoteOff : public Fire, public ::testing::WithParamInterface<NoteOffCase> {};
+
+TEST_P(FireNoteOff, EveryEndedVoiceSendsItsNoteOff) {
+    s->setMultiPlay(false);
+    s->setPadSecondPress(PadSecondPressAction::stop);
+    const auto other = rig.cachedPad(1, "Other", 0.25f, 5);
+    auto pad = rig.cachedPad(0, "Alpha", 0.5f, 2); // longer than any fade, so no stop meets its natural end
+    pad = rig.editPad(0, [](SoundButton& b) {
+        b.midi->outChannel = 2;
+        b.midi->outNote = 64;
+        b.midi->sendOnFire = true;
+    });
+    s->fire(pad);
+    rig.advance(0.1);
+    GetParam().end(*s, pad, other);
+    rig.advance(3);
+    EXPECT_EQ(rig.midi->count(MidiEvent::noteOff), GetParam().noteOffs);
+    for (const auto& e : rig.midi->events)
+        if (e.kind == MidiEvent::noteOff) {
+            EXPECT_EQ(std::pair(e.channel, e.note), std::pair(2, 64));
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, FireNoteOff,
+    ::testing::Values(
+        NoteOffCase{"NaturalEnd", [](AppStore&, const SoundButton&, const SoundButton&) {}, 1},
+        NoteOffCase{"SecondPress", [](AppStore& s, const SoundButton& p, const SoundButton&) { s.fire(p); }, 1},
+        NoteOffCase{"SinglePlayReplacement", [](AppStore& s, const SoundButton&, const SoundButton& o) { s.fire(o); },
+                    1},
+        NoteOffCase{"StopAllFade", [](AppStore& s, const SoundButton&, const SoundButton&) { s.stopAllSounds(true); },
+                    1},
+        NoteOffCase{"ResetPage",
+                    [](AppStore& s, const SoundButton&, const SoundButton&) { s.toggleFlag("Reset Page"); }, 1},
+        NoteOffCase{"Layered",
+                    [](AppStore& s, const SoundButton& p, const SoundButton&) {
+                        s.setPadSecondPress(PadSecondPressAction::stack);
+                        s.fire(p);
+                    },
+                    2},
+        NoteOffCase{"FadeStopOthersStep",
+                    [](AppStore& s, const SoundButton&, const SoundButton& o) {
+                        StackStep st;
+                        st.buttonId = o.id;
+                        st.title = "Other";
+                        st.fadeStopOthers = true;
+                        s.editShow([&](ShowSet& show) { show.stacks->front().steps = {st}; });
+                        s.stackGo();
+                    },
+                    1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fire, NoNoteOffWhenTheBindingDoesNotAskForOne) {
+    auto pad = rig.cachedPad(0, "Alpha", 0.5f, 0.3);
+    pad = rig.editPad(0, [](SoundButton& b) {
+        b.midi->outNote = 64;
+        b.midi->sendOnFire = true;
+        b.midi->sendNoteOffOnStop = false;
+    });
+    s->fire(pad);
+    rig.advance(0.5);
+    EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), 1);
+    EXPECT_EQ(rig.midi->count(MidiEvent::noteOff), 0);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Adding steps: from a pad, from the selected pad, and from files and folders dropped onto a stack,
+// each file first placed on the next empty pad of the page in view.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/PlaybackRig.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class StepAdding : public ::testing::Test {
+protected:
+    void SetUp() override { s = &rig.begin(); }
+    const std::vector<StackStep>& steps() const { return s->show().stacks->front().steps; }
+    std::filesystem::path file(const std::filesystem::path& dir, const std::string& name) {
+        std::filesystem::create_directories(dir);
+        const auto p = dir / name;
+        if (p.extension() == ".wav")
+            writeWav(p, std::vector<std::vector<float>>(2, std::vector<float>(4800, 0.1f)), 48000, 16);
+        else
+            std::ofstream(p) << "not audio";
+        return p;
+    }
+
+    PlaybackRig rig;
+    AppStore* s = nullptr;
+};
+
+TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {
+    s->setQuantizeBPM(20);
+    auto pad = rig.editPad(0, [](SoundButton& b) {
+        b.title = "";
+        b.hotkey = "g";
+        b.filePath = "/m/x.wav";
+    });
+    s->setActiveStackDefaultContinue(StackContinueMode::afterDelay);
+    s->setStackPlayhead(0);
+    s->appendStep(pad);
+    ASSERT_EQ(steps().size(), 1u);
+    const auto& st = steps()[0];
+    EXPECT_EQ(st.title, "Untitled");
+    EXPECT_EQ(rig.pad(0).title, "") << "the pad keeps its empty title";
+    EXPECT_EQ(st.hotkey, "g");
+    EXPECT_EQ(st.buttonId, pad.id);
+    EXPECT_EQ(st.continueMode, StackContinueMode::afterDelay);
+    EXPECT_TRUE(st.armed);
+    EXPECT_DOUBLE_EQ(st.bpm, 40);
+    EXPECT_EQ(st.cueNumber, "1");
+    EXPECT_EQ(s->selectedStackStepId(), st.id);
+    EXPECT_EQ(s->statusMessage(), "Added “Untitled” to Main Stack");
+    EXPECT_EQ(s->undoMenuTitle(), "Undo Add stack step");
+
+    s->appendStepFromPadId(rig.pad(1).id);
+    EXPECT_EQ(s->statusMessage(), "That pad has no audio");
+    s->setSelectedButtonId(rig.pad(1).id);
+    s->addSelectedPadToStack();
+    EXPECT_EQ(s->statusMessage(), "Select a pad with audio first");
+    s->setSelectedButtonId(pad.id);
+    s->addSelectedPadToStack();
+    EXPECT_EQ(steps().size(), 2u);
+    EXPECT_EQ(s->stackPlayhead(), 0);
+}
+
+TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
+    const auto dir = rig.folder / "Drop";
+    file(dir, "Track 10.wav");
+    file(dir, "Track 2.wav");
+    file(dir / "sub", "Intro.MP3"); // an upper-case extension counts
+    file(dir, "notes.txt");
+    file(dir / ".hidden", "x.wav");
+    rig.editPad(1, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
+    rig.editPad(2, [](SoundButton& b) { b.kind = ButtonKind::midi; });
+    s->setIsDirty(false);
+    s->appendStepsFromDroppedURLs({dir});
+    // Natural order of full paths, letter case aside: ".../Drop/sub/Intro", ".../Drop/Track 2", ".../Drop/Track 10".
+    ASSERT_EQ(steps().size(), 3u);
+    EXPECT_EQ(steps()[0].title, "Intro");
+    EXPECT_EQ(steps()[1].title, "Track 2");
+    EXPECT_EQ(steps()[2].title, "Track 10");
+    EXPECT_EQ(steps()[0].buttonId, rig.pad(0).id);
+    EXPECT_EQ(steps()[1].buttonId, rig.pad(2).id) << "the placeholder is passed over, the MIDI pad filled";
+    EXPECT_EQ(rig.pad(2).kind, ButtonKind::sound);
+    EXPECT_EQ(*rig.pad(2).filePath, (dir / "Track 2.wav").string()) << "a folder's files are used in place";
+    EXPECT_EQ(s->selectedStackStepId(), steps()[2].id);
+    EXPECT_EQ(s->statusMessage(), "Added 3 files to stack");
+    EXPECT_TRUE(s->isDirty());
+    EXPECT_EQ(s->undoMenuTitle(), "Undo Drop into stack");
+    EXPECT_EQ(s->show().libraryFolders, std::vector<std::string>{dir.string()});
+    ASSERT_EQ(rig.library->roots.size(), 1u);
+    rig.settle();
+    EXPECT_EQ(rig.library->scanReasons, std::vector<std::string>{"stack drop"});
+
+    s->appendStepsFromDroppedURLs({dir}); // the same folder again: listed once
+    EXPECT_EQ(s->show().libraryFolders.size(), 1u);
+
+    // One undo takes back every step and every pad of a drop.
+    EXPECT_TRUE(s->undo());
+    EXPECT_TRUE(s->undo());
+    EXPECT_TRUE(steps().empty());
+    EXPECT_FALSE(rig.pad(0).filePath);
+}
+
+TEST_F(StepAdding, ALooseFileIsCopiedIntoTheLibraryAndCountedInTheMessage) {
+    const auto loose = file(rig.folder / "Desk", "Horn.wav");
+    s->appendStepsFromDroppedURLs({loose, rig.folder / "Desk" / "missing.mid"});
+    EXPECT_EQ(s->statusMessage(), "Added 1 file to stack");
+    const auto copied = std::filesystem::path(*rig.pad(0).filePath);
+    EXPECT_EQ(copied.parent_path().filename(), "Library");
+    EXPECT_TRUE(std::filesystem::exists(copied));
+}
+
+TEST_F(StepAdding, AFullPageSkipsTheRest) {
+    s->editShow([](ShowSet& show) { show.groups[0].pages[0].buttons.resize(4); });
+    std::vector<std::filesystem::path> urls;
+    for (int i = 0; i < 10; ++i)
+        urls.push_back(file(rig.folder / "Many", "f" + std::to_string(i) + ".wav"));
+    rig.library->roots.push_back(rig.folder / "Many");
+    s->appendStepsFromDroppedURLs(urls);
+    EXPECT_EQ(steps().size(), 4u);
+    EXPECT_EQ(s->statusMessage(), "Added 4 to stack · 6 skipped (page full — free pads or add a page)");
+
+    s->setIsDirty(false);
+    const auto depth = s->undoDepth();
+    s->appendStepsFromDroppedURLs({urls[0], urls[1], urls[2]});
+    EXPECT_EQ(s->statusMessage(), "Added 0 to stack · 3 skipped (page full — free pads or add a page)");
+    EXPECT_FALSE(s->isDirty());
+    EXPECT_EQ(s->undoDepth(), depth + 1) << "the drop's undo point is recorded all the same";
+}
+
+TEST_F(StepAdding, NothingToDrop) {
+    s->appendStepsFromDroppedURLs({});
+    s->appendStepsFromDroppedURLs({file(rig.folder / "T", "a.txt")});
+    EXPECT_EQ(s->statusMessage(), "No audio in drop");
+    EXPECT_TRUE(steps().empty());
+}
+
+} // namespace

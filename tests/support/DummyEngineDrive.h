@@ -1,0 +1,105 @@
+#pragma once
+// Drives an AudioEngine on the dummy backend's manual clock, for the engine's and the store's rigs: the
+// test application, the standard test device, block-by-block rendering with the engine clock following
+// the device clock, and delivery of queued main-thread results.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "engine/AudioEngine.h"
+#include "engine/core/EngineClock.h"
+#include "platform/audio/AudioGraphEngine.h"
+#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+
+namespace qv::test {
+
+/// The one QCoreApplication of a test process (a QApplication made first by a test stays in charge).
+inline void ensureCoreApp() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "qv_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+/// A stereo (or wider) 48 kHz device with 256-frame blocks.
+inline audiohw::DummyDeviceConfig dummyTestDevice(int channels = 2) {
+    audiohw::DummyDeviceConfig c;
+    c.uid = "main";
+    c.name = "Main";
+    c.outputChannels = channels;
+    c.sampleRate = 48000;
+    c.bufferFrameSize = 256;
+    return c;
+}
+
+class DummyEngineDrive {
+public:
+    static constexpr double kRate = 48000;
+    static constexpr int kBlock = 256;
+
+    virtual ~DummyEngineDrive() = default;
+
+    /// Runs the queued main-thread calls and graph notifications until nothing is left to do.
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            drivenEngine().deliverNotifications();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    /// Renders `frames` frames, block by block; the engine clock follows the device clock.
+    void pumpFrames(std::int64_t frames) {
+        pumpFrames(frames, [this](std::int64_t n) { drivenHardware().pump(n); });
+    }
+    /// The same, with `render(n)` rendering each block on the device (to watch the render calls alone).
+    template <class Render> void pumpFrames(std::int64_t frames, Render&& render) {
+        while (frames > 0) {
+            const std::int64_t n = std::min<std::int64_t>(frames, kBlock);
+            // Streamed segments read ahead on the graphs' reader threads; faster than real time they are
+            // filled here, so a test never hears a reader that fell behind (unless it wants to).
+            if (primeStreams) {
+                drivenEngine().broadcast().primeStreams();
+                drivenEngine().monitor().primeStreams();
+            }
+            render(n);
+            drivenClock().advance(double(n) / kRate);
+            settle();
+            frames -= n;
+        }
+    }
+    void advance(double seconds) { pumpFrames(std::int64_t(std::llround(seconds * kRate))); }
+
+    /// Delivers queued results (decodes on the cache queue) until `done` holds; false when it never does.
+    /// Blocks in the event loop until the next event arrives; the guard timer only breaks a hang (under
+    /// load a decode may take seconds).
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            settle();
+            if (done()) return true;
+            QTimer guard;
+            guard.setSingleShot(true);
+            guard.start(20000);
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+            if (!guard.isActive()) break;
+        }
+        settle();
+        return done();
+    }
+
+    /// Off, the streams are fed by the graphs' readers alone, as in a show: a test of slow files paces
+    /// the blocks itself.
+    bool primeStreams = true;
+
+protected:
+    virtual AudioEngine& drivenEngine() = 0;
+    virtual audiohw::DummyAudioHardware& drivenHardware() = 0;
+    virtual engine::ManualEngineClock& drivenClock() = 0;
+};
+
+} // namespace qv::test
