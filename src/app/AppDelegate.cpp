@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 
+#include "app/ShowFileCalls.h"
+
 namespace qv::app {
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -20,7 +22,7 @@ bool AppDelegate::applicationShouldTerminate() {
     }
     if (AppStore* s = store.data()) s->setShown(AppStore::Sheet::showSaveProject, false);
     AppStore* s = store.data();
-    return s ? s->confirmSaveBeforeQuit() : true;
+    return s ? confirmSaveBeforeQuit(*s) : true;
 }
 
 } // namespace qv::app

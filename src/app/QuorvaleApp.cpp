@@ -1,24 +1,26 @@
 #include "app/QuorvaleApp.h"
 
 #include <QCloseEvent>
-#include <QPalette>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStandardPaths>
-#include <QStyleFactory>
 
 #include <cstdio>
 
-#include "app/PlainShowWindow.h"
 #include "app/QtStorePrompter.h"
-#include "app/SettingsStandIn.h"
+#include "app/SettingsWindow.h"
+#include "app/ShowFileCalls.h"
+#include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/ShellRoot.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
 
 namespace qv::app {
@@ -39,32 +41,11 @@ QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent
 QuorvaleApp::~QuorvaleApp() {
     serverNewsLink_.reset();
     // The windows go before the store they read.
-    delete settings_;
+    if (window_) window_->removeEventFilter(this);
+    settings_.reset();
     window_.reset();
     delete proof_;
     store_.reset();
-}
-
-void QuorvaleApp::applyLook() {
-    // Dark, as the show window is meant to be, for the standard widgets too.
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QPalette p;
-    const QColor window(22, 26, 36), base(14, 17, 25), text(230, 233, 240), accent(64, 140, 255);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window.lighter(120));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, text.darker(160));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, text.darker(220));
-    QApplication::setPalette(p);
 }
 
 bool QuorvaleApp::start() {
@@ -74,14 +55,13 @@ bool QuorvaleApp::start() {
     QApplication::setApplicationVersion(QV_VERSION);
     // The main window's close asks before quitting; no other window ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
-    applyLook();
 
     proofOptions_ = ProofOptions::fromArguments(options_.arguments);
     if (proofOptions_) {
         if (const auto why = proofOptions_->unwritableOutput()) {
             std::fprintf(stderr, "Quorvales board proof: cannot write %s\n", why->c_str());
             if (proofOptions_->quitWhenDone) {
-                exitStatus_ = BoardProof::kWriteFailedStatus;
+                exitStatus_ = kCannotWriteStatus;
                 return false;
             }
             proofOptions_.reset(); // the program runs on without it
@@ -95,8 +75,8 @@ bool QuorvaleApp::start() {
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
         const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        SettingsStore::installStandard(std::make_shared<JsonFileSettingsStore>(
-            std::filesystem::path(configDir.toStdString()) / "settings.json"));
+        SettingsStore::installStandard(
+            std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json"));
     }
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
@@ -109,29 +89,10 @@ bool QuorvaleApp::start() {
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
-    if (const auto document = documentArgument()) store_->openDocument(*document);
+    if (const auto document = documentArgument()) openShowDocument(*store_, *document);
     watchSoundServer();
 
-    window_ = std::make_unique<PlainShowWindow>(*store_);
-    if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
-    shell::MenuServices services;
-    services.store = store_.get();
-    services.presents = [](AppStore::Sheet sheet) { return sheet == AppStore::Sheet::showSetup; };
-    services.quit = [this] { requestQuit(); };
-    shell::fillMenuBar(window_->menuBar(), services);
-    window_->onCloseRequest = [this] { return requestQuit(); };
-    window_->onShown = [this] { mainWindowShown(); };
-    settings_ = new SettingsStandIn(*store_, window_.get());
-
-    BoardProofViews views;
-    views.contentView = [](AppStore& store) -> std::unique_ptr<QWidget> {
-        return std::make_unique<ShowContentView>(store);
-    };
-    views.padTile = [](AppStore& store, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
-        return std::make_unique<PadTileView>(store, pad);
-    };
-    views.quit = [this](int status) { requestQuit(status); };
-    proof_ = new BoardProof(proofOptions_, std::move(views));
+    buildWindows();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, &delegate_, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) delegate_.applicationDidBecomeActive();
@@ -157,10 +118,55 @@ bool QuorvaleApp::start() {
     return true;
 }
 
+void QuorvaleApp::buildWindows() {
+    ShellParts parts = options_.parts;
+    if (!parts.transportDock)
+        parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
+            return new StatusDockStandIn(store, parent);
+        };
+    window_ = std::make_unique<ShellRoot>(*store_, parts);
+    window_->installEventFilter(this);
+    if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
+
+    shell::MenuServices services;
+    services.store = store_.get();
+    services.quit = [this] { requestQuit(); };
+    shell::fillMenuBar(window_->menuBar(), services);
+
+    const auto hub = parts.sheets.count(AppStore::Sheet::showSetup) ? parts.sheets.at(AppStore::Sheet::showSetup)
+                                                                    : ShellParts::Factory{};
+    settings_ = std::make_unique<SettingsWindow>(*store_, hub);
+
+    BoardProofViews views;
+    views.mainWindow = [this]() -> QMainWindow* { return window_.get(); };
+    // The board's own tile takes this place when the board folder hands it over.
+    views.padTile = [](AppStore&, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
+        const QString title = pad.title.empty() ? QStringLiteral("\u2014") : QString::fromStdString(pad.title);
+        return std::make_unique<PlaceholderPanel>(QObject::tr("Pad"), title);
+    };
+    views.quit = [this](int status) { requestQuit(status); };
+    proof_ = new BoardProof(proofOptions_, std::move(views));
+}
+
 int QuorvaleApp::run() {
     if (!start()) return exitStatus_;
     const int status = QApplication::exec();
     return quitting_ ? exitStatus_ : status;
+}
+
+bool QuorvaleApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get()) {
+        if (event->type() == QEvent::Close) {
+            // Closing the main window is asking to quit: the same question, and a "no" keeps it open.
+            if (!quitting_ && !requestQuit()) {
+                event->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::Show) {
+            mainWindowShown();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<std::filesystem::path> QuorvaleApp::documentArgument() const {
@@ -208,9 +214,9 @@ void QuorvaleApp::mainWindowShown() {
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {
     const QRect frame = window.frameGeometry(); // as restored, before the minimum applies
-    window.setMinimumSize(PlainShowWindow::kMinimumSize);
+    window.setMinimumSize(QVMetrics::minWindow);
     if (frame.width() >= kSmallestKeptWindow.width() && frame.height() >= kSmallestKeptWindow.height()) return;
-    window.resize(PlainShowWindow::kDefaultSize);
+    window.resize(QVMetrics::defaultWindow);
     if (QScreen* screen = window.screen()) {
         QRect placed = window.frameGeometry();
         placed.moveCenter(screen->availableGeometry().center());

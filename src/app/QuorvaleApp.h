@@ -1,7 +1,8 @@
 #pragma once
 // The application scene: the one store of the process (on the real audio hardware), the main show
-// window with the menu bar, the settings window, the answers to activation and quit, the termination
-// signals, and the board proof when the command line asks for it.
+// window (the shell's ShellRoot, given the pieces other folders build) with the menu bar, the settings
+// window, the answers to activation and quit, the termination signals, and the board proof when the
+// command line asks for it.
 //
 // Every way of asking the program to quit (the Quit command, closing the main window, the desktop
 // session ending with room for a question) goes through requestQuit, which asks the store; SIGTERM and
@@ -13,17 +14,21 @@
 #include <QObject>
 #include <QPointer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/proof/ProofOptions.h"
+#include "shell/ShellParts.h"
 #include "store/core/StorePrompter.h"
 
 namespace qv {
 class AppStore;
+class ShellRoot;
 namespace audiohw {
 class AudioHardware;
 }
@@ -32,9 +37,7 @@ class AudioHardware;
 namespace qv::app {
 
 class BoardProof;
-class PlainShowWindow;
 class QtStorePrompter;
-class SettingsStandIn;
 class TerminationSignals;
 
 /// What a run is built from; the defaults are the real program's.
@@ -45,6 +48,8 @@ struct SceneOptions {
     std::shared_ptr<audiohw::AudioHardware> hardware;
     /// The store's prompter; Qt's dialogs when not given.
     std::shared_ptr<StorePrompter> prompter;
+    /// The pieces of the main window other folders build; those not given show as placeholders.
+    ShellParts parts;
     /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).
     bool catchTerminationSignals = true;
     /// Use the desktop's folders and the settings file under the user's configuration folder (the
@@ -58,20 +63,23 @@ class QuorvaleApp final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kCannotStartStatus = 2;
+    /// The exit status of a board proof that could not write its files.
+    static constexpr int kCannotWriteStatus = 2;
 
     explicit QuorvaleApp(SceneOptions options, QObject* parent = nullptr);
     ~QuorvaleApp() override;
 
-    /// Sets up the application (names, style, folders, settings), builds the store and the windows and
-    /// shows the main window. False when the run cannot go on (an unwritable board proof that was to
-    /// quit): `exitStatus()` then says with what.
+    /// Sets up the application (names, folders, settings), builds the store and the windows and shows
+    /// the main window. False when the run cannot go on (an unwritable board proof that was to quit):
+    /// `exitStatus()` then says with what.
     bool start();
     /// start(), then the event loop; the process's exit status.
     int run();
 
     AppStore& store() { return *store_; }
-    PlainShowWindow& mainWindow() { return *window_; }
+    ShellRoot& mainWindow() { return *window_; }
+    /// The settings scene: a window of its own, hidden until opened.
+    QWidget& settingsWindow() { return *settings_; }
     AppDelegate& delegate() { return delegate_; }
     BoardProof* proof() { return proof_; }
     int exitStatus() const { return exitStatus_; }
@@ -84,8 +92,11 @@ public:
     /// A window restored too small takes the default size, centred; every window keeps the minimum size.
     static void guardWindowSize(QWidget& window);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void applyLook();
+    void buildWindows();
     void mainWindowShown();
     void watchSoundServer();
     void soundServerNews();
@@ -95,8 +106,8 @@ private:
     std::optional<ProofOptions> proofOptions_;
     std::shared_ptr<QtStorePrompter> qtPrompter_;
     std::unique_ptr<AppStore> store_;
-    std::unique_ptr<PlainShowWindow> window_;
-    SettingsStandIn* settings_ = nullptr;
+    std::unique_ptr<ShellRoot> window_;
+    std::unique_ptr<QWidget> settings_;
     BoardProof* proof_ = nullptr;
     TerminationSignals* signals_ = nullptr;
     AppDelegate delegate_;

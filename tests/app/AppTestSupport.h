@@ -13,31 +13,26 @@
 #include <memory>
 #include <string>
 
+#include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
 
-inline void ensureGuiApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
-/// Makes the QApplication before the members that follow it.
+/// Makes the QApplication before the members that follow it, and unbinds the show keyboard from the
+/// test's store after them.
 struct GuiApp {
-    GuiApp() { ensureGuiApp(); }
+    GuiApp() { guiApp(); }
+    ~GuiApp() { ShowKeymap::uninstallForTesting(); }
 };
 
-/// A main window with the full menu bar over a store of the rig; the sheets in `presented` count as
-/// shown by a window.
+/// A main window with the full menu bar over a store of the rig; the sheets count as shown as the main
+/// window's sheets show them.
 struct MenuRig : GuiApp {
-    explicit MenuRig(std::set<AppStore::Sheet> presented = {AppStore::Sheet::showSetup}) {
+    MenuRig() {
         rig.start();
         services.store = rig.store.get();
-        services.presents = [presented](AppStore::Sheet s) { return presented.count(s) != 0; };
         services.quit = [this] { ++quitRequests; };
         shell::fillMenuBar(window.menuBar(), services);
         window.resize(1440, 900);

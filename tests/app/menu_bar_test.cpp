@@ -160,12 +160,34 @@ const std::vector<Expected>& commands() {
 // Commands that act now (their feature is in the program); the rest may be pending until theirs is.
 const std::vector<std::pair<const char*, const char*>>& liveCommands() {
     static const std::vector<std::pair<const char*, const char*>> live{
+        {"File", "Media Sync\u2026"},
+        {"File", "Recovery Files\u2026"},
         {"File", "Save Recovery Snapshot Now"},
         {"File", "Quit"},
+        {"Edit", "History\u2026"},
         {"Edit", "Copy Pad"},
         {"Edit", "Settings\u2026"},
+        {"Playback", "Stop All"},
+        {"Playback", "Pause"},
+        {"Playback", "Next / Skip"},
+        {"Playback", "Fade Out"},
         {"Playback", "Reset Page"},
+        {"Tools", "Cue Editor\u2026"},
+        {"Tools", "Audio Recorder\u2026"},
+        {"Tools", "Media Library\u2026"},
+        {"Tools", "Play Log\u2026"},
+        {"Stacks", "GO"},
+        {"Stacks", "Release"},
+        {"Stacks", "Reset Playhead"},
+        {"Stacks", "Previous Standby"},
+        {"Stacks", "Next Standby"},
+        {"Stacks", "GO from Selection"},
+        {"Stacks", "Arm All Steps"},
+        {"Stacks", "Disarm All Steps"},
         {"Stacks", "Switch to Edit Mode"},
+        {"Help", "Quorvales Help"},
+        {"Help", "About Quorvales"},
+        {"View", "Manage Layouts\u2026"},
         {"View", "Top Chrome Bar"},
         {"View", "Brand Mark"},
         {"View", "Now Playing Text"},
@@ -261,8 +283,7 @@ TEST(MenuBar, NoTwoCommandsShareAShortcutAndTheLiveOnesAreNotPending) {
             for (const auto& key : a->shortcuts()) {
                 const QString text = key.toString(QKeySequence::PortableText);
                 EXPECT_TRUE(taken.emplace(text, a->text()).second)
-                    << text.toStdString() << " on " << a->text().toStdString() << " and "
-                    << taken[text].toStdString();
+                    << text.toStdString() << " on " << a->text().toStdString() << " and " << taken[text].toStdString();
             }
         }
     };
@@ -342,7 +363,7 @@ TEST(PlaybackMenu, ResetPageSilencesBothEnginesAtOnceEndsThePauseAndStartsThePla
 }
 
 TEST(ToolsMenu, CueEditorOpensOnTheSelectedPadOrSaysToSelectOne) {
-    MenuRig m({AppStore::Sheet::showAEM});
+    MenuRig m;
     AppStore& store = m.store();
     QAction* editor = m.command("Tools", "Cue Editor\u2026");
     ASSERT_TRUE(editor->isEnabled());
@@ -365,7 +386,7 @@ TEST(ToolsMenu, CueEditorOpensOnTheSelectedPadOrSaysToSelectOne) {
 }
 
 TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSettings) {
-    MenuRig m({AppStore::Sheet::showHelp, AppStore::Sheet::showSetup});
+    MenuRig m;
     AppStore& store = m.store();
     std::vector<std::string> openedOn;
     QObject::connect(&store, &AppStore::shownChanged, [&](AppStore::Sheet s) {
@@ -380,8 +401,8 @@ TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSetting
         m.command("Help", title)->trigger();
         store.setShown(AppStore::Sheet::showHelp, false);
     }
-    EXPECT_EQ(openedOn, (std::vector<std::string>{"home", "keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary",
-                                                  "about"}));
+    EXPECT_EQ(openedOn,
+              (std::vector<std::string>{"home", "keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary", "about"}));
     m.command("Edit", "Settings\u2026")->trigger();
     EXPECT_TRUE(store.isShown(AppStore::Sheet::showSetup));
 }

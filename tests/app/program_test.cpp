@@ -40,7 +40,7 @@ TEST(Program, TheBoardProofWritesItsFilesAndQuitsWithStatusZero) {
     EXPECT_NE(report.find("\ndirty false\n"), std::string::npos) << report;
 }
 
-TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsWindow) {
+TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsSheet) {
     ProgramHome home;
     home.withStockPack();
     const auto out = home.folder / "settings.png";
@@ -49,7 +49,7 @@ TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsWindow) {
     ASSERT_TRUE(p.waitForExit()) << p.err.toStdString();
     EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
     const QImage picture(QString::fromStdString(out.string()));
-    EXPECT_EQ(picture.size(), QSize(720, 520));
+    EXPECT_EQ(picture.size(), QSize(900, 640)); // the settings sheet
     picture.save("program-settings.png");
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".singletile.png"));
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".err"));

@@ -7,10 +7,11 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
-#include "app/PlainShowWindow.h"
 #include "app/proof/BoardProof.h"
 #include "app/proof/ProofReport.h"
 #include "platform/core/AtomicFile.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/ShellRoot.h"
 
 namespace qv::test {
 namespace {
@@ -39,16 +40,31 @@ TEST(ProofCommandLine, TheCommandLineNamesTheFilesAsEachOptionsValueIsTheArgumen
         bool quit;
     };
     const Case cases[] = {
-        {{"q", "--snapshot"}, "/tmp/quorvales-board-proof.png", "/tmp/quorvales-board-proof.txt",
-         "/tmp/quorvales-board-proof.done", "", false},
-        {{"q", "--snapshot", "/x/board.png", "--report", "/y/r.txt"}, "/x/board.png", "/y/r.txt", "/x/board.done", "",
+        {{"q", "--snapshot"},
+         "/tmp/quorvales-board-proof.png",
+         "/tmp/quorvales-board-proof.txt",
+         "/tmp/quorvales-board-proof.done",
+         "",
          false},
-        {{"q", "--snapshot", "--report", "/y/r.txt", "--snapshot-quit"}, "--report", "/y/r.txt", "--report.done", "",
+        {{"q", "--snapshot", "/x/board.png", "--report", "/y/r.txt"},
+         "/x/board.png",
+         "/y/r.txt",
+         "/x/board.done",
+         "",
+         false},
+        {{"q", "--snapshot", "--report", "/y/r.txt", "--snapshot-quit"},
+         "--report",
+         "/y/r.txt",
+         "--report.done",
+         "",
          true},
-        {{"q", "--snapshot-surface", "Settings", "--snapshot", "b.png", "--snapshot-quit"}, "b.png", "b.txt", "b.done",
-         "settings", true},
-        {{"q", "--snapshot", "b.png", "--snapshot-surface", "AUDIO-PATCH"}, "b.png", "b.txt", "b.done", "patch",
-         false},
+        {{"q", "--snapshot-surface", "Settings", "--snapshot", "b.png", "--snapshot-quit"},
+         "b.png",
+         "b.txt",
+         "b.done",
+         "settings",
+         true},
+        {{"q", "--snapshot", "b.png", "--snapshot-surface", "AUDIO-PATCH"}, "b.png", "b.txt", "b.done", "patch", false},
         {{"q", "--snapshot", "b.png", "--snapshot-surface", "mixer"}, "b.png", "b.txt", "b.done", "", false},
         {{"q", "--snapshot", "b.png", "--snapshot-surface"}, "b.png", "b.txt", "b.done", "", false},
     };
@@ -68,14 +84,16 @@ TEST(ProofCommandLine, TheCommandLineNamesTheFilesAsEachOptionsValueIsTheArgumen
 
 struct ProofRig : GuiApp {
     ProofRig() { rig.start(); }
-    app::BoardProofViews views(bool withContent = true) {
+    ~ProofRig() { window.reset(); }
+    /// With a main window: its content is the board picture; without, the settings surface finds no window.
+    app::BoardProofViews views(bool withWindow = true) {
         app::BoardProofViews v;
-        if (withContent) {
-            v.contentView = [](AppStore& s) -> std::unique_ptr<QWidget> {
-                return std::make_unique<app::ShowContentView>(s);
-            };
-            v.padTile = [](AppStore& s, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
-                return std::make_unique<app::PadTileView>(s, pad);
+        if (withWindow) {
+            window = std::make_unique<ShellRoot>(*rig.store);
+            window->show();
+            v.mainWindow = [this]() -> QMainWindow* { return window.get(); };
+            v.padTile = [](AppStore&, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
+                return std::make_unique<PlaceholderPanel>("Pad", QString::fromStdString(pad.title));
             };
         }
         v.quit = [this](int status) { quits.push_back(status); };
@@ -90,6 +108,7 @@ struct ProofRig : GuiApp {
         return o;
     }
     StoreRig rig;
+    std::unique_ptr<ShellRoot> window;
     std::vector<int> quits;
 };
 
@@ -118,6 +137,8 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
     board.save("proof-board.png");
     tile.save("proof-tile.png");
+    // The window keeps its own size after the picture.
+    EXPECT_EQ(p.window->size(), QSize(1440, 900));
 
     // A window shown again later starts no second run.
     std::filesystem::remove(o.marker());
@@ -184,7 +205,7 @@ TEST(Proof, TheReportTellsTheShowTheBoardItsPagesAndTheCurrentPagesPads) {
 TEST(Proof, ASettingsPictureWithNoWindowLeavesNoWindowAndStillWritesReportAndMarker) {
     ProofRig p;
     const auto o = p.options("settings");
-    BoardProof proof(o, p.views());
+    BoardProof proof(o, p.views(false));
     proof.scheduleIfRequested(*p.rig.store);
     EXPECT_TRUE(p.rig.store->isShown(AppStore::Sheet::showSetup));
     p.rig.advance(2.5);
@@ -197,18 +218,16 @@ TEST(Proof, ASettingsPictureWithNoWindowLeavesNoWindowAndStillWritesReportAndMar
 
 TEST(Proof, ASettingsPictureIsOfTheSheet) {
     ProofRig p;
-    QWidget main;
-    main.resize(1440, 900);
-    main.show();
-    QDialog sheet(&main, Qt::Sheet);
-    sheet.resize(720, 520);
-    sheet.show();
     const auto o = p.options("settings");
     BoardProof proof(o, p.views());
     proof.scheduleIfRequested(*p.rig.store);
+    QDialog* sheet = p.window->sheet(AppStore::Sheet::showSetup);
+    ASSERT_TRUE(sheet);
     p.rig.advance(2.5);
     const QImage picture(QString::fromStdString(o.picture.string()));
-    EXPECT_EQ(picture.size(), QSize(720, 520));
+    EXPECT_EQ(picture.size(), sheet->size());
+    EXPECT_GE(picture.width(), 600);
+    picture.save("proof-settings.png");
     EXPECT_FALSE(std::filesystem::exists(o.errorFile()));
 }
 

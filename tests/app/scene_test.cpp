@@ -10,11 +10,12 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
-#include "app/PlainShowWindow.h"
 #include "app/QuorvaleApp.h"
+#include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "shell/ShellRoot.h"
 
 namespace qv::test {
 namespace {
@@ -25,12 +26,13 @@ using app::QuorvaleApp;
 class SwitchableServer final : public audiohw::AudioHardware {
 public:
     std::shared_ptr<audiohw::DummyAudioHardware> inner =
-        audiohw::DummyAudioHardware::create({storeTestDevice()}, audiohw::DummyClock::manual);
+        audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
     std::atomic<bool> reachable{false};
 
     void setReachable(bool on) {
         reachable = on;
-        for (const auto& l : listeners) l();
+        for (const auto& l : listeners)
+            l();
     }
     std::string backendName() const override { return "switchable"; }
     bool serverReachable() const override { return reachable; }
@@ -61,14 +63,14 @@ struct SceneRig : GuiApp {
     }
     ~SceneRig() {
         if (scene) scene->store().waitForDraftWrites();
+        scene.reset();
     }
     void start(std::vector<std::string> args = {"quorvales"},
                std::shared_ptr<audiohw::AudioHardware> hardware = nullptr) {
         app::SceneOptions options;
         options.arguments = std::move(args);
-        options.hardware = hardware ? hardware
-                                    : audiohw::DummyAudioHardware::create({storeTestDevice()},
-                                                                          audiohw::DummyClock::manual);
+        options.hardware =
+            hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         options.prompter = prompter;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
@@ -189,9 +191,9 @@ TEST(Quit, WithoutTheStoreTheDelegateLetsTheProgramQuitWithoutAsking) {
 }
 
 TEST(Scene, AWindowRestoredTooSmallTakesTheDefaultSizeAndALargeEnoughOneKeepsItsOwn) {
-    ensureGuiApp();
-    const std::pair<QSize, QSize> cases[] = {{{1000, 700}, {1440, 900}}, {{1200, 760}, {1280, 800}},
-                                             {{1600, 1000}, {1600, 1000}}};
+    guiApp();
+    const std::pair<QSize, QSize> cases[] = {
+        {{1000, 700}, {1440, 900}}, {{1200, 760}, {1280, 800}}, {{1600, 1000}, {1600, 1000}}};
     for (const auto& [restored, expected] : cases) {
         QWidget window;
         window.resize(restored);
@@ -215,19 +217,25 @@ TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
     shot.save("scene-main-window.png");
     const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() - 200);
     EXPECT_LT(middle.lightness(), 80);
-    bool shown = false;
-    for (auto* label : window.findChildren<QLabel*>())
-        shown = shown || label->text() == "Ready for the anthem";
-    EXPECT_TRUE(shown);
+    auto* status = window.findChild<QLabel*>(app::StatusDockStandIn::kStatusLineName);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), "Ready for the anthem");
 
-    // Settings… opens the settings window over it, and closing that lowers the store's flag.
+    // The settings hub shows as a sheet of the main window, and closing it lowers the store's flag.
     r.scene->store().setShown(AppStore::Sheet::showSetup, true);
-    QDialog* settings = window.findChild<QDialog*>();
+    QDialog* settings = window.sheet(AppStore::Sheet::showSetup);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
-    settings->grab().save("scene-settings.png");
+    settings->grab().save("scene-settings-sheet.png");
     settings->reject();
     EXPECT_FALSE(r.scene->store().isShown(AppStore::Sheet::showSetup));
+
+    // The settings scene is a window of its own, there but not shown until it is opened.
+    QWidget& own = r.scene->settingsWindow();
+    EXPECT_TRUE(own.isWindow());
+    EXPECT_FALSE(own.isVisible());
+    EXPECT_EQ(own.windowTitle(), QStringLiteral("Quorvales \u00b7 Settings"));
 }
 
 TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
@@ -249,7 +257,7 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     std::ofstream(bad) << "{ not json";
     broken.start({"quorvales", "--snapshot-quit", bad.string()});
     EXPECT_EQ(broken.scene->store().show().name, "Game Day");
-    EXPECT_EQ(broken.scene->store().statusMessage().rfind("Could not open Broken.quorvale", 0), 0u)
+    EXPECT_EQ(broken.scene->store().statusMessage().rfind("Load failed: ", 0), 0u)
         << broken.scene->store().statusMessage();
 }
 
@@ -268,7 +276,7 @@ TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {
 }
 
 TEST(Scene, TerminationSignalsReachTheEventLoopAndTheProcessLivesOn) {
-    ensureGuiApp();
+    guiApp();
     app::TerminationSignals relay;
     ASSERT_TRUE(relay.installed());
     QSignalSpy spy(&relay, &app::TerminationSignals::received);

@@ -139,7 +139,8 @@ TEST(ViewMenu, CustomizingTheStripTellsHowAndDoneLeavesTheStatusAlone) {
     QMenu* pills = submenu(m.menu("View"), "Mode Strip Pills");
     findCommand(pills, "Customize Strip\u2026")->trigger();
     EXPECT_TRUE(store.modeStripCustomizing());
-    EXPECT_EQ(store.statusMessage(), "Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
+    EXPECT_EQ(store.statusMessage(),
+              "Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
     store.setStatusMessage("Something else");
     QAction* done = findCommand(pills, "Done Customizing Strip");
     ASSERT_TRUE(done);
@@ -178,7 +179,7 @@ TEST(ViewMenu, BothPadKeyItemsShowAndSwitchTheSameSettingAndBoardTogglesAreSaved
 }
 
 TEST(ViewMenu, TheLayoutListHasTheBuiltInsThenSavedLayoutsThenItsCommandsAndMarksTheActiveOne) {
-    MenuRig m({AppStore::Sheet::showLayoutManager});
+    MenuRig m;
     AppStore& store = m.store();
     store.setViewLayouts({});
     store.setActiveFactoryKey(std::nullopt);
@@ -202,8 +203,7 @@ TEST(ViewMenu, TheLayoutListHasTheBuiltInsThenSavedLayoutsThenItsCommandsAndMark
     override.factoryKey = "cues";
     store.setViewLayouts({override, mine});
     store.setActiveFactoryKey(std::string("cues"));
-    EXPECT_EQ(shape(),
-              QStringList({"Pads", "Cues [x]", "Playlist", "Game", "Full", "--", "Halftime"}) + commands);
+    EXPECT_EQ(shape(), QStringList({"Pads", "Cues [x]", "Playlist", "Game", "Full", "--", "Halftime"}) + commands);
     store.setActiveFactoryKey(std::nullopt);
     store.setActiveViewLayoutID(mine.id);
     EXPECT_EQ(shape(), QStringList({"Pads", "Cues", "Playlist", "Game", "Full", "--", "Halftime [x]"}) + commands);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QImage>
 #include <QLayout>
+#include <QMainWindow>
 #include <QPainter>
 #include <QWidget>
 
@@ -33,6 +35,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kTileBackground); }
 };
+
+// A sheet: a dialog modal to the window it belongs to.
+bool isSheet(const QWidget& w) {
+    return w.windowType() == Qt::Sheet ||
+           (qobject_cast<const QDialog*>(&w) && w.parentWidget() && w.windowModality() == Qt::WindowModal);
+}
 
 std::optional<QByteArray> pngOf(const QImage& image) {
     QByteArray bytes;
@@ -95,20 +103,39 @@ void BoardProof::writeReport(const std::filesystem::path& to) {
 }
 
 void BoardProof::captureMainWindow(const std::filesystem::path& to, const std::string& surfaceKind) {
-    if (!store_ || !surfaceKind.empty() || !views_.contentView) {
+    QMainWindow* window = views_.mainWindow ? views_.mainWindow() : nullptr;
+    if (!store_ || !surfaceKind.empty() || !window || !window->centralWidget()) {
         captureWindowCache(to, store_ ? surfaceKind : std::string());
         return;
     }
-    if (auto view = views_.contentView(*store_)) {
-        view->resize(kBoardSize);
-        render(*view, kScale, to);
-    }
+    renderContent(*window, to);
     const SoundPage page = store_->currentPage();
     if (page.buttons.empty() || !views_.padTile) return;
     if (auto tile = views_.padTile(*store_, page.buttons.front(), kTileSize)) {
         TileFrame frame(std::move(tile));
         render(frame, kScale, options_->tilePicture());
     }
+}
+
+void BoardProof::renderContent(QMainWindow& window, const std::filesystem::path& to) {
+    // The content at exactly the picture's size: the window grows or shrinks by the difference for the
+    // picture and then takes its own size back.
+    QWidget& content = *window.centralWidget();
+    const QSize kept = window.size();
+    const QSize minimum = window.minimumSize();
+    window.setMinimumSize(0, 0);
+    window.resize(kept + kBoardSize - content.size());
+    if (QLayout* layout = window.layout()) layout->activate();
+    QCoreApplication::sendPostedEvents();
+    if (content.size() == kBoardSize) {
+        QImage image(kBoardSize * kScale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kScale);
+        image.fill(Qt::transparent);
+        content.render(&image);
+        if (const auto png = pngOf(image)) write(to, png->toStdString());
+    }
+    window.resize(kept);
+    window.setMinimumSize(minimum);
 }
 
 bool BoardProof::render(QWidget& view, double scale, const std::filesystem::path& to) {
@@ -138,7 +165,7 @@ void BoardProof::captureWindowCache(const std::filesystem::path& to, const std::
     QWidget* chosen = nullptr;
     for (QWidget* w : candidates) {
         if (chosen) break;
-        if (preferredSurface == "settings" && w->windowType() == Qt::Sheet) chosen = w;
+        if (preferredSurface == "settings" && isSheet(*w)) chosen = w;
         if (preferredSurface == "patch" && w->windowTitle().contains("Audio Patch", Qt::CaseInsensitive)) chosen = w;
     }
     if (!chosen && QApplication::activeWindow() &&

@@ -23,6 +23,7 @@
 #include "engine/core/EngineClock.h"
 #include "model/SoundButton.h"
 
+class QMainWindow;
 class QWidget;
 
 namespace qv {
@@ -33,8 +34,8 @@ namespace qv::app {
 
 /// The views and hooks the proof draws and calls; the application scene supplies them.
 struct BoardProofViews {
-    /// The main window's root view for the store (laid out at the picture's size off screen).
-    std::function<std::unique_ptr<QWidget>(AppStore&)> contentView;
+    /// The main window, whose content is drawn at the picture's size (and given its size back after).
+    std::function<QMainWindow*()> mainWindow;
     /// A board tile showing the pad at the given size; empty: no tile picture.
     std::function<std::unique_ptr<QWidget>(AppStore&, const SoundButton&, QSize)> padTile;
     /// Opens the audio patch window; empty while there is none.
@@ -71,16 +72,18 @@ public:
 
     /// The report, written atomically.
     void writeReport(const std::filesystem::path& to);
-    /// The board as the main window's root view at kBoardSize (and its first pad as a tile), or a live
-    /// window for the settings and patch surfaces.
+    /// The board as the main window's content at kBoardSize (and the current page's first pad as a
+    /// tile), or a live window for the settings and patch surfaces.
     void captureMainWindow(const std::filesystem::path& to, const std::string& surfaceKind);
-    /// A live window of the application: the preferred surface ("settings": a sheet; "patch": a window
-    /// titled with "Audio Patch"), else the active window, else the largest; each at least 600 × 400.
+    /// A live window of the application: the preferred surface ("settings": a sheet, that is a dialog
+    /// modal to its window; "patch": a window titled with "Audio Patch"), else the active window, else the
+    /// largest; each at least 600 × 400.
     void captureWindowCache(const std::filesystem::path& to, const std::string& preferredSurface);
     /// Renders the view off screen at `scale` and writes it as PNG; false when nothing could be drawn.
     bool render(QWidget& view, double scale, const std::filesystem::path& to);
 
 private:
+    void renderContent(QMainWindow& window, const std::filesystem::path& to);
     void captureStep();
     void finalStep();
     bool write(const std::filesystem::path& to, const std::string& bytes);

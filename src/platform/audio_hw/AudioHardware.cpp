@@ -29,8 +29,7 @@ std::shared_ptr<AudioHardware> createAudioHardware() {
         return dummyBackend.create(nullptr);
     }
     if (!hw->serverReachable())
-        std::fprintf(stderr, "Quorvales: no sound server is reachable (%s); sound starts when one is\n",
-                     note.c_str());
+        std::fprintf(stderr, "Quorvales: no sound server is reachable (%s); sound starts when one is\n", note.c_str());
     return hw;
 }
 

@@ -24,7 +24,8 @@ QMenu* buildFileMenu(const MenuServices& services, QWidget* parent) {
     addPending(menu, QObject::tr("Restore Previous Session"), QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
     menu->addSeparator();
     addSheetCommand(menu, services, QStringLiteral("Recovery Files\u2026"), {}, AppStore::Sheet::showRecoveryBrowser);
-    addCommand(menu, QObject::tr("Save Recovery Snapshot Now"), {}, [store] { store->writeRecoverySnapshot("manual"); });
+    addCommand(menu, QObject::tr("Save Recovery Snapshot Now"), {},
+               [store] { store->writeRecoverySnapshot("manual"); });
 
     // Present only while there are recent projects.
     QAction* recentRule = menu->addSeparator();

@@ -1,5 +1,9 @@
 #include "shell/menus/MenuKit.h"
 
+#include <algorithm>
+
+#include "shell/sheets/ShellSheets.h"
+
 namespace qv::shell {
 
 namespace {
@@ -7,6 +11,12 @@ constexpr const char* kPending = "qvPending";
 const QString kOnMark = QStringLiteral("\u2713  ");
 const QString kOffMark = QStringLiteral("     ");
 } // namespace
+
+bool MenuServices::shows(AppStore::Sheet sheet) const {
+    if (presents) return presents(sheet);
+    const auto& specs = ShellSheets::specs();
+    return std::any_of(specs.begin(), specs.end(), [sheet](const auto& spec) { return spec.sheet == sheet; });
+}
 
 MenuSync::MenuSync(QMenu* menu) : QObject(menu) { connect(menu, &QMenu::aboutToShow, this, &MenuSync::refresh); }
 
@@ -50,8 +60,8 @@ QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& short
     return action;
 }
 
-QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title,
-                         const QKeySequence& shortcut, AppStore::Sheet sheet, std::function<void()> run) {
+QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
+                         AppStore::Sheet sheet, std::function<void()> run) {
     AppStore* store = services.store;
     if (!run) run = [store, sheet] { store->setShown(sheet, true); };
     QAction* action = addCommand(menu, title, shortcut, std::move(run));

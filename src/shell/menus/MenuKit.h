@@ -25,12 +25,12 @@ namespace qv::shell {
 struct MenuServices {
     AppStore* store = nullptr;
     /// Whether a window shows the sheet or panel behind a store flag. A command that only raises a flag
-    /// that nothing shows is disabled.
+    /// that nothing shows is disabled. Empty: the flags the main window's sheets follow.
     std::function<bool(AppStore::Sheet)> presents;
     /// The application's quit path (which asks before quitting with unsaved changes).
     std::function<void()> quit;
 
-    bool shows(AppStore::Sheet sheet) const { return presents && presents(sheet); }
+    bool shows(AppStore::Sheet sheet) const;
 };
 
 /// Refreshes the items of one menu from the store: on the store signals it watches (at once, so a menu
@@ -70,8 +70,8 @@ QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& short
 QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& shortcut = {});
 /// A command that opens a sheet or panel: `run`, or else raising the sheet's flag. Enabled while a window
 /// shows that sheet; pending while none does.
-QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title,
-                         const QKeySequence& shortcut, AppStore::Sheet sheet, std::function<void()> run = {});
+QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
+                         AppStore::Sheet sheet, std::function<void()> run = {});
 /// An item that shows an on/off value in its title (checkLabel) and, chosen, calls `set` with the
 /// inverse of the value it shows; without `set` it is pending. `sync` refreshes the value.
 QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,

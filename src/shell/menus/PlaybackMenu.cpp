@@ -23,10 +23,13 @@ void resetPage(AppStore& store) {
 QMenu* buildPlaybackMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("&Playback"), parent);
-    addPending(menu, QObject::tr("Stop All"));
-    addPending(menu, QObject::tr("Pause"));
-    addPending(menu, QObject::tr("Next / Skip"));
-    addPending(menu, QObject::tr("Fade Out"));
+    addCommand(menu, QObject::tr("Stop All"), {}, [store] {
+        store->stopAllSounds(false);
+        store->setStatusMessage("Stop All");
+    });
+    addCommand(menu, QObject::tr("Pause"), {}, [store] { store->toggleFlag("Pause"); });
+    addCommand(menu, QObject::tr("Next / Skip"), {}, [store] { store->playlistSkip(); });
+    addCommand(menu, QObject::tr("Fade Out"), {}, [store] { store->toggleFlag("Fade Out"); });
     menu->addSeparator();
     addCommand(menu, QObject::tr("Reset Page"), {}, [store] { resetPage(*store); });
     return menu;

@@ -17,8 +17,8 @@ QMenu* buildToolsMenu(const MenuServices& services, QWidget* parent) {
         store->setEditingButton(pad);
         store->setShown(AppStore::Sheet::showAEM, true);
     });
-    addSheetCommand(menu, services, QStringLiteral("Audio Recorder\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
-                    AppStore::Sheet::showSystemAudioRecorder, [store] {
+    addSheetCommand(menu, services, QStringLiteral("Audio Recorder\u2026"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+R")), AppStore::Sheet::showSystemAudioRecorder, [store] {
                         store->setShown(AppStore::Sheet::showSystemAudioRecorder, true);
                         store->setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
                     });

@@ -49,8 +49,9 @@ void addChromeToggles(QMenu* menu, MenuSync& sync, AppStore* store, const std::v
                 chrome.*flag = on;
                 store->setViewChrome(std::move(chrome));
             };
-        addToggle(menu, sync, QString::fromUtf8(item.label), [store, flag = item.flag] { return store->viewChrome().*flag; },
-                  std::move(set));
+        addToggle(
+            menu, sync, QString::fromUtf8(item.label), [store, flag = item.flag] { return store->viewChrome().*flag; },
+            std::move(set));
     }
 }
 
@@ -112,25 +113,30 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
 }
 
 void addBoardPadToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
-    addToggle(menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
-              [store](bool on) { store->setPadKeyCommandsEnabled(on); });
-    addToggle(menu, sync, QObject::tr("Show Subtitle"), [store] { return store->boardShowSubtitle(); },
-              [store](bool on) { store->setBoardShowSubtitle(on); });
-    addToggle(menu, sync, QObject::tr("Show Duration"), [store] { return store->boardShowDuration(); },
-              [store](bool on) { store->setBoardShowDuration(on); });
-    addToggle(menu, sync, QObject::tr("Show Hotkey Badge"), [store] { return store->boardShowHotkey(); },
-              [store](bool on) { store->setBoardShowHotkey(on); });
-    addToggle(menu, sync, QObject::tr("Show Dash on Empty Pads"), [store] { return store->boardShowEmptyTitles(); },
-              [store](bool on) { store->setBoardShowEmptyTitles(on); });
+    addToggle(
+        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
+        [store](bool on) { store->setPadKeyCommandsEnabled(on); });
+    addToggle(
+        menu, sync, QObject::tr("Show Subtitle"), [store] { return store->boardShowSubtitle(); },
+        [store](bool on) { store->setBoardShowSubtitle(on); });
+    addToggle(
+        menu, sync, QObject::tr("Show Duration"), [store] { return store->boardShowDuration(); },
+        [store](bool on) { store->setBoardShowDuration(on); });
+    addToggle(
+        menu, sync, QObject::tr("Show Hotkey Badge"), [store] { return store->boardShowHotkey(); },
+        [store](bool on) { store->setBoardShowHotkey(on); });
+    addToggle(
+        menu, sync, QObject::tr("Show Dash on Empty Pads"), [store] { return store->boardShowEmptyTitles(); },
+        [store](bool on) { store->setBoardShowEmptyTitles(on); });
 }
 
 void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
     using Column = bool StackListColumns::*;
     const std::pair<const char*, Column> columns[] = {
-        {"Cue Number", &StackListColumns::number}, {"Pre-wait", &StackListColumns::pre},
-        {"Duration", &StackListColumns::dur},      {"Post-wait", &StackListColumns::post},
+        {"Cue Number", &StackListColumns::number},  {"Pre-wait", &StackListColumns::pre},
+        {"Duration", &StackListColumns::dur},       {"Post-wait", &StackListColumns::post},
         {"Continue Mode", &StackListColumns::cont}, {"Hotkey", &StackListColumns::key},
-        {"Flag Icon", &StackListColumns::flags},   {"Notes Icon", &StackListColumns::notesIcon},
+        {"Flag Icon", &StackListColumns::flags},    {"Notes Icon", &StackListColumns::notesIcon},
     };
     // Pending until the columns are saved by the store.
     for (const auto& [label, column] : columns)
@@ -194,8 +200,9 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     addPillCommands(menu->addMenu(QObject::tr("Mode Strip Pills")), sync, store);
     menu->addSeparator();
-    addToggle(menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
-              [store](bool on) { store->setPadKeyCommandsEnabled(on); });
+    addToggle(
+        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
+        [store](bool on) { store->setPadKeyCommandsEnabled(on); });
     addBoardPadToggles(menu->addMenu(QObject::tr("Board Pads")), sync, store);
     addColumnToggles(menu->addMenu(QObject::tr("Stacks List Columns")), sync, store);
     menu->addSeparator();
