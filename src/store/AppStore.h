@@ -942,6 +942,7 @@ private:
     std::optional<std::filesystem::path> lastRecoveryFile_;
     /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
     std::shared_ptr<const ShowSet> lastSnapshotShow_;
+    bool draftFailing_ = false; // the last working-draft write failed
     float masterVolume_ = kStartMasterVolume;
     QObject* application_ = nullptr;
     bool terminated_ = false;
