@@ -122,11 +122,23 @@ void AudioEngine::applyMaster() {
 }
 
 void AudioEngine::startQuiet(audio::AudioGraphEngine& engine) {
+    // A graph that has never had a device (no sound server at start-up) meets its first one at the rate
+    // the engine's buffers are made for, not the device's own: players do not convert rates.
+    if (stereoFormat_ && hardware_ && !engine.outputNode()->device())
+        if (const auto device = hardware_->defaultOutputDevice())
+            setDeviceSampleRate(stereoFormat_->sampleRate(), *device);
+    audiohw::Status& last = lastStartFailure_[&engine == monitor_.get() ? 1 : 0];
     engine.prepare();
-    const audiohw::Status status = engine.start();
-    if (status == audiohw::kOk) return;
-    std::cout << "Quorvales engine start failed: " << audio::AudioGraphEngine::describeStatus(status) << std::endl;
-    engine.start();
+    audiohw::Status status = engine.start();
+    if (status == audiohw::kOk) {
+        last = audiohw::kOk;
+        return;
+    }
+    if (status != last)
+        std::cout << "Quorvales engine start failed: " << audio::AudioGraphEngine::describeStatus(status) << std::endl;
+    last = status;
+    status = engine.start();
+    if (status == audiohw::kOk) last = audiohw::kOk;
 }
 
 void AudioEngine::buildPool(Pool& pool, audio::AudioGraphEngine& engine, const std::shared_ptr<audio::MixerNode>& bus,

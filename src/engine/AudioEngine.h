@@ -210,7 +210,9 @@ public:
     void setMasterVolume(float volume);
     /// Bus mixers' output volume: master x bus gain.
     void applyMaster();
-    /// Prepares and starts one graph; on failure prints "Quorvales engine start failed: ..." and retries once.
+    /// Prepares and starts one graph; on failure prints "Quorvales engine start failed: ..." and retries
+    /// once. The same failure again (no sound server yet, retried by every housekeeping pass) is not
+    /// printed again until the graph has started.
     void startQuiet(audio::AudioGraphEngine& engine);
     /// Appends poolSize new slots wired on `engine` to `bus` in `format`, prepared as a new pool is.
     void buildPool(Pool& pool, audio::AudioGraphEngine& engine, const std::shared_ptr<audio::MixerNode>& bus,
@@ -556,6 +558,7 @@ private:
     std::uint64_t streamUnderruns_[2] = {0, 0}; // house, monitor
     std::uint64_t deviceUnderruns_[2] = {0, 0};
     std::uint64_t deviceUnderrunsSeen_[2] = {0, 0};
+    audiohw::Status lastStartFailure_[2] = {audiohw::kOk, audiohw::kOk}; // house, monitor
 
     std::shared_ptr<audiohw::AudioHardware> hardware_;
     std::shared_ptr<engine::EngineClock> clock_;

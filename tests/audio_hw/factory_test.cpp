@@ -45,7 +45,9 @@ TEST(AudioHardwareFactory, DummyOnRequest) {
     EXPECT_EQ(hw->deviceInfo(*hw->defaultOutputDevice())->outputChannels, 2);
 }
 
-TEST(AudioHardwareFactory, FallsBackToDummyWithOneLineWhenNoServerAnswers) {
+// Without a sound server the application must still start: the pulse backend comes up empty, says so
+// in one line, and keeps looking for a server (tests/pulse checks that one starting later is found).
+TEST(AudioHardwareFactory, PulseWithoutAServerStartsEmptyWithOneLine) {
     ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/qv-no-server");
     for (const char* choice : {static_cast<const char*>(nullptr), "pulse"}) {
         ScopedEnv backend("QUORVALES_AUDIO_BACKEND", choice);
@@ -53,8 +55,11 @@ TEST(AudioHardwareFactory, FallsBackToDummyWithOneLineWhenNoServerAnswers) {
         auto hw = createAudioHardware();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(hw);
-        EXPECT_EQ(hw->backendName(), "dummy");
-        EXPECT_NE(err.find("using the dummy audio backend"), std::string::npos) << err;
+        EXPECT_EQ(hw->backendName(), "pulse");
+        EXPECT_FALSE(hw->serverReachable());
+        EXPECT_TRUE(hw->devices().empty());
+        EXPECT_FALSE(hw->defaultOutputDevice());
+        EXPECT_NE(err.find("no sound server is reachable"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }

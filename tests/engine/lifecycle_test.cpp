@@ -166,6 +166,46 @@ TEST(EngineLifecycle, DestroyingTheEngineWithTimersPendingIsClean) {
     EXPECT_EQ(rig.clock->pendingCount(), 0);
 }
 
+// No sound server at start-up: the graphs have nothing to play on. Housekeeping keeps trying without
+// telling the same failure again and again; the first device to appear (a server coming up) is met at the
+// rate the engine's buffers are made for, and a pad sounds on it.
+TEST(EngineLifecycle, AGraphWithoutADeviceStartsOnTheFirstOneToAppearAtTheEngineRate) {
+    TempFolder dir;
+    testing::internal::CaptureStdout();
+    EngineRig rig(std::vector<audiohw::DummyDeviceConfig>{});
+    unity(*rig.engine);
+    rig.advance(1.0); // five housekeeping passes
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(rig.engine->broadcast().isRunning());
+    std::size_t lines = 0;
+    for (std::size_t at = told.find("engine start failed"); at != std::string::npos;
+         at = told.find("engine start failed", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << told; // once per graph
+    const double engineRate = rig.engine->stereoFormat().sampleRate();
+
+    auto config = engineTestDevice();
+    config.sampleRate = engineRate == 44100 ? 48000 : 44100; // a device of another rate
+    const auto device = rig.hardware->addDevice(config);
+    ASSERT_TRUE(device);
+    ASSERT_EQ(rig.hardware->setDefaultOutputDevice(*device), audiohw::kOk); // as a server announces its own
+    rig.device = *device;
+    rig.advance(0.21); // one housekeeping pass
+    ASSERT_TRUE(rig.engine->broadcast().isRunning());
+    EXPECT_TRUE(rig.engine->monitor().isRunning());
+    EXPECT_DOUBLE_EQ(rig.engine->broadcast().sampleRate(), engineRate);
+    EXPECT_DOUBLE_EQ(rig.hardware->deviceInfo(*device)->nominalSampleRate, engineRate);
+
+    const std::string path = fixture(dir, "tone.wav");
+    writeWav(path, constant(0.5f, std::size_t(engineRate) / 10), int(engineRate));
+    const auto b = pad(path);
+    rig.hardware->clearCapture();
+    rig.engine->play(b, false);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->isButtonPlaying(b.id); }));
+    rig.advance(0.05);
+    EXPECT_FLOAT_EQ(peakOf(rig.channel(0)), 0.5f);
+}
+
 } // namespace
 } // namespace qv::test
 

@@ -45,6 +45,10 @@ public:
         pid_ = 0;
     }
     const std::string& address() const { return address_; }
+    /// The address the server will listen on once started (the script's own layout for a short folder).
+    std::string plannedAddress() const {
+        return "unix:" + dir_ + (kind() == "pipewire" ? "/runtime/pulse/native" : "/runtime/native");
+    }
 
 private:
     static std::string kind() {
@@ -351,4 +355,44 @@ TEST(PulseServerLoss, DevicesGoDeadWithTheServerAndComeBackWithIt) {
         });
         return allAlive && findUid(*hw, "qv_test_8ch") && hw->defaultOutputDevice() == findUid(*hw, "qv_test_stereo");
     })) << "the device list did not come back with the server";
+}
+
+// The application started while no sound server ran: the hardware comes up empty, keeps looking, and
+// once a server starts its devices appear and a stream plays on them.
+TEST(PulseServerLoss, HardwareMadeBeforeAnyServerFindsOneStartedLaterAndPlaysOnIt) {
+    OwnServer server;
+    const std::string shared = getenv("PULSE_SERVER") ?: "";
+    setenv("PULSE_SERVER", server.plannedAddress().c_str(), 1);
+    std::string notice;
+    auto hw = PulseAudioHardware::createWaitingForServer(&notice);
+    ASSERT_TRUE(hw) << notice;
+    EXPECT_FALSE(hw->serverReachable());
+    EXPECT_TRUE(hw->devices().empty());
+    EXPECT_FALSE(notice.empty());
+    ListenerProbe wait(*hw);
+
+    ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
+    ASSERT_EQ(server.address(), server.plannedAddress());
+    EXPECT_TRUE(wait.waitUntil([&] {
+        return hw->serverReachable() && findUid(*hw, "qv_test_stereo") &&
+               hw->defaultOutputDevice() == findUid(*hw, "qv_test_stereo");
+    })) << "the server that came up was not found";
+    EXPECT_GT(wait.calls(), 0);
+
+    const auto stereo = findUid(*hw, "qv_test_stereo");
+    ASSERT_TRUE(stereo);
+    const auto layout = hw->sinkChannelMap(*stereo);
+    ASSERT_TRUE(layout);
+    MonitorRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.start("qv_test_stereo.monitor", *layout, 48000, &error)) << error;
+    ToneSource tone({{1000, 0.5}, {1000, 0.5}});
+    auto stream = hw->openOutput(tone, *stereo, 2);
+    ASSERT_EQ(stream->start(), kOk);
+    const auto onset = recorder.waitForSound(0, kSettle + kMeasured, kRecordTimeout);
+    stream->stop();
+    const auto data = recorder.finish();
+    setenv("PULSE_SERVER", shared.c_str(), 1);
+    ASSERT_TRUE(onset) << "nothing was heard on the server that came up";
+    EXPECT_NEAR(toneLevel(data[0], *onset + kSettle, kMeasured, 1000), 0.5, 0.01);
 }

@@ -21,13 +21,16 @@ std::shared_ptr<AudioHardware> createAudioHardware() {
                      std::string(wanted).c_str());
         chosen = &pulseBackend;
     }
-    std::string reason;
-    if (chosen->available(&reason)) {
-        if (auto hw = chosen->create(&reason)) return hw;
+    std::string note;
+    auto hw = chosen->create(&note);
+    if (!hw) {
+        std::fprintf(stderr, "Quorvales: the %s audio backend cannot run (%s); using the dummy audio backend\n",
+                     chosen->name, note.c_str());
+        return dummyBackend.create(nullptr);
     }
-    std::fprintf(stderr, "Quorvales: the %s audio backend is unavailable (%s); using the dummy audio backend\n",
-                 chosen->name, reason.c_str());
-    return dummyBackend.create(nullptr);
+    if (!hw->serverReachable())
+        std::fprintf(stderr, "Quorvales: no sound server is reachable (%s); sound starts when one is\n", note.c_str());
+    return hw;
 }
 
 } // namespace qv::audiohw

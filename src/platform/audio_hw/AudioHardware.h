@@ -115,6 +115,10 @@ public:
 
     /// Any thread. "pulse" or "dummy".
     virtual std::string backendName() const = 0;
+    /// Any thread. False while the sound server cannot be reached (pulse: not running, refusing, or gone
+    /// away); the backend keeps trying, and the server's devices appear, with a device-list notification,
+    /// once it answers. Backends without a server: always true.
+    virtual bool serverReachable() const { return true; }
 
     /// Any thread. Every device the backend knows, outputs and inputs, in the server's order.
     virtual std::vector<DeviceId> devices() = 0;
@@ -144,8 +148,11 @@ public:
 };
 
 /// Main thread. The backend chosen by QUORVALES_AUDIO_BACKEND ("pulse" or "dummy"; default pulse).
-/// When no sound server answers within a short timeout it prints one line on stderr and returns the
-/// dummy backend (real-time clock, its standard virtual devices). Never null.
+/// pulse without a sound server (none running, or none answering within the connect timeout) is
+/// returned all the same, with one line on stderr: it has no devices until a server answers, then they
+/// appear (serverReachable() tells). Only a backend that cannot run at all (libpulse broken) gives way,
+/// with one line on stderr, to the dummy backend (real-time clock, its standard virtual devices).
+/// Never null.
 std::shared_ptr<AudioHardware> createAudioHardware();
 
 } // namespace qv::audiohw

@@ -1,16 +1,14 @@
 #pragma once
-// A backend as the factory sees it: its name, whether it can run here, and how to make one.
+// A backend as the factory sees it: its name and how to make one.
 #include "platform/audio_hw/AudioHardware.h"
 
 namespace qv::audiohw {
 
 struct BackendDescriptor {
     const char* name;
-    /// Main thread. Whether the backend can run on this machine now (pulse: a server answers within
-    /// the connect timeout); when not, `reason` says why.
-    bool (*available)(std::string* reason);
-    /// Main thread. A ready backend, or null with `reason` when it could not start after all.
-    std::shared_ptr<AudioHardware> (*create)(std::string* reason);
+    /// Main thread. The backend, or null with `note` saying why it cannot run here. A backend that
+    /// runs but lacks something for now (pulse: no sound server yet) says so in `note` too.
+    std::shared_ptr<AudioHardware> (*create)(std::string* note);
 };
 
 } // namespace qv::audiohw

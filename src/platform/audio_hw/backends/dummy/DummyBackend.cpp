@@ -6,7 +6,6 @@ namespace qv::audiohw {
 
 const BackendDescriptor dummyBackend{
     "dummy",
-    [](std::string*) { return true; },
     [](std::string*) -> std::shared_ptr<AudioHardware> {
         return DummyAudioHardware::create(DummyAudioHardware::standardDevices(), DummyClock::realtime);
     },

@@ -8,7 +8,13 @@ namespace qv::audiohw {
 
 std::shared_ptr<PulseAudioHardware> PulseAudioHardware::create(std::string* reason) {
     std::shared_ptr<PulseAudioHardware> hw(new PulseAudioHardware());
-    if (!hw->start(reason)) return nullptr;
+    if (!hw->start(reason, false)) return nullptr;
+    return hw;
+}
+
+std::shared_ptr<PulseAudioHardware> PulseAudioHardware::createWaitingForServer(std::string* notice) {
+    std::shared_ptr<PulseAudioHardware> hw(new PulseAudioHardware());
+    if (!hw->start(notice, true)) return nullptr;
     return hw;
 }
 
@@ -17,17 +23,28 @@ PulseAudioHardware::~PulseAudioHardware() {
     connection_.close();
 }
 
-bool PulseAudioHardware::start(std::string* reason) {
-    if (!connection_.open("Quorvales", reason, [this](pa_context_state_t s) { serverStateChanged(s); })) return false;
+bool PulseAudioHardware::start(std::string* reason, bool waitForServer) {
+    const auto onState = [this](pa_context_state_t s) { serverStateChanged(s); };
+    bool connected = false;
+    if (waitForServer) {
+        if (!connection_.openWaiting("Quorvales", onState, &connected, reason)) return false;
+    } else {
+        if (!connection_.open("Quorvales", reason, onState)) return false;
+        connected = true;
+    }
     connection_.lock();
     bool ok = true;
-    for (pa_operation* op : requestDeviceList())
-        ok = connection_.sync(op) && ok;
-    listReady_ = ok;
-    if (!ok && reason) *reason = "the server did not answer the device list";
+    if (connected) {
+        for (pa_operation* op : requestDeviceList())
+            ok = connection_.sync(op) && ok;
+        if (!ok && reason) *reason = "the server did not answer the device list";
+    }
+    // Waiting for a server, whatever the list holds now is completed by later events, which notify.
+    listReady_ = ok || waitForServer;
+    reachable_ = connected;
     connection_.unlock();
-    if (!ok) connection_.close();
-    return ok;
+    if (!ok && !waitForServer) connection_.close();
+    return ok || waitForServer;
 }
 
 // Subscribes before listing, so nothing that happens in between is missed (a device seen twice is
@@ -52,11 +69,15 @@ void PulseAudioHardware::changed(bool didChange) {
 // on their own connections and stay stopped until started again.
 void PulseAudioHardware::serverStateChanged(pa_context_state_t state) {
     if (state == PA_CONTEXT_READY) {
+        reachable_ = true;
+        // Before the first list is in, start() reads it itself.
+        if (!listReady_) return;
         for (pa_operation* op : requestDeviceList())
             if (op) pa_operation_unref(op);
         return;
     }
     if (PA_CONTEXT_IS_GOOD(state) || retryPending_) return;
+    reachable_ = false;
     changed(markAllDead());
     retryPending_ = true;
     connection_.after(kReconnectInterval, [this] {

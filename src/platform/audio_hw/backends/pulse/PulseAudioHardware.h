@@ -14,6 +14,7 @@
 #include "platform/audio_hw/backends/pulse/PulseConnection.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 
 namespace qv::audiohw {
@@ -25,9 +26,15 @@ public:
 
     /// Main thread. Connects and reads the device list; null with a reason when no server answers.
     static std::shared_ptr<PulseAudioHardware> create(std::string* reason);
+    /// Main thread. Like create, but without a server (none running, refusing, or not answering within
+    /// the connect timeout) it starts with no devices, says why in `notice`, and keeps trying every
+    /// kReconnectInterval: the devices appear, with a device-list notification, when a server does.
+    /// Null (with the reason) only when libpulse itself cannot start.
+    static std::shared_ptr<PulseAudioHardware> createWaitingForServer(std::string* notice);
     ~PulseAudioHardware() override;
 
     std::string backendName() const override { return "pulse"; }
+    bool serverReachable() const override { return reachable_.load(); }
     Status setNominalSampleRate(DeviceId id, double rate) override;
     Status setBufferFrameSize(DeviceId id, std::uint32_t frames) override;
 
@@ -37,7 +44,7 @@ public:
 private:
     std::unique_ptr<OutputStream> makeStream(RenderSource& source, DeviceId device, int engineChannels) override;
     PulseAudioHardware() = default;
-    bool start(std::string* reason);
+    bool start(std::string* reason, bool waitForServer);
     std::array<pa_operation*, 4> requestDeviceList(); // loop lock held
 
     // Loop thread, lock held.
@@ -59,6 +66,7 @@ private:
     PulseConnection connection_;
     bool listReady_ = false;    // loop thread, lock held: the initial list is in; notify from now on
     bool retryPending_ = false; // loop thread, lock held: a reconnection is scheduled
+    std::atomic<bool> reachable_{false};
 
     std::mutex prefsMutex_;
     std::map<std::string, Preferences> preferences_; // by uid, so a re-plugged device keeps them

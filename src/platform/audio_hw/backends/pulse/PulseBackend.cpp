@@ -6,11 +6,12 @@ namespace qv::audiohw {
 
 const BackendDescriptor pulseBackend{
     "pulse",
-    [](std::string* reason) {
-        PulseConnection probe;
-        return probe.open("Quorvales", reason);
+    [](std::string* note) -> std::shared_ptr<AudioHardware> {
+        std::string why;
+        auto hw = PulseAudioHardware::createWaitingForServer(&why);
+        if (note && (!hw || !hw->serverReachable())) *note = why;
+        return hw;
     },
-    [](std::string* reason) -> std::shared_ptr<AudioHardware> { return PulseAudioHardware::create(reason); },
 };
 
 } // namespace qv::audiohw

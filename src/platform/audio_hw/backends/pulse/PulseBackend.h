@@ -3,7 +3,7 @@
 
 namespace qv::audiohw {
 
-/// "pulse": available when a PulseAudio (or PipeWire) server answers within the connect timeout.
+/// "pulse": a PulseAudio (or PipeWire) server; made also while no server answers, waiting for one.
 extern const BackendDescriptor pulseBackend;
 
 } // namespace qv::audiohw

@@ -21,18 +21,15 @@ void PulseConnection::contextStateChanged(pa_context* c, void* userdata) {
     self->signal();
 }
 
-bool PulseConnection::open(const char* clientName, std::string* error,
-                           std::function<void(pa_context_state_t)> onState) {
-    close();
+bool PulseConnection::startLoop(std::string* error, bool* connecting) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) {
         if (error) *error = "could not create the libpulse main loop";
         return false;
     }
-    clientName_ = clientName;
-    server_.clear();
-    if (!newContext()) {
-        if (error) *error = context_ ? contextError(context_) : "could not create the libpulse context";
+    *connecting = newContext();
+    if (!context_) {
+        if (error) *error = "could not create the libpulse context";
         close();
         return false;
     }
@@ -41,13 +38,32 @@ bool PulseConnection::open(const char* clientName, std::string* error,
         close();
         return false;
     }
-    lock();
-    const bool settled = waitUntil(
+    return true;
+}
+
+bool PulseConnection::waitSettled() {
+    return waitUntil(
         [this] {
             const auto s = pa_context_get_state(context_);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         },
         kConnectTimeout);
+}
+
+bool PulseConnection::open(const char* clientName, std::string* error,
+                           std::function<void(pa_context_state_t)> onState) {
+    close();
+    clientName_ = clientName;
+    server_.clear();
+    bool connecting = false;
+    if (!startLoop(error, &connecting)) return false;
+    if (!connecting) {
+        if (error) *error = contextError(context_);
+        close();
+        return false;
+    }
+    lock();
+    const bool settled = waitSettled();
     const bool ok = ready();
     if (!ok && error)
         *error =
@@ -59,6 +75,30 @@ bool PulseConnection::open(const char* clientName, std::string* error,
     unlock();
     if (!ok) close();
     return ok;
+}
+
+bool PulseConnection::openWaiting(const char* clientName, std::function<void(pa_context_state_t)> onState,
+                                  bool* isReady, std::string* why) {
+    close();
+    clientName_ = clientName;
+    server_.clear(); // reconnects look the server up afresh, as a first connect does
+    onState_ = std::move(onState);
+    bool connecting = false;
+    if (!startLoop(why, &connecting)) return false;
+    lock();
+    if (!connecting) {
+        if (why) *why = contextError(context_);
+        // The hook learns of the failure as it would of a later one, and retries.
+        if (onState_) onState_(PA_CONTEXT_FAILED);
+    } else {
+        const bool settled = waitSettled();
+        if (!ready() && why)
+            *why = settled ? contextError(context_)
+                           : "no answer within " + std::to_string(kConnectTimeout.count()) + " ms";
+    }
+    *isReady = ready();
+    unlock();
+    return true;
 }
 
 // Creates the context and starts connecting it; false when the connect call failed at once (the

@@ -26,6 +26,12 @@ public:
     /// autospawn). False with a reason when the server refuses or does not answer in time.
     /// `onState` (optional) runs on the loop thread, lock held, on every later context state change.
     bool open(const char* clientName, std::string* error, std::function<void(pa_context_state_t)> onState = {});
+    /// Main thread, lock not held. Like open, but a server that is not there, refuses or is slow leaves
+    /// the connection open and `onState` (installed before connecting) sees every state from the first,
+    /// failures included, so it can reconnect later. `ready` tells whether the server accepted us within
+    /// the connect timeout; false (closed, with a reason) only when libpulse itself cannot start.
+    bool openWaiting(const char* clientName, std::function<void(pa_context_state_t)> onState, bool* ready,
+                     std::string* why);
     /// Main thread, lock not held. Disconnects and stops the loop thread; no callback runs afterwards.
     void close();
     /// Lock held. True while the context is connected.
@@ -64,6 +70,12 @@ public:
 private:
     static void contextStateChanged(pa_context* c, void* self);
     bool newContext();
+    /// Creates the loop and connects; false (closed) when the loop or the context cannot be made.
+    /// `connecting` is false when the connect call failed at once.
+    bool startLoop(std::string* error, bool* connecting);
+    /// Lock held. Waits until the context is ready or has failed, up to the connect timeout; false when
+    /// no answer came in time.
+    bool waitSettled();
 
     std::string clientName_;
     std::string server_; // the one open() reached, kept for reconnecting

@@ -1,0 +1,28 @@
+#include "app/AppDelegate.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include "app/ShowFileCalls.h"
+
+namespace qv::app {
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (AppStore* s = store.data()) s->prefetchCurrentPage();
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+    // A dialog or panel running modally is ended first (hidden if it will not end), so the question
+    // stands on its own.
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        if (modal->isVisible()) modal->hide();
+    }
+    if (AppStore* s = store.data()) s->setShown(AppStore::Sheet::showSaveProject, false);
+    AppStore* s = store.data();
+    return s ? confirmSaveBeforeQuit(*s) : true;
+}
+
+} // namespace qv::app

@@ -1,0 +1,108 @@
+#include "app/QtStorePrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace qv::app {
+
+namespace {
+
+QStringList nameFilters(const StoreFilePanel& panel) {
+    if (panel.extensions.empty()) return {};
+    QStringList patterns;
+    for (const auto& ext : panel.extensions)
+        patterns << "*." + QString::fromStdString(ext);
+    return {QObject::tr("Accepted files (%1)").arg(patterns.join(' ')), QObject::tr("All files (*)")};
+}
+
+QString qs(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+} // namespace
+
+QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+
+int QtStorePrompter::alert(const StoreAlert& a) {
+    QMessageBox box(parent());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setText(QString::fromStdString(a.title));
+    box.setInformativeText(QString::fromStdString(a.message));
+    switch (a.style) {
+    case StoreAlert::Style::informational: box.setIcon(QMessageBox::Information); break;
+    case StoreAlert::Style::warning: box.setIcon(QMessageBox::Warning); break;
+    case StoreAlert::Style::critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    const int count = a.buttons.empty() ? 1 : int(a.buttons.size());
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < count; ++i) {
+        const QString text = a.buttons.empty() ? QObject::tr("OK") : QString::fromStdString(a.buttons[std::size_t(i)]);
+        // The first button acts, the last one (when there are several) backs out: Escape and closing the
+        // box choose it.
+        const auto role = i == 0 ? QMessageBox::AcceptRole
+                                 : (i == count - 1 ? QMessageBox::RejectRole : QMessageBox::DestructiveRole);
+        buttons.push_back(box.addButton(text, role));
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    for (int i = 0; i < count; ++i)
+        if (box.clickedButton() == buttons[std::size_t(i)]) return i;
+    return count - 1;
+}
+
+std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {
+    QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
+    QString chosenFolder;
+    if (panel.allowFolders) {
+        // Qt's dialogs pick files or folders, not both: the widget dialog gets a button that takes the
+        // folder it shows.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* takeFolder = new QPushButton(QObject::tr("Choose This Folder"), &dialog);
+        QObject::connect(takeFolder, &QPushButton::clicked, &dialog, [&] {
+            chosenFolder = dialog.directory().absolutePath();
+            // The dialog closes as accepted; its own accept() would insist on a file.
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(takeFolder, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!chosenFolder.isEmpty()) return std::filesystem::path(chosenFolder.toStdString());
+    const auto files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return std::filesystem::path(files.first().toStdString());
+}
+
+std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePanel& panel) {
+    QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!panel.extensions.empty()) dialog.setDefaultSuffix(QString::fromStdString(panel.extensions.front()));
+    if (!panel.suggestedName.empty()) dialog.selectFile(QString::fromStdString(panel.suggestedName));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const auto files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return std::filesystem::path(files.first().toStdString());
+}
+
+void QtStorePrompter::reveal(const std::filesystem::path& path) {
+    // A file is shown by opening its folder; the desktop decides which file manager that is.
+    std::error_code ec;
+    const auto folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+    const QUrl url = QUrl::fromLocalFile(qs(folder));
+    if (openUrl)
+        openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace qv::app

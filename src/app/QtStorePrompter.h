@@ -1,0 +1,32 @@
+#pragma once
+// The store's questions and file panels as Qt dialogs: message boxes for alerts, file dialogs for the
+// open and save panels, the desktop's file manager for reveal. Each call is modal over the window given
+// by `parentWindow` (the main window once it exists).
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "store/core/StorePrompter.h"
+
+namespace qv::app {
+
+class QtStorePrompter final : public StorePrompter {
+public:
+    /// The window dialogs are modal over; none: the application's active window.
+    void setParentWindow(QWidget* window) { parent_ = window; }
+
+    int alert(const StoreAlert& alert) override;
+    std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) override;
+    std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) override;
+    void reveal(const std::filesystem::path& path) override;
+
+    /// Opens a URL on the desktop (tests replace it so nothing is launched).
+    std::function<bool(const QUrl&)> openUrl;
+
+private:
+    QWidget* parent() const;
+    QPointer<QWidget> parent_;
+};
+
+} // namespace qv::app

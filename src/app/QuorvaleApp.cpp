@@ -1,0 +1,244 @@
+#include "app/QuorvaleApp.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+#include "app/QtStorePrompter.h"
+#include "app/SettingsWindow.h"
+#include "app/ShowFileCalls.h"
+#include "app/StatusDockStandIn.h"
+#include "app/TerminationSignals.h"
+#include "app/proof/BoardProof.h"
+#include "engine/devices/DeviceNoteRelay.h"
+#include "platform/audio_hw/AudioHardware.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/JsonFileSettingsStore.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/ShellRoot.h"
+#include "shell/menus/MenuBar.h"
+#include "shell/theme/QVFonts.h"
+#include "store/AppStore.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr QSize kSmallestKeptWindow{1100, 720};
+
+// The options of the board proof, each with the value that follows it.
+bool takesValue(const std::string& arg) {
+    return arg == "--snapshot" || arg == "--report" || arg == "--snapshot-surface";
+}
+
+} // namespace
+
+QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+QuorvaleApp::~QuorvaleApp() {
+    serverNewsLink_.reset();
+    // The windows go before the store they read.
+    if (window_) window_->removeEventFilter(this);
+    settings_.reset();
+    window_.reset();
+    delete proof_;
+    store_.reset();
+}
+
+bool QuorvaleApp::start() {
+    QApplication::setApplicationName("Quorvales");
+    QApplication::setApplicationDisplayName("Quorvales");
+    QApplication::setOrganizationName("Quorvales");
+    QApplication::setApplicationVersion(QV_VERSION);
+    // The main window's close asks before quitting; no other window ends the application.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    proofOptions_ = ProofOptions::fromArguments(options_.arguments);
+    if (proofOptions_) {
+        if (const auto why = proofOptions_->unwritableOutput()) {
+            std::fprintf(stderr, "Quorvales board proof: cannot write %s\n", why->c_str());
+            if (proofOptions_->quitWhenDone) {
+                exitStatus_ = kCannotWriteStatus;
+                return false;
+            }
+            proofOptions_.reset(); // the program runs on without it
+        }
+    }
+
+    if (options_.standardFolders) {
+        // The per-user folders sit beside the legacy product's, directly under the desktop's data and
+        // documents folders, so its folders can be taken over.
+        QuorvalePaths::setBaseFolders(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        SettingsStore::installStandard(
+            std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json"));
+    }
+
+    if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
+    if (!options_.prompter) {
+        qtPrompter_ = std::make_shared<QtStorePrompter>();
+        options_.prompter = qtPrompter_;
+    }
+    AppStoreOptions storeOptions;
+    storeOptions.hardware = options_.hardware;
+    storeOptions.prompter = options_.prompter;
+    storeOptions.application = qApp;
+    store_ = std::make_unique<AppStore>(std::move(storeOptions));
+    if (const auto document = documentArgument()) openShowDocument(*store_, *document);
+    watchSoundServer();
+
+    buildWindows();
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, &delegate_, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate_.applicationDidBecomeActive();
+    });
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        // With room for a question the session may be cancelled; without, the draft is flushed and the
+        // session's end runs the usual termination.
+        if (session.allowsInteraction()) {
+            if (!requestQuit()) session.cancel();
+            session.release();
+        } else {
+            store_->flushDraftNow();
+        }
+    });
+#endif
+    if (options_.catchTerminationSignals) {
+        signals_ = new TerminationSignals(this);
+        connect(signals_, &TerminationSignals::received, this, [this] { terminate(); });
+    }
+
+    window_->show();
+    return true;
+}
+
+void QuorvaleApp::buildWindows() {
+    ShellParts parts = options_.parts;
+    if (!parts.transportDock)
+        parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
+            return new StatusDockStandIn(store, parent);
+        };
+    window_ = std::make_unique<ShellRoot>(*store_, parts);
+    window_->installEventFilter(this);
+    if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
+
+    shell::MenuServices services;
+    services.store = store_.get();
+    services.quit = [this] { requestQuit(); };
+    shell::fillMenuBar(window_->menuBar(), services);
+
+    const auto hub = parts.sheets.count(AppStore::Sheet::showSetup) ? parts.sheets.at(AppStore::Sheet::showSetup)
+                                                                    : ShellParts::Factory{};
+    settings_ = std::make_unique<SettingsWindow>(*store_, hub);
+
+    BoardProofViews views;
+    views.mainWindow = [this]() -> QMainWindow* { return window_.get(); };
+    // The board's own tile takes this place when the board folder hands it over.
+    views.padTile = [](AppStore&, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
+        const QString title = pad.title.empty() ? QStringLiteral("\u2014") : QString::fromStdString(pad.title);
+        return std::make_unique<PlaceholderPanel>(QObject::tr("Pad"), title);
+    };
+    views.quit = [this](int status) { requestQuit(status); };
+    proof_ = new BoardProof(proofOptions_, std::move(views));
+}
+
+int QuorvaleApp::run() {
+    if (!start()) return exitStatus_;
+    const int status = QApplication::exec();
+    return quitting_ ? exitStatus_ : status;
+}
+
+bool QuorvaleApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get()) {
+        if (event->type() == QEvent::Close) {
+            // Closing the main window is asking to quit: the same question, and a "no" keeps it open.
+            if (!quitting_ && !requestQuit()) {
+                event->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::Show) {
+            mainWindowShown();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<std::filesystem::path> QuorvaleApp::documentArgument() const {
+    const auto& args = options_.arguments;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (takesValue(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("-", 0) == 0) continue;
+        return std::filesystem::path(args[i]);
+    }
+    return std::nullopt;
+}
+
+void QuorvaleApp::watchSoundServer() {
+    auto hardware = options_.hardware;
+    serverReachable_ = hardware->serverReachable();
+    if (!serverReachable_) store_->setStatusMessage("No sound server \u2014 sound starts as soon as one is running");
+    auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { soundServerNews(); });
+    serverNewsLink_ = engine::DeviceNoteRelay::link(relay);
+    hardware->addDeviceListListener([relay] { relay->post(); });
+}
+
+void QuorvaleApp::soundServerNews() {
+    const bool reachable = options_.hardware->serverReachable();
+    if (reachable == serverReachable_) return;
+    serverReachable_ = reachable;
+    store_->setStatusMessage(reachable ? "Sound server connected"
+                                       : "Sound server lost \u2014 sound starts again as soon as it is back");
+}
+
+void QuorvaleApp::mainWindowShown() {
+    delegate_.store = store_.get();
+    window_->activateWindow();
+    guardWindowSize(*window_);
+    proof_->scheduleIfRequested(*store_);
+    if (!announcedReady_) {
+        // One line for whoever started the program (scripts, the test of the real binary).
+        announcedReady_ = true;
+        std::printf("Quorvales ready: %s\n", store_->statusMessage().c_str());
+        std::fflush(stdout);
+    }
+}
+
+void QuorvaleApp::guardWindowSize(QWidget& window) {
+    const QRect frame = window.frameGeometry(); // as restored, before the minimum applies
+    window.setMinimumSize(QVMetrics::minWindow);
+    if (frame.width() >= kSmallestKeptWindow.width() && frame.height() >= kSmallestKeptWindow.height()) return;
+    window.resize(QVMetrics::defaultWindow);
+    if (QScreen* screen = window.screen()) {
+        QRect placed = window.frameGeometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        window.move(placed.topLeft());
+    }
+}
+
+bool QuorvaleApp::requestQuit(int status) {
+    if (quitting_) return true;
+    if (!delegate_.applicationShouldTerminate()) return false;
+    quitting_ = true;
+    exitStatus_ = status;
+    options_.endEventLoop(status);
+    return true;
+}
+
+void QuorvaleApp::terminate() {
+    if (quitting_) return;
+    quitting_ = true;
+    exitStatus_ = 0;
+    // Every event loop ends, a modal dialog's included.
+    options_.endEventLoop(0);
+}
+
+} // namespace qv::app

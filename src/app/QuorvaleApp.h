@@ -1,0 +1,121 @@
+#pragma once
+// The application scene: the one store of the process (on the real audio hardware), the main show
+// window (the shell's ShellRoot, given the pieces other folders build) with the menu bar, the settings
+// window, the answers to activation and quit, the termination signals, and the board proof when the
+// command line asks for it.
+//
+// Every way of asking the program to quit (the Quit command, closing the main window, the desktop
+// session ending with room for a question) goes through requestQuit, which asks the store; SIGTERM and
+// SIGINT end it without a question. Either way the event loop ends and the store, on the application's
+// aboutToQuit, flushes the working draft and writes the "quit" recovery snapshot.
+//
+// Threads: main thread.
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/proof/ProofOptions.h"
+#include "shell/ShellParts.h"
+#include "store/core/StorePrompter.h"
+
+namespace qv {
+class AppStore;
+class ShellRoot;
+namespace audiohw {
+class AudioHardware;
+}
+} // namespace qv
+
+namespace qv::app {
+
+class BoardProof;
+class QtStorePrompter;
+class TerminationSignals;
+
+/// What a run is built from; the defaults are the real program's.
+struct SceneOptions {
+    /// The process's arguments (program path first).
+    std::vector<std::string> arguments;
+    /// The audio hardware; the backend QUORVALES_AUDIO_BACKEND names when not given.
+    std::shared_ptr<audiohw::AudioHardware> hardware;
+    /// The store's prompter; Qt's dialogs when not given.
+    std::shared_ptr<StorePrompter> prompter;
+    /// The pieces of the main window other folders build; those not given show as placeholders.
+    ShellParts parts;
+    /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).
+    bool catchTerminationSignals = true;
+    /// Use the desktop's folders and the settings file under the user's configuration folder (the
+    /// program does; tests set up folders and settings of their own first).
+    bool standardFolders = true;
+    /// Ends the event loop with a status (tests record it instead: an ended loop ends every later one).
+    std::function<void(int status)> endEventLoop = [](int status) { QCoreApplication::exit(status); };
+};
+
+class QuorvaleApp final : public QObject {
+    Q_OBJECT
+
+public:
+    /// The exit status of a board proof that could not write its files.
+    static constexpr int kCannotWriteStatus = 2;
+
+    explicit QuorvaleApp(SceneOptions options, QObject* parent = nullptr);
+    ~QuorvaleApp() override;
+
+    /// Sets up the application (names, folders, settings), builds the store and the windows and shows
+    /// the main window. False when the run cannot go on (an unwritable board proof that was to quit):
+    /// `exitStatus()` then says with what.
+    bool start();
+    /// start(), then the event loop; the process's exit status.
+    int run();
+
+    AppStore& store() { return *store_; }
+    ShellRoot& mainWindow() { return *window_; }
+    /// The settings scene: a window of its own, hidden until opened.
+    QWidget& settingsWindow() { return *settings_; }
+    AppDelegate& delegate() { return delegate_; }
+    BoardProof* proof() { return proof_; }
+    int exitStatus() const { return exitStatus_; }
+
+    /// The one quit path: asks the delegate (which asks the store); true when the event loop is ending.
+    bool requestQuit(int status = 0);
+    /// The session is ending or a termination signal came: no question, the loop ends with status 0.
+    void terminate();
+
+    /// A window restored too small takes the default size, centred; every window keeps the minimum size.
+    static void guardWindowSize(QWidget& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindows();
+    void mainWindowShown();
+    void watchSoundServer();
+    void soundServerNews();
+    std::optional<std::filesystem::path> documentArgument() const;
+
+    SceneOptions options_;
+    std::optional<ProofOptions> proofOptions_;
+    std::shared_ptr<QtStorePrompter> qtPrompter_;
+    std::unique_ptr<AppStore> store_;
+    std::unique_ptr<ShellRoot> window_;
+    std::unique_ptr<QWidget> settings_;
+    BoardProof* proof_ = nullptr;
+    TerminationSignals* signals_ = nullptr;
+    AppDelegate delegate_;
+    std::shared_ptr<void> serverNewsLink_;
+    bool serverReachable_ = true;
+    bool quitting_ = false;
+    bool announcedReady_ = false;
+    int exitStatus_ = 0;
+};
+
+} // namespace qv::app

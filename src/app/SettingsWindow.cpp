@@ -1,0 +1,24 @@
+#include "app/SettingsWindow.h"
+
+#include <QVBoxLayout>
+
+#include "shell/PlaceholderPanel.h"
+#include "shell/theme/ShellStyle.h"
+
+namespace qv::app {
+
+SettingsWindow::SettingsWindow(AppStore& store, const ShellParts::Factory& hub, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+    setObjectName("SettingsWindow");
+    setWindowTitle(tr("Quorvales \u00b7 Settings"));
+    ShellStyle::applyTo(this);
+    resize(kSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hub ? hub(store, this)
+                          : new PlaceholderPanel(tr("Settings"),
+                                                 tr("general, board, stacks, clock, output and control settings"),
+                                                 this));
+}
+
+} // namespace qv::app

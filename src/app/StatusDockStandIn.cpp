@@ -1,0 +1,36 @@
+#include "app/StatusDockStandIn.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "shell/PlaceholderPanel.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "store/AppStore.h"
+
+namespace qv::app {
+
+StatusDockStandIn::StatusDockStandIn(AppStore& store, QWidget* parent) : QWidget(parent) {
+    setObjectName("TransportDockStandIn");
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 14, 0);
+    row->addWidget(
+        new PlaceholderPanel(tr("Transport dock"), tr("stop, pause, play-mode chips and output devices"), this), 1);
+    status_ = new QLabel(this);
+    status_->setObjectName(kStatusLineName);
+    status_->setFont(QVFonts::system(12, QFont::Medium));
+    QPalette palette = status_->palette();
+    palette.setColor(QPalette::WindowText, QVChrome::text);
+    status_->setPalette(palette);
+    status_->setTextInteractionFlags(Qt::NoTextInteraction);
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long message is cut at the window's edge rather than widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(status_, 1);
+    const auto follow = [this, &store] { status_->setText(QString::fromStdString(store.statusMessage())); };
+    connect(&store, &AppStore::statusMessageChanged, this, follow);
+    follow();
+}
+
+} // namespace qv::app

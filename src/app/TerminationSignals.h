@@ -1,0 +1,28 @@
+#pragma once
+// SIGTERM and SIGINT (the desktop session ending, a service manager, Ctrl+C in a terminal) brought into
+// the event loop: the handler only writes the signal's number into a socket pair, and the loop reads it
+// and emits `received`. Nothing else happens inside the handler. One instance per process.
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace qv::app {
+
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    /// Whether the handlers are in place (a failed socket pair leaves the default actions).
+    bool installed() const { return notifier_ != nullptr; }
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void readPending();
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace qv::app

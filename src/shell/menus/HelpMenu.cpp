@@ -1,0 +1,31 @@
+// Help: updates and the built-in manual's articles.
+#include "shell/menus/MenuBar.h"
+
+namespace qv::shell {
+
+namespace {
+
+void addArticle(QMenu* menu, const MenuServices& services, const QString& title, const char* article,
+                const QKeySequence& shortcut = {}) {
+    AppStore* store = services.store;
+    addSheetCommand(menu, services, title, shortcut, AppStore::Sheet::showHelp, [store, article] {
+        store->setHelpArticleId(std::string(article));
+        store->setShown(AppStore::Sheet::showHelp, true);
+    });
+}
+
+} // namespace
+
+QMenu* buildHelpMenu(const MenuServices& services, QWidget* parent) {
+    auto* menu = new QMenu(QObject::tr("&Help"), parent);
+    addPending(menu, QStringLiteral("Check for Updates\u2026"));
+    menu->addSeparator();
+    addArticle(menu, services, QObject::tr("Quorvales Help"), "home", QKeySequence(QStringLiteral("Ctrl+Shift+/")));
+    addArticle(menu, services, QObject::tr("Keyboard Cheatsheet"), "keyboard-cheatsheet");
+    addArticle(menu, services, QObject::tr("Troubleshooting"), "troubleshoot-audio");
+    addArticle(menu, services, QObject::tr("Glossary"), "ref-glossary");
+    addArticle(menu, services, QObject::tr("About Quorvales"), "about");
+    return menu;
+}
+
+} // namespace qv::shell

@@ -1,0 +1,91 @@
+#include "shell/menus/MenuKit.h"
+
+#include <algorithm>
+
+#include "shell/sheets/ShellSheets.h"
+
+namespace qv::shell {
+
+namespace {
+constexpr const char* kPending = "qvPending";
+const QString kOnMark = QStringLiteral("\u2713  ");
+const QString kOffMark = QStringLiteral("     ");
+} // namespace
+
+bool MenuServices::shows(AppStore::Sheet sheet) const {
+    if (presents) return presents(sheet);
+    const auto& specs = ShellSheets::specs();
+    return std::any_of(specs.begin(), specs.end(), [sheet](const auto& spec) { return spec.sheet == sheet; });
+}
+
+MenuSync::MenuSync(QMenu* menu) : QObject(menu) { connect(menu, &QMenu::aboutToShow, this, &MenuSync::refresh); }
+
+MenuSync& MenuSync::of(QMenu* menu) {
+    if (auto* sync = menu->findChild<MenuSync*>(QString(), Qt::FindDirectChildrenOnly)) return *sync;
+    return *new MenuSync(menu);
+}
+
+void MenuSync::add(std::function<void()> refresh) {
+    refresh();
+    refreshers_.push_back(std::move(refresh));
+}
+
+void MenuSync::watchSheets(AppStore* store) { connect(store, &AppStore::shownChanged, this, &MenuSync::refresh); }
+
+void MenuSync::refresh() {
+    for (const auto& r : refreshers_)
+        r();
+}
+
+QString checkLabel(bool on, const QString& label) { return (on ? kOnMark : kOffMark) + label; }
+
+QString withoutCheck(const QString& text) {
+    if (text.startsWith(kOnMark)) return text.mid(kOnMark.size());
+    if (text.startsWith(kOffMark)) return text.mid(kOffMark.size());
+    return text;
+}
+
+QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run) {
+    QAction* action = menu->addAction(title);
+    action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
+    return action;
+}
+
+QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(title);
+    action->setShortcut(shortcut);
+    action->setEnabled(false);
+    action->setProperty(kPending, true);
+    return action;
+}
+
+QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
+                         AppStore::Sheet sheet, std::function<void()> run) {
+    AppStore* store = services.store;
+    if (!run) run = [store, sheet] { store->setShown(sheet, true); };
+    QAction* action = addCommand(menu, title, shortcut, std::move(run));
+    const bool shown = services.shows(sheet);
+    action->setEnabled(shown);
+    if (!shown) action->setProperty(kPending, true);
+    return action;
+}
+
+QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,
+                   std::function<void(bool)> set) {
+    QAction* action = set ? menu->addAction(label) : addPending(menu, label);
+    // The value shown is the one inverted: both come from the same refresh.
+    sync.add([action, label, value = std::move(value)] {
+        const bool on = value();
+        action->setData(on);
+        action->setText(checkLabel(on, label));
+    });
+    if (set)
+        QObject::connect(action, &QAction::triggered, action,
+                         [action, set = std::move(set)] { set(!action->data().toBool()); });
+    return action;
+}
+
+bool isPending(const QAction* action) { return action->property(kPending).toBool(); }
+
+} // namespace qv::shell

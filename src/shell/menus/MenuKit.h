@@ -1,0 +1,82 @@
+#pragma once
+// What every menu of the menu bar shares: the services a command reaches besides the store, commands
+// made in one call, and MenuSync, which keeps a menu's titles and enabled states in step with the store.
+//
+// A menu holds no state of its own: each item reads the store for its title and enabled state, and its
+// action calls one store operation or sets one store property. A command whose feature is not part of
+// the program yet is present and disabled (marked with the property "qvPending"), never silently idle.
+//
+// Threads: main thread.
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "store/AppStore.h"
+
+namespace qv::shell {
+
+/// What the menus reach besides the store.
+struct MenuServices {
+    AppStore* store = nullptr;
+    /// Whether a window shows the sheet or panel behind a store flag. A command that only raises a flag
+    /// that nothing shows is disabled. Empty: the flags the main window's sheets follow.
+    std::function<bool(AppStore::Sheet)> presents;
+    /// The application's quit path (which asks before quitting with unsaved changes).
+    std::function<void()> quit;
+
+    bool shows(AppStore::Sheet sheet) const;
+};
+
+/// Refreshes the items of one menu from the store: on the store signals it watches (at once, so a menu
+/// and its shortcuts are current between two events) and each time the menu is about to open (for what
+/// the store does not publish). Owned by its menu.
+class MenuSync final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MenuSync(QMenu* menu);
+    /// The menu's sync, made on first use.
+    static MenuSync& of(QMenu* menu);
+
+    /// Adds an item's refresh and runs it once.
+    void add(std::function<void()> refresh);
+    /// Refreshes the menu whenever the store emits one of these change signals.
+    template <class... Changes> void watch(AppStore* store, Changes... changes) {
+        (connect(store, changes, this, &MenuSync::refresh), ...);
+    }
+    /// Refreshes on the store's sheet flag changes.
+    void watchSheets(AppStore* store);
+    void refresh();
+
+private:
+    std::vector<std::function<void()>> refreshers_;
+};
+
+/// The prefix of a menu title that shows a value: a check mark and two spaces when on, five spaces when
+/// off (the menu's own mark is not used, so a title reads the same in every menu that shows it).
+QString checkLabel(bool on, const QString& label);
+/// A title without the prefix checkLabel puts in front.
+QString withoutCheck(const QString& text);
+
+/// A command that always runs `run`.
+QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run);
+/// A command whose feature is not in the program yet: present, disabled, marked "qvPending".
+QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& shortcut = {});
+/// A command that opens a sheet or panel: `run`, or else raising the sheet's flag. Enabled while a window
+/// shows that sheet; pending while none does.
+QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
+                         AppStore::Sheet sheet, std::function<void()> run = {});
+/// An item that shows an on/off value in its title (checkLabel) and, chosen, calls `set` with the
+/// inverse of the value it shows; without `set` it is pending. `sync` refreshes the value.
+QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,
+                   std::function<void(bool)> set);
+/// Whether the action stands for a feature that is not in the program yet.
+bool isPending(const QAction* action);
+
+} // namespace qv::shell

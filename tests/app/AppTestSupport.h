@@ -1,0 +1,113 @@
+#pragma once
+// What the application tests share: the QApplication (made before any store), the store on the dummy
+// backend's manual clock, the menu bar built on it, and the real program started as a user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "shell/ShowKeymap.h"
+#include "shell/menus/MenuBar.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+namespace qv::test {
+
+/// Makes the QApplication before the members that follow it, and unbinds the show keyboard from the
+/// test's store after them.
+struct GuiApp {
+    GuiApp() { guiApp(); }
+    ~GuiApp() { ShowKeymap::uninstallForTesting(); }
+};
+
+/// A main window with the full menu bar over a store of the rig; the sheets count as shown as the main
+/// window's sheets show them.
+struct MenuRig : GuiApp {
+    MenuRig() {
+        rig.start();
+        services.store = rig.store.get();
+        services.quit = [this] { ++quitRequests; };
+        shell::fillMenuBar(window.menuBar(), services);
+        window.resize(1440, 900);
+    }
+    AppStore& store() { return *rig.store; }
+    /// The bar's top-level menu with this title (mnemonic ampersands disregarded).
+    QMenu* menu(const QString& title) {
+        for (QAction* a : window.menuBar()->actions())
+            if (a->menu() && a->text().remove('&') == title) return a->menu();
+        return nullptr;
+    }
+    QAction* command(const QString& menuTitle, const QString& title) {
+        QMenu* m = menu(menuTitle);
+        return m ? shell::findCommand(m, title) : nullptr;
+    }
+
+    StoreRig rig;
+    shell::MenuServices services;
+    QMainWindow window;
+    int quitRequests = 0;
+};
+
+/// Where a run of the real program keeps its files: its own home, data, configuration and documents.
+struct ProgramHome {
+    TempFolder folder;
+    std::filesystem::path home() const { return folder / "home"; }
+    std::filesystem::path data() const { return folder / "home" / "data"; }
+    std::filesystem::path appSupport() const { return data() / QuorvalePaths::productFolder; }
+
+    /// Offscreen, on the dummy backend, in this home.
+    QProcessEnvironment environment() const {
+        std::filesystem::create_directories(home());
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home().string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data().string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((home() / "config").string()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home() / "runtime").string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUORVALES_AUDIO_BACKEND", "dummy");
+        std::filesystem::create_directories(home() / "runtime");
+        std::filesystem::permissions(home() / "runtime", std::filesystem::perms::owner_all);
+        return env;
+    }
+    /// The stock sound pack put in place beforehand, so a start need not make it.
+    void withStockPack() const { installSharedStockPack(data()); }
+};
+
+/// The program, started with `args`; its standard output and error are kept.
+struct Program {
+    explicit Program(const ProgramHome& home) { process.setProcessEnvironment(home.environment()); }
+    ~Program() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    void start(const QStringList& args) { process.start(QStringLiteral(QV_PROGRAM), args); }
+    /// Waits (up to `ms`) until its standard output holds `text`.
+    bool waitForOutput(const QString& text, int ms = 60000) {
+        QDeadlineTimer deadline(ms);
+        while (!out.contains(text)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return out.contains(text);
+            process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        return true;
+    }
+    bool waitForExit(int ms = 60000) {
+        const bool done = process.waitForFinished(ms);
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        err += QString::fromUtf8(process.readAllStandardError());
+        return done;
+    }
+    QProcess process;
+    QString out, err;
+};
+
+} // namespace qv::test

@@ -1,0 +1,106 @@
+// The real program, started as a user (or the desktop session) would: offscreen, on the dummy backend,
+// in a home of its own.
+#include <QImage>
+
+#include <csignal>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
+
+namespace qv::test {
+namespace {
+
+std::string read(const std::filesystem::path& p) {
+    std::string text;
+    readWholeFile(p, text);
+    return text;
+}
+
+TEST(Program, TheBoardProofWritesItsFilesAndQuitsWithStatusZero) {
+    ProgramHome home;
+    home.withStockPack();
+    const auto out = home.folder / "proof";
+    Program p(home);
+    p.start({"--snapshot", QString::fromStdString((out / "board.png").string()), "--report",
+             QString::fromStdString((out / "report.txt").string()), "--snapshot-quit"});
+    ASSERT_TRUE(p.waitForExit()) << p.err.toStdString();
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
+    const QImage board(QString::fromStdString((out / "board.png").string()));
+    EXPECT_EQ(board.size(), QSize(2880, 1800));
+    board.save("program-board.png");
+    EXPECT_EQ(QImage(QString::fromStdString((out / "board.png.singletile.png").string())).size(), QSize(400, 260));
+    EXPECT_EQ(read(out / "board.done"), "ok\n");
+    const std::string report = read(out / "report.txt");
+    EXPECT_EQ(report.rfind("Quorvales board proof ", 0), 0u);
+    EXPECT_NE(report.find("\nversion 0.1.0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nshow Game Day\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\ndirty false\n"), std::string::npos) << report;
+}
+
+TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsSheet) {
+    ProgramHome home;
+    home.withStockPack();
+    const auto out = home.folder / "settings.png";
+    Program p(home);
+    p.start({"--snapshot", QString::fromStdString(out.string()), "--snapshot-surface", "Settings", "--snapshot-quit"});
+    ASSERT_TRUE(p.waitForExit()) << p.err.toStdString();
+    EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
+    const QImage picture(QString::fromStdString(out.string()));
+    EXPECT_EQ(picture.size(), QSize(900, 640)); // the settings sheet
+    picture.save("program-settings.png");
+    EXPECT_FALSE(std::filesystem::exists(out.string() + ".singletile.png"));
+    EXPECT_FALSE(std::filesystem::exists(out.string() + ".err"));
+    EXPECT_TRUE(std::filesystem::exists(home.folder / "settings.txt"));
+}
+
+TEST(Program, AProofPathThatCannotBeWrittenIsToldAndEndsWithANonZeroStatus) {
+    ProgramHome home;
+    std::ofstream(home.folder / "not-a-folder") << "x";
+    const auto out = home.folder / "not-a-folder" / "board.png";
+    Program p(home);
+    p.start({"--snapshot", QString::fromStdString(out.string()), "--snapshot-quit"});
+    ASSERT_TRUE(p.waitForExit());
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 2);
+    EXPECT_TRUE(p.err.contains("cannot write")) << p.err.toStdString();
+    EXPECT_TRUE(p.err.contains(QString::fromStdString(out.string()))) << p.err.toStdString();
+}
+
+// The desktop session ends the program with SIGTERM: the working draft and the "quit" snapshot are on
+// disk and the status is 0; the next start brings the draft back.
+TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt) {
+    ProgramHome home; // empty: the first start makes the stock pack and the default show
+    const auto document = home.folder / "Recital.quorvale";
+    const auto encoded = json::encodePretty(ShowSet::empty("Recital"));
+    ASSERT_TRUE(encoded.text);
+    ASSERT_TRUE(writeFileAtomically(document, *encoded.text));
+
+    Program first(home);
+    first.start({QString::fromStdString(document.string())});
+    ASSERT_TRUE(first.waitForOutput("Quorvales ready")) << first.err.toStdString();
+    ASSERT_EQ(::kill(pid_t(first.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0) << first.err.toStdString();
+
+    const auto draft = read(home.appSupport() / "WorkingDraft" / "working-draft.quorvale.json");
+    EXPECT_NE(draft.find("\"Recital\""), std::string::npos);
+    bool quitSnapshot = false;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(home.appSupport() / "WorkingDraft" / "Recovery", ec))
+        quitSnapshot = quitSnapshot || e.path().filename().string().find("quit") != std::string::npos;
+    EXPECT_TRUE(quitSnapshot);
+
+    const auto report = home.folder / "second.txt";
+    Program second(home);
+    second.start({"--snapshot", QString::fromStdString((home.folder / "second.png").string()), "--snapshot-quit"});
+    ASSERT_TRUE(second.waitForExit()) << second.err.toStdString();
+    EXPECT_EQ(second.process.exitCode(), 0) << second.err.toStdString();
+    EXPECT_NE(read(report).find("\nshow Recital\n"), std::string::npos) << read(report);
+}
+
+} // namespace
+} // namespace qv::test

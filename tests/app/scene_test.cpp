@@ -1,0 +1,292 @@
+// The application scene in this process: the one quit path and its question, the window size guard, a
+// document named on the command line, the sound server's news on the status line, and the termination
+// signals reaching the event loop.
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "app/QuorvaleApp.h"
+#include "app/StatusDockStandIn.h"
+#include "app/TerminationSignals.h"
+#include "model/json/JsonCodec.h"
+#include "platform/core/AtomicFile.h"
+#include "shell/ShellRoot.h"
+
+namespace qv::test {
+namespace {
+
+using app::QuorvaleApp;
+
+// The dummy hardware with a sound server that can be away and come back.
+class SwitchableServer final : public audiohw::AudioHardware {
+public:
+    std::shared_ptr<audiohw::DummyAudioHardware> inner =
+        audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+    std::atomic<bool> reachable{false};
+
+    void setReachable(bool on) {
+        reachable = on;
+        for (const auto& l : listeners)
+            l();
+    }
+    std::string backendName() const override { return "switchable"; }
+    bool serverReachable() const override { return reachable; }
+    std::vector<audiohw::DeviceId> devices() override { return inner->devices(); }
+    std::optional<audiohw::DeviceInfo> deviceInfo(audiohw::DeviceId id) override { return inner->deviceInfo(id); }
+    std::optional<audiohw::DeviceId> defaultOutputDevice() override { return inner->defaultOutputDevice(); }
+    std::optional<audiohw::DeviceId> defaultInputDevice() override { return inner->defaultInputDevice(); }
+    audiohw::Status setNominalSampleRate(audiohw::DeviceId id, double r) override {
+        return inner->setNominalSampleRate(id, r);
+    }
+    audiohw::Status setBufferFrameSize(audiohw::DeviceId id, std::uint32_t f) override {
+        return inner->setBufferFrameSize(id, f);
+    }
+    void addDeviceListListener(std::function<void()> l) override { listeners.push_back(std::move(l)); }
+    std::unique_ptr<audiohw::OutputStream> openOutput(audiohw::RenderSource& s, audiohw::DeviceId d, int c,
+                                                      audiohw::Status* st) override {
+        return inner->openOutput(s, d, c, st);
+    }
+    std::vector<std::function<void()>> listeners;
+};
+
+struct SceneRig : GuiApp {
+    SceneRig() {
+        installSharedStockPack(folder / "support");
+        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
+        QuorvalePaths::resetMigrationForTesting();
+        SettingsStore::installStandard(makeMemorySettingsStore());
+    }
+    ~SceneRig() {
+        if (scene) scene->store().waitForDraftWrites();
+        scene.reset();
+    }
+    void start(std::vector<std::string> args = {"quorvales"},
+               std::shared_ptr<audiohw::AudioHardware> hardware = nullptr) {
+        app::SceneOptions options;
+        options.arguments = std::move(args);
+        options.hardware =
+            hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+        options.prompter = prompter;
+        options.catchTerminationSignals = false;
+        options.standardFolders = false;
+        options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
+        scene = std::make_unique<QuorvaleApp>(std::move(options));
+        ASSERT_TRUE(scene->start());
+        QCoreApplication::processEvents();
+    }
+    void makeDirty() {
+        AppStore& store = scene->store();
+        store.registerUndo("Rename show");
+        store.editShow([](ShowSet& s) { s.name = "Edited Show"; });
+        store.markShowChanged();
+        ASSERT_TRUE(store.isDirty());
+    }
+    TempFolder folder;
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    std::unique_ptr<QuorvaleApp> scene;
+    std::vector<int> loopEndedWith;
+};
+
+TEST(Quit, WithUnsavedChangesItAsksAndCancelKeepsTheProgramWhileDontSaveQuits) {
+    SceneRig r;
+    r.start();
+    r.makeDirty();
+    r.prompter->alertAnswers = {"Cancel"};
+    EXPECT_FALSE(r.scene->requestQuit());
+    ASSERT_EQ(r.prompter->alertsAsked.size(), 1u);
+    const StoreAlert& asked = r.prompter->alertsAsked.front();
+    EXPECT_EQ(asked.title, "Save changes before quitting?");
+    // The default show has a file: Save, not Save As.
+    EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Save", "Don\u2019t Save", "Cancel"}));
+    EXPECT_EQ(asked.message.rfind("\u201cEdited Show\u201d has unsaved changes.", 0), 0u) << asked.message;
+    EXPECT_TRUE(r.scene->store().isDirty());
+
+    EXPECT_TRUE(r.loopEndedWith.empty());
+    r.prompter->alertAnswers = {"Don\u2019t Save"};
+    EXPECT_TRUE(r.scene->requestQuit());
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 2u);
+    EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
+    EXPECT_FALSE(r.scene->store().isDirty());
+    r.scene->store().waitForDraftWrites();
+    ASSERT_TRUE(r.scene->store().lastRecoveryFile());
+    EXPECT_NE(r.scene->store().lastRecoveryFile()->filename().string().find("quit-discard"), std::string::npos);
+    // Once quitting, asking again changes nothing and asks nothing.
+    EXPECT_TRUE(r.scene->requestQuit());
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 2u);
+}
+
+TEST(Quit, WithNothingUnsavedItQuitsWithoutAQuestion) {
+    SceneRig r;
+    r.start();
+    ASSERT_FALSE(r.scene->store().isDirty());
+    EXPECT_TRUE(r.scene->requestQuit(3));
+    EXPECT_TRUE(r.prompter->alertsAsked.empty());
+    EXPECT_EQ(r.loopEndedWith, std::vector<int>{3});
+}
+
+TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesTheShowWhereThePanelSays) {
+    SceneRig r;
+    r.start();
+    r.makeDirty();
+    r.scene->store().setSetURL(std::nullopt);
+    const auto target = r.folder / "Saved.quorvale";
+    r.prompter->alertAnswers = {"Save As\u2026"};
+    r.prompter->saveAnswers = {target};
+    EXPECT_TRUE(r.scene->requestQuit());
+    ASSERT_EQ(r.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(r.prompter->alertsAsked[0].buttons.front(), "Save As\u2026");
+    std::string text;
+    ASSERT_TRUE(readWholeFile(target, text));
+    const auto saved = json::decodeText<ShowSet>(text);
+    ASSERT_TRUE(saved.value) << saved.error;
+    EXPECT_EQ(saved.value->name, "Edited Show");
+    EXPECT_FALSE(r.scene->store().isDirty());
+}
+
+TEST(Quit, ClosingTheMainWindowAsksTheSameQuestion) {
+    SceneRig r;
+    r.start();
+    auto& window = r.scene->mainWindow();
+    ASSERT_TRUE(window.isVisible());
+    r.makeDirty();
+    r.prompter->alertAnswers = {"Cancel"};
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
+    r.prompter->alertAnswers = {"Don\u2019t Save"};
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 2u);
+}
+
+TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
+    SceneRig r;
+    r.start();
+    r.makeDirty();
+    r.scene->store().setShown(AppStore::Sheet::showSaveProject, true);
+    QDialog dialog(&r.scene->mainWindow());
+    dialog.open();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    r.prompter->alertAnswers = {"Cancel"};
+    EXPECT_FALSE(r.scene->requestQuit());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(r.scene->store().isShown(AppStore::Sheet::showSaveProject));
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
+}
+
+TEST(Quit, WithoutTheStoreTheDelegateLetsTheProgramQuitWithoutAsking) {
+    SceneRig r;
+    r.start();
+    r.makeDirty();
+    app::AppDelegate delegate;
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    delegate.applicationDidBecomeActive(); // nothing to do, nothing fails
+    EXPECT_TRUE(r.prompter->alertsAsked.empty());
+}
+
+TEST(Scene, AWindowRestoredTooSmallTakesTheDefaultSizeAndALargeEnoughOneKeepsItsOwn) {
+    guiApp();
+    const std::pair<QSize, QSize> cases[] = {
+        {{1000, 700}, {1440, 900}}, {{1200, 760}, {1280, 800}}, {{1600, 1000}, {1600, 1000}}};
+    for (const auto& [restored, expected] : cases) {
+        QWidget window;
+        window.resize(restored);
+        QuorvaleApp::guardWindowSize(window);
+        EXPECT_EQ(window.size(), expected) << restored.width() << "x" << restored.height();
+        EXPECT_EQ(window.minimumSize(), QSize(1280, 800));
+    }
+}
+
+TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
+    SceneRig r;
+    r.start();
+    auto& window = r.scene->mainWindow();
+    EXPECT_EQ(window.size(), QSize(1440, 900));
+    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().windowTitle());
+    r.makeDirty();
+    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().windowTitle());
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" \u2022")));
+    r.scene->store().setStatusMessage("Ready for the anthem");
+    const QImage shot = window.grab().toImage();
+    shot.save("scene-main-window.png");
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() - 200);
+    EXPECT_LT(middle.lightness(), 80);
+    auto* status = window.findChild<QLabel*>(app::StatusDockStandIn::kStatusLineName);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), "Ready for the anthem");
+
+    // The settings hub shows as a sheet of the main window, and closing it lowers the store's flag.
+    r.scene->store().setShown(AppStore::Sheet::showSetup, true);
+    QDialog* settings = window.sheet(AppStore::Sheet::showSetup);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    settings->grab().save("scene-settings-sheet.png");
+    settings->reject();
+    EXPECT_FALSE(r.scene->store().isShown(AppStore::Sheet::showSetup));
+
+    // The settings scene is a window of its own, there but not shown until it is opened.
+    QWidget& own = r.scene->settingsWindow();
+    EXPECT_TRUE(own.isWindow());
+    EXPECT_FALSE(own.isVisible());
+    EXPECT_EQ(own.windowTitle(), QStringLiteral("Quorvales \u00b7 Settings"));
+}
+
+TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
+    SceneRig r;
+    const auto path = r.folder / "Recital.quorvale";
+    const auto encoded = json::encodePretty(ShowSet::empty("Recital"));
+    ASSERT_TRUE(encoded.text);
+    ASSERT_TRUE(writeFileAtomically(path, *encoded.text));
+    r.start({"quorvales", path.string()});
+    EXPECT_EQ(r.scene->store().show().name, "Recital");
+    EXPECT_EQ(r.scene->store().setURL(), path);
+    EXPECT_FALSE(r.scene->store().isDirty());
+    EXPECT_FALSE(r.scene->store().canUndo());
+}
+
+TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
+    SceneRig broken;
+    const auto bad = broken.folder / "Broken.quorvale";
+    std::ofstream(bad) << "{ not json";
+    broken.start({"quorvales", "--snapshot-quit", bad.string()});
+    EXPECT_EQ(broken.scene->store().show().name, "Game Day");
+    EXPECT_EQ(broken.scene->store().statusMessage().rfind("Load failed: ", 0), 0u)
+        << broken.scene->store().statusMessage();
+}
+
+TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {
+    SceneRig r;
+    auto server = std::make_shared<SwitchableServer>();
+    r.start({"quorvales"}, server);
+    AppStore& store = r.scene->store();
+    EXPECT_EQ(store.statusMessage(), "No sound server \u2014 sound starts as soon as one is running");
+    server->setReachable(true); // on the listener's thread in the program; the news arrives queued
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.statusMessage() == "Sound server connected"; }, 5000));
+    server->setReachable(false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store.statusMessage() == "Sound server lost \u2014 sound starts again as soon as it is back"; },
+        5000));
+}
+
+TEST(Scene, TerminationSignalsReachTheEventLoopAndTheProcessLivesOn) {
+    guiApp();
+    app::TerminationSignals relay;
+    ASSERT_TRUE(relay.installed());
+    QSignalSpy spy(&relay, &app::TerminationSignals::received);
+    ::raise(SIGTERM);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(spy.takeFirst().at(0).toInt(), SIGTERM);
+    ::raise(SIGINT);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
+    EXPECT_EQ(spy.takeFirst().at(0).toInt(), SIGINT);
+}
+
+} // namespace
+} // namespace qv::test
