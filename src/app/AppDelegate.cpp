@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "app/ShowFileCalls.h"
 
 namespace qv::app {
 
@@ -22,7 +21,7 @@ bool AppDelegate::applicationShouldTerminate() {
     }
     if (AppStore* s = store.data()) s->setShown(AppStore::Sheet::showSaveProject, false);
     AppStore* s = store.data();
-    return s ? confirmSaveBeforeQuit(*s) : true;
+    return s ? s->confirmSaveBeforeQuit() : true;
 }
 
 } // namespace qv::app

@@ -9,7 +9,6 @@
 
 #include "app/QtStorePrompter.h"
 #include "app/SettingsWindow.h"
-#include "app/ShowFileCalls.h"
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
@@ -89,7 +88,7 @@ bool QuorvaleApp::start() {
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
-    if (const auto document = documentArgument()) openShowDocument(*store_, *document);
+    if (const auto document = documentArgument()) store_->openDocument(*document);
     watchSoundServer();
 
     buildWindows();
