@@ -1,13 +1,21 @@
-// Program entry: the application scene runs the program.
+// Program entry: the application scene runs the program with the board, its pad grid and the stacks
+// workspace in the main window.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
+#include "board/BoardParts.h"
+#include "board/grid/PadGridView.h"
+#include "stacks/StacksParts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qv::app::SceneOptions options;
     for (int i = 0; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
+    qv::addBoardParts(options.parts, [](qv::AppStore& store, QWidget* parent) -> QWidget* {
+        return new qv::PadGridView(store, parent);
+    });
+    qv::addStacksParts(options.parts);
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();
 }
