@@ -5,6 +5,7 @@
 
 #include "shell/PlaceholderPanel.h"
 #include "shell/SizeDragHandle.h"
+#include "shell/StoreBridge.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
@@ -143,7 +144,7 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
             live.reset();
             store_.setBoardChrome(chrome);
         }
-        store_.setLayoutDragging(false);
+        bridge::endLayoutDrag(store_);
         refresh();
     };
 }

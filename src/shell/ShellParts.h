@@ -5,9 +5,13 @@
 // that says what will be there.
 #include <functional>
 #include <map>
+#include <vector>
+
+#include <QString>
 
 #include "store/AppStore.h"
 
+class QMenu;
 class QWidget;
 
 namespace qv {
@@ -23,6 +27,14 @@ struct ShellParts {
     Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
     /// The content of a sheet dialog, by the flag that shows it.
     std::map<AppStore::Sheet, Factory> sheets;
+
+    /// One menu of the in-window menu bar: its title and the application's function that builds it.
+    struct MenuEntry {
+        QString title;
+        std::function<QMenu*(AppStore& store, QWidget* parent)> build;
+    };
+    /// The in-window menu bar's menus, in order (File, Edit, Show, Stage, View, Tools).
+    std::vector<MenuEntry> menus;
 };
 
 } // namespace qv
