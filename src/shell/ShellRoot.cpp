@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/BoardShellBody.h"
+#include "shell/KeyboardShellHooks.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
 #include "shell/WorkspaceSettingsMenu.h"
@@ -77,6 +78,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
 
     sheets_ = new ShellSheets(store_, parts_, this);
     ShowKeymap::install(store_);
+    new KeyboardShellHooks(store_, this);
 }
 
 QMenu* ShellRoot::bodyContextMenu(QWidget* parent) { return WorkspaceSettingsMenu::modePrimary(store_, true, parent); }

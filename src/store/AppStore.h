@@ -36,7 +36,6 @@
 //   stacks/StackNumbering.cpp    cue numbers of steps: setting one, renumbering, the next one
 //   stacks/StackStepAdding.cpp   steps from pads and from dropped files and folders
 //   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
-//   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
 //   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 #include <QObject>
 #include <QPointF>
@@ -623,20 +622,10 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
-    // ==== Shell key hook (shell/ShellKeyHook.cpp)
-    // =====================================================================================================
-    /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
-    struct ShellKeyPress {
-        int key = 0;
-        Qt::KeyboardModifiers modifiers;
-        std::string characters;
-    };
-    /// Called by the main window's key monitor for every key press before the focused control sees it;
-    /// true when the press was used (it goes no further). Without a handler nothing is used.
-    bool handleShellKey(const ShellKeyPress& press);
-    void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
 
+    // =====================================================================================================
     // ==== Play log and history panels (shell/ShellPanels.cpp)
+    // =====================================================================================================
     /// Empties the show's play log as one undoable edit that marks the show changed.
     void clearPlayLog();
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
@@ -986,8 +975,6 @@ private:
     std::map<Uuid, QRectF> stackRailGlobalFrames_;
     engine::WorkItemPtr stackMoveArmTimer_;
     std::optional<Uuid> stackMoveArmPendingId_;
-    // Shell key hook
-    std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
 };
 
 } // namespace qv
