@@ -5,6 +5,7 @@
 // that says what will be there.
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -28,13 +29,10 @@ struct ShellParts {
     /// The content of a sheet dialog, by the flag that shows it.
     std::map<AppStore::Sheet, Factory> sheets;
 
-    /// One menu of the in-window menu bar: its title and the application's function that builds it.
-    struct MenuEntry {
-        QString title;
-        std::function<QMenu*(AppStore& store, QWidget* parent)> build;
-    };
-    /// The in-window menu bar's menus, in order (File, Edit, Show, Stage, View, Tools).
-    std::vector<MenuEntry> menus;
+    /// The stage-output windows the in-window Stage menu opens and closes (none: its items are disabled).
+    std::shared_ptr<class StageOutputs> stageOutputs;
+    /// The application's view-layout menu, shown as the in-window View menu's "Layout" submenu.
+    std::function<QMenu*(AppStore& store, QWidget* parent)> layoutMenu;
 };
 
 } // namespace qv

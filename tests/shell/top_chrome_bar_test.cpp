@@ -162,19 +162,13 @@ TEST_F(TopBarTest, HelpOpensTheManualHomeAndSettingsMenusChooseTheirPane) {
     EXPECT_TRUE(store().isShown(AppStore::Sheet::showSetup));
 }
 
-TEST_F(TopBarTest, TheMenuBarShowsTheApplicationsMenusInOrder) {
-    int builds = 0;
-    for (const char* title : {"File", "Edit", "Show", "Stage", "View", "Tools"})
-        parts.menus.push_back({title, [&builds, title](AppStore&, QWidget* parent) {
-                                   ++builds;
-                                   auto* m = new QMenu(title, parent);
-                                   m->addAction(QStringLiteral("Item of ") + title);
-                                   return m;
-                               }});
+TEST_F(TopBarTest, TheMenuBarShowsItsSixMenusInOrder) {
     auto b = bar();
     ASSERT_EQ(b->menuBar()->menus().size(), 6);
-    EXPECT_EQ(builds, 6);
-    EXPECT_EQ(b->menuBar()->titles()[3]->text(), "Stage");
+    QStringList titles;
+    for (auto* t : b->menuBar()->titles())
+        titles << t->text();
+    EXPECT_EQ(titles, QStringList({"File", "Edit", "Show", "Stage", "View", "Tools"}));
     EXPECT_TRUE(b->menuBar()->isVisible());
     test::savePng(*b, "top_chrome_bar_with_menus");
     setChrome([](ViewChrome& c) { c.showTopMenus = false; });

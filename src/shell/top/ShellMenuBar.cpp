@@ -6,18 +6,17 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/top/ShellMenus.h"
 
 namespace qv {
 
-ShellMenuBar::ShellMenuBar(AppStore& store, const std::vector<ShellParts::MenuEntry>& entries, QWidget* parent)
-    : QWidget(parent) {
+ShellMenuBar::ShellMenuBar(AppStore& store, const ShellParts& parts, QWidget* parent) : QWidget(parent) {
     setObjectName("ShellMenuBar");
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
-    for (const auto& entry : entries) {
-        QMenu* menu = entry.build(store, this);
-        auto* title = new QVButton(entry.title, this);
+    for (QMenu* menu : ShellMenus::all(store, parts, this)) {
+        auto* title = new QVButton(menu->title(), this);
         title->setLabelFont(QVFonts::system(12, QFont::Medium));
         title->setPadding(QMargins(8, 0, 8, 0));
         title->setFixedFrame(QSize(0, 28));
@@ -32,7 +31,6 @@ ShellMenuBar::ShellMenuBar(AppStore& store, const std::vector<ShellParts::MenuEn
         titles_.append(title);
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    setVisible(!entries.empty());
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
-// The row of drop-down menus inside the top chrome bar. Its menus are the application's own (built by the
-// menu functions the application hands over in ShellParts), so the window's two menu bars never differ.
+// The row of drop-down menus inside the top chrome bar: File, Edit, Show, Stage, View and Tools, each a
+// title button that drops its menu (ShellMenus) down below it.
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class QVButton;
 class ShellMenuBar : public QWidget {
     Q_OBJECT
 public:
-    ShellMenuBar(AppStore& store, const std::vector<ShellParts::MenuEntry>& entries, QWidget* parent = nullptr);
+    ShellMenuBar(AppStore& store, const ShellParts& parts, QWidget* parent = nullptr);
 
     /// The menus in order; each is built once and keeps itself current.
     const QList<QMenu*>& menus() const { return menus_; }

@@ -223,7 +223,7 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     row->addWidget(searchBox_);
 
     // In-window menus.
-    menuBar_ = new ShellMenuBar(store_, parts.menus, this);
+    menuBar_ = new ShellMenuBar(store_, parts, this);
     row->addWidget(menuBar_);
 
     // Themes, settings, help.
@@ -295,7 +295,7 @@ void TopChromeBar::refresh() {
     switch_->setVisible(vc.showWorkspaceSwitcher);
     title_->setVisible(vc.showShowTitle);
     searchBox_->setVisible(vc.showTopSearch);
-    menuBar_->setVisible(vc.showTopMenus && !menuBar_->menus().isEmpty());
+    menuBar_->setVisible(vc.showTopMenus);
     themes_->setVisible(vc.showTopTheme);
     settings_->setVisible(vc.showTopSettings);
     help_->setVisible(vc.showTopHelp);
