@@ -10,16 +10,14 @@
 
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
 
 inline void ensureGuiApp() {
     if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_shell_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    QApplication& app = guiApp();
     QVMotion::setAnimationsEnabled(false);
     ShellStyle::applyToApplication(app);
 }
