@@ -52,6 +52,7 @@ TEST_F(LayoutManagerTest, RowsFollowTheStoresListByIdAndATypedNameSurvivesARefre
     EXPECT_FALSE(s->emptyNote()->isVisible());
     ASSERT_EQ(s->userRows().size(), 1u) << "overrides and unknown keys are not the operator's layouts";
     EXPECT_EQ(s->userRows()[0]->name->text(), "Quiz night");
+    EXPECT_TRUE(s->userRows()[0]->row->isVisible());
     EXPECT_TRUE(s->builtInRows()[0].customized->isVisible());
     EXPECT_EQ(s->builtInRows()[0].reset->isEnabled(), kEditing);
     EXPECT_FALSE(s->builtInRows()[1].customized->isVisible());

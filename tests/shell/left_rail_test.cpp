@@ -79,6 +79,10 @@ TEST_F(RailTest, ShowsTheBoardsLettersAndTheSelectedBoardsPages) {
     EXPECT_EQ(r->pageModel()->index(0).data(Qt::ToolTipRole).toString(),
               QString("Page “%1”\nRight-click: Copy / Paste / Clear / Delete page")
                   .arg(QString::fromStdString(show.groups[0].pages[0].name)));
+    r->resize(176, 700);
+    settle();
+    EXPECT_LE(r->letters()->tileRect(r->letters()->boardCount() - 1).bottom(), r->letters()->height())
+        << "letters that wrap to a second row get its room";
     test::savePng(*r, "left_rail");
 }
 
@@ -136,7 +140,13 @@ TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {
     settle();
     EXPECT_FALSE(r->addBoardButton()->isEnabled());
     EXPECT_EQ(r->letters()->boardCount(), 26);
-    EXPECT_GE(r->letters()->height(), r->letters()->heightForWidth(r->letters()->width()));
+    for (int width : {140, 176, 320}) {
+        r->resize(width, 700);
+        settle();
+        const QRectF last = r->letters()->tileRect(25);
+        EXPECT_LE(last.bottom(), r->letters()->height()) << width << ": every row of letters has its room";
+        EXPECT_LE(last.right(), r->letters()->width()) << width;
+    }
     test::savePng(*r, "left_rail_26_boards");
 }
 

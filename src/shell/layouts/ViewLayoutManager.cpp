@@ -10,6 +10,7 @@
 #include "shell/StoreBridge.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -17,12 +18,7 @@ namespace qv {
 namespace {
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
+    return ShellStyle::label(text, font, color, parent);
 }
 
 QPushButton* small(const QString& text, QWidget* parent) {
@@ -84,7 +80,8 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     }
 
     auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QVChrome::border.name()));
     column->addWidget(divider);
     column->addWidget(label("Yours", QVFonts::system(11, QFont::DemiBold), muted, this));
     empty_ = label("No saved layouts yet.", QVFonts::system(12), muted, this);
@@ -159,7 +156,7 @@ void ViewLayoutManager::refresh() {
         auto it = rows_.find(l.id);
         if (it == rows_.end()) {
             UserRow r{};
-            r.row = new QWidget;
+            r.row = new QWidget(userColumn_->parentWidget());
             auto* h = new QHBoxLayout(r.row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(8);
@@ -191,8 +188,10 @@ void ViewLayoutManager::refresh() {
     if (order != order_) {
         for (const Uuid& id : order)
             userColumn_->removeWidget(rows_.at(id).row);
-        for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t i = 0; i < order.size(); ++i) {
             userColumn_->insertWidget(int(i), rows_.at(order[i]).row);
+            rows_.at(order[i]).row->show();
+        }
         order_ = std::move(order);
     }
     empty_->setVisible(order_.empty());

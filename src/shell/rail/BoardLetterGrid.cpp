@@ -40,7 +40,7 @@ int BoardLetterGrid::heightForWidth(int width) const {
     return int(std::ceil(rows * kTileHeight + (rows - 1) * kGap));
 }
 
-QSize BoardLetterGrid::sizeHint() const { return {200, heightForWidth(200)}; }
+QSize BoardLetterGrid::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
 
 QRectF BoardLetterGrid::tileRect(int index) const {
     const double inner = std::max(0.0, width() - 2 * kInset);
@@ -77,13 +77,16 @@ void BoardLetterGrid::refresh() {
     if (tiles == tiles_) return;
     const bool resized = tiles.size() != tiles_.size();
     tiles_ = std::move(tiles);
-    if (resized) updateGeometry();
+    if (resized) fitHeight();
     update();
 }
 
-void BoardLetterGrid::resizeEvent(QResizeEvent*) {
-    // The row count follows the width.
-    if (height() != heightForWidth(width())) updateGeometry();
+void BoardLetterGrid::resizeEvent(QResizeEvent*) { fitHeight(); }
+
+void BoardLetterGrid::fitHeight() {
+    // The row count follows the width: the height is fixed to what the rows need at this width.
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
 }
 
 void BoardLetterGrid::paintEvent(QPaintEvent*) {

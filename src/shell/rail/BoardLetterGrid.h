@@ -47,6 +47,7 @@ private:
         friend bool operator==(const Tile&, const Tile&) = default;
     };
     void refresh();
+    void fitHeight();
 
     AppStore& store_;
     std::vector<Tile> tiles_;

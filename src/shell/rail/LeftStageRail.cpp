@@ -15,6 +15,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -38,12 +39,8 @@ QWidget* sectionHeader(const QString& title, QWidget* trailing, QWidget* parent)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 10, 6, 4);
     row->setSpacing(4);
-    auto* label = new QLabel(title, header);
-    label->setFont(QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.3));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QVChrome::muted);
-    label->setPalette(pal);
-    row->addWidget(label);
+    row->addWidget(
+        ShellStyle::label(title, QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.3), QVChrome::muted, header));
     row->addStretch(1);
     trailing->setParent(header);
     row->addWidget(trailing);
@@ -82,7 +79,6 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
     pages_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     pages_->setUniformItemSizes(true);
     pages_->setMouseTracking(true);
-    pages_->setContentsMargins(8, 0, 8, 8);
     pages_->setAutoFillBackground(false);
     pages_->viewport()->setAutoFillBackground(false);
     pages_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -24,8 +24,8 @@ void PageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QString name = index.data(Qt::DisplayRole).toString();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    // The gap between rows sits below each row.
-    const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -kRowGap);
+    // The list is inset at the sides; the gap between rows sits below each row.
+    const QRectF row = QRectF(option.rect).adjusted(kInset, 0, -kInset, -kRowGap);
     QPainterPath shape;
     shape.addRoundedRect(row, 8, 8);
     p->fillPath(shape, selected ? withAlpha(QVChrome::accent, 0.16) : withAlpha(QVChrome::elevated, 0.55));

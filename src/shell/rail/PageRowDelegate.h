@@ -11,6 +11,7 @@ public:
 
     static constexpr int kRowHeight = 40;
     static constexpr int kRowGap = 4;
+    static constexpr int kInset = 8;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -21,6 +21,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QuorvalesAppMark.h"
+#include "shell/theme/ShellStyle.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
 #include "store/AppStore.h"
@@ -30,10 +31,7 @@ namespace qv {
 namespace {
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    return l;
+    return ShellStyle::label(text, font, color, parent);
 }
 
 QVButton* railToggle(const char* symbol, QWidget* parent) {
