@@ -5,6 +5,8 @@
 
 #include "shell/PlaceholderPanel.h"
 #include "shell/SizeDragHandle.h"
+#include "shell/StoreBridge.h"
+#include "shell/rail/LeftStageRail.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
@@ -43,8 +45,7 @@ BoardShellBody::BoardShellBody(AppStore& store, const ShellParts& parts, QWidget
                                 : new PlaceholderPanel("Centre stage", "stage hero, mode strip and the pad grid", this);
     centre_->setParent(this);
 
-    auto* leftContent = new RailBackground(
-        new PlaceholderPanel("Boards and pages", "board letters and the pages of the board"), nullptr);
+    auto* leftContent = new RailBackground(new LeftStageRail(store_), nullptr);
     QWidget* inspector = parts.rightInspector
                              ? parts.rightInspector(store_, nullptr)
                              : new PlaceholderPanel("Inspector", "the selected pad's name, level, pan and marks");
@@ -143,7 +144,7 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
             live.reset();
             store_.setBoardChrome(chrome);
         }
-        store_.setLayoutDragging(false);
+        bridge::endLayoutDrag(store_);
         refresh();
     };
 }

@@ -5,9 +5,14 @@
 // that says what will be there.
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
+
+#include <QString>
 
 #include "store/AppStore.h"
 
+class QMenu;
 class QWidget;
 
 namespace qv {
@@ -23,6 +28,11 @@ struct ShellParts {
     Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
     /// The content of a sheet dialog, by the flag that shows it.
     std::map<AppStore::Sheet, Factory> sheets;
+
+    /// The stage-output windows the in-window Stage menu opens and closes (none: its items are disabled).
+    std::shared_ptr<class StageOutputs> stageOutputs;
+    /// The application's view-layout menu, shown as the in-window View menu's "Layout" submenu.
+    std::function<QMenu*(AppStore& store, QWidget* parent)> layoutMenu;
 };
 
 } // namespace qv

@@ -1,16 +1,20 @@
 #include "shell/ShellRoot.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shell/BoardShellBody.h"
+#include "shell/KeyboardShellHooks.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
+#include "shell/WorkspaceSettingsMenu.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -41,11 +45,16 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    top_ =
-        new PlaceholderPanel("Top chrome bar", "brand, rail toggles, workspace switch, title, search, menus", column);
-    top_->setFixedHeight(46);
+    top_ = new TopChromeBar(store_, parts_, column);
     banner_ = parts_.midiLearnBanner ? parts_.midiLearnBanner(store_, column) : nullptr;
     bodies_ = new QStackedWidget(column);
+    // A secondary click on body space that offers no menu of its own opens the settings on its pane.
+    bodies_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bodies_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = bodyContextMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(bodies_->mapToGlobal(at));
+    });
     boardBody_ = new BoardShellBody(store_, parts_, bodies_);
     bodies_->addWidget(boardBody_);
     dock_ = build(parts_.transportDock, store_, column, "Transport dock",
@@ -69,7 +78,10 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
 
     sheets_ = new ShellSheets(store_, parts_, this);
     ShowKeymap::install(store_);
+    new KeyboardShellHooks(store_, this);
 }
+
+QMenu* ShellRoot::bodyContextMenu(QWidget* parent) { return WorkspaceSettingsMenu::modePrimary(store_, true, parent); }
 
 QDialog* ShellRoot::sheet(AppStore::Sheet sheet) const { return sheets_->dialog(sheet); }
 

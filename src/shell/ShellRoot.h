@@ -8,6 +8,7 @@
 
 class QStackedWidget;
 class QDialog;
+class QMenu;
 class QVBoxLayout;
 
 namespace qv {
@@ -31,6 +32,8 @@ public:
     /// Built the first time the stacks workspace comes to the front.
     QWidget* stacksBody() const { return stacksBody_; }
     QWidget* transportDock() const { return dock_; }
+    /// The body's context menu, as a secondary click opens it.
+    QMenu* bodyContextMenu(QWidget* parent);
     /// The open dialog of a sheet, else nullptr.
     QDialog* sheet(AppStore::Sheet sheet) const;
     class ShellSheets* sheets() const {

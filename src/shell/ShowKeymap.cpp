@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,6 +11,8 @@
 #include <QWindow>
 
 #include "store/AppStore.h"
+#include "store/playback/PlaybackServices.h"
+#include "store/playback/ShowKeyEvent.h"
 
 namespace qv {
 
@@ -33,6 +36,29 @@ bool isModifierKey(int key) {
     }
 }
 
+/// The text the key types without modifiers: "a" for A with or without Shift or Ctrl.
+std::string charactersIgnoringModifiers(const QKeyEvent& e) {
+    const int key = e.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + (key - Qt::Key_A)));
+    if (key == Qt::Key_Space) return " ";
+    if (key > 0 && key < 0x01000000) {
+        const char32_t code = char32_t(key);
+        return QString::fromUcs4(&code, 1).toLower().toStdString();
+    }
+    return {};
+}
+
+/// The window's focus as the show keyboard asks about it.
+class ShellFocus final : public PlaybackFocus {
+public:
+    bool isTypingInTextField() const override { return ShowKeymap::isTypingInTextField(); }
+    bool isBoardSearchFocused() const override { return ShowKeymap::isBoardSearchFocused(); }
+    void endTextEditing() override {
+        if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
+            focus->clearFocus();
+    }
+};
+
 bool classNameHas(const QWidget* w, std::initializer_list<const char*> parts) {
     const QByteArray name = w->metaObject()->className();
     for (const char* part : parts)
@@ -51,8 +77,9 @@ public:
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::ShortcutOverride: return firstReceiver(target) && onKey(static_cast<QKeyEvent*>(event), true);
-        case QEvent::KeyPress: return firstReceiver(target) && onKey(static_cast<QKeyEvent*>(event), false);
+        case QEvent::ShortcutOverride:
+            return firstReceiver(target) && onKey(target, static_cast<QKeyEvent*>(event), true);
+        case QEvent::KeyPress: return firstReceiver(target) && onKey(target, static_cast<QKeyEvent*>(event), false);
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(event);
             if (asked_ && asked_->key == k->key()) asked_.reset();
@@ -78,8 +105,12 @@ private:
         return target->isWidgetType() && static_cast<QWidget*>(target)->isWindow();
     }
 
-    bool onKey(QKeyEvent* e, bool override) {
+    bool onKey(QObject* target, QKeyEvent* e, bool override) {
         if (!store_ || isModifierKey(e->key())) return false;
+        // Escape in a sheet closes the sheet; it does not fade the show out behind it.
+        if (e->key() == Qt::Key_Escape && target->isWidgetType() &&
+            qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window()))
+            return false;
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         // The press that follows the override of the same stroke was decided already.
@@ -89,8 +120,8 @@ private:
             if (used) e->accept();
             return used;
         }
-        AppStore::ShellKeyPress press{e->key(), mods, e->text().toStdString()};
-        const bool used = store_->handleShellKey(press);
+        const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
+        const bool used = store_->handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
         if (used) e->accept();
         return used;
@@ -125,6 +156,10 @@ void ShowKeymap::install(AppStore& store) {
     if (gFilter) return;
     gFilter = new KeymapFilter(store);
     qApp->installEventFilter(gFilter);
+    // The other services stay as the application installed them.
+    PlaybackServices services = store.playbackServices();
+    services.focus = std::make_shared<ShellFocus>();
+    store.setPlaybackServices(std::move(services));
 }
 
 void ShowKeymap::uninstallForTesting() {

@@ -37,7 +37,6 @@
 //   stacks/StackStepAdding.cpp   steps from pads and from dropped files and folders
 //   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
 //   playback/PadEditStandIns.cpp the pad edits of the board's tiles, until those land
-//   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
 //   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 //   files/AppStoreDocuments.cpp        show documents: the open panel, opening, saving, recent projects
 //   files/AppStoreNewShow.cpp          new show, the leave and quit confirmations, replacing the show
@@ -661,20 +660,11 @@ public:
     /// Opens the waveform studio on the pad, or, with none, on the selected pad, else the pad of the
     /// active stack's selected or standby step, else the first sounding pad (stacks/EditingStandIns.cpp).
     void openWaveformStudio(std::optional<Uuid> padId);
-    // ==== Shell key hook (shell/ShellKeyHook.cpp)
-    // =====================================================================================================
-    /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
-    struct ShellKeyPress {
-        int key = 0;
-        Qt::KeyboardModifiers modifiers;
-        std::string characters;
-    };
-    /// Called by the main window's key monitor for every key press before the focused control sees it;
-    /// true when the press was used (it goes no further). Without a handler nothing is used.
-    bool handleShellKey(const ShellKeyPress& press);
-    void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
 
+
+    // =====================================================================================================
     // ==== Play log and history panels (shell/ShellPanels.cpp)
+    // =====================================================================================================
     /// Empties the show's play log as one undoable edit that marks the show changed.
     void clearPlayLog();
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
@@ -1074,8 +1064,6 @@ private:
     std::map<Uuid, QRectF> stackRailGlobalFrames_;
     engine::WorkItemPtr stackMoveArmTimer_;
     std::optional<Uuid> stackMoveArmPendingId_;
-    // Shell key hook
-    std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
     // ---- Show files and project folders (files/) ----
     /// Before a show is replaced: draft flushed, a snapshot with `snapshotReason` (none: no snapshot),
     /// the draft stashed as the previous session, every voice and stack stopped.

@@ -120,9 +120,6 @@ TEST_F(DemoBoard, APadsKeyFiresIt) {
     const auto pad = grid->padAt(i);
     ShowKeymap::uninstallForTesting();
     ShowKeymap::install(*s);
-    s->setShellKeyHandler([this](const AppStore::ShellKeyPress& p) {
-        return s->handleShowKey(ShowKeyEvent{p.key, p.modifiers, p.characters});
-    });
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
     rig.hardware->clearCapture();

@@ -1,6 +1,7 @@
 #include "shell/ShowKeymap.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ShellTestSupport.h"
+#include "shell/KeyboardShellHooks.h"
 
 namespace qv {
 
@@ -22,27 +24,40 @@ class FancyFieldEditor : public QWidget {
 
 namespace {
 
+/// A focusable control that records the keys that reach it.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        // The modifier keys themselves are not what the tests follow.
+        if (e->key() < Qt::Key_Shift || e->key() > Qt::Key_Alt) keys.push_back(e->key());
+    }
+};
+
 struct KeymapTest : test::ShellFixture {
     KeymapTest() {
         ShowKeymap::uninstallForTesting();
         ShowKeymap::install(store());
-        store().setShellKeyHandler([this](const AppStore::ShellKeyPress& p) {
-            asked.push_back(p);
-            return used.count(p.key) != 0;
-        });
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         field = new QLineEdit;
         search = new QLineEdit;
         search->setObjectName(ShowKeymap::kBoardSearchId);
+        recorder = new KeyRecorder;
         button = new QPushButton("Pad");
-        button->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(field);
         layout->addWidget(search);
+        layout->addWidget(recorder);
         layout->addWidget(button);
         window.setCentralWidget(column);
         undo = window.menuBar()->addMenu("Edit")->addAction("Undo");
         undo->setShortcut(QKeySequence("Ctrl+Z"));
+        other = window.menuBar()->addMenu("Tools")->addAction("Other");
+        other->setShortcut(QKeySequence("Ctrl+K"));
+        hooks = new KeyboardShellHooks(store(), &window);
         window.show();
         QApplication::setActiveWindow(&window);
     }
@@ -58,47 +73,91 @@ struct KeymapTest : test::ShellFixture {
         ASSERT_EQ(QApplication::focusWidget(), w);
     }
 
-    std::vector<AppStore::ShellKeyPress> asked;
-    std::set<int> used;
     QMainWindow window;
     QLineEdit* field;
     QLineEdit* search;
+    KeyRecorder* recorder;
     QPushButton* button;
     QAction* undo;
+    QAction* other;
+    KeyboardShellHooks* hooks;
 };
 
 TEST_F(KeymapTest, ASecondInstallKeepsTheFirstStore) {
-    test::StoreRig other;
-    other.start();
-    ShowKeymap::install(*other.store);
+    test::StoreRig otherRig;
+    otherRig.start();
+    ShowKeymap::install(*otherRig.store);
     EXPECT_EQ(ShowKeymap::boundStore(), &store());
 }
 
-TEST_F(KeymapTest, AKeyTheStoreUsesGoesNoFurtherAndOthersReachTheField) {
+TEST_F(KeymapTest, TypingReachesTheFieldAndEscapeAlwaysReachesTheStop) {
     focus(field);
-    used = {Qt::Key_Escape, Qt::Key_A};
-    QTest::keyClick(field, Qt::Key_A);
-    QTest::keyClick(field, Qt::Key_B);
-    QTest::keyClick(field, Qt::Key_Space);
+    store().setStatusMessage("Ready");
+    QTest::keyClicks(field, "go al 1");
+    EXPECT_EQ(field->text(), "go al 1") << "typed keys and spaces arrive while typing";
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(field->text(), "b ") << "typed keys the store left alone arrive, spaces included";
-    ASSERT_EQ(asked.size(), 4u) << "each stroke is asked once";
-    EXPECT_EQ(asked[0].key, Qt::Key_A);
-    EXPECT_EQ(asked[0].characters, "a");
-    EXPECT_EQ(asked[3].key, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "go al 1");
+    EXPECT_EQ(store().statusMessage().rfind("Fade Stop", 0), 0u) << store().statusMessage();
+    QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(store().statusMessage(), "Hard Stop");
 }
 
-TEST_F(KeymapTest, AShortcutTheStoreUsesDoesNotFireTheMenuAndOneItLeavesDoes) {
-    focus(button);
-    int fired = 0;
-    QObject::connect(undo, &QAction::triggered, [&] { ++fired; });
-    QTest::keyClick(button, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fired, 1);
-    used = {Qt::Key_Z};
-    QTest::keyClick(button, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fired, 1);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].modifiers, Qt::ControlModifier);
+TEST_F(KeymapTest, AKeyTheShowUsesGoesNoFurtherAndOthersReachTheControl) {
+    const SoundButton first = store().currentPage().buttons.front();
+    ASSERT_TRUE(first.filePath && !first.filePath->empty()) << "the demo page starts with a sound";
+    focus(recorder);
+    QTest::keyClick(recorder, Qt::Key_1);
+    EXPECT_TRUE(rig.waitFor([&] {
+        rig.advance(0.02);
+        return store().engine().isButtonPlaying(first.id);
+    })) << "digit 1 fires the first pad";
+    QTest::keyClick(recorder, Qt::Key_F5);
+    EXPECT_EQ(recorder->keys, std::vector<int>{Qt::Key_F5}) << "only the key the show left alone arrives";
+}
+
+TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
+    focus(recorder);
+    int undos = 0, others = 0;
+    QObject::connect(undo, &QAction::triggered, [&] { ++undos; });
+    QObject::connect(other, &QAction::triggered, [&] { ++others; });
+    const std::string before = store().show().name;
+    store().registerUndo("Rename show");
+    store().editShow([](ShowSet& s) { s.name = "Changed"; });
+    QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(store().show().name, before);
+    EXPECT_EQ(undos, 0);
+    QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(others, 1) << "a shortcut the show leaves alone reaches the menu";
+    EXPECT_TRUE(recorder->keys.empty());
+}
+
+TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
+    QDialog dialog(&window);
+    auto* inside = new QPushButton("OK", &dialog);
+    dialog.open();
+    QApplication::setActiveWindow(&dialog);
+    inside->setFocus();
+    store().setStatusMessage("Ready");
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(store().statusMessage(), "Ready");
+}
+
+TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
+    focus(field);
+    field->setText("abc");
+    for (auto [key, mods] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_BracketLeft, Qt::ControlModifier},
+             {Qt::Key_BracketRight, Qt::ControlModifier},
+             {Qt::Key_Backslash, Qt::ControlModifier},
+             {Qt::Key_BraceLeft, Qt::ControlModifier | Qt::ShiftModifier}}) {
+        QTest::keyClick(field, key, mods);
+    }
+    EXPECT_EQ(field->text(), "abc") << "taken before the field";
+    focus(recorder);
+    QTest::keyClick(recorder, Qt::Key_BracketLeft, Qt::ControlModifier);
+    QTest::keyClick(recorder, Qt::Key_BracketLeft);
+    EXPECT_EQ(recorder->keys, std::vector<int>{Qt::Key_BracketLeft}) << "without Ctrl it is an ordinary key";
 }
 
 TEST_F(KeymapTest, AClickOutsideTextControlsReleasesTheBoardSearch) {

@@ -23,10 +23,6 @@ float peakAfter(const StoreRig& rig, double from) {
 
 TEST_F(StacksFixture, GoInTheMainWindowPlaysTheFirstDemoStepOnTheDevice) {
     const auto pads = buildDemoStack(3);
-    // The application hands the window's key presses to the show keyboard.
-    store().setShellKeyHandler([this](const AppStore::ShellKeyPress& p) {
-        return store().handleShowKey(ShowKeyEvent{p.key, p.modifiers, p.characters});
-    });
     ShellParts parts;
     addStacksParts(parts);
     ShellRoot root(store(), parts);

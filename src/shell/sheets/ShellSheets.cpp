@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "shell/PlaceholderPanel.h"
+#include "shell/layouts/ViewLayoutManager.h"
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "store/AppStore.h"
@@ -125,6 +126,7 @@ QWidget* ShellSheets::content(const Spec& spec, QWidget* parent, bool& placehold
     switch (spec.sheet) {
     case Sheet::showLog: return new PlayLogSheet(store_, parent);
     case Sheet::showUndoHistory: return new UndoHistoryPanel(store_, parent);
+    case Sheet::showLayoutManager: return new ViewLayoutManager(store_, parent);
     default: break;
     }
     auto it = parts_.sheets.find(spec.sheet);

@@ -1,6 +1,7 @@
 #include "shell/theme/ShellStyle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -80,6 +81,13 @@ void ShellStyle::applyToApplication(QApplication& app) {
 void ShellStyle::applyTo(QWidget* window) {
     window->setPalette(palette());
     window->setStyleSheet(styleSheet());
+}
+
+QLabel* ShellStyle::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return l;
 }
 
 } // namespace qv

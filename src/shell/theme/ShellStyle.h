@@ -1,6 +1,9 @@
 #pragma once
 // The dark look of the standard widgets inside the main window and its sheets (menus, fields, buttons,
 // lists, scroll bars, tool tips), made from the shell palette.
+class QColor;
+class QFont;
+class QLabel;
 class QWidget;
 class QApplication;
 class QPalette;
@@ -19,6 +22,9 @@ public:
     static void applyToApplication(QApplication& app);
     /// The same for one window and everything inside it (sheets are its children).
     static void applyTo(QWidget* window);
+
+    /// A label in its own font and colour (the style sheet's label colour would win over a palette).
+    static QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 };
 
 } // namespace qv

@@ -1,0 +1,60 @@
+// One full repaint of the main window at 1440 × 900 on the offscreen raster platform, with the demo show,
+// twelve voices playing and the engine rendering between frames so the meters move. The figure is the
+// median frame in milliseconds (target: half a 60 Hz frame).
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "shell/ShellRoot.h"
+#include "shell/theme/QVMotion.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+
+int main() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::guiApp();
+    QVMotion::setAnimationsEnabled(false);
+    test::StoreRig rig;
+    AppStore& store = rig.start();
+    store.setMultiPlay(true);
+
+    std::vector<SoundButton> pads;
+    for (const auto& group : store.show().groups)
+        for (const auto& page : group.pages)
+            for (const auto& pad : page.buttons)
+                if (pad.filePath && !pad.filePath->empty() && pads.size() < 12) pads.push_back(pad);
+    for (const auto& pad : pads)
+        store.fire(pad);
+    rig.waitFor([&] {
+        rig.advance(0.02);
+        return store.engine().voices().size() >= pads.size();
+    });
+
+    ShellRoot root(store);
+    root.resize(1440, 900);
+    root.show();
+    rig.settle();
+    QImage frame(root.size(), QImage::Format_ARGB32_Premultiplied);
+
+    std::vector<double> ms;
+    for (int i = 0; i < 40; ++i) {
+        rig.advance(1.0 / 60);
+        rig.settle();
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter p(&frame);
+        root.render(&p);
+        p.end();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("voices %zu, frames %zu, fastest %.2f ms, slowest %.2f ms\n", store.engine().voices().size(), ms.size(),
+                ms.front(), ms.back());
+    std::printf("figure ui_main_window_frame_ms %.3f ms target <=8\n", ms[ms.size() / 2]);
+    return 0;
+}

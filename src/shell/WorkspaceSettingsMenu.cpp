@@ -1,0 +1,35 @@
+#include "shell/WorkspaceSettingsMenu.h"
+
+#include <QMenu>
+
+#include "shell/StoreBridge.h"
+#include "store/AppStore.h"
+
+namespace qv::WorkspaceSettingsMenu {
+
+namespace {
+
+QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    using Pane = bridge::SettingsPane;
+    const Pane pane = stacks ? Pane::stacks : Pane::board;
+    menu->addAction(stacks ? "Stacks Settings…" : "Board Settings…", menu,
+                    [&store, pane] { bridge::openSettings(store, pane); });
+    if (includeAll) {
+        menu->addSeparator();
+        menu->addAction("All Settings…", menu, [&store] { bridge::openSettings(store, Pane::general); });
+    }
+    return menu;
+}
+
+} // namespace
+
+QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent) {
+    return build(store, store.workspaceMode() == WorkspaceMode::stacks, includeAll, parent);
+}
+
+QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, true, includeAll, parent); }
+
+QMenu* boardOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, false, includeAll, parent); }
+
+} // namespace qv::WorkspaceSettingsMenu

@@ -1,0 +1,22 @@
+#pragma once
+// The menus that open the settings hub on a chosen pane: the body's and the top bar's context menus,
+// the mode strip's pills, the transport dock, the stacks workspace and the pad tiles use them.
+class QMenu;
+class QWidget;
+
+namespace qv {
+
+class AppStore;
+
+namespace WorkspaceSettingsMenu {
+
+/// "Board Settings…" (or "Stacks Settings…" while the stacks workspace is in front, as read now), then
+/// with `includeAll` a divider and "All Settings…".
+QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+/// "Stacks Settings…", then with `includeAll` a divider and "All Settings…".
+QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+/// "Board Settings…", then with `includeAll` a divider and "All Settings…".
+QMenu* boardOnly(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+
+} // namespace WorkspaceSettingsMenu
+} // namespace qv

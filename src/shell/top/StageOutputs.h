@@ -1,0 +1,29 @@
+#pragma once
+// The stage-output windows (downstage monitor, scoreboard, game clock pop-out, video desk) as the
+// in-window Stage menu reaches them. The stage folder implements it; without one the Stage menu's
+// items show disabled.
+namespace qv {
+
+class StageOutputs {
+public:
+    virtual ~StageOutputs() = default;
+    /// The window exists and is visible.
+    virtual bool dsmVisible() const = 0;
+    virtual bool scoreboardVisible() const = 0;
+    virtual bool gameClockVisible() const = 0;
+
+    virtual void openDsm() = 0;
+    virtual void closeDsm() = 0;
+    virtual void openDsmEditor() = 0;
+    virtual void identifyDisplay(int screenIndex) = 0;
+    virtual void openScoreboard() = 0;
+    virtual void closeScoreboard() = 0;
+    virtual void openScoreboardDesk() = 0;
+    virtual void openGameClockWindow() = 0;
+    virtual void closeGameClockWindow() = 0;
+    virtual void openVideoDesk() = 0;
+    /// Redraws the open stage windows after a clock change.
+    virtual void refreshSurfaces() = 0;
+};
+
+} // namespace qv
