@@ -70,24 +70,29 @@ std::vector<RoutingDeviceDescriptor> routingDescriptors(const std::vector<AudioD
     return out;
 }
 
-std::optional<std::string> resolvePersistedOutputDevices(AudioIoConfig& io,
-                                                         const std::vector<AudioDeviceInfo>& devices) {
-    const auto descriptors = routingDescriptors(devices);
+void pointHouseAt(AudioIoConfig& io, const std::string& id, const std::string& uid) {
     const std::optional<std::string> oldHouse = io.primaryOutputDeviceId;
-    const auto house = OutputDeviceResolver::resolve(io.primaryOutputDeviceId, io.primaryOutputDeviceUID, descriptors);
-    if (!house.device) return "No output devices found";
-
     io.ensureMaps();
-    io.primaryOutputDeviceId = house.device->numericID;
-    io.primaryOutputDeviceUID = house.device->uid;
+    io.primaryOutputDeviceId = id;
+    io.primaryOutputDeviceUID = uid;
     for (AudioBusId bus : kAllAudioBuses) {
         if (bus == AudioBusId::monitor) continue;
         BusChannelMap m = io.mapFor(bus);
         if (!m.deviceId || m.deviceId == oldHouse) {
-            pointAt(m, *house.device);
+            m.deviceId = id;
+            m.deviceUID = uid;
             io.setMap(m);
         }
     }
+}
+
+std::optional<std::string> resolvePersistedOutputDevices(AudioIoConfig& io,
+                                                         const std::vector<AudioDeviceInfo>& devices) {
+    const auto descriptors = routingDescriptors(devices);
+    const auto house = OutputDeviceResolver::resolve(io.primaryOutputDeviceId, io.primaryOutputDeviceUID, descriptors);
+    if (!house.device) return "No output devices found";
+
+    pointHouseAt(io, house.device->numericID, house.device->uid);
     BusChannelMap monitor = io.mapFor(AudioBusId::monitor);
     const auto mon = OutputDeviceResolver::resolve(monitor.deviceId, monitor.deviceUID, descriptors);
     pointAt(monitor, mon.device ? *mon.device : *house.device);

@@ -30,6 +30,10 @@ std::vector<RoutingDeviceDescriptor> routingDescriptors(const std::vector<AudioD
 std::optional<std::string> resolvePersistedOutputDevices(AudioIoConfig& io,
                                                          const std::vector<AudioDeviceInfo>& devices);
 
+/// Makes a device the house device: the id and UID of the configuration, and of every map but the
+/// monitor's that named no device or the former house device.
+void pointHouseAt(AudioIoConfig& io, const std::string& id, const std::string& uid);
+
 /// What one apply hands the engine.
 struct RoutingRequest {
     std::optional<std::uint32_t> houseDevice;
