@@ -7,14 +7,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "store/media/MediaFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace qv::editing {
 
 namespace {
-
-constexpr std::array<std::string_view, 10> kAudio{"wav", "mp3",  "aiff", "aif", "m4a",
-                                                  "caf", "flac", "ogg",  "aac", "wma"};
 
 char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -25,14 +24,6 @@ bool hiddenName(const fs::path& p) {
 }
 
 } // namespace
-
-bool isAudioExtension(const fs::path& file) {
-    std::string ext = file.extension().string();
-    if (ext.size() < 2) return false;
-    ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), lower);
-    return std::find(kAudio.begin(), kAudio.end(), ext) != kAudio.end();
-}
 
 bool naturalLess(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
@@ -96,7 +87,7 @@ FolderScanResult collectAudioFiles(const fs::path& folder, const std::atomic<boo
             if (entry.is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
-        if (entry.is_regular_file(ec) && isAudioExtension(entry.path())) result.files.push_back(entry.path());
+        if (entry.is_regular_file(ec) && isAudioFileName(entry.path())) result.files.push_back(entry.path());
     }
     std::stable_sort(result.files.begin(), result.files.end(),
                      [](const fs::path& x, const fs::path& y) { return naturalLess(x.string(), y.string()); });

@@ -10,9 +10,6 @@
 
 namespace qv::editing {
 
-/// Audio is recognised by extension alone, in any letter case.
-bool isAudioExtension(const std::filesystem::path& file);
-
 /// The order the desktop's file browser uses for names: letter case ignored, runs of digits compared
 /// by value ("Track 2" before "Track 10"); ties fall back to the plain text so the order is total.
 bool naturalLess(const std::string& a, const std::string& b);

@@ -2,21 +2,16 @@
 #include "store/editing/EditingServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "model/ShowSet.h"
+#include "store/media/MediaFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace qv {
 
 namespace {
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 class MidiOff final : public MidiOutHook {
 public:
@@ -61,9 +56,9 @@ int PlainMediaLibrary::relink(ShowSet& show) {
                 if (!pad.filePath || pad.filePath->empty()) continue;
                 std::error_code ec;
                 if (fs::exists(*pad.filePath, ec)) continue;
-                const std::string name = lowered(fs::path(*pad.filePath).filename().string());
+                const std::string name = asciiLower(fs::path(*pad.filePath).filename().string());
                 const auto it = std::find_if(trackList.begin(), trackList.end(),
-                                             [&](const LibraryTrackInfo& t) { return lowered(t.fileName) == name; });
+                                             [&](const LibraryTrackInfo& t) { return asciiLower(t.fileName) == name; });
                 if (it == trackList.end() || it->path == *pad.filePath) continue;
                 pad.filePath = it->path;
                 ++changed;
@@ -72,8 +67,8 @@ int PlainMediaLibrary::relink(ShowSet& show) {
 }
 
 void PlainVideoSurfaces::ensureNamedSurface(const std::string& name, bool preferSecondary) {
-    const std::string wanted = lowered(name);
-    if (std::any_of(list.begin(), list.end(), [&](const VideoSurfaceInfo& s) { return lowered(s.name) == wanted; }))
+    const std::string wanted = asciiLower(name);
+    if (std::any_of(list.begin(), list.end(), [&](const VideoSurfaceInfo& s) { return asciiLower(s.name) == wanted; }))
         return;
     VideoSurfaceInfo s;
     s.name = name;

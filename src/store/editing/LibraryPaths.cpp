@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/Uuid.h"
+#include "store/media/MediaFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,7 @@ fs::path canonicalish(const fs::path& p) {
 
 bool isInsideFolder(const fs::path& path, const fs::path& folder) {
     if (path.empty() || folder.empty()) return false;
-    const fs::path p = canonicalish(path);
-    fs::path f = canonicalish(folder);
-    // "…/Show/" and "…/Show" name the same folder.
-    if (!f.has_filename() && f.has_parent_path() && f != f.root_path()) f = f.parent_path();
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
-        if (fi->empty()) continue;
-        if (pi == p.end() || *pi != *fi) return false;
-    }
-    return true;
+    return isPathInside(canonicalish(path), canonicalish(folder));
 }
 
 bool LibraryIndex::holds(const fs::path& file) const {

@@ -9,8 +9,8 @@
 
 namespace qv::editing {
 
-/// True when `path` is `folder` or lies below it, compared by whole path components of both paths made
-/// canonical (links, "." and ".." resolved as far as the paths exist). "Showtime/x.wav" is not inside "Show".
+/// True when `path` lies below `folder`, compared by whole path components of both paths made canonical
+/// (links, "." and ".." resolved as far as the paths exist). "Showtime/x.wav" is not inside "Show".
 bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 /// What the media library holds, as the library path rule needs it: a snapshot taken on the main thread.
