@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "store/playback/PlaybackRules.h"
+
 namespace qv::editing {
 
 namespace {
 
 std::string plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
-
-bool holdsFile(const SoundButton& pad) { return pad.filePath && !pad.filePath->empty(); }
 
 } // namespace
 
@@ -33,7 +33,7 @@ std::optional<SpillPlan> planSpill(const SoundPage& page, const Uuid& startPadId
             ++cursor;
         if (cursor >= pads.size()) break;
         plan.targets.push_back(SpillTarget{cursor, f, pads[cursor].id});
-        if (holdsFile(pads[cursor])) plan.overwriteLabels.push_back(padLabel(pads[cursor], cursor));
+        if (hasFile(pads[cursor])) plan.overwriteLabels.push_back(padLabel(pads[cursor], cursor));
         ++cursor;
     }
     return plan;
