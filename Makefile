@@ -13,7 +13,7 @@ endif
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build run test bench clean format
+.PHONY: deps configure build run test bench fuzz clean format
 
 deps:
 	@./scripts/install-deps.sh
@@ -35,8 +35,14 @@ test: build
 bench: build
 	@./scripts/run-bench.sh $(BUILD)
 
+# Coverage-guided fuzzing of the media reader and the show decoder (clang, libFuzzer), each for
+# FUZZ_SECONDS, in build-fuzz/. Not part of `make test` or CI.
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	@./scripts/run-fuzz.sh $(FUZZ_SECONDS)
+
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

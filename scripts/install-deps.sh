@@ -23,6 +23,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   # test fixtures (tone and file generation)
   sox libsox-fmt-all ffmpeg
+  # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

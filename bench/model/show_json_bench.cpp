@@ -1,5 +1,6 @@
 // Decode and encode of a large show against a plain JSON parse and dump of the same text, in the
-// same run. Prints time per megabyte and the ratios as "figure" lines.
+// same run, and the cost of refusing a hostile document. Prints time per megabyte and the ratios as
+// "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
 #include "support/BenchTiming.h"
@@ -46,5 +47,15 @@ int main() {
     // Building the records, beyond the parse itself, against the plain parse of the same text.
     std::printf("figure model_decode_build_cost %.2f x_plain_parse target <=2\n", (decode - parse) / parse);
     std::printf("figure model_encode_build_cost %.2f x_plain_dump target <=2\n", (encode - dump) / dump);
+
+    // A hostile document: 50 MB of nested arrays is refused at the depth bound, before any tree is built.
+    const std::string deep = std::string(std::size_t(25) << 20, '[') + std::string(std::size_t(25) << 20, ']');
+    bool refused = true;
+    const double reject = bestSeconds(runs, [&] { refused = refused && !json::decodeText<ShowSet>(deep); });
+    if (!refused) {
+        std::fprintf(stderr, "the nested document was not refused\n");
+        return 1;
+    }
+    std::printf("figure json_reject_deep_50mb_ms %.3f ms target <=500\n", reject * 1000);
     return 0;
 }

@@ -78,14 +78,16 @@ std::string UIPrefs::defaultThemeId() {
 ViewChrome UIPrefs::viewChrome() {
     const auto bytes = store().dataValue(Key::viewChrome);
     if (!bytes) return ViewChrome::defaults();
-    if (auto decoded = json::decodeText<ViewChrome>(*bytes).value) return decoded->normalized();
+    if (auto decoded = json::decodeText<ViewChrome>(*bytes, json::DateStyle::referenceSeconds).value)
+        return decoded->normalized();
 
     // Records written before the hero clock cells existed lack their two flags; they read as shown.
     auto object = json::parse(*bytes);
     if (!object || !object->is_object()) return ViewChrome::defaults();
     for (const char* key : {"showHeroGameClock", "showHeroShotClock"})
         if (!object->contains(key)) (*object)[key] = true;
-    if (auto repaired = json::decodeJson<ViewChrome>(*object).value) return repaired->normalized();
+    if (auto repaired = json::decodeJson<ViewChrome>(*object, json::DateStyle::referenceSeconds).value)
+        return repaired->normalized();
     return ViewChrome::defaults();
 }
 

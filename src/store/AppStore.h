@@ -39,6 +39,8 @@
 //                                import and spill, library sync, the Audio Editor session, rendered audio,
 //                                view chrome and layouts, show options, clocks, stage texts, the
 //                                stacks-to-board spill and the audio I/O patch (one file per concern)
+//   shell/ShellKeyHook.cpp  the key presses the main window's key monitor hands over
+//   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -629,6 +631,24 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
+    // ==== Shell key hook (shell/ShellKeyHook.cpp)
+    // =====================================================================================================
+    /// One key press of the application: the Qt::Key, the modifiers and the text the key types.
+    struct ShellKeyPress {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        std::string characters;
+    };
+    /// Called by the main window's key monitor for every key press before the focused control sees it;
+    /// true when the press was used (it goes no further). Without a handler nothing is used.
+    bool handleShellKey(const ShellKeyPress& press);
+    void setShellKeyHandler(std::function<bool(const ShellKeyPress&)> handler);
+
+    // ==== Play log and history panels (shell/ShellPanels.cpp)
+    /// Empties the show's play log as one undoable edit that marks the show changed.
+    void clearPlayLog();
+    /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
+    void clearUndoHistory();
 
     // =====================================================================================================
     // ==== Show editing (editing/*.cpp): pads, boards, files, folders, library, session, chrome, layouts,
@@ -1142,6 +1162,7 @@ private:
     std::optional<std::filesystem::path> lastRecoveryFile_;
     /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
     std::shared_ptr<const ShowSet> lastSnapshotShow_;
+    bool draftFailing_ = false; // the last working-draft write failed
     float masterVolume_ = kStartMasterVolume;
     QObject* application_ = nullptr;
     bool terminated_ = false;
@@ -1243,6 +1264,9 @@ private:
     std::optional<AudioIoConfig> ioAppliedSnapshot_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
+
+    // Shell key hook
+    std::function<bool(const ShellKeyPress&)> shellKeyHandler_;
 };
 
 } // namespace qv

@@ -26,8 +26,23 @@ ProjectDraft::Meta AppStore::draftMeta(const Date& now) const {
 void AppStore::flushDraftNow() {
     syncOptionsIntoShowForSave();
     auto meta = draftMeta(clock().now());
-    // The writer prints the failure line itself; the store's state does not change either way.
-    draftWriter_->postDraft([show = show_, meta = std::move(meta)] { ProjectDraft::flushWorkingDraft(meta, *show); });
+    // A failing draft (a full or read-only disk) is said once on the status line, and again only after a
+    // write has worked, so the operator knows unsaved work is not being kept without being flooded.
+    QPointer<AppStore> self(this);
+    draftWriter_->postDraft([self, show = show_, meta = std::move(meta)] {
+        std::string error;
+        const bool written = ProjectDraft::flushWorkingDraft(meta, *show, &error);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, written, error] {
+                if (!self || written == !self->draftFailing_) return;
+                self->draftFailing_ = !written;
+                if (!written)
+                    self->setStatusMessage("Unsaved work is not being kept: the working draft could not be written (" +
+                                           error + ")");
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AppStore::scheduleDraftAutosave() {

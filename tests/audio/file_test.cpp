@@ -51,7 +51,7 @@ TEST(AudioFileFormats, EveryFormatDecodesToTheRightLengthAndContent) {
         {"float.wav", "", 0, "sndfile"},
         {"t.aiff", "sox {in} -b 24 -D {out}", 1.0 / 8388608 + 1e-7, "sndfile"},
         {"t.flac", "sox {in} -b 16 -D {out}", 1.0 / 32768 + 1e-7, "sndfile"},
-        {"t.ogg", "sox {in} -C 6 {out}", -1, "sndfile"},
+        {"t.ogg", "sox {in} -C 6 {out}", -1, "ffmpeg"},
         {"t.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 192k {out}", -1, "ffmpeg"},
         {"t.m4a", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", -1, "ffmpeg"},
     };

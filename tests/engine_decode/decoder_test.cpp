@@ -1,9 +1,11 @@
-// Whole-file decoding into the engine's format (WAV and M4A, with and without conversion), the length
-// probe, bad files, slicing a decoded buffer and the spot peak.
+// Whole-file decoding into the engine's format (WAV and M4A, with and without conversion, clicks shorter
+// than the resampler, headers that lie), the length probe, bad files and paths, slicing a decoded buffer
+// and the spot peak.
 #include <gtest/gtest.h>
 
 #include "DecodeTestSupport.h"
 #include "engine/decode/AudioFileDecoder.h"
+#include "support/Fifo.h"
 
 namespace qv {
 namespace {
@@ -103,6 +105,74 @@ TEST(AudioFileDecoder, AConversionWithNothingToShowIsReported) {
     EXPECT_FALSE(decoded);
     EXPECT_EQ(error.code, AudioError::Code::conversionFailed);
     EXPECT_EQ(printed.rfind("Quorvales convert failed: empty status=", 0), 0u) << printed;
+}
+
+TEST(AudioFileDecoder, ClicksShorterThanTheResamplersFilterConvert) {
+    // A click of a few frames holds less than the resampler keeps back: it must still play, at its length
+    // at the engine's rate.
+    TempFolder dir;
+    struct Case {
+        int frames;
+        int rate;
+        AudioFormat target;
+    };
+    for (const Case& c : {Case{10, 44100, kEngine48}, Case{1, 44100, kEngine48}, Case{40, 96000, kEngine48},
+                          Case{17, 48000, kEngine44}, Case{3, 22050, kEngine48}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.rate));
+        std::vector<float> click(std::size_t(c.frames), 0.0f);
+        click[std::size_t(c.frames) / 2] = 0.9f;
+        const auto path = (dir / ("click" + std::to_string(c.frames) + ".wav")).string();
+        writeWav(path, {click}, c.rate, 16);
+        AudioError error;
+        const auto decoded = AudioFileDecoder::loadAndConvert(path, c.target, &error);
+        ASSERT_TRUE(decoded) << error.message;
+        const auto& buffer = *decoded->buffer;
+        EXPECT_EQ(buffer.frameLength(), std::uint32_t(std::lround(c.frames * c.target.sampleRate() / c.rate)));
+        float peak = 0;
+        for (std::uint32_t i = 0; i < buffer.frameLength(); ++i)
+            peak = std::max(peak, std::fabs(buffer.floatChannelData()[0][i]));
+        EXPECT_GT(peak, 0.2f); // the click itself, not silence
+    }
+}
+
+TEST(AudioFileDecoder, AHeaderThatClaimsMoreCostsWhatTheFileHolds) {
+    // A 1 KB FLAC whose header claims 264,811,680 frames (2 GB decoded): the decode holds its 882 frames.
+    TempFolder dir;
+    writeWav(dir / "short.wav", {sine(440, 44100, 882, 0.5f), sine(440, 44100, 882, 0.5f)}, 44100, 16);
+    runTool("sox " + (dir / "short.wav").string() + " " + (dir / "lie.flac").string());
+    {
+        std::fstream patch(dir / "lie.flac", std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(22); // the low 32 bits of the 36-bit total-samples field of the stream header
+        const unsigned char claim[] = {0x0f, 0xc8, 0xb4, 0xa0};
+        patch.write(reinterpret_cast<const char*>(claim), 4);
+    }
+    for (const AudioFormat& target : {*AudioFormat::make(44100, 2), kEngine48}) {
+        AudioError error;
+        const auto decoded = AudioFileDecoder::loadAndConvert((dir / "lie.flac").string(), target, &error);
+        ASSERT_TRUE(decoded) << error.message;
+        const std::uint32_t frames = decoded->buffer->frameLength();
+        EXPECT_EQ(frames, std::uint32_t(std::lround(882 * target.sampleRate() / 44100)));
+        EXPECT_LT(decoded->buffer->frameCapacity(), 200000u); // not the claim
+    }
+}
+
+TEST(AudioFileDecoder, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    TempFolder dir;
+    test::Fifo fifo(dir / "pipe.wav");
+    ASSERT_TRUE(fifo.made());
+    for (const std::string& path : {fifo.path().string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        double seconds = -1;
+        AudioError error;
+        std::optional<CachedAudio> decoded;
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] {
+            seconds = AudioFileDecoder::probeAudioDuration(path);
+            decoded = AudioFileDecoder::loadAndConvert(path, kEngine48, &error);
+        }));
+        EXPECT_EQ(seconds, 0);
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(error.message, path + ": not a regular file");
+    }
 }
 
 TEST(AudioFileDecoder, ProbeReadsTheLengthWithoutDecoding) {

@@ -191,7 +191,9 @@ TEST(AudioPatchPreset, DateFollowsTheWriterAndLosesFractionsInShowDocuments) {
 
     auto compact = encodeCompact(p);
     ASSERT_TRUE(compact);
-    EXPECT_EQ(decodeText<AudioPatchPreset>(*compact.text).value, p);
+    EXPECT_EQ(decodeText<AudioPatchPreset>(*compact.text, DateStyle::referenceSeconds).value, p);
+    EXPECT_EQ(decodeText<AudioPatchPreset>(*compact.text).error,
+              "createdAt: expected an ISO-8601 date text, found a number");
 
     auto pretty = encodePretty(p);
     ASSERT_TRUE(pretty);

@@ -1,4 +1,5 @@
 #include "model/json/JsonCodec.h"
+#include "platform/core/BoundedJson.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -23,13 +24,11 @@ struct Outer {
 };
 } // namespace
 
-template <>
-struct qv::json::EnumStrings<Flavour> {
+template <> struct qv::json::EnumStrings<Flavour> {
     static constexpr std::array<std::pair<Flavour, std::string_view>, 2> items{
         {{Flavour::plain, "plain"}, {Flavour::salted, "salted"}}};
 };
-template <>
-struct qv::json::Codec<Inner> {
+template <> struct qv::json::Codec<Inner> {
     static Inner decode(const Json& j, const Path& p) {
         ObjectReader r(j, p);
         return Inner{r.required<Flavour>("flavour"), r.required<float>("level"), r.optional<std::string>("note")};
@@ -42,8 +41,7 @@ struct qv::json::Codec<Inner> {
         return w.take();
     }
 };
-template <>
-struct qv::json::Codec<Outer> {
+template <> struct qv::json::Codec<Outer> {
     static Outer decode(const Json& j, const Path& p) {
         ObjectReader r(j, p);
         return Outer{r.required<std::string>("name"), r.required<std::vector<Inner>>("items"),
@@ -112,7 +110,7 @@ TEST(JsonCodec, FloatsWriteShortestTextAndNonFiniteFailsWithPath) {
     EXPECT_EQ(e.error, "items[1].level: cannot write a non-finite number");
 }
 
-TEST(JsonCodec, DatesFollowTheWriterStyleAndReadEitherForm) {
+TEST(JsonCodec, DatesReadOnlyInTheFormOfTheirDocument) {
     const Date d{1709251199};
     std::string err;
     auto iso = encodeJson(d, &err, DateStyle::iso8601);
@@ -120,8 +118,51 @@ TEST(JsonCodec, DatesFollowTheWriterStyleAndReadEitherForm) {
     ASSERT_TRUE(iso && ref);
     EXPECT_EQ(*iso, "2024-02-29T23:59:59Z");
     EXPECT_DOUBLE_EQ(ref->get<double>(), 1709251199 - Date::referenceEpochOffset);
+    // A show document holds text; the settings store's copies hold seconds since 2001. Each reader
+    // takes its own form only.
     EXPECT_EQ(decodeJson<Date>(*iso).value, d);
-    EXPECT_EQ(decodeJson<Date>(*ref).value, d);
+    EXPECT_EQ(decodeJson<Date>(*ref, DateStyle::referenceSeconds).value, d);
+    EXPECT_EQ(decodeJson<Date>(*ref).error, "expected an ISO-8601 date text, found a number");
+    EXPECT_EQ(decodeJson<Date>(*iso, DateStyle::referenceSeconds).error,
+              "expected a date in seconds since 2001, found a string");
+    EXPECT_EQ(decodeJson<Date>(Json(true)).error, "expected an ISO-8601 date text, found a boolean");
+    // The form is the decoder's to know: a nested decode in another thread's style does not leak into it.
+    ScopedDateStyle settings(DateStyle::referenceSeconds);
+    EXPECT_EQ(decodeJson<Date>(*iso).value, d);
+    EXPECT_EQ(currentDateStyle(), DateStyle::referenceSeconds);
+}
+
+TEST(JsonCodec, OutsideJsonPastItsBoundsIsRefusedAtOnce) {
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const JsonBounds bounds;
+    EXPECT_TRUE(parse(nested(bounds.maxDepth, "[", "]")));
+    EXPECT_TRUE(parse(nested(bounds.maxDepth, "{\"a\":", "}")));
+    for (const std::string& text : {nested(bounds.maxDepth + 1, "[", "]"), nested(bounds.maxDepth + 1, "{\"a\":", "}"),
+                                    std::string(std::size_t(50) << 20, '[')}) {
+        std::string error;
+        EXPECT_FALSE(parse(text, &error));
+        EXPECT_EQ(error, "refused: the JSON nests deeper than 128 levels");
+        EXPECT_EQ(decodeText<Outer>(text).error, error);
+    }
+    // Past the size bound nothing is read at all, valid or not.
+    const JsonBounds small{.maxBytes = 1000, .maxDepth = 4};
+    std::string text = "[\"" + std::string(996, 'x') + "\"]";
+    EXPECT_TRUE(parseBoundedJson(text, nullptr, small));
+    text.insert(1, " ");
+    std::string error;
+    EXPECT_FALSE(parseBoundedJson(text, &error, small));
+    EXPECT_EQ(error, "refused: the JSON is 1001 bytes, more than the 1000 bytes a document may have");
+    EXPECT_EQ(bounds.maxBytes, std::size_t(256) << 20); // some five times the largest show written so far
+    // Syntax errors still say where.
+    EXPECT_NE(decodeText<Outer>("{\"name\":").error.find("not valid JSON"), std::string::npos);
 }
 
 TEST(JsonCodec, IntegerRangesAreChecked) {
@@ -136,7 +177,8 @@ TEST(JsonCodec, IntegerRangesAreChecked) {
     EXPECT_EQ(decodeJson<float>(Json(1e300)).error, "number 1e+300 does not fit");
     EXPECT_EQ(decodeJson<float>(Json(3e38)).value, 3e38f);
     EXPECT_FALSE(parse("1e400"));
-    EXPECT_NE(decodeText<Outer>(R"({"name":"x","items":[],"count":1e400})").error.find("not valid JSON"), std::string::npos);
+    EXPECT_NE(decodeText<Outer>(R"({"name":"x","items":[],"count":1e400})").error.find("not valid JSON"),
+              std::string::npos);
 }
 
 TEST(JsonCodec, TextThatIsNotUtf8FailsToWriteInsteadOfBeingAltered) {
@@ -186,12 +228,14 @@ TEST(JsonCodec, DatesOutsideFourDigitYearsAreNeitherReadNorWritten) {
         if (c.iso) {
             EXPECT_EQ(*iso, c.iso);
             EXPECT_EQ(decodeJson<Date>(*iso).value, d);
-            EXPECT_EQ(decodeJson<Date>(*ref).value, d);
+            EXPECT_EQ(decodeJson<Date>(*ref, DateStyle::referenceSeconds).value, d);
         } else {
             EXPECT_EQ(err, "cannot write a date outside the years 0000 to 9999");
-            EXPECT_FALSE(decodeJson<Date>(Json(c.secondsSince1970 - Date::referenceEpochOffset)));
+            EXPECT_FALSE(
+                decodeJson<Date>(Json(c.secondsSince1970 - Date::referenceEpochOffset), DateStyle::referenceSeconds));
         }
     }
-    EXPECT_EQ(decodeJson<Date>(Json(1e12)).error, "date 1000000000000.0 is outside the years 0000 to 9999");
+    EXPECT_EQ(decodeJson<Date>(Json(1e12), DateStyle::referenceSeconds).error,
+              "date 1000000000000.0 is outside the years 0000 to 9999");
     EXPECT_FALSE(decodeJson<Date>(Json("9999-12-31T23:59:59-01:00")));
 }

@@ -1,5 +1,7 @@
 #include "model/PlayLogEntry.h"
+#include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
+#include "model/json/SettingsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,26 @@ TEST(PlayLogEntry, EveryKeyIsRequired) {
     j = good;
     j["duration"] = "1";
     EXPECT_FALSE(decodeJson<PlayLogEntry>(j));
+}
+
+TEST(PlayLogEntry, AShowDocumentTakesItsTimestampAsTextOnlyAndTheSettingsCopyAsSeconds) {
+    const PlayLogEntry e{Uuid::random(), *Date::parseIso8601("2024-05-04T19:30:12Z"), "Horn", "Main", "A", 2.5};
+    Json asSeconds = encode(e);
+    asSeconds["timestamp"] = e.timestamp.referenceSeconds();
+    EXPECT_EQ(decodeJson<PlayLogEntry>(asSeconds).error, "timestamp: expected an ISO-8601 date text, found a number");
+    ShowSet show = ShowSet::empty("Match");
+    show.log.push_back(e);
+    Json document = *encodeJson(show);
+    document["log"][0]["timestamp"] = 736543812;
+    EXPECT_EQ(decodeJson<ShowSet>(document).error, "log[0].timestamp: expected an ISO-8601 date text, found a number");
+
+    // The settings store keeps its copies with seconds, and reads only those.
+    auto store = makeMemorySettingsStore();
+    ASSERT_TRUE(writeSettingsRecord(*store, "qv.test.lastPlayed", e));
+    EXPECT_EQ(parse(*store->dataValue("qv.test.lastPlayed"))->at("timestamp"), e.timestamp.referenceSeconds());
+    EXPECT_EQ(readSettingsRecord<PlayLogEntry>(*store, "qv.test.lastPlayed"), e);
+    store->setData("qv.test.lastPlayed", encode(e).dump());
+    EXPECT_FALSE(readSettingsRecord<PlayLogEntry>(*store, "qv.test.lastPlayed"));
 }
 
 TEST(RosterPlayer, RoundTripsAndRequiresEveryKey) {

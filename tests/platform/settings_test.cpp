@@ -67,6 +67,15 @@ TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
     EXPECT_EQ(again.intValue("qv.x"), 1);
 }
 
+TEST(SettingsStore, AFileOfNestedBracketsIsKeptAsideAtOnce) {
+    TempFolder dir;
+    const auto path = dir / "settings.json";
+    { std::ofstream(path) << std::string(std::size_t(8) << 20, '['); }
+    JsonFileSettingsStore s(path);
+    EXPECT_TRUE(s.keys().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.json.damaged"));
+}
+
 TEST(SettingsStore, StandardStoreIsReplaceable) {
     auto mem = makeMemorySettingsStore();
     SettingsStore::installStandard(mem);

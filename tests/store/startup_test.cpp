@@ -124,21 +124,47 @@ TEST(StoreStartup, AStaleDemoDraftIsRebuiltButUnsavedEditsInItAreKept) {
 }
 
 TEST(StoreStartup, AnUnreadableDraftIsMovedAsideNotOverwritten) {
+    // Text that is not JSON, and JSON of the wrong shape.
+    for (const std::string bad : {"{\"meta\": {\"projectName\": 3", "{\"boards\": \"not a list\", \"name\": []}"}) {
+        SCOPED_TRACE(bad);
+        test::StoreRig rig;
+        runOnce(rig);
+        ASSERT_TRUE(writeFileAtomically(draftFolder() / "working-draft.quorvale.json", bad));
+        auto& store = rig.start();
+        rig.advance(1.0);
+        rig.waitForWrites();
+        EXPECT_EQ(store.show().name, "Game Day");
+        EXPECT_NE(store.statusMessage().find("could not be read"), std::string::npos) << store.statusMessage();
+        bool kept = false;
+        for (const auto& e : std::filesystem::directory_iterator(draftFolder() / "Recovery")) {
+            std::string text;
+            readWholeFile(e.path(), text);
+            kept = kept || text == bad;
+        }
+        EXPECT_TRUE(kept);
+    }
+}
+
+TEST(StoreStartup, ADraftFolderThatCannotBeWrittenIsSaidOnceAndTheShowStillRuns) {
     test::StoreRig rig;
-    runOnce(rig);
-    ASSERT_TRUE(writeFileAtomically(draftFolder() / "working-draft.quorvale.json", "{\"meta\": {\"projectName\": 3"));
+    // A plain file where the draft folder belongs: nothing can be written there, even by root.
+    const auto folder = draftFolder();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(writeFileAtomically(folder, "in the way"));
     auto& store = rig.start();
     rig.advance(1.0);
     rig.waitForWrites();
     EXPECT_EQ(store.show().name, "Game Day");
-    EXPECT_NE(store.statusMessage().find("could not be read"), std::string::npos) << store.statusMessage();
-    bool kept = false;
-    for (const auto& e : std::filesystem::directory_iterator(draftFolder() / "Recovery")) {
-        std::string text;
-        readWholeFile(e.path(), text);
-        kept = kept || text == "{\"meta\": {\"projectName\": 3";
-    }
-    EXPECT_TRUE(kept);
+    EXPECT_NE(store.statusMessage().find("could not be written"), std::string::npos) << store.statusMessage();
+
+    store.setStatusMessage("Ready");
+    store.registerUndo("Rename show");
+    store.editShow([](ShowSet& s) { s.name = "Still Running"; });
+    store.markShowChanged();
+    rig.advance(1.0);
+    rig.waitForWrites();
+    EXPECT_EQ(store.statusMessage(), "Ready") << "a failure streak is said once";
+    EXPECT_EQ(store.show().name, "Still Running");
 }
 
 TEST(StoreStartup, AShowWithoutStacksGetsOne) {

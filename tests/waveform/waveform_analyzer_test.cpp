@@ -1,6 +1,7 @@
 #include "engine/waveform/LruCache.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 
+#include "support/Fifo.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,27 @@ TEST(WaveformAnalyzer, NothingForUnusableInput) {
         EXPECT_FALSE(WaveformAnalyzer::stickyOverviewIfCached(path));
         EXPECT_EQ(WaveformAnalyzer::quickDuration(path), 0.0);
         EXPECT_EQ(WaveformAnalyzer::duration(path), 0.0);
+    }
+}
+
+TEST(WaveformAnalyzer, PathsThatAreNotRegularFilesGiveNothingWithoutWaiting) {
+    // Opening a FIFO for reading waits for a writer; a device node reads forever.
+    test::Fifo fifo(dir() / "pipe.wav");
+    ASSERT_TRUE(fifo.made());
+    for (const std::string& path : {fifo.path().string(), std::string("/dev/zero"), dir().string()}) {
+        SCOPED_TRACE(path);
+        double quick = -1, full = -1;
+        WaveformAnalyzer::PeaksPtr peaks, overview;
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] {
+            quick = WaveformAnalyzer::quickDuration(path);
+            full = WaveformAnalyzer::duration(path);
+            peaks = WaveformAnalyzer::peaks(path, 16);
+            overview = WaveformAnalyzer::stickyOverview(path);
+        }));
+        EXPECT_EQ(quick, 0.0);
+        EXPECT_EQ(full, 0.0);
+        EXPECT_FALSE(peaks);
+        EXPECT_FALSE(overview);
     }
 }
 

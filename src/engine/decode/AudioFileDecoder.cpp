@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -18,8 +19,8 @@ using audio::PcmBuffer;
 namespace {
 
 constexpr std::int64_t kMaxFrames = std::numeric_limits<std::uint32_t>::max();
-// Frames read per step of a converting decode: large enough to keep the codec busy, small enough that
-// the only whole-file allocation is the converted result.
+// Frames read per step of a decode: large enough to keep the codec busy, small enough that the only
+// whole-file allocation is the result.
 constexpr std::uint32_t kChunkFrames = 16384;
 
 void printConvertFailure(const std::string& why, long status) {
@@ -31,65 +32,106 @@ bool noMemory(const std::string& path, AudioError* error) {
     return audio::setAudioError(error, AudioError::Code::outOfMemory, path + ": no memory for the decoded audio");
 }
 
-/// Reads the whole file in its own format (the target already).
-std::shared_ptr<PcmBuffer> readWhole(AudioFile& file, std::uint32_t frames, AudioError* error) {
-    auto buffer = PcmBuffer::make(file.processingFormat(), frames);
-    if (!buffer) {
-        noMemory(file.path().string(), error);
-        return nullptr;
+/// The decoded audio, grown as frames really decode: it starts at what the file states (no more than
+/// its size could plausibly hold) and doubles past that, so a header that lies costs what the file holds.
+class GrowingBuffer {
+public:
+    GrowingBuffer(const AudioFormat& format, std::int64_t expected) : format_(format), expected_(expected) {}
+
+    /// Appends `frames` of `planes`; false when there is no memory for them, or they would pass kMaxFrames.
+    bool append(const float* const* planes, std::int64_t frames) {
+        const std::int64_t need = length_ + frames;
+        if (need > kMaxFrames) return false;
+        if (!buffer_ || need > std::int64_t(buffer_->frameCapacity())) {
+            std::int64_t capacity = buffer_ ? std::int64_t(buffer_->frameCapacity()) * 2 : expected_;
+            capacity = std::min(std::max(capacity, need), kMaxFrames);
+            auto grown = PcmBuffer::make(format_, std::uint32_t(capacity));
+            if (!grown) return false;
+            for (int c = 0; buffer_ && c < format_.channelCount(); ++c)
+                std::copy(buffer_->floatChannelData()[c], buffer_->floatChannelData()[c] + length_,
+                          grown->floatChannelData()[c]);
+            buffer_ = std::move(grown);
+        }
+        for (int c = 0; c < format_.channelCount(); ++c)
+            std::copy(planes[c], planes[c] + frames, buffer_->floatChannelData()[c] + length_);
+        length_ = need;
+        return true;
     }
-    if (!file.read(*buffer, frames, error)) return nullptr;
-    return buffer;
+    std::int64_t length() const { return length_; }
+    std::shared_ptr<PcmBuffer> take() {
+        if (buffer_) buffer_->setFrameLength(std::uint32_t(length_));
+        return std::move(buffer_);
+    }
+
+private:
+    AudioFormat format_;
+    std::int64_t expected_;
+    std::shared_ptr<PcmBuffer> buffer_;
+    std::int64_t length_ = 0;
+};
+
+/// Frames to expect from the file at the target rate: its stated length, but never more than its size
+/// could hold (a generous frames-per-byte, beyond any codec but for silence), plus a second.
+std::int64_t expectedFrames(const AudioFile& file, const AudioFormat& target) {
+    std::error_code ec;
+    const auto bytes = std::int64_t(std::filesystem::file_size(file.path(), ec));
+    const double rate = file.processingFormat().sampleRate();
+    const std::int64_t plausible = (ec ? 0 : bytes) * 16 + std::int64_t(rate);
+    const double frames = double(std::min(file.length(), plausible)) * target.sampleRate() / rate + 64;
+    return std::clamp<std::int64_t>(std::int64_t(frames), 1, kMaxFrames);
 }
 
-/// Reads the file chunk by chunk through `converter` straight into one buffer of the target format.
-std::shared_ptr<PcmBuffer> readConverted(AudioFile& file, audio::AudioConverter& converter, std::uint32_t frames,
-                                         AudioError* error) {
+/// Reads the file from its start to its real end, through `converter` when the target format is not the
+/// file's, into one buffer of the target format.
+std::shared_ptr<PcmBuffer> decodeWhole(AudioFile& file, audio::AudioConverter* converter, const AudioFormat& target,
+                                       AudioError* error) {
     const std::string path = file.path().string();
-    const std::uint32_t capacity = converter.outputCapacityFor(frames);
-    if (capacity == std::numeric_limits<std::uint32_t>::max()) {
-        audio::setAudioError(error, AudioError::Code::badArgument,
-                             path + ": converted, the audio is too long to decode whole");
+    GrowingBuffer output(target, expectedFrames(file, target));
+    auto tooLong = [&] {
+        if (output.length() + kChunkFrames * 4 > kMaxFrames)
+            audio::setAudioError(error, AudioError::Code::badArgument, path + ": too long to decode whole");
+        else
+            noMemory(path, error);
         return nullptr;
-    }
-    auto output = PcmBuffer::make(converter.outputFormat(), capacity);
-    auto chunk = PcmBuffer::make(file.processingFormat(), std::min(kChunkFrames, frames));
-    if (!output || !chunk) {
+    };
+    // Chunks go through a buffer of their own, so the result never grows just to find the end.
+    auto chunk = PcmBuffer::make(file.processingFormat(), kChunkFrames);
+    const std::uint32_t convertedCapacity = converter ? converter->outputCapacityFor(kChunkFrames) : 0;
+    auto converted = converter ? PcmBuffer::make(target, convertedCapacity) : nullptr;
+    if (!chunk || (converter && !converted)) {
         noMemory(path, error);
         return nullptr;
     }
-    const int channels = output->channelCount();
-    std::vector<float*> planes(std::size_t(channels), nullptr);
-    std::uint32_t written = 0;
-    auto convertSome = [&](const float* const* input, std::int64_t inputFrames) {
-        for (int c = 0; c < channels; ++c)
-            planes[std::size_t(c)] = output->floatChannelData()[c] + written;
-        return converter.process(input, inputFrames, planes.data(), std::int64_t(capacity - written));
-    };
-
     std::int64_t rc = 0;
-    for (std::uint32_t done = 0; done < frames;) {
-        if (!file.read(*chunk, std::min(kChunkFrames, frames - done), error)) return nullptr;
-        const std::uint32_t got = chunk->frameLength();
-        if (got == 0) break; // the stream ended early (a cut file): keep what came
-        done += got;
-        rc = convertSome(chunk->floatChannelData(), got);
+    for (std::int64_t read = 0;;) {
+        const std::int64_t got = file.readFrames(read, chunk->floatChannelData(), kChunkFrames, error);
+        if (got < 0) return nullptr;
+        if (got == 0) break; // the real end, wherever the header put it
+        read += got;
+        if (!converter) {
+            if (!output.append(chunk->floatChannelData(), got)) return tooLong();
+            continue;
+        }
+        rc = converter->process(chunk->floatChannelData(), got, converted->floatChannelData(), convertedCapacity);
         if (rc < 0) break;
-        written += std::uint32_t(rc);
+        if (!output.append(converted->floatChannelData(), rc)) return tooLong();
     }
-    while (rc >= 0) {
-        rc = convertSome(nullptr, 0);
+    while (converter && rc >= 0) {
+        rc = converter->process(nullptr, 0, converted->floatChannelData(), convertedCapacity);
         if (rc <= 0) break;
-        written += std::uint32_t(rc);
+        if (!output.append(converted->floatChannelData(), rc)) return tooLong();
     }
-    if (rc < 0 || written == 0) {
+    if (converter && (rc < 0 || output.length() == 0)) {
         const std::string why = rc < 0 ? "the converter refused the audio" : "empty";
         printConvertFailure(why, long(rc));
         audio::setAudioError(error, AudioError::Code::conversionFailed, path + ": conversion failed (" + why + ")");
         return nullptr;
     }
-    output->setFrameLength(written);
-    return output;
+    if (output.length() == 0) {
+        audio::setAudioError(error, AudioError::Code::empty, path + ": no audio frames could be read");
+        return nullptr;
+    }
+    return output.take();
 }
 
 } // namespace
@@ -114,35 +156,19 @@ std::optional<CachedAudio> AudioFileDecoder::loadAndConvert(const std::string& p
     const FileIdentity identity = fileIdentity(path);
     auto file = AudioFile::openForReading(path, error);
     if (!file) return std::nullopt;
-    const std::int64_t frames = file->length();
-    if (frames <= 0) {
-        audio::setAudioError(error, AudioError::Code::empty, path + ": no audio frames");
-        return std::nullopt;
-    }
-    if (frames > kMaxFrames) {
-        audio::setAudioError(error, AudioError::Code::badArgument, path + ": too long to decode whole");
-        return std::nullopt;
-    }
-
-    std::shared_ptr<PcmBuffer> buffer;
-    if (file->processingFormat() == target) {
-        buffer = readWhole(*file, std::uint32_t(frames), error);
-    } else {
+    std::unique_ptr<audio::AudioConverter> converter;
+    if (file->processingFormat() != target) {
         AudioError why;
-        auto converter = audio::AudioConverter::make(file->processingFormat(), target, &why);
+        converter = audio::AudioConverter::make(file->processingFormat(), target, &why);
         if (!converter) {
             // The player needs the engine's rate: an unconverted buffer would play at the wrong speed.
             printConvertFailure(why.message.empty() ? "empty" : why.message, -1);
             audio::setAudioError(error, AudioError::Code::conversionFailed, path + ": " + why.message);
             return std::nullopt;
         }
-        buffer = readConverted(*file, *converter, std::uint32_t(frames), error);
     }
+    auto buffer = decodeWhole(*file, converter.get(), target, error);
     if (!buffer) return std::nullopt;
-    if (buffer->frameLength() == 0) {
-        audio::setAudioError(error, AudioError::Code::empty, path + ": no audio frames could be read");
-        return std::nullopt;
-    }
 
     CachedAudio audio;
     audio.sampleRate = target.sampleRate();

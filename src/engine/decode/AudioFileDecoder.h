@@ -17,15 +17,17 @@ namespace qv {
 class AudioFileDecoder {
 public:
     /// Main thread (any non-audio thread). Seconds of the file without reading its audio: frames /
-    /// rate when it opens as an audio file, else the container's stated duration; 0 when no length
-    /// can be found (missing, not media, a negative or non-finite duration).
+    /// rate when it opens as an audio file (an estimate where the file states one), else the
+    /// container's stated duration; 0 when no length can be found (missing, not a regular file, not
+    /// media, a negative or non-finite duration).
     static double probeAudioDuration(const std::string& path);
 
     /// Cache queue (any non-audio thread; touches no engine state; blocking I/O, allocates). The
-    /// whole file decoded and converted to `target` (float, non-interleaved), with its duration in
-    /// seconds, the target rate and the file's identity taken before the read, so a file rewritten
-    /// during the decode reads as changed afterwards. Nothing, with `error` saying why (code and a
-    /// message naming the file) for a missing, unreadable, empty or non-audio file, 0 or
+    /// whole file decoded to its real end and converted to `target` (float, non-interleaved), with its
+    /// duration in seconds, the target rate and the file's identity taken before the read, so a file
+    /// rewritten during the decode reads as changed afterwards. Memory grows with the frames that
+    /// decode, not with what a header claims; a file shorter than the resampler's filter still converts. Nothing, with
+    /// `error` saying why (code and a message naming the file) for a missing, unreadable, empty or non-audio file, 0 or
     /// more than 64 channels, an absurd sample rate, more frames than a 32-bit count holds, a read
     /// error, or no memory. A conversion that fails or yields no frames also prints
     /// "Quorvales convert failed: <why> status=<n>" to standard output.

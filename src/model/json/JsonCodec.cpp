@@ -1,5 +1,7 @@
 #include "model/json/JsonCodec.h"
 
+#include "platform/core/BoundedJson.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +10,8 @@ namespace qv::json {
 
 std::string Path::string() const {
     std::vector<const Path*> chain;
-    for (const Path* p = this; p; p = p->parent) chain.push_back(p);
+    for (const Path* p = this; p; p = p->parent)
+        chain.push_back(p);
     std::string out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Path* p = *it;
@@ -151,14 +154,14 @@ bool isWritableDate(const Date& d) {
 
 Date Codec<Date>::decode(const Json& j, const Path& p) {
     Date d;
-    if (j.is_string()) {
+    if (currentDateStyle() == DateStyle::iso8601) {
+        if (!j.is_string()) failType(p, j, "an ISO-8601 date text");
         auto parsed = Date::parseIso8601(j.get_ref<const std::string&>());
         if (!parsed) failAt(p, "not an ISO-8601 date: \"" + j.get<std::string>() + "\"");
         d = *parsed;
-    } else if (j.is_number()) {
-        d = Date::fromReferenceSeconds(j.get<double>());
     } else {
-        failType(p, j, "a date");
+        if (!j.is_number()) failType(p, j, "a date in seconds since 2001");
+        d = Date::fromReferenceSeconds(j.get<double>());
     }
     if (!isWritableDate(d)) failAt(p, "date " + j.dump() + " is outside the years 0000 to 9999");
     return d;
@@ -181,14 +184,7 @@ const Json* ObjectReader::find(std::string_view key) const {
     return &*it;
 }
 
-std::optional<Json> parse(std::string_view text, std::string* error) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) { // syntax errors and numbers that overflow a double
-        if (error) *error = std::string("not valid JSON: ") + e.what();
-    }
-    return std::nullopt;
-}
+std::optional<Json> parse(std::string_view text, std::string* error) { return parseBoundedJson(text, error); }
 
 std::string dumpPretty(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
 std::string dumpCompact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }

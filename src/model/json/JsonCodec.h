@@ -59,8 +59,9 @@ private:
 [[noreturn]] void failType(const Path& path, const Json& j, std::string_view expected);
 const char* typeName(const Json& j);
 
-/// How dates are written: show documents use ISO-8601 text; copies kept in the settings store use
-/// seconds since 2001-01-01. Reading accepts both forms.
+/// The form of dates: show documents hold ISO-8601 text; copies kept in the settings store hold seconds
+/// since 2001-01-01. A decoder is told which it reads and refuses the other (with the field's path), so
+/// a number in a show document does not pass for a date.
 enum class DateStyle { iso8601, referenceSeconds };
 DateStyle currentDateStyle();
 class ScopedDateStyle {
@@ -79,8 +80,7 @@ double shortestFloat(float f);
 
 // ---- codecs ------------------------------------------------------------------------------------
 
-template <>
-struct Codec<bool> {
+template <> struct Codec<bool> {
     static bool decode(const Json& j, const Path& p) {
         if (!j.is_boolean()) failType(p, j, "a boolean");
         return j.get<bool>();
@@ -88,8 +88,7 @@ struct Codec<bool> {
     static Json encode(bool v) { return v; }
 };
 
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static T decode(const Json& j, const Path& p) {
         if (j.is_number_integer()) {
             if (j.is_number_unsigned()) {
@@ -125,8 +124,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static Json encode(T v) { return v; }
 };
 
-template <>
-struct Codec<double> {
+template <> struct Codec<double> {
     static double decode(const Json& j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
         const double d = j.get<double>();
@@ -137,8 +135,7 @@ struct Codec<double> {
     static Json encode(double v);
 };
 
-template <>
-struct Codec<float> {
+template <> struct Codec<float> {
     static float decode(const Json& j, const Path& p) {
         if (!j.is_number()) failType(p, j, "a number");
         const float f = static_cast<float>(j.get<double>());
@@ -151,8 +148,7 @@ struct Codec<float> {
 /// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
-template <>
-struct Codec<std::string> {
+template <> struct Codec<std::string> {
     static std::string decode(const Json& j, const Path& p) {
         if (!j.is_string()) failType(p, j, "a string");
         return j.get<std::string>();
@@ -162,20 +158,17 @@ struct Codec<std::string> {
     static Json encode(const std::string& v);
 };
 
-template <>
-struct Codec<Uuid> {
+template <> struct Codec<Uuid> {
     static Uuid decode(const Json& j, const Path& p);
     static Json encode(const Uuid& v) { return v.string(); }
 };
 
-template <>
-struct Codec<Date> {
+template <> struct Codec<Date> {
     static Date decode(const Json& j, const Path& p);
     static Json encode(const Date& v);
 };
 
-template <StringEnum E>
-struct Codec<E> {
+template <StringEnum E> struct Codec<E> {
     static E decode(const Json& j, const Path& p) {
         if (!j.is_string()) failType(p, j, "a string");
         if (auto v = fromRaw<E>(j.get_ref<const std::string&>())) return *v;
@@ -184,8 +177,7 @@ struct Codec<E> {
     static Json encode(E v) { return std::string(toRaw(v)); }
 };
 
-template <class T>
-struct Codec<std::vector<T>> {
+template <class T> struct Codec<std::vector<T>> {
     static std::vector<T> decode(const Json& j, const Path& p) {
         if (!j.is_array()) failType(p, j, "an array");
         std::vector<T> out;
@@ -211,8 +203,7 @@ struct Codec<std::vector<T>> {
     }
 };
 
-template <class T>
-struct Codec<std::map<std::string, T>> {
+template <class T> struct Codec<std::map<std::string, T>> {
     static std::map<std::string, T> decode(const Json& j, const Path& p) {
         if (!j.is_object()) failType(p, j, "an object");
         std::map<std::string, T> out;
@@ -236,14 +227,8 @@ struct Codec<std::map<std::string, T>> {
     }
 };
 
-template <class T>
-T decode(const Json& j, const Path& p) {
-    return Codec<T>::decode(j, p);
-}
-template <class T>
-Json encode(const T& v) {
-    return Codec<T>::encode(v);
-}
+template <class T> T decode(const Json& j, const Path& p) { return Codec<T>::decode(j, p); }
+template <class T> Json encode(const T& v) { return Codec<T>::encode(v); }
 
 // ---- record helpers ----------------------------------------------------------------------------
 
@@ -254,8 +239,7 @@ public:
     ObjectReader(const Json& j, const Path& path);
 
     /// The value under `key`; missing, null or mistyped fails.
-    template <class T>
-    T required(std::string_view key) const {
+    template <class T> T required(std::string_view key) const {
         const Path p = path_.key_(key);
         const Json* v = find(key);
         if (!v) {
@@ -266,8 +250,7 @@ public:
     }
 
     /// The value under `key`, or nothing when missing or null; a mistyped value still fails.
-    template <class T>
-    std::optional<T> optional(std::string_view key) const {
+    template <class T> std::optional<T> optional(std::string_view key) const {
         const Json* v = find(key);
         if (!v) return std::nullopt;
         const Path p = path_.key_(key);
@@ -275,8 +258,7 @@ public:
     }
 
     /// `optional(key)` with a default filled in.
-    template <class T>
-    T value(std::string_view key, T fallback) const {
+    template <class T> T value(std::string_view key, T fallback) const {
         auto v = optional<T>(key);
         return v ? std::move(*v) : std::move(fallback);
     }
@@ -287,7 +269,9 @@ public:
     const Json& json() const { return j_; }
     const Path& path() const { return path_; }
     Path child(std::string_view key) const { return path_.key_(key); }
-    [[noreturn]] void fail(std::string_view key, std::string message) const { failAt(path_.key_(key), std::move(message)); }
+    [[noreturn]] void fail(std::string_view key, std::string message) const {
+        failAt(path_.key_(key), std::move(message));
+    }
 
 private:
     const Json& j_;
@@ -299,16 +283,14 @@ class ObjectWriter {
 public:
     ObjectWriter() : obj_(Json::object()) {}
 
-    template <class T>
-    void set(std::string_view key, const T& v) {
+    template <class T> void set(std::string_view key, const T& v) {
         try {
             obj_[std::string(key)] = Codec<T>::encode(v);
         } catch (const EncodeError& e) {
             throw e.under(key);
         }
     }
-    template <class T>
-    void setOptional(std::string_view key, const std::optional<T>& v) {
+    template <class T> void setOptional(std::string_view key, const std::optional<T>& v) {
         if (v) set(key, *v);
     }
     void setRaw(std::string_view key, Json v) { obj_[std::string(key)] = std::move(v); }
@@ -320,10 +302,9 @@ private:
 
 // ---- whole documents ---------------------------------------------------------------------------
 
-template <class T>
-struct Decoded {
+template <class T> struct Decoded {
     std::optional<T> value;
-    std::string error;  // "path: message" on failure
+    std::string error; // "path: message" on failure
     explicit operator bool() const { return value.has_value(); }
 };
 
@@ -333,12 +314,14 @@ struct Encoded {
     explicit operator bool() const { return text.has_value(); }
 };
 
-/// Parses JSON text; nothing (with `error`) on a syntax error.
+/// Parses JSON text; nothing (with `error`) on a syntax error, or at once for text beyond the bounds
+/// of outside JSON (platform/core/BoundedJson.h: far larger or deeper than any show).
 std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 
-template <class T>
-Decoded<T> decodeJson(const Json& j) {
+/// Decodes a document whose dates are in the form `dates` (show documents: ISO-8601 text).
+template <class T> Decoded<T> decodeJson(const Json& j, DateStyle dates = DateStyle::iso8601) {
     Decoded<T> out;
+    ScopedDateStyle style(dates);
     try {
         const Path root;
         out.value = Codec<T>::decode(j, root);
@@ -350,12 +333,11 @@ Decoded<T> decodeJson(const Json& j) {
     return out;
 }
 
-template <class T>
-Decoded<T> decodeText(std::string_view text) {
+template <class T> Decoded<T> decodeText(std::string_view text, DateStyle dates = DateStyle::iso8601) {
     std::string err;
     auto j = parse(text, &err);
     if (!j) return Decoded<T>{std::nullopt, err};
-    return decodeJson<T>(*j);
+    return decodeJson<T>(*j, dates);
 }
 
 template <class T>
@@ -374,15 +356,13 @@ std::string dumpPretty(const Json& j);
 /// Compact, dates as seconds since 2001 (copies in the settings store).
 std::string dumpCompact(const Json& j);
 
-template <class T>
-Encoded encodePretty(const T& v) {
+template <class T> Encoded encodePretty(const T& v) {
     Encoded out;
     if (auto j = encodeJson(v, &out.error, DateStyle::iso8601)) out.text = dumpPretty(*j);
     return out;
 }
 
-template <class T>
-Encoded encodeCompact(const T& v) {
+template <class T> Encoded encodeCompact(const T& v) {
     Encoded out;
     if (auto j = encodeJson(v, &out.error, DateStyle::referenceSeconds)) out.text = dumpCompact(*j);
     return out;

@@ -27,7 +27,7 @@ void storeJson(SettingsStore& store, std::string_view key, const Json& json);
 template <class T> std::optional<T> readSettingsRecord(const SettingsStore& store, std::string_view key) {
     const auto bytes = store.dataValue(key);
     if (!bytes) return std::nullopt;
-    return decodeText<T>(*bytes).value;
+    return decodeText<T>(*bytes, DateStyle::referenceSeconds).value;
 }
 
 template <class T>
@@ -52,7 +52,7 @@ template <class T> StoredList<T> readSettingsList(const SettingsStore& store, st
     const auto elements = splitArrayText(*bytes);
     if (!elements) return out;
     for (std::size_t i = 0; i < elements->size(); ++i) {
-        if (auto v = decodeText<T>((*elements)[i]).value)
+        if (auto v = decodeText<T>((*elements)[i], DateStyle::referenceSeconds).value)
             out.entries.push_back(std::move(*v));
         else
             out.unreadable.emplace_back(i, (*elements)[i]);

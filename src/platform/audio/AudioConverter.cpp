@@ -96,20 +96,29 @@ bool AudioConverter::convert(const PcmBuffer& input, PcmBuffer& output, AudioErr
             out[std::size_t(c)] = static_cast<std::uint8_t*>(output.channelBytes(c)) + written * output.bytesPerFrame();
     };
     pointOutput();
+    inputTotal_ = input.frameLength();
+    const std::int64_t target = std::llround(double(inputTotal_) * to_.sampleRate() / from_.sampleRate());
     int rc = swr_convert(swr_, out.data(), int(output.frameCapacity()), in.data(), int(input.frameLength()));
-    while (rc > 0) {
-        written += std::uint32_t(rc);
+    if (rc > 0) written += std::uint32_t(rc);
+    // The tail: what the resampler holds, then silence pushed through until the input's length is out.
+    for (int silent = 0; rc >= 0 && written < target && silent < 64;) {
         pointOutput();
-        rc = swr_convert(swr_, out.data(), int(output.frameCapacity() - written), nullptr, 0);
+        const int room = int(std::min<std::int64_t>(output.frameCapacity() - written, target - written));
+        if (room <= 0) break;
+        rc = swr_convert(swr_, out.data(), room, nullptr, 0);
+        if (rc == 0) {
+            rc = pushSilence(out.data(), room);
+            ++silent;
+        }
+        if (rc > 0) written += std::uint32_t(rc);
     }
-    const bool leftOver = written == output.frameCapacity() && swr_get_delay(swr_, std::int64_t(to_.sampleRate())) > 0;
-    if (rc < 0 || leftOver) {
-        output.setFrameLength(written);
-        reset();
+    written = std::uint32_t(std::min<std::int64_t>(written, target));
+    const bool tooSmall = written < target && written == output.frameCapacity();
+    output.setFrameLength(written);
+    reset();
+    if (rc < 0 || tooSmall)
         return setAudioError(error, AudioError::Code::conversionFailed,
                              rc < 0 ? "conversion failed" : "the output buffer is too small for the conversion");
-    }
-    output.setFrameLength(written);
     return true;
 }
 
@@ -126,16 +135,43 @@ std::shared_ptr<PcmBuffer> AudioConverter::convert(const PcmBuffer& input, Audio
 std::int64_t AudioConverter::process(const float* const* input, std::int64_t inputFrames, float* const* output,
                                      std::int64_t outputCapacity) {
     if (!from_.isFloat() || !to_.isFloat()) return -1;
+    if (!input) return drain(output, outputCapacity);
     const int rc =
         swr_convert(swr_, reinterpret_cast<std::uint8_t**>(const_cast<float**>(output)), int(outputCapacity),
                     reinterpret_cast<const std::uint8_t**>(const_cast<const float**>(input)), int(inputFrames));
-    return rc < 0 ? -1 : rc;
+    if (rc < 0) return -1;
+    inputTotal_ += inputFrames;
+    outputTotal_ += rc;
+    return rc;
+}
+
+std::int64_t AudioConverter::drain(float* const* output, std::int64_t outputCapacity) {
+    const std::int64_t target = std::llround(double(inputTotal_) * to_.sampleRate() / from_.sampleRate());
+    const std::int64_t room = std::min(outputCapacity, target - outputTotal_);
+    if (room <= 0) return 0;
+    auto* out = reinterpret_cast<std::uint8_t**>(const_cast<float**>(output));
+    int rc = swr_convert(swr_, out, int(room), nullptr, 0);
+    // A stream shorter than the filter leaves nothing to flush: push silence through until it is out.
+    for (int silent = 0; rc == 0 && silent < 64; ++silent)
+        rc = pushSilence(out, int(room));
+    if (rc < 0) return -1;
+    outputTotal_ += rc;
+    return rc;
+}
+
+int AudioConverter::pushSilence(std::uint8_t** output, int room) {
+    constexpr int kSilentFrames = 256;
+    silence_.assign(std::size_t(kSilentFrames) * from_.bytesPerSample(), 0);
+    std::vector<const std::uint8_t*> in(std::size_t(from_.channelCount()), silence_.data());
+    return swr_convert(swr_, output, room, in.data(), kSilentFrames);
 }
 
 void AudioConverter::reset() {
     // Closing and re-initialising is the documented way to drop swresample's buffered samples.
     swr_close(swr_);
     swr_init(swr_);
+    inputTotal_ = 0;
+    outputTotal_ = 0;
 }
 
 } // namespace qv::audio

@@ -5,6 +5,7 @@
 // Threads: any non-audio thread; one converter is used by one thread at a time. Allocates.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioFormat.h"
@@ -37,7 +38,8 @@ public:
     /// Streaming, float to float only: converts `inputFrames` of `input` (planes of the input format)
     /// and writes what is ready into `output` (planes of the output format, room for `outputCapacity`).
     /// Returns the frames written, or -1. Call with `inputFrames` 0 and `input` null to drain the tail at
-    /// the end of the stream.
+    /// the end of the stream, until it returns 0: the stream then has its input's length at the output
+    /// rate (rounded), however short it was (even shorter than the resampler's filter).
     std::int64_t process(const float* const* input, std::int64_t inputFrames, float* const* output,
                          std::int64_t outputCapacity);
     /// Forgets buffered input, for a new stream.
@@ -47,9 +49,16 @@ private:
     AudioConverter(const AudioFormat& from, const AudioFormat& to) : from_(from), to_(to) {}
     bool open(AudioError* error);
 
+    std::int64_t drain(float* const* output, std::int64_t outputCapacity);
+    /// Feeds a block of silence; the frames it lets out into `output`, or a negative error.
+    int pushSilence(std::uint8_t** output, int room);
+
     AudioFormat from_;
     AudioFormat to_;
     SwrContext* swr_ = nullptr;
+    std::int64_t inputTotal_ = 0; // frames since the last reset
+    std::int64_t outputTotal_ = 0;
+    std::vector<std::uint8_t> silence_;
 };
 
 } // namespace qv::audio

@@ -17,23 +17,37 @@ public:
     virtual ~AudioDecoder() = default;
     /// Float, the file's rate and channel count.
     virtual const AudioFormat& format() const = 0;
-    /// Frames in the file (FFmpeg: from the container, with encoder delay and padding removed).
+    /// Frames the file states it holds (FFmpeg: from the container, with encoder delay and padding
+    /// removed). A file cut short states more than it holds; reads find the real end.
     virtual std::int64_t length() const = 0;
-    /// Decodes frames [start, start + frames) into `dest[c]` for every channel of the format.
-    /// Returns the frames written, fewer only at the real end of the stream; -1 on a decode error.
+    /// True when the stated length is only an estimate (from the bitrate, or from a container whose
+    /// durations are rounded) that reads may pass or fall short of.
+    virtual bool lengthIsEstimate() const { return false; }
+    /// The real end of the stream, once a read has met it.
+    virtual std::optional<std::int64_t> knownEnd() const { return std::nullopt; }
+    /// Decodes frames [start, start + frames) into `dest[c]` for every channel of the format, the same
+    /// samples whatever was read before. Returns the frames written, fewer only at the real end of the
+    /// stream; -1 on a decode error.
     virtual std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) = 0;
     virtual const char* backendName() const = 0;
 };
 
-/// libsndfile: WAV, AIFF, FLAC, Ogg and the other formats it reads, except MPEG audio (left to FFmpeg).
-/// Null with `error` set when sndfile cannot or should not take the file; `handOver` is set when
-/// another back-end should try it.
-std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver);
+/// libsndfile: WAV, AIFF, FLAC, Ogg Opus and the other formats it reads with exact lengths and seeks;
+/// the encodings it does not (MPEG audio, Vorbis, the block codecs of WAV) are left to FFmpeg.
+/// Null with `error` set when sndfile cannot take the file; `handOver` is set when another back-end
+/// should try it (with `error` left alone when sndfile could read it but leaves it by choice, which
+/// `keepEveryEncoding` overrides).
+std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& path, AudioError* error, bool* handOver,
+                                                 bool keepEveryEncoding = false);
 /// FFmpeg (libavformat/libavcodec): everything else.
 std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error);
 
 /// Seconds of the media file from its container header, without decoding; nothing when unknown.
 std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path);
+
+/// Seconds of the file from libsndfile's reading of its header, for the files libsndfile decodes;
+/// nothing otherwise.
+std::optional<double> sndfileHeaderDuration(const std::filesystem::path& path);
 
 /// Checks a decoder's format against the limits of the graph, with a message naming the file.
 bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error);

@@ -1,7 +1,5 @@
 #include "platform/audio/AudioFile.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -10,10 +8,7 @@
 
 namespace qv::audio {
 
-namespace {
-
-/// The checks that need no decoder, so the common failures get a precise message.
-bool checkPlainFile(const std::filesystem::path& path, AudioError* error) {
+bool checkMediaFile(const std::filesystem::path& path, AudioError* error) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status))
@@ -29,15 +24,14 @@ bool checkPlainFile(const std::filesystem::path& path, AudioError* error) {
     return true;
 }
 
-} // namespace
-
 AudioFile::AudioFile(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder)
-    : path_(std::move(path)), decoder_(std::move(decoder)), format_(decoder_->format()), length_(decoder_->length()) {}
+    : path_(std::move(path)), decoder_(std::move(decoder)), format_(decoder_->format()), length_(decoder_->length()),
+      estimate_(decoder_->lengthIsEstimate()) {}
 
 AudioFile::~AudioFile() = default;
 
 std::shared_ptr<AudioFile> AudioFile::openForReading(const std::filesystem::path& path, AudioError* error) {
-    if (!checkPlainFile(path, error)) return nullptr;
+    if (!checkMediaFile(path, error)) return nullptr;
     bool handOver = false;
     AudioError sndfileError;
     auto decoder = openSndfileDecoder(path, &sndfileError, &handOver);
@@ -48,6 +42,8 @@ std::shared_ptr<AudioFile> AudioFile::openForReading(const std::filesystem::path
     if (!decoder) {
         AudioError ffmpegError;
         decoder = openFfmpegDecoder(path, &ffmpegError);
+        // An encoding libsndfile leaves to FFmpeg by choice is still better read by libsndfile than not at all.
+        if (!decoder && !sndfileError) decoder = openSndfileDecoder(path, &sndfileError, &handOver, true);
         if (!decoder) {
             if (error) *error = ffmpegError;
             return nullptr;
@@ -70,7 +66,26 @@ std::int64_t AudioFile::framePosition() const {
 
 void AudioFile::setFramePosition(std::int64_t frame) {
     std::lock_guard lock(mutex_);
-    position_ = std::clamp<std::int64_t>(frame, 0, length_);
+    position_ = lengthIsEstimate() ? std::max<std::int64_t>(frame, 0) : std::clamp<std::int64_t>(frame, 0, length());
+}
+
+std::int64_t AudioFile::readable(std::int64_t start, std::int64_t frames) const {
+    if (start < 0 || frames <= 0) return 0;
+    return lengthIsEstimate() ? frames : std::min(frames, length() - start);
+}
+
+void AudioFile::learnFromRead(std::int64_t start, std::int64_t got) {
+    if (const auto end = decoder_->knownEnd()) {
+        // The real end: the length is known now.
+        length_.store(*end, std::memory_order_release);
+        estimate_.store(false, std::memory_order_release);
+    } else if (got == 0 && start < length()) {
+        // Nothing at `start`: the end lies at or before it.
+        length_.store(start, std::memory_order_release);
+        estimate_.store(true, std::memory_order_release);
+    } else if (start + got > length()) {
+        length_.store(start + got, std::memory_order_release); // an estimate passed
+    }
 }
 
 bool AudioFile::read(PcmBuffer& buffer, AudioError* error) { return read(buffer, buffer.frameCapacity(), error); }
@@ -82,7 +97,7 @@ bool AudioFile::read(PcmBuffer& buffer, std::uint32_t frames, AudioError* error)
                                  buffer.format().description() + ", file " + format_.description() + ")");
     std::lock_guard lock(mutex_);
     const std::int64_t want =
-        std::min<std::int64_t>({std::int64_t(frames), std::int64_t(buffer.frameCapacity()), length_ - position_});
+        readable(position_, std::min<std::int64_t>(std::int64_t(frames), std::int64_t(buffer.frameCapacity())));
     if (want <= 0) {
         buffer.setFrameLength(0);
         return true;
@@ -92,6 +107,7 @@ bool AudioFile::read(PcmBuffer& buffer, std::uint32_t frames, AudioError* error)
         if (error) error->message = path_.string() + ": " + error->message;
         return false;
     }
+    learnFromRead(position_, got);
     buffer.setFrameLength(std::uint32_t(got));
     position_ += got;
     return true;
@@ -99,20 +115,20 @@ bool AudioFile::read(PcmBuffer& buffer, std::uint32_t frames, AudioError* error)
 
 std::int64_t AudioFile::readFrames(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) {
     std::lock_guard lock(mutex_);
-    const std::int64_t want = std::min(frames, length_ - start);
-    if (start < 0 || want <= 0) return 0;
+    const std::int64_t want = readable(start, frames);
+    if (want <= 0) return 0;
     const std::int64_t got = decoder_->read(start, dest, want, error);
-    if (got < 0 && error) error->message = path_.string() + ": " + error->message;
+    if (got < 0) {
+        if (error) error->message = path_.string() + ": " + error->message;
+        return got;
+    }
+    learnFromRead(start, got);
     return got;
 }
 
-std::optional<double> probeMediaDuration(const std::filesystem::path& path) {
-    SF_INFO info{};
-    if (SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info)) {
-        const bool mpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-        sf_close(file);
-        if (!mpeg && info.samplerate > 0 && info.frames > 0) return double(info.frames) / info.samplerate;
-    }
+std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {
+    if (!checkMediaFile(path, error)) return std::nullopt;
+    if (auto seconds = sndfileHeaderDuration(path)) return seconds;
     return ffmpegContainerDuration(path);
 }
 

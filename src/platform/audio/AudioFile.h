@@ -1,11 +1,13 @@
 #pragma once
 // An audio file opened for reading: its processing format (float, the file's rate and channels),
 // its length in frames, a read position and reads into PCM buffers. libsndfile reads WAV, AIFF,
-// FLAC and Ogg; FFmpeg everything else (M4A/AAC, MP3, ...), sample-accurately.
+// FLAC and Ogg Opus; FFmpeg everything else (M4A/AAC, MP3, Ogg Vorbis, WebM, ...), sample-accurately:
+// a frame reads the same whether it is reached from the start, after a seek or after a read to the end.
 //
 // Threads: any non-audio thread. Calls are serialised by an internal mutex, so a player's stream
 // reader and the main thread may share one file; `readFrames` names its position explicitly and
 // leaves the read position alone. Every call may block on disk I/O: never from the render thread.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,8 +25,9 @@ class AudioDecoder;
 class AudioFile {
 public:
     /// Nothing, with `error` saying why, for a missing, unreadable, zero-length or non-audio file (one cut
-    /// inside its header included), 0 or more than 64 channels, or a sample rate outside AudioFormat's
-    /// limits. A file cut inside its audio opens with the frames it holds.
+    /// inside its header included), a path that is not a regular file, a file no audio frame can be
+    /// decoded from, 0 or more than 64 channels, or a sample rate outside AudioFormat's limits. A file cut
+    /// inside its audio opens, with the frames it holds.
     static std::shared_ptr<AudioFile> openForReading(const std::filesystem::path& path, AudioError* error = nullptr);
     /// A file read through `decoder` (AudioDecoder.h): a stand-in source, such as a test's slow reader.
     static std::shared_ptr<AudioFile> withDecoder(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder);
@@ -33,8 +36,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     /// Float, non-interleaved, the file's sample rate and channel count.
     const AudioFormat& processingFormat() const { return format_; }
-    /// Frames in the file.
-    std::int64_t length() const { return length_; }
+    /// Frames in the file as far as they are known: what the file states until a read meets the real
+    /// end, which then corrects it (a file cut short states more than it holds). Any thread.
+    std::int64_t length() const { return length_.load(std::memory_order_acquire); }
+    /// True while the length is an estimate (from the bitrate, or a container that rounds its durations,
+    /// or a header a read has shown to overstate the file): reads then go on past it to the real end,
+    /// and the length follows what they find. False once a read has met the end.
+    bool lengthIsEstimate() const { return estimate_.load(std::memory_order_acquire); }
     /// "sndfile" or "ffmpeg".
     const char* decoderName() const;
 
@@ -51,22 +59,33 @@ public:
 
     /// Reads frames [start, start + frames) into `dest[c]` (one plane per channel of the processing
     /// format) without moving the read position. Returns the frames read (fewer at the end), or -1.
+    /// The same frames come back whatever was read before.
     std::int64_t readFrames(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error = nullptr);
 
 private:
     AudioFile(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder);
+    /// With mutex_ held: the frames a read may ask for from `start`, and what its result says of the end.
+    std::int64_t readable(std::int64_t start, std::int64_t frames) const;
+    void learnFromRead(std::int64_t start, std::int64_t got);
 
     std::filesystem::path path_;
     std::unique_ptr<AudioDecoder> decoder_;
     AudioFormat format_;
-    std::int64_t length_ = 0;
+    std::atomic<std::int64_t> length_{0};
+    std::atomic<bool> estimate_{false};
     mutable std::mutex mutex_;
     std::int64_t position_ = 0;
 };
 
+/// The checks that need no decoder: the path names a readable, non-empty regular file, with the error
+/// every opening path gives ("<path>: not a regular file" for a folder, a FIFO or a device, which would
+/// block or fail inside the decoders). Any thread; touches only the file's metadata.
+bool checkMediaFile(const std::filesystem::path& path, AudioError* error = nullptr);
+
 /// Seconds of a media file from its header (container metadata, no full decode): the exact length
 /// for what libsndfile reads, the container's stated duration otherwise. Nothing when unknown or
-/// when the file is not media. Any non-audio thread; blocking I/O.
-std::optional<double> probeMediaDuration(const std::filesystem::path& path);
+/// when the path is not a regular media file (`error` then says why when the file checks fail). Any
+/// non-audio thread; blocking I/O.
+std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error = nullptr);
 
 } // namespace qv::audio

@@ -1,8 +1,18 @@
-// FFmpeg back-end of AudioFile: M4A/AAC, MP3 and every other format libavformat reads.
+// FFmpeg back-end of AudioFile: M4A/AAC, MP3, Ogg Vorbis, WebM and every other format libavformat reads.
+//
 // Positions are output frames counted from the first frame the decoder delivers after FFmpeg has
-// dropped the encoder delay (skip-samples side data: MP3 LAME/Xing headers, MP4 edit lists), so
-// frame N is the same sample whichever way it is reached. Containers with exact timestamps seek by
-// timestamp; the others (raw MP3, ADTS AAC) rewind and decode forward, which is always exact.
+// dropped the encoder delay, and frame N must be the same sample whichever way it is reached: a read
+// after a seek gives what a fresh open gives reading from the start. So every packet is given its
+// place in samples before the decoder sees it, and each decoded frame is placed by that:
+//  - containers whose timestamps count samples (MP4, Ogg, FLAC, WAV, AIFF, CAF, W64) place a packet
+//    by its timestamp;
+//  - the others (raw MP3 and ADTS, whose timestamps after a seek are guesses from the bitrate;
+//    Matroska and WebM, rounded to the millisecond) place a packet by adding up the exact durations
+//    of the packets before it, from the start of the file. Packets placed so are remembered by byte
+//    position, so that a later seek knows the place of the packet it lands on.
+// A seek makes a new decoder (a flushed one keeps state a fresh one does not have) and decodes from a
+// preroll before the target; a seek that cannot be placed opens the file again and reads from the
+// start, which is always exact.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,13 +21,15 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/FfmpegFrame.h"
+#include "platform/audio/MpegInfoFrame.h"
 
 namespace qv::audio {
 
@@ -38,321 +50,489 @@ void quietFfmpegOnce() {
     });
 }
 
-/// MP3 frames of gapless audio according to the LAME/Xing info frame (frames × samples per frame less
-/// the encoder delay and padding), which FFmpeg applies while decoding but does not report up front.
-std::optional<std::int64_t> lameGaplessLength(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> head(1 << 16);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    std::fclose(file);
-    std::size_t at = 0;
-    if (head.size() >= 10 && std::memcmp(head.data(), "ID3", 3) == 0) {
-        at = 10 + ((std::size_t(head[6] & 0x7f) << 21) | (std::size_t(head[7] & 0x7f) << 14) |
-                   (std::size_t(head[8] & 0x7f) << 7) | std::size_t(head[9] & 0x7f));
-        if (head[5] & 0x10) at += 10; // footer
-    }
-    auto be32 = [&](std::size_t p) {
-        return (std::uint32_t(head[p]) << 24) | (std::uint32_t(head[p + 1]) << 16) | (std::uint32_t(head[p + 2]) << 8) |
-               std::uint32_t(head[p + 3]);
-    };
-    if (at + 4 > head.size() || head[at] != 0xff || (head[at + 1] & 0xe0) != 0xe0) return std::nullopt;
-    const int version = (head[at + 1] >> 3) & 3; // 3 = MPEG-1, 2 = MPEG-2, 0 = MPEG-2.5
-    const int layer = (head[at + 1] >> 1) & 3;   // 1 = layer III
-    if (version == 1 || layer != 1) return std::nullopt;
-    const bool mono = (head[at + 3] >> 6) == 3;
-    const std::size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    std::size_t p = at + 4 + sideInfo;
-    if (p + 8 > head.size() || (std::memcmp(&head[p], "Xing", 4) != 0 && std::memcmp(&head[p], "Info", 4) != 0))
-        return std::nullopt;
-    const std::uint32_t flags = be32(p + 4);
-    p += 8;
-    if (!(flags & 1) || p + 4 > head.size()) return std::nullopt;
-    const std::int64_t frames = be32(p);
-    p += 4;
-    if (flags & 2) p += 4;
-    if (flags & 4) p += 100;
-    if (flags & 8) p += 4;
-    if (p + 24 > head.size()) return std::nullopt;
-    const int delay = (head[p + 21] << 4) | (head[p + 22] >> 4);
-    const int padding = ((head[p + 22] & 0x0f) << 8) | head[p + 23];
-    const std::int64_t perFrame = version == 3 ? 1152 : 576;
-    const std::int64_t length = frames * perFrame - delay - padding;
-    return length > 0 ? std::optional(length) : std::nullopt;
-}
-
-bool hasExactTimestamps(const AVInputFormat* f) {
-    const std::string name = f && f->name ? f->name : "";
-    for (const char* exact : {"mov", "matroska", "ogg", "flac", "wav", "aiff", "caf", "w64", "webm"})
-        if (name.find(exact) != std::string::npos) return true;
+bool nameHas(const AVInputFormat* f, std::initializer_list<std::string_view> names) {
+    const std::string_view name = f && f->name ? f->name : "";
+    for (std::string_view n : names)
+        if (name.find(n) != std::string_view::npos) return true;
     return false;
 }
 
-/// Converts `count` samples of one frame, starting at `offset`, into float planes.
-void copySamples(const AVFrame* frame, int channels, int offset, int count, float* const* dest, std::int64_t at) {
-    const auto fmt = AVSampleFormat(frame->format);
-    const bool planar = av_sample_fmt_is_planar(fmt);
-    for (int c = 0; c < channels; ++c) {
-        float* out = dest[c] + at;
-        const int plane = planar ? c : 0;
-        const int step = planar ? 1 : channels;
-        const int first = (planar ? offset : offset * channels + c);
-        const std::uint8_t* data = frame->extended_data[plane];
-        switch (av_get_packed_sample_fmt(fmt)) {
-        case AV_SAMPLE_FMT_FLT: {
-            auto* s = reinterpret_cast<const float*>(data) + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = s[i * step];
-            break;
-        }
-        case AV_SAMPLE_FMT_DBL: {
-            auto* s = reinterpret_cast<const double*>(data) + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = float(s[i * step]);
-            break;
-        }
-        case AV_SAMPLE_FMT_S16: {
-            auto* s = reinterpret_cast<const std::int16_t*>(data) + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = float(s[i * step]) * (1.0f / 32768.0f);
-            break;
-        }
-        case AV_SAMPLE_FMT_S32: {
-            auto* s = reinterpret_cast<const std::int32_t*>(data) + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = float(double(s[i * step]) * (1.0 / 2147483648.0));
-            break;
-        }
-        case AV_SAMPLE_FMT_S64: {
-            auto* s = reinterpret_cast<const std::int64_t*>(data) + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = float(double(s[i * step]) * (1.0 / 9223372036854775808.0));
-            break;
-        }
-        case AV_SAMPLE_FMT_U8: {
-            auto* s = data + first;
-            for (int i = 0; i < count; ++i)
-                out[i] = (float(s[i * step]) - 128.0f) * (1.0f / 128.0f);
-            break;
-        }
-        default: std::fill(out, out + count, 0.0f);
-        }
-    }
-}
+bool isMpegAudio(AVCodecID id) { return id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1; }
 
 class FfmpegDecoder final : public AudioDecoder {
 public:
     /// Frames decoded and dropped ahead of a sought position, so the codec has settled by then.
     static constexpr std::int64_t kPreroll = 8192;
+    /// Packets the demuxer may refuse in a row before the rest of the file counts as unreadable.
+    static constexpr int kMaxReadErrors = 16;
+    /// Packets a seek may pass without finding one whose place is known.
+    static constexpr int kMaxUnplaced = 4096;
 
     ~FfmpegDecoder() override {
+        closeInput();
+        avcodec_parameters_free(&params_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
-        avformat_close_input(&input_);
     }
 
     bool open(const std::filesystem::path& path, AudioError* error) {
-        const std::string name = path.string();
-        int rc = avformat_open_input(&input_, name.c_str(), nullptr, nullptr);
-        if (rc < 0)
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + ": not a readable audio file (" + avErrorText(rc) + ")");
-        rc = avformat_find_stream_info(input_, nullptr);
-        if (rc < 0)
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + ": no stream information (" + avErrorText(rc) + ")");
-        const AVCodec* decoder = nullptr;
-        stream_ = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (stream_ < 0 || !decoder)
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + (stream_ < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
-        AVStream* st = input_->streams[stream_];
-        codec_ = avcodec_alloc_context3(decoder);
+        path_ = path;
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
-        if (!codec_ || !packet_ || !frame_) return setAudioError(error, AudioError::Code::outOfMemory, name);
-        if ((rc = avcodec_parameters_to_context(codec_, st->codecpar)) < 0 ||
-            (codec_->pkt_timebase = st->time_base, (rc = avcodec_open2(codec_, decoder, nullptr)) < 0))
-            return setAudioError(error, AudioError::Code::notAudio,
-                                 name + ": cannot open the decoder (" + avErrorText(rc) + ")");
-        if (!checkDecodedFormat(path, codec_->sample_rate, codec_->ch_layout.nb_channels, error)) return false;
-        format_ = *AudioFormat::make(codec_->sample_rate, codec_->ch_layout.nb_channels);
-        timeBase_ = st->time_base;
-        startPts_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        exactSeek_ = hasExactTimestamps(input_->iformat);
-        length_ = containerLength(st);
-        if (std::string_view(input_->iformat->name) == "mp3")
-            if (auto gapless = lameGaplessLength(path)) length_ = *gapless;
-        if (length_ <= 0)
-            return setAudioError(error, AudioError::Code::empty, name + ": the file holds no audio frames");
+        if (!packet_ || !frame_) return setAudioError(error, AudioError::Code::outOfMemory, path.string());
+        if (!openInput(error)) return false;
+        const AVStream* st = input_->streams[stream_];
+        timing_ = chooseTiming(st);
+        preroll_ = prerollFor(st->codecpar->codec_id, rate_);
+        statedLength(st);
+        fit_.emplace(format_);
+
+        // The first frame places the origin and proves the file holds audio at all.
+        const int rc = decodeBlock();
+        if (rc < 0 || !haveBlock_)
+            return setAudioError(error, AudioError::Code::empty,
+                                 path.string() + ": no audio frame could be decoded" +
+                                     (rc < 0 && rc != AVERROR_EOF ? " (" + avErrorText(rc) + ")" : ""));
+        if (length_ <= 0) return measureLength(error);
         return true;
     }
 
     const AudioFormat& format() const override { return format_; }
     std::int64_t length() const override { return length_; }
+    bool lengthIsEstimate() const override { return estimate_; }
+    std::optional<std::int64_t> knownEnd() const override { return end_; }
     const char* backendName() const override { return "ffmpeg"; }
 
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
-        if (start < 0) return 0;
-        const bool behind = haveFrame_ ? start < framePos_ : start < nextPos_;
-        const bool farAhead = start > nextPos_ + std::int64_t(format_.sampleRate()) * 5;
-        if (behind || (farAhead && exactSeek_)) {
+        if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
+        const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
+        const std::int64_t farAhead = std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate()));
+        if (behind || start - decodedTo_ > farAhead)
             if (!seek(start, error)) return -1;
-        }
-        if (!exactSeek_ && !haveFrame_ && start - nextPos_ > std::int64_t(format_.sampleRate()) / 2)
-            skipPacketsBefore(start - kPreroll);
         std::int64_t done = 0;
         while (done < frames) {
             const std::int64_t want = start + done;
-            if (!haveFrame_ || want >= framePos_ + frame_->nb_samples) {
-                const int rc = decodeNext();
-                if (rc == AVERROR_EOF) break;
-                if (rc < 0) {
-                    setAudioError(error, AudioError::Code::decodeFailed, "decoding failed: " + avErrorText(rc));
-                    return done > 0 ? done : -1;
-                }
+            if (haveBlock_ && want >= blockPos_ && want < blockPos_ + blockLen_) {
+                const std::int64_t offset = want - blockPos_;
+                const std::int64_t count = std::min(blockLen_ - offset, frames - done);
+                float* const* planes = fit_->planes();
+                for (int c = 0; c < format_.channelCount(); ++c)
+                    std::copy(planes[c] + offset, planes[c] + offset + count, dest[c] + done);
+                done += count;
                 continue;
             }
-            if (want < framePos_) {
-                // A timestamp seek landed past the target: fall back to decoding from the start.
-                if (!rewind(error)) return -1;
+            if (haveBlock_ && want < blockPos_) {
+                // A hole in the stream's timestamps (a damaged stretch): silence, as a read from the start has it.
+                const std::int64_t count = std::min(blockPos_ - want, frames - done);
+                for (int c = 0; c < format_.channelCount(); ++c)
+                    std::fill(dest[c] + done, dest[c] + done + count, 0.0f);
+                done += count;
                 continue;
             }
-            const int offset = int(want - framePos_);
-            const int count = int(std::min<std::int64_t>(frame_->nb_samples - offset, frames - done));
-            copySamples(frame_, format_.channelCount(), offset, count, dest, done);
-            done += count;
+            const int rc = decodeBlock();
+            if (rc == AVERROR_EOF) {
+                if (haveBlock_) end_ = decodedTo_;
+                break;
+            }
+            if (rc < 0) {
+                setAudioError(error, AudioError::Code::decodeFailed, "decoding failed: " + avErrorText(rc));
+                return done > 0 ? done : -1;
+            }
+            if (landing_) {
+                const std::int64_t target = *landing_;
+                landing_.reset();
+                // The seek landed past its target: read from the start instead.
+                if (blockPos_ > target && !rewind(target, error)) return done > 0 ? done : -1;
+            }
         }
         return done;
     }
 
 private:
-    std::int64_t containerLength(const AVStream* st) const {
-        const AVRational perSample{1, codec_->sample_rate};
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return av_rescale_q(st->duration, timeBase_, perSample);
-        if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
-            return av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample);
-        return 0;
-    }
+    /// How packets are placed: by their timestamps, by counting durations from the start, or by their
+    /// timestamps only as a read from the start meets them (every seek then starts there).
+    enum class Timing { stamps, counted, fromStart };
 
-    /// Decodes the next frame into frame_; 0, AVERROR_EOF or another error.
-    int decodeNext() {
-        const std::int64_t expected = haveFrame_ ? framePos_ + frame_->nb_samples : nextPos_;
-        haveFrame_ = false;
-        for (;;) {
-            int rc = avcodec_receive_frame(codec_, frame_);
-            if (rc == 0) {
-                framePos_ = expected;
-                if (syncFromTimestamp_ && frame_->best_effort_timestamp != AV_NOPTS_VALUE)
-                    framePos_ = av_rescale_q(frame_->best_effort_timestamp - startPts_, timeBase_,
-                                             AVRational{1, codec_->sample_rate});
-                syncFromTimestamp_ = false;
-                haveFrame_ = true;
-                nextPos_ = framePos_ + frame_->nb_samples;
-                return 0;
-            }
-            if (rc != AVERROR(EAGAIN)) return rc;
-            if (inputEnded_) return AVERROR_EOF;
-            rc = av_read_frame(input_, packet_);
-            if (rc == AVERROR_EOF) {
-                inputEnded_ = true;
-                avcodec_send_packet(codec_, nullptr); // drain the decoder's delayed frames
-                continue;
-            }
-            if (rc < 0) return rc;
-            if (packet_->stream_index == stream_) {
-                rc = avcodec_send_packet(codec_, packet_);
-                // A damaged packet is skipped, as players do; the stream goes on.
-                if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-                    av_packet_unref(packet_);
-                    return rc;
-                }
-            }
-            av_packet_unref(packet_);
+    /// A packet placed by counting: its byte position, container timestamp, place and duration (samples).
+    struct Placed {
+        std::int64_t pos;
+        std::int64_t pts;
+        std::int64_t at;
+        std::int64_t duration;
+    };
+
+    AVRational perSample() const { return AVRational{1, rate_}; }
+
+    bool openInput(AudioError* error) {
+        const std::string name = path_.string();
+        int rc = avformat_open_input(&input_, name.c_str(), nullptr, nullptr);
+        if (rc < 0)
+            return setAudioError(error, AudioError::Code::notAudio,
+                                 name + ": not a readable audio file (" + avErrorText(rc) + ")");
+        if (params_ && reopened()) {
+            // Opened again to start afresh: what the stream holds is known, and probing it again (reading
+            // and decoding seconds of it) would make every seek cost as much as the first open.
+            avcodec_parameters_copy(input_->streams[stream_]->codecpar, params_);
+        } else {
+            rc = avformat_find_stream_info(input_, nullptr);
+            if (rc < 0)
+                return setAudioError(error, AudioError::Code::notAudio,
+                                     name + ": no stream information (" + avErrorText(rc) + ")");
+            const int stream = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &codecDef_, 0);
+            if (stream < 0 || !codecDef_)
+                return setAudioError(error, AudioError::Code::notAudio,
+                                     name + (stream < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
+            if (params_ && stream != stream_)
+                return setAudioError(error, AudioError::Code::decodeFailed,
+                                     name + ": the file changed while it was read");
+            stream_ = stream;
         }
-    }
-
-    void resetDecoder() {
-        avcodec_flush_buffers(codec_);
-        haveFrame_ = false;
+        for (unsigned i = 0; i < input_->nb_streams; ++i)
+            if (int(i) != stream_) input_->streams[i]->discard = AVDISCARD_ALL;
+        const AVStream* st = input_->streams[stream_];
+        const int rate = st->codecpar->sample_rate;
+        const int channels = st->codecpar->ch_layout.nb_channels;
+        if (rate_ == 0) {
+            if (!checkDecodedFormat(path_, rate, channels, error)) return false;
+            rate_ = rate;
+            format_ = *AudioFormat::make(rate, channels);
+            params_ = avcodec_parameters_alloc();
+            if (!params_ || avcodec_parameters_copy(params_, st->codecpar) < 0)
+                return setAudioError(error, AudioError::Code::outOfMemory, name);
+        } else if (rate != rate_ || channels != format_.channelCount()) {
+            return setAudioError(error, AudioError::Code::decodeFailed, name + ": the file changed while it was read");
+        }
+        timeBase_ = st->time_base;
+        if (!openCodec(error)) return false;
+        // The parser needs the stream's parameters (Vorbis: its headers), not a decoder's state.
+        parserCodec_ = avcodec_alloc_context3(nullptr);
+        if (parserCodec_ && avcodec_parameters_to_context(parserCodec_, st->codecpar) >= 0) {
+            parser_ = av_parser_init(codecDef_->id);
+            if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        }
+        anchored_ = true;
+        nextAt_ = 0;
         inputEnded_ = false;
-    }
-
-    bool rewind(AudioError* error) {
-        // Below the start, so a priming packet before the first frame is read (and skipped) again.
-        const std::int64_t before = av_rescale_q(kPreroll, AVRational{1, codec_->sample_rate}, timeBase_);
-        int rc = av_seek_frame(input_, stream_, startPts_ - before, AVSEEK_FLAG_BACKWARD);
-        if (rc < 0) rc = av_seek_frame(input_, stream_, startPts_, AVSEEK_FLAG_BACKWARD);
-        if (rc < 0) rc = avformat_seek_file(input_, -1, INT64_MIN, 0, INT64_MAX, 0);
-        if (rc < 0) return setAudioError(error, AudioError::Code::decodeFailed, "cannot seek: " + avErrorText(rc));
-        resetDecoder();
-        nextPos_ = 0;
-        syncFromTimestamp_ = false;
-        exactSeek_ = false; // once a timestamp seek missed, this file is read by rewinding
+        haveBlock_ = false;
+        decodedTo_ = 0;
+        skipUntil_.reset();
+        landing_.reset();
+        unplaced_ = 0;
         return true;
     }
 
-    /// Reads and drops whole packets that end before `until` without decoding them; the packet
-    /// timestamps (exact when read in order from the start) place the first frame decoded after.
-    void skipPacketsBefore(std::int64_t until) {
-        const AVRational perSample{1, codec_->sample_rate};
-        while (!inputEnded_) {
-            const int rc = av_read_frame(input_, packet_);
-            if (rc < 0) {
-                inputEnded_ = true;
-                avcodec_send_packet(codec_, nullptr);
-                return;
+    /// Whether the demuxer, opened again, shows the stream as it was: a header that names it (not a
+    /// format whose streams appear only as packets are read), of the same codec.
+    bool reopened() const {
+        return !(input_->ctx_flags & AVFMTCTX_NOHEADER) && stream_ >= 0 && unsigned(stream_) < input_->nb_streams &&
+               input_->streams[stream_]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+               input_->streams[stream_]->codecpar->codec_id == params_->codec_id;
+    }
+
+    /// A fresh decoder: a flushed one keeps state (random generators, delay lines) a new one does not have.
+    bool openCodec(AudioError* error) {
+        avcodec_free_context(&codec_);
+        codec_ = avcodec_alloc_context3(codecDef_);
+        if (!codec_) return setAudioError(error, AudioError::Code::outOfMemory, path_.string());
+        int rc = avcodec_parameters_to_context(codec_, params_);
+        codec_->pkt_timebase = perSample(); // packets carry their place in samples
+        if (rc >= 0) rc = avcodec_open2(codec_, codecDef_, nullptr);
+        if (rc < 0)
+            return setAudioError(error, AudioError::Code::notAudio,
+                                 path_.string() + ": cannot open the decoder (" + avErrorText(rc) + ")");
+        return true;
+    }
+
+    void closeInput() {
+        av_parser_close(parser_);
+        parser_ = nullptr;
+        avcodec_free_context(&parserCodec_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&input_);
+    }
+
+    Timing chooseTiming(const AVStream* st) const {
+        const AVCodecID codec = st->codecpar->codec_id;
+        const bool pcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
+        const bool ogg = nameHas(input_->iformat, {"ogg"});
+        const bool blockStamps = nameHas(input_->iformat, {"wav", "aiff", "w64"});
+        const bool fineStamps = timeBase_.num > 0 && std::int64_t(timeBase_.num) * rate_ <= timeBase_.den;
+        // Timestamps that count samples. Not after a seek: in Ogg FLAC (whole packets off), nor in WAV
+        // or AIFF holding a block codec (the demuxer rounds a byte position into a timestamp).
+        const bool exact = nameHas(input_->iformat, {"mov", "flac", "caf"}) || (ogg && codec != AV_CODEC_ID_FLAC) ||
+                           (blockStamps && pcm);
+        if (exact && fineStamps) return Timing::stamps;
+        // Counting needs each packet's duration, and byte positions that tell packets apart (Ogg gives a
+        // page's position to all its packets) and come back the same after a seek.
+        if ((parser_ || st->codecpar->frame_size > 0) && !ogg && !blockStamps) return Timing::counted;
+        return Timing::fromStart;
+    }
+
+    /// Frames a seek decodes ahead of its target. Opus needs longer than most to settle to the last digit;
+    /// GSM's predictors never quite forget, so a GSM file is decoded from the start.
+    static std::int64_t prerollFor(AVCodecID codec, int rate) {
+        if (codec == AV_CODEC_ID_OPUS) return rate;
+        if (codec == AV_CODEC_ID_GSM || codec == AV_CODEC_ID_GSM_MS)
+            return std::numeric_limits<std::int64_t>::max() / 4;
+        return kPreroll;
+    }
+
+    /// The length the container states, and whether it is only an estimate that reads may pass.
+    void statedLength(const AVStream* st) {
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            length_ = av_rescale_q(st->duration, timeBase_, perSample());
+        else if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
+            length_ = av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample());
+        estimate_ = timing_ == Timing::counted || input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        if (!isMpegAudio(st->codecpar->codec_id)) return;
+        estimate_ = true;
+        if (std::string_view(input_->iformat->name) != "mp3") return;
+        const auto info = readMpegInfoFrame(path_);
+        if (!info || !info->gaplessFrames) return;
+        length_ = *info->gaplessFrames;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path_, ec);
+        // The info frame speaks for the whole stream; a file cut short holds less than it says.
+        const bool whole = !ec && (!info->streamBytes || std::int64_t(size) >= info->streamStart + *info->streamBytes);
+        estimate_ = !whole;
+    }
+
+    /// No length stated at all: decode to the end once to know it, then start again.
+    bool measureLength(AudioError* error) {
+        int rc = 0;
+        while ((rc = decodeBlock()) == 0) {
+        }
+        if (rc != AVERROR_EOF || !haveBlock_)
+            return setAudioError(error, AudioError::Code::decodeFailed,
+                                 path_.string() + ": decoding failed: " + avErrorText(rc));
+        length_ = decodedTo_;
+        end_ = decodedTo_;
+        estimate_ = false;
+        return rewind(0, error);
+    }
+
+    /// Sample count of the packet in packet_, without decoding it. When counting, every packet goes
+    /// through the parser, which for some codecs (Vorbis) needs the packet before to size the next;
+    /// timestamps give the container's durations, good enough to choose what a seek skips.
+    std::int64_t packetDuration() {
+        std::int64_t d = 0;
+        if (parser_ && timing_ == Timing::counted) {
+            parser_->duration = 0;
+            std::uint8_t* out = nullptr;
+            int outSize = 0;
+            av_parser_parse2(parser_, parserCodec_, &out, &outSize, packet_->data, packet_->size, AV_NOPTS_VALUE,
+                             AV_NOPTS_VALUE, 0);
+            d = parser_->duration;
+            const int parsedRate = parserCodec_->sample_rate;
+            if (d > 0 && parsedRate > 0 && parsedRate != rate_) d = av_rescale(d, rate_, parsedRate);
+        }
+        const std::int64_t stated = packet_->duration > 0 ? av_rescale_q(packet_->duration, timeBase_, perSample()) : 0;
+        if (d <= 0 && timing_ != Timing::counted) d = stated;
+        if (d <= 0) d = av_get_audio_frame_duration2(params_, packet_->size);
+        if (d <= 0) d = stated;
+        return std::max<std::int64_t>(d, 0);
+    }
+
+    const Placed* findPlaced(std::int64_t pos) const {
+        const auto it = std::lower_bound(index_.begin(), index_.end(), pos,
+                                         [](const Placed& p, std::int64_t v) { return p.pos < v; });
+        return it != index_.end() && it->pos == pos ? &*it : nullptr;
+    }
+
+    /// The place of the packet in packet_ (which then carries it as its timestamp); nothing when it
+    /// cannot be placed.
+    std::optional<std::int64_t> place() {
+        std::int64_t duration = packetDuration();
+        std::int64_t at = 0;
+        if (timing_ != Timing::counted) {
+            const std::int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+            if (stamp != AV_NOPTS_VALUE)
+                at = av_rescale_q(stamp, timeBase_, perSample());
+            else if (anchored_)
+                at = nextAt_;
+            else
+                return std::nullopt;
+        } else {
+            const std::int64_t pos = packet_->pos;
+            const bool behindFrontier = pos >= 0 && !index_.empty() && pos <= index_.back().pos;
+            if (const Placed* known = behindFrontier ? findPlaced(pos) : nullptr) {
+                at = known->at;
+                duration = known->duration;
+            } else if (!anchored_ || behindFrontier) {
+                // Not a packet a read from the start meets, or one past a gap in what is known.
+                return std::nullopt;
+            } else {
+                at = nextAt_;
+                if (pos >= 0) index_.push_back(Placed{pos, packet_->pts, at, duration});
             }
+        }
+        anchored_ = true;
+        nextAt_ = at + duration;
+        packet_->pts = packet_->dts = at;
+        packet_->duration = duration;
+        return at;
+    }
+
+    static constexpr int kLost = -1000001; // a seek found no packet it could place
+
+    /// The next packet of the stream that is to be decoded, placed; a negative code at the end.
+    int nextPacket() {
+        for (int errors = 0;;) {
+            const int rc = av_read_frame(input_, packet_);
+            if (rc == AVERROR_EOF) return rc;
+            if (rc < 0) {
+                if (++errors > kMaxReadErrors) return rc;
+                continue;
+            }
+            errors = 0;
             if (packet_->stream_index != stream_) {
                 av_packet_unref(packet_);
                 continue;
             }
-            const bool timed = packet_->pts != AV_NOPTS_VALUE && packet_->duration > 0;
-            if (timed && av_rescale_q(packet_->pts + packet_->duration - startPts_, timeBase_, perSample) <= until) {
+            const auto at = place();
+            if (!at) {
+                const bool pastFrontier = !index_.empty() && packet_->pos > index_.back().pos;
+                av_packet_unref(packet_);
+                if (pastFrontier || ++unplaced_ > kMaxUnplaced) return kLost;
+                continue;
+            }
+            if (skipUntil_ && *at + packet_->duration <= *skipUntil_) {
                 av_packet_unref(packet_);
                 continue;
             }
-            // From here on decode: the decoder forgets what it held, and this packet's time places it.
-            avcodec_flush_buffers(codec_);
-            haveFrame_ = false;
-            syncFromTimestamp_ = timed;
-            avcodec_send_packet(codec_, packet_);
-            av_packet_unref(packet_);
-            return;
+            skipUntil_.reset();
+            return 0;
         }
     }
 
-    bool seek(std::int64_t target, AudioError* error) {
-        if (!exactSeek_) return rewind(error);
-        // Land well before the target: codecs with overlapping transforms need a few frames to settle.
-        // Near the start this lands before the first frame, on the priming packet, whose skip FFmpeg
-        // then applies again.
-        const std::int64_t from = target - kPreroll;
-        const std::int64_t ts = startPts_ + av_rescale_q(from, AVRational{1, codec_->sample_rate}, timeBase_);
-        if (av_seek_frame(input_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0) return rewind(error);
-        resetDecoder();
-        nextPos_ = std::max<std::int64_t>(from, 0);
-        syncFromTimestamp_ = true;
+    /// Decodes the next frame into the block; 0, AVERROR_EOF or another error.
+    int decodeBlock() {
+        for (int refused = 0;;) {
+            int rc = avcodec_receive_frame(codec_, frame_);
+            if (rc == 0) {
+                const std::int64_t frames = fit_->fit(frame_);
+                const std::int64_t pts = frame_->pts;
+                av_frame_unref(frame_);
+                if (frames <= 0) continue;
+                if (!origin_) origin_ = pts != AV_NOPTS_VALUE ? pts : 0;
+                std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ : decodedTo_;
+                // Frames that overlap what came before follow it instead, as they do in a read from the start.
+                if (haveBlock_ && pos < decodedTo_) pos = decodedTo_;
+                blockPos_ = pos;
+                blockLen_ = frames;
+                haveBlock_ = true;
+                decodedTo_ = pos + frames;
+                return 0;
+            }
+            if (rc == AVERROR_EOF) return rc;
+            if (rc != AVERROR(EAGAIN)) {
+                // A damaged packet is dropped, as players do; the stream goes on.
+                if (rc == AVERROR(ENOMEM) || ++refused > kMaxReadErrors) return rc;
+                continue;
+            }
+            if (inputEnded_) return AVERROR_EOF;
+            rc = nextPacket();
+            if (rc == kLost) {
+                if (!rewind(seekTarget_, nullptr)) return AVERROR_INVALIDDATA;
+                continue;
+            }
+            if (rc < 0) {
+                inputEnded_ = true;
+                avcodec_send_packet(codec_, nullptr); // drain the decoder's delayed frames
+                continue;
+            }
+            refused = 0;
+            rc = avcodec_send_packet(codec_, packet_);
+            av_packet_unref(packet_);
+            if (rc == AVERROR(ENOMEM)) return rc;
+        }
+    }
+
+    /// Opens the file again (demuxer, decoder, parser as a fresh open has them) and reads from the start
+    /// up to a preroll before `target`.
+    bool rewind(std::int64_t target, AudioError* error) {
+        closeInput();
+        if (!openInput(error)) {
+            if (error) error->code = AudioError::Code::decodeFailed;
+            return false;
+        }
+        if (origin_ && target - preroll_ > 0) skipUntil_ = target - preroll_ + *origin_;
         return true;
     }
 
+    bool seek(std::int64_t target, AudioError* error) {
+        seekTarget_ = target;
+        const std::int64_t from = target - preroll_;
+        if (from <= 0 || !origin_ || timing_ == Timing::fromStart) return rewind(target, error);
+        // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
+        // from a fresh one, as a fresh open would.
+        closeInput();
+        if (!openInput(error)) {
+            if (error) error->code = AudioError::Code::decodeFailed;
+            return false;
+        }
+        const bool sought = timing_ == Timing::stamps ? seekByStamp(from + *origin_) : seekToPlaced(from + *origin_);
+        if (!sought) return rewind(target, error);
+        anchored_ = false;
+        unplaced_ = 0;
+        skipUntil_ = from + *origin_;
+        landing_ = target;
+        return true;
+    }
+
+    bool seekByStamp(std::int64_t at) {
+        const std::int64_t ts = av_rescale_q(at, perSample(), timeBase_);
+        return av_seek_frame(input_, stream_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+    }
+
+    /// Lands on the last counted packet at or before `at` (the last one counted so far when `at` lies
+    /// beyond: counting then goes on from there without decoding).
+    bool seekToPlaced(std::int64_t at) {
+        const auto it = std::upper_bound(index_.begin(), index_.end(), at,
+                                         [](std::int64_t v, const Placed& p) { return v < p.at; });
+        if (it == index_.begin() || it - 1 == index_.begin()) return false; // the start: rewind instead
+        const Placed& landing = *(it - 1);
+        // Matroska cannot resume in the middle of a cluster; the raw streams resync at any byte.
+        if (nameHas(input_->iformat, {"matroska", "webm"}) || (input_->iformat->flags & AVFMT_NO_BYTE_SEEK))
+            return landing.pts != AV_NOPTS_VALUE &&
+                   av_seek_frame(input_, stream_, landing.pts, AVSEEK_FLAG_BACKWARD) >= 0;
+        return av_seek_frame(input_, stream_, landing.pos, AVSEEK_FLAG_BYTE) >= 0;
+    }
+
+    std::filesystem::path path_;
     AVFormatContext* input_ = nullptr;
+    const AVCodec* codecDef_ = nullptr;
+    AVCodecParameters* params_ = nullptr; // the stream as the first open found it
     AVCodecContext* codec_ = nullptr;
+    AVCodecParserContext* parser_ = nullptr;
+    AVCodecContext* parserCodec_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
+    int rate_ = 0;
     AVRational timeBase_{1, 1};
-    std::int64_t startPts_ = 0;
-    bool exactSeek_ = false;
+    Timing timing_ = Timing::stamps;
+    std::int64_t preroll_ = kPreroll;
     AudioFormat format_;
+    std::optional<FfmpegFrame> fit_;
     std::int64_t length_ = 0;
+    bool estimate_ = false;
+    std::optional<std::int64_t> end_; // the real end, once a read met it
 
-    bool haveFrame_ = false;
-    std::int64_t framePos_ = 0; // position of frame_'s first sample
-    std::int64_t nextPos_ = 0;  // position of the next frame to decode
+    std::optional<std::int64_t> origin_; // place of the first frame a read from the start delivers
+    std::vector<Placed> index_;          // counted packets, in file order
+    bool anchored_ = true;               // the place of the next packet follows from the last one
+    std::int64_t nextAt_ = 0;
+    std::optional<std::int64_t> skipUntil_; // packets ending before this place are not decoded
+    std::optional<std::int64_t> landing_;   // after a seek: the first block must start at or before this
+    std::int64_t seekTarget_ = 0;
+    int unplaced_ = 0;
     bool inputEnded_ = false;
-    bool syncFromTimestamp_ = false;
+
+    bool haveBlock_ = false;
+    std::int64_t blockPos_ = 0; // position of the block's first frame
+    std::int64_t blockLen_ = 0;
+    std::int64_t decodedTo_ = 0; // position after the last decoded frame
 };
 
 } // namespace

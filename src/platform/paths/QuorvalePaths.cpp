@@ -1,6 +1,7 @@
 #include "platform/paths/QuorvalePaths.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BoundedJson.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -37,9 +38,9 @@ std::set<std::string> readTakenOver(const fs::path& current) {
     std::set<std::string> names;
     std::string bytes;
     if (!readWholeFile(current / kTakenOverFile, bytes)) return names;
-    const auto j = nlohmann::json::parse(bytes, nullptr, false);
-    if (!j.is_array()) return names;
-    for (const auto& e : j)
+    const auto j = parseBoundedJson(bytes);
+    if (!j || !j->is_array()) return names;
+    for (const auto& e : *j)
         if (e.is_string()) names.insert(e.get<std::string>());
     return names;
 }

@@ -1,6 +1,7 @@
 #include "platform/settings/JsonFileSettingsStore.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BoundedJson.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,8 +85,10 @@ Json encodeValue(const SettingsValue& v) {
             } else if constexpr (std::is_same_v<T, double>) {
                 out["type"] = "double";
                 // JSON has no NaN or infinity; keep them as text so they survive a round trip.
-                if (std::isfinite(x)) out["value"] = x;
-                else out["value"] = std::isnan(x) ? "nan" : (x > 0 ? "inf" : "-inf");
+                if (std::isfinite(x))
+                    out["value"] = x;
+                else
+                    out["value"] = std::isnan(x) ? "nan" : (x > 0 ? "inf" : "-inf");
             } else if constexpr (std::is_same_v<T, std::string>) {
                 out["type"] = "string";
                 out["value"] = x;
@@ -131,13 +134,15 @@ std::string JsonFileSettingsStore::encode(const std::map<std::string, SettingsVa
     root["format"] = "quorvales-settings";
     root["version"] = 1;
     Json& vals = root["values"] = Json::object();
-    for (const auto& [k, v] : values) vals[k] = encodeValue(v);
+    for (const auto& [k, v] : values)
+        vals[k] = encodeValue(v);
     return root.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool JsonFileSettingsStore::decode(std::string_view text, std::map<std::string, SettingsValue, std::less<>>& out) {
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return false;
+    const auto parsed = parseBoundedJson(text);
+    if (!parsed || !parsed->is_object()) return false;
+    const Json& root = *parsed;
     auto vals = root.find("values");
     if (vals == root.end() || !vals->is_object()) return false;
     out.clear();
@@ -183,7 +188,8 @@ void JsonFileSettingsStore::remove(std::string_view key) {
 std::vector<std::string> JsonFileSettingsStore::keys() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& [k, v] : values_) out.push_back(k);
+    for (auto& [k, v] : values_)
+        out.push_back(k);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/core/AtomicFile.h"
+#include "platform/core/BoundedJson.h"
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
 
@@ -80,9 +81,10 @@ std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
         std::lock_guard lock(folderLock());
         if (!readWholeFile(workingDraftDir() / recentFile, bytes)) return out;
     }
-    const auto j = nlohmann::json::parse(bytes, nullptr, false);
-    if (!j.is_array() || !std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_string(); })) return out;
-    for (const auto& e : j) {
+    const auto j = parseBoundedJson(bytes);
+    if (!j || !j->is_array() || !std::all_of(j->begin(), j->end(), [](const auto& e) { return e.is_string(); }))
+        return out;
+    for (const auto& e : *j) {
         if (out.size() >= limit) break;
         auto path = e.get<std::string>();
         if (!path.empty() && existsAt(path)) out.push_back(std::move(path));

@@ -1,0 +1,25 @@
+#pragma once
+// JSON text from outside the program (show documents, settings copies, requests from the network,
+// imported files) parsed within bounds: a size and a nesting depth far above anything the program
+// writes, past which the text is refused at once, before any tree is built, with a clear message.
+// Without them a file of nested brackets costs seconds and gigabytes before it fails. Any thread.
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+struct JsonBounds {
+    /// A show of 10,000 pads with every effect set writes about 45 MB.
+    std::size_t maxBytes = std::size_t(256) << 20;
+    /// A show nests about a dozen levels.
+    int maxDepth = 128;
+};
+
+/// The parsed value; nothing, with `error` saying why, for text that is not JSON or lies outside `bounds`.
+std::optional<nlohmann::json> parseBoundedJson(std::string_view text, std::string* error = nullptr,
+                                               const JsonBounds& bounds = {});
+
+} // namespace qv

@@ -1,0 +1,101 @@
+#include "shell/ShellRoot.h"
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "shell/BoardShellBody.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/ShowKeymap.h"
+#include "shell/sheets/ShellSheets.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/ShellStyle.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+QWidget* build(const ShellParts::Factory& factory, AppStore& store, QWidget* parent, const QString& title,
+               const QString& what) {
+    if (factory) return factory(store, parent);
+    return new PlaceholderPanel(title, what, parent);
+}
+
+} // namespace
+
+ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
+    : QMainWindow(parent), store_(store), parts_(std::move(parts)) {
+    setObjectName("ShellRoot");
+    // Menus, tool tips and sheets are windows of their own: the dark look is the application's.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) ShellStyle::applyToApplication(*app);
+    ShellStyle::applyTo(this);
+    setMinimumSize(QVMetrics::minWindow);
+    resize(QVMetrics::defaultWindow);
+
+    auto* column = new QWidget(this);
+    column->setObjectName("ShellColumn");
+    column->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    top_ =
+        new PlaceholderPanel("Top chrome bar", "brand, rail toggles, workspace switch, title, search, menus", column);
+    top_->setFixedHeight(46);
+    banner_ = parts_.midiLearnBanner ? parts_.midiLearnBanner(store_, column) : nullptr;
+    bodies_ = new QStackedWidget(column);
+    boardBody_ = new BoardShellBody(store_, parts_, bodies_);
+    bodies_->addWidget(boardBody_);
+    dock_ = build(parts_.transportDock, store_, column, "Transport dock",
+                  "stop, pause, play-mode chips, output devices and the status line");
+    if (!parts_.transportDock) dock_->setFixedHeight(56);
+
+    layout->addWidget(top_);
+    if (banner_) layout->addWidget(banner_);
+    layout->addWidget(bodies_, 1);
+    layout->addWidget(dock_);
+    setCentralWidget(column);
+
+    connect(&store_, &AppStore::viewChromeChanged, this, &ShellRoot::refreshChrome);
+    connect(&store_, &AppStore::workspaceModeChanged, this, &ShellRoot::refreshWorkspace);
+    connect(&store_, &AppStore::showChanged, this, &ShellRoot::refreshTitle);
+    connect(&store_, &AppStore::isDirtyChanged, this, &ShellRoot::refreshTitle);
+    connect(&store_, &AppStore::setURLChanged, this, &ShellRoot::refreshTitle);
+    refreshChrome();
+    refreshWorkspace();
+    refreshTitle();
+
+    sheets_ = new ShellSheets(store_, parts_, this);
+    ShowKeymap::install(store_);
+}
+
+QDialog* ShellRoot::sheet(AppStore::Sheet sheet) const { return sheets_->dialog(sheet); }
+
+ShellRoot::~ShellRoot() = default;
+
+QWidget* ShellRoot::body() const { return bodies_->currentWidget(); }
+
+void ShellRoot::refreshChrome() {
+    const ViewChrome& chrome = store_.viewChrome();
+    top_->setVisible(chrome.showTopChrome);
+    dock_->setVisible(chrome.showTransportDock);
+}
+
+void ShellRoot::refreshWorkspace() {
+    if (store_.workspaceMode() == WorkspaceMode::stacks) {
+        if (!stacksBody_) {
+            stacksBody_ = build(parts_.stacksWorkspace, store_, bodies_, "Stacks workspace",
+                                "numbered cue stacks with GO, standby and the playhead");
+            bodies_->addWidget(stacksBody_);
+        }
+        bodies_->setCurrentWidget(stacksBody_);
+    } else {
+        bodies_->setCurrentWidget(boardBody_);
+    }
+}
+
+void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.windowTitle())); }
+
+} // namespace qv

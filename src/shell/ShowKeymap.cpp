@@ -1,0 +1,171 @@
+#include "shell/ShowKeymap.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWindow>
+
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+/// Pressing a modifier alone is no key press of the show keyboard.
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
+}
+
+bool classNameHas(const QWidget* w, std::initializer_list<const char*> parts) {
+    const QByteArray name = w->metaObject()->className();
+    for (const char* part : parts)
+        if (name.contains(part)) return true;
+    return false;
+}
+
+/// Hands key presses to the store. A key press first reaches the focused widget as a shortcut override,
+/// then (unless a menu shortcut took it) as the press itself: the store is asked once, at the first of
+/// the two that arrives, and a press it used is swallowed in both forms so no shortcut fires as well.
+class KeymapFilter final : public QObject {
+public:
+    explicit KeymapFilter(AppStore& store) : QObject(qApp), store_(&store) {}
+    AppStore* store() const { return store_; }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: return firstReceiver(target) && onKey(static_cast<QKeyEvent*>(event), true);
+        case QEvent::KeyPress: return firstReceiver(target) && onKey(static_cast<QKeyEvent*>(event), false);
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (asked_ && asked_->key == k->key()) asked_.reset();
+            return false;
+        }
+        case QEvent::MouseButtonPress: onMouseDown(target, static_cast<QMouseEvent*>(event)); return false;
+        default: return false;
+        }
+    }
+
+private:
+    struct Asked {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool used;
+    };
+
+    /// A key event that nobody takes is passed on to the parent widgets, and the filter sees it again;
+    /// the store is asked at the first receiver only: the focus widget, or the window without one.
+    static bool firstReceiver(QObject* target) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus) return target == focus;
+        return target->isWidgetType() && static_cast<QWidget*>(target)->isWindow();
+    }
+
+    bool onKey(QKeyEvent* e, bool override) {
+        if (!store_ || isModifierKey(e->key())) return false;
+        const auto mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        // The press that follows the override of the same stroke was decided already.
+        if (asked_ && asked_->key == e->key() && asked_->modifiers == mods) {
+            const bool used = asked_->used;
+            if (!override) asked_.reset();
+            if (used) e->accept();
+            return used;
+        }
+        AppStore::ShellKeyPress press{e->key(), mods, e->text().toStdString()};
+        const bool used = store_->handleShellKey(press);
+        if (override) asked_ = Asked{e->key(), mods, used};
+        if (used) e->accept();
+        return used;
+    }
+
+    /// Seen at the window, before Qt hands the click to a widget and moves the focus to it.
+    void onMouseDown(QObject* target, QMouseEvent* e) {
+        if (!store_ || e->button() != Qt::LeftButton || !target->isWindowType()) return;
+        QWidget* top = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == target) top = w;
+        if (!top) return;
+        QWidget* hit = top->childAt(e->position().toPoint());
+        if (!hit) hit = top;
+        QWidget* focus = top->focusWidget();
+        const bool searchFocused = focus && ShowKeymap::isBoardSearch(focus);
+        if (!store_->boardSearchFocused() && !searchFocused && !ShowKeymap::isBoardSearchFocused()) return;
+        if (ShowKeymap::isClickInsideTextEditingControl(hit)) return;
+        store_->blurBoardSearch();
+        if (focus && ShowKeymap::isTextInputWidget(focus)) focus->clearFocus();
+    }
+
+    QPointer<AppStore> store_;
+    std::optional<Asked> asked_;
+};
+
+KeymapFilter* gFilter = nullptr;
+
+} // namespace
+
+void ShowKeymap::install(AppStore& store) {
+    if (gFilter) return;
+    gFilter = new KeymapFilter(store);
+    qApp->installEventFilter(gFilter);
+}
+
+void ShowKeymap::uninstallForTesting() {
+    delete gFilter;
+    gFilter = nullptr;
+}
+
+bool ShowKeymap::isInstalled() { return gFilter != nullptr; }
+
+AppStore* ShowKeymap::boundStore() { return gFilter ? gFilter->store() : nullptr; }
+
+bool ShowKeymap::isTextInputWidget(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w))
+        return true;
+    return classNameHas(w, {"TextView", "TextField"});
+}
+
+bool ShowKeymap::isTypingInTextField() {
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (isTextInputWidget(w)) return true;
+    return false;
+}
+
+bool ShowKeymap::isBoardSearch(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String(kBoardSearchId)) return true;
+    return false;
+}
+
+bool ShowKeymap::isBoardSearchFocused() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && isBoardSearch(focus);
+}
+
+bool ShowKeymap::isClickInsideTextEditingControl(const QWidget* hit) {
+    for (const QWidget* w = hit; w; w = w->parentWidget())
+        if (isTextInputWidget(w) || w->objectName() == QLatin1String(kBoardSearchId) ||
+            classNameHas(w, {"FieldEditor"}))
+            return true;
+    return false;
+}
+
+} // namespace qv

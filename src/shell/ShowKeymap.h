@@ -1,0 +1,42 @@
+#pragma once
+// Connects the application's keyboard and mouse to the show. install() puts one application-wide event
+// filter in place, once per process: every key press goes to the store's show keyboard before the
+// focused control and the menu shortcuts see it, and what the store used goes no further; a left click
+// outside every text-editing control takes the focus away from the board search field. The focus tests
+// tell the store and the editors whether keyboard input belongs to a text field.
+#include <QPointer>
+
+class QWidget;
+
+namespace qv {
+
+class AppStore;
+
+class ShowKeymap {
+public:
+    ShowKeymap() = delete;
+
+    /// The board search field's object name, by which the focus tests recognise it.
+    static constexpr const char* kBoardSearchId = "quorvales.boardSearch";
+
+    /// Installs the filter once; later calls do nothing (the first store stays bound).
+    static void install(AppStore& store);
+    static bool isInstalled();
+    /// The store the filter is bound to (tests).
+    static AppStore* boundStore();
+    /// Removes the filter so that a test can install it on its own store.
+    static void uninstallForTesting();
+
+    /// A text field or text view of the application has the keyboard focus.
+    static bool isTypingInTextField();
+    /// The keyboard focus is in the board search field.
+    static bool isBoardSearchFocused();
+    /// `hit` (the widget under a click), or a widget above it, is a text-editing control.
+    static bool isClickInsideTextEditingControl(const QWidget* hit);
+    /// The widget is the board search field or inside it.
+    static bool isBoardSearch(const QWidget* widget);
+    /// The widget counts as a text field or text view for the typing test.
+    static bool isTextInputWidget(const QWidget* widget);
+};
+
+} // namespace qv

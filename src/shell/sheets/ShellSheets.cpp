@@ -1,0 +1,184 @@
+#include "shell/sheets/ShellSheets.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/PlaceholderPanel.h"
+#include "shell/panels/PlayLogSheet.h"
+#include "shell/panels/UndoHistoryPanel.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+using Sheet = AppStore::Sheet;
+
+/// The placeholder content: what the sheet will be, and a way out.
+QWidget* placeholderContent(const ShellSheets::Spec& spec, QDialog* dialog) {
+    auto* w = new QWidget(dialog);
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new PlaceholderPanel(spec.title, spec.description), 1);
+    auto* close = new QPushButton("Close");
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignRight);
+    return w;
+}
+
+} // namespace
+
+const std::vector<ShellSheets::Spec>& ShellSheets::specs() {
+    static const std::vector<Spec> list{
+        {Sheet::showAEM,
+         "Cue Effects Editor",
+         "trim, fades, EQ, stereo image, dynamics, effects, MIDI and video of the pad",
+         {1040, 720},
+         {960, 640}},
+        {Sheet::showWaveformStudio,
+         "Waveform Studio",
+         "marks, fades and envelopes on a zoomable waveform",
+         {960, 645},
+         {825, 540}},
+        {Sheet::showLog, "Play Log", "", {640, 420}, {}},
+        {Sheet::showSetup, "Settings", "general, board, stacks, clock, output and control settings", {900, 640}, {}},
+        {Sheet::showLayoutManager, "View Layouts", "apply, save, rename and reset view layouts", {560, 520}, {}},
+        {Sheet::showLibrary,
+         "Media Library",
+         "watched folders, their tracks, and relinking of missing media",
+         {900, 600},
+         {}},
+        {Sheet::showMiniDaw,
+         "Audio Editor",
+         "four tracks of clips with fades, envelopes and a mix export",
+         {1280, 820},
+         {960, 640}},
+        {Sheet::showSystemAudioRecorder,
+         "Audio Recorder",
+         "records the system's, an application's or an input's audio into a take",
+         {720, 480},
+         {}},
+        {Sheet::showUndoHistory, "History", "", {440, 480}, {}},
+        {Sheet::showRecoveryBrowser,
+         "Recovery Files",
+         "browse and restore the recovery snapshots of the show",
+         {720, 520},
+         {}},
+        {Sheet::showMissingMedia, "Media Sync", "find and relink the show's missing media files", {820, 560}, {}},
+        {Sheet::showSaveProject, "Save Project", "name the project and choose its folder", {620, 460}, {}},
+        {Sheet::showMidiMap,
+         "MIDI Map",
+         "the notes and controllers bound to pads, stack steps and commands",
+         {760, 540},
+         {}},
+        {Sheet::showHelp,
+         "Help",
+         "the operator manual, browsed and searched inside the application",
+         {1040, 700},
+         {960, 640}},
+    };
+    return list;
+}
+
+ShellSheets::ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window)
+    : QObject(window), store_(store), parts_(parts), window_(window) {
+    connect(&store_, &AppStore::shownChanged, this, &ShellSheets::sync);
+    connect(&store_, &AppStore::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
+    sync();
+}
+
+ShellSheets::~ShellSheets() {
+    closingFromStore_ = true;
+    for (auto& [sheet, dialog] : open_)
+        delete dialog.data();
+}
+
+QDialog* ShellSheets::dialog(AppStore::Sheet sheet) const {
+    auto it = open_.find(sheet);
+    return it == open_.end() ? nullptr : it->second.data();
+}
+
+bool ShellSheets::isPlaceholder(AppStore::Sheet sheet) const {
+    auto it = placeholder_.find(sheet);
+    return dialog(sheet) && it != placeholder_.end() && it->second;
+}
+
+bool ShellSheets::wanted(AppStore::Sheet sheet) const {
+    if (sheet == Sheet::showUndoHistory) return store_.isShown(sheet) && !store_.isShown(Sheet::showMiniDaw);
+    return store_.isShown(sheet);
+}
+
+void ShellSheets::sync() {
+    for (const Spec& spec : specs()) {
+        const bool want = wanted(spec.sheet);
+        if (want && !dialog(spec.sheet))
+            open(spec);
+        else if (!want && dialog(spec.sheet))
+            close(spec.sheet);
+    }
+}
+
+QWidget* ShellSheets::content(const Spec& spec, QWidget* parent, bool& placeholder) {
+    placeholder = false;
+    switch (spec.sheet) {
+    case Sheet::showLog: return new PlayLogSheet(store_, parent);
+    case Sheet::showUndoHistory: return new UndoHistoryPanel(store_, parent);
+    default: break;
+    }
+    auto it = parts_.sheets.find(spec.sheet);
+    if (it != parts_.sheets.end() && it->second) {
+        // A pad editor without its pad shows an empty sheet rather than failing.
+        if (spec.sheet == Sheet::showAEM && !store_.editingButton()) return new QWidget(parent);
+        if (spec.sheet == Sheet::showWaveformStudio && !store_.waveformStudioButton()) return new QWidget(parent);
+        return it->second(store_, parent);
+    }
+    placeholder = true;
+    return placeholderContent(spec, static_cast<QDialog*>(parent));
+}
+
+void ShellSheets::open(const Spec& spec) {
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("sheet.") + spec.title);
+    dialog->setWindowTitle(spec.title);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    bool placeholder = false;
+    QWidget* body = content(spec, dialog, placeholder);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body);
+    if (body->minimumSize() != body->maximumSize() || body->maximumWidth() >= QWIDGETSIZE_MAX) {
+        dialog->setMinimumSize(spec.minimum.isEmpty() ? QSize(320, 200) : spec.minimum);
+        dialog->resize(spec.frame);
+    }
+    if (spec.sheet == Sheet::showMiniDaw && window_->width() > 500 && window_->height() > 360)
+        dialog->resize(window_->size() - QSize(0, 28));
+    placeholder_[spec.sheet] = placeholder;
+    open_[spec.sheet] = dialog;
+    const Sheet sheet = spec.sheet;
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (this->dialog(sheet) == dialog) open_.erase(sheet);
+        if (!closingFromStore_) store_.setShown(sheet, false);
+    });
+    dialog->open();
+}
+
+void ShellSheets::close(AppStore::Sheet sheet) {
+    QDialog* d = dialog(sheet);
+    open_.erase(sheet);
+    if (!d) return;
+    closingFromStore_ = true;
+    d->reject();
+    closingFromStore_ = false;
+}
+
+void ShellSheets::rebuildHelp() {
+    // The manual is opened on its article: a new article while it is open opens the manual anew.
+    if (!dialog(Sheet::showHelp)) return;
+    close(Sheet::showHelp);
+    sync();
+}
+
+} // namespace qv

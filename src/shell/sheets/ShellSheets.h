@@ -1,0 +1,60 @@
+#pragma once
+// Presents the main window's sheets from the store's flags: each routed flag opens one window-modal
+// dialog on the main window while it is true, and closing the dialog (its own button, Escape, the
+// window's close) writes false back. The history sheet is the exception: it shows while its flag is on
+// and the Audio Editor is not open (the editor shows the history itself then). Sheets whose folder has
+// not been built yet open a small placeholder that says what they will be.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+#include "shell/ShellParts.h"
+
+class QDialog;
+class QWidget;
+
+namespace qv {
+
+class ShellSheets : public QObject {
+    Q_OBJECT
+public:
+    struct Spec {
+        AppStore::Sheet sheet;
+        const char* title;       // the dialog's title and the placeholder's heading
+        const char* description; // what the placeholder says the sheet will do
+        QSize frame;             // the dialog's size
+        QSize minimum;           // its lower bound (empty: the frame)
+    };
+    /// The routed sheets, in the order they are attached.
+    static const std::vector<Spec>& specs();
+
+    ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window);
+    ~ShellSheets() override;
+
+    /// The open dialog of a sheet, else nullptr.
+    QDialog* dialog(AppStore::Sheet sheet) const;
+    /// True when the sheet is presented with the placeholder content.
+    bool isPlaceholder(AppStore::Sheet sheet) const;
+
+private:
+    /// Opens or closes each sheet to match the store.
+    void sync();
+    bool wanted(AppStore::Sheet sheet) const;
+    void open(const Spec& spec);
+    void close(AppStore::Sheet sheet);
+    QWidget* content(const Spec& spec, QWidget* parent, bool& placeholder);
+    void rebuildHelp();
+
+    AppStore& store_;
+    const ShellParts& parts_;
+    QWidget* window_;
+    std::map<AppStore::Sheet, QPointer<QDialog>> open_;
+    std::map<AppStore::Sheet, bool> placeholder_;
+    bool closingFromStore_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,161 @@
+#include "shell/theme/QVButton.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+
+namespace qv {
+
+QVButton::QVButton(QWidget* parent) : QAbstractButton(parent), font_(QVFonts::system(12)) {
+    look_.foreground = QVChrome::text;
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (pressScale_ != 1.0) QVMotion::animateProperty(this, "pressScale", pressScale_, QVMotion::press());
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        if (pressScale_ != 1.0) QVMotion::animateProperty(this, "pressScale", 1.0, QVMotion::press());
+    });
+}
+
+QVButton::QVButton(const QString& text, QWidget* parent) : QVButton(parent) { setText(text); }
+
+void QVButton::setSymbol(std::string symbol, double size, QFont::Weight weight) {
+    symbol_ = std::move(symbol);
+    symbolSize_ = size;
+    symbolWeight_ = weight;
+    updateGeometry();
+    update();
+}
+
+void QVButton::setLabelFont(const QFont& font) {
+    font_ = font;
+    updateGeometry();
+    update();
+}
+
+void QVButton::setLook(const Look& look) {
+    look_ = look;
+    update();
+}
+
+void QVButton::setOnLook(const Look& look) {
+    onLook_ = look;
+    hasOnLook_ = true;
+    update();
+}
+
+void QVButton::setPadding(const QMargins& padding) {
+    padding_ = padding;
+    updateGeometry();
+}
+
+void QVButton::setSpacing(double spacing) {
+    spacing_ = spacing;
+    updateGeometry();
+}
+
+void QVButton::setSymbolTrailing(bool trailing) {
+    symbolTrailing_ = trailing;
+    update();
+}
+
+void QVButton::setFixedFrame(QSize frame) {
+    frame_ = frame;
+    updateGeometry();
+}
+
+void QVButton::setCurrentScale(double s) {
+    scale_ = s;
+    update();
+}
+
+const QVButton::Look& QVButton::activeLook() const { return hasOnLook_ && isChecked() ? onLook_ : look_; }
+
+QSizeF QVButton::contentSize() const {
+    const bool hasSymbol = !symbol_.empty();
+    const bool hasText = !text().isEmpty();
+    double w = 0, h = 0;
+    if (hasSymbol) {
+        w += symbolSize_;
+        h = symbolSize_;
+    }
+    if (hasText) {
+        const QFontMetricsF fm(font_);
+        w += fm.horizontalAdvance(text()) + (hasSymbol ? spacing_ : 0);
+        h = qMax(h, fm.height());
+    }
+    return {w, h};
+}
+
+QSize QVButton::sizeHint() const {
+    const QSizeF c = contentSize();
+    QSize s(qCeil(c.width()) + padding_.left() + padding_.right(),
+            qCeil(c.height()) + padding_.top() + padding_.bottom());
+    if (frame_.width() > 0) s.setWidth(frame_.width());
+    if (frame_.height() > 0) s.setHeight(frame_.height());
+    return s;
+}
+
+void QVButton::enterEvent(QEnterEvent* e) {
+    hover_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void QVButton::leaveEvent(QEvent* e) {
+    hover_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void QVButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Look& lk = activeLook();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = lk.radius < 0 ? r.height() / 2 : lk.radius;
+    if (lk.background.alpha() > 0 || lk.border.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(r, radius, radius);
+        if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
+        if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, 1));
+    }
+    if (hover_ && isEnabled() && lk.background.alpha() == 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(r, radius, radius);
+        p.fillPath(shape, QColor(255, 255, 255, 14));
+    }
+    if (scale_ != 1.0) {
+        p.translate(rect().center());
+        p.scale(scale_, scale_);
+        p.translate(-rect().center());
+    }
+    QColor fg = lk.foreground;
+    if (!isEnabled()) fg = withAlpha(fg, 0.4);
+    const QSizeF c = contentSize();
+    double x = (width() - c.width()) / 2;
+    const double cy = height() / 2.0;
+    const auto drawSymbol = [&] {
+        ShellIcons::paint(p, QRectF(x, cy - symbolSize_ / 2, symbolSize_, symbolSize_), symbol_, fg, symbolSize_,
+                          symbolWeight_);
+        x += symbolSize_ + spacing_;
+    };
+    if (!symbol_.empty() && !symbolTrailing_) drawSymbol();
+    if (!text().isEmpty()) {
+        p.setFont(font_);
+        p.setPen(fg);
+        const QFontMetricsF fm(font_);
+        const double tw = fm.horizontalAdvance(text());
+        p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        x += tw + spacing_;
+    }
+    if (!symbol_.empty() && symbolTrailing_) drawSymbol();
+}
+
+} // namespace qv

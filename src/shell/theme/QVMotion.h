@@ -1,0 +1,50 @@
+#pragma once
+// The shell's named animation curves and the one switch that turns every animation of the interface
+// off (tests, and operators who want none). Springs of the design are approximated by an easing curve
+// whose duration follows the spring's response: a well-damped spring settles in about its response.
+#include <QByteArray>
+#include <QEasingCurve>
+#include <QVariant>
+
+#include <functional>
+
+class QObject;
+class QVariantAnimation;
+
+namespace qv {
+
+struct MotionCurve {
+    int durationMs = 0;
+    QEasingCurve easing;
+};
+
+class QVMotion {
+public:
+    QVMotion() = delete;
+
+    /// Rails, stage focus and the rail shortcuts.
+    static MotionCurve rail();
+    static MotionCurve panel();
+    /// The MIDI learn banner and small state changes.
+    static MotionCurve micro();
+    static MotionCurve fade();
+    static MotionCurve press();
+    static MotionCurve chip();
+
+    /// The switch: while off, every animation started through this class jumps to its end at once.
+    static bool animationsEnabled();
+    static void setAnimationsEnabled(bool on);
+
+    /// Animates `property` of `target` to `end` along `curve` (any earlier animation of the same property
+    /// started here is stopped first). With animations off, or a null curve, the property is set at once.
+    /// Returns the running animation, or nullptr when the value was set at once.
+    static QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& end,
+                                              const MotionCurve& curve);
+    /// Runs `step` with values from `from` to `to` along `curve` on an animation owned by `owner`; with
+    /// animations off it calls `step(to)` once. `finished` (optional) runs when the end is reached.
+    static QVariantAnimation* animateValue(QObject* owner, const QVariant& from, const QVariant& to,
+                                           const MotionCurve& curve, std::function<void(const QVariant&)> step,
+                                           std::function<void()> finished = {});
+};
+
+} // namespace qv

@@ -1,0 +1,417 @@
+// Media files as other programs write them (generated here with sox and ffmpeg): every format reads the
+// same frames at a position whatever was read before, a length is the frames that can be read, and cut,
+// damaged and lying files read what they hold.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/AudioFile.h"
+#include "support/Fifo.h"
+
+namespace qv::audio::test {
+namespace {
+
+using Planes = std::vector<std::vector<float>>;
+namespace fs = std::filesystem;
+
+constexpr int kRate = 44100;
+constexpr std::int64_t kMasterFrames = 441542; // ten seconds and a bit: no codec's block size divides it
+
+/// The master every format is made from: a sweep per channel, below the bands where AAC would substitute
+/// noise (which decodes differently every time), loud enough that a shift of one frame shows.
+fs::path writeMaster(const TempFolder& dir) {
+    const auto master = dir / "master.wav";
+    std::vector<std::vector<float>> planes(2, std::vector<float>(kMasterFrames));
+    double phaseL = 0, phaseR = 0;
+    for (std::int64_t i = 0; i < kMasterFrames; ++i) {
+        const double t = double(i) / double(kMasterFrames);
+        phaseL += 2 * M_PI * (60 + 6000 * t) / kRate;
+        phaseR += 2 * M_PI * (5000 - 4900 * t) / kRate;
+        planes[0][std::size_t(i)] = float(0.5 * std::sin(phaseL));
+        planes[1][std::size_t(i)] = float(0.4 * std::sin(phaseR));
+    }
+    writeWav(master, planes, kRate, 24);
+    return master;
+}
+
+void make(const std::string& recipe, const fs::path& in, const fs::path& out) {
+    std::string command = recipe;
+    command.replace(command.find("{in}"), 4, in.string());
+    command.replace(command.find("{out}"), 5, out.string());
+    runTool(command);
+}
+
+/// Every frame, read in order from the start to the real end.
+Planes readToEnd(AudioFile& file) {
+    const int channels = file.processingFormat().channelCount();
+    Planes all(static_cast<std::size_t>(channels));
+    Planes chunk(static_cast<std::size_t>(channels), std::vector<float>(4096));
+    std::vector<float*> dest;
+    for (auto& c : chunk)
+        dest.push_back(c.data());
+    for (std::int64_t at = 0;;) {
+        const std::int64_t got = file.readFrames(at, dest.data(), 4096);
+        EXPECT_GE(got, 0) << "read at " << at;
+        if (got <= 0) break;
+        for (int c = 0; c < channels; ++c)
+            all[std::size_t(c)].insert(all[std::size_t(c)].end(), chunk[std::size_t(c)].begin(),
+                                       chunk[std::size_t(c)].begin() + got);
+        at += got;
+    }
+    return all;
+}
+
+/// "" when frames [at, at + got) of `read` match `reference`; else where they differ, and by how many
+/// frames they are shifted when they are.
+std::string compare(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got, double tolerance) {
+    const auto n = std::int64_t(reference[0].size());
+    auto worstAt = [&](std::int64_t shift) {
+        double worst = 0;
+        for (std::size_t c = 0; c < reference.size(); ++c)
+            for (std::int64_t i = 0; i < got; ++i) {
+                const std::int64_t k = at + i + shift;
+                if (k < 0 || k >= n) return 1e9;
+                worst = std::max(worst, std::fabs(double(read[c][std::size_t(i)]) - reference[c][std::size_t(k)]));
+            }
+        return worst;
+    };
+    const double worst = worstAt(0);
+    if (worst <= tolerance) return "";
+    std::string text = "read at " + std::to_string(at) + " differs by " + std::to_string(worst);
+    for (std::int64_t shift = 1; shift <= 4096; ++shift)
+        for (std::int64_t s : {-shift, shift})
+            if (worstAt(s) <= tolerance)
+                return text + ", " + std::to_string(std::abs(s)) + (s < 0 ? " frames early" : " frames late");
+    return text;
+}
+
+/// Reads 700 frames at each position and compares them with the reference.
+void checkPositionedReads(AudioFile& file, const Planes& reference, const std::vector<std::int64_t>& positions,
+                          double tolerance, const char* what) {
+    const auto n = std::int64_t(reference[0].size());
+    Planes read(reference.size(), std::vector<float>(700));
+    std::vector<float*> dest;
+    for (auto& c : read)
+        dest.push_back(c.data());
+    for (std::int64_t at : positions) {
+        const std::int64_t got = file.readFrames(at, dest.data(), 700);
+        ASSERT_EQ(got, std::clamp<std::int64_t>(n - at, 0, 700)) << what << ": read at " << at;
+        const std::string difference = compare(reference, read, at, got, tolerance);
+        ASSERT_EQ(difference, "") << what;
+    }
+}
+
+struct Format {
+    const char* name;
+    const char* recipe; // {in} is the master, {out} the file
+    double tolerance;   // largest sample difference from the sequential decode (lossy codecs settle to this)
+    bool masterLength;  // decodes to the master's length exactly (gapless, or lossless)
+};
+
+const std::vector<Format>& formats() {
+    static const std::vector<Format> list = {
+        {"pcm.wav", "sox {in} -b 16 {out}", 0, true},
+        {"pcm.aiff", "sox {in} -b 24 {out}", 0, true},
+        {"t.flac", "sox {in} -b 16 {out}", 0, true},
+        {"pcm.caf", "sox {in} -b 16 {out}", 0, true},
+        {"ffmpeg-vorbis.ogg", "ffmpeg -y -i {in} -c:a libvorbis {out}", 2e-4, true},
+        {"sox-vorbis.ogg", "sox {in} -C 5 {out}", 2e-4, true},
+        {"t.opus", "ffmpeg -y -i {in} -c:a libopus {out}", 2e-4, false},
+        {"44k.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 160k {out}", 2e-4, true},
+        {"22k.mp3", "ffmpeg -y -i {in} -ar 22050 -c:a libmp3lame {out}", 2e-4, false},
+        {"24k.mp3", "ffmpeg -y -i {in} -ar 24000 -c:a libmp3lame {out}", 2e-4, false},
+        {"t.m4a", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", 2e-4, false}, // its edit list drops a few
+        {"adts.aac", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", 2e-4, false},
+        {"vorbis.webm", "ffmpeg -y -i {in} -c:a libvorbis {out}", 2e-4, false},
+        {"opus.webm", "ffmpeg -y -i {in} -c:a libopus {out}", 2e-4, false},
+        {"flac.mka", "ffmpeg -y -i {in} -c:a flac {out}", 0, true},
+        {"flac.oga", "ffmpeg -y -i {in} -c:a flac {out}", 0, true},
+        {"gsm.wav", "sox {in} -r 8000 -c 1 -e gsm-full-rate {out}", 0, false},
+        {"ima-adpcm.wav", "sox {in} -e ima-adpcm {out}", 0, true},
+        {"mp3-in.wav", "ffmpeg -y -i {in} -c:a libmp3lame -f wav {out}", 2e-4, false},
+        {"t.mp2", "ffmpeg -y -i {in} -c:a mp2 {out}", 2e-4, false},
+    };
+    return list;
+}
+
+/// Positions a player asks for: the start, frames around the end, and random ones.
+std::vector<std::int64_t> positionsIn(std::int64_t n, unsigned seed) {
+    std::vector<std::int64_t> positions;
+    for (std::int64_t at : {n - 700, std::int64_t(0), std::int64_t(1), n - 1, n / 2, std::int64_t(3), n - 2000})
+        positions.push_back(std::clamp<std::int64_t>(at, 0, n - 1));
+    std::mt19937 random(seed);
+    for (int i = 0; i < 24; ++i)
+        positions.push_back(std::int64_t(random() % std::uint32_t(n)));
+    return positions;
+}
+
+TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
+    TempFolder dir;
+    const auto master = writeMaster(dir);
+    for (const Format& f : formats()) {
+        SCOPED_TRACE(f.name);
+        const auto path = dir / f.name;
+        make(f.recipe, master, path);
+
+        AudioError error;
+        auto fresh = AudioFile::openForReading(path, &error);
+        ASSERT_TRUE(fresh) << error.message;
+        const Planes reference = readToEnd(*fresh);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 0);
+        // Once the end has been read the length is the frames that can be read, whatever was stated.
+        EXPECT_EQ(fresh->length(), n);
+        EXPECT_FALSE(fresh->lengthIsEstimate());
+        if (f.masterLength) {
+            EXPECT_EQ(n, kMasterFrames);
+        }
+        // A length stated as exact is the decoded one from the start.
+        auto stated = AudioFile::openForReading(path);
+        if (!stated->lengthIsEstimate()) {
+            EXPECT_EQ(stated->length(), n);
+        }
+
+        // A loop or a seek after the first pass: read to the end, then positioned reads.
+        auto looped = AudioFile::openForReading(path);
+        readToEnd(*looped);
+        checkPositionedReads(*looped, reference, positionsIn(n, 1), f.tolerance, "after a read to the end");
+        // Seeks back and forth in a file that has not been read before.
+        checkPositionedReads(*stated, reference, positionsIn(n, 2), f.tolerance, "freshly opened");
+    }
+}
+
+TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
+    // Ten frames: less than one codec frame, less than a resampler's filter.
+    TempFolder dir;
+    std::vector<float> click(10, 0.0f);
+    click[4] = 0.9f;
+    click[5] = -0.6f;
+    writeWav(dir / "click.wav", {click, click}, kRate, 16);
+    for (const Format& f : formats()) {
+        SCOPED_TRACE(f.name);
+        const auto path = dir / (std::string("click-") + f.name);
+        make(f.recipe, dir / "click.wav", path);
+        AudioError error;
+        auto fresh = AudioFile::openForReading(path, &error);
+        if (!fresh) {
+            // Some encoders write no frame a decoder can read for so short an input (FFmpeg's own command
+            // reads nothing from these either): that file is refused with a clear error.
+            static const std::set<std::string> writeNothing = {"t.opus", "opus.webm", "22k.mp3", "24k.mp3",
+                                                               "t.m4a",  "adts.aac",  "t.mp2"};
+            EXPECT_TRUE(writeNothing.count(f.name)) << error.message;
+            EXPECT_NE(error.message.find(path.filename().string()), std::string::npos) << error.message;
+            continue;
+        }
+        const Planes reference = readToEnd(*fresh);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(fresh->length(), n);
+        auto looped = AudioFile::openForReading(path);
+        readToEnd(*looped);
+        checkPositionedReads(*looped, reference, positionsIn(n, 4), f.tolerance, "after a read to the end");
+    }
+}
+
+TEST(MediaReads, GsmInWavHoldsTheFramesItsHeaderCountsNotWholeBlocks) {
+    // GSM packs 320 frames a block: 4000 frames end inside the thirteenth block.
+    TempFolder dir;
+    writeWav(dir / "pcm8k.wav", {sine(440, 8000, 4000, 0.5f)}, 8000, 16);
+    make("sox {in} -e gsm-full-rate {out}", dir / "pcm8k.wav", dir / "gsm.wav");
+    auto file = AudioFile::openForReading(dir / "gsm.wav");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->length(), 4000);
+    const Planes frames = readToEnd(*file);
+    ASSERT_EQ(frames[0].size(), 4000u);
+    float tail = 0;
+    for (std::size_t i = 3700; i < 4000; ++i)
+        tail = std::max(tail, std::fabs(frames[0][i]));
+    EXPECT_LT(tail, 0.8f); // the tone, not the full-scale garbage past the header's count
+}
+
+/// The first half of `path`'s bytes, as a file copied short would be.
+fs::path cutInHalf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const fs::path cut = path.parent_path() / ("cut-" + path.filename().string());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    return cut;
+}
+
+TEST(MediaReads, AFileCutShortReadsWhatItHoldsAndItsLengthFollows) {
+    TempFolder dir;
+    const auto master = writeMaster(dir);
+    for (const char* name :
+         {"t.flac", "44k.mp3", "ffmpeg-vorbis.ogg", "t.opus", "vorbis.webm", "adts.aac", "pcm.wav"}) {
+        SCOPED_TRACE(name);
+        const auto it = std::find_if(formats().begin(), formats().end(),
+                                     [&](const Format& f) { return f.name == std::string(name); });
+        make(it->recipe, master, dir / name);
+        const auto cut = cutInHalf(dir / name);
+
+        const auto seconds = probeMediaDuration(cut);
+        if (seconds) {
+            EXPECT_LE(*seconds, 10.1); // a header may state the whole, never an endless length
+        }
+        AudioError error;
+        auto file = AudioFile::openForReading(cut, &error);
+        ASSERT_TRUE(file) << error.message;
+        EXPECT_LE(file->length(), std::int64_t(10.1 * file->processingFormat().sampleRate()));
+        const std::int64_t stated = file->length();
+        const Planes reference = readToEnd(*file);
+        const auto n = std::int64_t(reference[0].size());
+        EXPECT_GT(n, kMasterFrames / 4);
+        EXPECT_LT(n, kMasterFrames * 3 / 4);
+        EXPECT_EQ(file->length(), n);
+        EXPECT_FALSE(file->lengthIsEstimate());
+
+        // Past the real end there is nothing, where the header promised audio; before it the same frames.
+        auto again = AudioFile::openForReading(cut);
+        std::vector<float> l(700), r(700);
+        float* dest[] = {l.data(), r.data()};
+        if (stated > n + 700) {
+            EXPECT_EQ(again->readFrames(stated - 700, dest, 700), 0);
+        }
+        checkPositionedReads(*again, reference, positionsIn(n, 3), 2e-4, "cut");
+        EXPECT_EQ(again->length(), n);
+    }
+}
+
+/// The bytes of one second of MPEG audio encoded with ffmpeg's `options`, as raw frames (no ID3 tag, no
+/// info frame), so that streams can be spliced.
+std::string mpegFrames(const TempFolder& dir, const std::string& options, const std::string& name) {
+    writeWav(dir / "src.wav", {sine(440, kRate, kRate, 0.5f), sine(660, kRate, kRate, 0.3f)}, kRate, 16);
+    const bool mp3 = fs::path(name).extension() == ".mp3";
+    make("ffmpeg -y -i {in} " + options + (mp3 ? " -f mp3 -write_xing 0 -id3v2_version 0 {out}" : " -f mp2 {out}"),
+         dir / "src.wav", dir / name);
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(MediaReads, AnMpegStreamWhoseFramesChangeLayoutReadsAsTheStreamsLayout) {
+    TempFolder dir;
+    struct Splice {
+        const char* name;
+        const char* first;  // ffmpeg output options of the stream's first part
+        const char* second; // and of the part spliced after it
+        int secondChannels;
+    };
+    for (const Splice& s : {Splice{"stereo-then-mono.mp3", "-c:a libmp3lame -ac 2", "-c:a libmp3lame -ac 1", 1},
+                            Splice{"stereo-then-mono.mp2", "-c:a mp2 -ac 2", "-c:a mp2 -ac 1", 1},
+                            Splice{"44k-then-48k.mp3", "-c:a libmp3lame", "-c:a libmp3lame -ar 48000", 2}}) {
+        SCOPED_TRACE(s.name);
+        const std::string ext = fs::path(s.name).extension().string();
+        const std::string first = mpegFrames(dir, s.first, "a" + ext);
+        const std::string second = mpegFrames(dir, s.second, "b" + ext);
+        std::ofstream(dir / s.name, std::ios::binary) << first << second << first;
+
+        AudioError error;
+        auto file = AudioFile::openForReading(dir / s.name, &error);
+        ASSERT_TRUE(file) << error.message;
+        EXPECT_EQ(file->processingFormat().channelCount(), 2);
+        const Planes frames = readToEnd(*file);
+        // Three seconds of audio at the stream's rate, give or take each part's codec delay and padding.
+        const double rate = file->processingFormat().sampleRate();
+        EXPECT_NEAR(double(frames[0].size()) / rate, 3.0, 0.2);
+        const auto middle = std::size_t(1.5 * rate);
+        if (s.secondChannels == 1) {
+            // The mono part on both channels.
+            for (std::size_t i = middle; i < middle + 2000; ++i)
+                ASSERT_EQ(frames[0][i], frames[1][i]) << i;
+        }
+        double energy = 0;
+        for (std::size_t i = middle; i < middle + 2000; ++i)
+            energy += double(frames[0][i]) * frames[0][i];
+        EXPECT_GT(energy / 2000, 0.02); // the tones, not silence
+        // Every probe of the file survives it too.
+        EXPECT_TRUE(probeMediaDuration(dir / s.name));
+    }
+}
+
+TEST(MediaReads, AnMp3OfValidFrameHeadersOverGarbageStatesAnEstimateAndReadsWhatDecodes) {
+    TempFolder dir;
+    std::string bytes = mpegFrames(dir, "-c:a libmp3lame -b:a 128k", "clean.mp3");
+    // Keep each frame's four header bytes, overwrite the rest of it.
+    std::mt19937 random(7);
+    std::size_t frames = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const auto b1 = std::uint8_t(bytes[at + 1]), b2 = std::uint8_t(bytes[at + 2]);
+        if (std::uint8_t(bytes[at]) != 0xff || (b1 & 0xe0) != 0xe0) {
+            ++at;
+            continue;
+        }
+        static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+        const std::size_t length = 144000 * std::size_t(kbps[b2 >> 4]) / kRate + ((b2 >> 1) & 1);
+        for (std::size_t i = at + 4; i < std::min(at + length, bytes.size()); ++i)
+            if (frames % 3 != 0) bytes[i] = char(random());
+        ++frames;
+        at += std::max<std::size_t>(length, 1);
+    }
+    ASSERT_GT(frames, 30u);
+    std::ofstream(dir / "garbage.mp3", std::ios::binary) << bytes;
+
+    AudioError error;
+    auto file = AudioFile::openForReading(dir / "garbage.mp3", &error);
+    if (!file) {
+        EXPECT_NE(error.message.find("garbage.mp3"), std::string::npos) << error.message;
+        return;
+    }
+    EXPECT_TRUE(file->lengthIsEstimate()); // from the bitrate: nothing in the file counts its frames
+    const Planes read = readToEnd(*file);
+    EXPECT_EQ(file->length(), std::int64_t(read[0].size()));
+    EXPECT_FALSE(file->lengthIsEstimate());
+    EXPECT_LE(read[0].size(), frames * 1152);
+}
+
+TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimate) {
+    // A FLAC whose stream header claims 264,811,680 frames over 882 frames of audio.
+    TempFolder dir;
+    writeWav(dir / "short.wav", {sine(440, kRate, 882, 0.5f)}, kRate, 16);
+    make("sox {in} {out}", dir / "short.wav", dir / "lie.flac");
+    {
+        std::fstream patch(dir / "lie.flac", std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekg(18);
+        unsigned char field[8];
+        patch.read(reinterpret_cast<char*>(field), 8);
+        std::uint64_t value = 0;
+        for (unsigned char b : field)
+            value = value << 8 | b;
+        value = (value & ~((std::uint64_t(1) << 36) - 1)) | 264811680u; // the total-samples field
+        for (int i = 7; i >= 0; --i, value >>= 8)
+            field[i] = static_cast<unsigned char>(value & 0xff);
+        patch.seekp(18);
+        patch.write(reinterpret_cast<const char*>(field), 8);
+    }
+    auto file = AudioFile::openForReading(dir / "lie.flac");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->lengthIsEstimate());
+    EXPECT_EQ(readToEnd(*file)[0].size(), 882u);
+    EXPECT_EQ(file->length(), 882);
+}
+
+TEST(MediaReads, PathsThatAreNotRegularFilesFailAtOnceWithTheSameText) {
+    TempFolder dir;
+    qv::test::Fifo fifo(dir / "pipe.wav");
+    ASSERT_TRUE(fifo.made());
+    fs::create_directory(dir / "folder.wav");
+    for (const fs::path& path : {fifo.path(), fs::path("/dev/null"), dir / "folder.wav"}) {
+        SCOPED_TRACE(path.string());
+        AudioError openError, probeError;
+        std::shared_ptr<AudioFile> file;
+        std::optional<double> seconds;
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] {
+            file = AudioFile::openForReading(path, &openError);
+            seconds = probeMediaDuration(path, &probeError);
+        }));
+        EXPECT_FALSE(file);
+        EXPECT_FALSE(seconds);
+        EXPECT_EQ(openError.code, AudioError::Code::unreadable);
+        EXPECT_EQ(openError.message, path.string() + ": not a regular file");
+        EXPECT_EQ(probeError.message, openError.message);
+    }
+}
+
+} // namespace
+} // namespace qv::audio::test

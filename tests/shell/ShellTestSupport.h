@@ -1,0 +1,52 @@
+#pragma once
+// Widgets on the offscreen platform over a store on the dummy backend, animations off, and PNGs of what
+// the tests look at kept beside the test binary.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+namespace qv::test {
+
+inline void ensureGuiApp() {
+    if (QApplication::instance()) return;
+    QApplication& app = guiApp();
+    QVMotion::setAnimationsEnabled(false);
+    ShellStyle::applyToApplication(app);
+}
+
+/// Renders the widget at its current size into images/<name>.png and returns the image.
+inline QImage savePng(QWidget& widget, const QString& name) {
+    QDir().mkpath(QV_VIEW_IMAGE_DIR);
+    const QImage image = widget.grab().toImage();
+    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
+    return image;
+}
+
+/// Made before the store rig, which would otherwise make a core application without widgets.
+struct GuiAppFirst {
+    GuiAppFirst() { ensureGuiApp(); }
+};
+
+/// A store started on the demo show with a GUI application underneath.
+struct ShellFixture : ::testing::Test {
+    AppStore& store() {
+        if (!rig.store) rig.start();
+        return *rig.store;
+    }
+    void settle() {
+        rig.settle();
+        QApplication::processEvents();
+    }
+    GuiAppFirst gui;
+    StoreRig rig;
+};
+
+} // namespace qv::test

@@ -1,0 +1,122 @@
+#include <QImage>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ShellTestSupport.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/QuorvalesAppMark.h"
+#include "shell/theme/SlideRail.h"
+
+namespace qv {
+namespace {
+
+struct ThemeTest : ::testing::Test {
+    ThemeTest() { test::ensureGuiApp(); }
+    ~ThemeTest() override { QVMotion::setAnimationsEnabled(false); }
+};
+
+QIcon iconOfWidth(int w) {
+    QPixmap pm(w, w);
+    pm.fill(Qt::red);
+    return QIcon(pm);
+}
+
+TEST_F(ThemeTest, MarkTakesTheFirstIconWiderThanEightPointsElseDrawsTheTile) {
+    EXPECT_NEAR(QuorvalesAppMark::cornerRadius(40), 8.8, 1e-9);
+    EXPECT_NEAR(QuorvalesAppMark::letterSize(40), 15.2, 1e-9);
+
+    EXPECT_TRUE(QuorvalesAppMark::resolvedMark({}, 24).isNull());
+    EXPECT_TRUE(QuorvalesAppMark::resolvedMark({QIcon(), iconOfWidth(8)}, 24).isNull());
+    const QPixmap chosen = QuorvalesAppMark::resolvedMark({iconOfWidth(8), iconOfWidth(9)}, 24);
+    ASSERT_FALSE(chosen.isNull());
+
+    // Without an icon the tile: dark corners outside the rounded square, the teal letters inside.
+    QuorvalesAppMark mark(64);
+    QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        QuorvalesAppMark::paint(p, QRectF(0, 0, 64, 64), QPixmap());
+    }
+    img.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/app_mark_tile.png"));
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0) << "corner outside the rounded square";
+    int teal = 0;
+    for (int y = 16; y < 48; ++y)
+        for (int x = 8; x < 56; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.green() > 150 && c.blue() > 130 && c.red() < 120) ++teal;
+        }
+    EXPECT_GT(teal, 40) << "the letters QV";
+}
+
+TEST_F(ThemeTest, TheMotionSwitchSetsValuesAtOnce) {
+    QWidget w;
+    QVMotion::setAnimationsEnabled(false);
+    w.setObjectName("before");
+    EXPECT_EQ(QVMotion::animateProperty(&w, "objectName", QString("after"), QVMotion::rail()), nullptr);
+    EXPECT_EQ(w.objectName(), "after");
+    double seen = 0;
+    EXPECT_EQ(QVMotion::animateValue(&w, 0.0, 3.0, QVMotion::fade(), [&](const QVariant& v) { seen = v.toDouble(); }),
+              nullptr);
+    EXPECT_EQ(seen, 3.0);
+
+    QVMotion::setAnimationsEnabled(true);
+    auto* anim =
+        QVMotion::animateValue(&w, 0.0, 3.0, QVMotion::rail(), [&](const QVariant& v) { seen = v.toDouble(); });
+    ASSERT_NE(anim, nullptr);
+    EXPECT_GT(anim->duration(), 0);
+}
+
+TEST_F(ThemeTest, AClosedRailTakesNoRoomAndFrozenMotionSwitchesAtOnce) {
+    QVMotion::setAnimationsEnabled(true);
+    QWidget host;
+    auto* content = new QWidget;
+    SlideRail rail(HorizontalEdge::leading, content, &host);
+    rail.setFreezeMotion(true);
+    rail.setRailWidth(180);
+    host.resize(600, 400);
+    host.show();
+    EXPECT_EQ(rail.width(), 180);
+
+    rail.setOpen(false); // frozen: no slide
+    EXPECT_EQ(rail.width(), 0);
+    EXPECT_FALSE(rail.isVisible());
+    EXPECT_FALSE(content->isVisible());
+
+    rail.setOpen(true);
+    EXPECT_EQ(rail.width(), 180);
+    EXPECT_EQ(content->width(), 180) << "reopens at its width";
+
+    // Not frozen, animations on: the close slides (the width is still there right after the call).
+    rail.setFreezeMotion(false);
+    rail.setOpen(false);
+    EXPECT_GT(rail.width(), 0);
+    auto* slide = rail.findChild<QPropertyAnimation*>();
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_GT(rail.width(), 0);
+    EXPECT_LT(rail.width(), 180);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(rail.width(), 0);
+    EXPECT_FALSE(rail.isVisible());
+}
+
+TEST_F(ThemeTest, AFullHitButtonFiresOnceWhenClickedOnAnEmptyPartOfItsFrame) {
+    QVButton button;
+    button.setSymbol("gearshape", 13);
+    button.setFixedFrame({60, 40}); // far larger than the symbol
+    button.resize(60, 40);
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.count(), 1);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(58, 38));
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+} // namespace
+} // namespace qv
