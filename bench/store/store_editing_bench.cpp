@@ -52,8 +52,9 @@ void folderImportStall() {
         if (ms(Clock::now() - start) > 60000) break;
     }
     const double total = ms(Clock::now() - start);
+    const auto pads = store.currentPage().buttons; // a copy: the page is returned by value
     std::printf("folder import: 2000 files, %zu placed in %.0f ms over %d loop turns; %s\n",
-                std::size_t(std::count_if(store.currentPage().buttons.begin(), store.currentPage().buttons.end(),
+                std::size_t(std::count_if(pads.begin(), pads.end(),
                                           [](const SoundButton& b) { return b.filePath.has_value(); })),
                 total, turns, store.statusMessage().c_str());
     std::printf("figure store_folder_import_2000_main_stall_ms %.2f ms target <=16\n", worst);
