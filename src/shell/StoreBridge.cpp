@@ -53,7 +53,7 @@ void pauseGameClock(AppStore& s) { s.pauseGameClock(); }
 void stopGameClock(AppStore& s, bool reset) { s.stopGameClock(reset); }
 void startShotClock(AppStore& s) { s.startShotClock(); }
 void pauseShotClock(AppStore& s) { s.pauseShotClock(); }
-void resetShotClockFull(AppStore& s) { s.resetShotClock(ShotClockResetMode::full); }
+void resetShotClockFull(AppStore& s) { s.resetShotClock(AppStore::ShotClockResetMode::fullReset); }
 void openMiniDaw(AppStore& s) { s.openMiniDaw(); }
 void syncLibrary(AppStore& s) { s.syncLibrary(); }
 void importFolderToPage(AppStore& s, const std::filesystem::path& folder) { s.importFolderToPage(folder); }

@@ -35,8 +35,11 @@
 //   stacks/StackStepEditing.cpp  editing, duplicating, removing and reordering steps
 //   stacks/StackNumbering.cpp    cue numbers of steps: setting one, renumbering, the next one
 //   stacks/StackStepAdding.cpp   steps from pads and from dropped files and folders
-//   stacks/EditingStandIns.cpp   the show-editing operations the stacks call, until those land
-//   playback/PadEditStandIns.cpp the pad edits of the board's tiles, until those land
+//   editing/                     show editing: pad writes, boards and pages, file assignment, folder
+//                                import and spill, library sync, the Audio Editor session, rendered audio,
+//                                view chrome and layouts, show options, clocks, stage texts, the
+//                                stacks-to-board spill and the audio I/O patch (one file per concern)
+//   playback/PadEditStandIns.cpp a pad's MIDI note from the tiles' menu, until MIDI learn lands
 //   shell/ShellPanels.cpp   clearing the play log and the document history from their panels
 //   files/AppStoreDocuments.cpp        show documents: the open panel, opening, saving, recent projects
 //   files/AppStoreNewShow.cpp          new show, the leave and quit confirmations, replacing the show
@@ -61,6 +64,7 @@
 #include "engine/dsp/ImagingPreset.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/BoardTheme.h"
+#include "model/DsmLayout.h"
 #include "model/GameClockState.h"
 #include "model/MiniDawSession.h"
 #include "model/SavedViewLayout.h"
@@ -75,6 +79,10 @@
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
 #include "store/files/SaveProject.h"
+#include "store/editing/ImportWorker.h"
+#include "store/editing/SettingsPane.h"
+#include "store/editing/SpillPlan.h"
+#include "store/editing/ViewLayoutRules.h"
 #include "store/history/DocumentHistory.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
@@ -303,8 +311,6 @@ public:
     /// A rail or splitter is being dragged; the engine pauses its interface publications meanwhile.
     bool layoutDragging() const { return layoutDragging_; }
     void setLayoutDragging(bool dragging);
-    /// Ends a layout drag and saves the chrome of the workspace in front (stacks/WorkspaceChrome.cpp).
-    void endLayoutDrag();
     double boardPadFontSize() const { return boardPadFontSize_; }
     void setBoardPadFontSize(double size);
     double boardPadGap() const { return boardPadGap_; }
@@ -639,27 +645,9 @@ public:
     /// current page and gets a step.
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
-    // =====================================================================================================
-    // Pad edits of the board's tiles (stacks/EditingStandIns.cpp, playback/PadEditStandIns.cpp), in the
-    // least form the tiles need until the show-editing operations are on main
-    // =====================================================================================================
-    /// Assigns the audio file to the pad, asking before it replaces a track unless `force`.
-    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
-    /// Local files dropped on a pad: one file is assigned to it; a folder, or several audio files, spill
-    /// onto the pad and the empty pads after it on its page.
-    void handleExternalDrop(const std::vector<std::filesystem::path>& files, const Uuid& padId);
-    void toggleButtonLoop(const Uuid& padId);
-    void toggleButtonStackSecondPress(const Uuid& padId);
-    void pasteButton(const Uuid& padId);
-    void clearButton(const Uuid& padId);
-    void makePlaceholder(const Uuid& padId, const std::string& label);
-    bool promptRenameButton(const Uuid& padId);
+    /// A pad's MIDI trigger from the tiles' menu (playback/PadEditStandIns.cpp, until MIDI learn lands).
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
-
-    /// Opens the waveform studio on the pad, or, with none, on the selected pad, else the pad of the
-    /// active stack's selected or standby step, else the first sounding pad (stacks/EditingStandIns.cpp).
-    void openWaveformStudio(std::optional<Uuid> padId);
 
 
     // =====================================================================================================
@@ -717,6 +705,225 @@ public:
 
     /// Swaps the current show and the previous session after a confirmation; true when swapped.
     bool restorePreviousSession();
+
+    // =====================================================================================================
+    // ==== Show editing (editing/*.cpp): pads, boards, files, folders, library, session, chrome, layouts,
+    // show options, clocks, stage texts, stacks-to-board spill, the audio I/O patch
+    // =====================================================================================================
+
+    // ---- The settings hub's pane (editing/ShowOptionsEditing.cpp)
+    /// The settings hub's pane to open on (with Sheet::showSetup).
+    SettingsPane settingsPane() const { return settingsPane_; }
+    void setSettingsPane(SettingsPane pane);
+
+    // ---- Pad writes and pad edits (editing/PadEdits.cpp)
+    /// The one write of a pad: replaces the pad with the same id everywhere the store holds a copy.
+    void updateButton(const SoundButton& button, bool recordUndo);
+    void toggleButtonLoop(const Uuid& id);
+    void toggleButtonStackSecondPress(const Uuid& id);
+    /// No subtitle given: the subtitle stays.
+    void renameButton(const Uuid& id, const std::string& title, std::optional<std::string> subtitle, bool announce);
+    bool promptRenameButton(const Uuid& id);
+    void pasteButton(const Uuid& onto);
+    void clearButton(const Uuid& id);
+
+    // ---- Boards, pages and the grid (editing/BoardsAndPages.cpp)
+    void selectGroup(std::int64_t index);
+    void selectPage(std::int64_t index);
+    void addGroup();
+    void copyBoard(std::int64_t index);
+    void pasteBoard(std::int64_t onto);
+    void clearBoard(std::int64_t index);
+    void copyPage(std::int64_t index);
+    void pastePage(std::int64_t onto);
+    void clearPage(std::int64_t index);
+    void deletePage(std::int64_t index);
+    void addPage();
+    void renamePage(std::int64_t index, const std::string& name);
+    void togglePagePlaylist(std::int64_t index);
+    /// Columns are kept within 3…12 and rows within 3…14.
+    void setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages);
+
+    // ---- File assignment and relinking (editing/FileAssignment.cpp)
+    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
+    void makePlaceholder(const Uuid& padId, const std::string& label);
+    void relinkButton(const Uuid& padId, const std::string& path);
+    void relinkButtonPanel(const Uuid& padId);
+    void relinkMissingFromFolderPanel();
+    void openWaveformStudio(std::optional<Uuid> padId = std::nullopt);
+    /// "Library" in the application-support folder: where files from outside the media library are copied.
+    static std::filesystem::path libraryCopyFolder();
+
+    // ---- Folder import and spill (editing/FolderImport.cpp)
+    /// A folder walk or file probes in flight: files done of total, for the interface's progress readout.
+    struct ImportProgress {
+        bool active = false;
+        std::string label;
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const ImportProgress&, const ImportProgress&) = default;
+    };
+    const ImportProgress& importProgress() const { return importProgress_; }
+    /// Lays the files onto the current page from the pad on. The probes run off the main thread; the
+    /// page changes once they are back (one undo step "Import files").
+    void spillAudioFiles(std::vector<std::filesystem::path> files, const Uuid& startPadId,
+                         const std::string& sourceLabel);
+    void importFolderToPage(const std::filesystem::path& folder);
+    void spillFolder(const std::filesystem::path& folder, const Uuid& startPadId);
+    void handleExternalDrop(const std::vector<std::filesystem::path>& urls, const Uuid& ontoPadId);
+    /// Stops the import in flight; the board stays as it was.
+    void cancelImport();
+    /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).
+    void waitForImportWork();
+    /// The audio files below a folder in natural order, hidden entries skipped (blocking; the cue-stack
+    /// drop's folders).
+    static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
+
+    // ---- Library sync and theme (editing/LibrarySync.cpp)
+    void syncLibrary();
+    void syncFromLibrary();
+    void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
+    void applyTheme(const std::string& id, const std::string& name);
+
+    // ---- Audio Editor session (editing/MiniDawSync.cpp)
+    void openMiniDaw();
+    void openAudioEditor();
+    void commitMiniDawSession(MiniDawSession session);
+    void syncMiniDawSessionWithoutDirtying(MiniDawSession session);
+    void persistMiniDawSession(MiniDawSession session, const std::string& reason);
+
+    // ---- Rendered audio import (editing/RenderedImport.cpp)
+    /// The filled pad, or nothing when the current page has no empty pad.
+    std::optional<Uuid> importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
+                                                   const std::string& sourceLabel);
+    void importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                    const std::string& sourceLabel);
+
+    // ---- View chrome (editing/ViewChromeOps.cpp)
+    /// Switches single-key pad firing with its status line (the pad-keys pill and menu).
+    void switchPadKeyCommands(bool on);
+    void persistStackListColumns();
+    void resetViewChromeDefaults();
+    void setBoardLeftRailOpen(bool open);
+    void setBoardRightRailOpen(bool open);
+    void setStacksLeftRailOpen(bool open);
+    void setStacksRightRailOpen(bool open);
+    void toggleActiveLeftRail();
+    void toggleActiveRightRail();
+    void toggleActiveStageFocus();
+    void setModePillVisible(ModePillID pill, bool visible);
+    /// -1 one place left, +1 one place right among the shown pills.
+    void moveModePill(ModePillID pill, int direction);
+    void persistBoardChrome();
+    void persistStacksChrome();
+    void endLayoutDrag();
+
+    // ---- Saved view layouts (editing/ViewLayouts.cpp)
+    std::vector<SavedViewLayout> customViewLayouts() const;
+    bool layoutIsCustomized(editing::OperatorLayout layout) const;
+    void applyOperatorLayout(editing::OperatorLayout layout);
+    void applySavedLayout(const Uuid& id);
+    void promptSaveNewLayout();
+    void saveNewLayout(const std::string& name);
+    void updateActiveLayout();
+    void updateSavedLayout(const Uuid& id);
+    void updateFactoryLayout(editing::OperatorLayout layout);
+    void resetActiveFactoryLayout();
+    void deleteSavedLayout(const Uuid& id);
+    void renameSavedLayout(const Uuid& id, const std::string& name);
+    ViewLayoutSnapshot captureLayoutSnapshot() const;
+
+    // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
+    /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
+    void persistShowOptions(bool markShowDirty);
+    /// An option edit from a settings page: stores the options, then persistShowOptions(true).
+    void editShowOptions(const std::function<void(ShowOptions&)>& edit);
+    void setHeroGameClockVisible(bool visible);
+    void setHeroShotClockVisible(bool visible);
+    bool gameClockVisible() const;
+    bool shotClockVisible() const;
+    void commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from);
+
+    // ---- Game and shot clocks (editing/GameClocks.cpp)
+    enum class ShotClockResetMode { fullReset, offensiveRebound, custom };
+    static constexpr double kClockTickInterval = 0.05;
+    static constexpr double kZeroFlashSeconds = 1.2;
+    static constexpr double kHornNoteOffDelay = 0.15;
+    static constexpr double kHornSeconds = 0.5;
+    void startGameClock();
+    void pauseGameClock();
+    void stopGameClock(bool reset);
+    void setLiveClock(double seconds);
+    void nudgeGameClock(double delta);
+    void tickGameClockOnce();
+    void playOperatorHorn();
+    void startShotClock();
+    void pauseShotClock();
+    void resetShotClock(ShotClockResetMode mode);
+    void tickShotClockOnce();
+    void syncGameClockFromOptions();
+    void syncShotClockFromOptions();
+    std::string gameClockDisplay() const;
+    void applySportProfile(SportProfile profile);
+    /// A preset whose length is not a number, negative or beyond a day is refused with a status line.
+    void applyPeriodPreset(const PeriodPreset& preset);
+    bool clockZeroFlash() const { return clockZeroFlash_; }
+    /// Asks the stage windows to redraw (every clock and option change ends here).
+    void refreshSurfaces();
+
+    // ---- Stage display texts (editing/StageTexts.cpp)
+    void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
+    std::string dsmCountdownDisplay() const;
+    std::string dsmStandbyTitle() const;
+    std::string dsmNotesLine() const;
+    std::string dsmNextTitle() const;
+
+    // ---- Stacks-to-board spill (editing/StacksSpill.cpp)
+    StacksToBoardSpillMode effectiveSpillMode() const;
+    void applyStacksToBoardSpill(const SoundButton& pad);
+    void setStacksSpillEnabled(bool on);
+    void setStacksSpillMode(StacksToBoardSpillMode mode);
+
+    // ---- Audio I/O patch (editing/IoPatchApply.cpp; editing/IoPatchEditing.cpp: edits, presets, health)
+    bool ioPatchDirty() const { return ioPatchDirty_; }
+    const std::vector<std::string>& ioHealthWarnings() const { return ioHealthWarnings_; }
+    const std::optional<AudioIoConfig>& ioAppliedSnapshot() const { return ioAppliedSnapshot_; }
+    /// Pushes the draft (showOptions().io and buses) into the engine.
+    void applyAudioIoConfig();
+    /// One apply after the current event.
+    void scheduleApplyAudioIoConfig();
+    /// After every patch edit: dirty, health, and an apply in live mode (or when forced).
+    void noteIoEdit(bool forceLive);
+    /// Switches live or draft patch editing, with its status line.
+    void switchIoPatchLiveMode(bool on);
+    void captureIoAppliedSnapshot();
+    void discardIoPatchDraft();
+    void selectBroadcastOutputDevice(std::uint32_t deviceID);
+    void selectMonitorOutputDevice(std::uint32_t deviceID);
+    void openAudioPatchSettings();
+    /// False when the operator cancels the close.
+    bool requestCloseAudioPatch(bool performClose);
+    void closeAudioPatch();
+    void togglePatchCell(AudioBusId bus, std::int64_t channel);
+    void autoSpreadPatch();
+    void renameBus(AudioBusId bus, const std::string& name);
+    void applyBusGainsToEngine();
+    void resetPatchToFactory();
+    void savePatchPreset(const std::string& name);
+    void loadPatchPreset(const Uuid& id);
+    void deletePatchPreset(const Uuid& id);
+    void refreshIoHealthWarnings();
+    std::string ioStatusLine() const;
+    std::string patchSummaryLine() const;
+
+signals:
+    void settingsPaneChanged();
+    void importProgressChanged();
+    void clockZeroFlashChanged();
+    /// The stage windows should redraw (clock ticks, option changes).
+    void surfacesRefreshRequested();
+    void ioPatchDirtyChanged();
+    void ioHealthWarningsChanged();
 
 signals:
     void showChanged();
@@ -860,10 +1067,6 @@ private:
     /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
     void runLater(double delay, std::function<void()> work);
     void flash(const std::string& name);
-    StacksToBoardSpillMode effectiveSpillMode() const;
-    void applyStacksToBoardSpill(const SoundButton& pad);
-    void openAudioEditor();
-    void startGameClock();
     // Cue stacks (stacks/StackSequencing.cpp)
     const Quorvale* activeStackInShow() const;
     const Quorvale* stackInShow(const Uuid& id) const;
@@ -880,8 +1083,6 @@ private:
     void endBoardMoveMode();
     void endStackMoveMode();
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
-    // Show-editing stand-ins (stacks/EditingStandIns.cpp) until the editing operations are on main
-    void updateButton(const SoundButton& pad, bool recordUndo);
 
     /// Assigns and emits the change signal when the value differs; true when it changed.
     template <class T, class U> bool assign(T& field, U&& value, void (AppStore::*changed)()) {
@@ -1079,6 +1280,64 @@ private:
     bool actOnSaveAnswer(int answer, bool copyMedia);
     bool confirmRestorePreviousSession();
     std::optional<SaveProjectModel> saveProjectModel_;
+
+    // ==== Show editing (editing/*.cpp)
+    void setImportProgress(ImportProgress progress);
+    void setClockZeroFlash(bool on);
+    void setIoPatchDirty(bool dirty);
+    /// The library path rule for one file on the main thread: in place, or a copy; nothing on failure.
+    std::optional<std::string> libraryPathFor(const std::filesystem::path& file, std::string* error);
+    editing::LibraryIndex libraryIndex() const;
+    /// Fills the planned pads once the probes are back (the question was asked before they started).
+    struct PendingSpill {
+        Uuid pageId;
+        Uuid startPadId;
+        std::vector<editing::SpillTarget> targets;
+        std::vector<Uuid> askedAbout; // pads that held a file when the question was asked
+        std::size_t offered = 0;
+        std::string label;
+    };
+    void finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed);
+    /// Walks the folder off the main thread; a readable folder becomes a library root and a show library
+    /// folder, then `then` runs with its audio files.
+    void scanFolderThen(const std::filesystem::path& folder, bool markForFolderList,
+                        std::function<void(std::vector<std::filesystem::path>)> then);
+    editing::ImportWorker& importWorker();
+    void ioDeviceListChanged();
+    /// One apply of the draft. An operator's apply saves the options and marks the show; an apply made
+    /// while options are loaded or adopted does neither (it only keeps the show's copy in step).
+    void applyIo(bool operatorApply);
+    /// Loading and adopting: apply now, and once more when the device list first arrives.
+    void applyIoForLoadedOptions();
+    std::optional<double> engineHouseRate() const;
+    void setViewChromeSaved(ViewChrome chrome);
+    void setHeroClockVisible(bool gameClock, bool visible);
+    void setRailOpen(bool stacks, bool left, bool open);
+    void toggleActiveRail(bool left);
+    void applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,
+                             std::optional<std::string> factoryKey, const std::string& announce);
+    void applyFactoryLayout(editing::OperatorLayout layout);
+    void storeFactoryOverride(editing::OperatorLayout layout);
+    void saveViewLayouts();
+    void persistActiveLayout();
+    void stopGameClockTimer();
+    void onGameClockZero();
+    void stopShotClockTimer();
+
+    SettingsPane settingsPane_ = SettingsPane::general;
+    ImportProgress importProgress_;
+    std::unique_ptr<editing::ImportWorker> importWorker_;
+    engine::WorkItemPtr gameClockTimer_;
+    engine::WorkItemPtr shotClockTimer_;
+    engine::WorkItemPtr zeroFlashWork_;
+    engine::WorkItemPtr hornNoteOffWork_;
+    bool clockZeroFlash_ = false;
+    bool ioPatchDirty_ = false;
+    std::vector<std::string> ioHealthWarnings_;
+    std::optional<AudioIoConfig> ioAppliedSnapshot_;
+    std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
+    bool isApplyingIo_ = false;
+
 };
 
 } // namespace qv

@@ -1,5 +1,5 @@
-// Show options between the show, the settings copy and the store. Applying the audio I/O patch, the
-// clocks and the stage surfaces arrives with the editing operations that own them.
+// Show options between the show, the settings copy and the store, and what taking options in applies:
+// the clocks, the hero clock cells, the named video surfaces and the audio I/O patch.
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
@@ -17,8 +17,8 @@ ShowOptions normalised(ShowOptions options) {
 } // namespace
 
 void AppStore::setShowOptions(ShowOptions options) {
-    if (!assign(showOptions_, std::move(options), &AppStore::showOptionsChanged)) return;
-    writeStoredShowOptions(SettingsStore::standard(), showOptions_);
+    // Publication only: the settings copy is written by persistShowOptions, after an operator's edit.
+    assign(showOptions_, std::move(options), &AppStore::showOptionsChanged);
 }
 
 void AppStore::loadShowOptions() {
@@ -29,22 +29,45 @@ void AppStore::loadShowOptions() {
         options = readStoredShowOptions(SettingsStore::standard()).value_or(ShowOptions{});
         editShow([&](ShowSet& s) { s.options = options; });
     }
-    setShowOptions(normalised(std::move(options)));
+    options = normalised(std::move(options));
+    if (options.scoreboardHomeScore == 0 && show_->homeScore != 0) options.scoreboardHomeScore = show_->homeScore;
+    if (options.scoreboardAwayScore == 0 && show_->awayScore != 0) options.scoreboardAwayScore = show_->awayScore;
+    setShowOptions(std::move(options));
+    syncGameClockFromOptions();
+    // The stored chrome, not the store's: the interface preferences are read after the options.
+    ViewChrome chrome = UIPrefs::viewChrome();
+    chrome.showHeroGameClock = showOptions_.gameClockShowInHero;
+    chrome.showHeroShotClock = showOptions_.shotClockShowInHero;
+    setViewChromeSaved(std::move(chrome));
+    playbackServices_.video->ensureNamedSurface("DSM", true);
+    playbackServices_.video->ensureNamedSurface("Scoreboard", true);
     setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
+    // Taking the options in is not an edit: the show stays clean and the settings copy as it was.
+    applyIoForLoadedOptions();
+    refreshIoHealthWarnings();
 }
 
 void AppStore::adoptOptionsFromShow() {
+    ShowOptions options;
     if (show_->options) {
-        setShowOptions(normalised(*show_->options));
-        return;
+        options = *show_->options;
+    } else {
+        options = showOptions_;
+        options.ensureBuses();
+        editShow([&](ShowSet& s) { s.options = options; });
     }
-    auto options = normalised(showOptions_);
-    setShowOptions(options);
-    editShow([&](ShowSet& s) { s.options = std::move(options); });
+    options = normalised(std::move(options));
+    options.scoreboardHomeScore = show_->homeScore;
+    options.scoreboardAwayScore = show_->awayScore;
+    setShowOptions(std::move(options));
+    syncGameClockFromOptions();
+    applyIoForLoadedOptions();
+    refreshSurfaces();
 }
 
 void AppStore::syncOptionsIntoShowForSave() {
     auto options = normalised(showOptions_);
+    setShowOptions(options);
     const bool same = show_->options && *show_->options == options && show_->homeScore == options.scoreboardHomeScore &&
                       show_->awayScore == options.scoreboardAwayScore;
     if (same) return;
@@ -53,6 +76,14 @@ void AppStore::syncOptionsIntoShowForSave() {
         s.awayScore = options.scoreboardAwayScore;
         s.options = std::move(options);
     });
+}
+
+void AppStore::persistShowOptions(bool markShowDirty) {
+    syncOptionsIntoShowForSave();
+    // An options record that cannot be encoded leaves the settings copy as it was; the show has it.
+    writeStoredShowOptions(SettingsStore::standard(), showOptions_);
+    if (markShowDirty) markShowChanged();
+    emit showOptionsChanged();
 }
 
 } // namespace qv

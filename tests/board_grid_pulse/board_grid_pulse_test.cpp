@@ -119,13 +119,13 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
 
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(0).center().toPoint());
     ASSERT_TRUE(waitFor([&] { return engine.isButtonPlaying(padId); })) << "the click never started the pad";
-    const auto onset = recorder.waitForSound(0, 48000 / 2, std::chrono::seconds(10));
+    const auto onset = recorder.waitForSound(0, std::chrono::seconds(10));
     auto data = recorder.finish();
     ASSERT_TRUE(onset) << "nothing reached the sink";
     // Past the fade-in, the tone at its level on both channels.
     const std::size_t from = *onset + 4800;
-    EXPECT_NEAR(toneLevel(data[0], from, 9600, kToneHz), kLevel, 0.1);
-    EXPECT_NEAR(toneLevel(data[1], from, 9600, kToneHz), kLevel, 0.1);
+    EXPECT_NEAR(toneLevel(data[0], from, kToneHz), kLevel, 0.1);
+    EXPECT_NEAR(toneLevel(data[1], from, kToneHz), kLevel, 0.1);
 }
 
 } // namespace

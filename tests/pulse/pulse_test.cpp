@@ -389,10 +389,10 @@ TEST(PulseServerLoss, HardwareMadeBeforeAnyServerFindsOneStartedLaterAndPlaysOnI
     ToneSource tone({{1000, 0.5}, {1000, 0.5}});
     auto stream = hw->openOutput(tone, *stereo, 2);
     ASSERT_EQ(stream->start(), kOk);
-    const auto onset = recorder.waitForSound(0, kSettle + kMeasured, kRecordTimeout);
+    const auto onset = recorder.waitForSound(0, kRecordTimeout);
     stream->stop();
     const auto data = recorder.finish();
     setenv("PULSE_SERVER", shared.c_str(), 1);
     ASSERT_TRUE(onset) << "nothing was heard on the server that came up";
-    EXPECT_NEAR(toneLevel(data[0], *onset + kSettle, kMeasured, 1000), 0.5, 0.01);
+    EXPECT_NEAR(toneLevel(data[0], *onset + kSettle, 1000), 0.5, 0.01);
 }

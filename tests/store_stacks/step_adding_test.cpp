@@ -89,7 +89,7 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
     EXPECT_TRUE(s->isDirty());
     EXPECT_EQ(s->undoMenuTitle(), "Undo Drop into stack");
     EXPECT_EQ(s->show().libraryFolders, std::vector<std::string>{dir.string()});
-    ASSERT_EQ(rig.library->roots.size(), 1u);
+    ASSERT_EQ(rig.library->rootList.size(), 1u);
     rig.settle();
     EXPECT_EQ(rig.library->scanReasons, std::vector<std::string>{"stack drop"});
 
@@ -117,7 +117,7 @@ TEST_F(StepAdding, AFullPageSkipsTheRest) {
     std::vector<std::filesystem::path> urls;
     for (int i = 0; i < 10; ++i)
         urls.push_back(file(rig.folder / "Many", "f" + std::to_string(i) + ".wav"));
-    rig.library->roots.push_back(rig.folder / "Many");
+    rig.library->rootList.push_back(rig.folder / "Many");
     s->appendStepsFromDroppedURLs(urls);
     EXPECT_EQ(steps().size(), 4u);
     EXPECT_EQ(s->statusMessage(), "Added 4 to stack · 6 skipped (page full — free pads or add a page)");

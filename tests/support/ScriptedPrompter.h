@@ -16,6 +16,8 @@ public:
     std::deque<std::string> alertAnswers;
     /// Answers of the next text questions; nothing (or none scripted) cancels.
     std::deque<std::optional<std::string>> textAnswers;
+    /// Answers of the next questions with several fields, one text per field; nothing cancels.
+    std::deque<std::optional<std::vector<std::string>>> textsAnswers;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
 
@@ -39,6 +41,13 @@ public:
         if (textAnswers.empty()) return std::nullopt;
         auto a = textAnswers.front();
         textAnswers.pop_front();
+        return a;
+    }
+    std::optional<std::vector<std::string>> askTexts(const StoreTextPrompt& t) override {
+        textsAsked.push_back(t);
+        if (textsAnswers.empty()) return std::nullopt;
+        auto a = textsAnswers.front();
+        textsAnswers.pop_front();
         return a;
     }
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& p) override {

@@ -29,6 +29,10 @@ struct StoreFilePanel {
     std::vector<std::string> extensions;
     /// Open panels: folders may be chosen as well as files.
     bool allowFolders = false;
+    /// Open panels: only folders may be chosen.
+    bool foldersOnly = false;
+    /// The text of the button that confirms ("Relink"); empty: the toolkit's own.
+    std::string prompt;
 };
 
 /// A question answered with a line of text.
@@ -39,6 +43,12 @@ struct StoreTextPrompt {
     std::string placeholder; // shown while the field is empty
     /// Button texts, the one that accepts the text first ("Rename", "Cancel").
     std::vector<std::string> buttons;
+    /// Further one-line fields under the first (a pad's subtitle under its title), asked by askTexts.
+    struct Field {
+        std::string text;
+        std::string placeholder;
+    };
+    std::vector<Field> moreFields;
 };
 
 class StorePrompter {
@@ -49,6 +59,9 @@ public:
     /// The text entered, or nothing when any button but the first was chosen. Without a text field of its
     /// own a prompter cancels.
     virtual std::optional<std::string> askText(const StoreTextPrompt&) { return std::nullopt; }
+    /// Every field's text, the first field's first, or nothing when any button but the first was chosen.
+    /// Without fields of its own a prompter cancels.
+    virtual std::optional<std::vector<std::string>> askTexts(const StoreTextPrompt&) { return std::nullopt; }
     /// The chosen file, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) = 0;
     virtual std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) = 0;

@@ -5,6 +5,9 @@
 #include <cctype>
 
 #include "model/TextTrim.h"
+#include "store/editing/LibraryPaths.h"
+#include "store/media/MediaFiles.h"
+#include "store/playback/PlaybackRules.h"
 
 namespace qv {
 
@@ -21,16 +24,6 @@ public:
     void armLearn(const MidiLearnTarget&) override {}
 };
 
-class PlainVideo final : public PlaybackVideo {
-public:
-    void play(const VideoCueRequest&) override {}
-    void stopAll() override {}
-    bool dsmWindowVisible() const override { return false; }
-    bool videoDeskVisible() const override { return false; }
-    void openVideoDesk() override {}
-    void closeVideoDesk() override {}
-};
-
 class PlainFocus final : public PlaybackFocus {
 public:
     bool isTypingInTextField() const override { return false; }
@@ -38,38 +31,70 @@ public:
     void endTextEditing() override {}
 };
 
-std::filesystem::path canonicalOrAsGiven(const std::filesystem::path& p) {
-    std::error_code ec;
-    auto c = std::filesystem::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : c;
-}
+class PlainDesktop final : public PlaybackDesktop {
+public:
+    void closeAudioPatchWindow() override {}
+    bool playSystemAlert() override { return false; }
+};
 
 } // namespace
 
 PlaybackServices PlaybackServices::plain(PlaybackServices given) {
     if (!given.midi) given.midi = std::make_shared<PlainMidi>();
-    if (!given.video) given.video = std::make_shared<PlainVideo>();
+    if (!given.video) given.video = std::make_shared<PlainPlaybackVideo>();
     if (!given.library) given.library = std::make_shared<PlainPlaybackLibrary>();
     if (!given.focus) given.focus = std::make_shared<PlainFocus>();
+    if (!given.desktop) given.desktop = std::make_shared<PlainDesktop>();
     return given;
 }
 
-void PlainPlaybackLibrary::addRoot(const std::filesystem::path& folder, bool) {
-    if (std::find(roots.begin(), roots.end(), folder) == roots.end()) roots.push_back(folder);
+bool PlaybackLibrary::holds(const std::filesystem::path& file) const {
+    editing::LibraryIndex index;
+    index.roots = roots();
+    for (const auto& t : tracks())
+        index.trackPaths.insert(t.path);
+    return index.holds(file);
 }
 
-bool PlainPlaybackLibrary::holds(const std::filesystem::path& file) const {
-    const auto f = canonicalOrAsGiven(file);
-    for (const auto& root : roots) {
-        const auto r = canonicalOrAsGiven(root);
-        // Whole components: "Showtime/x.wav" does not lie inside "Show".
-        auto fi = f.begin();
-        bool inside = true;
-        for (auto ri = r.begin(); ri != r.end() && inside; ++ri, ++fi)
-            inside = fi != f.end() && (*ri == *fi || ri->empty());
-        if (inside) return true;
-    }
-    return false;
+void PlainPlaybackLibrary::addRoot(const std::filesystem::path& folder, bool) {
+    if (std::find(rootList.begin(), rootList.end(), folder) == rootList.end()) rootList.push_back(folder);
+}
+
+void PlainPlaybackLibrary::scanAll(const std::string& reason, std::function<void()> done) {
+    scanReasons.push_back(reason);
+    if (done) done();
+}
+
+int PlainPlaybackLibrary::relink(ShowSet& show) {
+    int changed = 0;
+    for (auto& group : show.groups)
+        for (auto& page : group.pages)
+            for (auto& pad : page.buttons) {
+                if (!hasFile(pad) || isRegularFile(*pad.filePath)) continue;
+                const std::string name = asciiLower(std::filesystem::path(*pad.filePath).filename().string());
+                const auto it = std::find_if(trackList.begin(), trackList.end(),
+                                             [&](const LibraryTrack& t) { return asciiLower(t.fileName) == name; });
+                if (it == trackList.end()) continue;
+                pad.filePath = it->path;
+                ++changed;
+            }
+    return changed;
+}
+
+void PlainPlaybackVideo::ensureNamedSurface(const std::string& name, bool preferSecondary) {
+    const std::string wanted = asciiLower(name);
+    if (std::any_of(surfaceList.begin(), surfaceList.end(),
+                    [&](const VideoSurface& s) { return asciiLower(s.name) == wanted; }))
+        return;
+    VideoSurface s;
+    s.name = name;
+    s.preferredScreenIndex = preferSecondary && screenCount >= 2 ? 1 : std::max(screenCount - 1, 0);
+    surfaceList.push_back(s);
+}
+
+void PlainPlaybackVideo::setSurfaceName(const Uuid& id, const std::string& name) {
+    for (auto& s : surfaceList)
+        if (s.id == id) s.name = name;
 }
 
 bool isDsmSurfaceName(const std::optional<std::string>& name) {

@@ -1,9 +1,10 @@
 #pragma once
-// The services of later parts of the program that firing, the mode pills and the cue stacks call: MIDI
-// output and learn, the video engine and its stage windows, the media library (for files dropped onto a
-// stack) and the focus state of the window's text fields. Each is an interface the service implements
-// when it lands; until then the store runs on the plain stand-ins, which do nothing visible. Tests
-// install recording fakes to see that the store calls them.
+// The services of later parts of the program that firing, the mode pills, the cue stacks and the show
+// editing call: MIDI output and learn, the video engine with its surfaces and stage windows, the media
+// library, the focus state of the window's text fields, and the desktop around the show (the audio patch
+// window, the computer's alert sound). Each is an interface the service implements when it lands; until
+// then the store runs on the plain stand-ins, which do nothing visible. Tests install recording fakes to
+// see that the store calls them.
 //
 // Threads: main thread only, like the store.
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "model/MidiBinding.h"
+#include "model/ShowSet.h"
 #include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
 
@@ -35,6 +37,13 @@ public:
     virtual bool learnWaiting() const = 0;
     /// Binds the next incoming note or controller to `target`.
     virtual void armLearn(const MidiLearnTarget& target) = 0;
+};
+
+/// A named video output.
+struct VideoSurface {
+    Uuid id = Uuid::random();
+    std::string name;
+    int preferredScreenIndex = 0;
 };
 
 /// One video cue as the video engine plays it.
@@ -62,18 +71,41 @@ public:
     virtual bool videoDeskVisible() const = 0;
     virtual void openVideoDesk() = 0;
     virtual void closeVideoDesk() = 0;
+    /// The named video outputs.
+    virtual std::vector<VideoSurface> surfaces() const { return {}; }
+    /// Adds a surface of that name unless one exists (letter case ignored): on screen 1 when
+    /// `preferSecondary` and there are two screens or more, else on the last screen.
+    virtual void ensureNamedSurface(const std::string& /*name*/, bool /*preferSecondary*/) {}
+    virtual void setSurfaceName(const Uuid& /*id*/, const std::string& /*name*/) {}
+    /// Redraws the open stage windows (downstage monitor, scoreboard, game clock pop-out).
+    virtual void refreshSurfaces() {}
 };
 
-/// The media library, as a drop of files onto a cue stack uses it.
+/// One track the media library has indexed.
+struct LibraryTrack {
+    std::string path;     // absolute
+    std::string fileName; // with extension
+    std::string title;    // the file name without extension
+    std::string folder;   // the folder holding the file; empty directly inside a root
+    double duration = 0;  // seconds; 0 when unknown
+};
+
+/// The media library: its watched folders and indexed tracks.
 class PlaybackLibrary {
 public:
     virtual ~PlaybackLibrary() = default;
     /// Adds a watched folder (no duplicate of the same path) and starts its scan.
     virtual void addRoot(const std::filesystem::path& folder, bool watch) = 0;
-    /// Rescans every root in the background; returns at once.
-    virtual void scanAll(const std::string& reason) = 0;
+    /// Rescans every root in the background (unless a scan runs already); returns at once. `done`, when
+    /// given, runs on the main thread once the new tracks are published.
+    virtual void scanAll(const std::string& reason, std::function<void()> done = {}) = 0;
+    virtual std::vector<std::filesystem::path> roots() const = 0;
+    virtual std::vector<LibraryTrack> tracks() const = 0;
+    /// Points every pad whose file is missing at the track with the same file name (letter case ignored);
+    /// the number of pads changed.
+    virtual int relink(ShowSet& show) = 0;
     /// The file is used where it is (a known track, or inside a root) rather than copied.
-    virtual bool holds(const std::filesystem::path& file) const = 0;
+    bool holds(const std::filesystem::path& file) const;
 };
 
 /// Keyboard focus in the window, as the shell's key monitor sees it.
@@ -88,26 +120,61 @@ public:
     virtual void endTextEditing() = 0;
 };
 
+/// The desktop around the show.
+class PlaybackDesktop {
+public:
+    virtual ~PlaybackDesktop() = default;
+    /// Orders the audio patch window out and releases it.
+    virtual void closeAudioPatchWindow() = 0;
+    /// Sounds the computer's alert sound; false when there is none to sound (the store then sounds the
+    /// horn through the engine).
+    virtual bool playSystemAlert() = 0;
+};
+
 struct PlaybackServices {
     std::shared_ptr<PlaybackMidi> midi;
     std::shared_ptr<PlaybackVideo> video;
     std::shared_ptr<PlaybackLibrary> library;
     std::shared_ptr<PlaybackFocus> focus;
+    std::shared_ptr<PlaybackDesktop> desktop;
 
-    /// The stand-ins: MIDI off and never learning, no video windows, a library that keeps its roots in
-    /// memory and scans nothing, no text field focused. Missing members of `given` are filled with them.
+    /// The stand-ins: MIDI off and never learning, no video windows and surfaces kept in memory on one
+    /// screen, a library that keeps its roots in memory and scans nothing, no text field focused, no
+    /// patch window and no alert sound. Missing members of `given` are filled with them.
     static PlaybackServices plain(PlaybackServices given = {});
 };
 
-/// The media library stand-in: roots are kept in memory, nothing is scanned.
+/// The media library stand-in: roots are kept in memory, nothing is scanned; tests give it tracks.
 class PlainPlaybackLibrary final : public PlaybackLibrary {
 public:
-    std::vector<std::filesystem::path> roots;
+    std::vector<std::filesystem::path> rootList;
+    std::vector<LibraryTrack> trackList;
     std::vector<std::string> scanReasons;
 
     void addRoot(const std::filesystem::path& folder, bool watch) override;
-    void scanAll(const std::string& reason) override { scanReasons.push_back(reason); }
-    bool holds(const std::filesystem::path& file) const override;
+    void scanAll(const std::string& reason, std::function<void()> done = {}) override;
+    std::vector<std::filesystem::path> roots() const override { return rootList; }
+    std::vector<LibraryTrack> tracks() const override { return trackList; }
+    int relink(ShowSet& show) override;
+};
+
+/// The video stand-in: plays nothing; its surfaces are kept in memory.
+class PlainPlaybackVideo final : public PlaybackVideo {
+public:
+    std::vector<VideoSurface> surfaceList;
+    int screenCount = 1;
+    int refreshes = 0;
+
+    void play(const VideoCueRequest&) override {}
+    void stopAll() override {}
+    bool dsmWindowVisible() const override { return false; }
+    bool videoDeskVisible() const override { return false; }
+    void openVideoDesk() override {}
+    void closeVideoDesk() override {}
+    std::vector<VideoSurface> surfaces() const override { return surfaceList; }
+    void ensureNamedSurface(const std::string& name, bool preferSecondary) override;
+    void setSurfaceName(const Uuid& id, const std::string& name) override;
+    void refreshSurfaces() override { ++refreshes; }
 };
 
 /// True when a video surface of this name is the downstage monitor: trimmed and lower-cased it is "dsm"

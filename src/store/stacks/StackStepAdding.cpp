@@ -3,10 +3,11 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "store/AppStore.h"
+#include "store/editing/AudioFolderScan.h"
+#include "store/media/MediaFiles.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/stacks/StackLookup.h"
 
@@ -15,64 +16,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isAudioFile(const fs::path& file) {
-    static const std::set<std::string> extensions{"wav", "mp3",  "aiff", "aif", "m4a",
-                                                  "caf", "flac", "ogg",  "aac", "wma"};
-    std::string ext = file.extension().string();
-    if (ext.empty()) return false;
-    ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return extensions.count(ext) != 0;
-}
-
-/// The file browser's order: letter case ignored, runs of digits compared by value ("Track 2" before
-/// "Track 10"); ties fall back to the plain text so the order is total.
-bool naturalLess(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-        if (std::isdigit(ca) && std::isdigit(cb)) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && a[ei] == '0')
-                ++ei;
-            while (ej < b.size() && b[ej] == '0')
-                ++ej;
-            std::size_t ni = ei, nj = ej;
-            while (ni < a.size() && std::isdigit(static_cast<unsigned char>(a[ni])))
-                ++ni;
-            while (nj < b.size() && std::isdigit(static_cast<unsigned char>(b[nj])))
-                ++nj;
-            if (ni - ei != nj - ej) return ni - ei < nj - ej;
-            if (const int c = a.compare(ei, ni - ei, b, ej, nj - ej); c != 0) return c < 0;
-            i = ni;
-            j = nj;
-            continue;
-        }
-        const int la = std::tolower(ca), lb = std::tolower(cb);
-        if (la != lb) return la < lb;
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
-    return a < b;
-}
-
-/// Every audio file below `folder`, hidden files and folders skipped.
-std::vector<fs::path> audioFilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const auto name = it->path().filename().string();
-        if (!name.empty() && name[0] == '.') {
-            if (it->is_directory(ec)) it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file(ec) && isAudioFile(it->path())) files.push_back(it->path());
-    }
-    return files;
-}
 
 bool isEmptyPad(const SoundButton& b) { return b.kind != ButtonKind::placeholder && !hasFile(b); }
 
@@ -144,19 +87,19 @@ void AppStore::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     for (const auto& url : urls) {
         std::error_code ec;
         if (fs::is_directory(url, ec)) {
-            const auto found = audioFilesIn(url);
+            const auto found = collectAudioFiles(url);
             files.insert(files.end(), found.begin(), found.end());
             playbackServices_.library->addRoot(url, true);
             const std::string folder = url.string();
             if (std::find(show_->libraryFolders.begin(), show_->libraryFolders.end(), folder) ==
                 show_->libraryFolders.end())
                 editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
-        } else if (isAudioFile(url)) {
+        } else if (isAudioFileName(url)) {
             files.push_back(url);
         }
     }
     std::stable_sort(files.begin(), files.end(),
-                     [](const fs::path& a, const fs::path& b) { return naturalLess(a.string(), b.string()); });
+                     [](const fs::path& a, const fs::path& b) { return editing::naturalLess(a.string(), b.string()); });
     if (files.empty()) {
         setStatusMessage("No audio in drop");
         return;

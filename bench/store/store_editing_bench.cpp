@@ -1,0 +1,92 @@
+// Show-editing benchmarks on the store rig (dummy device, manual clock, temporary folders):
+//  1. a folder of 2,000 short WAV files imported onto a page of the largest grid: the longest time the
+//     main thread is busy at once (the import's own call and each hand-back from the worker) while the
+//     walk, the library rule and the duration probes run off it;
+//  2. one pad edit of the large show of the model benchmark, to its undo step and scheduled draft.
+// Prints "figure NAME VALUE UNIT target TARGET".
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "support/LargeShow.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void folderImportStall() {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(0.2);
+    store.setShow(ShowSet::empty("Bench"));
+    store.setBoardGrid(12, 14, false); // 168 pads
+    const auto folder = rig.folder / "Import";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::vector<float>> clip{std::vector<float>(4800, 0.25f)}; // 0.1 s
+    for (int i = 0; i < 2000; ++i)
+        test::writeWav(folder / ("clip " + std::to_string(i) + ".wav"), clip, 48000, 16);
+    rig.prompter->alertAnswers.push_back("Fill Pads");
+
+    double worst = 0;
+    auto busy = [&](auto&& work) {
+        const auto t0 = Clock::now();
+        work();
+        worst = std::max(worst, ms(Clock::now() - t0));
+    };
+    const auto start = Clock::now();
+    busy([&] { store.importFolderToPage(folder); });
+    int turns = 0;
+    // Non-blocking turns of the event loop: each turn's length is main-thread work, never waiting.
+    while (store.importProgress().active || !store.currentPage().buttons.back().filePath) {
+        busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        ++turns;
+        QThread::usleep(200);
+        if (ms(Clock::now() - start) > 60000) break;
+    }
+    const double total = ms(Clock::now() - start);
+    const auto pads = store.currentPage().buttons; // a copy: the page is returned by value
+    std::printf("folder import: 2000 files, %zu placed in %.0f ms over %d loop turns; %s\n",
+                std::size_t(std::count_if(pads.begin(), pads.end(),
+                                          [](const SoundButton& b) { return b.filePath.has_value(); })),
+                total, turns, store.statusMessage().c_str());
+    std::printf("figure store_folder_import_2000_main_stall_ms %.2f ms target <=16\n", worst);
+}
+
+void editToDraft() {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.advance(0.2);
+    store.setShow(bench::largeShow());
+    store.resetHistory();
+    std::vector<double> times;
+    const auto& pads = store.show().groups[3].pages[2].buttons;
+    for (std::size_t i = 0; i < 40; ++i) {
+        SoundButton pad = pads[i % pads.size()];
+        pad.title = "Edited " + std::to_string(i);
+        const auto t0 = Clock::now();
+        store.updateButton(pad, true); // undo step, show written, draft scheduled
+        times.push_back(ms(Clock::now() - t0));
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("pad edit on the large show: median %.2f ms, worst %.2f ms, %d undo steps\n", median, times.back(),
+                store.undoDepth());
+    std::printf("figure store_edit_to_draft_ms %.2f ms target <=5\n", median);
+}
+
+} // namespace
+
+int main() {
+    test::ensureCoreApp();
+    folderImportStall();
+    editToDraft();
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Fresh pages, re-minted copies, the selection after a delete.
+#include "store/editing/BoardEdits.h"
+
+#include <algorithm>
+
+namespace qv::editing {
+
+SoundPage freshPage(std::string name, std::int64_t columns, std::int64_t rows) {
+    SoundPage page;
+    page.name = std::move(name);
+    page.columns = columns;
+    page.rows = rows;
+    page.ensureCapacity();
+    return page;
+}
+
+SoundPage remintedPage(const SoundPage& page) {
+    SoundPage copy = page;
+    copy.id = Uuid::random();
+    for (auto& pad : copy.buttons)
+        pad.id = Uuid::random();
+    return copy;
+}
+
+SoundGroup remintedBoard(const SoundGroup& board) {
+    SoundGroup copy = board;
+    copy.id = Uuid::random();
+    for (auto& page : copy.pages)
+        page = remintedPage(page);
+    if (copy.pages.empty()) {
+        copy.pages.push_back(freshPage("Main", kDefaultPageColumns, kDefaultPageRows));
+        copy.selectedPageIndex = 0;
+    } else {
+        copy.selectedPageIndex =
+            std::clamp<std::int64_t>(copy.selectedPageIndex, 0, std::int64_t(copy.pages.size()) - 1);
+    }
+    return copy;
+}
+
+std::int64_t selectionAfterDelete(std::int64_t selected, std::int64_t deleted, std::int64_t newCount) {
+    std::int64_t s = selected;
+    if (s < newCount) {
+        if (deleted < s) --s;
+    } else {
+        s = std::max<std::int64_t>(newCount - 1, 0);
+    }
+    return std::clamp<std::int64_t>(s, 0, std::max<std::int64_t>(newCount - 1, 0));
+}
+
+} // namespace qv::editing

@@ -1,0 +1,248 @@
+// Many files at once onto the current page: the spill, folder import, folder and file drops, and the
+// automatic cue number of appended steps. Folder walks, library copies and duration probes run on the
+// import worker; the page changes in one write (one undo step) once they are back.
+#include <algorithm>
+
+#include "model/UIPrefs.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+#include "store/editing/EditingSupport.h"
+#include "store/media/MediaFiles.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const SoundPage* findPage(const ShowSet& show, const Uuid& pageId, std::size_t* board = nullptr,
+                          std::size_t* index = nullptr) {
+    for (std::size_t g = 0; g < show.groups.size(); ++g)
+        for (std::size_t p = 0; p < show.groups[g].pages.size(); ++p)
+            if (show.groups[g].pages[p].id == pageId) {
+                if (board) *board = g;
+                if (index) *index = p;
+                return &show.groups[g].pages[p];
+            }
+    return nullptr;
+}
+
+std::string folderLabel(const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    const fs::path name = normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    return name.string();
+}
+
+bool isDirectory(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+} // namespace
+
+// ---- worker and progress -------------------------------------------------------------------------------
+
+editing::ImportWorker& AppStore::importWorker() {
+    if (!importWorker_) importWorker_ = std::make_unique<editing::ImportWorker>(this);
+    return *importWorker_;
+}
+
+void AppStore::setImportProgress(ImportProgress progress) {
+    assign(importProgress_, std::move(progress), &AppStore::importProgressChanged);
+}
+
+void AppStore::cancelImport() {
+    if (importWorker_) importWorker_->cancel();
+}
+
+void AppStore::waitForImportWork() {
+    if (importWorker_) importWorker_->waitUntilIdle();
+}
+
+// ---- the spill -----------------------------------------------------------------------------------------
+
+void AppStore::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPadId, const std::string& sourceLabel) {
+    if (files.empty()) return;
+    const SoundPage page = currentPage();
+    const auto plan = editing::planSpill(page, startPadId, files.size());
+    if (!plan) return;
+    if (importProgress_.active) {
+        setStatusMessage("An import is still running — wait for it or cancel it");
+        return;
+    }
+    if (const auto q = editing::spillQuestion(*plan, sourceLabel)) {
+        const StoreAlert ask{q->title, q->message, q->buttons,
+                             q->warning ? StoreAlert::Style::warning : StoreAlert::Style::informational};
+        if (prompter().alert(ask) != 0) {
+            setStatusMessage("Spill cancelled");
+            return;
+        }
+    }
+    PendingSpill spill{page.id, startPadId, plan->targets, {}, files.size(), sourceLabel};
+    std::vector<fs::path> planned;
+    for (const auto& t : plan->targets) {
+        planned.push_back(files[t.fileIndex]);
+        if (hasFile(page.buttons[t.padIndex])) spill.askedAbout.push_back(t.padId);
+    }
+    if (planned.empty()) {
+        setSelectedButtonId(startPadId);
+        setStatusMessage(editing::spillStatus(0, files.size(), sourceLabel));
+        return;
+    }
+    setImportProgress({true, sourceLabel, 0, int(planned.size())});
+    importWorker().probe(
+        std::move(planned), libraryIndex(), libraryCopyFolder(),
+        [this, sourceLabel](int done, int total) {
+            if (importProgress_.active) setImportProgress({true, sourceLabel, done, total});
+        },
+        [this, spill = std::move(spill)](std::vector<editing::ProbedFile> probed) {
+            setImportProgress({});
+            finishSpill(spill, std::move(probed));
+        });
+}
+
+void AppStore::finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed) {
+    if (probed.size() < spill.targets.size()) {
+        setStatusMessage("Import cancelled — the board is unchanged");
+        return;
+    }
+    std::size_t board = 0, index = 0;
+    const SoundPage* stored = findPage(*show_, spill.pageId, &board, &index);
+    if (!stored) {
+        setStatusMessage("Spill cancelled — the page is gone");
+        return;
+    }
+    SoundPage page = *stored;
+    std::size_t placed = 0, failed = 0;
+    std::vector<std::string> prefetch;
+    for (std::size_t i = 0; i < spill.targets.size(); ++i) {
+        const auto& target = spill.targets[i];
+        const auto& file = probed[i];
+        auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
+                                [&](const SoundButton& b) { return b.id == target.padId; });
+        if (pad == page.buttons.end() || pad->kind == ButtonKind::placeholder) continue;
+        // A pad that took a file while the probes ran was not in the question: it keeps its file.
+        if (hasFile(*pad) &&
+            std::find(spill.askedAbout.begin(), spill.askedAbout.end(), pad->id) == spill.askedAbout.end())
+            continue;
+        if (file.path.empty()) {
+            ++failed;
+            continue;
+        }
+        editing::loadFileOntoPad(*pad, file.path, editing::stemOf(file.source),
+                                 file.source.parent_path().filename().string(), file.duration);
+        prefetch.push_back(file.path);
+        ++placed;
+    }
+    std::string status = editing::spillStatus(placed, spill.offered, spill.label);
+    if (failed) status += " · " + std::to_string(failed) + " couldn’t be copied into the library";
+    if (placed > 0) {
+        registerUndo("Import files");
+        editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
+        markShowChanged();
+    }
+    setSelectedButtonId(spill.startPadId);
+    if (!prefetch.empty()) engine_->prefetch(prefetch);
+    refreshBroadcastWaveform();
+    setStatusMessage(status);
+}
+
+// ---- folders and drops ---------------------------------------------------------------------------------
+
+void AppStore::scanFolderThen(const fs::path& folder, bool markForFolderList,
+                              std::function<void(std::vector<fs::path>)> then) {
+    const std::string label = folderLabel(folder);
+    if (importProgress_.active) {
+        setStatusMessage("An import is still running — wait for it or cancel it");
+        return;
+    }
+    setImportProgress({true, label, 0, 0});
+    importWorker().scan(
+        folder, [this, folder, label, markForFolderList, then = std::move(then)](editing::FolderScanResult result) {
+            setImportProgress({});
+            if (result.cancelled) {
+                setStatusMessage("Import cancelled — the board is unchanged");
+                return;
+            }
+            if (result.error) {
+                // Nothing is registered for a folder that cannot be read.
+                setStatusMessage("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
+                return;
+            }
+            playbackServices_.library->addRoot(folder, true);
+            const std::string path = folder.string();
+            const auto& known = show_->libraryFolders;
+            if (std::find(known.begin(), known.end(), path) == known.end()) {
+                editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+                if (markForFolderList) markShowChanged();
+            }
+            then(std::move(result.files));
+        });
+}
+
+void AppStore::importFolderToPage(const fs::path& folder) {
+    const std::string label = folderLabel(folder);
+    scanFolderThen(folder, false, [this, label](std::vector<fs::path> files) {
+        if (files.empty()) {
+            setStatusMessage("No audio files in folder");
+            playbackServices_.library->scanAll("import folder empty", {});
+            return;
+        }
+        const SoundPage page = currentPage();
+        if (page.buttons.empty()) return;
+        auto start = std::find_if(page.buttons.begin(), page.buttons.end(), [](const SoundButton& b) {
+            return !b.filePath && b.kind != ButtonKind::placeholder;
+        });
+        if (start == page.buttons.end()) start = page.buttons.begin();
+        spillAudioFiles(std::move(files), start->id, label);
+        playbackServices_.library->scanAll("import folder", {});
+    });
+}
+
+void AppStore::spillFolder(const fs::path& folder, const Uuid& startPadId) {
+    const std::string label = folderLabel(folder);
+    scanFolderThen(folder, true, [this, label, startPadId](std::vector<fs::path> files) {
+        if (files.empty()) {
+            setStatusMessage("No audio in “" + label + "”");
+            return;
+        }
+        if (folderDropSpill_) {
+            spillAudioFiles(std::move(files), startPadId, label);
+            playbackServices_.library->scanAll("folder spill", {});
+        } else {
+            assignFile(startPadId, files.front(), false);
+            playbackServices_.library->scanAll("folder drop single", {});
+        }
+    });
+}
+
+void AppStore::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid& ontoPadId) {
+    if (urls.empty()) return;
+    if (urls.size() == 1) {
+        if (isDirectory(urls.front()))
+            spillFolder(urls.front(), ontoPadId);
+        else
+            assignFile(ontoPadId, urls.front(), false);
+        return;
+    }
+    std::vector<fs::path> audio;
+    std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
+    if (!audio.empty()) {
+        if (folderDropSpill_ && audio.size() > 1) {
+            const std::string label = std::to_string(audio.size()) + " files";
+            spillAudioFiles(std::move(audio), ontoPadId, label);
+        } else {
+            assignFile(ontoPadId, audio.front(), false);
+        }
+        return;
+    }
+    const auto folder = std::find_if(urls.begin(), urls.end(), isDirectory);
+    if (folder != urls.end()) spillFolder(*folder, ontoPadId);
+}
+
+std::vector<fs::path> AppStore::collectAudioFiles(const fs::path& folder) {
+    return editing::collectAudioFiles(folder).files;
+}
+
+} // namespace qv

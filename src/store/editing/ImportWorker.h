@@ -1,0 +1,64 @@
+#pragma once
+// The folder import's background half: folder walks, library copies and duration probes run on a serial
+// worker of their own, one import at a time; progress (files done of total) and results come back to the
+// main thread as queued calls on the context object, so a view can show a count while the main thread
+// stays free. Results for a context that is gone are dropped.
+//
+// Threads: construct, call and destroy on the main thread; the work runs on the worker's thread.
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/editing/AudioFolderScan.h"
+#include "store/editing/LibraryPaths.h"
+
+namespace qv::engine {
+class SerialQueue;
+}
+
+namespace qv::editing {
+
+/// One file made ready for a pad: where the pad points (in place or a library copy) and its length.
+struct ProbedFile {
+    std::filesystem::path source;
+    std::string path;    // empty when the library copy failed
+    double duration = 0; // seconds; 0 when unknown
+    std::optional<std::string> error;
+};
+
+class ImportWorker {
+public:
+    using Progress = std::function<void(int done, int total)>;
+
+    explicit ImportWorker(QObject* context);
+    ~ImportWorker();
+    ImportWorker(const ImportWorker&) = delete;
+    ImportWorker& operator=(const ImportWorker&) = delete;
+
+    /// Walks `folder`; `done` runs on the main thread.
+    void scan(std::filesystem::path folder, std::function<void(FolderScanResult)> done);
+    /// For each file in order: the library path rule (copying into `libraryFolder` what `index` does not
+    /// hold) and the duration. `progress` runs on the main thread now and then, `done` once at the end.
+    void probe(std::vector<std::filesystem::path> files, LibraryIndex index, std::filesystem::path libraryFolder,
+               Progress progress, std::function<void(std::vector<ProbedFile>)> done);
+    /// Ends the work in flight early; its `done` still runs, with what was finished (a scan: cancelled).
+    void cancel();
+    /// Blocks until the worker is idle (tests and shutdown).
+    void waitUntilIdle();
+
+private:
+    template <class F> void post(F&& f);
+
+    QPointer<QObject> context_;
+    std::unique_ptr<engine::SerialQueue> queue_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+};
+
+} // namespace qv::editing

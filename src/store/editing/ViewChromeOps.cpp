@@ -1,0 +1,197 @@
+// The interface chrome the operator shapes between shows: rails, stage focus, pad display, pad keys,
+// step-list columns and mode pills, each written to the settings at once. Nothing here is a show edit.
+#include "model/UIPrefs.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kHeroHeightKey = "qv.ui.board.heroH";
+constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
+
+SettingsStore& prefs() { return SettingsStore::standard(); }
+
+} // namespace
+
+void AppStore::setViewChromeSaved(ViewChrome chrome) {
+    // Every assignment is saved, also one that changes nothing (a pill moved past the end).
+    if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
+    std::string error;
+    if (!UIPrefs::setViewChrome(viewChrome_, &error)) setStatusMessage("View settings not saved · " + error);
+}
+
+void AppStore::switchPadKeyCommands(bool on) {
+    if (on == padKeyCommandsEnabled_) {
+        auto flags = flags_;
+        if (on)
+            flags.insert("Keys");
+        else
+            flags.erase("Keys");
+        setFlags(std::move(flags));
+        return;
+    }
+    setPadKeyCommandsEnabled(on);
+    if (on) {
+        blurBoardSearch();
+        setStatusMessage("Pad keys ON · single key fires pad · search is safe while focused");
+    } else {
+        setStatusMessage("Pad keys OFF · badges hidden · keys won’t fire pads");
+    }
+}
+
+void AppStore::persistStackListColumns() {
+    const auto& c = stackListColumns_;
+    auto& s = prefs();
+    s.setBool(UIPrefs::Key::stackColNumber, c.number);
+    s.setBool(UIPrefs::Key::stackColPre, c.pre);
+    s.setBool(UIPrefs::Key::stackColDur, c.dur);
+    s.setBool(UIPrefs::Key::stackColPost, c.post);
+    s.setBool(UIPrefs::Key::stackColCont, c.cont);
+    s.setBool(UIPrefs::Key::stackColKey, c.key);
+    s.setBool(UIPrefs::Key::stackColFlags, c.flags);
+    s.setBool(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
+}
+
+void AppStore::persistBoardChrome() {
+    auto& s = prefs();
+    s.setBool(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
+    s.setBool(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
+    s.setBool(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
+    s.setDouble(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
+    s.setDouble(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
+    s.setDouble(kHeroHeightKey, boardHeroHeight_);
+}
+
+void AppStore::persistStacksChrome() {
+    auto& s = prefs();
+    s.setBool(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
+    s.setBool(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
+    s.setBool(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
+    s.setDouble(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
+    s.setDouble(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
+    s.setDouble(kStripHeightKey, stackStripHeight_);
+}
+
+void AppStore::resetViewChromeDefaults() {
+    setViewChromeSaved(ViewChrome::defaults());
+    for (bool stacks : {false, true}) {
+        WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
+        c.stageFocus = false;
+        c.leftOpen = true;
+        c.rightOpen = true;
+        stacks ? setStacksChrome(c) : setBoardChrome(c);
+    }
+    persistBoardChrome();
+    persistStacksChrome();
+    auto options = showOptions_;
+    options.gameClockShowInHero = true;
+    options.shotClockShowInHero = true;
+    setShowOptions(std::move(options));
+    persistShowOptions(false);
+    setModeStripCustomizing(false);
+    setActiveViewLayoutID(std::nullopt);
+    setActiveFactoryKey(std::nullopt);
+    persistActiveLayout();
+    setStatusMessage("View defaults restored");
+}
+
+// ---- rails and stage focus -------------------------------------------------------------------------------
+
+namespace {
+
+bool WorkspaceChromeState::*openFlag(bool left) {
+    return left ? &WorkspaceChromeState::leftOpen : &WorkspaceChromeState::rightOpen;
+}
+
+bool ViewChrome::*shownFlag(bool stacks, bool left) {
+    if (stacks) return left ? &ViewChrome::showStacksLeftRail : &ViewChrome::showStacksRightRail;
+    return left ? &ViewChrome::showBoardLeftRail : &ViewChrome::showBoardRightRail;
+}
+
+} // namespace
+
+void AppStore::setRailOpen(bool stacks, bool left, bool open) {
+    WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
+    c.stageFocus = false;
+    c.*openFlag(left) = open;
+    if (stacks) {
+        setStacksChrome(c);
+        persistStacksChrome();
+    } else {
+        setBoardChrome(c);
+        persistBoardChrome();
+    }
+    ViewChrome chrome = viewChrome_;
+    chrome.*shownFlag(stacks, left) = open;
+    setViewChromeSaved(std::move(chrome));
+}
+
+void AppStore::setBoardLeftRailOpen(bool open) { setRailOpen(false, true, open); }
+void AppStore::setBoardRightRailOpen(bool open) { setRailOpen(false, false, open); }
+void AppStore::setStacksLeftRailOpen(bool open) { setRailOpen(true, true, open); }
+void AppStore::setStacksRightRailOpen(bool open) { setRailOpen(true, false, open); }
+
+void AppStore::toggleActiveRail(bool left) {
+    const bool stacks = workspaceMode_ == WorkspaceMode::stacks;
+    const WorkspaceChromeState& c = stacks ? stacksChrome_ : boardChrome_;
+    // A hidden rail opens; an open rail hidden by stage focus opens too (ending it); a showing rail closes.
+    const bool hidden = !(viewChrome_.*shownFlag(stacks, left)) || !(c.*openFlag(left));
+    setRailOpen(stacks, left, hidden ? true : c.stageFocus);
+}
+
+void AppStore::toggleActiveLeftRail() { toggleActiveRail(true); }
+void AppStore::toggleActiveRightRail() { toggleActiveRail(false); }
+
+void AppStore::toggleActiveStageFocus() {
+    const bool stacks = workspaceMode_ == WorkspaceMode::stacks;
+    WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
+    c.stageFocus = !c.stageFocus;
+    c.leftOpen = !c.stageFocus;
+    c.rightOpen = !c.stageFocus;
+    if (stacks) {
+        setStacksChrome(c);
+        persistStacksChrome();
+    } else {
+        setBoardChrome(c);
+        persistBoardChrome();
+    }
+    ViewChrome chrome = viewChrome_;
+    chrome.*shownFlag(stacks, true) = !c.stageFocus;
+    chrome.*shownFlag(stacks, false) = !c.stageFocus;
+    setViewChromeSaved(std::move(chrome));
+}
+
+// ---- mode pills ------------------------------------------------------------------------------------------
+
+void AppStore::setModePillVisible(ModePillID pill, bool visible) {
+    ViewChrome chrome = viewChrome_;
+    editing::setModePillVisible(chrome, pill, visible);
+    setViewChromeSaved(std::move(chrome));
+    const std::string t(title(pill));
+    setStatusMessage(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
+}
+
+void AppStore::moveModePill(ModePillID pill, int direction) {
+    ViewChrome chrome = viewChrome_;
+    const auto shown = editing::visibleModePills(chrome);
+    const auto it = std::find(shown.begin(), shown.end(), pill);
+    if (it != shown.end()) {
+        const auto from = std::int64_t(it - shown.begin());
+        const auto to = from + direction;
+        if (to >= 0 && to < std::int64_t(shown.size()))
+            editing::moveModePill(chrome, std::size_t(from), std::size_t(to));
+    }
+    setViewChromeSaved(std::move(chrome));
+}
+
+void AppStore::endLayoutDrag() {
+    setLayoutDragging(false);
+    if (workspaceMode_ == WorkspaceMode::stacks)
+        persistStacksChrome();
+    else
+        persistBoardChrome();
+}
+
+} // namespace qv

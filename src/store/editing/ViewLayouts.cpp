@@ -1,0 +1,297 @@
+// Saved view layouts: the five built-in operator layouts (by rule, or by the override the operator
+// stored) and the operator's own named layouts. Interface state only: nothing here is a show edit.
+#include "model/TextTrim.h"
+#include "model/UIPrefs.h"
+#include "platform/settings/SettingsStore.h"
+#include "store/AppStore.h"
+#include "store/media/MediaFiles.h"
+
+namespace qv {
+
+using editing::layoutForKey;
+using editing::layoutKey;
+using editing::layoutTitle;
+using editing::OperatorLayout;
+
+namespace {
+
+constexpr std::string_view kActiveLayoutKey = "qv.ui.activeViewLayout";
+constexpr std::string_view kActiveFactoryKey = "qv.ui.activeFactoryLayout";
+constexpr std::string_view kHeroHeightKey = "qv.ui.board.heroH";
+constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
+
+} // namespace
+
+void AppStore::saveViewLayouts() {
+    std::string error;
+    if (!UIPrefs::setViewLayouts(viewLayouts_, &error)) setStatusMessage("Layouts not saved · " + error);
+}
+
+void AppStore::persistActiveLayout() {
+    auto& s = SettingsStore::standard();
+    if (activeViewLayoutID_)
+        s.setString(kActiveLayoutKey, activeViewLayoutID_->string());
+    else
+        s.remove(kActiveLayoutKey);
+    if (activeFactoryKey_)
+        s.setString(kActiveFactoryKey, *activeFactoryKey_);
+    else
+        s.remove(kActiveFactoryKey);
+}
+
+std::vector<SavedViewLayout> AppStore::customViewLayouts() const {
+    std::vector<SavedViewLayout> out;
+    std::copy_if(viewLayouts_.begin(), viewLayouts_.end(), std::back_inserter(out),
+                 [](const SavedViewLayout& l) { return !l.factoryKey; });
+    return out;
+}
+
+bool AppStore::layoutIsCustomized(OperatorLayout layout) const {
+    return std::any_of(viewLayouts_.begin(), viewLayouts_.end(),
+                       [&](const SavedViewLayout& l) { return l.factoryKey == layoutKey(layout); });
+}
+
+ViewLayoutSnapshot AppStore::captureLayoutSnapshot() const {
+    ViewLayoutSnapshot s;
+    s.chrome = viewChrome_;
+    s.workspace = workspaceMode_;
+    s.board = boardChrome_;
+    s.stacks = stacksChrome_;
+    s.boardHeroHeight = boardHeroHeight_;
+    s.stackStripHeight = stackStripHeight_;
+    s.showSubtitle = boardShowSubtitle_;
+    s.showDuration = boardShowDuration_;
+    s.showHotkey = boardShowHotkey_;
+    s.showEmptyTitles = boardShowEmptyTitles_;
+    s.padKeys = padKeyCommandsEnabled_;
+    s.stackColumns = stackListColumns_;
+    s.heroGameClock = showOptions_.gameClockShowInHero;
+    s.heroShotClock = showOptions_.shotClockShowInHero;
+    return s;
+}
+
+void AppStore::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,
+                                   std::optional<std::string> factoryKey, const std::string& announce) {
+    setViewChromeSaved(snapshot.chrome);
+    setBoardChrome(snapshot.board);
+    setStacksChrome(snapshot.stacks);
+    persistBoardChrome();
+    persistStacksChrome();
+    setBoardHeroHeight(snapshot.boardHeroHeight);
+    setStackStripHeight(snapshot.stackStripHeight);
+    SettingsStore::standard().setDouble(kHeroHeightKey, boardHeroHeight_);
+    SettingsStore::standard().setDouble(kStripHeightKey, stackStripHeight_);
+    setBoardShowSubtitle(snapshot.showSubtitle);
+    setBoardShowDuration(snapshot.showDuration);
+    setBoardShowHotkey(snapshot.showHotkey);
+    setBoardShowEmptyTitles(snapshot.showEmptyTitles);
+    switchPadKeyCommands(snapshot.padKeys);
+    setStackListColumns(snapshot.stackColumns);
+    persistStackListColumns();
+    setWorkspaceMode(snapshot.workspace);
+    if (snapshot.workspace == WorkspaceMode::stacks) ensureStacksExist();
+    setHeroGameClockVisible(snapshot.heroGameClock);
+    setHeroShotClockVisible(snapshot.heroShotClock);
+    setActiveViewLayoutID(id);
+    setActiveFactoryKey(std::move(factoryKey));
+    persistActiveLayout();
+    setStatusMessage("View · " + announce);
+}
+
+void AppStore::applyFactoryLayout(OperatorLayout layout) {
+    if (layout == OperatorLayout::full) {
+        resetViewChromeDefaults();
+        setActiveViewLayoutID(std::nullopt);
+        setActiveFactoryKey(std::string(layoutKey(layout)));
+        persistActiveLayout();
+        return;
+    }
+    setViewChromeSaved(editing::factoryChrome(layout, viewChrome_));
+    const bool cues = layout == OperatorLayout::cues;
+    setWorkspaceMode(cues ? WorkspaceMode::stacks : WorkspaceMode::board);
+    if (cues) {
+        ensureStacksExist();
+        setStacksLeftRailOpen(true);
+        setStacksRightRailOpen(true);
+    } else {
+        setBoardLeftRailOpen(true);
+        setBoardRightRailOpen(false);
+    }
+    const bool game = layout == OperatorLayout::game;
+    setHeroGameClockVisible(game);
+    setHeroShotClockVisible(game);
+}
+
+void AppStore::applyOperatorLayout(OperatorLayout layout) {
+    const auto key = std::string(layoutKey(layout));
+    for (const auto& l : viewLayouts_)
+        if (l.factoryKey == key) return applyLayoutSnapshot(l.snapshot, l.id, key, l.name);
+    applyFactoryLayout(layout);
+    setActiveViewLayoutID(std::nullopt);
+    setActiveFactoryKey(key);
+    persistActiveLayout();
+    setStatusMessage("View · " + std::string(layoutTitle(layout)));
+}
+
+void AppStore::applySavedLayout(const Uuid& id) {
+    for (const auto& l : viewLayouts_)
+        if (l.id == id) return applyLayoutSnapshot(l.snapshot, l.id, l.factoryKey, l.name);
+}
+
+void AppStore::promptSaveNewLayout() {
+    StoreTextPrompt prompt;
+    prompt.title = "Save current view";
+    prompt.message = "Name this layout. It remembers the rails, hero, dock, pills, and workspace you have now. "
+                     "Sound keeps playing.";
+    prompt.text = "My layout";
+    prompt.buttons = {"Save", "Cancel"};
+    if (const auto name = prompter().askText(prompt)) saveNewLayout(*name);
+}
+
+void AppStore::saveNewLayout(const std::string& name) {
+    const std::string trimmed = trimmingWhitespace(name);
+    if (trimmed.empty()) {
+        setStatusMessage("Layout needs a name");
+        return;
+    }
+    const std::string low = asciiLower(trimmed);
+    for (auto l : editing::kOperatorLayouts)
+        if (asciiLower(std::string(layoutTitle(l))) == low) {
+            setStatusMessage("That name is a built-in layout — update it from the View menu instead");
+            return;
+        }
+    for (const auto& l : viewLayouts_)
+        if (!l.factoryKey && asciiLower(l.name) == low) {
+            setStatusMessage("A layout named " + trimmed + " already exists");
+            return;
+        }
+    SavedViewLayout layout;
+    layout.name = trimmed;
+    layout.snapshot = captureLayoutSnapshot();
+    auto layouts = viewLayouts_;
+    layouts.push_back(layout);
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+    setActiveViewLayoutID(layout.id);
+    setActiveFactoryKey(std::nullopt);
+    persistActiveLayout();
+    setStatusMessage("Saved layout · " + trimmed);
+}
+
+void AppStore::updateActiveLayout() {
+    if (activeViewLayoutID_) {
+        auto layouts = viewLayouts_;
+        for (auto& l : layouts)
+            if (l.id == *activeViewLayoutID_) {
+                l.snapshot = captureLayoutSnapshot();
+                const std::string name = l.name;
+                setViewLayouts(std::move(layouts));
+                saveViewLayouts();
+                setStatusMessage("Updated · " + name);
+                return;
+            }
+    }
+    if (activeFactoryKey_)
+        if (const auto layout = layoutForKey(*activeFactoryKey_)) return storeFactoryOverride(*layout);
+    setStatusMessage("Apply a layout first, or save the current view as a new one");
+}
+
+void AppStore::storeFactoryOverride(OperatorLayout layout) {
+    const auto key = std::string(layoutKey(layout));
+    auto layouts = viewLayouts_;
+    auto it =
+        std::find_if(layouts.begin(), layouts.end(), [&](const SavedViewLayout& l) { return l.factoryKey == key; });
+    if (it == layouts.end()) {
+        SavedViewLayout fresh;
+        fresh.name = std::string(layoutTitle(layout));
+        fresh.factoryKey = key;
+        layouts.push_back(fresh);
+        it = layouts.end() - 1;
+    }
+    it->snapshot = captureLayoutSnapshot();
+    setActiveViewLayoutID(it->id);
+    setActiveFactoryKey(key);
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+    persistActiveLayout();
+    setStatusMessage("Updated · " + std::string(layoutTitle(layout)));
+}
+
+void AppStore::updateFactoryLayout(OperatorLayout layout) {
+    const auto key = std::string(layoutKey(layout));
+    setActiveFactoryKey(key);
+    std::optional<Uuid> id;
+    for (const auto& l : viewLayouts_)
+        if (l.factoryKey == key) {
+            id = l.id;
+            break;
+        }
+    setActiveViewLayoutID(id);
+    storeFactoryOverride(layout);
+}
+
+void AppStore::updateSavedLayout(const Uuid& id) {
+    auto layouts = viewLayouts_;
+    const auto it = std::find_if(layouts.begin(), layouts.end(), [&](const SavedViewLayout& l) { return l.id == id; });
+    if (it == layouts.end()) return;
+    it->snapshot = captureLayoutSnapshot();
+    const std::string name = it->name;
+    const auto key = it->factoryKey;
+    setActiveViewLayoutID(id);
+    setActiveFactoryKey(key);
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+    persistActiveLayout();
+    setStatusMessage("Updated · " + name);
+}
+
+void AppStore::resetActiveFactoryLayout() {
+    if (!activeFactoryKey_) return;
+    const auto layout = layoutForKey(*activeFactoryKey_);
+    if (!layout) return;
+    const std::string key = *activeFactoryKey_;
+    auto layouts = viewLayouts_;
+    std::erase_if(layouts, [&](const SavedViewLayout& l) { return l.factoryKey == key; });
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+    applyFactoryLayout(*layout);
+    setActiveViewLayoutID(std::nullopt);
+    setActiveFactoryKey(key);
+    persistActiveLayout();
+    setStatusMessage(std::string(layoutTitle(*layout)) + " reset to default");
+}
+
+void AppStore::deleteSavedLayout(const Uuid& id) {
+    const auto it =
+        std::find_if(viewLayouts_.begin(), viewLayouts_.end(), [&](const SavedViewLayout& l) { return l.id == id; });
+    if (it == viewLayouts_.end()) return;
+    if (it->factoryKey) {
+        if (!layoutForKey(*it->factoryKey)) return;
+        setActiveFactoryKey(*it->factoryKey);
+        resetActiveFactoryLayout();
+        return;
+    }
+    const std::string name = it->name;
+    auto layouts = viewLayouts_;
+    std::erase_if(layouts, [&](const SavedViewLayout& l) { return l.id == id; });
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+    if (activeViewLayoutID_ == id) {
+        setActiveViewLayoutID(std::nullopt);
+        setActiveFactoryKey(std::nullopt);
+        persistActiveLayout();
+    }
+    setStatusMessage("Deleted layout · " + name);
+}
+
+void AppStore::renameSavedLayout(const Uuid& id, const std::string& name) {
+    const std::string trimmed = trimmingWhitespace(name);
+    auto layouts = viewLayouts_;
+    const auto it = std::find_if(layouts.begin(), layouts.end(), [&](const SavedViewLayout& l) { return l.id == id; });
+    if (it == layouts.end() || it->factoryKey || trimmed.empty()) return;
+    it->name = trimmed;
+    setViewLayouts(std::move(layouts));
+    saveViewLayouts();
+}
+
+} // namespace qv

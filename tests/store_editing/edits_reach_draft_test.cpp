@@ -1,0 +1,100 @@
+// Every show edit is one undo step under its label, marks the show and reaches the working draft; undo
+// puts the show back. One table over the editing operations.
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+
+#include "EditingRig.h"
+#include "store/persistence/ProjectDraft.h"
+
+using namespace qv;
+
+namespace {
+
+struct Edit {
+    std::string label;
+    std::function<void(test::EditingRig&)> run;
+    std::function<void(test::EditingRig&)> prepare = {};
+};
+
+std::optional<ShowSet> draftShow() {
+    const auto bundle = ProjectDraft::readBundleFile(ProjectDraft::workingDraftDir() / ProjectDraft::draftFile);
+    if (!bundle) return std::nullopt;
+    return bundle->show;
+}
+
+} // namespace
+
+TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
+    const std::vector<Edit> edits{
+        {"Edit pad",
+         [](test::EditingRig& r) {
+             auto b = r.pad(0);
+             b.title = "X";
+             r.store->updateButton(b, true);
+         }},
+        {"Edit pad", [](test::EditingRig& r) { r.store->toggleButtonLoop(r.padId(1)); }},
+        {"Edit pad", [](test::EditingRig& r) { r.store->toggleButtonStackSecondPress(r.padId(1)); }},
+        {"Edit pad", [](test::EditingRig& r) { r.store->renameButton(r.padId(2), "  Horn ", std::nullopt, true); }},
+        {"Paste pad",
+         [](test::EditingRig& r) {
+             auto b = r.pad(3);
+             b.title = "Copied";
+             r.store->setClipboard(b);
+             r.store->pasteButton(r.padId(4));
+         }},
+        {"Clear pad", [](test::EditingRig& r) { r.store->clearButton(r.padId(5)); },
+         [](test::EditingRig& r) { r.put(5, [](SoundButton& b) { b.title = "Gone"; }); }},
+        {"Add board E", [](test::EditingRig& r) { r.store->addGroup(); }},
+        {"Add page", [](test::EditingRig& r) { r.store->addPage(); }},
+        {"Rename page", [](test::EditingRig& r) { r.store->renamePage(0, "Intro"); }},
+        {"Toggle playlist", [](test::EditingRig& r) { r.store->togglePagePlaylist(0); }},
+        {"Board grid 4×3", [](test::EditingRig& r) { r.store->setBoardGrid(4, 3, false); }},
+        {"Placeholder", [](test::EditingRig& r) { r.store->makePlaceholder(r.padId(0), "SECTION"); }},
+        {"Relink pad",
+         [](test::EditingRig& r) { r.store->relinkButton(r.padId(0), (r.folder / "moved.wav").string()); }},
+        {"Assign audio",
+         [](test::EditingRig& r) { r.store->assignFile(r.padId(6), r.wav("in/Assign.wav", 0.2), false); }},
+        {"Theme · Night", [](test::EditingRig& r) { r.store->applyTheme("night", "Night"); }},
+        {"Mini DAW → Board",
+         [](test::EditingRig& r) { r.store->importRenderedAudioToBoard(r.wav("in/Mix.wav", 0.2), "", "Mini DAW"); }},
+        {"Add from library",
+         [](test::EditingRig& r) {
+             LibraryTrack t;
+             t.path = r.wav("lib/Walk.wav", 0.2).string();
+             t.fileName = "Walk.wav";
+             t.title = "Walk";
+             r.store->assignLibraryTrackToNextEmpty(t);
+         }},
+        {"Import files",
+         [](test::EditingRig& r) {
+             r.prompter->alertAnswers.push_back("Fill Pads");
+             r.store->spillAudioFiles({r.wav("sp/a.wav", 0.1), r.wav("sp/b.wav", 0.1)}, r.padId(10), "sp");
+             r.until([&] { return !r.store->importProgress().active && r.pad(11).filePath.has_value(); });
+         }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        test::EditingRig rig;
+        auto& store = rig.startBlank();
+        if (edit.prepare) edit.prepare(rig);
+        const ShowSet before = store.show();
+        edit.run(rig);
+        QThreadPool::globalInstance()->waitForDone(); // the stereo check of an assigned file is back
+        rig.settle();
+        EXPECT_EQ(rig.undoSteps(), 1);
+        EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);
+        EXPECT_TRUE(store.isDirty());
+        EXPECT_NE(store.show(), before);
+        rig.advance(AppStore::kDraftDebounce + 0.05);
+        rig.waitForWrites();
+        const auto draft = draftShow();
+        ASSERT_TRUE(draft);
+        EXPECT_EQ(*draft, store.show());
+        ASSERT_TRUE(store.undo());
+        auto undone = store.show();
+        undone.options = before.options; // the draft flush keeps the options in step; not an edit
+        EXPECT_EQ(undone.groups, before.groups);
+        EXPECT_EQ(undone.themeId, before.themeId);
+    }
+}

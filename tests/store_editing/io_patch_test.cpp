@@ -1,0 +1,260 @@
+// The audio I/O patch against the dummy backend's devices: where the sound comes out, a saved device that
+// is missing, a device too narrow for the patch, an output named twice, live and draft editing, device
+// changes, presets and the factory patch.
+#include <gtest/gtest.h>
+
+#include "EditingRig.h"
+
+using namespace qv;
+
+namespace {
+
+audiohw::DummyDeviceConfig deviceConfig(std::string uid, std::string name, int outs) {
+    audiohw::DummyDeviceConfig c;
+    c.uid = std::move(uid);
+    c.name = std::move(name);
+    c.outputChannels = outs;
+    c.sampleRate = 48000;
+    c.bufferFrameSize = 256;
+    return c;
+}
+
+struct PatchRig : test::EditingRig {
+    /// Lets the engine list the devices as they are now.
+    /// After a device came or went: the note crosses from the backend's listener thread, the store asks
+    /// for a fresh list a second later, and the list arrives with `expected` output devices.
+    void listDevices(std::size_t expected) {
+        for (int i = 0; i < 40; ++i) {
+            advance(0.25);
+            store->engine().settleDeviceWork();
+            settle();
+            const auto& engine = store->engine();
+            if (!engine.devicesBusy() && engine.detailedOutputDevices().size() == expected) return;
+        }
+        ADD_FAILURE() << "the device list never settled";
+    }
+    audiohw::DeviceId addDevice(std::string uid, std::string name, int outs) {
+        const auto id = *hardware->addDevice(deviceConfig(std::move(uid), std::move(name), outs));
+        listDevices(store->engine().detailedOutputDevices().size() + 1);
+        return id;
+    }
+    std::string idText(audiohw::DeviceId id) const { return std::to_string(id); }
+    /// A pad whose left side is 0.5 and right side 0.2, fired on the house.
+    SoundButton fire() {
+        store->engine().hardStopPool(false);
+        store->engine().hardStopPool(true);
+        SoundButton b;
+        b.title = "Probe";
+        b.filePath = wav("probe.wav", 1.0, {0.5f, 0.2f}).string();
+        store->engine().play(b, true);
+        until([&] { return store->engine().isButtonPlaying(b.id); });
+        hardware->clearCapture();
+        advance(0.2);
+        return b;
+    }
+    float level(audiohw::DeviceId device, int channel) const {
+        const auto cap = hardware->capture(device);
+        float p = 0;
+        for (float x : cap.at(std::size_t(channel)))
+            p = std::max(p, std::abs(x));
+        return p;
+    }
+    void patch(AudioBusId bus, std::vector<std::int64_t> channels) {
+        store->editShowOptions([&](ShowOptions& o) {
+            auto m = o.io.mapFor(bus);
+            m.outputChannels = channels;
+            o.io.setMap(m);
+        });
+    }
+};
+
+} // namespace
+
+TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto desk = rig.addDevice("desk", "Desk", 8);
+    store.selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.statusMessage(), "I/O applied · Desk · 8 ch · 48000 Hz · buf 256");
+    EXPECT_EQ(store.engine().broadcastDeviceID(), desk);
+    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "desk");
+
+    store.editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    rig.patch(AudioBusId::broadcast, {4, 5});
+    store.applyAudioIoConfig();
+    EXPECT_FALSE(store.ioPatchDirty());
+    rig.fire();
+    EXPECT_GT(rig.level(desk, 4), 0.3f);
+    EXPECT_GT(rig.level(desk, 5), 0.1f);
+    EXPECT_LT(rig.level(desk, 0), 1e-4f);
+    EXPECT_LT(rig.level(desk, 1), 1e-4f);
+}
+
+TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    store.applyAudioIoConfig();
+    EXPECT_EQ(store.statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
+        << "a patch that never named a device is not missing one";
+
+    store.editShowOptions([](ShowOptions& o) {
+        o.io.primaryOutputDeviceId = "77";
+        o.io.primaryOutputDeviceUID = "unplugged-interface";
+    });
+    store.refreshIoHealthWarnings();
+    ASSERT_FALSE(store.ioHealthWarnings().empty());
+    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_EQ(store.ioHealthWarnings().back(),
+              "Draft not applied — house audio still uses last Apply until you press Apply");
+
+    store.applyAudioIoConfig();
+    EXPECT_EQ(store.statusMessage(),
+              "Saved output was unavailable — using the system default · Main · 2 ch · 48000 Hz · buf 256");
+    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main");
+    EXPECT_TRUE(store.ioHealthWarnings().empty());
+    rig.fire();
+    EXPECT_GT(rig.level(rig.device, 0), 0.3f);
+}
+
+TEST(IoPatch, ADeviceTooNarrowForThePatchAndAnOutputNamedTwice) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    store.applyAudioIoConfig();
+    rig.fire();
+    const float left = rig.level(rig.device, 0), right = rig.level(rig.device, 1);
+    ASSERT_GT(left, 2 * right) << "the probe's sides differ";
+    rig.patch(AudioBusId::broadcast, {2, 3});
+    store.refreshIoHealthWarnings();
+    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
+                        "Patched past the device’s last output: Broadcast — Apply moves them to its last output"),
+              store.ioHealthWarnings().end());
+    store.applyAudioIoConfig();
+    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::broadcast).outputChannels, (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(store.ioHealthWarnings(),
+              std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
+    rig.fire();
+    EXPECT_NEAR(rig.level(rig.device, 1), left, 0.01f) << "output 2 carries the left side, as the warning says";
+    EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
+
+    rig.patch(AudioBusId::broadcast, {0, 0});
+    store.applyAudioIoConfig();
+    rig.fire();
+    EXPECT_NEAR(rig.level(rig.device, 0), left, 0.01f);
+    EXPECT_LT(rig.level(rig.device, 1), 1e-4f);
+}
+
+TEST(IoPatch, DraftEditsWaitForApplyAndLiveEditsApplyAtOnce) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto desk = rig.addDevice("desk", "Desk", 8);
+    store.selectBroadcastOutputDevice(desk);
+    ASSERT_EQ(store.engine().broadcastDeviceID(), desk) << store.statusMessage();
+    store.switchIoPatchLiveMode(false);
+    store.togglePatchCell(AudioBusId::aux1, 6);
+    rig.settle();
+    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_NE(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
+    EXPECT_EQ(store.ioHealthWarnings().back(),
+              "Draft not applied — house audio still uses last Apply until you press Apply");
+
+    rig.prompter->alertAnswers.push_back("Cancel");
+    EXPECT_FALSE(store.requestCloseAudioPatch(true));
+    EXPECT_TRUE(store.ioPatchDirty());
+    rig.prompter->alertAnswers.push_back("Discard");
+    EXPECT_TRUE(store.requestCloseAudioPatch(false));
+    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_EQ(store.showOptions().io, *store.ioAppliedSnapshot());
+    EXPECT_EQ(store.statusMessage(), "Discarded unapplied I/O changes");
+
+    store.switchIoPatchLiveMode(true);
+    EXPECT_EQ(store.statusMessage(), "Live I/O on");
+    store.togglePatchCell(AudioBusId::aux1, 6);
+    rig.settle();
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
+    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_TRUE(rig.settings->boolValue("qv.ui.ioPatchLiveMode").value_or(false));
+    const auto asked = rig.prompter->alertsAsked.size();
+    store.togglePatchCell(AudioBusId::aux1, 7); // dirty until the apply runs: live mode closes anyway
+    EXPECT_TRUE(store.requestCloseAudioPatch(true));
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
+}
+
+TEST(IoPatch, DevicesThatComeAndGo) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto desk = rig.addDevice("desk", "Desk", 8);
+    store.selectBroadcastOutputDevice(desk);
+    store.switchIoPatchLiveMode(false);
+    rig.hardware->removeDevice(desk);
+    rig.listDevices(1);
+    EXPECT_EQ(store.statusMessage(), "Playback device disappeared — pick an output");
+    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main") << "the engine moved to a living device";
+
+    store.selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.statusMessage(), "Output device is unavailable");
+}
+
+TEST(IoPatch, PresetsBufferSizesSpreadAndTheFactoryPatch) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto desk = rig.addDevice("desk", "Desk", 8);
+    store.selectBroadcastOutputDevice(desk);
+    store.switchIoPatchLiveMode(false);
+
+    store.autoSpreadPatch();
+    EXPECT_EQ(store.statusMessage(), "Auto-spread · 8 outs — Apply to push");
+    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::aux2).outputChannels, (std::vector<std::int64_t>{6, 7}));
+    store.savePatchPreset("Arena");
+    const Uuid arena = store.showOptions().patchPresets.back().id;
+    store.savePatchPreset("Arena");
+    EXPECT_EQ(store.showOptions().patchPresets.size(), 2u);
+
+    store.editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
+    store.applyAudioIoConfig();
+    EXPECT_EQ(store.showOptions().io.bufferSamples, 32);
+    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
+                        "Buffer 32 is low-latency — watch for dropouts under load"),
+              store.ioHealthWarnings().end());
+
+    store.renameBus(AudioBusId::aux1, "   ");
+    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, "Aux 1");
+    store.renameBus(AudioBusId::aux1, " Band ");
+    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, " Band ");
+    store.loadPatchPreset(arena); // a loaded preset applies whatever the mode
+    rig.settle();
+    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_EQ(store.showOptions().activePatchPresetId, arena);
+    EXPECT_EQ(store.showOptions().io.bufferSamples, 256);
+    store.deletePatchPreset(arena);
+    EXPECT_FALSE(store.showOptions().activePatchPresetId);
+
+    store.resetPatchToFactory();
+    rig.settle();
+    EXPECT_EQ(store.statusMessage(), "I/O reset to defaults");
+    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::dsm).outputChannels, (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(store.showOptions().patchPresets.size(), 1u);
+    EXPECT_EQ(store.patchSummaryLine(), "Broadcast=1+2  ·  Monitor=3+4  ·  Aux 1=5+6  ·  Aux 2=7+8  …");
+}
+
+// Applying a patch that keeps the devices (the options taken in again, a live edit of a bus's gain) must not
+// restart the device: the pad already sounding goes on at its level.
+TEST(IoPatch, AnApplyOnTheSameDevicesKeepsTheSoundPlaying) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto main = rig.device;
+    rig.fire();
+    ASSERT_GT(rig.level(main, 0), 0.3f);
+
+    store.switchIoPatchLiveMode(true);
+    store.applyAudioIoConfig();
+    store.adoptOptionsFromShow();
+    store.renameBus(AudioBusId::aux1, "Band");
+    rig.settle();
+    rig.hardware->clearCapture();
+    rig.advance(0.1);
+    EXPECT_GT(rig.level(main, 0), 0.3f);
+    EXPECT_GT(rig.level(main, 1), 0.1f);
+    EXPECT_FALSE(store.ioPatchDirty());
+}

@@ -1,0 +1,122 @@
+// The show options' three copies: start-up, adoption, persistence; the hero clock cells; video surface
+// renames; and the stacks-to-board spill options.
+#include <gtest/gtest.h>
+
+#include "EditingRig.h"
+#include "model/json/JsonCodec.h"
+#include "store/persistence/ProjectDraft.h"
+
+using namespace qv;
+
+namespace {
+
+ShowOptions storedOptions(test::EditingRig& rig) { return *readStoredShowOptions(*rig.settings); }
+
+} // namespace
+
+TEST(ShowOptionsPersistence, StartUpTakesTheSettingsCopyIntoAShowWithoutOptionsAndStaysClean) {
+    test::EditingRig rig;
+    ShowOptions saved;
+    saved.gameClockDurationSec = 1234;
+    saved.io.bufferSamples = 96; // an apply snaps it; loading must not write that back
+    ASSERT_TRUE(writeStoredShowOptions(*rig.settings, saved));
+    const auto before = rig.settings->dataValue(ShowOptions::settingsKey);
+    ShowSet old = ShowSet::empty("Before options");
+    old.options.reset();
+    ASSERT_TRUE(ProjectDraft::flushWorkingDraft(
+        ProjectDraft::Meta::of(old, std::nullopt, false, std::nullopt, std::nullopt, Date::now()), old));
+    auto& store = rig.start();
+    ASSERT_EQ(store.show().name, "Before options");
+    rig.advance(0.3);
+    EXPECT_EQ(store.showOptions().gameClockDurationSec, 1234);
+    EXPECT_FALSE(store.isDirty()) << "opening is not an edit";
+    EXPECT_EQ(rig.settings->dataValue(ShowOptions::settingsKey), before) << "loading leaves the settings copy";
+    ASSERT_TRUE(store.show().options);
+    EXPECT_EQ(store.gameClock().displaySeconds(), 1234);
+}
+
+TEST(ShowOptionsPersistence, AdoptingTakesTheShowsScoresAndPersistingFollowsSuppression) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    auto show = store.show();
+    ShowOptions o;
+    o.scoreboardHomeScore = 3;
+    o.gameClockDurationSec = 600;
+    show.options = o;
+    show.homeScore = 5;
+    show.awayScore = 2;
+    store.setShow(show);
+    store.adoptOptionsFromShow();
+    EXPECT_EQ(store.showOptions().scoreboardHomeScore, 5);
+    EXPECT_EQ(store.showOptions().scoreboardAwayScore, 2);
+    EXPECT_EQ(store.gameClock().durationSec, 600);
+    EXPECT_FALSE(store.isDirty());
+
+    store.setHeroGameClockVisible(false);
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.show().options->gameClockShowInHero);
+    EXPECT_FALSE(storedOptions(rig).gameClockShowInHero);
+    EXPECT_FALSE(store.gameClockVisible());
+    store.setHeroGameClockVisible(true);
+    EXPECT_FALSE(store.gameClockVisible()) << "the game clock is disabled";
+
+    store.editShowOptions([](ShowOptions& x) { x.dsmCustomText = "Welcome"; });
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_EQ(store.show().options->dsmCustomText, "Welcome");
+    EXPECT_EQ(storedOptions(rig).dsmCustomText, "Welcome");
+}
+
+TEST(ShowOptionsPersistence, RenamingAVideoSurfaceMovesEveryPadThatNamesIt) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    auto video = std::make_shared<PlainPlaybackVideo>();
+    store.setPlaybackServices({.video = video});
+    video->ensureNamedSurface("Wall", false);
+    rig.put(0, [](SoundButton& b) {
+        b.kind = ButtonKind::video;
+        b.videoSurface = "Wall";
+    });
+    rig.put(1, [](SoundButton& b) {
+        b.title = "Sound";
+        b.videoSurface = "Wall";
+    });
+    const Uuid id = video->surfaceList.front().id;
+    video->setSurfaceName(id, "  Big Wall ");
+    store.commitVideoSurfaceRename(id, "Wall");
+    EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
+    EXPECT_EQ(rig.pad(0).videoSurface, "Big Wall") << "video pads follow";
+    EXPECT_EQ(rig.pad(1).videoSurface, "Big Wall");
+    EXPECT_EQ(rig.undoSteps(), 0);
+    video->setSurfaceName(id, "   ");
+    store.commitVideoSurfaceRename(id, "Big Wall");
+    EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
+}
+
+TEST(StacksSpill, ModesSelectAndFollowAsTheirLabelsSay) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    EXPECT_EQ(store.effectiveSpillMode(), StacksToBoardSpillMode::lightSelectAndNow);
+    store.setStacksSpillEnabled(false);
+    EXPECT_EQ(store.effectiveSpillMode(), StacksToBoardSpillMode::off);
+    EXPECT_EQ(store.statusMessage(), "Spill Stacks→Board · Off");
+    store.setStacksSpillEnabled(true);
+    EXPECT_EQ(store.statusMessage(), "Spill Stacks→Board · Light + select + NOW");
+    store.setStacksSpillMode(StacksToBoardSpillMode::lightAndSelect);
+    store.setStacksSpillEnabled(true);
+    EXPECT_EQ(store.showOptions().stacksToBoardSpillMode, StacksToBoardSpillMode::lightAndSelect);
+
+    const auto pad = rig.pad(7);
+    store.applyStacksToBoardSpill(pad);
+    EXPECT_EQ(store.selectedButtonId(), pad.id);
+
+    store.setStacksSpillMode(StacksToBoardSpillMode::fullMirror);
+    store.editShowOptions([](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
+    store.setWorkspaceMode(WorkspaceMode::stacks);
+    store.setStackShowMode(true);
+    store.setSelectedButtonId(rig.padId(1));
+    store.applyStacksToBoardSpill(pad);
+    EXPECT_EQ(store.selectedButtonId(), rig.padId(1));
+    store.setStacksSpillMode(StacksToBoardSpillMode::off);
+    EXPECT_FALSE(store.showOptions().stacksToBoardSpillEnabled);
+    EXPECT_EQ(store.statusMessage(), "Spill mode · Off (stack audio only)");
+}
