@@ -78,11 +78,11 @@
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
-#include "store/files/SaveProject.h"
 #include "store/editing/ImportWorker.h"
 #include "store/editing/SettingsPane.h"
 #include "store/editing/SpillPlan.h"
 #include "store/editing/ViewLayoutRules.h"
+#include "store/files/SaveProject.h"
 #include "store/history/DocumentHistory.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
@@ -648,7 +648,6 @@ public:
     /// A pad's MIDI trigger from the tiles' menu (playback/PadEditStandIns.cpp, until MIDI learn lands).
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
-
 
     // =====================================================================================================
     // ==== Play log and history panels (shell/ShellPanels.cpp)
@@ -1337,7 +1336,6 @@ private:
     std::optional<AudioIoConfig> ioAppliedSnapshot_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
-
 };
 
 } // namespace qv

@@ -129,19 +129,21 @@ TEST(Quit, WithNothingUnsavedItQuitsWithoutAQuestion) {
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{3});
 }
 
-TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesTheShowWhereThePanelSays) {
+TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesAProjectInTheProjectsFolder) {
     SceneRig r;
     r.start();
     r.makeDirty();
     r.scene->store().setSetURL(std::nullopt);
-    const auto target = r.folder / "Saved.quorvale";
     r.prompter->alertAnswers = {"Save As\u2026"};
-    r.prompter->saveAnswers = {target};
     EXPECT_TRUE(r.scene->requestQuit());
     ASSERT_EQ(r.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(r.prompter->alertsAsked[0].buttons.front(), "Save As\u2026");
+    // No sheet while quitting: the project goes to the projects folder under the show's name.
+    const auto url = r.scene->store().setURL();
+    ASSERT_TRUE(url);
+    EXPECT_NE(url->filename().string().find("Edited Show"), std::string::npos) << *url;
     std::string text;
-    ASSERT_TRUE(readWholeFile(target, text));
+    ASSERT_TRUE(readWholeFile(*url, text));
     const auto saved = json::decodeText<ShowSet>(text);
     ASSERT_TRUE(saved.value) << saved.error;
     EXPECT_EQ(saved.value->name, "Edited Show");

@@ -2,7 +2,9 @@
 // a web address (or any URL that is not a local file) never reaches file assignment.
 #include <QDragEnterEvent>
 #include <QMimeData>
+
 #include <QUrl>
+#include <set>
 
 #include "GridTestSupport.h"
 #include "board/grid/PadDropRules.h"
@@ -100,17 +102,29 @@ TEST_F(Drops, PathTextIsAFileAndWebAddressesAreRefused) {
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
 }
 
-TEST_F(Drops, SeveralFilesSpillOntoTheEmptyPadsFromTheDropOn) {
+TEST_F(Drops, SeveralFilesSpillFromTheDropOnAndAFilledPadIsReplacedOnlyAfterTheQuestion) {
     rig.cachedPad(5, "Keep", 0.1f, 1.0);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(rig.tone("One.wav", 0.1f, 0.5))),
                   QUrl::fromLocalFile(QString::fromStdString(rig.tone("Two.wav", 0.1f, 0.5))),
                   QUrl::fromLocalFile(QString::fromStdString(rig.tone("Three.wav", 0.1f, 0.5)))});
+    // Turned down, the question leaves every pad as it was.
     EXPECT_TRUE(dropOn(4, mime).second);
-    EXPECT_EQ(rig.pad(4).title, "One");
-    EXPECT_EQ(rig.pad(5).title, "Keep") << "a filled pad is passed over";
-    EXPECT_EQ(rig.pad(6).title, "Two");
-    EXPECT_EQ(rig.pad(7).title, "Three");
+    rig.settle();
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u) << "the filled pad in the way is asked about";
+    EXPECT_EQ(rig.pad(5).title, "Keep");
+    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(4)));
+
+    // Agreed to, the files fill the pads from the one dropped on, the filled one included; the scan and
+    // probes run off the main thread.
+    rig.prompter->alertAnswers = {rig.prompter->alertsAsked[0].buttons.front()};
+    EXPECT_TRUE(dropOn(4, mime).second);
+    ASSERT_TRUE(rig.waitFor([&] {
+        rig.settle();
+        return rig.pad(5).title != "Keep" && !rig.pad(6).title.empty();
+    })) << rig.store->statusMessage();
+    std::set<std::string> titles{rig.pad(4).title, rig.pad(5).title, rig.pad(6).title};
+    EXPECT_EQ(titles, (std::set<std::string>{"One", "Two", "Three"}));
 }
 
 } // namespace

@@ -116,7 +116,8 @@ TEST_F(Menu, CopyPasteClearPlaceholderAndAssign) {
 
     find(*menu(3), "Clear")->trigger();
     settle();
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(3)));
+    EXPECT_TRUE(rig.pad(3).title.empty());
+    EXPECT_FALSE(rig.pad(3).filePath);
 
     rig.prompter->openAnswers = {std::filesystem::path(rig.tone("Picked.wav", 0.1f, 0.5))};
     find(*menu(3), "Assign Audio File…")->trigger();

@@ -123,7 +123,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     auto data = recorder.finish();
     ASSERT_TRUE(onset) << "nothing reached the sink";
     // Past the fade-in, the tone at its level on both channels.
-    const std::size_t from = *onset + 4800;
+    const std::size_t from = *onset + audiohw::test::kSettle;
     EXPECT_NEAR(toneLevel(data[0], from, kToneHz), kLevel, 0.1);
     EXPECT_NEAR(toneLevel(data[1], from, kToneHz), kLevel, 0.1);
 }

@@ -373,11 +373,11 @@ TEST(PulseServerLoss, HardwareMadeBeforeAnyServerFindsOneStartedLaterAndPlaysOnI
 
     ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
     ASSERT_EQ(server.address(), server.plannedAddress());
+    // The listeners hear of the new devices too, which may come a moment after they can be listed.
     EXPECT_TRUE(wait.waitUntil([&] {
         return hw->serverReachable() && findUid(*hw, "qv_test_stereo") &&
-               hw->defaultOutputDevice() == findUid(*hw, "qv_test_stereo");
-    })) << "the server that came up was not found";
-    EXPECT_GT(wait.calls(), 0);
+               hw->defaultOutputDevice() == findUid(*hw, "qv_test_stereo") && wait.calls() > 0;
+    })) << "the server that came up was not found, or its devices were never announced";
 
     const auto stereo = findUid(*hw, "qv_test_stereo");
     ASSERT_TRUE(stereo);

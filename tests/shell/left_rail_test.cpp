@@ -99,7 +99,9 @@ TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
 #if QV_STORE_HAS_EDITING
     // A page operation acts on the board shown, not on the board the index would name.
     rig.prompter->textAnswers.push_back("Renamed");
-    QAction* rename = ShellMenus::find(std::unique_ptr<QMenu>(rail::pageMenu(store(), 1, nullptr)).get(), "Rename…");
+    const std::unique_ptr<QMenu> menu(rail::pageMenu(store(), 1, nullptr));
+    QAction* rename = ShellMenus::find(menu.get(), "Rename…");
+    ASSERT_TRUE(rename);
     rename->trigger();
     EXPECT_EQ(store().show().groups[0].pages[1].name, "Renamed");
 #endif

@@ -6,6 +6,7 @@
 #include "shell/StoreBridge.h"
 #include "shell/top/ShellMenus.h"
 #include "shell/top/StageOutputs.h"
+#include "store/persistence/ProjectDraft.h"
 
 namespace qv {
 namespace {
@@ -57,6 +58,8 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
                     b.filePath.reset();
     });
     store().resetHistory();
+    // The installed demo show is a recent project of a fresh start; this show has none.
+    std::filesystem::remove(rig.workingDraftFolder() / ProjectDraft::recentFile);
     using V = std::vector<QString>;
     EXPECT_EQ(menu(0), (V{item("New Blank Show", kFiles), item("New Demo Show", kFiles), "-",
                           item("Open Project…", kFiles), item("Import QLab Show…", false), "Media Sync…",

@@ -162,6 +162,7 @@ TEST_F(StacksWorkspaceTest, DoubleClickOnTheNumberEditsItInPlace) {
 
 TEST_F(StacksWorkspaceTest, FilesDroppedOnTheStackBecomeStepsAndWebLinksDoNot) {
     store().ensureStacksExist();
+    store().setFixMonoOnImport(false); // its analysis would end with a status line of its own
     auto& ws = show();
     EXPECT_TRUE(ws.column()->region()->showsEmptyHint());
     savePng(ws, "stacks_empty");
