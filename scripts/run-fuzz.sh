@@ -32,13 +32,13 @@ if [ -z "$(ls -A "$seeds/media")" ]; then
   sox "$master" "$m/pcm.wav"; sox "$master" -b 24 "$m/pcm.aiff"; sox "$master" "$m/t.flac"; sox "$master" "$m/pcm.caf"
   sox "$master" -r 8000 -c 1 -e gsm-full-rate "$m/gsm.wav"; sox "$master" -e ima-adpcm "$m/ima.wav"
   sox -n -r 44100 -c 1 -b 16 "$m/click.wav" synth 10s sine 1000
-  for spec in "vorbis.ogg:-c:a libvorbis" "t.opus:-c:a libopus" "44k.mp3:-c:a libmp3lame" \
+  for encoding in "vorbis.ogg:-c:a libvorbis" "t.opus:-c:a libopus" "44k.mp3:-c:a libmp3lame" \
               "22k.mp3:-ar 22050 -c:a libmp3lame" "24k.mp3:-ar 24000 -c:a libmp3lame" "t.m4a:-c:a aac" \
               "adts.aac:-c:a aac" "vorbis.webm:-c:a libvorbis" "opus.webm:-c:a libopus" "flac.mka:-c:a flac" \
               "flac.oga:-c:a flac" "mp3-in.wav:-c:a libmp3lame -f wav" "t.mp2:-c:a mp2" \
               "mono.mp3:-ac 1 -c:a libmp3lame -write_xing 0"; do
     # shellcheck disable=SC2086
-    ffmpeg -hide_banner -loglevel error -y -i "$master" ${spec#*:} "$m/${spec%%:*}" || exit 1
+    ffmpeg -hide_banner -loglevel error -y -i "$master" ${encoding#*:} "$m/${encoding%%:*}" || exit 1
   done
   rm -f "$master"
 fi

@@ -17,30 +17,30 @@ struct SheetsTest : test::ShellFixture {};
 TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
     ShellRoot root(store());
     root.show();
-    for (const auto& spec : ShellSheets::specs()) {
-        SCOPED_TRACE(spec.title);
-        store().setShown(spec.sheet, true);
-        QDialog* d = root.sheet(spec.sheet);
+    for (const auto& entry : ShellSheets::entries()) {
+        SCOPED_TRACE(entry.title);
+        store().setShown(entry.sheet, true);
+        QDialog* d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(d->windowTitle(), spec.title);
-        if (root.sheets()->isPlaceholder(spec.sheet)) {
+        EXPECT_EQ(d->windowTitle(), entry.title);
+        if (root.sheets()->isPlaceholder(entry.sheet)) {
             auto* panel = d->findChild<PlaceholderPanel*>();
             ASSERT_NE(panel, nullptr) << "a sheet not built yet says what it will be";
             EXPECT_FALSE(panel->description().isEmpty());
         }
         // Closed by the store's flag.
-        store().setShown(spec.sheet, false);
-        EXPECT_EQ(root.sheet(spec.sheet), nullptr);
+        store().setShown(entry.sheet, false);
+        EXPECT_EQ(root.sheet(entry.sheet), nullptr);
 
         // Closed by the operator (Escape): the flag follows.
-        store().setShown(spec.sheet, true);
-        d = root.sheet(spec.sheet);
+        store().setShown(entry.sheet, true);
+        d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         QTest::keyClick(d, Qt::Key_Escape);
-        EXPECT_FALSE(store().isShown(spec.sheet));
-        EXPECT_EQ(root.sheet(spec.sheet), nullptr);
+        EXPECT_FALSE(store().isShown(entry.sheet));
+        EXPECT_EQ(root.sheet(entry.sheet), nullptr);
     }
 }
 

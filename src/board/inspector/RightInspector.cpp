@@ -17,10 +17,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
 #include "engine/views/RealWaveformView.h"
+#include "shell/InterfaceFrames.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -39,30 +39,11 @@ const char* kRowLabels[] = {"Length", "Mark In", "Mark Out", "Hotkey", "Bus", "C
 
 double effectiveEnd(const SoundButton& pad) { return pad.markOut.value_or(std::max(pad.duration, pad.markIn)); }
 
-const char* busName(CueOutputBus bus) {
-    switch (bus) {
-    case CueOutputBus::automatic: return "Auto";
-    case CueOutputBus::broadcast: return "Broadcast";
-    case CueOutputBus::monitor: return "Monitor";
-    case CueOutputBus::aux1: return "Aux 1";
-    case CueOutputBus::aux2: return "Aux 2";
-    case CueOutputBus::aux3: return "Aux 3";
-    case CueOutputBus::aux4: return "Aux 4";
-    case CueOutputBus::dsm: return "DSM";
-    case CueOutputBus::scoreboard: return "Scoreboard";
-    }
-    return "";
-}
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-const char* channelName(ChannelMode mode) {
-    switch (mode) {
-    case ChannelMode::stereo: return "Stereo";
-    case ChannelMode::monoSum: return "Mono Sum";
-    case ChannelMode::monoLeft: return "Mono from L";
-    case ChannelMode::monoRight: return "Mono from R";
-    case ChannelMode::swap: return "Swap L/R";
-    }
-    return "";
+QString busName(CueOutputBus bus) {
+    const auto fixed = busOf(bus);
+    return fixed ? text(title(*fixed)) : QStringLiteral("Auto");
 }
 
 const char* reverbName(ReverbType t) {
@@ -374,7 +355,7 @@ void RightInspector::refresh() {
     rows_[2][1]->setText(qs(formatTimeMS(pad->markOut.value_or(pad->duration))));
     rows_[3][1]->setText(pad->hotkey ? qs(*pad->hotkey) : "—");
     rows_[4][1]->setText(busName(pad->effects.outputBus));
-    rows_[5][1]->setText(channelName(pad->effects.channelMode));
+    rows_[5][1]->setText(text(title(pad->effects.channelMode)));
     const auto& fx = pad->effects;
     const bool reverb = fx.reverbOn && fx.reverb > 0.01f;
     rows_[6][0]->setVisible(reverb);

@@ -14,8 +14,8 @@ const QString kOffMark = QStringLiteral("     ");
 
 bool MenuServices::shows(AppStore::Sheet sheet) const {
     if (presents) return presents(sheet);
-    const auto& specs = ShellSheets::specs();
-    return std::any_of(specs.begin(), specs.end(), [sheet](const auto& spec) { return spec.sheet == sheet; });
+    const auto& entries = ShellSheets::entries();
+    return std::any_of(entries.begin(), entries.end(), [sheet](const auto& entry) { return entry.sheet == sheet; });
 }
 
 MenuSync::MenuSync(QMenu* menu) : QObject(menu) { connect(menu, &QMenu::aboutToShow, this, &MenuSync::refresh); }

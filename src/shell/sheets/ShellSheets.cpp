@@ -17,11 +17,11 @@ namespace {
 using Sheet = AppStore::Sheet;
 
 /// The placeholder content: what the sheet will be, and a way out.
-QWidget* placeholderContent(const ShellSheets::Spec& spec, QDialog* dialog) {
+QWidget* placeholderContent(const ShellSheets::SheetEntry& entry, QDialog* dialog) {
     auto* w = new QWidget(dialog);
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(new PlaceholderPanel(spec.title, spec.description), 1);
+    column->addWidget(new PlaceholderPanel(entry.title, entry.description), 1);
     auto* close = new QPushButton("Close");
     close->setDefault(true);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -31,8 +31,8 @@ QWidget* placeholderContent(const ShellSheets::Spec& spec, QDialog* dialog) {
 
 } // namespace
 
-const std::vector<ShellSheets::Spec>& ShellSheets::specs() {
-    static const std::vector<Spec> list{
+const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
+    static const std::vector<SheetEntry> list{
         {Sheet::showAEM,
          "Cue Effects Editor",
          "trim, fades, EQ, stereo image, dynamics, effects, MIDI and video of the pad",
@@ -112,54 +112,54 @@ bool ShellSheets::wanted(AppStore::Sheet sheet) const {
 }
 
 void ShellSheets::sync() {
-    for (const Spec& spec : specs()) {
-        const bool want = wanted(spec.sheet);
-        if (want && !dialog(spec.sheet))
-            open(spec);
-        else if (!want && dialog(spec.sheet))
-            close(spec.sheet);
+    for (const SheetEntry& entry : entries()) {
+        const bool want = wanted(entry.sheet);
+        if (want && !dialog(entry.sheet))
+            open(entry);
+        else if (!want && dialog(entry.sheet))
+            close(entry.sheet);
     }
 }
 
-QWidget* ShellSheets::content(const Spec& spec, QWidget* parent, bool& placeholder) {
+QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& placeholder) {
     placeholder = false;
-    switch (spec.sheet) {
+    switch (entry.sheet) {
     case Sheet::showLog: return new PlayLogSheet(store_, parent);
     case Sheet::showUndoHistory: return new UndoHistoryPanel(store_, parent);
     case Sheet::showLayoutManager: return new ViewLayoutManager(store_, parent);
     default: break;
     }
-    auto it = parts_.sheets.find(spec.sheet);
+    auto it = parts_.sheets.find(entry.sheet);
     if (it != parts_.sheets.end() && it->second) {
         // A pad editor without its pad shows an empty sheet rather than failing.
-        if (spec.sheet == Sheet::showAEM && !store_.editingButton()) return new QWidget(parent);
-        if (spec.sheet == Sheet::showWaveformStudio && !store_.waveformStudioButton()) return new QWidget(parent);
+        if (entry.sheet == Sheet::showAEM && !store_.editingButton()) return new QWidget(parent);
+        if (entry.sheet == Sheet::showWaveformStudio && !store_.waveformStudioButton()) return new QWidget(parent);
         return it->second(store_, parent);
     }
     placeholder = true;
-    return placeholderContent(spec, static_cast<QDialog*>(parent));
+    return placeholderContent(entry, static_cast<QDialog*>(parent));
 }
 
-void ShellSheets::open(const Spec& spec) {
+void ShellSheets::open(const SheetEntry& entry) {
     auto* dialog = new QDialog(window_);
-    dialog->setObjectName(QStringLiteral("sheet.") + spec.title);
-    dialog->setWindowTitle(spec.title);
+    dialog->setObjectName(QStringLiteral("sheet.") + entry.title);
+    dialog->setWindowTitle(entry.title);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     bool placeholder = false;
-    QWidget* body = content(spec, dialog, placeholder);
+    QWidget* body = content(entry, dialog, placeholder);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
     if (body->minimumSize() != body->maximumSize() || body->maximumWidth() >= QWIDGETSIZE_MAX) {
-        dialog->setMinimumSize(spec.minimum.isEmpty() ? QSize(320, 200) : spec.minimum);
-        dialog->resize(spec.frame);
+        dialog->setMinimumSize(entry.minimum.isEmpty() ? QSize(320, 200) : entry.minimum);
+        dialog->resize(entry.frame);
     }
-    if (spec.sheet == Sheet::showMiniDaw && window_->width() > 500 && window_->height() > 360)
+    if (entry.sheet == Sheet::showMiniDaw && window_->width() > 500 && window_->height() > 360)
         dialog->resize(window_->size() - QSize(0, 28));
-    placeholder_[spec.sheet] = placeholder;
-    open_[spec.sheet] = dialog;
-    const Sheet sheet = spec.sheet;
+    placeholder_[entry.sheet] = placeholder;
+    open_[entry.sheet] = dialog;
+    const Sheet sheet = entry.sheet;
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
         if (!closingFromStore_) store_.setShown(sheet, false);

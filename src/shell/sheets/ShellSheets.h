@@ -22,7 +22,7 @@ namespace qv {
 class ShellSheets : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct SheetEntry {
         AppStore::Sheet sheet;
         const char* title;       // the dialog's title and the placeholder's heading
         const char* description; // what the placeholder says the sheet will do
@@ -30,7 +30,7 @@ public:
         QSize minimum;           // its lower bound (empty: the frame)
     };
     /// The routed sheets, in the order they are attached.
-    static const std::vector<Spec>& specs();
+    static const std::vector<SheetEntry>& entries();
 
     ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window);
     ~ShellSheets() override;
@@ -44,9 +44,9 @@ private:
     /// Opens or closes each sheet to match the store.
     void sync();
     bool wanted(AppStore::Sheet sheet) const;
-    void open(const Spec& spec);
+    void open(const SheetEntry& entry);
     void close(AppStore::Sheet sheet);
-    QWidget* content(const Spec& spec, QWidget* parent, bool& placeholder);
+    QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
     void rebuildHelp();
 
     AppStore& store_;

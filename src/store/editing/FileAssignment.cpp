@@ -14,21 +14,6 @@
 
 namespace qv {
 
-namespace {
-
-std::string autoModeName(ChannelMode mode) {
-    switch (mode) {
-    case ChannelMode::monoSum: return "Mono Sum";
-    case ChannelMode::monoLeft: return "Mono from L";
-    case ChannelMode::monoRight: return "Mono from R";
-    case ChannelMode::swap: return "Swap L/R";
-    case ChannelMode::stereo: break;
-    }
-    return "Stereo";
-}
-
-} // namespace
-
 std::filesystem::path AppStore::libraryCopyFolder() { return QuorvalePaths::appSupport({"Library"}); }
 
 editing::LibraryIndex AppStore::libraryIndex() const {
@@ -119,7 +104,7 @@ void AppStore::assignFile(const Uuid& padId, const std::filesystem::path& file, 
         now->effects.pan = 0;
         self->updateButton(*now, false);
         self->setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
-                               autoModeName(analysis->suggestedMode));
+                               std::string(title(analysis->suggestedMode)));
     });
 }
 
