@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "BoardTestSupport.h"
-#include "shell/InterfaceFrames.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/views/RealWaveformView.h"
+#include "shell/InterfaceFrames.h"
 #include "shell/theme/QVButton.h"
 
 namespace qv {

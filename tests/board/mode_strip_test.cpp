@@ -4,10 +4,10 @@
 #include <QMenu>
 
 #include "BoardTestSupport.h"
-#include "board/BoardOps.h"
 #include "board/LongPress.h"
 #include "board/modes/ModeStrip.h"
 #include "shell/theme/QVButton.h"
+#include "store/editing/ViewLayoutRules.h"
 
 namespace qv {
 namespace {
@@ -51,7 +51,7 @@ TEST(ModePillOrder, VisiblePillsFollowTheListedOrderThenDeclarationOrder) {
         ViewChrome vc;
         vc.modePillOrder = c.order;
         vc.modePillVisible = c.visible;
-        EXPECT_EQ(board::visibleModePills(vc), c.expected);
+        EXPECT_EQ(editing::visibleModePills(vc), c.expected);
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     click(strip.cell(ModePillID::duck)->hide);
     EXPECT_FALSE(shownTitles(strip).contains("Duck"));
     EXPECT_EQ(store().statusMessage(), "Hidden · Duck (View menu to restore)");
-    board::setModePillVisible(store(), ModePillID::duck, true);
+    store().setModePillVisible(ModePillID::duck, true);
     EXPECT_EQ(shownTitles(strip), all);
     EXPECT_EQ(store().statusMessage(), "Show · Duck");
     click(strip.cell(ModePillID::duck)->hide);
@@ -130,7 +130,7 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     EXPECT_EQ(shownTitles(strip).last(), "Keys");
     EXPECT_EQ(shownTitles(strip).size(), before.size());
     // A move writes the shown order first, so a pill hidden before it comes back at the end.
-    board::setModePillVisible(store(), ModePillID::duck, true);
+    store().setModePillVisible(ModePillID::duck, true);
     EXPECT_EQ(shownTitles(strip).last(), "Duck");
 
     click(strip.doneButton());

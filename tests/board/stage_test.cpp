@@ -4,7 +4,6 @@
 #include <QSlider>
 
 #include "BoardTestSupport.h"
-#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/BoardParts.h"
 #include "board/modes/ModeStrip.h"
@@ -14,6 +13,7 @@
 #include "board/stage/StageHero.h"
 #include "engine/views/RealWaveformView.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVButton.h"
@@ -196,7 +196,7 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_TRUE(hero.shotCell()->isVisible());
     hero.setCollapsed(true);
     EXPECT_FALSE(hero.collapsedGameClock()->isVisible());
-    board::setHeroGameClockVisible(store(), true);
+    store().setHeroGameClockVisible(true);
     EXPECT_TRUE(hero.collapsedGameClock()->isVisible());
 }
 

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
@@ -210,7 +209,7 @@ QWidget* RightInspector::buildColumn() {
     wave_->setSmoothEnvelope(true);
     wave_->setCheapMode(false);
     wave_->setOnDoubleClick([this] {
-        if (shownId_) board::openWaveformStudio(store_, *shownId_);
+        if (shownId_) store_.openWaveformStudio(*shownId_);
     });
     board::roundAndOutline(wave_, 6, QVChrome::border);
     v->addWidget(wave_);
@@ -278,7 +277,7 @@ QWidget* RightInspector::buildColumn() {
     clear_->setStyleSheet(QString("QPushButton { color: %1; }").arg(QVChrome::danger.name()));
     clear_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(clear_, &QPushButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) board::clearButton(store_, pad->id);
+        if (const auto pad = selectedPad()) store_.clearButton(pad->id);
     });
     v->addSpacing(4 - v->spacing());
     v->addWidget(clear_);
@@ -403,20 +402,20 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
     SoundButton edited = *pad;
     edited.title = trimmed(titleEdited ? text : qs(pad->title));
     edited.subtitle = trimmed(titleEdited ? qs(pad->subtitle) : text);
-    board::updatePad(store_, edited, true);
+    store_.updateButton(edited, true);
 }
 
 void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.volume = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 2.0));
-    board::updatePad(store_, copy, false);
+    store_.updateButton(copy, false);
     store_.engine().updateEffects(copy.id, copy.effects);
 }
 
 void RightInspector::setSelectedCuePan(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.pan = std::isnan(value) ? 0.0f : float(std::clamp(value, -1.0, 1.0));
-    board::updatePad(store_, copy, false);
+    store_.updateButton(copy, false);
     store_.engine().updateEffects(copy.id, copy.effects);
 }
 

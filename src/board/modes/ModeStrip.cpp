@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/editing/ViewLayoutRules.h"
 
 namespace qv {
 
@@ -164,14 +164,14 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     c.hide->setPadding({0, 0, 0, 0});
     c.hide->setToolTip("Hide " + t + " from strip (View menu restores)");
     c.hide->setGeometry(ps.width() + kBadgeOut - 16, 0, 16, 16);
-    connect(c.hide, &QVButton::clicked, this, [this, pill] { board::setModePillVisible(store_, pill, false); });
+    connect(c.hide, &QVButton::clicked, this, [this, pill] { store_.setModePillVisible(pill, false); });
 
     const auto arrow = [&](const char* symbol, int direction) {
         auto* b = new QVButton(c.cell);
         b->setSymbol(symbol, 8, QFont::Bold);
         b->setLook({QVChrome::muted});
         b->setPadding({2, 0, 2, 0});
-        connect(b, &QVButton::clicked, this, [this, pill, direction] { board::moveModePill(store_, pill, direction); });
+        connect(b, &QVButton::clicked, this, [this, pill, direction] { store_.moveModePill(pill, direction); });
         return b;
     };
     c.left = arrow("chevron.left", -1);
@@ -189,7 +189,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
 
 void ModeStrip::rebuild() {
     const bool customizing = store_.modeStripCustomizing();
-    auto shown = board::visibleModePills(store_.viewChrome());
+    auto shown = editing::visibleModePills(store_.viewChrome());
     done_->setVisible(customizing);
     if (built_ && shown == shown_ && customizing == builtCustomizing_) {
         refreshLit();
@@ -270,7 +270,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);
     const std::string t(title(pill));
     connect(m->addAction(qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
-            [this, pill] { board::setModePillVisible(store_, pill, false); });
+            [this, pill] { store_.setModePillVisible(pill, false); });
     connect(m->addAction("Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
     m->addSeparator();
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "board/BoardOps.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/StageHero.h"
 #include "shell/PlaceholderPanel.h"
@@ -36,7 +35,7 @@ CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
     co.onEnded = [this] {
         if (liveHeroHeight_) store_.setBoardHeroHeight(*liveHeroHeight_);
         liveHeroHeight_.reset();
-        board::endLayoutDrag(store_);
+        store_.endLayoutDrag();
         refresh();
     };
     strip_ = new ModeStrip(store_, this);

@@ -101,7 +101,7 @@ QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
     m->addSeparator();
     m->addAction("Pop Out Game Clock…")->setEnabled(false);
     QObject::connect(m->addAction("Hide from Stage Hero"), &QAction::triggered, m,
-                     [&store] { board::setHeroGameClockVisible(store, false); });
+                     [&store] { store.setHeroGameClockVisible(false); });
     return m;
 }
 

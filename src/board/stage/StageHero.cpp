@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/InterfaceFrames.h"
 #include "board/BoardOps.h"
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
 #include "engine/views/RealWaveformView.h"
+#include "shell/InterfaceFrames.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -213,8 +213,8 @@ void StageHero::paintEvent(QPaintEvent*) {
 
 void StageHero::refresh() {
     const ViewChrome& vc = store_.viewChrome();
-    const bool gameVisible = board::gameClockVisible(store_);
-    const bool shotVisible = board::shotClockVisible(store_);
+    const bool gameVisible = store_.gameClockVisible();
+    const bool shotVisible = store_.shotClockVisible();
     full_->setVisible(!collapsed_);
     strip_->setVisible(collapsed_);
 
@@ -273,7 +273,7 @@ void StageHero::openShownPadStudio() {
         store_.setStatusMessage("Select a pad with audio first");
         return;
     }
-    board::openWaveformStudio(store_, *wavePadId_);
+    store_.openWaveformStudio(*wavePadId_);
 }
 
 void StageHero::frame() {

@@ -96,6 +96,7 @@ void AppStore::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
+    refreshBroadcastWaveform(); // the hero may have shown this pad's file
 }
 
 } // namespace qv
