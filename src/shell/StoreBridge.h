@@ -1,7 +1,7 @@
 #pragma once
-// The store operations the shell's controls call that belong to the store's playback and show-editing
-// parts. Those parts land on their own; until a part is in the build its controls show disabled
-// (available() is false) rather than doing nothing. Everything here forwards to AppStore.
+// The store operations the shell's controls call that belong to the store's playback, show-editing and
+// show-file parts, with what the shell adds to them (page operations act on the board shown). Everything
+// here forwards to AppStore.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,38 +12,11 @@
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 
-#if __has_include("store/editing/SettingsPane.h")
-#define QV_STORE_HAS_EDITING 1
-#else
-#define QV_STORE_HAS_EDITING 0
-#endif
-#if __has_include("store/files/SaveProject.h")
-#define QV_STORE_HAS_FILES 1
-#else
-#define QV_STORE_HAS_FILES 0
-#endif
-#if __has_include("store/playback/ShowKeyEvent.h")
-#define QV_STORE_HAS_PLAYBACK 1
-#else
-#define QV_STORE_HAS_PLAYBACK 0
-#endif
-
 namespace qv {
 
 class AppStore;
 
 namespace bridge {
-
-enum class Part { editing, playback, files };
-/// The store part is in the build.
-constexpr bool available(Part part) {
-    switch (part) {
-    case Part::editing: return QV_STORE_HAS_EDITING != 0;
-    case Part::playback: return QV_STORE_HAS_PLAYBACK != 0;
-    case Part::files: return QV_STORE_HAS_FILES != 0;
-    }
-    return false;
-}
 
 // Rails and stage focus of the workspace in front.
 void toggleActiveLeftRail(AppStore& store);

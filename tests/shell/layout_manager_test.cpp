@@ -11,8 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr bool kEditing = bridge::available(bridge::Part::editing);
-
 SavedViewLayout layout(std::string name, std::optional<std::string> factoryKey = std::nullopt) {
     SavedViewLayout l;
     l.name = std::move(name);
@@ -54,7 +52,7 @@ TEST_F(LayoutManagerTest, RowsFollowTheStoresListByIdAndATypedNameSurvivesARefre
     EXPECT_EQ(s->userRows()[0]->name->text(), "Quiz night");
     EXPECT_TRUE(s->userRows()[0]->row->isVisible());
     EXPECT_TRUE(s->builtInRows()[0].customized->isVisible());
-    EXPECT_EQ(s->builtInRows()[0].reset->isEnabled(), kEditing);
+    EXPECT_EQ(s->builtInRows()[0].reset->isEnabled(), true);
     EXPECT_FALSE(s->builtInRows()[1].customized->isVisible());
 
     QLineEdit* field = s->userRows()[0]->name;
@@ -80,8 +78,7 @@ TEST_F(LayoutManagerTest, SaveCurrentViewWaitsForANameThatIsNotBlank) {
     QTest::keyClicks(s->newNameField(), "   ");
     EXPECT_FALSE(s->saveCurrentViewButton()->isEnabled());
     QTest::keyClicks(s->newNameField(), "Late show ");
-    EXPECT_EQ(s->saveCurrentViewButton()->isEnabled(), kEditing);
-#if QV_STORE_HAS_EDITING
+    EXPECT_EQ(s->saveCurrentViewButton()->isEnabled(), true);
     store().setViewLayouts({});
     QTest::mouseClick(s->saveCurrentViewButton(), Qt::LeftButton);
     EXPECT_TRUE(s->newNameField()->text().isEmpty());
@@ -90,7 +87,6 @@ TEST_F(LayoutManagerTest, SaveCurrentViewWaitsForANameThatIsNotBlank) {
     QTest::mouseClick(s->userRows()[0]->remove, Qt::LeftButton);
     EXPECT_TRUE(s->userRows().empty()) << "deleted at once, no question";
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
-#endif
 }
 
 TEST_F(LayoutManagerTest, DoneClosesTheSheet) {

@@ -15,9 +15,7 @@
 namespace qv {
 namespace {
 
-constexpr bool kEditing = bridge::available(bridge::Part::editing);
-
-QString item(const char* title, bool enabled) { return QString(title) + (enabled && kEditing ? "" : " [x]"); }
+QString item(const char* title, bool enabled) { return QString(title) + (enabled ? "" : " [x]"); }
 
 struct RailTest : test::ShellFixture {
     std::unique_ptr<LeftStageRail> rail() {
@@ -96,7 +94,6 @@ TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
     ShowSet none = store().show();
     none.groups.clear();
     EXPECT_FALSE(rail::shownBoardIndex(none).has_value());
-#if QV_STORE_HAS_EDITING
     // A page operation acts on the board shown, not on the board the index would name.
     rig.prompter->textAnswers.push_back("Renamed");
     const std::unique_ptr<QMenu> menu(rail::pageMenu(store(), 1, nullptr));
@@ -104,7 +101,6 @@ TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
     ASSERT_TRUE(rename);
     rename->trigger();
     EXPECT_EQ(store().show().groups[0].pages[1].name, "Renamed");
-#endif
 }
 
 TEST_F(RailTest, MenusOfferTheirItemsAndFollowTheClipboardsAndThePageCount) {
@@ -130,7 +126,7 @@ TEST_F(RailTest, MenusOfferTheirItemsAndFollowTheClipboardsAndThePageCount) {
 
 TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {
     auto r = rail();
-    EXPECT_EQ(r->addBoardButton()->isEnabled(), kEditing);
+    EXPECT_EQ(r->addBoardButton()->isEnabled(), true);
     store().editShow([](ShowSet& s) {
         while (s.groups.size() < 26) {
             SoundGroup g = s.groups.front();
@@ -160,14 +156,11 @@ TEST_F(RailTest, RenameAsksWithTheCurrentNameAndCancelChangesNothing) {
     EXPECT_EQ(rig.prompter->textsAsked[0].text, name);
     EXPECT_EQ((rig.prompter->textsAsked[0].buttons), (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_EQ(store().show().groups[0].pages[0].name, name);
-#if QV_STORE_HAS_EDITING
     rig.prompter->textAnswers.push_back("");
     rail::renamePage(store(), 0, QString::fromStdString(name));
     EXPECT_EQ(store().show().groups[0].pages[0].name, "") << "the text goes as typed, empty included";
-#endif
 }
 
-#if QV_STORE_HAS_EDITING
 TEST_F(RailTest, ClicksSelectBoardsAndPages) {
     pagesOnFirstBoard(3);
     auto r = rail();
@@ -180,7 +173,6 @@ TEST_F(RailTest, ClicksSelectBoardsAndPages) {
         EXPECT_EQ(r->letters()->highlighted(), 1);
     }
 }
-#endif
 
 } // namespace
 } // namespace qv

@@ -31,9 +31,6 @@ struct FakeStage final : StageOutputs {
     void refreshSurfaces() override { calls.push_back("refreshSurfaces"); }
 };
 
-constexpr bool kEditing = bridge::available(bridge::Part::editing);
-constexpr bool kFiles = bridge::available(bridge::Part::files);
-
 /// The title as describe() shows it: " [x]" after an item that is disabled.
 QString item(const char* title, bool enabled) { return QString(title) + (enabled ? "" : " [x]"); }
 
@@ -61,23 +58,23 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
     // The installed demo show is a recent project of a fresh start; this show has none.
     std::filesystem::remove(rig.workingDraftFolder() / ProjectDraft::recentFile);
     using V = std::vector<QString>;
-    EXPECT_EQ(menu(0), (V{item("New Blank Show", kFiles), item("New Demo Show", kFiles), "-",
-                          item("Open Project…", kFiles), item("Import QLab Show…", false), "Media Sync…",
-                          item("Scan & Relink Library", kEditing), item("Import Folder to Page…", kEditing), "-",
-                          item("Save Project…", kFiles), item("Save Project As…", kFiles), "-",
-                          "Restore Previous Session [x]", "-", "Recovery Files…", "Save Recovery Snapshot Now"}))
+    EXPECT_EQ(menu(0),
+              (V{item("New Blank Show", true), item("New Demo Show", true), "-", item("Open Project…", true),
+                 item("Import QLab Show…", false), "Media Sync…", item("Scan & Relink Library", true),
+                 item("Import Folder to Page…", true), "-", item("Save Project…", true), item("Save Project As…", true),
+                 "-", "Restore Previous Session [x]", "-", "Recovery Files…", "Save Recovery Snapshot Now"}))
         << "no recent projects: no Open Recent, and the divider follows the folder import";
-    EXPECT_EQ(menu(1), (V{"Undo [x]", "Redo [x]", "History…", "-", "Copy Pad", item("Paste Pad", kEditing),
-                          item("Clear Pad", kEditing)}));
-    EXPECT_EQ(menu(2), (V{item("Audio Patch…", kEditing), "-", "Start Game Clock [x]", "Reset Game Clock [x]", "-",
-                          "Start Shot Clock [x]", item("Reset Shot Clock", kEditing)}))
+    EXPECT_EQ(menu(1), (V{"Undo [x]", "Redo [x]", "History…", "-", "Copy Pad", item("Paste Pad", true),
+                          item("Clear Pad", true)}));
+    EXPECT_EQ(menu(2), (V{item("Audio Patch…", true), "-", "Start Game Clock [x]", "Reset Game Clock [x]", "-",
+                          "Start Shot Clock [x]", item("Reset Shot Clock", true)}))
         << "clocks off in the show: only the shot clock's reset stays";
     EXPECT_EQ(menu(3), (V{"Push DSM [x]", "Edit DSM… [x]", "Identify DSM [x]", "-", "Push Scoreboard [x]",
                           "Scoreboard Desk… [x]", "Pop Out Game Clock… [x]", "-", "Video Desk… [x]"}))
         << "without stage windows every Stage item is disabled";
-    EXPECT_EQ(menu(4), (V{"Layout >", "-", item("Stage Focus", kEditing)}));
-    EXPECT_EQ(menu(5), (V{item("Audio Editor…", kEditing), "Cue Editor…", "Audio Recorder…", "-", "Media Library…",
-                          "Play Log…"}));
+    EXPECT_EQ(menu(4), (V{"Layout >", "-", item("Stage Focus", true)}));
+    EXPECT_EQ(menu(5),
+              (V{item("Audio Editor…", true), "Cue Editor…", "Audio Recorder…", "-", "Media Library…", "Play Log…"}));
 
     // The Cue Editor without a selection says so; the sheets open from their flags.
     ShellMenus::find(menus[5], "Cue Editor…")->trigger();
@@ -110,9 +107,9 @@ TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) 
     EXPECT_EQ(edit[0], QString::fromStdString(store().undoMenuTitle()));
     EXPECT_NE(edit[0], "Undo") << "the store's title names the step";
     EXPECT_EQ(edit[1], "Redo [x]");
-    EXPECT_EQ(menu(2), (V{item("Audio Patch…", kEditing), "-", item("Hold Game Clock", kEditing),
-                          item("Reset Game Clock", kEditing), "-", item("Start Shot Clock", kEditing),
-                          item("Reset Shot Clock", kEditing)}));
+    EXPECT_EQ(menu(2),
+              (V{item("Audio Patch…", true), "-", item("Hold Game Clock", true), item("Reset Game Clock", true), "-",
+                 item("Start Shot Clock", true), item("Reset Shot Clock", true)}));
     EXPECT_EQ(menu(3), (V{"Close DSM", "Edit DSM…", "Identify DSM", "-", "Push Scoreboard", "Scoreboard Desk…",
                           "Pop Out Game Clock…", "-", "Video Desk…"}));
 

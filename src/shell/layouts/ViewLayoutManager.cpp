@@ -68,7 +68,6 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
         row->addWidget(r.customized);
         row->addStretch(1);
         for (auto* b : {r.apply, r.saveCurrent, r.reset}) {
-            b->setEnabled(bridge::available(bridge::Part::editing));
             row->addWidget(b);
         }
         const std::string key = layout.key;
@@ -112,9 +111,8 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     footer->addWidget(newName_, 1);
     footer->addWidget(saveNew_);
     column->addLayout(footer);
-    connect(newName_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        saveNew_->setEnabled(bridge::available(bridge::Part::editing) && !blank(text));
-    });
+    connect(newName_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { saveNew_->setEnabled(!blank(text)); });
     connect(saveNew_, &QPushButton::clicked, this, [this] {
         bridge::saveNewLayout(store_, newName_->text().toStdString());
         newName_->clear();
@@ -135,7 +133,7 @@ void ViewLayoutManager::refresh() {
     for (BuiltInRow& r : builtIn_) {
         const bool customized = bridge::layoutIsCustomized(store_, r.key);
         r.customized->setVisible(customized);
-        r.reset->setEnabled(bridge::available(bridge::Part::editing) && customized);
+        r.reset->setEnabled(customized);
     }
 
     const auto layouts = bridge::customViewLayouts(store_);
@@ -151,7 +149,6 @@ void ViewLayoutManager::refresh() {
             ++it;
         }
     }
-    const bool editing = bridge::available(bridge::Part::editing);
     for (const auto& l : layouts) {
         auto it = rows_.find(l.id);
         if (it == rows_.end()) {
@@ -169,10 +166,8 @@ void ViewLayoutManager::refresh() {
             h->addWidget(r.name);
             h->addStretch(1);
             for (auto* b : {r.apply, r.update, r.remove}) {
-                b->setEnabled(editing);
                 h->addWidget(b);
             }
-            r.name->setReadOnly(!editing);
             const Uuid id = l.id;
             connect(r.name, &QLineEdit::textEdited, this,
                     [this, id](const QString& text) { bridge::renameSavedLayout(store_, id, text.toStdString()); });

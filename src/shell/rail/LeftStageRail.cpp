@@ -55,10 +55,8 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    constexpr bool editing = bridge::available(bridge::Part::editing);
     addBoard_ = addButton(QStringLiteral("Add board (next letter after A–D)"), this);
     addPage_ = addButton(QStringLiteral("Add page on this board"), this);
-    addPage_->setEnabled(editing);
     connect(addBoard_, &QAbstractButton::clicked, this, [this] { bridge::addGroup(store_); });
     connect(addPage_, &QAbstractButton::clicked, this, [this] { bridge::addPage(store_); });
 
@@ -97,8 +95,6 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
     refreshButtons();
 }
 
-void LeftStageRail::refreshButtons() {
-    addBoard_->setEnabled(bridge::available(bridge::Part::editing) && store_.show().nextGroupLetter().has_value());
-}
+void LeftStageRail::refreshButtons() { addBoard_->setEnabled(store_.show().nextGroupLetter().has_value()); }
 
 } // namespace qv

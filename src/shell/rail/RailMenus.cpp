@@ -15,11 +15,9 @@ std::optional<std::size_t> shownBoardIndex(const ShowSet& show) {
 
 namespace {
 
-constexpr bool kEditing = bridge::available(bridge::Part::editing);
-
 QAction* add(QMenu* menu, const QString& title, bool enabled, std::function<void()> run) {
     QAction* action = menu->addAction(title);
-    action->setEnabled(enabled && kEditing);
+    action->setEnabled(enabled);
     QObject::connect(action, &QAction::triggered, menu, std::move(run));
     return action;
 }

@@ -11,9 +11,6 @@ namespace qv::ShellMenus {
 
 namespace {
 
-constexpr bool kEditing = bridge::available(bridge::Part::editing);
-constexpr bool kFiles = bridge::available(bridge::Part::files);
-
 using Sheet = AppStore::Sheet;
 
 /// Keeps a menu's items current: runs `refresh` now, before each opening and on the store's changes.
@@ -40,15 +37,15 @@ QAction* sheetItem(QMenu* menu, AppStore& store, const QString& title, Sheet she
 QMenu* file(AppStore& store, const ShellParts&, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("File"), parent);
     AppStore* s = &store;
-    item(menu, "New Blank Show", kFiles, [s] { bridge::newShow(*s, false); });
-    item(menu, "New Demo Show", kFiles, [s] { bridge::newShow(*s, true); });
+    item(menu, "New Blank Show", true, [s] { bridge::newShow(*s, false); });
+    item(menu, "New Demo Show", true, [s] { bridge::newShow(*s, true); });
     menu->addSeparator();
-    item(menu, "Open Project…", kFiles, [s] { bridge::presentOpenPanel(*s); });
+    item(menu, "Open Project…", true, [s] { bridge::presentOpenPanel(*s); });
     // Importing another program's show file belongs to the import folder.
     item(menu, "Import QLab Show…", false, [] {});
     sheetItem(menu, store, "Media Sync…", Sheet::showMissingMedia);
-    item(menu, "Scan & Relink Library", kEditing, [s] { bridge::syncLibrary(*s); });
-    item(menu, "Import Folder to Page…", kEditing, [s] {
+    item(menu, "Scan & Relink Library", true, [s] { bridge::syncLibrary(*s); });
+    item(menu, "Import Folder to Page…", true, [s] {
         StoreFilePanel panel;
         panel.allowFolders = true;
         if (auto folder = s->prompter().openFile(panel)) bridge::importFolderToPage(*s, *folder);
@@ -56,8 +53,8 @@ QMenu* file(AppStore& store, const ShellParts&, QWidget* parent) {
     auto* recent = new QMenu(QStringLiteral("Open Recent"), menu);
     QAction* recentItem = menu->addMenu(recent);
     menu->addSeparator();
-    item(menu, "Save Project…", kFiles, [s] { bridge::presentSavePanel(*s); });
-    item(menu, "Save Project As…", kFiles, [s] { bridge::openSaveProjectSheetAs(*s); });
+    item(menu, "Save Project…", true, [s] { bridge::presentSavePanel(*s); });
+    item(menu, "Save Project As…", true, [s] { bridge::openSaveProjectSheetAs(*s); });
     menu->addSeparator();
     QAction* restore = item(menu, "Restore Previous Session", false, [s] { bridge::restorePreviousSession(*s); });
     menu->addSeparator();
@@ -76,7 +73,7 @@ QMenu* file(AppStore& store, const ShellParts&, QWidget* parent) {
                 QObject::connect(a, &QAction::triggered, recent, [s, path] { bridge::loadSet(*s, path); });
             }
             recentItem->setVisible(!urls.empty());
-            restore->setEnabled(kFiles && ProjectDraft::hasPreviousSession());
+            restore->setEnabled(ProjectDraft::hasPreviousSession());
         },
         &AppStore::setURLChanged, &AppStore::showChanged);
     return menu;
@@ -95,10 +92,10 @@ QMenu* edit(AppStore& store, const ShellParts&, QWidget* parent) {
     item(menu, "Copy Pad", true, [s] {
         if (const auto& id = s->selectedButtonId()) s->setClipboard(s->show().button(*id));
     });
-    item(menu, "Paste Pad", kEditing, [s] {
+    item(menu, "Paste Pad", true, [s] {
         if (const auto id = s->selectedButtonId()) bridge::pasteButton(*s, *id);
     });
-    item(menu, "Clear Pad", kEditing, [s] {
+    item(menu, "Clear Pad", true, [s] {
         if (const auto id = s->selectedButtonId()) bridge::clearButton(*s, *id);
     });
     keepCurrent(
@@ -118,7 +115,7 @@ QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Show"), parent);
     AppStore* s = &store;
     std::shared_ptr<StageOutputs> stage = parts.stageOutputs;
-    item(menu, "Audio Patch…", kEditing, [s] { bridge::openAudioPatchSettings(*s); });
+    item(menu, "Audio Patch…", true, [s] { bridge::openAudioPatchSettings(*s); });
     menu->addSeparator();
     QAction* game = item(menu, "Start Game Clock", false, [s] {
         if (s->gameClock().running())
@@ -138,16 +135,16 @@ QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent) {
         else
             bridge::startShotClock(*s);
     });
-    item(menu, "Reset Shot Clock", kEditing, [s] { bridge::resetShotClockFull(*s); });
+    item(menu, "Reset Shot Clock", true, [s] { bridge::resetShotClockFull(*s); });
     keepCurrent(
         menu, store,
         [s, game, gameReset, shot] {
             const ShowOptions& o = s->showOptions();
             game->setText(s->gameClock().running() ? "Hold Game Clock" : "Start Game Clock");
             shot->setText(s->shotClock().running() ? "Hold Shot Clock" : "Start Shot Clock");
-            game->setEnabled(kEditing && o.gameClockEnabled);
-            gameReset->setEnabled(kEditing && o.gameClockEnabled);
-            shot->setEnabled(kEditing && o.shotClockEnabled);
+            game->setEnabled(o.gameClockEnabled);
+            gameReset->setEnabled(o.gameClockEnabled);
+            shot->setEnabled(o.shotClockEnabled);
         },
         &AppStore::showOptionsChanged, &AppStore::tickChanged);
     return menu;
@@ -194,14 +191,14 @@ QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent) {
     layout->setTitle(QStringLiteral("Layout"));
     menu->addMenu(layout);
     menu->addSeparator();
-    item(menu, "Stage Focus", kEditing, [s] { bridge::toggleActiveStageFocus(*s); });
+    item(menu, "Stage Focus", true, [s] { bridge::toggleActiveStageFocus(*s); });
     return menu;
 }
 
 QMenu* tools(AppStore& store, const ShellParts&, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Tools"), parent);
     AppStore* s = &store;
-    item(menu, "Audio Editor…", kEditing, [s] { bridge::openMiniDaw(*s); });
+    item(menu, "Audio Editor…", true, [s] { bridge::openMiniDaw(*s); });
     item(menu, "Cue Editor…", true, [s] {
         const auto& id = s->selectedButtonId();
         const auto pad = id ? s->show().button(*id) : std::nullopt;

@@ -133,7 +133,6 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     focusToggle_ = railToggle("rectangle.center.inset.filled", toggles_);
     rightToggle_ = railToggle("sidebar.right", toggles_);
     for (auto* b : {leftToggle_, focusToggle_, rightToggle_}) {
-        b->setEnabled(bridge::available(bridge::Part::editing));
         toggleRow->addWidget(b);
     }
     connect(leftToggle_, &QAbstractButton::clicked, this, [this] { bridge::toggleActiveLeftRail(store_); });
@@ -233,7 +232,6 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(themes_->mapToGlobal(QPoint(4, themes_->height() + 2)));
     });
-    themes_->setEnabled(bridge::available(bridge::Part::editing));
     connect(settings_, &QAbstractButton::clicked, this,
             [this] { bridge::openSettings(store_, bridge::SettingsPane::general); });
     settings_->setContextMenuPolicy(Qt::CustomContextMenu);
