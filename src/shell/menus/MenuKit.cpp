@@ -38,6 +38,12 @@ void MenuSync::add(std::function<void()> refresh) {
     refreshers_.push_back(std::move(refresh));
 }
 
+void MenuSync::add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes) {
+    for (auto change : changes)
+        connect(store, change, this, refresh);
+    add(std::move(refresh));
+}
+
 void MenuSync::watchSheets(AppStore* store) { connect(store, &AppStore::shownChanged, this, &MenuSync::refresh); }
 
 void MenuSync::refresh() {

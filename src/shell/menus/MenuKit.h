@@ -60,6 +60,8 @@ public:
 
     /// Adds an item's refresh and runs it once.
     void add(std::function<void()> refresh);
+    /// The same, and runs that refresh alone again on each of these store signals.
+    void add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes);
     /// Refreshes the menu whenever the store emits one of these change signals.
     template <class... Changes> void watch(AppStore* store, Changes... changes) {
         (connect(store, changes, this, &MenuSync::refresh, Qt::UniqueConnection), ...);

@@ -222,13 +222,12 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
         return action;
     }
     if (!spec.title && !spec.enabled) return action;
-    MenuSync& sync = MenuSync::of(menu);
-    sync.add([action, title = std::move(spec.title), enabled = std::move(spec.enabled)] {
-        if (title) action->setText(title());
-        if (enabled) action->setEnabled(enabled());
-    });
-    for (Change change : spec.changes)
-        sync.watch(services.store, change);
+    MenuSync::of(menu).add(
+        [action, title = std::move(spec.title), enabled = std::move(spec.enabled)] {
+            if (title) action->setText(title());
+            if (enabled) action->setEnabled(enabled());
+        },
+        services.store, spec.changes);
     return action;
 }
 
@@ -236,23 +235,23 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
     AppStore* s = services.store;
     auto* recent = new QMenu(QObject::tr("Open Recent"), menu);
     menu->addMenu(recent);
-    MenuSync& sync = MenuSync::of(menu);
-    sync.add([s, recent, rule] {
-        // Taken out at once, deleted later: the refresh may run inside one of these actions' own signal.
-        for (QAction* a : recent->actions()) {
-            recent->removeAction(a);
-            a->deleteLater();
-        }
-        for (const auto& file : s->recentProjectURLs()) {
-            QAction* item = recent->addAction(QString::fromStdString(file.filename().string()));
-            item->setData(QString::fromStdString(file.string()));
-            QObject::connect(item, &QAction::triggered, recent, [s, file] { s->loadSet(file); });
-        }
-        const bool any = !recent->isEmpty();
-        if (rule) rule->setVisible(any);
-        recent->menuAction()->setVisible(any);
-    });
-    sync.watch(s, &AppStore::setURLChanged);
+    MenuSync::of(menu).add(
+        [s, recent, rule] {
+            // Taken out at once, deleted later: the refresh may run inside one of these actions' own signal.
+            for (QAction* a : recent->actions()) {
+                recent->removeAction(a);
+                a->deleteLater();
+            }
+            for (const auto& file : s->recentProjectURLs()) {
+                QAction* item = recent->addAction(QString::fromStdString(file.filename().string()));
+                item->setData(QString::fromStdString(file.string()));
+                QObject::connect(item, &QAction::triggered, recent, [s, file] { s->loadSet(file); });
+            }
+            const bool any = !recent->isEmpty();
+            if (rule) rule->setVisible(any);
+            recent->menuAction()->setVisible(any);
+        },
+        s, {&AppStore::setURLChanged});
     return recent;
 }
 
