@@ -18,6 +18,7 @@
 #include "board/grid/PadTilePainter.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/PadTileTheme.h"
+#include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
@@ -221,6 +222,9 @@ void PadGridView::paintEvent(QPaintEvent* event) {
     if (refreshPending_) refresh();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A page change in progress: the leaving page under, this one offset, scaled and faded over it.
+    const double pageOpacity = PageTransition::begin(p, this);
+    p.setOpacity(pageOpacity);
     const QRectF frame = rect();
     QPainterPath back;
     back.addRoundedRect(frame, PadTileMetrics::gridCornerRadius, PadTileMetrics::gridCornerRadius);
@@ -240,7 +244,7 @@ void PadGridView::paintEvent(QPaintEvent* event) {
                 c.cardValid = true;
                 ++cardRenders_;
             }
-            p.setOpacity(c.look.opacity);
+            p.setOpacity(pageOpacity * c.look.opacity);
             if (c.look.isMoveSource) PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
             const double b = PadTilePainter::kBleed * c.shownScale;
             p.drawPixmap(visual.adjusted(-b, -b, b, b), c.card, QRectF(QPointF(0, 0), c.card.size()));

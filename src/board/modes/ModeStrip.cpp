@@ -14,6 +14,8 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/RevealVeil.h"
 #include "store/AppStore.h"
 #include "store/editing/ViewLayoutRules.h"
 
@@ -195,6 +197,9 @@ void ModeStrip::rebuild() {
         refreshLit();
         return;
     }
+    // The strip as it was fades out over the new one (hide, show, reorder, customising).
+    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const QPixmap before = animate ? row_->grab() : QPixmap();
     built_ = true;
     shown_ = std::move(shown);
     builtCustomizing_ = customizing;
@@ -230,6 +235,7 @@ void ModeStrip::rebuild() {
     rowLayout_->addStretch(1);
     refreshLit();
     updateGeometry();
+    if (animate) RevealVeil::crossFade(row_, before, QVMotion::micro());
 }
 
 void ModeStrip::refreshLit() {
