@@ -1,7 +1,7 @@
 // The board's animations with the motion switch on, frame by frame: the page change slides the new grid
 // in over a picture of the old one; the hero's title cross-fades; the dock's "Unsaved" badge fades and
-// scales; the inspector's content cross-fades on a new selection and on rename; the mode strip fades to
-// its new pills. Each starts where it should, passes its curve's middle, ends in place and, changed
+// scales; the inspector's content cross-fades on a new selection and on rename; mode pills glide to their
+// new places. Each starts where it should, passes its curve's middle, ends in place and, changed
 // mid-way, goes on from what is on screen. With the switch off every one of them lands at once.
 #include <QLineEdit>
 
@@ -16,6 +16,7 @@
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/PresenceBadge.h"
 #include "shell/theme/QVButton.h"
+#include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
 
 namespace qv {
@@ -73,6 +74,50 @@ TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWh
     EXPECT_EQ(PageTransition::on(stage.grid()), nullptr) << "gone at the end";
     test::savePng(stage, "motion_page_slide_end");
     (void)mid;
+}
+
+TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrightenFromWhereTheyAre) {
+    const test::MotionOn on;
+    PadGridView grid(store());
+    grid.resize(1000, 600);
+    grid.show();
+    grid.refresh();
+    const auto pads = padsWithAudio();
+    const int source = grid.indexOf(pads[0].id), other = grid.indexOf(pads[1].id);
+    ASSERT_GE(source, 0);
+    ASSERT_GE(other, 0);
+    const auto holdAll = [&](double share) {
+        for (auto* a : grid.findChildren<QVariantAnimation*>()) {
+            if (a->state() == QAbstractAnimation::Stopped) continue; // one that was replaced
+            a->pause();
+            a->setCurrentTime(int(std::lround(share * a->duration())));
+        }
+    };
+    store().beginBoardMoveMode(pads[0].id, false);
+    grid.refresh();
+    const double dimmed = grid.lookAt(other).opacity;
+    ASSERT_LT(dimmed, 1);
+    holdAll(0);
+    EXPECT_EQ(grid.shownOpacityAt(other), 1);
+    EXPECT_EQ(grid.shownOpacityAt(source), 1) << "the source is never dimmed";
+    holdAll(0.5);
+    const double mid = grid.shownOpacityAt(other);
+    EXPECT_NEAR(mid, test::along(QVMotion::press(), 1, dimmed, 0.5), 1e-6);
+    test::savePng(grid, "motion_move_dim_mid");
+
+    store().cancelBoardMoveMode(true);
+    grid.refresh();
+    holdAll(0);
+    EXPECT_NEAR(grid.shownOpacityAt(other), mid, 1e-9) << "brightens from where it stood";
+    holdAll(1);
+    EXPECT_EQ(grid.shownOpacityAt(other), 1);
+
+    // A search dims at once: only presses and moves ease.
+    store().setSearchText("zzzz-no-such-pad");
+    grid.refresh();
+    EXPECT_LT(grid.shownOpacityAt(other), 1);
+    EXPECT_EQ(grid.shownOpacityAt(other), grid.lookAt(other).opacity);
+    store().setSearchText("");
 }
 
 TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
@@ -199,22 +244,51 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
     EXPECT_DOUBLE_EQ(test::holdAt(veils[0]->motion(), 0), 0);
 }
 
-TEST_F(BoardMotionTest, TheModeStripFadesToItsCustomisingLook) {
+TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAre) {
     const test::MotionOn on;
     ModeStrip strip(store());
-    strip.resize(1100, strip.sizeHint().height());
+    strip.resize(1300, strip.sizeHint().height());
     strip.show();
-    store().setModeStripCustomizing(true);
-    RevealVeil* veil = veilIn(&strip);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect loopBefore = strip.cell(ModePillID::loop)->cell->geometry();
+    const QRect cueBefore = strip.cell(ModePillID::cue)->cell->geometry();
+
+    // "Cue" hidden: it fades out where it was and the pills after it move left.
+    store().setModePillVisible(ModePillID::cue, false);
+    ReflowVeil* veil = strip.findChild<ReflowVeil*>();
     ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::micro().durationMs);
+    const QRect loopAfter = strip.cell(ModePillID::loop)->cell->geometry();
+    ASSERT_LT(loopAfter.x(), loopBefore.x()) << "the real pill is in its new place at once";
+    EXPECT_DOUBLE_EQ(test::holdAt(veil->motion(), 0), 0);
+    EXPECT_EQ(veil->placeOf("Loop"), QRectF(loopBefore));
     const double mid = test::holdAt(veil->motion(), 0.5);
     EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
+    EXPECT_NEAR(veil->placeOf("Loop").x(), loopBefore.x() + (loopAfter.x() - loopBefore.x()) * mid, 1e-9);
+    EXPECT_EQ(veil->placeOf("Cue"), QRectF(cueBefore)) << "a hidden pill fades out where it was";
     test::savePng(strip, "motion_mode_strip_mid");
-    EXPECT_NE(strip.cell(ModePillID::loop)->hide, nullptr) << "the new pills are there underneath";
-    test::holdAt(veil->motion(), 1);
+
+    // Shown again mid-way: the pills go back from where they are drawn.
+    const double loopMidX = veil->placeOf("Loop").x();
+    store().setModePillVisible(ModePillID::cue, true);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(veilIn(&strip), nullptr);
+    ReflowVeil* back = strip.findChild<ReflowVeil*>();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, veil);
+    EXPECT_DOUBLE_EQ(test::holdAt(back->motion(), 0), 0);
+    EXPECT_NEAR(back->placeOf("Loop").x(), std::round(loopMidX), 1) << "no jump back";
+    test::holdAt(back->motion(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(strip.findChild<ReflowVeil*>(), nullptr) << "gone at the end";
+
+    // The customising look comes the same way.
+    store().setModeStripCustomizing(true);
+    ReflowVeil* custom = strip.findChild<ReflowVeil*>();
+    ASSERT_NE(custom, nullptr);
+    test::holdAt(custom->motion(), 0.5);
+    test::savePng(strip, "motion_mode_strip_customising_mid");
+    test::holdAt(custom->motion(), 1);
     store().setModeStripCustomizing(false);
 }
 
@@ -241,7 +315,7 @@ TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
     store().setSelectedButtonId(pads[1].id);
     EXPECT_EQ(veilIn(&inspector), nullptr);
     store().setModeStripCustomizing(true);
-    EXPECT_EQ(veilIn(stage.modeStrip()), nullptr);
+    EXPECT_EQ(stage.modeStrip()->findChild<ReflowVeil*>(), nullptr);
     store().setModeStripCustomizing(false);
     fireUntilSounding(pads[0]);
     const auto layers = stage.hero()->titleLabel()->layers();

@@ -8,6 +8,7 @@
 
 #include "MotionTestSupport.h"
 #include "ShellTestSupport.h"
+#include "shell/ShellRoot.h"
 #include "shell/theme/FadeLabel.h"
 #include "shell/theme/KeyedMotion.h"
 #include "shell/theme/QVButton.h"
@@ -18,7 +19,15 @@
 namespace qv {
 namespace {
 
-struct MotionTest : test::ShellFixture {};
+struct MotionTest : test::ShellFixture {
+    ShellParts parts;
+    std::unique_ptr<TopChromeBar> topBar() {
+        auto bar = std::make_unique<TopChromeBar>(store(), parts);
+        bar->resize(1440, bar->sizeHint().height());
+        bar->show();
+        return bar;
+    }
+};
 
 TEST_F(MotionTest, EveryCurveRunsFromStartThroughItsMiddleToItsEndAndRetargetsFromWhereItIs) {
     const test::MotionOn on;
@@ -86,20 +95,16 @@ TEST_F(MotionTest, WithTheSwitchOffEveryBuildingBlockLandsAtOnce) {
     EXPECT_EQ(RevealVeil::start(target, false, QVChrome::rail, QVMotion::micro(), [&] { hidden = true; }), nullptr);
     EXPECT_TRUE(hidden) << "the end runs at once";
 
-    ShellParts parts;
-    TopChromeBar bar(store(), parts);
-    bar.show();
+    auto bar = topBar();
     store().setIsDirty(true);
-    EXPECT_TRUE(bar.dirtyDot()->isVisible());
-    EXPECT_EQ(MotionPresence::of(bar.dirtyDot())->value(), 1);
+    EXPECT_TRUE(bar->dirtyDot()->isVisible());
+    EXPECT_EQ(MotionPresence::of(bar->dirtyDot())->value(), 1);
 }
 
 TEST_F(MotionTest, TheUnsavedDotFadesAndScalesInAndOutAndTurnsBackMidWay) {
     const test::MotionOn on;
-    ShellParts parts;
-    TopChromeBar bar(store(), parts);
-    bar.resize(1440, bar.sizeHint().height());
-    bar.show();
+    auto made = topBar();
+    TopChromeBar& bar = *made;
     store().setIsDirty(false);
     auto* presence = MotionPresence::of(bar.dirtyDot());
     ASSERT_NE(presence, nullptr);
@@ -123,10 +128,8 @@ TEST_F(MotionTest, TheUnsavedDotFadesAndScalesInAndOutAndTurnsBackMidWay) {
 
 TEST_F(MotionTest, ARailToggleBlendsItsOnLookAlongTheMicroCurve) {
     const test::MotionOn on;
-    ShellParts parts;
-    TopChromeBar bar(store(), parts);
-    bar.resize(1440, bar.sizeHint().height());
-    bar.show();
+    auto made = topBar();
+    TopChromeBar& bar = *made;
     auto chrome = store().boardChrome();
     chrome.leftOpen = true;
     store().setBoardChrome(chrome);
@@ -149,6 +152,27 @@ TEST_F(MotionTest, ARailToggleBlendsItsOnLookAlongTheMicroCurve) {
     EXPECT_EQ(toggle->shownLook().foreground, midColour);
     test::holdAt(toggle->lookMotion(), 1);
     EXPECT_EQ(toggle->shownLook().foreground, QVChrome::accent);
+}
+
+TEST_F(MotionTest, AWorkspaceSwitchFadesTheLeavingBodyOutOverTheNewOne) {
+    const test::MotionOn on;
+    ShellRoot root(store());
+    root.show();
+    QWidget* board = root.body();
+    store().setWorkspaceMode(WorkspaceMode::stacks);
+    EXPECT_NE(root.body(), board) << "the new workspace takes the clicks at once";
+    auto* veil = root.findChild<RevealVeil*>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(veil->geometry(), root.body()->parentWidget()->geometry());
+    EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::rail().durationMs);
+    EXPECT_DOUBLE_EQ(RevealVeil::opacityAt(false, test::holdAt(veil->motion(), 0)), 1);
+    const double mid = test::holdAt(veil->motion(), 0.5);
+    EXPECT_NEAR(RevealVeil::opacityAt(false, mid), 1 - test::along(QVMotion::rail(), 0, 1, 0.5), 1e-9);
+    test::savePng(root, "motion_workspace_switch_mid");
+    test::holdAt(veil->motion(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root.findChild<RevealVeil*>(), nullptr);
 }
 
 } // namespace
