@@ -1,9 +1,9 @@
 // The stacks workspace's animations with the motion switch on, frame by frame: a row fired by GO eases
-// into its flash look and a sounding row into its colour; the move source lifts while the other rows
-// dim; the list glides to the fired row; an inspector section slides in from its top edge with a fade
-// and its chevron turns; the stack rail's highlight follows the active stack. Each starts where it
-// should, passes its curve's middle, ends in place and, changed mid-way, goes on from where it is. With
-// the switch off every one of them lands at once.
+// into its flash look and a row that starts or stops sounding into its colour; the move source lifts while the other
+// rows dim; the list glides to the fired row; an inspector section slides in from its top edge with a fade and its
+// chevron turns; the stack rail's highlight follows the active stack. Each starts where it should, passes its curve's
+// middle, ends in place and, changed mid-way, goes on from where it is. With the switch off every one of them lands at
+// once.
 #include <QScrollBar>
 
 #include "StacksTestSupport.h"
@@ -26,11 +26,14 @@ struct StacksMotionTest : test::StacksFixture {
 };
 
 TEST_F(StacksMotionTest, RowLooksEaseBetweenTheirStatesAndTurnBackFromWhereTheyAre) {
-    buildDemoStack(3);
+    const auto pads = buildDemoStack(3);
     const test::MotionOn on;
     show();
     auto* view = list();
     ASSERT_NE(view, nullptr);
+    const auto audibleRow = [&](bool on) {
+        return rig.waitFor([&] { return view->stepModel()->rowAt(0) && view->stepModel()->rowAt(0)->audible == on; });
+    };
     const auto steps = store().activeStack()->steps;
     const Uuid first = steps[0].id, second = steps[1].id;
 
@@ -51,6 +54,15 @@ TEST_F(StacksMotionTest, RowLooksEaseBetweenTheirStatesAndTurnBackFromWhereTheyA
                  store().cancelStackMoveMode(true);
          },
          second, StepRowMotion::lift, QVMotion::press()},
+        {"audible",
+         [&](bool on) {
+             if (on)
+                 store().fire(pads[0]);
+             else
+                 store().stopAllSounds(false);
+             ASSERT_TRUE(audibleRow(on));
+         },
+         first, StepRowMotion::audible, QVMotion::micro()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
