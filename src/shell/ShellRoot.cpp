@@ -13,6 +13,8 @@
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/RevealVeil.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
@@ -96,6 +98,10 @@ void ShellRoot::refreshChrome() {
 }
 
 void ShellRoot::refreshWorkspace() {
+    // The workspace that leaves fades out over the one that comes, along the rail curve.
+    QWidget* shown = bodies_->currentWidget();
+    const bool animate = shown && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const QPixmap before = animate ? bodies_->grab() : QPixmap();
     if (store_.workspaceMode() == WorkspaceMode::stacks) {
         if (!stacksBody_) {
             stacksBody_ = build(parts_.stacksWorkspace, store_, bodies_, "Stacks workspace",
@@ -106,6 +112,7 @@ void ShellRoot::refreshWorkspace() {
     } else {
         bodies_->setCurrentWidget(boardBody_);
     }
+    if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
 }
 
 void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.windowTitle())); }

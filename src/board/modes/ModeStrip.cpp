@@ -14,6 +14,8 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ReflowVeil.h"
 #include "store/AppStore.h"
 #include "store/editing/ViewLayoutRules.h"
 
@@ -195,6 +197,9 @@ void ModeStrip::rebuild() {
         refreshLit();
         return;
     }
+    // Pills glide to their new places (hide, show, reorder) and into their customising look.
+    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const ReflowVeil::Shots before = animate ? ReflowVeil::capture(row_, pieces()) : ReflowVeil::Shots();
     built_ = true;
     shown_ = std::move(shown);
     builtCustomizing_ = customizing;
@@ -230,6 +235,15 @@ void ModeStrip::rebuild() {
     rowLayout_->addStretch(1);
     refreshLit();
     updateGeometry();
+    if (animate) ReflowVeil::start(row_, before, pieces(), QVChrome::bg, QVMotion::micro());
+}
+
+std::map<std::string, QWidget*> ModeStrip::pieces() const {
+    std::map<std::string, QWidget*> out;
+    for (const auto& [pill, c] : cells_)
+        out[std::string(title(pill))] = c.cell;
+    if (empty_) out[""] = empty_;
+    return out;
 }
 
 void ModeStrip::refreshLit() {

@@ -59,6 +59,8 @@ public:
 private:
     void rebuild();
     void refreshLit();
+    /// The strip's pieces by title (the empty-strip hint under "") for the reflow animation.
+    std::map<std::string, QWidget*> pieces() const;
     PillCell makeCell(ModePillID pill, bool customizing);
     void chooseFade(bool fadeIn, double seconds);
 

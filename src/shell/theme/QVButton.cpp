@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
@@ -41,7 +42,27 @@ void QVButton::setLabelFont(const QFont& font) {
 
 void QVButton::setLook(const Look& look) {
     look_ = look;
+    if (lookMotion_) lookMotion_->jumpTo(1);
     update();
+}
+
+void QVButton::setLook(const Look& look, const MotionCurve& curve) {
+    if (look.foreground == look_.foreground && look.background == look_.background && look.border == look_.border &&
+        look.radius == look_.radius)
+        return;
+    if (!lookMotion_) lookMotion_ = new MotionValue(1, this, [this] { update(); });
+    fromLook_ = shownLook();
+    look_ = look;
+    lookMotion_->jumpTo(0);
+    lookMotion_->animateTo(1, isVisible() ? curve : MotionCurve{});
+}
+
+QVButton::Look QVButton::shownLook() const {
+    const Look& to = activeLook();
+    if (!lookMotion_ || lookMotion_->value() >= 1 || &to != &look_) return to;
+    const double t = lookMotion_->value();
+    return {mixColors(fromLook_.foreground, to.foreground, t), mixColors(fromLook_.background, to.background, t),
+            mixColors(fromLook_.border, to.border, t), fromLook_.radius + (to.radius - fromLook_.radius) * t};
 }
 
 void QVButton::setOnLook(const Look& look) {
@@ -117,7 +138,7 @@ void QVButton::leaveEvent(QEvent* e) {
 void QVButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Look& lk = activeLook();
+    const Look lk = shownLook();
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = lk.radius < 0 ? r.height() / 2 : lk.radius;
     if (lk.background.alpha() > 0 || lk.border.alpha() > 0) {

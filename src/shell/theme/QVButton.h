@@ -10,7 +10,11 @@
 
 #include <string>
 
+#include "shell/theme/QVMotion.h"
+
 namespace qv {
+
+class MotionValue;
 
 class QVButton : public QAbstractButton {
     Q_OBJECT
@@ -31,6 +35,12 @@ public:
     const std::string& symbol() const { return symbol_; }
     void setLabelFont(const QFont& font);
     void setLook(const Look& look);
+    /// Changes the look along `curve`, from the look drawn now.
+    void setLook(const Look& look, const MotionCurve& curve);
+    /// The look drawn now: between the former and the new one while a change of look animates.
+    Look shownLook() const;
+    /// The animated change of look (tests), nullptr before the first one.
+    MotionValue* lookMotion() const { return lookMotion_; }
     void setOnLook(const Look& look);
     const Look& look() const { return look_; }
     /// Space around the content.
@@ -63,6 +73,8 @@ private:
     QFont::Weight symbolWeight_ = QFont::Normal;
     QFont font_;
     Look look_;
+    Look fromLook_;
+    MotionValue* lookMotion_ = nullptr;
     Look onLook_;
     bool hasOnLook_ = false;
     QMargins padding_{6, 4, 6, 4};
