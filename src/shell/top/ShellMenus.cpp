@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "shell/StoreBridge.h"
+#include "shell/top/GameClockPopOut.h"
 #include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
 #include "store/persistence/ProjectDraft.h"
@@ -162,20 +163,25 @@ QMenu* stage(AppStore& store, const ShellParts& parts, QWidget* parent) {
     QAction* board = item(menu, "Push Scoreboard", have,
                           [out] { out->scoreboardVisible() ? out->closeScoreboard() : out->openScoreboard(); });
     item(menu, "Scoreboard Desk…", have, [out] { out->openScoreboardDesk(); });
-    QAction* clock = item(menu, "Pop Out Game Clock…", false, [out] {
-        out->gameClockVisible() ? out->closeGameClockWindow() : out->openGameClockWindow();
+    // Without the stage windows the game clock still pops out on its own.
+    GameClockPopOut* own = have ? nullptr : &GameClockPopOut::of(store);
+    const auto clockShown = [out, own] { return out ? out->gameClockVisible() : own->visible(); };
+    QAction* clock = item(menu, "Pop Out Game Clock…", false, [out, own, clockShown] {
+        if (out)
+            clockShown() ? out->closeGameClockWindow() : out->openGameClockWindow();
+        else
+            clockShown() ? own->close() : own->open();
     });
     menu->addSeparator();
     item(menu, "Video Desk…", have, [out] { out->openVideoDesk(); });
-    keepCurrent(
-        menu, store,
-        [s, out, dsm, board, clock] {
-            dsm->setText(out && out->dsmVisible() ? "Close DSM" : "Push DSM");
-            board->setText(out && out->scoreboardVisible() ? "Close Scoreboard" : "Push Scoreboard");
-            clock->setText(out && out->gameClockVisible() ? "Close Game Clock" : "Pop Out Game Clock…");
-            clock->setEnabled(out && s->showOptions().gameClockEnabled);
-        },
-        &AppStore::showOptionsChanged, &AppStore::showChanged);
+    const auto refresh = [s, out, dsm, board, clock, clockShown] {
+        dsm->setText(out && out->dsmVisible() ? "Close DSM" : "Push DSM");
+        board->setText(out && out->scoreboardVisible() ? "Close Scoreboard" : "Push Scoreboard");
+        clock->setText(clockShown() ? "Close Game Clock" : "Pop Out Game Clock…");
+        clock->setEnabled(s->showOptions().gameClockEnabled);
+    };
+    keepCurrent(menu, store, refresh, &AppStore::showOptionsChanged, &AppStore::showChanged);
+    if (own) QObject::connect(own, &GameClockPopOut::visibleChanged, menu, refresh);
     return menu;
 }
 
