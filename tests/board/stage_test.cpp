@@ -5,6 +5,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardParts.h"
+#include "board/grid/PadGridView.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/CenterStage.h"
 #include "board/stage/HeroClockCells.h"
@@ -365,7 +366,7 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
 
 TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
     ShellParts parts;
-    addBoardParts(parts);
+    addBoardParts(parts, [](AppStore& s, QWidget* parent) -> QWidget* { return new PadGridView(s, parent); });
     ShellRoot root(store(), parts);
     root.resize(1440, 900);
     root.show();

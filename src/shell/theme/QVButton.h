@@ -51,6 +51,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    /// A button that takes the keyboard focus also clicks on Return and Enter.
+    void keyPressEvent(QKeyEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 
