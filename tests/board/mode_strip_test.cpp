@@ -259,6 +259,12 @@ TEST_F(ModeStripTest, AtTheSmallestWindowEveryPillIsReachedByTheWheelAndByTheKey
         if (i + 1 < strip->shownPills().size()) QTest::keyClick(pill, Qt::Key_Tab);
     }
     test::savePng(*strip, "mode_strip_1280_keyboard");
+
+    // The window's first focus (no Tab) lands without a ring, and Return there presses nothing.
+    const bool multi = store().multiPlay();
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(store().multiPlay(), multi);
 }
 
 } // namespace

@@ -103,8 +103,18 @@ QSize QVButton::sizeHint() const {
     return s;
 }
 
+void QVButton::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void QVButton::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
 void QVButton::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+    if (keyboardFocus_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
@@ -136,7 +146,7 @@ void QVButton::paintEvent(QPaintEvent*) {
         if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
         if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, 1));
     }
-    if (hasFocus()) {
+    if (keyboardFocus_ && hasFocus()) {
         QPainterPath ring;
         ring.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         p.strokePath(ring, QPen(withAlpha(QVChrome::accent, 0.9), 1.5));
