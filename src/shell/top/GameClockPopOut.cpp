@@ -22,6 +22,7 @@ public:
         : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), store_(store), onClose_(std::move(onClose)) {
         setWindowTitle("Game Clock");
         setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_QuitOnClose, false); // closing the main window still ends the program
         resize(360, 160);
         setMinimumSize(160, 80);
         for (auto signal : {&AppStore::surfacesRefreshRequested, &AppStore::clockZeroFlashChanged,
