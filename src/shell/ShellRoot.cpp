@@ -41,8 +41,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     resize(QVMetrics::defaultWindow);
 
     auto* column = new QWidget(this);
-    column->setObjectName("ShellColumn");
-    column->setAutoFillBackground(true);
+    column->setObjectName("ShellColumn"); // on the window's own ground, which it does not paint again
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -149,7 +149,10 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
         dev->addLayout(pickRow);
         connect(box, &QComboBox::activated, this, [this, box, monitor](int index) {
             const auto id = box->itemData(index).toUInt();
-            board::selectOutputDevice(store_, id, monitor);
+            if (monitor)
+                store_.selectMonitorOutputDevice(id);
+            else
+                store_.selectBroadcastOutputDevice(id);
             refreshDevices(); // a refused choice shows the engine's device again
         });
     };

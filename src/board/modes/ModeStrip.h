@@ -55,6 +55,11 @@ public:
     void startCustomizing();
 
     QSize sizeHint() const override;
+    /// The scroll view the pills lie in (no scroll bars: the wheel, and the focus, scroll it).
+    QScrollArea* scrollArea() const { return scroll_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -66,6 +71,7 @@ private:
 
     AppStore& store_;
     QScrollArea* scroll_ = nullptr;
+    QWidget* edges_ = nullptr;
     QWidget* row_ = nullptr;
     QHBoxLayout* rowLayout_ = nullptr;
     QLabel* empty_ = nullptr;

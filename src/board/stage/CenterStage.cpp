@@ -12,6 +12,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -104,7 +105,7 @@ void CenterStage::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void CenterStage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(e->rect(), QVChrome::bg);
+    ShellStyle::fillUncovered(p, *this, e->region(), QVChrome::bg);
 }
 
 } // namespace qv

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
 #include "engine/views/RealWaveformView.h"
@@ -170,6 +169,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     stripGame_->setLabelFont(QVFonts::mono(12, QFont::Bold));
     stripGame_->setLook({gameClockColor()});
     stripGame_->setPadding({0, 0, 0, 0});
+    connect(stripGame_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
     sr->addWidget(stripGame_);
     sr->addStretch(1);
     sr->addSpacing(4);
@@ -288,7 +288,7 @@ void StageHero::frame() {
     if (collapsed_) {
         stripElapsed_->setText(qs(formatTime(store_.broadcastElapsed())));
         if (stripGame_->isVisible()) {
-            const QString t = qs(board::gameClockDisplay(store_));
+            const QString t = qs(store_.gameClockDisplay());
             if (stripGame_->text() != t) stripGame_->setText(t);
         }
         return;

@@ -4,6 +4,7 @@
 
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
+#include "shell/top/GameClockPopOut.h"
 #include "shell/top/StageOutputs.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ShowDocumentFormat.h"
@@ -193,8 +194,21 @@ Spec stageSpec(SharedCommand command, const MenuServices& services) {
         break;
     case SharedCommand::scoreboardDesk: spec.run = [out] { out->openScoreboardDesk(); }; break;
     case SharedCommand::popOutGameClock:
-        toggle(&StageOutputs::gameClockVisible, &StageOutputs::closeGameClockWindow, &StageOutputs::openGameClockWindow,
-               QObject::tr("Close Game Clock"), QStringLiteral("Pop Out Game Clock\u2026"));
+        if (out) {
+            toggle(&StageOutputs::gameClockVisible, &StageOutputs::closeGameClockWindow,
+                   &StageOutputs::openGameClockWindow, QObject::tr("Close Game Clock"),
+                   QStringLiteral("Pop Out Game Clock\u2026"));
+        } else {
+            // Without the stage windows the game clock still pops out on its own; opening and closing it
+            // say so on the status line, which refreshes the title.
+            GameClockPopOut* own = &GameClockPopOut::of(*s);
+            spec.pending = false;
+            spec.run = [own] { own->visible() ? own->close() : own->open(); };
+            spec.title = [own] {
+                return own->visible() ? QObject::tr("Close Game Clock") : QStringLiteral("Pop Out Game Clock\u2026");
+            };
+            spec.changes.push_back(&AppStore::statusMessageChanged);
+        }
         spec.enabled = [s] { return s->showOptions().gameClockEnabled; };
         break;
     case SharedCommand::videoDesk: spec.run = [out] { out->openVideoDesk(); }; break;

@@ -1,6 +1,7 @@
 #include "shell/theme/QVButton.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -123,6 +124,25 @@ QSize QVButton::sizeHint() const {
     return s;
 }
 
+void QVButton::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void QVButton::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
+void QVButton::keyPressEvent(QKeyEvent* e) {
+    if (keyboardFocus_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
 void QVButton::enterEvent(QEnterEvent* e) {
     hover_ = true;
     update();
@@ -146,6 +166,11 @@ void QVButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(r, radius, radius);
         if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
         if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, 1));
+    }
+    if (keyboardFocus_ && hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.strokePath(ring, QPen(withAlpha(QVChrome::accent, 0.9), 1.5));
     }
     if (hover_ && isEnabled() && lk.background.alpha() == 0) {
         QPainterPath shape;

@@ -61,6 +61,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    /// A button the keyboard moved the focus to (Tab) shows a ring and also clicks on Return and Enter;
+    /// a focus it got otherwise (the window's first focus) shows nothing and leaves those keys alone.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 
@@ -84,6 +89,7 @@ private:
     double pressScale_ = 1.0;
     double scale_ = 1.0;
     bool hover_ = false;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace qv
