@@ -46,7 +46,8 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    top_ = new TopChromeBar(store_, parts_, column);
+    auto* top = new TopChromeBar(store_, parts_, column);
+    top_ = top;
     banner_ = parts_.midiLearnBanner ? parts_.midiLearnBanner(store_, column) : nullptr;
     bodies_ = new QStackedWidget(column);
     // A secondary click on body space that offers no menu of its own opens the settings on its pane.
@@ -57,6 +58,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
         menu->popup(bodies_->mapToGlobal(at));
     });
     boardBody_ = new BoardShellBody(store_, parts_, bodies_);
+    top->setFadeTarget(bodies_);
     bodies_->addWidget(boardBody_);
     dock_ = build(parts_.transportDock, store_, column, "Transport dock",
                   "stop, pause, play-mode chips, output devices and the status line");

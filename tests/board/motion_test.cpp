@@ -4,20 +4,26 @@
 // new places. Each starts where it should, passes its curve's middle, ends in place and, changed
 // mid-way, goes on from what is on screen. With the switch off every one of them lands at once.
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 
 #include "BoardTestSupport.h"
+#include "board/BoardParts.h"
 #include "board/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/inspector/RightInspector.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/CenterStage.h"
 #include "board/stage/StageHero.h"
+#include "model/BoardTheme.h"
 #include "shell/MotionTestSupport.h"
+#include "shell/ShellRoot.h"
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/PresenceBadge.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
+#include "shell/top/TopChromeBar.h"
 
 namespace qv {
 namespace {
@@ -28,6 +34,14 @@ struct BoardMotionTest : test::BoardFixture {
     }
     /// The cross-fade veil lying over `target`'s parent, if any.
     static RevealVeil* veilIn(QWidget* parent) { return parent->findChild<RevealVeil*>(); }
+    /// Holds every running animation of `owner` at `share` of its duration.
+    static void holdRunning(QObject& owner, double share) {
+        for (auto* a : owner.findChildren<QVariantAnimation*>()) {
+            if (a->state() == QAbstractAnimation::Stopped) continue; // one that was replaced
+            a->pause();
+            a->setCurrentTime(int(std::lround(share * a->duration())));
+        }
+    }
 };
 
 TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWhatIsOnScreen) {
@@ -86,13 +100,7 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     const int source = grid.indexOf(pads[0].id), other = grid.indexOf(pads[1].id);
     ASSERT_GE(source, 0);
     ASSERT_GE(other, 0);
-    const auto holdAll = [&](double share) {
-        for (auto* a : grid.findChildren<QVariantAnimation*>()) {
-            if (a->state() == QAbstractAnimation::Stopped) continue; // one that was replaced
-            a->pause();
-            a->setCurrentTime(int(std::lround(share * a->duration())));
-        }
-    };
+    const auto holdAll = [&](double share) { holdRunning(grid, share); };
     store().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     const double dimmed = grid.lookAt(other).opacity;
@@ -118,6 +126,78 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     EXPECT_LT(grid.shownOpacityAt(other), 1);
     EXPECT_EQ(grid.shownOpacityAt(other), grid.lookAt(other).opacity);
     store().setSearchText("");
+}
+
+TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurnBackFromWhereTheyAre) {
+    PadGridView grid(store());
+    grid.resize(1000, 600);
+    grid.show();
+    grid.refresh();
+    const auto pads = padsWithAudio();
+    const int source = grid.indexOf(pads[0].id);
+    ASSERT_GE(source, 0);
+    const auto holdAll = [&](double share) { holdRunning(grid, share); };
+    // The source tile with its outline, badge and shadow, compared within a rounding step.
+    const QRect tile = grid.tileRect(source).toAlignedRect().adjusted(-12, -12, 12, 12);
+    const auto shot = [&] { return grid.grab().toImage().copy(tile).convertToFormat(QImage::Format_ARGB32); };
+    const auto near = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3 ||
+                    std::abs(qBlue(p) - qBlue(q)) > 3)
+                    return false;
+            }
+        return true;
+    };
+    store().beginBoardMoveMode(pads[0].id, false);
+    grid.refresh();
+    EXPECT_EQ(grid.lookBlendAt(source), 1) << "switch off: the new look at once";
+    store().cancelBoardMoveMode(true);
+    grid.refresh();
+    const QImage rest = shot(); // cards painted
+
+    const test::MotionOn on;
+    store().beginBoardMoveMode(pads[0].id, false);
+    grid.refresh();
+    holdAll(0);
+    EXPECT_EQ(grid.lookBlendAt(source), 0);
+    EXPECT_TRUE(near(shot(), rest)) << "the first frame is the tile as it was";
+    holdAll(0.5);
+    const double mid = grid.lookBlendAt(source);
+    EXPECT_NEAR(mid, test::along(QVMotion::press(), 0, 1, 0.5), 1e-6);
+    test::savePng(grid, "motion_move_source_look_mid");
+    holdAll(1);
+    EXPECT_EQ(grid.lookBlendAt(source), 1);
+    const QImage lifted = shot();
+    test::savePng(grid, "motion_move_source_look_end");
+    EXPECT_FALSE(near(lifted, rest));
+
+    // Dropped mid-way back: the blend starts again from the picture on screen, and lands on the rest look.
+    store().cancelBoardMoveMode(true);
+    grid.refresh();
+    holdAll(0.5);
+    const QImage between = shot();
+    store().beginBoardMoveMode(pads[0].id, false);
+    grid.refresh();
+    holdAll(0);
+    EXPECT_EQ(grid.lookBlendAt(source), 0);
+    EXPECT_TRUE(near(shot(), between)) << "no jump when it turns back";
+    holdAll(1);
+    EXPECT_TRUE(near(shot(), lifted));
+
+    // A press eases the same way, alongside its scale.
+    store().cancelBoardMoveMode(true);
+    grid.refresh();
+    holdAll(1);
+    grid.grab();
+    const int other = grid.indexOf(pads[1].id);
+    QTest::mousePress(&grid, Qt::LeftButton, {}, grid.tileRect(other).center().toPoint());
+    grid.refresh();
+    holdAll(0.5);
+    EXPECT_NEAR(grid.lookBlendAt(other), test::along(QVMotion::press(), 0, 1, 0.5), 1e-6);
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, grid.tileRect(other).center().toPoint());
 }
 
 TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
@@ -290,6 +370,64 @@ TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAr
     test::savePng(strip, "motion_mode_strip_customising_mid");
     test::holdAt(custom->motion(), 1);
     store().setModeStripCustomizing(false);
+}
+
+TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicroCurve) {
+    ShellParts parts;
+    addBoardParts(parts, realGrid());
+    ShellRoot root(store(), parts);
+    root.show();
+    settle();
+    auto* bar = qobject_cast<TopChromeBar*>(root.topChrome());
+    ASSERT_NE(bar, nullptr);
+    QWidget* bodies = root.body()->parentWidget();
+    const auto choose = [&](const std::string& name) {
+        const std::unique_ptr<QMenu> menu(bar->buildThemeMenu(nullptr));
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == name) a->trigger();
+        for (const BoardTheme& t : BoardTheme::all()) {
+            if (t.name == name) {
+                EXPECT_EQ(store().show().themeId, t.id) << "applied at once, under the veil";
+            }
+        }
+    };
+    const auto veils = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bodies->parentWidget()->findChildren<RevealVeil*>().size();
+    };
+
+    choose("Light Board");
+    EXPECT_EQ(veils(), 0u) << "switch off: no fade";
+
+    const test::MotionOn on;
+    choose("Arena Night");
+    RevealVeil* veil = RevealVeil::over(bodies);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::micro().durationMs);
+    EXPECT_DOUBLE_EQ(RevealVeil::opacityAt(false, test::holdAt(veil->motion(), 0)), 1);
+    const double mid = test::holdAt(veil->motion(), 0.5);
+    EXPECT_NEAR(RevealVeil::opacityAt(false, mid), 1 - test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
+    test::savePng(root, "motion_theme_crossfade_mid");
+
+    // Another choice mid-way: one veil, starting from what is on screen.
+    choose("Team Blue");
+    EXPECT_EQ(veils(), 1u);
+    veil = RevealVeil::over(bodies);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_DOUBLE_EQ(test::holdAt(veil->motion(), 0), 0);
+    test::holdAt(veil->motion(), 1);
+    EXPECT_EQ(veils(), 0u) << "gone at the end";
+
+    store().setSearchText("a");
+    ASSERT_TRUE(bar->clearSearch()->isVisibleTo(&root));
+    QTest::mouseClick(bar->clearSearch(), Qt::LeftButton);
+    EXPECT_EQ(store().searchText(), "");
+    veil = RevealVeil::over(bodies);
+    ASSERT_NE(veil, nullptr) << "the clear fades the board back too";
+    EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::micro().durationMs);
+    test::holdAt(veil->motion(), 1);
+    EXPECT_EQ(veils(), 0u);
 }
 
 TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {

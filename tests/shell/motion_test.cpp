@@ -3,6 +3,7 @@
 // target changes mid-way; the unsaved dot and the rail toggles animate through them; with the switch off
 // everything lands at once.
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/RevealVeil.h"
+#include "shell/theme/SlideRail.h"
 #include "shell/top/TopChromeBar.h"
 
 namespace qv {
@@ -173,6 +175,65 @@ TEST_F(MotionTest, AWorkspaceSwitchFadesTheLeavingBodyOutOverTheNewOne) {
     test::holdAt(veil->motion(), 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(root.findChild<RevealVeil*>(), nullptr);
+}
+
+TEST_F(MotionTest, ASideRailFadesOutAsItSlidesShutAndBackInAsItOpens) {
+    QWidget host;
+    host.setStyleSheet("background: #202024");
+    auto* content = new QLabel("Rail content");
+    content->setAutoFillBackground(true);
+    content->setStyleSheet("background: #3a6ea5; color: white");
+    SlideRail rail(HorizontalEdge::leading, content, &host);
+    rail.setRailWidth(180);
+    host.resize(400, 200);
+    host.show();
+
+    rail.setOpen(false); // switch off: shut at once, no effect left behind
+    EXPECT_EQ(rail.width(), 0);
+    EXPECT_EQ(content->graphicsEffect(), nullptr);
+    rail.setOpen(true);
+    EXPECT_EQ(rail.contentOpacity(), 1);
+
+    const auto running = [&] {
+        for (auto* a : rail.findChildren<QPropertyAnimation*>())
+            if (a->state() != QAbstractAnimation::Stopped) {
+                a->pause();
+                return a;
+            }
+        return static_cast<QPropertyAnimation*>(nullptr);
+    };
+    const test::MotionOn on;
+    rail.setOpen(false);
+    auto* slide = running();
+    ASSERT_NE(slide, nullptr);
+    ASSERT_NE(content->graphicsEffect(), nullptr) << "faded only while sliding";
+    slide->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(rail.contentOpacity(), 1);
+    slide->setCurrentTime(slide->duration() / 2);
+    const double mid = rail.contentOpacity();
+    EXPECT_NEAR(mid, 1 - test::along(QVMotion::rail(), 0, 1, 0.5), 0.01);
+    EXPECT_NEAR(mid, rail.width() / 180.0, 0.01) << "the fade keeps pace with the slide";
+    test::savePng(host, "motion_rail_fade_mid");
+
+    // Reopened mid-way: fades back in from the opacity drawn now.
+    rail.setOpen(true);
+    slide = running();
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(0);
+    EXPECT_NEAR(rail.contentOpacity(), mid, 0.01);
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_GT(rail.contentOpacity(), mid);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(rail.width(), 180);
+    EXPECT_EQ(content->graphicsEffect(), nullptr) << "removed at the end of the slide";
+    EXPECT_EQ(rail.contentOpacity(), 1);
+
+    rail.setOpen(false);
+    slide = running();
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(slide->duration());
+    EXPECT_FALSE(rail.isVisible());
+    EXPECT_EQ(content->graphicsEffect(), nullptr);
 }
 
 } // namespace

@@ -123,6 +123,7 @@ void PadGridView::refresh() {
             // The press and move looks ease in; dimming by a search or an armed pad switches at once.
             const bool pointerChanged = look.scale != c.look.scale || look.isMoveSource != c.look.isMoveSource ||
                                         look.isHoverDropTarget != c.look.isHoverDropTarget;
+            if ((moveChanged || pointerChanged) && c.cardValid) blendLook(int(i));
             c.look = look;
             c.cardValid = false;
             update(before.toAlignedRect().adjusted(-12, -12, 12, 12));
@@ -210,6 +211,44 @@ void PadGridView::animateShown(int index, double Cell::*shown, QPointer<QVariant
         });
 }
 
+QPixmap PadGridView::shownCard(const Cell& c) {
+    return c.lookBlend < 1 ? PadTilePainter::blendCards(c.formerCard, c.card, c.lookBlend) : c.card;
+}
+
+double PadGridView::shownShadow(const Cell& c) {
+    const double now = c.look.isMoveSource ? 1 : 0;
+    return c.formerCard.isNull() ? now : c.formerShadow + (now - c.formerShadow) * c.lookBlend;
+}
+
+void PadGridView::blendLook(int index) {
+    auto& c = cells_[std::size_t(index)];
+    if (c.blendAnimation) c.blendAnimation->stop();
+    if (store_.layoutDragging() || !QVMotion::animationsEnabled()) {
+        c.formerCard = {};
+        c.lookBlend = 1;
+        return;
+    }
+    c.formerCard = shownCard(c);
+    c.formerShadow = shownShadow(c);
+    c.lookBlend = 0;
+    const Uuid id = c.pad.id;
+    const auto mine = [this, index, id]() -> Cell* {
+        if (index >= int(cells_.size()) || cells_[std::size_t(index)].pad.id != id) return nullptr;
+        return &cells_[std::size_t(index)];
+    };
+    c.blendAnimation = QVMotion::animateValue(
+        this, 0.0, 1.0, QVMotion::press(),
+        [this, mine](const QVariant& v) {
+            if (Cell* cell = mine()) {
+                cell->lookBlend = v.toDouble();
+                updateCell(*cell);
+            }
+        },
+        [mine] {
+            if (Cell* cell = mine()) cell->formerCard = {};
+        });
+}
+
 QRectF PadGridView::visualRect(const Cell& c) const {
     if (c.rect.isEmpty()) return {};
     const double s = c.shownScale;
@@ -264,10 +303,15 @@ void PadGridView::paintEvent(QPaintEvent* event) {
                 c.cardValid = true;
                 ++cardRenders_;
             }
+            const double shadow = shownShadow(c);
+            if (shadow > 0) {
+                p.setOpacity(pageOpacity * c.shownOpacity * shadow);
+                PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
+            }
             p.setOpacity(pageOpacity * c.shownOpacity);
-            if (c.look.isMoveSource) PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
             const double b = PadTilePainter::kBleed * c.shownScale;
-            p.drawPixmap(visual.adjusted(-b, -b, b, b), c.card, QRectF(QPointF(0, 0), c.card.size()));
+            const QPixmap card = shownCard(c);
+            p.drawPixmap(visual.adjusted(-b, -b, b, b), card, QRectF(QPointF(0, 0), card.size()));
             if (c.look.playing) PadTilePainter::paintLive(p, visual, store_.engine().playheadProgress(c.pad.id), level);
         }
 }

@@ -48,6 +48,8 @@ public:
     const PadTilePointer& pointerAt(int index) const { return cells_.at(std::size_t(index)).pointer; }
     /// The tile's opacity as drawn now (it eases when a press or a move changes it).
     double shownOpacityAt(int index) const { return cells_.at(std::size_t(index)).shownOpacity; }
+    /// How far the tile's outline, badge and shadow have turned into its look's (1 at rest).
+    double lookBlendAt(int index) const { return cells_.at(std::size_t(index)).lookBlend; }
     QSizeF cellSize() const { return cell_; }
     /// Times a tile's card was painted into its cache since the grid was made.
     int cardRenders() const { return cardRenders_; }
@@ -85,6 +87,12 @@ private:
         /// The opacity drawn now: eases along the press curve when a press or a move dims or lifts it.
         double shownOpacity = 1;
         QPointer<QVariantAnimation> opacityAnimation;
+        /// A press or a move changes outline, badge and shadow along the press curve: the card and the
+        /// shadow weight drawn before fade into the new ones while `lookBlend` runs from 0 to 1.
+        QPixmap formerCard;
+        double formerShadow = 0;
+        double lookBlend = 1;
+        QPointer<QVariantAnimation> blendAnimation;
     };
 
     void scheduleRefresh();
@@ -97,6 +105,11 @@ private:
     void updateCell(const Cell& cell);
     /// Moves a drawn value (scale or opacity) from `from` to the look's along the press curve.
     void animateShown(int index, double Cell::*shown, QPointer<QVariantAnimation> Cell::*animation, double from);
+    /// Starts the look blend from what the tile shows now (its former look, or a blend under way).
+    void blendLook(int index);
+    /// The card as drawn now and the shadow's weight then.
+    static QPixmap shownCard(const Cell& cell);
+    static double shownShadow(const Cell& cell);
     void onFrame();
     int cellAt(QPointF pos) const;
     QPointF toWindow(QPointF pos) const;

@@ -223,4 +223,20 @@ void PadTilePainter::paintShadow(QPainter& p, const QRectF& tile, const QColor& 
     p.restore();
 }
 
+QPixmap PadTilePainter::blendCards(const QPixmap& from, const QPixmap& to, double t) {
+    if (from.isNull() || t >= 1) return to;
+    QPixmap out(to.size());
+    out.setDevicePixelRatio(to.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QRectF area(QPointF(0, 0), to.deviceIndependentSize());
+    p.setOpacity(1 - t);
+    p.drawPixmap(area, from, QRectF(QPointF(0, 0), from.size()));
+    // Adding the weighted pictures keeps the sum of the weights (1) as the alpha of opaque parts.
+    p.setCompositionMode(QPainter::CompositionMode_Plus);
+    p.setOpacity(t);
+    p.drawPixmap(area, to, QRectF(QPointF(0, 0), to.size()));
+    return out;
+}
+
 } // namespace qv

@@ -29,6 +29,9 @@ public:
     static void paintLive(QPainter& p, const QRectF& tile, double progress, double level);
     /// The move source's glow in `accent`, under the card.
     static void paintShadow(QPainter& p, const QRectF& tile, const QColor& accent);
+    /// `from` turned `t` (0 … 1) of the way into `to`: straight alpha blending, so an opaque card stays
+    /// opaque all the way. The result has `to`'s size.
+    static QPixmap blendCards(const QPixmap& from, const QPixmap& to, double t);
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "shell/theme/SlideRail.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
 #include "shell/theme/QVMotion.h"
@@ -17,17 +18,37 @@ void SlideRail::setOpen(bool open) {
     if (open == open_) return;
     open_ = open;
     const double target = open ? width_ : 0;
+    slideTarget_ = target;
     if (open) show();
-    if (freeze_)
+    if (freeze_ || !QVMotion::animationsEnabled()) {
         setShownWidth(target);
-    else
-        QVMotion::animateProperty(this, "shownWidth", target, QVMotion::rail());
+        return;
+    }
+    if (!fade_) {
+        fade_ = new QGraphicsOpacityEffect(content_);
+        content_->setGraphicsEffect(fade_);
+    }
+    followFade();
+    QVMotion::animateProperty(this, "shownWidth", target, QVMotion::rail());
+}
+
+double SlideRail::contentOpacity() const { return fade_ ? fade_->opacity() : 1.0; }
+
+void SlideRail::followFade() {
+    if (!fade_) return;
+    if (shown_ == slideTarget_) {
+        content_->setGraphicsEffect(nullptr); // deletes the effect
+        fade_ = nullptr;
+        return;
+    }
+    fade_->setOpacity(width_ > 0 ? qBound(0.0, shown_ / width_, 1.0) : 1.0);
 }
 
 void SlideRail::setRailWidth(double width) {
     width = qMax(0.0, width);
     if (width == width_) return;
     width_ = width;
+    if (open_) slideTarget_ = width_;
     // A width change never slides: during a drag the rail follows the pointer, elsewhere it is a restore.
     if (open_) QVMotion::animateProperty(this, "shownWidth", width_, MotionCurve{});
     placeContent();
@@ -41,6 +62,7 @@ void SlideRail::setShownWidth(double width) {
     setFixedWidth(w);
     setVisible(w > 0 || open_);
     placeContent();
+    followFade();
     emit shownWidthChanged();
 }
 

@@ -2,8 +2,10 @@
 // A side rail that slides in and out: open, it is `railWidth` wide and shows its content at that width;
 // closed, it takes no width, gets no clicks and is hidden. The content is pinned to the side away from
 // the window edge, so a closing rail slides out towards its own edge. While motion is frozen (a splitter
-// drag) every change applies at once.
+// drag) every change applies at once. The content fades with the slide: out as it closes, in as it opens.
 #include <QWidget>
+
+class QGraphicsOpacityEffect;
 
 namespace qv {
 
@@ -30,6 +32,8 @@ public:
     /// The width the rail takes now (moves during a slide).
     double shownWidth() const { return shown_; }
     void setShownWidth(double width);
+    /// The content's opacity now: 1 at rest, the share of the width shown while a slide runs.
+    double contentOpacity() const;
 
 signals:
     void shownWidthChanged();
@@ -39,6 +43,7 @@ protected:
 
 private:
     void placeContent();
+    void followFade();
 
     HorizontalEdge edge_;
     QWidget* content_;
@@ -46,6 +51,9 @@ private:
     double width_ = 200;
     double shown_ = 200;
     bool freeze_ = false;
+    double slideTarget_ = 200;
+    // Only while a slide runs: an effect left on would render the content through an offscreen pass.
+    QGraphicsOpacityEffect* fade_ = nullptr;
 };
 
 } // namespace qv

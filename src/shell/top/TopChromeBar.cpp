@@ -22,6 +22,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QuorvalesAppMark.h"
+#include "shell/theme/RevealVeil.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
@@ -219,7 +220,8 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { store_.setSearchText(text.toStdString()); });
     connect(search_, &QLineEdit::returnPressed, this, &TopChromeBar::submitSearch);
-    connect(clearSearch_, &QAbstractButton::clicked, this, [this] { store_.setSearchText({}); });
+    connect(clearSearch_, &QAbstractButton::clicked, this,
+            [this] { crossFaded([this] { store_.setSearchText({}); }); });
     row->addWidget(searchBox_);
 
     // In-window menus.
@@ -365,9 +367,18 @@ QMenu* TopChromeBar::buildThemeMenu(QWidget* parent) {
         QAction* a = menu->addAction(QString::fromStdString(theme.name));
         if (current) a->setIcon(ShellIcons::icon("checkmark", QVChrome::text));
         const std::string id = theme.id, name = theme.name;
-        connect(a, &QAction::triggered, this, [this, id, name] { bridge::applyTheme(store_, id, name); });
+        connect(a, &QAction::triggered, this,
+                [this, id, name] { crossFaded([&] { bridge::applyTheme(store_, id, name); }); });
     }
     return menu;
+}
+
+void TopChromeBar::crossFaded(const std::function<void()>& change) {
+    QWidget* target = fadeTarget_;
+    const bool animate = target && target->isVisible() && QVMotion::animationsEnabled();
+    const QPixmap before = animate ? target->grab() : QPixmap();
+    change();
+    if (animate) RevealVeil::crossFade(target, before, QVMotion::micro());
 }
 
 QMenu* TopChromeBar::buildContextMenu(QWidget* parent) {

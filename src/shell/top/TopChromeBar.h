@@ -3,7 +3,10 @@
 // the show title with its unsaved dot and file name, the board search, the in-window menus and the
 // theme, settings and help controls. Each piece has its view-chrome flag and takes no room while off.
 // Its only own state is whether the search field has the focus, mirrored into the store.
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 #include "shell/ShellParts.h"
 
@@ -47,6 +50,8 @@ public:
     QMenu* buildContextMenu(QWidget* parent);
     /// Return in the search field: the first hit becomes the selected pad.
     void submitSearch();
+    /// The widget whose look a theme choice or a search clear changes; those changes cross-fade over it.
+    void setFadeTarget(QWidget* target) { fadeTarget_ = target; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -57,6 +62,8 @@ private:
     void refresh();
     void refreshSearch();
     void setSearchFocused(bool focused);
+    /// Runs `change` with the fade target's former look fading out over its new one.
+    void crossFaded(const std::function<void()>& change);
 
     AppStore& store_;
     QWidget* brand_;
@@ -78,6 +85,7 @@ private:
     QVButton* themes_;
     QVButton* settings_;
     QVButton* help_;
+    QPointer<QWidget> fadeTarget_;
     bool searchFocused_ = false;
 };
 
