@@ -168,10 +168,12 @@ void StepInspector::setExpanded(Section s, bool on) {
         bodies_[s]->setVisible(on);
         return;
     }
-    // The section's content comes in from and goes out to the top edge with a fade.
+    // The section's content comes in from and goes out to the top edge with a fade; the sections below
+    // move with it.
     QWidget* body = bodies_[s];
     if (on) body->setVisible(true);
-    RevealVeil::start(body, on, QVChrome::rail, QVMotion::micro(), [body, on] { body->setVisible(on); });
+    RevealVeil::start(
+        body, on, QVChrome::rail, QVMotion::micro(), [body, on] { body->setVisible(on); }, true);
 }
 
 void StepInspector::resetSections() {

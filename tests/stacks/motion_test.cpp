@@ -149,12 +149,22 @@ TEST_F(StacksMotionTest, ASectionSlidesInFromItsTopEdgeAndOutAgainAndItsChevronT
     ASSERT_NE(veil, nullptr);
     EXPECT_TRUE(veil->entering());
     EXPECT_EQ(veil->geometry(), body->geometry());
-    const double start = test::holdAt(veil->motion(), 0);
+    // The section below moves down with the opening one, along the same curve.
+    QWidget* below = inspector->header(stacks::StepInspector::stack);
+    const auto belowAt = [&](double share) {
+        const double v = test::holdAt(veil->motion(), share);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return std::pair{v, below->mapTo(inspector, QPoint()).y()};
+    };
+    const auto [start, belowStart] = belowAt(0);
     EXPECT_EQ(RevealVeil::opacityAt(true, start), 0);
     EXPECT_EQ(veil->liftAt(start), 1) << "a full height above its place";
-    const double mid = test::holdAt(veil->motion(), 0.5);
+    EXPECT_EQ(body->height(), 0);
+    const auto [mid, belowMid] = belowAt(0.5);
     EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
     EXPECT_NEAR(veil->liftAt(mid), 1 - mid, 1e-9);
+    EXPECT_GT(belowMid, belowStart);
+    EXPECT_EQ(veil->geometry(), body->geometry()) << "the veil shrinks and grows with the section";
     MotionValue* turn = inspector->header(section)->turn();
     EXPECT_NEAR(test::holdAt(turn, 0.5), test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
     test::savePng(*inspector, "motion_section_reveal_mid");
@@ -173,6 +183,7 @@ TEST_F(StacksMotionTest, ASectionSlidesInFromItsTopEdgeAndOutAgainAndItsChevronT
     test::holdAt(out->motion(), 1);
     EXPECT_FALSE(body->isVisible());
     EXPECT_EQ(RevealVeil::over(body), nullptr);
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX) << "a closed section opens again to its whole height";
 }
 
 TEST_F(StacksMotionTest, TheStackRailHighlightFollowsTheActiveStack) {

@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/theme/MotionValue.h"
 
 namespace qv {
@@ -12,7 +15,10 @@ RevealVeil::RevealVeil(QWidget* target, bool entering, bool slide, const QColor&
     : QWidget(target->parentWidget()), target_(target), entering_(entering), slide_(slide), ground_(ground),
       done_(std::move(done)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    motion_ = new MotionValue(0, this, [this] { update(); });
+    motion_ = new MotionValue(0, this, [this] {
+        update();
+        foldTarget();
+    });
     connect(motion_, &MotionValue::arrived, this, &RevealVeil::finish);
     target_->installEventFilter(this);
 }
@@ -25,7 +31,7 @@ RevealVeil* RevealVeil::over(const QWidget* target) {
 }
 
 RevealVeil* RevealVeil::start(QWidget* target, bool entering, const QColor& ground, const MotionCurve& curve,
-                              std::function<void()> done) {
+                              std::function<void()> done, bool fold) {
     if (!done) done = [] {};
     // A reveal running now: the new one starts from its picture as it stands (in place once entered).
     double from = 0;
@@ -35,6 +41,7 @@ RevealVeil* RevealVeil::start(QWidget* target, bool entering, const QColor& grou
         running->done_ = nullptr; // the new veil decides what happens to the widget
         running->deleteLater();
         running->hide();
+        if (running->fold_) target->setMaximumHeight(QWIDGETSIZE_MAX); // its picture is taken whole
     }
     if (!QVMotion::animationsEnabled() || curve.durationMs <= 0 || !target->parentWidget() ||
         !target->window()->isVisible()) {
@@ -44,6 +51,8 @@ RevealVeil* RevealVeil::start(QWidget* target, bool entering, const QColor& grou
     // The widget's place must be settled before its picture is taken.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     auto* veil = new RevealVeil(target, entering, true, ground, std::move(done));
+    veil->fold_ = fold;
+    veil->natural_ = target->height();
     veil->begin(target->grab(), from, curve);
     return veil;
 }
@@ -81,8 +90,20 @@ void RevealVeil::begin(const QPixmap& picture, double from, const MotionCurve& c
 
 double RevealVeil::progress() const { return motion_->value(); }
 
+void RevealVeil::foldTarget() {
+    // A replaced veil (no `done` left) no longer owns the widget's height.
+    if (!fold_ || !done_) return;
+    if (motion_->value() >= 1) {
+        target_->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const double shown = std::clamp(opacityAt(entering_, progress()), 0.0, 1.0);
+    target_->setMaximumHeight(int(std::ceil(natural_ * shown)));
+}
+
 void RevealVeil::finish() {
     if (motion_->value() < 1) return;
+    foldTarget();
     target_->removeEventFilter(this);
     auto done = std::move(done_);
     done_ = nullptr;
@@ -101,7 +122,8 @@ void RevealVeil::paintEvent(QPaintEvent*) {
     if (ground_.isValid()) p.fillRect(rect(), ground_);
     const double t = progress();
     p.setOpacity(std::clamp(opacityAt(entering_, t), 0.0, 1.0));
-    p.drawPixmap(QPointF(0, -liftAt(t) * height()), picture_);
+    // Folding, the veil shrinks with the widget and the picture keeps its whole height.
+    p.drawPixmap(QPointF(0, -liftAt(t) * (fold_ ? natural_ : height())), picture_);
 }
 
 } // namespace qv

@@ -19,9 +19,11 @@ class RevealVeil : public QWidget {
 public:
     /// Entering: `target` is already shown at its place; its picture slides down into it and fades in.
     /// Leaving: `target` is still shown; its picture slides up and fades out, then `done` runs (hide the
-    /// widget there). With the motion switch off `done` runs at once and nullptr is returned.
+    /// widget there). With the motion switch off `done` runs at once and nullptr is returned. Folding: the
+    /// widget's height follows the picture (grows as it enters, shrinks as it leaves), so what lies below it
+    /// in its layout moves along the same curve.
     static RevealVeil* start(QWidget* target, bool entering, const QColor& ground, const MotionCurve& curve,
-                             std::function<void()> done = {});
+                             std::function<void()> done = {}, bool fold = false);
     /// Cross-fade: `before` (a picture of the widget taken before it changed) lies over the changed
     /// widget and fades out. A cross-fade already running is dropped for the new one.
     static RevealVeil* crossFade(QWidget* target, const QPixmap& before, const MotionCurve& curve);
@@ -44,12 +46,15 @@ private:
     RevealVeil(QWidget* target, bool entering, bool slide, const QColor& ground, std::function<void()> done);
     void begin(const QPixmap& picture, double from, const MotionCurve& curve);
     void finish();
+    void foldTarget();
 
     QWidget* target_;
     bool entering_;
     bool slide_;
     QColor ground_; // none (invalid) lets the widget show through
     QPixmap picture_;
+    bool fold_ = false;
+    int natural_ = 0; // the widget's laid-out height when folding
     std::function<void()> done_;
     MotionValue* motion_;
 };
