@@ -10,12 +10,12 @@
 #include <cstdio>
 
 #include "shell/InterfaceFrames.h"
-#include "board/BoardParts.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/playback/PlaybackRules.h"
 #include "support/GuiApp.h"
+#include "support/ProgramParts.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -58,9 +58,7 @@ int main() {
 
     test::StoreRig rig;
     AppStore& store = rig.start();
-    ShellParts parts;
-    addBoardParts(parts);
-    ShellRoot root(store, parts);
+    ShellRoot root(store, bench::programParts());
     root.resize(1440, 900);
     root.show();
 

@@ -1,6 +1,6 @@
-// One full repaint of the main window at 1440 × 900 on the offscreen raster platform, with the demo show,
-// twelve voices playing and the engine rendering between frames so the meters move. The figure is the
-// median frame in milliseconds (target: half a 60 Hz frame).
+// One full repaint of the main window (as the program builds it) at 1440 × 900 on the offscreen raster
+// platform, with the demo show, twelve voices playing and the engine rendering between frames so the
+// meters move. The figure is the median frame in milliseconds (target: half a 60 Hz frame).
 #include <QImage>
 #include <QPainter>
 
@@ -9,17 +9,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
 #include "support/GuiApp.h"
+#include "support/ProgramParts.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
 
 int main() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    test::guiApp();
+    QApplication& app = test::guiApp();
     QVMotion::setAnimationsEnabled(false);
+    ShellStyle::applyToApplication(app);
     test::StoreRig rig;
     AppStore& store = rig.start();
     store.setMultiPlay(true);
@@ -36,7 +40,7 @@ int main() {
         return store.engine().voices().size() >= pads.size();
     });
 
-    ShellRoot root(store);
+    ShellRoot root(store, bench::programParts());
     root.resize(1440, 900);
     root.show();
     rig.settle();
@@ -45,7 +49,10 @@ int main() {
     std::vector<double> ms;
     for (int i = 0; i < 40; ++i) {
         rig.advance(1.0 / 60);
+        store.engine().flushMeters();
+        InterfaceFrames::of(store).tick();
         rig.settle();
+        app.processEvents();
         const auto t0 = std::chrono::steady_clock::now();
         QPainter p(&frame);
         root.render(&p);

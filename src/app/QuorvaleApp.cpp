@@ -16,7 +16,6 @@
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
-#include "shell/PlaceholderPanel.h"
 #include "shell/ShellRoot.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/theme/QVFonts.h"
@@ -127,8 +126,7 @@ void QuorvaleApp::buildWindows() {
     window_->installEventFilter(this);
     if (qtPrompter_) qtPrompter_->setParentWindow(window_.get());
 
-    shell::MenuServices services;
-    services.store = store_.get();
+    shell::MenuServices services = shell::menuServices(*store_, parts);
     services.quit = [this] { requestQuit(); };
     shell::fillMenuBar(window_->menuBar(), services);
 
@@ -138,11 +136,7 @@ void QuorvaleApp::buildWindows() {
 
     BoardProofViews views;
     views.mainWindow = [this]() -> QMainWindow* { return window_.get(); };
-    // The board's own tile takes this place when the board folder hands it over.
-    views.padTile = [](AppStore&, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
-        const QString title = pad.title.empty() ? QStringLiteral("\u2014") : QString::fromStdString(pad.title);
-        return std::make_unique<PlaceholderPanel>(QObject::tr("Pad"), title);
-    };
+    views.padTile = options_.padTile;
     views.quit = [this](int status) { requestQuit(status); };
     proof_ = new BoardProof(proofOptions_, std::move(views));
 }

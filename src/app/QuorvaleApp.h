@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+#include <QWidget>
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/proof/ProofOptions.h"
+#include "model/SoundButton.h"
 #include "shell/ShellParts.h"
 #include "store/core/StorePrompter.h"
 
@@ -50,6 +53,8 @@ struct SceneOptions {
     std::shared_ptr<StorePrompter> prompter;
     /// The pieces of the main window other folders build; those not given show as placeholders.
     ShellParts parts;
+    /// The board's pad tile, drawn for the board proof's single-tile picture; none: no such picture.
+    std::function<std::unique_ptr<QWidget>(AppStore&, const SoundButton&, QSize)> padTile;
     /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).
     bool catchTerminationSignals = true;
     /// Use the desktop's folders and the settings file under the user's configuration folder (the

@@ -1,10 +1,11 @@
 // Program entry: the application scene runs the program with the board, its pad grid and the stacks
-// workspace in the main window.
+// workspace in the main window, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
+#include "board/grid/PadTileWidget.h"
 #include "stacks/StacksParts.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return new qv::PadGridView(store, parent);
     });
     qv::addStacksParts(options.parts);
+    options.padTile = qv::PadTileWidget::make;
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();
 }

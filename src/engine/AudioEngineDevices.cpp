@@ -154,9 +154,20 @@ void AudioEngine::ingestDevices(const std::vector<AudioDeviceInfo>& devices, boo
         emit outputDevicesChanged();
     }
 
-    if (!broadcastDeviceID_ && !outputDevices_.empty()) setBroadcastDeviceID(outputDevices_.front().id);
+    // Until routing names a device, a graph's id is the listed device it already plays on (the default it
+    // started on): naming another would make a later choice of that one look done when it is not.
+    const auto playingOn = [this](const audio::AudioGraphEngine& graph) -> std::optional<std::uint32_t> {
+        const auto d = graph.outputNode()->device();
+        if (!d) return std::nullopt;
+        const bool listed = std::any_of(outputDevices_.begin(), outputDevices_.end(),
+                                        [&](const OutputDevice& o) { return o.id == *d; });
+        return listed ? std::optional<std::uint32_t>(std::uint32_t(*d)) : std::nullopt;
+    };
+    if (!broadcastDeviceID_ && !outputDevices_.empty())
+        setBroadcastDeviceID(playingOn(*broadcast_).value_or(outputDevices_.front().id));
     if (!monitorDeviceID_ && !outputDevices_.empty())
-        setMonitorDeviceID(outputDevices_.size() >= 2 ? outputDevices_[1].id : outputDevices_.front().id);
+        setMonitorDeviceID(playingOn(*monitor_).value_or(outputDevices_.size() >= 2 ? outputDevices_[1].id
+                                                                                    : outputDevices_.front().id));
 }
 
 // ---- hot-plug listener and fallback (main thread) -------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <set>
+#include <utility>
 
 namespace qv {
 
@@ -37,7 +38,8 @@ std::optional<std::string> ShowSet::nextGroupLetter() const {
     std::set<std::string> used;
     for (const auto& g : groups) {
         std::string upper = g.letter;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         used.insert(std::move(upper));
     }
     for (char c = 'A'; c <= 'Z'; ++c) {
@@ -56,13 +58,18 @@ std::optional<SoundButton> ShowSet::button(const Uuid& id) const {
 }
 
 void ShowSet::updateButton(const SoundButton& button) {
-    for (auto& g : groups)
-        for (auto& p : g.pages)
-            for (auto& b : p.buttons)
-                if (b.id == button.id) {
-                    b = button;
+    // Found by reading, so only the page that holds the pad is copied for writing.
+    for (auto& g : groups) {
+        const auto& pages = std::as_const(g.pages);
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const auto& pads = pages[p].buttons;
+            for (std::size_t b = 0; b < pads.size(); ++b)
+                if (pads[b].id == button.id) {
+                    g.pages[p].buttons[b] = button;
                     return;
                 }
+        }
+    }
 }
 
 std::vector<ShowSet::ListedButton> ShowSet::allButtons() const {

@@ -87,7 +87,7 @@ SoundGroup Codec<SoundGroup>::decode(const Json& j, const Path& p) {
     g.id = r.required<Uuid>("id");
     g.letter = r.required<std::string>("letter");
     g.name = r.required<std::string>("name");
-    g.pages = r.required<std::vector<SoundPage>>("pages");
+    g.pages = r.required<CowVector<SoundPage>>("pages");
     g.selectedPageIndex = r.required<std::int64_t>("selectedPageIndex");
     return g;
 }

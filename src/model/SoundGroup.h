@@ -1,5 +1,6 @@
 #pragma once
 // Boards (lettered banks of pages) and pages (grids of pads in row-major order).
+#include "model/CowVector.h"
 #include "model/SoundButton.h"
 #include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"
@@ -43,7 +44,7 @@ struct SoundGroup {
     Uuid id = Uuid::random();
     std::string letter; // "A", "B" …
     std::string name;
-    std::vector<SoundPage> pages;
+    CowVector<SoundPage> pages;         // pages are shared between copies of the show until written
     std::int64_t selectedPageIndex = 0; // not kept in range; selectedPage() copes
 
     /// The page on screen: pages[selectedPageIndex] when in range, else the first page, else (no

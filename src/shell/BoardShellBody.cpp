@@ -1,5 +1,6 @@
 #include "shell/BoardShellBody.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -10,6 +11,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
 #include "shell/theme/SlideRail.h"
 #include "store/AppStore.h"
 
@@ -41,6 +43,8 @@ private:
 BoardShellBody::BoardShellBody(AppStore& store, const ShellParts& parts, QWidget* parent)
     : QWidget(parent), store_(store) {
     setObjectName("BoardShellBody");
+    // It paints all of itself: the ground where no rail or centre covers it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     centre_ = parts.centerStage ? parts.centerStage(store_, this)
                                 : new PlaceholderPanel("Centre stage", "stage hero, mode strip and the pad grid", this);
     centre_->setParent(this);
@@ -151,9 +155,9 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
 
 void BoardShellBody::resizeEvent(QResizeEvent*) { placeChildren(); }
 
-void BoardShellBody::paintEvent(QPaintEvent*) {
+void BoardShellBody::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), QVChrome::bg);
+    ShellStyle::fillUncovered(p, *this, e->region(), QVChrome::bg);
 }
 
 void BoardShellBody::placeChildren() {

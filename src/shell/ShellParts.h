@@ -12,7 +12,6 @@
 
 #include "store/AppStore.h"
 
-class QMenu;
 class QWidget;
 
 namespace qv {
@@ -29,10 +28,8 @@ struct ShellParts {
     /// The content of a sheet dialog, by the flag that shows it.
     std::map<AppStore::Sheet, Factory> sheets;
 
-    /// The stage-output windows the in-window Stage menu opens and closes (none: its items are disabled).
+    /// The stage-output windows the Stage menus open and close (none: their items are disabled).
     std::shared_ptr<class StageOutputs> stageOutputs;
-    /// The application's view-layout menu, shown as the in-window View menu's "Layout" submenu.
-    std::function<QMenu*(AppStore& store, QWidget* parent)> layoutMenu;
 };
 
 } // namespace qv

@@ -13,6 +13,8 @@
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/RevealVeil.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
@@ -39,8 +41,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     resize(QVMetrics::defaultWindow);
 
     auto* column = new QWidget(this);
-    column->setObjectName("ShellColumn");
-    column->setAutoFillBackground(true);
+    column->setObjectName("ShellColumn"); // on the window's own ground, which it does not paint again
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -96,6 +97,10 @@ void ShellRoot::refreshChrome() {
 }
 
 void ShellRoot::refreshWorkspace() {
+    // The workspace that leaves fades out over the one that comes, along the rail curve.
+    QWidget* shown = bodies_->currentWidget();
+    const bool animate = shown && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const QPixmap before = animate ? bodies_->grab() : QPixmap();
     if (store_.workspaceMode() == WorkspaceMode::stacks) {
         if (!stacksBody_) {
             stacksBody_ = build(parts_.stacksWorkspace, store_, bodies_, "Stacks workspace",
@@ -106,6 +111,7 @@ void ShellRoot::refreshWorkspace() {
     } else {
         bodies_->setCurrentWidget(boardBody_);
     }
+    if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
 }
 
 void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.windowTitle())); }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "shell/theme/KeyedMotion.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -23,7 +24,8 @@ namespace {
 
 class StackRowDelegate : public QStyledItemDelegate {
 public:
-    StackRowDelegate(StackRailModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    StackRowDelegate(StackRailModel* model, const KeyedMotion* active, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), active_(active) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {160, 45}; }
 
@@ -34,15 +36,15 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option.rect).adjusted(0, 1.5, 0, -1.5);
         const bool lit = row->active || row->moveTarget;
-        if (row->moveTarget || row->active) {
+        // The active stack's highlight comes and goes along the chip curve.
+        const double shown = row->moveTarget ? 1.0 : active_->value(row->key, row->active ? 1 : 0);
+        if (shown > 0) {
             p->setPen(row->moveTarget ? QPen(QVChrome::accent, 1.5) : Qt::NoPen);
-            p->setBrush(withAlpha(QVChrome::accent, row->moveTarget ? 0.28 : 0.14));
+            p->setBrush(withAlpha(QVChrome::accent, row->moveTarget ? 0.28 : 0.14 * shown));
             p->drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-        }
-        // Selection bar.
-        if (lit) {
+            // Selection bar.
             p->setPen(Qt::NoPen);
-            p->setBrush(QVChrome::accent);
+            p->setBrush(withAlpha(QVChrome::accent, shown));
             p->drawRoundedRect(QRectF(r.left(), r.center().y() - 14, 3, 28), 1.5, 1.5);
         }
         const double x = r.left() + 11;
@@ -68,6 +70,7 @@ public:
 
 private:
     StackRailModel* model_;
+    const KeyedMotion* active_;
 };
 
 } // namespace
@@ -91,7 +94,8 @@ void StackRailModel::refresh() {
 StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* parent)
     : QListView(parent), store_(store), model_(model) {
     setModel(model);
-    setItemDelegate(new StackRowDelegate(model, this));
+    active_ = new KeyedMotion(this, [vp = viewport()] { vp->update(); });
+    setItemDelegate(new StackRowDelegate(model, active_, this));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
@@ -108,6 +112,15 @@ StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* pa
     const auto later = [this] { QTimer::singleShot(0, this, &StackRailList::reportFrames); };
     connect(model, &QAbstractItemModel::modelReset, this, later);
     connect(model, &QAbstractItemModel::dataChanged, this, later);
+    const auto follow = [this] {
+        std::vector<std::pair<Uuid, double>> targets;
+        for (const auto& r : model_->rows())
+            targets.emplace_back(r.key, r.active ? 1 : 0);
+        active_->follow(targets, isVisible() && !store_.layoutDragging() ? QVMotion::chip() : MotionCurve{});
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::dataChanged, this, follow);
+    follow();
 }
 
 std::map<Uuid, QRectF> StackRailList::rowFrames() const {

@@ -14,6 +14,7 @@ class QLabel;
 namespace qv {
 
 class AppStore;
+class KeyedMotion;
 class QVButton;
 
 namespace stacks {
@@ -46,6 +47,8 @@ public:
     /// The rows' rectangles in window coordinates, as reported to the store.
     std::map<Uuid, QRectF> rowFrames() const;
     void reportFrames();
+    /// The active stack's highlight as drawn, per row (tests).
+    KeyedMotion* activeMotion() const { return active_; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent*) override;
@@ -57,6 +60,7 @@ protected:
 private:
     AppStore& store_;
     StackRailModel* model_;
+    KeyedMotion* active_ = nullptr;
 };
 
 class StackRail : public QWidget {

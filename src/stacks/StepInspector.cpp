@@ -17,9 +17,11 @@
 #include <cmath>
 
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "stacks/CueNumberField.h"
 #include "stacks/StepText.h"
@@ -95,11 +97,13 @@ SectionHeader::SectionHeader(const QString& title, QWidget* parent) : QAbstractB
     setObjectName("section." + title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    turn_ = new MotionValue(0, this, [this] { update(); });
 }
 
 void SectionHeader::setExpanded(bool on) {
     if (on == expanded_) return;
     expanded_ = on;
+    turn_->animateTo(on ? 1 : 0, isVisible() ? QVMotion::micro() : MotionCurve{});
     update();
 }
 
@@ -115,7 +119,7 @@ void SectionHeader::paintEvent(QPaintEvent*) {
     const QRectF chevron(0, 0, 12, height());
     p.save();
     p.translate(chevron.center());
-    if (expanded_) p.rotate(90);
+    p.rotate(90 * turn_->value());
     ShellIcons::paint(p, QRectF(-6, -6, 12, 12), "chevron.right", QVChrome::muted, 9, QFont::Bold);
     p.restore();
     const QFont tf = QVFonts::tracked(QVFonts::system(9, QFont::Bold), 1.0);
@@ -157,9 +161,17 @@ bool StepInspector::isEmptyShown() const { return stackLayout_->currentWidget() 
 bool StepInspector::isExpanded(Section s) const { return expanded_[s]; }
 
 void StepInspector::setExpanded(Section s, bool on) {
+    const bool changed = expanded_[s] != on;
     expanded_[s] = on;
     headers_[s]->setExpanded(on);
-    bodies_[s]->setVisible(on);
+    if (!changed && RevealVeil::over(bodies_[s]) == nullptr) {
+        bodies_[s]->setVisible(on);
+        return;
+    }
+    // The section's content comes in from and goes out to the top edge with a fade.
+    QWidget* body = bodies_[s];
+    if (on) body->setVisible(true);
+    RevealVeil::start(body, on, QVChrome::rail, QVMotion::micro(), [body, on] { body->setVisible(on); });
 }
 
 void StepInspector::resetSections() {

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace qv {
 
 class AppStore;
+class MotionValue;
 class QVButton;
 
 namespace stacks {
@@ -42,6 +43,8 @@ public:
     /// The summary as drawn (none while expanded).
     QString shownSummary() const { return expanded_ ? QString() : summary_; }
     QSize sizeHint() const override { return {200, 30}; }
+    /// The chevron's quarter turn as drawn, 0 collapsed … 1 expanded.
+    MotionValue* turn() const { return turn_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -50,6 +53,8 @@ private:
     QString title_;
     QString summary_;
     bool expanded_ = false;
+    /// The chevron's quarter turn, 0 collapsed … 1 expanded.
+    MotionValue* turn_ = nullptr;
 };
 
 class StepInspector : public QWidget {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
@@ -29,7 +30,9 @@ double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 StepListView::StepListView(AppStore& store, QWidget* parent) : QListView(parent), store_(store) {
     setObjectName("StepList");
     model_ = new StepListModel(store_, this);
-    delegate_ = new StepRowDelegate(store_, model_, &drag_, this);
+    motion_ = new StepRowMotion(store_, viewport());
+    scroll_ = new MotionValue(0, this, [this] { verticalScrollBar()->setValue(int(std::lround(scroll_->value()))); });
+    delegate_ = new StepRowDelegate(store_, model_, &drag_, motion_, this);
     setModel(model_);
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
@@ -54,6 +57,10 @@ StepListView::StepListView(AppStore& store, QWidget* parent) : QListView(parent)
     connect(&store_, &AppStore::stacksListFontSizeChanged, this, relayout);
     // Rows dim while any move is armed.
     connect(&store_, &AppStore::stackMoveSourceIdChanged, viewport(), qOverload<>(&QWidget::update));
+    const auto follow = [this] { motion_->follow(model_->rows()); };
+    connect(model_, &QAbstractItemModel::modelReset, this, follow);
+    connect(model_, &QAbstractItemModel::dataChanged, this, follow);
+    follow();
     const auto later = [this] { QTimer::singleShot(0, this, &StepListView::reportFrames); };
     connect(model_, &QAbstractItemModel::modelReset, this, later);
     connect(model_, &QAbstractItemModel::modelReset, this, &StepListView::syncEditor);
@@ -100,18 +107,25 @@ void StepListView::scrollContentsBy(int dx, int dy) {
 
 void StepListView::followPlayhead() {
     if (store_.layoutDragging()) return;
-    if (const auto& id = store_.selectedStackStepId()) {
-        const int row = model_->rowOf(*id);
-        if (row >= 0) scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
-    }
+    if (const auto& id = store_.selectedStackStepId()) scrollRowToTop(*id);
 }
 
 void StepListView::followFlash() {
     if (store_.layoutDragging()) return;
-    if (const auto& id = store_.stackFlashStepId()) {
-        const int row = model_->rowOf(*id);
-        if (row >= 0) scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
-    }
+    if (const auto& id = store_.stackFlashStepId()) scrollRowToTop(*id);
+}
+
+void StepListView::scrollRowToTop(const Uuid& stepId) {
+    const int row = model_->rowOf(stepId);
+    if (row < 0) return;
+    // The list glides to the row along the micro curve, from wherever it is now.
+    QScrollBar* bar = verticalScrollBar();
+    const int from = bar->value();
+    scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+    const int to = bar->value();
+    if (to == from || !isVisible()) return;
+    scroll_->jumpTo(from);
+    scroll_->animateTo(to, QVMotion::micro());
 }
 
 // ---- Pointer ---------------------------------------------------------------------------------------------

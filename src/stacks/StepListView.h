@@ -16,6 +16,7 @@ class QLineEdit;
 namespace qv {
 
 class AppStore;
+class MotionValue;
 
 namespace stacks {
 
@@ -26,6 +27,9 @@ public:
 
     StepListModel* stepModel() const { return model_; }
     StepRowDelegate* rowDelegate() const { return delegate_; }
+    StepRowMotion* rowMotion() const { return motion_; }
+    /// The scroll position as it glides to a row.
+    MotionValue* scrollMotion() const { return scroll_; }
     /// The item rectangle of a step's row (view coordinates), empty when not listed.
     QRect rowRect(const Uuid& stepId) const;
     /// The open cue-number editor, else nullptr.
@@ -59,6 +63,7 @@ private:
     QPointF toWindow(const QPointF& viewportPoint) const;
     void followPlayhead();
     void followFlash();
+    void scrollRowToTop(const Uuid& stepId);
     void syncEditor();
     void commitNumber();
     void endPress();
@@ -66,6 +71,8 @@ private:
     AppStore& store_;
     StepListModel* model_;
     StepRowDelegate* delegate_;
+    StepRowMotion* motion_;
+    MotionValue* scroll_;
     StepDragLook drag_;
     std::optional<Press> press_;
     bool suppressNextClick_ = false;

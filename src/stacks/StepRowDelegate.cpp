@@ -34,8 +34,9 @@ double badge(QPainter& p, double x, double midY, const QString& text, const QCol
 
 } // namespace
 
-StepRowDelegate::StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag, QObject* parent)
-    : QStyledItemDelegate(parent), store_(store), model_(model), drag_(drag) {}
+StepRowDelegate::StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag,
+                                 const StepRowMotion* motion, QObject* parent)
+    : QStyledItemDelegate(parent), store_(store), model_(model), drag_(drag), motion_(motion) {}
 
 QSize StepRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     const QFontMetricsF fm(QVFonts::system(store_.stacksListFontSize(), QFont::DemiBold));
@@ -71,6 +72,20 @@ QColor StepRowDelegate::rowStroke(const StepRow& r) {
 
 double StepRowDelegate::strokeWidth(const StepRow& r) { return r.moveSource || r.hoverTarget || r.flashed ? 2 : 1; }
 
+StepRowDelegate::RowLook StepRowDelegate::blendedLook(const StepRow& row, double flash, double audible) {
+    const auto at = [&](bool f, bool a) {
+        StepRow r = row;
+        r.flashed = f;
+        r.audible = a;
+        return RowLook{rowFill(r), rowStroke(r), strokeWidth(r)};
+    };
+    const auto mix = [](const RowLook& x, const RowLook& y, double t) {
+        return RowLook{mixColors(x.fill, y.fill, t), mixColors(x.stroke, y.stroke, t),
+                       x.strokeWidth + (y.strokeWidth - x.strokeWidth) * t};
+    };
+    return mix(mix(at(false, false), at(false, true), audible), mix(at(true, false), at(true, true), audible), flash);
+}
+
 void StepRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const StepRow* row = model_->rowAt(index.row());
     if (!row) return;
@@ -79,12 +94,19 @@ void StepRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const auto& cols = store_.stackListColumns();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const bool moveActive = store_.stackMoveSourceId().has_value();
-    if (moveActive && !row->moveSource && !row->hoverTarget) p->setOpacity(0.42);
+    // Flash, sound and lift as drawn now: they ease between their looks rather than switching.
+    const auto drawn = [&](StepRowMotion::Channel c, bool flag) {
+        return motion_ ? motion_->shown(*row, c) : flag ? 1.0 : 0.0;
+    };
+    const double flash = drawn(StepRowMotion::flash, row->flashed);
+    const double audible = drawn(StepRowMotion::audible, row->audible);
+    const double lift = drawn(StepRowMotion::lift, row->moveSource);
+    const double dim = motion_ ? motion_->dim() : store_.stackMoveSourceId() ? 1.0 : 0.0;
+    if (!row->moveSource && !row->hoverTarget) p->setOpacity(1 - (1 - 0.42) * dim);
 
     QRectF r = rowRect(option.rect);
     if (row->moveSource && drag_ && drag_->draggingId == row->key) r.translate(drag_->translation);
-    const double scale = row->moveSource ? 1.02 : row->flashed ? 1.015 : 1.0;
+    const double scale = 1 + 0.02 * lift + 0.015 * flash * (1 - lift);
     if (scale != 1.0) {
         p->translate(r.center());
         p->scale(scale, scale);
@@ -98,15 +120,16 @@ void StepRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
             p->drawRoundedRect(r.adjusted(-i * 2, -i * 2, i * 2, i * 2), 8 + i * 2, 8 + i * 2);
         }
     }
-    const double sw = strokeWidth(*row);
+    const RowLook look = blendedLook(*row, flash, audible);
+    const double sw = look.strokeWidth;
     if (row->moveSource && drag_ && drag_->draggingId == row->key) {
         // A row carried over others hides them.
         p->setPen(Qt::NoPen);
         p->setBrush(QVChrome::panel);
         p->drawRoundedRect(r, 8, 8);
     }
-    p->setPen(QPen(rowStroke(*row), sw));
-    p->setBrush(rowFill(*row));
+    p->setPen(QPen(look.stroke, sw));
+    p->setBrush(look.fill);
     p->drawRoundedRect(r.adjusted(sw / 2, sw / 2, -sw / 2, -sw / 2), 8, 8);
     if (row->hoverTarget) {
         const double y = row->insertAfter ? r.bottom() - 2 : r.top();

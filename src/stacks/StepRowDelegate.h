@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "stacks/StepListModel.h"
+#include "stacks/StepRowMotion.h"
 
 namespace qv {
 
@@ -22,7 +23,9 @@ struct StepDragLook {
 class StepRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag, QObject* parent);
+    /// `motion` (optional) gives the rows' animated values; without it every row is drawn at rest.
+    StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag, const StepRowMotion* motion,
+                    QObject* parent);
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -37,10 +40,18 @@ public:
     static QColor rowStroke(const StepRow& row);
     static double strokeWidth(const StepRow& row);
 
+    struct RowLook {
+        QColor fill, stroke;
+        double strokeWidth = 1;
+    };
+    /// The look between the row's states without and with the flash and the sound, at the given shares.
+    static RowLook blendedLook(const StepRow& row, double flash, double audible);
+
 private:
     AppStore& store_;
     StepListModel* model_;
     const StepDragLook* drag_;
+    const StepRowMotion* motion_;
 };
 
 } // namespace stacks

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "AppTestSupport.h"
 #include "store/persistence/ProjectDraft.h"
@@ -157,49 +158,17 @@ const std::vector<Expected>& commands() {
     return table;
 }
 
-// Commands that act now (their feature is in the program); the rest may be pending until theirs is.
-const std::vector<std::pair<const char*, const char*>>& liveCommands() {
-    static const std::vector<std::pair<const char*, const char*>> live{
-        {"File", "Media Sync\u2026"},
-        {"File", "Recovery Files\u2026"},
-        {"File", "Save Recovery Snapshot Now"},
-        {"File", "Quit"},
-        {"Edit", "History\u2026"},
-        {"Edit", "Copy Pad"},
-        {"Edit", "Settings\u2026"},
-        {"Playback", "Stop All"},
-        {"Playback", "Pause"},
-        {"Playback", "Next / Skip"},
-        {"Playback", "Fade Out"},
-        {"Playback", "Reset Page"},
-        {"Tools", "Cue Editor\u2026"},
-        {"Tools", "Audio Recorder\u2026"},
-        {"Tools", "Media Library\u2026"},
-        {"Tools", "Play Log\u2026"},
-        {"Stacks", "GO"},
-        {"Stacks", "Release"},
-        {"Stacks", "Reset Playhead"},
-        {"Stacks", "Previous Standby"},
-        {"Stacks", "Next Standby"},
-        {"Stacks", "GO from Selection"},
-        {"Stacks", "Arm All Steps"},
-        {"Stacks", "Disarm All Steps"},
-        {"Stacks", "Switch to Edit Mode"},
-        {"Help", "Quorvales Help"},
-        {"Help", "About Quorvales"},
-        {"View", "Manage Layouts\u2026"},
-        {"View", "Top Chrome Bar"},
-        {"View", "Brand Mark"},
-        {"View", "Now Playing Text"},
-        {"View", "Sound Count"},
-        {"View", "Show All Pills"},
-        {"View", "Hide All Pills"},
-        {"View", "Reset Pill Defaults"},
-        {"View", "Customize Strip\u2026"},
-        {"View", "Pad Key Commands"},
-        {"View", "Show Dash on Empty Pads"},
+// The commands whose feature is not in the program yet: present and disabled. Every other command acts.
+const std::set<std::pair<std::string, std::string>>& pendingCommands() {
+    static const std::set<std::pair<std::string, std::string>> pending{
+        {"File", "Import QLab Show\u2026"},    {"Tools", "Audio Editor\u2026"},
+        {"Tools", "Companion Host\u2026"},     {"Stage", "Push DSM"},
+        {"Stage", "Edit DSM\u2026"},           {"Stage", "Identify DSM Display"},
+        {"Stage", "Push Scoreboard"},          {"Stage", "Scoreboard Desk\u2026"},
+        {"Stage", "Pop Out Game Clock\u2026"}, {"Stage", "Video Desk\u2026"},
+        {"Help", "Check for Updates\u2026"},
     };
-    return live;
+    return pending;
 }
 
 void makeEmptyShow(AppStore& store) {
@@ -274,7 +243,7 @@ TEST(MenuBar, EveryCommandHasItsShortcutAndEnabledStateOnAnEmptyShowAndOnAPlayin
     EXPECT_FALSE(redo->isEnabled());
 }
 
-TEST(MenuBar, NoTwoCommandsShareAShortcutAndTheLiveOnesAreNotPending) {
+TEST(MenuBar, NoTwoCommandsShareAShortcutAndOnlyThoseWithoutTheirFeatureArePending) {
     MenuRig m;
     std::map<QString, QString> taken;
     const std::function<void(QMenu*)> walk = [&](QMenu* menu) {
@@ -290,10 +259,10 @@ TEST(MenuBar, NoTwoCommandsShareAShortcutAndTheLiveOnesAreNotPending) {
     for (QAction* a : m.window.menuBar()->actions())
         walk(a->menu());
     EXPECT_GT(taken.size(), 20u);
-    for (const auto& [menu, title] : liveCommands()) {
-        QAction* a = m.command(menu, QString::fromUtf8(title));
-        ASSERT_TRUE(a) << title;
-        EXPECT_FALSE(isPending(a)) << title;
+    for (const auto& e : commands()) {
+        QAction* a = m.command(QString::fromUtf8(e.menu), QString::fromUtf8(e.title));
+        ASSERT_TRUE(a) << e.title;
+        EXPECT_EQ(isPending(a), pendingCommands().count({e.menu, e.title}) == 1) << e.menu << " > " << e.title;
     }
 }
 

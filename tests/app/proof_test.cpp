@@ -9,8 +9,8 @@
 #include "AppTestSupport.h"
 #include "app/proof/BoardProof.h"
 #include "app/proof/ProofReport.h"
+#include "board/grid/PadTileWidget.h"
 #include "platform/core/AtomicFile.h"
-#include "shell/PlaceholderPanel.h"
 #include "shell/ShellRoot.h"
 
 namespace qv::test {
@@ -92,9 +92,7 @@ struct ProofRig : GuiApp {
             window = std::make_unique<ShellRoot>(*rig.store);
             window->show();
             v.mainWindow = [this]() -> QMainWindow* { return window.get(); };
-            v.padTile = [](AppStore&, const SoundButton& pad, QSize) -> std::unique_ptr<QWidget> {
-                return std::make_unique<PlaceholderPanel>("Pad", QString::fromStdString(pad.title));
-            };
+            v.padTile = PadTileWidget::make;
         }
         v.quit = [this](int status) { quits.push_back(status); };
         return v;
@@ -135,6 +133,9 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     const QImage tile(QString::fromStdString(o.tilePicture().string()));
     EXPECT_EQ(tile.size(), QSize(400, 260)); // 160 x 90 padded by 20, at scale 2
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
+    // The current page's first pad, drawn as the grid draws it: the card's own colour inside.
+    const PadTileWidget drawn(*p.rig.store, p.rig.store->currentPage().buttons.front(), BoardProof::kTileSize);
+    EXPECT_EQ(tile.pixelColor(2 * 170, 2 * 65), drawn.look().background);
     board.save("proof-board.png");
     tile.save("proof-tile.png");
     // The window keeps its own size after the picture.

@@ -16,6 +16,8 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "shell/ShellRoot.h"
+#include "shell/sheets/ShellSheets.h"
+#include "stacks/StacksParts.h"
 
 namespace qv::test {
 namespace {
@@ -72,6 +74,7 @@ struct SceneRig : GuiApp {
         options.hardware =
             hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         options.prompter = prompter;
+        options.parts = parts;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -88,6 +91,7 @@ struct SceneRig : GuiApp {
     }
     TempFolder folder;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ShellParts parts;
     std::unique_ptr<QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };
@@ -238,6 +242,24 @@ TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
     EXPECT_TRUE(own.isWindow());
     EXPECT_FALSE(own.isVisible());
     EXPECT_EQ(own.windowTitle(), QStringLiteral("Quorvales \u00b7 Settings"));
+}
+
+TEST(Scene, RenumberCuesFromTheMenuBarPresentsTheStacksRenumberSheet) {
+    SceneRig r;
+    addStacksParts(r.parts);
+    r.start();
+    QMenu* stacks = nullptr;
+    for (QAction* a : r.scene->mainWindow().menuBar()->actions())
+        if (a->menu() && a->text().remove('&') == "Stacks") stacks = a->menu();
+    ASSERT_TRUE(stacks);
+    QAction* renumber = shell::findCommand(stacks, "Renumber cues\u2026");
+    ASSERT_TRUE(renumber && renumber->isEnabled());
+    renumber->trigger();
+    QDialog* sheet = r.scene->mainWindow().sheet(AppStore::Sheet::stackRenumberSheet);
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(r.scene->mainWindow().sheets()->isPlaceholder(AppStore::Sheet::stackRenumberSheet));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("RenumberSheet"));
+    sheet->grab().save("scene-renumber-sheet.png");
 }
 
 TEST(Scene, ADocumentOnTheCommandLineIsOpened) {

@@ -77,15 +77,7 @@ TEST(ViewMenu, EachChromeItemShowsItsOwnFlagAndSwitchesOnlyThatOneAndTheChoiceIs
         ASSERT_TRUE(a);
         const ViewChrome before = store.viewChrome();
         EXPECT_EQ(a->text(), (before.*item.flag ? kOn : kOff) + item.label);
-        if (isPending(a)) {
-            // Switched through its store operation, which is not there yet: the mark still follows.
-            EXPECT_FALSE(a->isEnabled());
-            ViewChrome edited = before;
-            edited.*item.flag = !(before.*item.flag);
-            store.setViewChrome(edited);
-            EXPECT_EQ(a->text(), (edited.*item.flag ? kOn : kOff) + item.label);
-            continue;
-        }
+        ASSERT_FALSE(isPending(a));
         a->trigger();
         ViewChrome expected = before;
         expected.*item.flag = !(before.*item.flag);
@@ -203,10 +195,12 @@ TEST(ViewMenu, TheLayoutListHasTheBuiltInsThenSavedLayoutsThenItsCommandsAndMark
     override.factoryKey = "cues";
     store.setViewLayouts({override, mine});
     store.setActiveFactoryKey(std::string("cues"));
-    EXPECT_EQ(shape(), QStringList({"Pads", "Cues [x]", "Playlist", "Game", "Full", "--", "Halftime"}) + commands);
+    EXPECT_EQ(shape(),
+              QStringList({"Pads", "Cues \u00b7 custom [x]", "Playlist", "Game", "Full", "--", "Halftime"}) + commands);
     store.setActiveFactoryKey(std::nullopt);
     store.setActiveViewLayoutID(mine.id);
-    EXPECT_EQ(shape(), QStringList({"Pads", "Cues", "Playlist", "Game", "Full", "--", "Halftime [x]"}) + commands);
+    EXPECT_EQ(shape(),
+              QStringList({"Pads", "Cues \u00b7 custom", "Playlist", "Game", "Full", "--", "Halftime [x]"}) + commands);
 
     QAction* manage = findCommand(layout, "Manage Layouts\u2026");
     ASSERT_TRUE(manage->isEnabled());

@@ -6,7 +6,6 @@
 #include <QMenu>
 
 #include "BoardTestSupport.h"
-#include "board/BoardOps.h"
 #include "board/dock/TransportDock.h"
 #include "shell/theme/QVButton.h"
 
@@ -174,33 +173,38 @@ TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
     EXPECT_EQ(store().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
 }
 
-TEST_F(DockTest, DevicePickersShowTheEnginesDevicesAndChooseThroughTheStore) {
+TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     TransportDock dock(store());
     dock.show();
-    store().engine().refreshDevices();
-    if (store().engine().devicesBusy()) {
-        EXPECT_TRUE(dock.settlingLabel(false)->isVisible());
-        EXPECT_TRUE(dock.settlingLabel(true)->isVisible());
-        EXPECT_FALSE(dock.broadcastPicker()->isEnabled());
-        EXPECT_FALSE(dock.monitorPicker()->isEnabled());
-        EXPECT_EQ(dock.monitorPicker()->toolTip(), "Audio devices are settling after a plug change");
-        board::selectOutputDevice(store(), 1, false);
-        EXPECT_EQ(store().statusMessage(), "Audio devices are still settling");
-    }
+    audiohw::DummyDeviceConfig deskConfig = test::dummyTestDevice(4);
+    deskConfig.uid = "desk";
+    deskConfig.name = "Desk";
+    const auto desk = *rig.hardware->addDevice(deskConfig);
+    // After the plug the devices settle a moment: the pickers say so and the store refuses a choice.
+    store().engine().scheduleHotplugRefresh([] {}, 0.5);
+    ASSERT_TRUE(store().engine().devicesBusy());
+    EXPECT_TRUE(dock.settlingLabel(false)->isVisible());
+    EXPECT_TRUE(dock.settlingLabel(true)->isVisible());
+    EXPECT_FALSE(dock.broadcastPicker()->isEnabled());
+    EXPECT_FALSE(dock.monitorPicker()->isEnabled());
+    EXPECT_EQ(dock.monitorPicker()->toolTip(), "Audio devices are settling after a plug change");
+    store().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store().statusMessage(), "Audio devices are still settling");
+    EXPECT_NE(store().showOptions().io.primaryOutputDeviceUID, "desk");
     ASSERT_TRUE(rig.waitFor([&] {
         rig.advance(0.25);
         store().engine().settleDeviceWork();
-        return !store().engine().devicesBusy() && !store().engine().outputDevices().empty();
+        const auto& e = store().engine();
+        return !e.devicesBusy() && e.outputDevices().size() == 2;
     }));
-    const auto& devices = store().engine().outputDevices();
-    ASSERT_FALSE(devices.empty());
-    QComboBox* house = dock.broadcastPicker();
-    ASSERT_EQ(house->count(), int(devices.size()));
-    EXPECT_EQ(house->itemText(0).toStdString(), devices[0].name);
-    const auto shownId = store().engine().broadcastDeviceID();
-    EXPECT_EQ(house->currentIndex(), shownId ? house->findData(QVariant::fromValue(*shownId)) : -1);
     EXPECT_FALSE(dock.settlingLabel(false)->isVisible());
+    QComboBox* house = dock.broadcastPicker();
+    ASSERT_EQ(house->count(), 2);
     EXPECT_EQ(house->toolTip(), "Broadcast");
+    const int deskRow = house->findData(QVariant::fromValue(std::uint32_t(desk)));
+    ASSERT_GE(deskRow, 0);
+    EXPECT_EQ(house->itemText(deskRow), "Desk");
+    EXPECT_NE(house->currentIndex(), deskRow);
 
     // Monitor mode disables the house picker only.
     click(dock.chip(Chip::monitor));
@@ -209,13 +213,52 @@ TEST_F(DockTest, DevicePickersShowTheEnginesDevicesAndChooseThroughTheStore) {
     click(dock.chip(Chip::monitor));
     EXPECT_TRUE(house->isEnabled());
 
-    emit house->activated(0);
+    // Choosing the desk writes the show's patch (a change to save) and the sound moves there.
+    store().setIsDirty(false);
+    emit house->activated(deskRow);
     rig.settle();
-    EXPECT_EQ(store().statusMessage(), "Output · " + devices[0].name);
-    EXPECT_EQ(store().engine().broadcastDeviceID(), devices[0].id);
+    EXPECT_EQ(store().showOptions().io.primaryOutputDeviceUID, "desk");
+    EXPECT_TRUE(store().isDirty());
+    EXPECT_EQ(store().engine().broadcastDeviceID(), desk);
+    EXPECT_EQ(house->currentIndex(), deskRow);
+    EXPECT_EQ(dock.statusLabel()->text(), QString::fromStdString(store().statusMessage()));
+    const auto level = [&](audiohw::DeviceId device) {
+        float peak = 0;
+        for (const auto& channel : rig.hardware->capture(device))
+            for (float v : channel)
+                peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    const auto pads = padsWithAudio();
+    fireUntilSounding(pads[0]);
+    rig.hardware->clearCapture();
+    rig.advance(0.2);
+    EXPECT_GT(level(desk), 0.01f) << "the house sounds on the desk";
+    EXPECT_LT(level(rig.device), 1e-4f) << "and no longer on the main device";
+    store().stopAllSounds(false);
 
-    board::selectOutputDevice(store(), 987654, true);
+    // The monitor picker moves the monitor engine the same way.
+    QComboBox* monitor = dock.monitorPicker();
+    const int mainRow = monitor->findData(QVariant::fromValue(std::uint32_t(rig.device)));
+    ASSERT_GE(mainRow, 0);
+    emit monitor->activated(mainRow);
+    rig.settle();
+    EXPECT_EQ(store().showOptions().io.mapFor(AudioBusId::monitor).deviceUID, std::optional<std::string>("main"));
+    EXPECT_EQ(store().engine().monitorDeviceID(), rig.device);
+    EXPECT_EQ(monitor->currentIndex(), mainRow);
+    store().setMonitorMode(true);
+    fireUntilSounding(pads[1]);
+    rig.hardware->clearCapture();
+    rig.advance(0.2);
+    EXPECT_GT(level(rig.device), 0.01f) << "the monitor sounds on the main device";
+    EXPECT_LT(level(desk), 1e-4f);
+
+    // A device that has gone is reported, not chosen.
+    store().selectMonitorOutputDevice(987654);
     EXPECT_EQ(store().statusMessage(), "Monitor output device is unavailable");
+    store().selectBroadcastOutputDevice(987654);
+    EXPECT_EQ(store().statusMessage(), "Output device is unavailable");
+    EXPECT_EQ(store().engine().broadcastDeviceID(), desk);
 }
 
 TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {

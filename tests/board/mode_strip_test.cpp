@@ -2,10 +2,15 @@
 // pills through the view chrome; the fade menus set the default times.
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "BoardTestSupport.h"
+#include "board/BoardParts.h"
 #include "board/LongPress.h"
 #include "board/modes/ModeStrip.h"
+#include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
 #include "store/editing/ViewLayoutRules.h"
 
@@ -201,6 +206,65 @@ TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
     rig.advance(0.6);
     ASSERT_EQ(store().engine().voices().size(), 1u) << "one voice faded out";
     EXPECT_TRUE(store().engine().isButtonPlaying(pads[0].id)) << "the last voice is the one faded";
+}
+
+TEST_F(ModeStripTest, AtTheSmallestWindowEveryPillIsReachedByTheWheelAndByTheKeyboard) {
+    ShellParts parts;
+    addBoardParts(parts);
+    ShellRoot root(store(), parts);
+    root.resize(1280, 800);
+    root.show();
+    settle();
+    auto* strip = root.findChild<ModeStrip*>();
+    ASSERT_NE(strip, nullptr);
+    QWidget* viewport = strip->scrollArea()->viewport();
+    const auto inView = [&](QWidget* pill) {
+        const QRect r(pill->mapTo(viewport, QPoint(0, 0)), pill->size());
+        return viewport->rect().contains(r);
+    };
+    const QVButton* last = strip->cell(strip->shownPills().back())->pill;
+    ASSERT_FALSE(inView(strip->cell(strip->shownPills().back())->pill)) << "the pills are wider than the strip";
+    test::savePng(*strip, "mode_strip_1280_start");
+
+    // A plain (vertical) mouse wheel moves the row sideways until the last pill is in view, and back.
+    for (int i = 0; i < 30 && !inView(const_cast<QVButton*>(last)); ++i) {
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_TRUE(inView(const_cast<QVButton*>(last)));
+    test::savePng(*strip, "mode_strip_1280_end");
+    QVButton* keys = strip->cell(ModePillID::keys)->pill;
+    const bool keysOn = store().padKeyCommandsEnabled();
+    click(keys);
+    EXPECT_NE(store().padKeyCommandsEnabled(), keysOn) << "a pill scrolled into view takes clicks";
+    QWheelEvent back(viewport->rect().center(), viewport->mapToGlobal(viewport->rect().center()), QPoint(),
+                     QPoint(0, 120 * 30), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &back);
+    EXPECT_EQ(strip->scrollArea()->horizontalScrollBar()->value(), 0);
+
+    // Tab walks the pills in strip order; each one that takes the focus is scrolled fully into view, and
+    // Return presses it.
+    QVButton* first = strip->cell(strip->shownPills().front())->pill;
+    first->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i < strip->shownPills().size(); ++i) {
+        QVButton* pill = strip->cell(strip->shownPills()[i])->pill;
+        ASSERT_EQ(QApplication::focusWidget(), pill) << i;
+        EXPECT_TRUE(inView(pill)) << title(strip->shownPills()[i]);
+        if (strip->shownPills()[i] == ModePillID::keys) {
+            QTest::keyClick(pill, Qt::Key_Return);
+            EXPECT_EQ(store().padKeyCommandsEnabled(), keysOn) << "Return switches the focused pill back";
+        }
+        if (i + 1 < strip->shownPills().size()) QTest::keyClick(pill, Qt::Key_Tab);
+    }
+    test::savePng(*strip, "mode_strip_1280_keyboard");
+
+    // The window's first focus (no Tab) lands without a ring, and Return there presses nothing.
+    const bool multi = store().multiPlay();
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(store().multiPlay(), multi);
 }
 
 } // namespace

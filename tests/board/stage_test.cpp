@@ -4,8 +4,8 @@
 #include <QSlider>
 
 #include "BoardTestSupport.h"
-#include "board/BoardOps.h"
 #include "board/BoardParts.h"
+#include "board/grid/PadGridView.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/CenterStage.h"
 #include "board/stage/HeroClockCells.h"
@@ -17,6 +17,8 @@
 #include "shell/ShellRoot.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/top/GameClockPopOut.h"
 
 namespace qv {
 namespace {
@@ -176,7 +178,7 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_TRUE(hero.gameCell()->isVisible());
     EXPECT_TRUE(hero.shotCell()->isVisible());
     EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
-    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), board::gameClockDisplay(store()));
+    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), store().gameClockDisplay());
     EXPECT_EQ(hero.shotCell()->time()->text().toStdString(), store().shotClock().formatTenths());
     settle();
     test::savePng(hero, "stage_hero_clocks");
@@ -191,6 +193,8 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
     EXPECT_EQ(texts(menu.get()), QStringList({"Start", "Reset", "—", "+1 min", "−1 min", "+5 min", "−5 min", "+10 s",
                                               "−10 s", "—", "Pop Out Game Clock…", "Hide from Stage Hero"}));
+    for (QAction* a : menu->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     action(menu.get(), "Hide from Stage Hero")->trigger();
     EXPECT_FALSE(hero.gameCell()->isVisible());
     EXPECT_TRUE(hero.shotCell()->isVisible());
@@ -200,9 +204,169 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_TRUE(hero.collapsedGameClock()->isVisible());
 }
 
+struct ClockCellTest : StageTest {
+    /// A ten-minute game clock counting down and a 24-second shot clock, both in the hero.
+    void enableClocks() {
+        ShowOptions options = store().showOptions();
+        options.gameClockEnabled = options.shotClockEnabled = true;
+        options.gameClockDirection = GameClockDirection::countDown;
+        options.gameClockDurationSec = 600;
+        options.shotClockDurationSec = 24;
+        store().setShowOptions(options);
+        store().stopGameClock(true);
+        store().resetShotClock(AppStore::ShotClockResetMode::fullReset);
+    }
+    /// Runs the store's clock and delivers the interface frame that follows.
+    void run(double seconds) {
+        rig.clock->advance(seconds);
+        settle();
+        InterfaceFrames::of(store()).tick();
+    }
+    QString gameTime(StageHero& hero) { return hero.gameCell()->time()->text(); }
+};
+
+TEST_F(ClockCellTest, ClickingTheGameClocksTimeStartsAndHoldsTheStoresClockAndTheCellFollowsItsTicks) {
+    enableClocks();
+    StageHero hero(store());
+    hero.resize(1200, 86);
+    hero.show();
+    EXPECT_EQ(gameTime(hero), "10:00");
+    click(hero.gameCell()->time());
+    EXPECT_TRUE(store().gameClock().running());
+    EXPECT_EQ(store().statusMessage(), "Game clock · run");
+    EXPECT_EQ(hero.gameCell()->stateWord()->text(), "RUN");
+    EXPECT_EQ(hero.gameCell()->stateWord()->palette().color(QPalette::WindowText), QVChrome::play);
+
+    run(3.0);
+    EXPECT_EQ(gameTime(hero), "09:57") << "the cell shows the running clock on the next frame";
+    click(hero.gameCell()->time());
+    EXPECT_FALSE(store().gameClock().running());
+    EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
+    EXPECT_EQ(hero.gameCell()->stateWord()->palette().color(QPalette::WindowText), QVChrome::muted);
+    run(5.0);
+    EXPECT_EQ(gameTime(hero), "09:57") << "a held clock stands still";
+
+    // The collapsed strip's time runs the same start/pause.
+    hero.setCollapsed(true);
+    run(0);
+    QApplication::processEvents();
+    click(hero.collapsedGameClock());
+    EXPECT_TRUE(store().gameClock().running());
+    run(2.0);
+    EXPECT_EQ(hero.collapsedGameClock()->text(), "09:55");
+    click(hero.collapsedGameClock());
+    EXPECT_FALSE(store().gameClock().running());
+}
+
+TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
+    enableClocks();
+    StageHero hero(store());
+    hero.show();
+    const auto choose = [&](const QString& title) {
+        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        QAction* a = action(menu.get(), title);
+        ASSERT_NE(a, nullptr) << title.toStdString();
+        a->trigger();
+        settle();
+    };
+    // Nudges from 10:00, each seen in the cell at once.
+    const std::pair<QString, QString> nudges[] = {{"+1 min", "11:00"}, {"−5 min", "06:00"}, {"+5 min", "11:00"},
+                                                  {"−1 min", "10:00"}, {"+10 s", "10:10"},  {"−10 s", "10:00"}};
+    for (const auto& [title, shown] : nudges) {
+        choose(title);
+        EXPECT_EQ(gameTime(hero), shown) << title.toStdString();
+    }
+    EXPECT_TRUE(store().isDirty()) << "a nudge is a change of the show's clock";
+
+    choose("Start");
+    run(570.0);
+    EXPECT_EQ(gameTime(hero), "00:30");
+    {
+        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        EXPECT_EQ(menu->actions().front()->text(), "Pause") << "the first item follows the running clock";
+    }
+    choose("Reset");
+    EXPECT_FALSE(store().gameClock().running());
+    EXPECT_EQ(gameTime(hero), "10:00") << "the full configured duration again";
+    EXPECT_EQ(store().statusMessage(), "Game clock · reset");
+
+    choose("Start");
+    run(570.0);
+    choose("−1 min");
+    EXPECT_EQ(gameTime(hero), "00:00") << "30 seconds less a minute is zero, not below";
+    EXPECT_GE(store().gameClock().displaySeconds(), 0.0);
+}
+
+TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
+    enableClocks();
+    StageHero hero(store());
+    hero.show();
+    QVButton* time = hero.shotCell()->time();
+    EXPECT_EQ(time->text(), "24");
+    EXPECT_EQ(time->look().foreground, QVChrome::warn);
+    click(time);
+    EXPECT_TRUE(store().shotClock().running());
+    EXPECT_EQ(store().statusMessage(), "Shot clock · run");
+    run(11.3);
+    EXPECT_EQ(time->text(), "12") << "whole seconds from ten up, truncated";
+    run(7.6);
+    EXPECT_EQ(time->text(), "5.1");
+    EXPECT_EQ(time->look().foreground, QVChrome::warn);
+    run(0.1);
+    EXPECT_EQ(time->text(), "5.0");
+    EXPECT_EQ(time->look().foreground, QVChrome::danger);
+    click(time);
+    EXPECT_FALSE(store().shotClock().running());
+    EXPECT_EQ(store().statusMessage(), "Shot clock · hold");
+    run(2.0);
+    EXPECT_EQ(time->text(), "5.0");
+    test::savePng(hero, "stage_hero_clocks_running");
+}
+
+TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
+    StageHero hero(store());
+    hero.show();
+    {
+        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        action(menu.get(), "Pop Out Game Clock…")->trigger();
+    }
+    EXPECT_EQ(store().statusMessage(), "Enable game clock in Settings → Clocks first");
+    EXPECT_FALSE(GameClockPopOut::of(store()).visible());
+
+    enableClocks();
+    {
+        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        action(menu.get(), "Pop Out Game Clock…")->trigger();
+    }
+    GameClockPopOut& popOut = GameClockPopOut::of(store());
+    ASSERT_TRUE(popOut.visible());
+    EXPECT_TRUE(popOut.window()->isWindow());
+    EXPECT_EQ(store().statusMessage(), "Game clock pop-out open");
+    click(hero.gameCell()->time());
+    run(1.0);
+    settle();
+    test::savePng(*popOut.window(), "game_clock_pop_out");
+    const QImage face = popOut.window()->grab().toImage();
+    int clockPixels = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (QColor(face.pixel(x, y)).green() > 150) ++clockPixels;
+    EXPECT_GT(clockPixels, 200) << "the figures are drawn in the game clock's colour";
+
+    std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+    QAction* close = action(menu.get(), "Close Pop-Out Window");
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    settle();
+    EXPECT_FALSE(popOut.visible());
+    EXPECT_EQ(store().statusMessage(), "Game clock pop-out closed");
+    std::unique_ptr<QMenu> again(gameClockContextMenu(store()));
+    EXPECT_NE(action(again.get(), "Pop Out Game Clock…"), nullptr);
+}
+
 TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
     ShellParts parts;
-    addBoardParts(parts);
+    addBoardParts(parts, [](AppStore& s, QWidget* parent) -> QWidget* { return new PadGridView(s, parent); });
     ShellRoot root(store(), parts);
     root.resize(1440, 900);
     root.show();

@@ -20,7 +20,7 @@ const AudioDeviceInfo* find(const std::vector<AudioDeviceInfo>& list, const std:
     return nullptr;
 }
 
-TEST(EngineDevices, EnumerationListsLivingDevicesByNameWithTheirDefaultsAndFirstChoices) {
+TEST(EngineDevices, EnumerationListsLivingDevicesByNameWithTheirDefaultsAndTheDevicesTheEnginesPlayOn) {
     EngineRig rig({dummyDevice("spk-lower", "speakers", 2), dummyDevice("beta", "Beta", 2),
                    dummyDevice("noname", "", 4), dummyDevice("alpha", "alpha", 8),
                    dummyDevice("spk-upper", "Speakers", 2), dummyDevice("mic", "Mic", 0, 2),
@@ -56,9 +56,11 @@ TEST(EngineDevices, EnumerationListsLivingDevicesByNameWithTheirDefaultsAndFirst
     EXPECT_EQ(uids(e.detailedInputDevices()), (std::vector<std::string>{"combo", "mic"}));
     ASSERT_EQ(e.outputDevices().size(), 6u);
     EXPECT_EQ(e.outputDevices()[0], (AudioEngine::OutputDevice{*idOf(rig, "alpha"), "alpha"}));
-    EXPECT_EQ(e.broadcastDeviceID(), idOf(rig, "alpha"));
-    EXPECT_EQ(e.monitorDeviceID(), idOf(rig, "beta"));
-    EXPECT_EQ(e.primaryOutputChannelCount(), 8);
+    // Both engines started on the system default: their ids name it, not the first device listed, or a
+    // later choice of the first device would look done while the sound stays on the default.
+    EXPECT_EQ(e.broadcastDeviceID(), idOf(rig, "spk-lower"));
+    EXPECT_EQ(e.monitorDeviceID(), idOf(rig, "spk-lower"));
+    EXPECT_EQ(e.primaryOutputChannelCount(), 2);
 }
 
 TEST(EngineDevices, WithOneOutputBothEnginesChooseItAndWithNoneNothingIsChosen) {

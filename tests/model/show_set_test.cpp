@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 
 using namespace qv;
 using json::Json;
@@ -173,6 +174,42 @@ TEST_F(ShowSetTest, PadsAreFoundAndReplacedInDocumentOrder) {
     s.updateButton(pad("stranger", std::nullopt));
     EXPECT_EQ(s, before);
     EXPECT_FALSE(s.button(Uuid::random()));
+}
+
+// Copies of a show share their pages until one copy writes: an edit must never reach the other copy,
+// and a pad edit copies only the page that holds the pad.
+TEST_F(ShowSetTest, CopiesShareUnwrittenPagesAndNeverSeeEachOthersEdits) {
+    ShowSet original = ShowSet::empty("x");
+    original.groups[0].pages.push_back(original.groups[0].pages[0]);
+    original.groups[0].pages[1].buttons[2] = pad("second page", "/b.wav");
+    const ShowSet& before = original;
+    ShowSet copy = original;
+
+    SoundButton edited = *before.button(before.groups[0].pages[1].buttons[2].id);
+    edited.title = "edited";
+    copy.updateButton(edited);
+    EXPECT_EQ(before.groups[0].pages[1].buttons[2].title, "second page");
+    EXPECT_EQ(std::as_const(copy).groups[0].pages[1].buttons[2].title, "edited");
+    EXPECT_EQ(&before.groups[0].pages[0], &std::as_const(copy).groups[0].pages[0]); // untouched page shared
+    EXPECT_NE(&before.groups[0].pages[1], &std::as_const(copy).groups[0].pages[1]);
+    EXPECT_NE(copy, original);
+
+    // Writable walks and container edits on the copy leave the original whole.
+    for (auto& page : copy.groups[1].pages)
+        page.name = "renamed";
+    copy.groups[2].pages.erase(copy.groups[2].pages.begin());
+    copy.groups[3].pages.push_back(copy.groups[3].pages[0]);
+    EXPECT_EQ(before.groups[1].pages[0].name, "Main");
+    EXPECT_EQ(before.groups[2].pages.size(), 1u);
+    EXPECT_EQ(before.groups[3].pages.size(), 1u);
+
+    // A page only one show holds is written in place; the encoding is that of plain pages.
+    ShowSet alone = before;
+    alone.groups[0].pages[0].name = "mine";
+    const SoundPage* mine = &std::as_const(alone).groups[0].pages[0];
+    alone.groups[0].pages[0].name = "still mine";
+    EXPECT_EQ(mine, &std::as_const(alone).groups[0].pages[0]);
+    EXPECT_EQ(json::decodeJson<ShowSet>(encoded(alone)).value, alone);
 }
 
 TEST_F(ShowSetTest, AllButtonsListsSoundPadsWithAFileOrTitle) {

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ShellTestSupport.h"
@@ -67,10 +69,39 @@ TEST_F(LayoutManagerTest, RowsFollowTheStoresListByIdAndATypedNameSurvivesARefre
     EXPECT_EQ(field->text(), "Quiz night  ") << "typed spaces survive while the field has the focus";
     EXPECT_EQ(s->userRows()[1]->name->text(), "Second");
     test::savePng(*s, "layout_manager_rows");
-
     store().setViewLayouts({second});
     ASSERT_EQ(s->userRows().size(), 1u);
     EXPECT_EQ(s->userRows()[0]->name->text(), "Second");
+}
+
+TEST_F(LayoutManagerTest, TheStackIsCentredWithItsSpacingAndManyLayoutsScrollInsideTheFixedSheet) {
+    auto s = sheet();
+    const auto top = [&](QWidget* w) { return w->mapTo(s.get(), QPoint(0, 0)).y(); };
+    const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+    for (std::size_t count : {std::size_t(0), std::size_t(2), std::size_t(30)}) {
+        std::vector<SavedViewLayout> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(layout("Layout " + std::to_string(i + 1)));
+        store().setViewLayouts(list);
+        settle();
+        EXPECT_EQ(s->size(), QSize(560, 520)) << count;
+        const int above = top(s->doneButton()) - 16;
+        const int below = 520 - 16 - bottom(s->saveCurrentViewButton());
+        EXPECT_GE(below, 0) << count << " layouts: the footer stays inside the sheet";
+        EXPECT_NEAR(above, below, 8) << count << " layouts: the stack is centred";
+        if (count == 2) {
+            // Rows follow the section label and the footer follows the rows at the stack's spacing.
+            const auto rows = s->userRows();
+            EXPECT_EQ(top(s->newNameField()) - bottom(rows.back()->row), 14);
+            test::savePng(*s, "layout_manager_two_rows");
+        }
+        if (count == 30) {
+            auto* scroll = s->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "many layouts scroll in their section";
+            test::savePng(*s, "layout_manager_many");
+        }
+    }
 }
 
 TEST_F(LayoutManagerTest, SaveCurrentViewWaitsForANameThatIsNotBlank) {

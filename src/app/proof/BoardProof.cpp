@@ -28,7 +28,11 @@ public:
     explicit TileFrame(std::unique_ptr<QWidget> tile) {
         setFixedSize(BoardProof::kTileSize + QSize(2, 2) * BoardProof::kTilePadding);
         tile->setParent(this);
-        tile->setGeometry(QRect(QPoint(BoardProof::kTilePadding, BoardProof::kTilePadding), BoardProof::kTileSize));
+        // A tile that paints beyond its card (the outline's outer half) is larger by as much on each side.
+        const QRect card(QPoint(BoardProof::kTilePadding, BoardProof::kTilePadding), BoardProof::kTileSize);
+        const QSize extra = (tile->sizeHint() - BoardProof::kTileSize).expandedTo(QSize(0, 0));
+        tile->setGeometry(card.adjusted(-extra.width() / 2, -extra.height() / 2, extra.width() - extra.width() / 2,
+                                        extra.height() - extra.height() / 2));
         tile.release();
     }
 

@@ -15,6 +15,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 
@@ -148,17 +149,19 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
         dev->addLayout(pickRow);
         connect(box, &QComboBox::activated, this, [this, box, monitor](int index) {
             const auto id = box->itemData(index).toUInt();
-            board::selectOutputDevice(store_, id, monitor);
+            if (monitor)
+                store_.selectMonitorOutputDevice(id);
+            else
+                store_.selectBroadcastOutputDevice(id);
             refreshDevices(); // a refused choice shows the engine's device again
         });
     };
     addPick("Broadcast", broadcastPick_, broadcastSettling_, false);
     addPick("Monitor", monitorPick_, monitorSettling_, true);
 
-    unsaved_ = board::makeLabel("Unsaved", QVFonts::system(10, QFont::Bold), Qt::black, this);
+    unsaved_ = new PresenceBadge("Unsaved", withAlpha(QVChrome::warn, 0.9), Qt::black, QVMotion::micro(), this);
+    unsaved_->setFont(QVFonts::system(10, QFont::Bold));
     unsaved_->setContentsMargins(8, 4, 8, 4);
-    unsaved_->setStyleSheet(
-        QString("background: %1; border-radius: 9px;").arg(withAlpha(QVChrome::warn, 0.9).name(QColor::HexArgb)));
     status_ = board::makeLabel("", QVFonts::system(11), QVChrome::muted, this);
     status_->setTextFormat(Qt::PlainText);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -230,7 +233,7 @@ void TransportDock::refresh() {
                                           : "OFF: click/arrows select · Space = Board setting (stack/pause)");
 
     devices_->setVisible(vc.showDockDevices);
-    unsaved_->setVisible(vc.showDockStatus && store_.isDirty());
+    unsaved_->setPresent(vc.showDockStatus && store_.isDirty());
     status_->setVisible(vc.showDockStatus);
     status_->setText(qs(store_.statusMessage()));
     summary_->setVisible(vc.showDockSoundCount);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/MidiBinding.h"
+#include "shell/theme/PresenceBadge.h"
 
 class QComboBox;
 class QLabel;
@@ -34,7 +35,7 @@ public:
     QVButton* chip(Chip c) const { return chips_[int(c)]; }
     QComboBox* broadcastPicker() const { return broadcastPick_; }
     QComboBox* monitorPicker() const { return monitorPick_; }
-    QLabel* unsavedBadge() const { return unsaved_; }
+    PresenceBadge* unsavedBadge() const { return unsaved_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* summaryLabel() const { return summary_; }
     /// The "settling" words beside the pickers.
@@ -76,7 +77,7 @@ private:
     QComboBox* monitorPick_ = nullptr;
     QLabel* broadcastSettling_ = nullptr;
     QLabel* monitorSettling_ = nullptr;
-    QLabel* unsaved_ = nullptr;
+    PresenceBadge* unsaved_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* summary_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "board/grid/PadTilePainter.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/PadTileTheme.h"
+#include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
@@ -84,7 +85,13 @@ void PadGridView::refreshMissingFiles() {
 void PadGridView::refresh() {
     refreshPending_ = false;
     const BoardTheme themeBefore = board_.theme;
-    board_ = PadBoardState::from(store_);
+    const bool moveChanged = [&] {
+        const PadBoardState next = PadBoardState::from(store_);
+        const bool changed =
+            next.moveSourceId != board_.moveSourceId || next.moveHoverTargetId != board_.moveHoverTargetId;
+        board_ = next;
+        return changed;
+    }();
     if (board_.theme != themeBefore) invalidateAll();
     const SoundPage page = store_.currentPage();
     const std::size_t shown = std::min(page.buttons.size(), std::size_t(std::max<std::int64_t>(page.columns, 1)) *
@@ -114,10 +121,20 @@ void PadGridView::refresh() {
         if (!c.cardValid || look != c.look) {
             const QRectF before = visualRect(c);
             const double scaleBefore = c.shownScale;
+            const double opacityBefore = c.shownOpacity;
+            // The press and move looks ease in; dimming by a search or an armed pad switches at once.
+            const bool pointerChanged = look.scale != c.look.scale || look.isMoveSource != c.look.isMoveSource ||
+                                        look.isHoverDropTarget != c.look.isHoverDropTarget;
             c.look = look;
             c.cardValid = false;
             invalidate(before.toAlignedRect().adjusted(-12, -12, 12, 12));
-            if (look.scale != scaleBefore) animateScale(int(i), scaleBefore);
+            if (look.scale != scaleBefore) animateShown(int(i), &Cell::shownScale, &Cell::scaleAnimation, scaleBefore);
+            if (look.opacity != opacityBefore) {
+                if (moveChanged || pointerChanged)
+                    animateShown(int(i), &Cell::shownOpacity, &Cell::opacityAnimation, opacityBefore);
+                else
+                    c.shownOpacity = look.opacity;
+            }
             updateCell(c);
         }
     }
@@ -175,20 +192,24 @@ int PadGridView::indexOf(const Uuid& padId) const {
     return -1;
 }
 
-void PadGridView::animateScale(int index, double from) {
+void PadGridView::animateShown(int index, double Cell::*shown, QPointer<QVariantAnimation> Cell::*animation,
+                               double from) {
     auto& c = cells_[std::size_t(index)];
-    if (c.scaleAnimation) c.scaleAnimation->stop();
-    const double to = c.look.scale;
-    c.shownScale = to;
-    if (store_.layoutDragging()) return; // nothing in the grid animates while a splitter is dragged
+    if (c.*animation) (c.*animation)->stop();
+    const double to = shown == &Cell::shownScale ? c.look.scale : c.look.opacity;
+    // Nothing in the grid animates while a splitter is dragged. Otherwise the value stays where it is
+    // until the animation's first step moves it (a running animation reports no value before that).
+    c.*shown = store_.layoutDragging() ? to : from;
+    if (store_.layoutDragging()) return;
     const Uuid id = c.pad.id;
-    c.scaleAnimation = QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id](const QVariant& v) {
-        if (index >= int(cells_.size()) || cells_[std::size_t(index)].pad.id != id) return;
-        auto& cell = cells_[std::size_t(index)];
-        updateCell(cell);
-        cell.shownScale = v.toDouble();
-        updateCell(cell);
-    });
+    c.*animation =
+        QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id, shown](const QVariant& v) {
+            if (index >= int(cells_.size()) || cells_[std::size_t(index)].pad.id != id) return;
+            auto& cell = cells_[std::size_t(index)];
+            updateCell(cell);
+            cell.*shown = v.toDouble();
+            updateCell(cell);
+        });
 }
 
 QRectF PadGridView::visualRect(const Cell& c) const {
@@ -226,14 +247,14 @@ int PadGridView::cellAt(QPointF pos) const {
 
 // ---- Painting ---------------------------------------------------------------------------------------------
 
-void PadGridView::paintTile(QPainter& p, Cell& c, double dpr) {
+void PadGridView::paintTile(QPainter& p, Cell& c, double dpr, double pageOpacity) {
     if (!c.cardValid) {
         c.card = PadTilePainter::renderCard(c.rect.size(), dpr, c.pad, c.look, board_);
         c.cardValid = true;
         ++cardRenders_;
     }
     const QRectF visual = visualRect(c);
-    p.setOpacity(c.look.opacity);
+    p.setOpacity(pageOpacity * c.shownOpacity);
     if (c.look.isMoveSource) PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
     const double b = PadTilePainter::kBleed * c.shownScale;
     p.drawPixmap(visual.adjusted(-b, -b, b, b), c.card, QRectF(QPointF(0, 0), c.card.size()));
@@ -266,23 +287,26 @@ void PadGridView::paintLayer() {
         for (auto& c : cells_)
             if (c.look.stacking == layer && !aboveLayer(c) &&
                 dirty.intersects(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12)))
-                paintTile(p, c, dpr);
+                paintTile(p, c, dpr, 1);
 }
 
 void PadGridView::paintEvent(QPaintEvent* event) {
     if (refreshPending_) refresh();
     paintLayer();
     QPainter p(this);
-    const QRect exposed = event->rect();
+    p.setRenderHint(QPainter::Antialiasing);
+    // A page change in progress: the leaving page under, this one offset, scaled and faded over it.
+    const double pageOpacity = PageTransition::begin(p, this);
+    const bool whole = PageTransition::on(this) != nullptr; // drawn moved: the whole page
+    const QRect exposed = whole ? rect() : event->rect();
     const double dpr = layer_.devicePixelRatio();
+    p.setOpacity(pageOpacity);
     p.drawPixmap(QRectF(exposed), layer_,
                  QRectF(exposed.x() * dpr, exposed.y() * dpr, exposed.width() * dpr, exposed.height() * dpr));
-
-    p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(container());
     const double level = std::max(store_.engine().levelL(), store_.engine().levelR());
     const auto live = [&](const Cell& c) {
-        p.setOpacity(c.look.opacity);
+        p.setOpacity(pageOpacity * c.shownOpacity);
         PadTilePainter::paintLive(p, visualRect(c), store_.engine().playheadProgress(c.pad.id), level);
     };
     for (int layer : {0, 10})
@@ -292,7 +316,7 @@ void PadGridView::paintEvent(QPaintEvent* event) {
                 live(c);
     for (auto& c : cells_) {
         if (!aboveLayer(c) || !exposed.intersects(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12))) continue;
-        paintTile(p, c, dpr);
+        paintTile(p, c, dpr, pageOpacity);
         if (c.look.playing) live(c);
     }
 }

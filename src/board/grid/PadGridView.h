@@ -48,6 +48,8 @@ public:
     const SoundButton& padAt(int index) const { return cells_.at(std::size_t(index)).pad; }
     const PadTileLook& lookAt(int index) const { return cells_.at(std::size_t(index)).look; }
     const PadTilePointer& pointerAt(int index) const { return cells_.at(std::size_t(index)).pointer; }
+    /// The tile's opacity as drawn now (it eases when a press or a move changes it).
+    double shownOpacityAt(int index) const { return cells_.at(std::size_t(index)).shownOpacity; }
     QSizeF cellSize() const { return cell_; }
     /// Times a tile's card was painted into its cache since the grid was made.
     int cardRenders() const { return cardRenders_; }
@@ -82,6 +84,9 @@ private:
         /// The scale drawn now: it follows the look's scale along the press curve.
         double shownScale = 1;
         QPointer<QVariantAnimation> scaleAnimation;
+        /// The opacity drawn now: eases along the press curve when a press or a move dims or lifts it.
+        double shownOpacity = 1;
+        QPointer<QVariantAnimation> opacityAnimation;
     };
 
     void scheduleRefresh();
@@ -99,8 +104,9 @@ private:
     void paintLayer();
     /// A tile drawn straight onto the widget, above the layer: the move source, when it is lifted.
     static bool aboveLayer(const Cell& c) { return c.look.stacking >= 40; }
-    void paintTile(QPainter& p, Cell& c, double dpr);
-    void animateScale(int index, double from);
+    void paintTile(QPainter& p, Cell& c, double dpr, double pageOpacity);
+    /// Moves a drawn value (scale or opacity) from `from` to the look's along the press curve.
+    void animateShown(int index, double Cell::*shown, QPointer<QVariantAnimation> Cell::*animation, double from);
     void onFrame();
     int cellAt(QPointF pos) const;
     QPointF toWindow(QPointF pos) const;

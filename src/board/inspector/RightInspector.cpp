@@ -24,6 +24,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/playback/PlaybackRules.h"
@@ -134,7 +135,7 @@ RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(paren
         // The rename fields never carry over to another pad.
         renamingPad_ = false;
         renameFocusId_.reset();
-        refresh();
+        refreshFading(QVMotion::panel());
     });
     connect(&store_.engine(), &AudioEngine::voicesChanged, this, &RightInspector::refresh);
     connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
@@ -168,7 +169,7 @@ QWidget* RightInspector::buildColumn() {
             renameFocusId_ = pad->id;
             renamingPad_ = true;
         }
-        refresh();
+        refreshFading(QVMotion::rename());
     });
     status->addWidget(rename_);
     v->addLayout(status);
@@ -302,6 +303,14 @@ QString RightInspector::summaryValue(const QString& label) const {
     for (auto& row : rows_)
         if (row[0]->text() == label) return row[1]->isHidden() ? QString() : row[1]->text();
     return {};
+}
+
+void RightInspector::refreshFading(const MotionCurve& curve) {
+    // The content as it was fades out over the content as it is now.
+    const bool animate = QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const QPixmap before = animate ? pages_->grab() : QPixmap();
+    refresh();
+    if (animate) RevealVeil::crossFade(pages_, before, curve);
 }
 
 void RightInspector::refresh() {

@@ -11,6 +11,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
+#include "shell/theme/QVMotion.h"
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,7 @@ public:
 
 private:
     void refresh();
+    void refreshFading(const MotionCurve& curve);
     void refreshWaveform(const SoundButton& pad);
     void refreshProgress();
     void writeNames(bool titleEdited, const QString& text);

@@ -1,19 +1,25 @@
 #include "board/modes/ModeStrip.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ReflowVeil.h"
 #include "store/AppStore.h"
 #include "store/editing/ViewLayoutRules.h"
 
@@ -29,6 +35,40 @@ constexpr int kEmptyHoldMs = 450;
 /// Room around a pill while customising: the badge sticks out 4 up and right, the arrows lie below.
 constexpr int kBadgeOut = 4;
 constexpr int kArrowRoom = 12;
+
+/// Width of the fade that marks pills cut off at an edge of the scroll view.
+constexpr int kEdgeFade = 24;
+/// Pixels the strip moves per wheel notch.
+constexpr int kWheelStep = 60;
+
+/// Fades the strip's ends into the background where pills lie beyond them; takes no mouse events.
+class EdgeFades final : public QWidget {
+public:
+    EdgeFades(QScrollArea* scroll) : QWidget(scroll), scroll_(scroll) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        QScrollBar* bar = scroll->horizontalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QScrollBar* bar = scroll_->horizontalScrollBar();
+        QPainter p(this);
+        const auto fade = [&](int x0, int x1) {
+            QLinearGradient g(x0, 0, x1, 0);
+            g.setColorAt(0, QVChrome::bg);
+            g.setColorAt(1, withAlpha(QVChrome::bg, 0));
+            p.fillRect(QRect(std::min(x0, x1), 0, kEdgeFade, height()), g);
+        };
+        if (bar->value() > bar->minimum()) fade(0, kEdgeFade);
+        if (bar->value() < bar->maximum()) fade(width(), width() - kEdgeFade);
+    }
+
+private:
+    QScrollArea* scroll_;
+};
 
 std::string fmt1(const char* format, double v) {
     char buf[192];
@@ -62,7 +102,14 @@ ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     rowLayout_->setContentsMargins(0, 2, 4, 2);
     rowLayout_->setSpacing(6);
     scroll_->setWidget(row_);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->installEventFilter(this);
     outer->addWidget(scroll_, 1);
+    edges_ = new EdgeFades(scroll_);
+    // A pill that takes the keyboard focus is scrolled into view, wherever the focus came from.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && row_->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, kEdgeFade, 0);
+    });
 
     done_ = new QVButton("Done", this);
     done_->setLabelFont(QVFonts::system(10, QFont::Bold));
@@ -82,6 +129,25 @@ ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
 }
 
 QSize ModeStrip::sizeHint() const { return {QWidget::sizeHint().width(), row_->sizeHint().height()}; }
+
+bool ModeStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport()) {
+        if (event->type() == QEvent::Resize) edges_->setGeometry(scroll_->viewport()->geometry());
+        if (event->type() == QEvent::Wheel) {
+            // Either wheel direction moves the row sideways: a plain mouse wheel only turns vertically.
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint px = wheel->pixelDelta();
+            const QPoint deg = wheel->angleDelta();
+            const int delta = !px.isNull()
+                                  ? (std::abs(px.x()) > std::abs(px.y()) ? px.x() : px.y())
+                                  : (std::abs(deg.x()) > std::abs(deg.y()) ? deg.x() : deg.y()) * kWheelStep / 120;
+            QScrollBar* bar = scroll_->horizontalScrollBar();
+            bar->setValue(bar->value() - delta);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
     const auto it = cells_.find(pill);
@@ -129,6 +195,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     c.cell->setAttribute(Qt::WA_TranslucentBackground);
     c.pill = board::makeChip(t, QVFonts::system(10, QFont::DemiBold), {11, 7, customizing ? 21 : 11, 7}, c.cell);
     c.pill->setPressScale(1.0);
+    c.pill->setFocusPolicy(Qt::TabFocus);
     if (customizing) {
         QVButton::Look look = c.pill->look();
         look.border = withAlpha(QVChrome::warn, 0.7);
@@ -195,6 +262,9 @@ void ModeStrip::rebuild() {
         refreshLit();
         return;
     }
+    // Pills glide to their new places (hide, show, reorder) and into their customising look.
+    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const ReflowVeil::Shots before = animate ? ReflowVeil::capture(row_, pieces()) : ReflowVeil::Shots();
     built_ = true;
     shown_ = std::move(shown);
     builtCustomizing_ = customizing;
@@ -230,6 +300,15 @@ void ModeStrip::rebuild() {
     rowLayout_->addStretch(1);
     refreshLit();
     updateGeometry();
+    if (animate) ReflowVeil::start(row_, before, pieces(), QVChrome::bg, QVMotion::micro());
+}
+
+std::map<std::string, QWidget*> ModeStrip::pieces() const {
+    std::map<std::string, QWidget*> out;
+    for (const auto& [pill, c] : cells_)
+        out[std::string(title(pill))] = c.cell;
+    if (empty_) out[""] = empty_;
+    return out;
 }
 
 void ModeStrip::refreshLit() {

@@ -55,15 +55,23 @@ public:
     void startCustomizing();
 
     QSize sizeHint() const override;
+    /// The scroll view the pills lie in (no scroll bars: the wheel, and the focus, scroll it).
+    QScrollArea* scrollArea() const { return scroll_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void refreshLit();
+    /// The strip's pieces by title (the empty-strip hint under "") for the reflow animation.
+    std::map<std::string, QWidget*> pieces() const;
     PillCell makeCell(ModePillID pill, bool customizing);
     void chooseFade(bool fadeIn, double seconds);
 
     AppStore& store_;
     QScrollArea* scroll_ = nullptr;
+    QWidget* edges_ = nullptr;
     QWidget* row_ = nullptr;
     QHBoxLayout* rowLayout_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -2,15 +2,17 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "board/modes/ModeStrip.h"
 #include "board/stage/StageHero.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/SizeDragHandle.h"
+#include "shell/theme/MotionValue.h"
+#include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -44,6 +46,11 @@ CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
     connect(&store_, &AppStore::boardHeroHeightChanged, this, &CenterStage::refresh);
     connect(&store_, &AppStore::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
     connect(&store_, &AppStore::showChanged, this, &CenterStage::followPage);
+    connect(&store_, &AppStore::layoutDraggingChanged, this, [this] {
+        // Nothing in the column moves while a divider does.
+        if (store_.layoutDragging() && grid_)
+            if (auto* t = PageTransition::on(grid_)) t->motion()->jumpTo(1);
+    });
     followPage();
     refresh();
 }
@@ -53,21 +60,16 @@ double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(store_.
 void CenterStage::followPage() {
     const Uuid page = store_.currentPage().id;
     if (grid_ && gridPage_ == page) return;
-    const bool first = !grid_;
+    // A new page slides in over a picture of the one leaving; never while a divider moves.
+    const bool animate = grid_ && grid_->isVisible() && !store_.layoutDragging() && QVMotion::animationsEnabled();
+    const QPixmap leaving = animate ? grid_->grab() : QPixmap();
     delete grid_;
     gridPage_ = page;
     grid_ =
         makeGrid_ ? makeGrid_(store_, this) : new PlaceholderPanel("Pad grid", "the pads of the current page", this);
     grid_->setVisible(store_.viewChrome().showBoardGrid);
     placeChildren();
-    // A new page slides in from the trailing edge; never while a divider moves.
-    if (first || store_.layoutDragging() || !grid_->isVisible()) return;
-    const QPoint end = grid_->pos();
-    QPointer<QWidget> g = grid_;
-    QVMotion::animateValue(grid_, QPoint(end.x() + grid_->width() / 16, end.y()), end, QVMotion::fade(),
-                           [g](const QVariant& v) {
-                               if (g) g->move(v.toPoint());
-                           });
+    if (animate && grid_->isVisible()) PageTransition::start(grid_, leaving, QVMotion::fade());
 }
 
 void CenterStage::refresh() {
@@ -103,7 +105,7 @@ void CenterStage::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void CenterStage::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(e->rect(), QVChrome::bg);
+    ShellStyle::fillUncovered(p, *this, e->region(), QVChrome::bg);
 }
 
 } // namespace qv

@@ -5,11 +5,14 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "board/BoardOps.h"
+#include <functional>
+#include <utility>
+
 #include "board/BoardWidgets.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/top/GameClockPopOut.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -57,7 +60,11 @@ GameClockCell::GameClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
         m->setAttribute(Qt::WA_DeleteOnClose);
         m->popup(time_->mapToGlobal(at));
     });
+    connect(time_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
     col->addWidget(time_, 0, Qt::AlignHCenter);
+    // Start, pause and the menu's commands show at once; the running clock follows the frame timer.
+    for (auto signal : {&AppStore::surfacesRefreshRequested, &AppStore::clockZeroFlashChanged})
+        connect(&store_, signal, this, &GameClockCell::refresh);
     refresh();
 }
 
@@ -65,9 +72,9 @@ void GameClockCell::refresh() {
     const bool running = store_.gameClock().running();
     state_->setText(running ? "RUN" : "HOLD");
     board::setLabelColor(state_, running ? QVChrome::play : QVChrome::muted);
-    const QString t = qs(board::gameClockDisplay(store_));
+    const QString t = qs(store_.gameClockDisplay());
     if (time_->text() != t) time_->setText(t);
-    setForeground(time_, gameClockColor());
+    setForeground(time_, store_.clockZeroFlash() ? QVChrome::danger : gameClockColor());
 }
 
 ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -79,7 +86,14 @@ ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
     col->addWidget(label, 0, Qt::AlignHCenter);
     time_ = timeButton(this);
     time_->setToolTip("Shot clock — click start/pause · Settings → Clocks");
+    connect(time_, &QVButton::clicked, this, [this] {
+        if (store_.shotClock().running())
+            store_.pauseShotClock();
+        else
+            store_.startShotClock();
+    });
     col->addWidget(time_, 0, Qt::AlignHCenter);
+    connect(&store_, &AppStore::surfacesRefreshRequested, this, &ShotClockCell::refresh);
     refresh();
 }
 
@@ -90,18 +104,39 @@ void ShotClockCell::refresh() {
     setForeground(time_, shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
 }
 
+void toggleGameClock(AppStore& store) {
+    if (store.gameClock().running())
+        store.pauseGameClock();
+    else
+        store.startGameClock();
+}
+
 QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
     auto* m = new QMenu(parent);
-    // Start, pause, reset, nudges and the pop-out belong to the clock service; listed, not yet live.
-    m->addAction(store.gameClock().running() ? "Pause" : "Start")->setEnabled(false);
-    m->addAction("Reset")->setEnabled(false);
+    AppStore* s = &store;
+    const auto add = [m](const QString& title, std::function<void()> run) {
+        QObject::connect(m->addAction(title), &QAction::triggered, m, std::move(run));
+    };
+    add(store.gameClock().running() ? "Pause" : "Start", [s] { toggleGameClock(*s); });
+    add("Reset", [s] {
+        s->stopGameClock(true);
+        s->setStatusMessage("Game clock · reset");
+        s->refreshSurfaces();
+    });
     m->addSeparator();
-    for (const char* nudge : {"+1 min", "−1 min", "+5 min", "−5 min", "+10 s", "−10 s"})
-        m->addAction(nudge)->setEnabled(false);
+    const std::pair<const char*, double> nudges[] = {{"+1 min", 60},   {"−1 min", -60}, {"+5 min", 300},
+                                                     {"−5 min", -300}, {"+10 s", 10},   {"−10 s", -10}};
+    for (const auto& [title, seconds] : nudges)
+        add(title, [s, seconds = seconds] { s->nudgeGameClock(seconds); });
     m->addSeparator();
-    m->addAction("Pop Out Game Clock…")->setEnabled(false);
-    QObject::connect(m->addAction("Hide from Stage Hero"), &QAction::triggered, m,
-                     [&store] { store.setHeroGameClockVisible(false); });
+    GameClockPopOut& popOut = GameClockPopOut::of(store);
+    add(popOut.visible() ? "Close Pop-Out Window" : "Pop Out Game Clock…", [&popOut] {
+        if (popOut.visible())
+            popOut.close();
+        else
+            popOut.open();
+    });
+    add("Hide from Stage Hero", [s] { s->setHeroGameClockVisible(false); });
     return m;
 }
 

@@ -41,8 +41,10 @@ private:
     QVButton* time_ = nullptr;
 };
 
-/// The game clock's menu: start/pause, reset, the nudges, the pop-out and hiding the cell. Commands the
-/// clock service does not offer yet are listed disabled.
+/// The game clock's menu: start/pause, reset, the nudges, the pop-out and hiding the cell.
 QMenu* gameClockContextMenu(AppStore& store, QWidget* parent = nullptr);
+
+/// A click on the game clock's time: pauses it while it runs, else starts it.
+void toggleGameClock(AppStore& store);
 
 } // namespace qv

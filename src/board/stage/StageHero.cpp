@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
+#include "shell/theme/FadeLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -32,6 +32,15 @@ QWidget* plainBox(QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setAttribute(Qt::WA_TranslucentBackground);
     return w;
+}
+
+/// The now-playing title: a change of title cross-fades.
+FadeLabel* fadeLabel(const QFont& font, QWidget* parent) {
+    auto* l = new FadeLabel(parent);
+    l->setFont(font);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    board::setLabelColor(l, QVChrome::text);
+    return l;
 }
 
 } // namespace
@@ -63,14 +72,13 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     nc->addStretch(1);
     nc->addWidget(
         board::makeLabel("NOW", QVFonts::tracked(QVFonts::system(8, QFont::Bold), 1), QVChrome::muted, nowColumn_));
-    title_ = board::makeLabel("", QVFonts::system(12, QFont::DemiBold), QVChrome::text, nowColumn_);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = fadeLabel(QVFonts::system(12, QFont::DemiBold), nowColumn_);
     nc->addWidget(title_);
     next_ = board::makeLabel("", QVFonts::system(10), QVChrome::muted, nowColumn_);
     next_->setTextFormat(Qt::PlainText);
     nc->addWidget(next_);
     nc->addStretch(1);
-    for (auto* l : {title_, next_})
+    for (QLabel* l : {static_cast<QLabel*>(title_), next_})
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nowColumn_->setFixedWidth(120);
     nb->addWidget(nowColumn_);
@@ -153,8 +161,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     sr->setContentsMargins(12, 6, 12, 6);
     sr->setSpacing(10);
     sr->addWidget(board::makeLabel("NOW", QVFonts::system(9, QFont::Bold), QVChrome::muted, strip_));
-    stripTitle_ = board::makeLabel("", QVFonts::system(12, QFont::DemiBold), QVChrome::text, strip_);
-    stripTitle_->setTextFormat(Qt::PlainText);
+    stripTitle_ = fadeLabel(QVFonts::system(12, QFont::DemiBold), strip_);
     sr->addWidget(stripTitle_);
     stripDot_ = board::makeLabel("·", QVFonts::system(12), QVChrome::muted, strip_);
     sr->addWidget(stripDot_);
@@ -162,6 +169,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     stripGame_->setLabelFont(QVFonts::mono(12, QFont::Bold));
     stripGame_->setLook({gameClockColor()});
     stripGame_->setPadding({0, 0, 0, 0});
+    connect(stripGame_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
     sr->addWidget(stripGame_);
     sr->addStretch(1);
     sr->addSpacing(4);
@@ -220,7 +228,7 @@ void StageHero::refresh() {
 
     const QString nowTitle = qs(store_.nowPlayingTitle());
     if (collapsed_) {
-        stripTitle_->setText(nowTitle);
+        stripTitle_->fadeTo(nowTitle);
         stripDot_->setVisible(gameVisible);
         stripGame_->setVisible(gameVisible);
     } else {
@@ -228,7 +236,7 @@ void StageHero::refresh() {
         nowColumn_->setVisible(vc.showHeroNowPlaying);
         gameCell_->setVisible(gameVisible);
         shotCell_->setVisible(shotVisible);
-        title_->setText(nowTitle);
+        title_->fadeTo(nowTitle);
         next_->setText("Next  " + qs(store_.nextUpTitle()));
         clocks_->setVisible(vc.showHeroClocks);
         waveBlock_->setVisible(vc.showHeroWaveform);
@@ -280,7 +288,7 @@ void StageHero::frame() {
     if (collapsed_) {
         stripElapsed_->setText(qs(formatTime(store_.broadcastElapsed())));
         if (stripGame_->isVisible()) {
-            const QString t = qs(board::gameClockDisplay(store_));
+            const QString t = qs(store_.gameClockDisplay());
             if (stripGame_->text() != t) stripGame_->setText(t);
         }
         return;

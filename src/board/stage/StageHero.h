@@ -9,6 +9,7 @@
 
 #include "board/BoardWidgets.h"
 #include "platform/core/Uuid.h"
+#include "shell/theme/FadeLabel.h"
 
 class QLabel;
 class QSlider;
@@ -33,7 +34,7 @@ public:
     // The full hero's blocks.
     QWidget* nowBlock() const { return nowBlock_; }
     QWidget* nowColumn() const { return nowColumn_; }
-    QLabel* titleLabel() const { return title_; }
+    FadeLabel* titleLabel() const { return title_; }
     QLabel* nextLabel() const { return next_; }
     QWidget* cueClocks() const { return clocks_; }
     QLabel* counter(int i) const { return counters_[i]; } // 0 TOTAL, 1 ELAPSED, 2 REMAIN
@@ -46,7 +47,7 @@ public:
     ShotClockCell* shotCell() const { return shotCell_; }
     // The collapsed strip's pieces.
     QWidget* collapsedStrip() const { return strip_; }
-    QLabel* collapsedTitle() const { return stripTitle_; }
+    FadeLabel* collapsedTitle() const { return stripTitle_; }
     QLabel* collapsedElapsed() const { return stripElapsed_; }
     QVButton* collapsedGameClock() const { return stripGame_; }
 
@@ -76,7 +77,7 @@ private:
     QWidget* full_ = nullptr;
     QWidget* nowBlock_ = nullptr;
     QWidget* nowColumn_ = nullptr;
-    QLabel* title_ = nullptr;
+    FadeLabel* title_ = nullptr;
     QLabel* next_ = nullptr;
     GameClockCell* gameCell_ = nullptr;
     ShotClockCell* shotCell_ = nullptr;
@@ -90,7 +91,7 @@ private:
     QSlider* masterSlider_ = nullptr;
 
     QWidget* strip_ = nullptr;
-    QLabel* stripTitle_ = nullptr;
+    FadeLabel* stripTitle_ = nullptr;
     QLabel* stripDot_ = nullptr;
     QVButton* stripGame_ = nullptr;
     QLabel* stripElapsed_ = nullptr;

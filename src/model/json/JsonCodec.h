@@ -12,6 +12,7 @@
 //   static T decode(const Json& j, const Path& path);   // throws DecodeError
 //   static Json encode(const T& value);                   // throws EncodeError
 // usually written with ObjectReader / ObjectWriter.
+#include "model/CowVector.h"
 #include "model/json/JsonFwd.h"
 #include "platform/core/Date.h"
 #include "platform/core/Uuid.h"
@@ -177,6 +178,20 @@ template <StringEnum E> struct Codec<E> {
     static Json encode(E v) { return std::string(toRaw(v)); }
 };
 
+/// An array of each element's encoding; an element's error names its index.
+template <class T, class Range> Json encodeElements(const Range& v) {
+    Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        try {
+            out.push_back(Codec<T>::encode(v[i]));
+        } catch (const EncodeError& e) {
+            throw e.underIndex(i);
+        }
+    }
+    return out;
+}
+
 template <class T> struct Codec<std::vector<T>> {
     static std::vector<T> decode(const Json& j, const Path& p) {
         if (!j.is_array()) failType(p, j, "an array");
@@ -189,18 +204,12 @@ template <class T> struct Codec<std::vector<T>> {
         }
         return out;
     }
-    static Json encode(const std::vector<T>& v) {
-        Json out = Json::array();
-        out.get_ref<Json::array_t&>().reserve(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            try {
-                out.push_back(Codec<T>::encode(v[i]));
-            } catch (const EncodeError& e) {
-                throw e.underIndex(i);
-            }
-        }
-        return out;
-    }
+    static Json encode(const std::vector<T>& v) { return encodeElements<T>(v); }
+};
+
+template <class T> struct Codec<CowVector<T>> {
+    static CowVector<T> decode(const Json& j, const Path& p) { return Codec<std::vector<T>>::decode(j, p); }
+    static Json encode(const CowVector<T>& v) { return encodeElements<T>(v); }
 };
 
 template <class T> struct Codec<std::map<std::string, T>> {

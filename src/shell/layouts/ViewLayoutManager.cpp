@@ -39,6 +39,8 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
+    // The stack is centred in the sheet's fixed frame: the room it leaves goes above and below it.
+    column->addStretch(1);
 
     auto* header = new QHBoxLayout;
     header->addWidget(label("View layouts", QVFonts::system(16, QFont::DemiBold), QVChrome::text, this));
@@ -86,8 +88,9 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     empty_ = label("No saved layouts yet.", QVFonts::system(12), muted, this);
     column->addWidget(empty_);
 
-    // The sheet keeps its size; many layouts scroll within their section.
-    auto* scroll = new QScrollArea(this);
+    // The sheet keeps its size: the section is as tall as its rows until many layouts make it scroll.
+    scroll_ = new QScrollArea(this);
+    auto* scroll = scroll_;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -99,7 +102,7 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(scroll, 100); // the rows take the room first, the centring what is left
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
@@ -111,6 +114,7 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     footer->addWidget(newName_, 1);
     footer->addWidget(saveNew_);
     column->addLayout(footer);
+    column->addStretch(1);
     connect(newName_, &QLineEdit::textChanged, this,
             [this](const QString& text) { saveNew_->setEnabled(!blank(text)); });
     connect(saveNew_, &QPushButton::clicked, this, [this] {
@@ -190,6 +194,10 @@ void ViewLayoutManager::refresh() {
         order_ = std::move(order);
     }
     empty_->setVisible(order_.empty());
+    scroll_->setVisible(!order_.empty());
+    scroll_->setMaximumHeight(userColumn_->sizeHint().height());
+    // Laid out now, not on the next turn of the event loop, so no frame shows the old spacing.
+    layout()->activate();
 }
 
 } // namespace qv

@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qv {
@@ -55,6 +56,7 @@ private:
     std::vector<Uuid> order_;
     std::map<Uuid, UserRow> rows_;
     QVBoxLayout* userColumn_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QLabel* empty_ = nullptr;
     QLineEdit* newName_ = nullptr;
     QPushButton* saveNew_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QTextEdit>
 
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/SharedCommands.h"
 
 namespace qv::shell {
 
@@ -27,33 +28,17 @@ void addTextCommand(QMenu* menu, const QString& title, QKeySequence::StandardKey
 } // namespace
 
 QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
-    AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("&Edit"), parent);
-    MenuSync& sync = MenuSync::of(menu);
-
-    QAction* undo = addCommand(menu, {}, QKeySequence(QStringLiteral("Ctrl+Z")), [store] { store->undo(); });
-    QAction* redo = addCommand(menu, {}, QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [store] { store->redo(); });
-    sync.add([store, undo, redo] {
-        undo->setText(QString::fromStdString(store->undoMenuTitle()));
-        undo->setEnabled(store->canUndo());
-        redo->setText(QString::fromStdString(store->redoMenuTitle()));
-        redo->setEnabled(store->canRedo());
-    });
-    sync.watch(store, &AppStore::undoMenuTitleChanged, &AppStore::redoMenuTitleChanged, &AppStore::canUndoChanged,
-               &AppStore::canRedoChanged);
+    using C = SharedCommand;
+    addShared(menu, services, C::undo, {}, QKeySequence(QStringLiteral("Ctrl+Z")));
+    addShared(menu, services, C::redo, {}, QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     menu->addSeparator();
-    addSheetCommand(menu, services, QStringLiteral("History\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Z")),
-                    AppStore::Sheet::showUndoHistory, [store] {
-                        store->setShown(AppStore::Sheet::showUndoHistory, true);
-                        store->refreshUndoPublished(); // the list is filled before the panel shows
-                    });
+    addShared(menu, services, C::history, QStringLiteral("History\u2026"),
+              QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Z")));
     menu->addSeparator();
-
-    addCommand(menu, QObject::tr("Copy Pad"), {}, [store] {
-        if (const auto& id = store->selectedButtonId()) store->setClipboard(store->show().button(*id));
-    });
-    addPending(menu, QObject::tr("Paste Pad"));
-    addPending(menu, QObject::tr("Clear Pad"));
+    addShared(menu, services, C::copyPad, QObject::tr("Copy Pad"));
+    addShared(menu, services, C::pastePad, QObject::tr("Paste Pad"));
+    addShared(menu, services, C::clearPad, QObject::tr("Clear Pad"));
 
     menu->addSeparator();
     addTextCommand(menu, QObject::tr("Cut"), QKeySequence::Cut, "cut");
@@ -62,8 +47,12 @@ QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
     addTextCommand(menu, QObject::tr("Select All"), QKeySequence::SelectAll, "selectAll");
 
     menu->addSeparator();
+    AppStore* store = services.store;
     addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")),
-                    AppStore::Sheet::showSetup);
+                    AppStore::Sheet::showSetup, [store] {
+                        store->setSettingsPane(SettingsPane::general); // the hub opens on its first pane
+                        store->setShown(AppStore::Sheet::showSetup, true);
+                    });
     return menu;
 }
 

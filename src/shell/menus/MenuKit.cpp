@@ -18,6 +18,14 @@ bool MenuServices::shows(AppStore::Sheet sheet) const {
     return std::any_of(entries.begin(), entries.end(), [sheet](const auto& entry) { return entry.sheet == sheet; });
 }
 
+MenuServices menuServices(AppStore& store, const ShellParts& parts) {
+    MenuServices services;
+    services.store = &store;
+    services.stage = parts.stageOutputs;
+    services.projectSheet = parts.sheets.count(AppStore::Sheet::showSaveProject) != 0;
+    return services;
+}
+
 MenuSync::MenuSync(QMenu* menu) : QObject(menu) { connect(menu, &QMenu::aboutToShow, this, &MenuSync::refresh); }
 
 MenuSync& MenuSync::of(QMenu* menu) {
@@ -28,6 +36,12 @@ MenuSync& MenuSync::of(QMenu* menu) {
 void MenuSync::add(std::function<void()> refresh) {
     refresh();
     refreshers_.push_back(std::move(refresh));
+}
+
+void MenuSync::add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes) {
+    for (auto change : changes)
+        connect(store, change, this, refresh);
+    add(std::move(refresh));
 }
 
 void MenuSync::watchSheets(AppStore* store) { connect(store, &AppStore::shownChanged, this, &MenuSync::refresh); }
@@ -55,9 +69,13 @@ QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& short
 QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& shortcut) {
     QAction* action = menu->addAction(title);
     action->setShortcut(shortcut);
+    markPending(action);
+    return action;
+}
+
+void markPending(QAction* action) {
     action->setEnabled(false);
     action->setProperty(kPending, true);
-    return action;
 }
 
 QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
@@ -65,9 +83,7 @@ QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QStrin
     AppStore* store = services.store;
     if (!run) run = [store, sheet] { store->setShown(sheet, true); };
     QAction* action = addCommand(menu, title, shortcut, std::move(run));
-    const bool shown = services.shows(sheet);
-    action->setEnabled(shown);
-    if (!shown) action->setProperty(kPending, true);
+    if (!services.shows(sheet)) markPending(action);
     return action;
 }
 

@@ -15,9 +15,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "shell/ShellParts.h"
 #include "store/AppStore.h"
+
+namespace qv {
+class StageOutputs;
+}
 
 namespace qv::shell {
 
@@ -29,9 +35,17 @@ struct MenuServices {
     std::function<bool(AppStore::Sheet)> presents;
     /// The application's quit path (which asks before quitting with unsaved changes).
     std::function<void()> quit;
+    /// The stage-output windows; none: the commands that reach them are pending.
+    std::shared_ptr<StageOutputs> stage;
+    /// The project sheet is part of the program: saving goes through it. Without it a save panel asks
+    /// for the project file (a show that has one is saved there at once).
+    bool projectSheet = false;
 
     bool shows(AppStore::Sheet sheet) const;
 };
+
+/// The services of the main window built from these parts (the quit path is the caller's to add).
+MenuServices menuServices(AppStore& store, const ShellParts& parts);
 
 /// Refreshes the items of one menu from the store: on the store signals it watches (at once, so a menu
 /// and its shortcuts are current between two events) and each time the menu is about to open (for what
@@ -46,9 +60,11 @@ public:
 
     /// Adds an item's refresh and runs it once.
     void add(std::function<void()> refresh);
+    /// The same, and runs that refresh alone again on each of these store signals.
+    void add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes);
     /// Refreshes the menu whenever the store emits one of these change signals.
     template <class... Changes> void watch(AppStore* store, Changes... changes) {
-        (connect(store, changes, this, &MenuSync::refresh), ...);
+        (connect(store, changes, this, &MenuSync::refresh, Qt::UniqueConnection), ...);
     }
     /// Refreshes on the store's sheet flag changes.
     void watchSheets(AppStore* store);
@@ -78,5 +94,7 @@ QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::funct
                    std::function<void(bool)> set);
 /// Whether the action stands for a feature that is not in the program yet.
 bool isPending(const QAction* action);
+/// Marks the action as standing for a feature that is not in the program yet, and disables it.
+void markPending(QAction* action);
 
 } // namespace qv::shell

@@ -1,31 +1,30 @@
 // Show: the audio patch and the game and shot clocks.
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/SharedCommands.h"
 
 namespace qv::shell {
 
 QMenu* buildShowMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("S&how"), parent);
-    MenuSync& sync = MenuSync::of(menu);
-    addPending(menu, QStringLiteral("Audio Patch\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    using C = SharedCommand;
+    addShared(menu, services, C::audioPatch, QStringLiteral("Audio Patch\u2026"),
+              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     menu->addSeparator();
-    QAction* gameStartHold = addPending(menu, QObject::tr("Start Game Clock"));
-    addPending(menu, QObject::tr("Reset Game Clock"));
-    addPending(menu, QObject::tr("Game Clock +1 min"));
-    addPending(menu, QStringLiteral("Game Clock \u22121 min"));
-    addPending(menu, QObject::tr("Game Clock +5 min"));
-    addPending(menu, QStringLiteral("Game Clock \u22125 min"));
+    addShared(menu, services, C::gameClockStartHold);
+    addShared(menu, services, C::gameClockReset, QObject::tr("Reset Game Clock"));
+    // The nudges stay enabled: the clock decides what a nudge means.
+    const std::pair<QString, double> nudges[] = {{QObject::tr("Game Clock +1 min"), 60},
+                                                 {QStringLiteral("Game Clock \u22121 min"), -60},
+                                                 {QObject::tr("Game Clock +5 min"), 300},
+                                                 {QStringLiteral("Game Clock \u22125 min"), -300}};
+    for (const auto& [title, seconds] : nudges)
+        addCommand(menu, title, {}, [store, seconds = seconds] { store->nudgeGameClock(seconds); });
     menu->addSeparator();
-    QAction* shotStartHold = addPending(menu, QObject::tr("Start Shot Clock"));
-    addPending(menu, QObject::tr("Shot Clock Full Reset"));
-    addPending(menu, QObject::tr("Shot Clock O-Reb Reset"));
-    sync.add([store, gameStartHold, shotStartHold] {
-        gameStartHold->setText(store->gameClock().running() ? QObject::tr("Hold Game Clock")
-                                                            : QObject::tr("Start Game Clock"));
-        shotStartHold->setText(store->shotClock().running() ? QObject::tr("Hold Shot Clock")
-                                                            : QObject::tr("Start Shot Clock"));
-    });
-    sync.watch(store, &AppStore::showOptionsChanged);
+    addShared(menu, services, C::shotClockStartHold);
+    addShared(menu, services, C::shotClockFullReset, QObject::tr("Shot Clock Full Reset"));
+    addCommand(menu, QObject::tr("Shot Clock O-Reb Reset"), {},
+               [store] { store->resetShotClock(AppStore::ShotClockResetMode::offensiveRebound); });
     return menu;
 }
 

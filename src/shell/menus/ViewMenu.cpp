@@ -16,8 +16,8 @@ using ChromeFlag = bool ViewChrome::*;
 struct ChromeItem {
     const char* label;
     ChromeFlag flag;
-    /// The store operation the flag is switched through; empty: the flag is inverted in place.
-    bool throughOperation = false;
+    /// The store operation the flag is switched through; none: the flag is inverted in place.
+    void (AppStore::*operation)(bool) = nullptr;
 };
 
 // The mode strip's pill groups, as the strip's menu shows them.
@@ -39,11 +39,13 @@ const std::vector<PillGroup>& pillGroups() {
 QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A chrome toggle: inverts its flag in the store's chrome (which saves it), or goes through the
-// flag's own store operation (pending until it is part of the store).
+// flag's own store operation (rails and hero clocks change more than the flag).
 void addChromeToggles(QMenu* menu, MenuSync& sync, AppStore* store, const std::vector<ChromeItem>& items) {
     for (const auto& item : items) {
         std::function<void(bool)> set;
-        if (!item.throughOperation)
+        if (item.operation)
+            set = [store, op = item.operation](bool on) { (store->*op)(on); };
+        else
             set = [store, flag = item.flag](bool on) {
                 ViewChrome chrome = store->viewChrome();
                 chrome.*flag = on;
@@ -108,14 +110,20 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
         // "&" in a title would be read as the mark of a mnemonic.
         QMenu* sub = menu->addMenu(QString::fromUtf8(group.title).replace('&', QStringLiteral("&&")));
         for (const ModePillID pill : group.pills)
-            addToggle(sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->viewChrome(), pill); }, {});
+            addToggle(
+                sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->viewChrome(), pill); },
+                [store, pill](bool on) { store->setModePillVisible(pill, on); });
     }
 }
 
-void addBoardPadToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
+void addPadKeysToggle(QMenu* menu, MenuSync& sync, AppStore* store) {
     addToggle(
         menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
-        [store](bool on) { store->setPadKeyCommandsEnabled(on); });
+        [store](bool on) { store->switchPadKeyCommands(on); });
+}
+
+void addBoardPadToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
+    addPadKeysToggle(menu, sync, store);
     addToggle(
         menu, sync, QObject::tr("Show Subtitle"), [store] { return store->boardShowSubtitle(); },
         [store](bool on) { store->setBoardShowSubtitle(on); });
@@ -138,10 +146,15 @@ void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
         {"Continue Mode", &StackListColumns::cont}, {"Hotkey", &StackListColumns::key},
         {"Flag Icon", &StackListColumns::flags},    {"Notes Icon", &StackListColumns::notesIcon},
     };
-    // Pending until the columns are saved by the store.
     for (const auto& [label, column] : columns)
-        addToggle(menu, sync, QString::fromUtf8(label), [store, column] { return store->stackListColumns().*column; },
-                  {});
+        addToggle(
+            menu, sync, QString::fromUtf8(label), [store, column] { return store->stackListColumns().*column; },
+            [store, column](bool on) {
+                StackListColumns columns = store->stackListColumns();
+                columns.*column = on;
+                store->setStackListColumns(columns);
+                store->persistStackListColumns(); // all eight keys
+            });
 }
 
 } // namespace
@@ -163,10 +176,10 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Pad Grid", &ViewChrome::showBoardGrid}});
     menu->addSeparator();
     addChromeToggles(menu, sync, store,
-                     {{"Board Left Rail", &ViewChrome::showBoardLeftRail, true},
-                      {"Board Right Inspector", &ViewChrome::showBoardRightRail, true},
-                      {"Stacks Left Rail", &ViewChrome::showStacksLeftRail, true},
-                      {"Stacks Right Rail", &ViewChrome::showStacksRightRail, true}});
+                     {{"Board Left Rail", &ViewChrome::showBoardLeftRail, &AppStore::setBoardLeftRailOpen},
+                      {"Board Right Inspector", &ViewChrome::showBoardRightRail, &AppStore::setBoardRightRailOpen},
+                      {"Stacks Left Rail", &ViewChrome::showStacksLeftRail, &AppStore::setStacksLeftRailOpen},
+                      {"Stacks Right Rail", &ViewChrome::showStacksRightRail, &AppStore::setStacksRightRailOpen}});
     menu->addSeparator();
     addChromeToggles(menu->addMenu(QObject::tr("Top Chrome Pieces")), sync, store,
                      {{"Brand Mark", &ViewChrome::showTopBrand},
@@ -181,8 +194,8 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     addChromeToggles(menu->addMenu(QObject::tr("Stage Hero Pieces")), sync, store,
                      {{"Now Playing Text", &ViewChrome::showHeroNowPlaying},
                       {"Cue Clocks (Total / Elapsed / Remain)", &ViewChrome::showHeroClocks},
-                      {"Game Clock", &ViewChrome::showHeroGameClock, true},
-                      {"Shot Clock", &ViewChrome::showHeroShotClock, true},
+                      {"Game Clock", &ViewChrome::showHeroGameClock, &AppStore::setHeroGameClockVisible},
+                      {"Shot Clock", &ViewChrome::showHeroShotClock, &AppStore::setHeroShotClockVisible},
                       {"Waveform + Meters", &ViewChrome::showHeroWaveform},
                       {"Master Fader", &ViewChrome::showHeroMaster}});
     addChromeToggles(menu->addMenu(QObject::tr("Transport Dock Pieces")), sync, store,
@@ -200,13 +213,19 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     addPillCommands(menu->addMenu(QObject::tr("Mode Strip Pills")), sync, store);
     menu->addSeparator();
-    addToggle(
-        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
-        [store](bool on) { store->setPadKeyCommandsEnabled(on); });
+    addPadKeysToggle(menu, sync, store);
     addBoardPadToggles(menu->addMenu(QObject::tr("Board Pads")), sync, store);
     addColumnToggles(menu->addMenu(QObject::tr("Stacks List Columns")), sync, store);
     menu->addSeparator();
-    addPending(menu, QObject::tr("Restore All View Defaults"));
+    addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [store] {
+        // The step-list columns, rail sizes, workspace and saved layouts stay as they are.
+        store->resetViewChromeDefaults();
+        store->setBoardShowSubtitle(true);
+        store->setBoardShowDuration(true);
+        store->setBoardShowHotkey(true);
+        store->setBoardShowEmptyTitles(true);
+        store->switchPadKeyCommands(true);
+    });
 
     sync.watch(store, &AppStore::viewChromeChanged, &AppStore::boardShowSubtitleChanged,
                &AppStore::boardShowDurationChanged, &AppStore::boardShowHotkeyChanged,
@@ -227,31 +246,36 @@ QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
                 menu->removeAction(a);
                 a->deleteLater();
             }
-        const auto mark = [](QAction* a) { a->setProperty("qvLayoutItem", true); };
-        const std::pair<const char*, const char*> builtIns[] = {
-            {"pads", "Pads"}, {"cues", "Cues"}, {"playlist", "Playlist"}, {"game", "Game"}, {"full", "Full"}};
-        for (const auto& [key, title] : builtIns) {
-            QAction* a = addPending(menu, QString::fromUtf8(title));
+        const auto mark = [](QAction* a) {
+            a->setProperty("qvLayoutItem", true);
+            return a;
+        };
+        const auto choice = [&](const QString& title, bool active, std::function<void()> apply) {
+            QAction* a = mark(addCommand(menu, title, {}, std::move(apply)));
             a->setCheckable(true);
-            a->setChecked(store->activeFactoryKey() == std::string(key));
-            mark(a);
+            a->setChecked(active);
+        };
+        for (const editing::OperatorLayout layout : editing::kOperatorLayouts) {
+            const std::string key(editing::layoutKey(layout));
+            QString title = qstr(editing::layoutTitle(layout));
+            if (store->layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
+            choice(title, store->activeFactoryKey() == key, [store, layout] { store->applyOperatorLayout(layout); });
         }
-        std::vector<const SavedViewLayout*> custom;
-        for (const auto& layout : store->viewLayouts())
-            if (!layout.factoryKey) custom.push_back(&layout);
-        if (!custom.empty()) {
-            mark(menu->addSeparator());
-            for (const SavedViewLayout* layout : custom) {
-                QAction* a = addPending(menu, QString::fromStdString(layout->name));
-                a->setCheckable(true);
-                a->setChecked(store->activeViewLayoutID() == layout->id);
-                mark(a);
-            }
-        }
+        // The operator's own layouts; stored versions of the built-in ones are not listed apart.
+        const auto custom = store->customViewLayouts();
+        if (!custom.empty()) mark(menu->addSeparator());
+        for (const SavedViewLayout& layout : custom)
+            choice(QString::fromStdString(layout.name), store->activeViewLayoutID() == layout.id,
+                   [store, id = layout.id] { store->applySavedLayout(id); });
         mark(menu->addSeparator());
-        mark(addPending(menu, QStringLiteral("Save Current View as New Layout\u2026")));
-        mark(addPending(menu, QObject::tr("Update Active Layout from Current View")));
-        mark(addPending(menu, QObject::tr("Reset Active Layout to Default")));
+        mark(addCommand(menu, QStringLiteral("Save Current View as New Layout\u2026"), {},
+                        [store] { store->promptSaveNewLayout(); }));
+        mark(addCommand(menu, QObject::tr("Update Active Layout from Current View"), {}, [store] {
+            store->updateActiveLayout();
+        }))->setEnabled(store->activeFactoryKey() || store->activeViewLayoutID());
+        mark(addCommand(menu, QObject::tr("Reset Active Layout to Default"), {}, [store] {
+            store->resetActiveFactoryLayout();
+        }))->setEnabled(store->activeFactoryKey().has_value());
         mark(addSheetCommand(menu, services, QStringLiteral("Manage Layouts\u2026"), {},
                              AppStore::Sheet::showLayoutManager));
     });

@@ -74,6 +74,7 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
          "the notes and controllers bound to pads, stack steps and commands",
          {760, 540},
          {}},
+        {Sheet::stackRenumberSheet, "Renumber Cues", "renumber the cues of the active stack", {420, 320}, {}},
         {Sheet::showHelp,
          "Help",
          "the operator manual, browsed and searched inside the application",

@@ -1,10 +1,12 @@
 #include "shell/theme/QVButton.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
@@ -41,7 +43,27 @@ void QVButton::setLabelFont(const QFont& font) {
 
 void QVButton::setLook(const Look& look) {
     look_ = look;
+    if (lookMotion_) lookMotion_->jumpTo(1);
     update();
+}
+
+void QVButton::setLook(const Look& look, const MotionCurve& curve) {
+    if (look.foreground == look_.foreground && look.background == look_.background && look.border == look_.border &&
+        look.radius == look_.radius)
+        return;
+    if (!lookMotion_) lookMotion_ = new MotionValue(1, this, [this] { update(); });
+    fromLook_ = shownLook();
+    look_ = look;
+    lookMotion_->jumpTo(0);
+    lookMotion_->animateTo(1, isVisible() ? curve : MotionCurve{});
+}
+
+QVButton::Look QVButton::shownLook() const {
+    const Look& to = activeLook();
+    if (!lookMotion_ || lookMotion_->value() >= 1 || &to != &look_) return to;
+    const double t = lookMotion_->value();
+    return {mixColors(fromLook_.foreground, to.foreground, t), mixColors(fromLook_.background, to.background, t),
+            mixColors(fromLook_.border, to.border, t), fromLook_.radius + (to.radius - fromLook_.radius) * t};
 }
 
 void QVButton::setOnLook(const Look& look) {
@@ -102,6 +124,25 @@ QSize QVButton::sizeHint() const {
     return s;
 }
 
+void QVButton::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void QVButton::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
+}
+
+void QVButton::keyPressEvent(QKeyEvent* e) {
+    if (keyboardFocus_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
 void QVButton::enterEvent(QEnterEvent* e) {
     hover_ = true;
     update();
@@ -117,7 +158,7 @@ void QVButton::leaveEvent(QEvent* e) {
 void QVButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Look& lk = activeLook();
+    const Look lk = shownLook();
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = lk.radius < 0 ? r.height() / 2 : lk.radius;
     if (lk.background.alpha() > 0 || lk.border.alpha() > 0) {
@@ -125,6 +166,11 @@ void QVButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(r, radius, radius);
         if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
         if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, 1));
+    }
+    if (keyboardFocus_ && hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.strokePath(ring, QPen(withAlpha(QVChrome::accent, 0.9), 1.5));
     }
     if (hover_ && isEnabled() && lk.background.alpha() == 0) {
         QPainterPath shape;

@@ -10,7 +10,11 @@
 
 #include <string>
 
+#include "shell/theme/QVMotion.h"
+
 namespace qv {
+
+class MotionValue;
 
 class QVButton : public QAbstractButton {
     Q_OBJECT
@@ -31,6 +35,12 @@ public:
     const std::string& symbol() const { return symbol_; }
     void setLabelFont(const QFont& font);
     void setLook(const Look& look);
+    /// Changes the look along `curve`, from the look drawn now.
+    void setLook(const Look& look, const MotionCurve& curve);
+    /// The look drawn now: between the former and the new one while a change of look animates.
+    Look shownLook() const;
+    /// The animated change of look (tests), nullptr before the first one.
+    MotionValue* lookMotion() const { return lookMotion_; }
     void setOnLook(const Look& look);
     const Look& look() const { return look_; }
     /// Space around the content.
@@ -51,6 +61,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    /// A button the keyboard moved the focus to (Tab) shows a ring and also clicks on Return and Enter;
+    /// a focus it got otherwise (the window's first focus) shows nothing and leaves those keys alone.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 
@@ -63,6 +78,8 @@ private:
     QFont::Weight symbolWeight_ = QFont::Normal;
     QFont font_;
     Look look_;
+    Look fromLook_;
+    MotionValue* lookMotion_ = nullptr;
     Look onLook_;
     bool hasOnLook_ = false;
     QMargins padding_{6, 4, 6, 4};
@@ -72,6 +89,7 @@ private:
     double pressScale_ = 1.0;
     double scale_ = 1.0;
     bool hover_ = false;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace qv

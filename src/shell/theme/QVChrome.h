@@ -27,6 +27,13 @@ inline QColor withAlpha(QColor color, double opacity) {
     return color;
 }
 
+/// The colour a share t (0…1) of the way from a to b, opacity included.
+inline QColor mixColors(const QColor& a, const QColor& b, double t) {
+    const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
 inline QColor toQColor(RgbaColor c) { return QColor(c.red, c.green, c.blue, c.alpha); }
 
 } // namespace qv

@@ -25,6 +25,7 @@ MotionCurve QVMotion::micro() { return {100, QEasingCurve(QEasingCurve::OutQuad)
 MotionCurve QVMotion::fade() { return {160, QEasingCurve(QEasingCurve::InOutQuad)}; }
 MotionCurve QVMotion::press() { return spring(0.20, 0.65); }
 MotionCurve QVMotion::chip() { return spring(0.22, 0.82); }
+MotionCurve QVMotion::rename() { return {150, QEasingCurve(QEasingCurve::InOutQuad)}; }
 
 bool QVMotion::animationsEnabled() { return gAnimationsEnabled; }
 void QVMotion::setAnimationsEnabled(bool on) { gAnimationsEnabled = on; }

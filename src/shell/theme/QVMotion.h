@@ -30,6 +30,8 @@ public:
     static MotionCurve fade();
     static MotionCurve press();
     static MotionCurve chip();
+    /// Ease-in-out over 0.15 s: the inspector's rename fields coming and going.
+    static MotionCurve rename();
 
     /// The switch: while off, every animation started through this class jumps to its end at once.
     static bool animationsEnabled();

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -63,7 +65,7 @@ QScrollBar::handle:horizontal { background: %3; border-radius: 4px; min-width: 2
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QDialog { background: %8; color: %2; }
-QMainWindow, #ShellColumn { background: %9; }
+QMainWindow { background: %9; }
 QLabel { color: %2; background: transparent; }
 QCheckBox { color: %2; }
 )")
@@ -81,6 +83,29 @@ void ShellStyle::applyToApplication(QApplication& app) {
 void ShellStyle::applyTo(QWidget* window) {
     window->setPalette(palette());
     window->setStyleSheet(styleSheet());
+}
+
+namespace {
+
+void subtractOpaque(const QWidget& parent, QPoint offset, int depth, QRegion& region) {
+    for (QObject* o : parent.children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || !child->isVisible() || child->isWindow()) continue;
+        const QRect r = child->geometry().translated(offset);
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent) || child->autoFillBackground())
+            region -= r;
+        else if (depth > 1)
+            subtractOpaque(*child, r.topLeft(), depth - 1, region);
+    }
+}
+
+} // namespace
+
+void ShellStyle::fillUncovered(QPainter& painter, const QWidget& widget, const QRegion& region, const QColor& color) {
+    QRegion open = region;
+    subtractOpaque(widget, QPoint(0, 0), 2, open);
+    for (const QRect& r : open)
+        painter.fillRect(r, color);
 }
 
 QLabel* ShellStyle::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {

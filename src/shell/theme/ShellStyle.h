@@ -9,6 +9,9 @@ class QApplication;
 class QPalette;
 class QString;
 
+class QPainter;
+class QRegion;
+
 namespace qv {
 
 class ShellStyle {
@@ -24,6 +27,11 @@ public:
     static void applyTo(QWidget* window);
 
     /// A label in its own font and colour (the style sheet's label colour would win over a palette).
+    /// Fills `region` of `widget` with `color` except where a visible child that paints all of itself
+    /// (opaque, or filling its background) lies, looking two levels down: what is drawn over anyway is
+    /// not filled first.
+    static void fillUncovered(QPainter& painter, const QWidget& widget, const QRegion& region, const QColor& color);
+
     static QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 };
 

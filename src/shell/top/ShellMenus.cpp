@@ -3,23 +3,17 @@
 #include <QMenu>
 
 #include "shell/StoreBridge.h"
-#include "shell/top/StageOutputs.h"
+#include "shell/menus/MenuBar.h"
+#include "shell/menus/SharedCommands.h"
 #include "store/AppStore.h"
-#include "store/persistence/ProjectDraft.h"
 
 namespace qv::ShellMenus {
 
 namespace {
 
 using Sheet = AppStore::Sheet;
-
-/// Keeps a menu's items current: runs `refresh` now, before each opening and on the store's changes.
-template <class... Signals>
-void keepCurrent(QMenu* menu, AppStore& store, std::function<void()> refresh, Signals... changes) {
-    refresh();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, refresh);
-    (QObject::connect(&store, changes, menu, refresh), ...);
-}
+using shell::addShared;
+using C = shell::SharedCommand;
 
 QAction* item(QMenu* menu, const QString& title, bool available, std::function<void()> run) {
     QAction* action = menu->addAction(title);
@@ -28,166 +22,87 @@ QAction* item(QMenu* menu, const QString& title, bool available, std::function<v
     return action;
 }
 
-QAction* sheetItem(QMenu* menu, AppStore& store, const QString& title, Sheet sheet) {
-    return item(menu, title, true, [&store, sheet] { store.setShown(sheet, true); });
+QAction* sheetItem(QMenu* menu, const shell::MenuServices& services, const QString& title, Sheet sheet) {
+    return shell::addSheetCommand(menu, services, title, {}, sheet);
 }
 
 } // namespace
 
-QMenu* file(AppStore& store, const ShellParts&, QWidget* parent) {
+QMenu* file(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("File"), parent);
+    const auto services = shell::menuServices(store, parts);
     AppStore* s = &store;
-    item(menu, "New Blank Show", true, [s] { bridge::newShow(*s, false); });
-    item(menu, "New Demo Show", true, [s] { bridge::newShow(*s, true); });
+    addShared(menu, services, C::newBlankShow, "New Blank Show");
+    addShared(menu, services, C::newDemoShow, "New Demo Show");
     menu->addSeparator();
-    item(menu, "Open Project…", true, [s] { bridge::presentOpenPanel(*s); });
+    addShared(menu, services, C::openProject, "Open Project…");
     // Importing another program's show file belongs to the import folder.
     item(menu, "Import QLab Show…", false, [] {});
-    sheetItem(menu, store, "Media Sync…", Sheet::showMissingMedia);
+    sheetItem(menu, services, "Media Sync…", Sheet::showMissingMedia);
     item(menu, "Scan & Relink Library", true, [s] { bridge::syncLibrary(*s); });
     item(menu, "Import Folder to Page…", true, [s] {
         StoreFilePanel panel;
         panel.allowFolders = true;
         if (auto folder = s->prompter().openFile(panel)) bridge::importFolderToPage(*s, *folder);
     });
-    auto* recent = new QMenu(QStringLiteral("Open Recent"), menu);
-    QAction* recentItem = menu->addMenu(recent);
+    shell::addRecentProjects(menu, services);
     menu->addSeparator();
-    item(menu, "Save Project…", true, [s] { bridge::presentSavePanel(*s); });
-    item(menu, "Save Project As…", true, [s] { bridge::openSaveProjectSheetAs(*s); });
+    addShared(menu, services, C::saveProject, "Save Project…");
+    addShared(menu, services, C::saveProjectAs, "Save Project As…");
     menu->addSeparator();
-    QAction* restore = item(menu, "Restore Previous Session", false, [s] { bridge::restorePreviousSession(*s); });
+    addShared(menu, services, C::restorePreviousSession, "Restore Previous Session");
     menu->addSeparator();
-    sheetItem(menu, store, "Recovery Files…", Sheet::showRecoveryBrowser);
-    item(menu, "Save Recovery Snapshot Now", true, [s] { s->writeRecoverySnapshot("manual"); });
-
-    keepCurrent(
-        menu, store,
-        [s, recent, recentItem, restore] {
-            const auto urls = bridge::recentProjectURLs(*s);
-            recent->clear();
-            for (const auto& url : urls) {
-                const auto path = url;
-                QAction* a = recent->addAction(QString::fromStdString(url.filename().string()));
-                a->setData(QString::fromStdString(url.string()));
-                QObject::connect(a, &QAction::triggered, recent, [s, path] { bridge::loadSet(*s, path); });
-            }
-            recentItem->setVisible(!urls.empty());
-            restore->setEnabled(ProjectDraft::hasPreviousSession());
-        },
-        &AppStore::setURLChanged, &AppStore::showChanged);
+    sheetItem(menu, services, "Recovery Files…", Sheet::showRecoveryBrowser);
+    addShared(menu, services, C::saveRecoverySnapshot, "Save Recovery Snapshot Now");
     return menu;
 }
 
-QMenu* edit(AppStore& store, const ShellParts&, QWidget* parent) {
+QMenu* edit(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Edit"), parent);
-    AppStore* s = &store;
-    QAction* undo = item(menu, "Undo", false, [s] { s->undo(); });
-    QAction* redo = item(menu, "Redo", false, [s] { s->redo(); });
-    item(menu, "History…", true, [s] {
-        s->setShown(Sheet::showUndoHistory, true);
-        s->refreshUndoPublished();
-    });
+    const auto services = shell::menuServices(store, parts);
+    addShared(menu, services, C::undo);
+    addShared(menu, services, C::redo);
+    addShared(menu, services, C::history, "History…");
     menu->addSeparator();
-    item(menu, "Copy Pad", true, [s] {
-        if (const auto& id = s->selectedButtonId()) s->setClipboard(s->show().button(*id));
-    });
-    item(menu, "Paste Pad", true, [s] {
-        if (const auto id = s->selectedButtonId()) bridge::pasteButton(*s, *id);
-    });
-    item(menu, "Clear Pad", true, [s] {
-        if (const auto id = s->selectedButtonId()) bridge::clearButton(*s, *id);
-    });
-    keepCurrent(
-        menu, store,
-        [s, undo, redo] {
-            undo->setText(QString::fromStdString(s->undoMenuTitle()));
-            redo->setText(QString::fromStdString(s->redoMenuTitle()));
-            undo->setEnabled(s->canUndo());
-            redo->setEnabled(s->canRedo());
-        },
-        &AppStore::undoMenuTitleChanged, &AppStore::redoMenuTitleChanged, &AppStore::canUndoChanged,
-        &AppStore::canRedoChanged);
+    addShared(menu, services, C::copyPad, "Copy Pad");
+    addShared(menu, services, C::pastePad, "Paste Pad");
+    addShared(menu, services, C::clearPad, "Clear Pad");
     return menu;
 }
 
 QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Show"), parent);
-    AppStore* s = &store;
-    std::shared_ptr<StageOutputs> stage = parts.stageOutputs;
-    item(menu, "Audio Patch…", true, [s] { bridge::openAudioPatchSettings(*s); });
+    const auto services = shell::menuServices(store, parts);
+    addShared(menu, services, C::audioPatch, "Audio Patch…");
     menu->addSeparator();
-    QAction* game = item(menu, "Start Game Clock", false, [s] {
-        if (s->gameClock().running())
-            bridge::pauseGameClock(*s);
-        else
-            bridge::startGameClock(*s);
-    });
-    QAction* gameReset = item(menu, "Reset Game Clock", false, [s, stage] {
-        bridge::stopGameClock(*s, true);
-        s->setStatusMessage("Game clock · reset");
-        if (stage) stage->refreshSurfaces();
-    });
+    addShared(menu, services, C::gameClockStartHold);
+    addShared(menu, services, C::gameClockReset, "Reset Game Clock");
     menu->addSeparator();
-    QAction* shot = item(menu, "Start Shot Clock", false, [s] {
-        if (s->shotClock().running())
-            bridge::pauseShotClock(*s);
-        else
-            bridge::startShotClock(*s);
-    });
-    item(menu, "Reset Shot Clock", true, [s] { bridge::resetShotClockFull(*s); });
-    keepCurrent(
-        menu, store,
-        [s, game, gameReset, shot] {
-            const ShowOptions& o = s->showOptions();
-            game->setText(s->gameClock().running() ? "Hold Game Clock" : "Start Game Clock");
-            shot->setText(s->shotClock().running() ? "Hold Shot Clock" : "Start Shot Clock");
-            game->setEnabled(o.gameClockEnabled);
-            gameReset->setEnabled(o.gameClockEnabled);
-            shot->setEnabled(o.shotClockEnabled);
-        },
-        &AppStore::showOptionsChanged, &AppStore::tickChanged);
+    addShared(menu, services, C::shotClockStartHold);
+    addShared(menu, services, C::shotClockFullReset, "Reset Shot Clock");
     return menu;
 }
 
 QMenu* stage(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Stage"), parent);
-    AppStore* s = &store;
-    std::shared_ptr<StageOutputs> out = parts.stageOutputs;
-    const bool have = out != nullptr;
-    QAction* dsm = item(menu, "Push DSM", have, [out] { out->dsmVisible() ? out->closeDsm() : out->openDsm(); });
-    item(menu, "Edit DSM…", have, [out] { out->openDsmEditor(); });
-    item(menu, "Identify DSM", have, [out, s] { out->identifyDisplay(int(s->showOptions().dsmScreenIndex)); });
+    const auto services = shell::menuServices(store, parts);
+    addShared(menu, services, C::pushDsm);
+    addShared(menu, services, C::editDsm, "Edit DSM…");
+    addShared(menu, services, C::identifyDsm, "Identify DSM");
     menu->addSeparator();
-    QAction* board = item(menu, "Push Scoreboard", have,
-                          [out] { out->scoreboardVisible() ? out->closeScoreboard() : out->openScoreboard(); });
-    item(menu, "Scoreboard Desk…", have, [out] { out->openScoreboardDesk(); });
-    QAction* clock = item(menu, "Pop Out Game Clock…", false, [out] {
-        out->gameClockVisible() ? out->closeGameClockWindow() : out->openGameClockWindow();
-    });
+    addShared(menu, services, C::pushScoreboard);
+    addShared(menu, services, C::scoreboardDesk, "Scoreboard Desk…");
+    addShared(menu, services, C::popOutGameClock);
     menu->addSeparator();
-    item(menu, "Video Desk…", have, [out] { out->openVideoDesk(); });
-    keepCurrent(
-        menu, store,
-        [s, out, dsm, board, clock] {
-            dsm->setText(out && out->dsmVisible() ? "Close DSM" : "Push DSM");
-            board->setText(out && out->scoreboardVisible() ? "Close Scoreboard" : "Push Scoreboard");
-            clock->setText(out && out->gameClockVisible() ? "Close Game Clock" : "Pop Out Game Clock…");
-            clock->setEnabled(out && s->showOptions().gameClockEnabled);
-        },
-        &AppStore::showOptionsChanged, &AppStore::showChanged);
+    addShared(menu, services, C::videoDesk, "Video Desk…");
     return menu;
 }
 
 QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("View"), parent);
     AppStore* s = &store;
-    QMenu* layout = parts.layoutMenu ? parts.layoutMenu(store, menu) : nullptr;
-    if (!layout) {
-        // Without the application's layout list, the manager still offers every layout.
-        layout = new QMenu(menu);
-        sheetItem(layout, store, "Manage Layouts…", Sheet::showLayoutManager);
-    }
+    // The same layout list as the application's View menu.
+    QMenu* layout = shell::buildLayoutMenu(shell::menuServices(store, parts), menu);
     layout->setTitle(QStringLiteral("Layout"));
     menu->addMenu(layout);
     menu->addSeparator();
@@ -195,27 +110,16 @@ QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-QMenu* tools(AppStore& store, const ShellParts&, QWidget* parent) {
+QMenu* tools(AppStore& store, const ShellParts& parts, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Tools"), parent);
+    const auto services = shell::menuServices(store, parts);
     AppStore* s = &store;
     item(menu, "Audio Editor…", true, [s] { bridge::openMiniDaw(*s); });
-    item(menu, "Cue Editor…", true, [s] {
-        const auto& id = s->selectedButtonId();
-        const auto pad = id ? s->show().button(*id) : std::nullopt;
-        if (!pad) {
-            s->setStatusMessage("Select a pad first");
-            return;
-        }
-        s->setEditingButton(*pad);
-        s->setShown(Sheet::showAEM, true);
-    });
-    item(menu, "Audio Recorder…", true, [s] {
-        s->setShown(Sheet::showSystemAudioRecorder, true);
-        s->setStatusMessage("System Audio Recorder — audio-only, explicit capture");
-    });
+    addShared(menu, services, C::cueEditor, "Cue Editor…");
+    addShared(menu, services, C::audioRecorder, "Audio Recorder…");
     menu->addSeparator();
-    sheetItem(menu, store, "Media Library…", Sheet::showLibrary);
-    sheetItem(menu, store, "Play Log…", Sheet::showLog);
+    sheetItem(menu, services, "Media Library…", Sheet::showLibrary);
+    sheetItem(menu, services, "Play Log…", Sheet::showLog);
     return menu;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -47,7 +48,7 @@ void setToggleOn(QVButton* b, bool on) {
     look.foreground = on ? QVChrome::accent : QVChrome::muted;
     look.background = on ? withAlpha(QVChrome::accent, 0.16) : QColor(Qt::transparent);
     look.radius = 6;
-    b->setLook(look);
+    b->setLook(look, QVMotion::micro());
 }
 
 QVButton* clusterButton(const char* symbol, const char* tip, QWidget* parent) {
@@ -68,12 +69,14 @@ public:
     explicit Dot(QWidget* parent) : QWidget(parent) {
         setFixedSize(7, 7);
         setToolTip("Unsaved project changes");
+        new MotionPresence(this, QVMotion::micro()); // comes and goes with a fade and a scale
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        MotionPresence::of(this)->apply(p);
         p.setPen(Qt::NoPen);
         p.setBrush(QVChrome::warn);
         p.drawEllipse(rect());
@@ -313,7 +316,7 @@ void TopChromeBar::refresh() {
         label->setToolTip(text);
     };
     setLine(titleLabel_, QString::fromStdString(store_.show().name));
-    dirtyDot_->setVisible(store_.isDirty());
+    MotionPresence::of(dirtyDot_)->setPresent(store_.isDirty());
     const auto& url = store_.setURL();
     setLine(fileLabel_, url ? QString::fromStdString(url->filename().string()) : QStringLiteral("Working draft"));
 }

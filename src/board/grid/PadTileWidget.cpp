@@ -1,0 +1,43 @@
+#include "board/grid/PadTileWidget.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+#include "board/grid/PadTilePainter.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+namespace {
+
+// The grid's rule: a sound or video pad whose file is not where it says.
+bool fileMissing(const SoundButton& pad) {
+    const bool media = pad.kind == ButtonKind::sound || pad.kind == ButtonKind::video;
+    return media && pad.filePath && !pad.filePath->empty() && !QFileInfo::exists(QString::fromStdString(*pad.filePath));
+}
+
+int bleed() { return int(std::ceil(PadTilePainter::kBleed)); }
+
+} // namespace
+
+PadTileWidget::PadTileWidget(const AppStore& store, SoundButton pad, QSize card, QWidget* parent)
+    : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(store)), card_(card) {
+    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, fileMissing(pad_));
+    resize(sizeHint());
+}
+
+std::unique_ptr<QWidget> PadTileWidget::make(AppStore& store, const SoundButton& pad, QSize card) {
+    return std::make_unique<PadTileWidget>(store, pad, card);
+}
+
+QSize PadTileWidget::sizeHint() const { return card_ + QSize(2, 2) * bleed(); }
+
+void PadTileWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setOpacity(look_.opacity);
+    PadTilePainter::paintCard(p, QPointF(bleed(), bleed()), card_, pad_, look_, board_);
+}
+
+} // namespace qv

@@ -1,0 +1,327 @@
+// The board's animations with the motion switch on, frame by frame: the page change slides the new grid
+// in over a picture of the old one; the hero's title cross-fades; the dock's "Unsaved" badge fades and
+// scales; the inspector's content cross-fades on a new selection and on rename; mode pills glide to their
+// new places. Each starts where it should, passes its curve's middle, ends in place and, changed
+// mid-way, goes on from what is on screen. With the switch off every one of them lands at once.
+#include <QLineEdit>
+
+#include "BoardTestSupport.h"
+#include "board/dock/TransportDock.h"
+#include "board/grid/PadGridView.h"
+#include "board/inspector/RightInspector.h"
+#include "board/modes/ModeStrip.h"
+#include "board/stage/CenterStage.h"
+#include "board/stage/StageHero.h"
+#include "shell/MotionTestSupport.h"
+#include "shell/theme/PageTransition.h"
+#include "shell/theme/PresenceBadge.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/ReflowVeil.h"
+#include "shell/theme/RevealVeil.h"
+
+namespace qv {
+namespace {
+
+struct BoardMotionTest : test::BoardFixture {
+    static CenterStage::GridFactory realGrid() {
+        return [](AppStore& s, QWidget* parent) { return new PadGridView(s, parent); };
+    }
+    /// The cross-fade veil lying over `target`'s parent, if any.
+    static RevealVeil* veilIn(QWidget* parent) { return parent->findChild<RevealVeil*>(); }
+};
+
+TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWhatIsOnScreen) {
+    const test::MotionOn on;
+    ASSERT_GE(store().show().groups[0].pages.size(), 3u);
+    store().selectPage(0);
+    CenterStage stage(store(), realGrid());
+    stage.resize(1100, 760);
+    stage.show();
+    QWidget* first = stage.grid();
+
+    store().selectPage(1);
+    QWidget* grid = stage.grid();
+    ASSERT_NE(grid, first) << "a new grid for the new page";
+    PageTransition* t = PageTransition::on(grid);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->outgoing().deviceIndependentSize(), QSizeF(grid->size()));
+
+    const double w = grid->width();
+    const struct { double share; } frames[] = {{0}, {0.5}};
+    for (const auto& f : frames) {
+        const double v = test::holdAt(t->motion(), f.share);
+        EXPECT_NEAR(v, test::along(QVMotion::fade(), 0, 1, f.share), 1e-9);
+        const auto in = PageTransition::entering(v, w);
+        const auto out = PageTransition::leaving(v);
+        EXPECT_NEAR(in.offsetX, (1 - v) * w, 1e-9) << "enters from the trailing edge";
+        EXPECT_NEAR(in.scale, 0.985 + 0.015 * v, 1e-9);
+        EXPECT_NEAR(in.opacity, v, 1e-9);
+        EXPECT_NEAR(out.scale, 1 - 0.01 * v, 1e-9);
+        EXPECT_NEAR(out.opacity, 1 - v, 1e-9);
+    }
+    // Mid-way: the right half shows the new page coming in, the left half the old page fading.
+    const QImage mid = test::savePng(stage, "motion_page_slide_mid");
+    const QImage midGrid = grid->grab().toImage();
+
+    // Another page now: the leaving picture is exactly the frame on screen.
+    store().selectPage(2);
+    PageTransition* next = PageTransition::on(stage.grid());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->outgoing().toImage().convertToFormat(QImage::Format_ARGB32),
+              midGrid.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_DOUBLE_EQ(test::holdAt(next->motion(), 0), 0);
+    test::holdAt(next->motion(), 1);
+    EXPECT_EQ(PageTransition::on(stage.grid()), nullptr) << "gone at the end";
+    test::savePng(stage, "motion_page_slide_end");
+    (void)mid;
+}
+
+TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrightenFromWhereTheyAre) {
+    const test::MotionOn on;
+    PadGridView grid(store());
+    grid.resize(1000, 600);
+    grid.show();
+    grid.refresh();
+    const auto pads = padsWithAudio();
+    const int source = grid.indexOf(pads[0].id), other = grid.indexOf(pads[1].id);
+    ASSERT_GE(source, 0);
+    ASSERT_GE(other, 0);
+    const auto holdAll = [&](double share) {
+        for (auto* a : grid.findChildren<QVariantAnimation*>()) {
+            if (a->state() == QAbstractAnimation::Stopped) continue; // one that was replaced
+            a->pause();
+            a->setCurrentTime(int(std::lround(share * a->duration())));
+        }
+    };
+    store().beginBoardMoveMode(pads[0].id, false);
+    grid.refresh();
+    const double dimmed = grid.lookAt(other).opacity;
+    ASSERT_LT(dimmed, 1);
+    holdAll(0);
+    EXPECT_EQ(grid.shownOpacityAt(other), 1);
+    EXPECT_EQ(grid.shownOpacityAt(source), 1) << "the source is never dimmed";
+    holdAll(0.5);
+    const double mid = grid.shownOpacityAt(other);
+    EXPECT_NEAR(mid, test::along(QVMotion::press(), 1, dimmed, 0.5), 1e-6);
+    test::savePng(grid, "motion_move_dim_mid");
+
+    store().cancelBoardMoveMode(true);
+    grid.refresh();
+    holdAll(0);
+    EXPECT_NEAR(grid.shownOpacityAt(other), mid, 1e-9) << "brightens from where it stood";
+    holdAll(1);
+    EXPECT_EQ(grid.shownOpacityAt(other), 1);
+
+    // A search dims at once: only presses and moves ease.
+    store().setSearchText("zzzz-no-such-pad");
+    grid.refresh();
+    EXPECT_LT(grid.shownOpacityAt(other), 1);
+    EXPECT_EQ(grid.shownOpacityAt(other), grid.lookAt(other).opacity);
+    store().setSearchText("");
+}
+
+TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
+    const test::MotionOn on;
+    store().selectPage(0);
+    CenterStage stage(store(), realGrid());
+    stage.resize(1100, 760);
+    stage.show();
+    store().setLayoutDragging(true);
+    store().selectPage(1);
+    EXPECT_EQ(PageTransition::on(stage.grid()), nullptr);
+    store().setLayoutDragging(false);
+    store().selectPage(2);
+    ASSERT_NE(PageTransition::on(stage.grid()), nullptr);
+    store().setLayoutDragging(true);
+    EXPECT_EQ(PageTransition::on(stage.grid()), nullptr) << "a drag that starts mid-way ends the slide";
+    store().setLayoutDragging(false);
+}
+
+TEST_F(BoardMotionTest, TheHeroTitleCrossFadesAndAChangeMidFadeKeepsWhatIsShown) {
+    const test::MotionOn on;
+    StageHero hero(store());
+    hero.resize(1100, 86);
+    hero.show();
+    FadeLabel* title = hero.titleLabel();
+    const QString before = title->text();
+    const auto pads = padsWithAudio();
+    ASSERT_GE(pads.size(), 2u);
+    fireUntilSounding(pads[0]);
+    const QString now = title->text();
+    ASSERT_NE(now, before);
+    auto layers = title->layers();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].text, before);
+    EXPECT_EQ(layers[1].text, now);
+    EXPECT_DOUBLE_EQ(test::holdAt(title->motion(), 0), 0);
+    EXPECT_DOUBLE_EQ(title->layers()[0].opacity, 1) << "the old title starts in full";
+    const double v = test::holdAt(title->motion(), 0.5);
+    EXPECT_NEAR(v, test::along(QVMotion::fade(), 0, 1, 0.5), 1e-9);
+    layers = title->layers();
+    EXPECT_NEAR(layers[0].opacity, 1 - v, 1e-9);
+    EXPECT_NEAR(layers[1].opacity, v, 1e-9);
+    test::savePng(hero, "motion_hero_title_mid");
+
+    // A third title mid-fade: both titles on screen leave from the opacity they have.
+    title->fadeTo("Third");
+    layers = title->layers();
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_NEAR(layers[0].opacity, 1 - v, 1e-9);
+    EXPECT_NEAR(layers[1].opacity, v, 1e-9);
+    EXPECT_EQ(layers[2].opacity, 0);
+    test::holdAt(title->motion(), 1);
+    layers = title->layers();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].text, "Third");
+    EXPECT_EQ(layers[0].opacity, 1);
+}
+
+TEST_F(BoardMotionTest, TheUnsavedBadgeFadesAndScalesInAndTurnsBackMidWay) {
+    const test::MotionOn on;
+    store().setIsDirty(false);
+    TransportDock dock(store());
+    dock.resize(1440, dock.sizeHint().height());
+    dock.show();
+    PresenceBadge* badge = dock.unsavedBadge();
+    ASSERT_FALSE(badge->isVisible());
+    store().setIsDirty(true);
+    ASSERT_TRUE(badge->isVisible());
+    MotionValue* m = badge->presence()->motion();
+    EXPECT_DOUBLE_EQ(test::holdAt(m, 0), 0);
+    const double mid = test::holdAt(m, 0.5);
+    EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
+    test::savePng(dock, "motion_unsaved_badge_mid");
+    store().setIsDirty(false);
+    EXPECT_DOUBLE_EQ(m->value(), mid);
+    EXPECT_TRUE(badge->isVisible());
+    test::holdAt(m, 1);
+    EXPECT_FALSE(badge->isVisible());
+}
+
+TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameFields) {
+    const test::MotionOn on;
+    const auto pads = padsWithAudio();
+    ASSERT_GE(pads.size(), 3u);
+    store().setSelectedButtonId(pads[0].id);
+    RightInspector inspector(store());
+    inspector.resize(300, 800);
+    inspector.show();
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        MotionCurve curve;
+    } cases[] = {
+        {"selection", [&] { store().setSelectedButtonId(pads[1].id); }, QVMotion::panel()},
+        {"rename", [&] { inspector.renameButton()->click(); }, QVMotion::rename()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        RevealVeil* veil = veilIn(&inspector);
+        ASSERT_NE(veil, nullptr);
+        EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents)) << "never takes a click";
+        EXPECT_EQ(veil->motion()->animation()->duration(), c.curve.durationMs);
+        EXPECT_DOUBLE_EQ(RevealVeil::opacityAt(false, test::holdAt(veil->motion(), 0)), 1) << "old look in full";
+        const double mid = test::holdAt(veil->motion(), 0.5);
+        EXPECT_NEAR(RevealVeil::opacityAt(false, mid), 1 - test::along(c.curve, 0, 1, 0.5), 1e-9);
+        test::savePng(inspector, QString("motion_inspector_%1_mid").arg(c.name));
+        test::holdAt(veil->motion(), 1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(veilIn(&inspector), nullptr) << "removed at the end";
+    }
+    EXPECT_TRUE(inspector.titleField()->isVisible()) << "the content underneath changed at once";
+
+    // A new pad mid-fade: the picture that leaves is the one on screen, old fade included.
+    store().setSelectedButtonId(pads[2].id);
+    RevealVeil* first = veilIn(&inspector);
+    ASSERT_NE(first, nullptr);
+    test::holdAt(first->motion(), 0.5);
+    store().setSelectedButtonId(pads[0].id);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto veils = inspector.findChildren<RevealVeil*>();
+    ASSERT_EQ(veils.size(), 1);
+    EXPECT_DOUBLE_EQ(test::holdAt(veils[0]->motion(), 0), 0);
+}
+
+TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAre) {
+    const test::MotionOn on;
+    ModeStrip strip(store());
+    strip.resize(1300, strip.sizeHint().height());
+    strip.show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect loopBefore = strip.cell(ModePillID::loop)->cell->geometry();
+    const QRect cueBefore = strip.cell(ModePillID::cue)->cell->geometry();
+
+    // "Cue" hidden: it fades out where it was and the pills after it move left.
+    store().setModePillVisible(ModePillID::cue, false);
+    ReflowVeil* veil = strip.findChild<ReflowVeil*>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::micro().durationMs);
+    const QRect loopAfter = strip.cell(ModePillID::loop)->cell->geometry();
+    ASSERT_LT(loopAfter.x(), loopBefore.x()) << "the real pill is in its new place at once";
+    EXPECT_DOUBLE_EQ(test::holdAt(veil->motion(), 0), 0);
+    EXPECT_EQ(veil->placeOf("Loop"), QRectF(loopBefore));
+    const double mid = test::holdAt(veil->motion(), 0.5);
+    EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
+    EXPECT_NEAR(veil->placeOf("Loop").x(), loopBefore.x() + (loopAfter.x() - loopBefore.x()) * mid, 1e-9);
+    EXPECT_EQ(veil->placeOf("Cue"), QRectF(cueBefore)) << "a hidden pill fades out where it was";
+    test::savePng(strip, "motion_mode_strip_mid");
+
+    // Shown again mid-way: the pills go back from where they are drawn.
+    const double loopMidX = veil->placeOf("Loop").x();
+    store().setModePillVisible(ModePillID::cue, true);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReflowVeil* back = strip.findChild<ReflowVeil*>();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, veil);
+    EXPECT_DOUBLE_EQ(test::holdAt(back->motion(), 0), 0);
+    EXPECT_NEAR(back->placeOf("Loop").x(), std::round(loopMidX), 1) << "no jump back";
+    test::holdAt(back->motion(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(strip.findChild<ReflowVeil*>(), nullptr) << "gone at the end";
+
+    // The customising look comes the same way.
+    store().setModeStripCustomizing(true);
+    ReflowVeil* custom = strip.findChild<ReflowVeil*>();
+    ASSERT_NE(custom, nullptr);
+    test::holdAt(custom->motion(), 0.5);
+    test::savePng(strip, "motion_mode_strip_customising_mid");
+    test::holdAt(custom->motion(), 1);
+    store().setModeStripCustomizing(false);
+}
+
+TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
+    QVMotion::setAnimationsEnabled(false);
+    store().selectPage(0);
+    store().setIsDirty(false);
+    const auto pads = padsWithAudio();
+    store().setSelectedButtonId(pads[0].id);
+    CenterStage stage(store(), realGrid());
+    stage.resize(1100, 760);
+    stage.show();
+    TransportDock dock(store());
+    dock.show();
+    RightInspector inspector(store());
+    inspector.resize(300, 800);
+    inspector.show();
+
+    store().selectPage(1);
+    EXPECT_EQ(PageTransition::on(stage.grid()), nullptr);
+    store().setIsDirty(true);
+    EXPECT_TRUE(dock.unsavedBadge()->isVisible());
+    EXPECT_EQ(dock.unsavedBadge()->presence()->value(), 1);
+    store().setSelectedButtonId(pads[1].id);
+    EXPECT_EQ(veilIn(&inspector), nullptr);
+    store().setModeStripCustomizing(true);
+    EXPECT_EQ(stage.modeStrip()->findChild<ReflowVeil*>(), nullptr);
+    store().setModeStripCustomizing(false);
+    fireUntilSounding(pads[0]);
+    const auto layers = stage.hero()->titleLabel()->layers();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].opacity, 1);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,352 @@
+// Every action of the left rail's menus, the in-window menus and the layout manager, each triggered on a
+// fresh demo show and judged by what it did to the store.
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellTestSupport.h"
+#include "shell/layouts/ViewLayoutManager.h"
+#include "shell/rail/RailMenus.h"
+#include "shell/top/GameClockPopOut.h"
+#include "shell/top/ShellMenus.h"
+#include "store/editing/SettingsPane.h"
+#include "store/editing/ViewLayoutRules.h"
+#include "store/playback/PlaybackRules.h"
+
+namespace qv {
+namespace {
+
+using Sheet = AppStore::Sheet;
+
+struct ActionFixture : test::ShellFixture {
+    const SoundPage& page(std::size_t i) { return store().show().groups[0].pages[i]; }
+    /// A pad of the current page with a file, selected.
+    SoundButton selectPadWithAudio() {
+        for (const auto& b : store().currentPage().buttons)
+            if (hasFile(b)) {
+                store().setSelectedButtonId(b.id);
+                return b;
+            }
+        ADD_FAILURE() << "the demo page has no pad with audio";
+        return {};
+    }
+    void enableClocks() {
+        ShowOptions o = store().showOptions();
+        o.gameClockEnabled = o.shotClockEnabled = true;
+        store().setShowOptions(o);
+        store().stopGameClock(true);
+    }
+};
+
+/// One action: what to prepare, how to reach and trigger the action, and what the store must show after.
+struct Case {
+    std::string name;
+    std::function<void(ActionFixture&)> arrange;
+    std::function<void(ActionFixture&)> act;
+    std::function<void(ActionFixture&)> check;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+struct ActionTable : ActionFixture, ::testing::WithParamInterface<Case> {};
+
+TEST_P(ActionTable, TheActionChangesTheStore) {
+    const Case& c = GetParam();
+    store();
+    if (c.arrange) c.arrange(*this);
+    c.act(*this);
+    settle();
+    c.check(*this);
+}
+
+/// Triggers the item `title` of the menu `build` makes.
+std::function<void(ActionFixture&)> trigger(std::function<QMenu*(AppStore&)> build, QString title) {
+    return [build = std::move(build), title](ActionFixture& f) {
+        std::unique_ptr<QMenu> menu(build(f.store()));
+        QAction* a = ShellMenus::find(menu.get(), title);
+        ASSERT_NE(a, nullptr) << title.toStdString();
+        ASSERT_TRUE(a->isEnabled()) << title.toStdString();
+        a->trigger();
+    };
+}
+
+std::function<QMenu*(AppStore&)> boardMenu(int index) {
+    return [index](AppStore& s) { return rail::boardMenu(s, index, nullptr); };
+}
+std::function<QMenu*(AppStore&)> pageMenu(int index) {
+    return [index](AppStore& s) { return rail::pageMenu(s, index, nullptr); };
+}
+
+std::vector<QString> titles(const SoundPage& p) {
+    std::vector<QString> out;
+    for (const auto& b : p.buttons)
+        out.push_back(QString::fromStdString(b.title));
+    return out;
+}
+
+// ---- the left rail's menus ---------------------------------------------------------------------------
+
+const std::vector<Case> railCases{
+    {"CopyBoard", nullptr, trigger(boardMenu(0), "Copy Board"),
+     [](ActionFixture& f) {
+         ASSERT_TRUE(f.store().boardClipboard());
+         EXPECT_EQ(f.store().boardClipboard()->id, f.store().show().groups[0].id);
+     }},
+    {"PasteBoard",
+     [](ActionFixture& f) {
+         f.store().setBoardClipboard(f.store().show().groups[1]);
+         f.rig.prompter->alertAnswers = {"Paste"};
+     },
+     trigger(boardMenu(0), "Paste Board"),
+     [](ActionFixture& f) {
+         const auto& groups = f.store().show().groups;
+         ASSERT_EQ(groups[0].pages.size(), groups[1].pages.size());
+         EXPECT_EQ(titles(groups[0].pages[0]), titles(groups[1].pages[0]));
+         EXPECT_NE(groups[0].pages[0].id, groups[1].pages[0].id) << "a fresh copy";
+         EXPECT_EQ(groups[0].letter, "A") << "the target keeps its letter";
+         EXPECT_TRUE(f.store().canUndo());
+     }},
+    {"ClearBoard", [](ActionFixture& f) { f.rig.prompter->alertAnswers = {"Clear"}; },
+     trigger(boardMenu(0), "Clear Board…"),
+     [](ActionFixture& f) {
+         const auto& pages = f.store().show().groups[0].pages;
+         ASSERT_EQ(pages.size(), 1u);
+         EXPECT_EQ(pages[0].name, "Main");
+         EXPECT_TRUE(f.store().isDirty());
+     }},
+    {"CopyPage", nullptr, trigger(pageMenu(1), "Copy Page"),
+     [](ActionFixture& f) {
+         ASSERT_TRUE(f.store().pageClipboard());
+         EXPECT_EQ(f.store().pageClipboard()->name, f.page(1).name);
+     }},
+    {"PastePage",
+     [](ActionFixture& f) {
+         f.store().setPageClipboard(f.page(1));
+         f.rig.prompter->alertAnswers = {"Paste"};
+     },
+     trigger(pageMenu(0), "Paste Page"), [](ActionFixture& f) { EXPECT_EQ(titles(f.page(0)), titles(f.page(1))); }},
+    {"TogglePlaylist", nullptr, trigger(pageMenu(0), "Toggle Playlist"),
+     [](ActionFixture& f) { EXPECT_TRUE(f.page(0).isPlaylist); }},
+    {"RenamePage", [](ActionFixture& f) { f.rig.prompter->textAnswers = {std::string("Encore ")}; },
+     trigger(pageMenu(0), "Rename…"), [](ActionFixture& f) { EXPECT_EQ(f.page(0).name, "Encore ") << "as typed"; }},
+    {"ClearPage", [](ActionFixture& f) { f.rig.prompter->alertAnswers = {"Clear"}; },
+     trigger(pageMenu(0), "Clear Page…"),
+     [](ActionFixture& f) {
+         for (const auto& b : f.page(0).buttons)
+             EXPECT_FALSE(hasFile(b)) << b.title;
+         EXPECT_TRUE(f.store().canUndo());
+     }},
+    {"DeletePage",
+     [](ActionFixture& f) {
+         f.rig.prompter->alertAnswers = {"Delete"};
+         f.store().setPageClipboard(f.page(0)); // remembers the deleted page's id
+     },
+     trigger(pageMenu(0), "Delete Page…"),
+     [](ActionFixture& f) {
+         for (const auto& p : f.store().show().groups[0].pages)
+             EXPECT_NE(p.id, f.store().pageClipboard()->id);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Rail, ActionTable, ::testing::ValuesIn(railCases),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- the in-window menus -----------------------------------------------------------------------------
+
+/// The item `title` of in-window menu `which` (File 0 … Tools 5), with no stage windows.
+std::function<void(ActionFixture&)> menuItem(int which, QString title) {
+    return trigger(
+        [which](AppStore& s) {
+            static const ShellParts parts;
+            auto menus = ShellMenus::all(s, parts, nullptr);
+            for (int i = 0; i < int(menus.size()); ++i)
+                if (i != which) delete menus[std::size_t(i)];
+            return menus[std::size_t(which)];
+        },
+        std::move(title));
+}
+
+std::function<void(ActionFixture&)> shows(Sheet sheet) {
+    return [sheet](ActionFixture& f) { EXPECT_TRUE(f.store().isShown(sheet)); };
+}
+
+const std::vector<Case> menuCases{
+    {"MediaSync", nullptr, menuItem(0, "Media Sync…"), shows(Sheet::showMissingMedia)},
+    {"RecoveryFiles", nullptr, menuItem(0, "Recovery Files…"), shows(Sheet::showRecoveryBrowser)},
+    {"History", nullptr, menuItem(1, "History…"), shows(Sheet::showUndoHistory)},
+    {"CopyPad", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(1, "Copy Pad"),
+     [](ActionFixture& f) {
+         ASSERT_TRUE(f.store().clipboard());
+         EXPECT_EQ(f.store().clipboard()->id, f.store().selectedButtonId());
+     }},
+    {"ClearPad", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(1, "Clear Pad"),
+     [](ActionFixture& f) {
+         const auto pad = f.store().show().button(*f.store().selectedButtonId());
+         ASSERT_TRUE(pad);
+         EXPECT_FALSE(hasFile(*pad));
+         EXPECT_TRUE(f.store().canUndo());
+     }},
+    {"PastePad",
+     [](ActionFixture& f) {
+         f.store().setClipboard(f.selectPadWithAudio());
+         for (const auto& b : f.store().currentPage().buttons)
+             if (!hasFile(b)) {
+                 f.store().setSelectedButtonId(b.id);
+                 break;
+             }
+     },
+     menuItem(1, "Paste Pad"),
+     [](ActionFixture& f) {
+         const auto pad = f.store().show().button(*f.store().selectedButtonId());
+         ASSERT_TRUE(pad);
+         EXPECT_EQ(pad->title, f.store().clipboard()->title);
+         EXPECT_TRUE(hasFile(*pad));
+     }},
+    {"AudioPatch", nullptr, menuItem(2, "Audio Patch…"),
+     [](ActionFixture& f) {
+         EXPECT_TRUE(f.store().isShown(Sheet::showSetup));
+         EXPECT_EQ(f.store().settingsPane(), SettingsPane::audioPatch);
+     }},
+    {"StartGameClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(2, "Start Game Clock"),
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().gameClock().running()); }},
+    {"ResetGameClock",
+     [](ActionFixture& f) {
+         f.enableClocks();
+         f.store().nudgeGameClock(-30);
+         f.store().editShowOptions([](ShowOptions& o) { o.gameClockDurationSec = 900; });
+     },
+     menuItem(2, "Reset Game Clock"),
+     [](ActionFixture& f) {
+         EXPECT_EQ(f.store().gameClockDisplay(), "15:00");
+         EXPECT_EQ(f.store().statusMessage(), "Game clock · reset");
+     }},
+    {"StartShotClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(2, "Start Shot Clock"),
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().shotClock().running()); }},
+    {"ResetShotClock", nullptr, menuItem(2, "Reset Shot Clock"),
+     [](ActionFixture& f) { EXPECT_EQ(f.store().statusMessage(), "Shot clock · reset Full reset"); }},
+    {"PopOutGameClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(3, "Pop Out Game Clock…"),
+     [](ActionFixture& f) {
+         EXPECT_TRUE(GameClockPopOut::of(f.store()).visible());
+         EXPECT_EQ(f.store().statusMessage(), "Game clock pop-out open");
+     }},
+    {"ManageLayouts", nullptr, menuItem(4, "Manage Layouts…"), shows(Sheet::showLayoutManager)},
+    {"StageFocus", nullptr, menuItem(4, "Stage Focus"),
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().boardChrome().stageFocus); }},
+    {"AudioEditor", nullptr, menuItem(5, "Audio Editor…"), shows(Sheet::showMiniDaw)},
+    {"CueEditor", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(5, "Cue Editor…"),
+     [](ActionFixture& f) {
+         EXPECT_TRUE(f.store().isShown(Sheet::showAEM));
+         ASSERT_TRUE(f.store().editingButton());
+         EXPECT_EQ(f.store().editingButton()->id, f.store().selectedButtonId());
+     }},
+    {"AudioRecorder", nullptr, menuItem(5, "Audio Recorder…"), shows(Sheet::showSystemAudioRecorder)},
+    {"MediaLibrary", nullptr, menuItem(5, "Media Library…"), shows(Sheet::showLibrary)},
+    {"PlayLog", nullptr, menuItem(5, "Play Log…"), shows(Sheet::showLog)},
+};
+INSTANTIATE_TEST_SUITE_P(InWindowMenus, ActionTable, ::testing::ValuesIn(menuCases),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- the layout manager's buttons --------------------------------------------------------------------
+
+/// Opens the sheet over the store, clicks what `pick` chooses, and leaves the sheet to the check.
+std::function<void(ActionFixture&)> click(std::function<QAbstractButton*(ViewLayoutManager&)> pick) {
+    return [pick = std::move(pick)](ActionFixture& f) {
+        ViewLayoutManager sheet(f.store());
+        sheet.show();
+        QAbstractButton* b = pick(sheet);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+}
+
+SavedViewLayout userLayout(std::string name) {
+    SavedViewLayout l;
+    l.name = std::move(name);
+    return l;
+}
+
+/// The built-in row of the layout (0 Pads … 4 Full).
+const ViewLayoutManager::BuiltInRow& builtIn(ViewLayoutManager& s, int row) {
+    return s.builtInRows()[std::size_t(row)];
+}
+
+const std::vector<Case> layoutCases{
+    {"ApplyBuiltIn", nullptr, click([](ViewLayoutManager& s) { return builtIn(s, 1).apply; }),
+     [](ActionFixture& f) {
+         EXPECT_EQ(f.store().workspaceMode(), WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().activeFactoryKey(), std::optional<std::string>("cues"));
+     }},
+    {"SaveCurrentOverBuiltIn", nullptr, click([](ViewLayoutManager& s) { return builtIn(s, 0).saveCurrent; }),
+     [](ActionFixture& f) {
+         EXPECT_TRUE(f.store().layoutIsCustomized(editing::OperatorLayout::pads));
+         EXPECT_EQ(f.store().statusMessage(), "Updated · Pads");
+     }},
+    {"ResetBuiltIn", [](ActionFixture& f) { f.store().updateFactoryLayout(editing::OperatorLayout::game); },
+     click([](ViewLayoutManager& s) { return builtIn(s, 3).reset; }),
+     [](ActionFixture& f) {
+         EXPECT_FALSE(f.store().layoutIsCustomized(editing::OperatorLayout::game));
+         EXPECT_EQ(f.store().statusMessage(), "Game reset to default");
+     }},
+    {"ApplyUserLayout",
+     [](ActionFixture& f) {
+         f.store().applyOperatorLayout(editing::OperatorLayout::cues);
+         f.store().saveNewLayout("Cue night");
+         f.store().applyOperatorLayout(editing::OperatorLayout::pads);
+     },
+     click([](ViewLayoutManager& s) { return s.userRows()[0]->apply; }),
+     [](ActionFixture& f) {
+         EXPECT_EQ(f.store().workspaceMode(), WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().activeViewLayoutID(), f.store().customViewLayouts()[0].id);
+     }},
+    {"UpdateUserLayout",
+     [](ActionFixture& f) {
+         f.store().setViewLayouts({userLayout("Mine")});
+         f.store().setWorkspaceMode(WorkspaceMode::stacks);
+     },
+     click([](ViewLayoutManager& s) { return s.userRows()[0]->update; }),
+     [](ActionFixture& f) {
+         EXPECT_EQ(f.store().customViewLayouts()[0].snapshot.workspace, WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().statusMessage(), "Updated · Mine");
+     }},
+    {"DeleteUserLayout",
+     [](ActionFixture& f) {
+         f.store().setViewLayouts({userLayout("Gone"), userLayout("Kept")});
+     },
+     click([](ViewLayoutManager& s) { return s.userRows()[0]->remove; }),
+     [](ActionFixture& f) {
+         ASSERT_EQ(f.store().customViewLayouts().size(), 1u);
+         EXPECT_EQ(f.store().customViewLayouts()[0].name, "Kept");
+         EXPECT_TRUE(f.rig.prompter->alertsAsked.empty());
+     }},
+    {"SaveCurrentView", nullptr,
+     [](ActionFixture& f) {
+         ViewLayoutManager sheet(f.store());
+         sheet.show();
+         QTest::keyClicks(sheet.newNameField(), "  Late show ");
+         QTest::mouseClick(sheet.saveCurrentViewButton(), Qt::LeftButton);
+         EXPECT_TRUE(sheet.newNameField()->text().isEmpty());
+     },
+     [](ActionFixture& f) {
+         ASSERT_FALSE(f.store().customViewLayouts().empty());
+         EXPECT_EQ(f.store().customViewLayouts().back().name, "Late show");
+     }},
+    {"RenameUserLayout", [](ActionFixture& f) { f.store().setViewLayouts({userLayout("Old")}); },
+     [](ActionFixture& f) {
+         ViewLayoutManager sheet(f.store());
+         sheet.show();
+         QLineEdit* name = sheet.userRows()[0]->name;
+         name->selectAll();
+         QTest::keyClicks(name, "New");
+     },
+     [](ActionFixture& f) { EXPECT_EQ(f.store().customViewLayouts()[0].name, "New"); }},
+};
+INSTANTIATE_TEST_SUITE_P(LayoutManager, ActionTable, ::testing::ValuesIn(layoutCases),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,179 @@
+// The motion building blocks with animations on, driven frame by frame: every named curve moves a value
+// from its start through the curve's middle to exactly its end and bends from where it is when the
+// target changes mid-way; the unsaved dot and the rail toggles animate through them; with the switch off
+// everything lands at once.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "MotionTestSupport.h"
+#include "ShellTestSupport.h"
+#include "shell/ShellRoot.h"
+#include "shell/theme/FadeLabel.h"
+#include "shell/theme/KeyedMotion.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/RevealVeil.h"
+#include "shell/top/TopChromeBar.h"
+
+namespace qv {
+namespace {
+
+struct MotionTest : test::ShellFixture {
+    ShellParts parts;
+    std::unique_ptr<TopChromeBar> topBar() {
+        auto bar = std::make_unique<TopChromeBar>(store(), parts);
+        bar->resize(1440, bar->sizeHint().height());
+        bar->show();
+        return bar;
+    }
+};
+
+TEST_F(MotionTest, EveryCurveRunsFromStartThroughItsMiddleToItsEndAndRetargetsFromWhereItIs) {
+    const test::MotionOn on;
+    const struct {
+        const char* name;
+        MotionCurve curve;
+    } curves[] = {{"rail", QVMotion::rail()},    {"panel", QVMotion::panel()}, {"micro", QVMotion::micro()},
+                  {"fade", QVMotion::fade()},    {"press", QVMotion::press()}, {"chip", QVMotion::chip()},
+                  {"rename", QVMotion::rename()}};
+    QObject owner;
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        MotionValue v(0, &owner, [&] { ++steps; });
+        QSignalSpy arrived(&v, &MotionValue::arrived);
+        v.animateTo(10, c.curve);
+        ASSERT_NE(v.animation(), nullptr);
+        EXPECT_EQ(v.animation()->duration(), c.curve.durationMs);
+        EXPECT_DOUBLE_EQ(test::holdAt(&v, 0), 0);
+        const double mid = test::holdAt(&v, 0.5);
+        EXPECT_NEAR(mid, test::along(c.curve, 0, 10, 0.5), 1e-9);
+        EXPECT_GT(mid, 0);
+        EXPECT_DOUBLE_EQ(test::holdAt(&v, 1), 10) << "ends exactly on the target";
+        EXPECT_FALSE(v.isMoving());
+        EXPECT_EQ(arrived.count(), 1);
+        EXPECT_GT(steps, 0);
+
+        // Mid-way back: the new move starts where the value stands.
+        v.animateTo(0, c.curve);
+        const double turn = test::holdAt(&v, 0.5);
+        v.animateTo(20, c.curve);
+        EXPECT_DOUBLE_EQ(v.value(), turn) << "no jump when the target changes";
+        EXPECT_DOUBLE_EQ(test::holdAt(&v, 0), turn);
+        EXPECT_NEAR(test::holdAt(&v, 0.5), test::along(c.curve, turn, 20, 0.5), 1e-9);
+        EXPECT_DOUBLE_EQ(test::holdAt(&v, 1), 20);
+    }
+}
+
+TEST_F(MotionTest, WithTheSwitchOffEveryBuildingBlockLandsAtOnce) {
+    QVMotion::setAnimationsEnabled(false);
+    QObject owner;
+    MotionValue v(0, &owner);
+    v.animateTo(5, QVMotion::rail());
+    EXPECT_EQ(v.value(), 5);
+    EXPECT_EQ(v.animation(), nullptr);
+
+    KeyedMotion rows(&owner, {});
+    const Uuid a = Uuid::random();
+    rows.follow({{a, 0}}, QVMotion::micro());
+    rows.follow({{a, 1}}, QVMotion::micro());
+    EXPECT_EQ(rows.value(a, -1), 1);
+
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    auto* label = new FadeLabel;
+    box->addWidget(label);
+    auto* target = new QLabel("target");
+    box->addWidget(target);
+    host.show();
+    label->fadeTo("B");
+    ASSERT_EQ(label->layers().size(), 1u);
+    EXPECT_EQ(label->layers()[0].opacity, 1);
+    EXPECT_EQ(RevealVeil::crossFade(target, target->grab(), QVMotion::micro()), nullptr);
+    bool hidden = false;
+    EXPECT_EQ(RevealVeil::start(target, false, QVChrome::rail, QVMotion::micro(), [&] { hidden = true; }), nullptr);
+    EXPECT_TRUE(hidden) << "the end runs at once";
+
+    auto bar = topBar();
+    store().setIsDirty(true);
+    EXPECT_TRUE(bar->dirtyDot()->isVisible());
+    EXPECT_EQ(MotionPresence::of(bar->dirtyDot())->value(), 1);
+}
+
+TEST_F(MotionTest, TheUnsavedDotFadesAndScalesInAndOutAndTurnsBackMidWay) {
+    const test::MotionOn on;
+    auto made = topBar();
+    TopChromeBar& bar = *made;
+    store().setIsDirty(false);
+    auto* presence = MotionPresence::of(bar.dirtyDot());
+    ASSERT_NE(presence, nullptr);
+    ASSERT_FALSE(bar.dirtyDot()->isVisible());
+
+    store().setIsDirty(true);
+    EXPECT_TRUE(bar.dirtyDot()->isVisible()) << "shown at once, then faded in";
+    EXPECT_DOUBLE_EQ(test::holdAt(presence->motion(), 0), 0);
+    const double mid = test::holdAt(presence->motion(), 0.5);
+    EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
+    test::savePng(bar, "motion_dirty_dot_mid");
+
+    store().setIsDirty(false);
+    EXPECT_DOUBLE_EQ(presence->value(), mid) << "leaves from where it stood";
+    EXPECT_TRUE(bar.dirtyDot()->isVisible()) << "still fading out";
+    EXPECT_NEAR(test::holdAt(presence->motion(), 0.5), test::along(QVMotion::micro(), mid, 0, 0.5), 1e-9);
+    test::holdAt(presence->motion(), 1);
+    EXPECT_EQ(presence->value(), 0);
+    EXPECT_FALSE(bar.dirtyDot()->isVisible()) << "hidden once gone";
+}
+
+TEST_F(MotionTest, ARailToggleBlendsItsOnLookAlongTheMicroCurve) {
+    const test::MotionOn on;
+    auto made = topBar();
+    TopChromeBar& bar = *made;
+    auto chrome = store().boardChrome();
+    chrome.leftOpen = true;
+    store().setBoardChrome(chrome);
+    auto* toggle = bar.leftRailToggle();
+    if (auto* m = toggle->lookMotion()) test::holdAt(m, 1);
+    ASSERT_EQ(toggle->shownLook().foreground, QVChrome::accent);
+
+    chrome.leftOpen = false;
+    store().setBoardChrome(chrome);
+    ASSERT_NE(toggle->lookMotion(), nullptr);
+    EXPECT_EQ(test::holdAt(toggle->lookMotion(), 0), 0);
+    EXPECT_EQ(toggle->shownLook().foreground, QVChrome::accent) << "starts from the on look";
+    const double t = test::holdAt(toggle->lookMotion(), 0.5);
+    EXPECT_EQ(toggle->shownLook().foreground, mixColors(QVChrome::accent, QVChrome::muted, t));
+    // Back on mid-way: the blend starts from the colour drawn now.
+    const QColor midColour = toggle->shownLook().foreground;
+    chrome.leftOpen = true;
+    store().setBoardChrome(chrome);
+    EXPECT_EQ(test::holdAt(toggle->lookMotion(), 0), 0);
+    EXPECT_EQ(toggle->shownLook().foreground, midColour);
+    test::holdAt(toggle->lookMotion(), 1);
+    EXPECT_EQ(toggle->shownLook().foreground, QVChrome::accent);
+}
+
+TEST_F(MotionTest, AWorkspaceSwitchFadesTheLeavingBodyOutOverTheNewOne) {
+    const test::MotionOn on;
+    ShellRoot root(store());
+    root.show();
+    QWidget* board = root.body();
+    store().setWorkspaceMode(WorkspaceMode::stacks);
+    EXPECT_NE(root.body(), board) << "the new workspace takes the clicks at once";
+    auto* veil = root.findChild<RevealVeil*>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(veil->geometry(), root.body()->parentWidget()->geometry());
+    EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::rail().durationMs);
+    EXPECT_DOUBLE_EQ(RevealVeil::opacityAt(false, test::holdAt(veil->motion(), 0)), 1);
+    const double mid = test::holdAt(veil->motion(), 0.5);
+    EXPECT_NEAR(RevealVeil::opacityAt(false, mid), 1 - test::along(QVMotion::rail(), 0, 1, 0.5), 1e-9);
+    test::savePng(root, "motion_workspace_switch_mid");
+    test::holdAt(veil->motion(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root.findChild<RevealVeil*>(), nullptr);
+}
+
+} // namespace
+} // namespace qv
