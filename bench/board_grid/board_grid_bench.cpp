@@ -147,10 +147,12 @@ int main() {
     guiApp();
     QVMotion::setAnimationsEnabled(false);
     frame();
-    // A cue of a few seconds, as the stock pads are; the store's fire grows with the file's length, shown
-    // by the same click on pads of half a minute.
+    // A cue of a few seconds, as the stock pads are, and the same click on pads of half a minute: a fire
+    // of a cached file must cost the same whatever its length.
     const double click = clickToFire(4);
-    clickToFire(30);
+    const double longClick = clickToFire(30);
     std::printf("figure ui_click_to_fire_call_ms %.3f ms target <=1\n", click * 1e3);
+    std::printf("figure ui_click_to_fire_call_30s_pad_ms %.3f ms target <=1\n", longClick * 1e3);
+    std::printf("figure ui_click_to_fire_30s_vs_4s_pad %.2f ratio target <=1.5\n", longClick / click);
     return 0;
 }

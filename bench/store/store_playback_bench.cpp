@@ -2,7 +2,8 @@
 //  1. GO on a cached step to its first sample on the device, in blocks;
 //  2. 48 cached pads fired in one burst from the store: the spread of their first samples, in blocks;
 //  3. a 200-step auto-continue chain: the worst start error against the times the steps ask for;
-//  4. the main thread's time for one fire of a cached pad, as a fraction of a 256-frame block.
+//  4. the main thread's time for one fire of a cached pad, as a fraction of a 256-frame block, and that
+//     of a 30 s pad against a 4 s one.
 // Prints "figure NAME VALUE UNIT target TARGET".
 #include <QAbstractEventDispatcher>
 
@@ -139,9 +140,10 @@ void twoHundredStepChain() {
     std::printf("figure stack_200_steps_timing_error_blocks %.3f blocks target <=1\n", worst * kRate / kBlock);
 }
 
-void fireCallCost() {
+/// The main thread's time for one fire of a cached pad of `padSeconds`: the median, in seconds.
+double fireCallCost(double padSeconds) {
     Bench b;
-    const auto p = b.pad(0, 0.5f, 0.5);
+    const auto p = b.pad(0, 0.5f, padSeconds);
     b.s->fire(p);
     b.advance(0.1);
     constexpr int kTrials = 400;
@@ -164,13 +166,22 @@ void fireCallCost() {
     const auto at = [](const std::vector<double>& v, double q) {
         return v[std::size_t(q * double(v.size() - 1))] * 1e6;
     };
-    const double block = kBlock / kRate;
     // The median: the worst few calls on a shared machine are the scheduler's, not the fire's.
-    std::printf("fire of a cached pad: median %.1f us, 95th percentile %.1f us, worst %.1f us (engine alone: median "
-                "%.1f us); block %.0f us\n",
-                at(store, 0.5), at(store, 0.95), at(store, 1.0), at(engine, 0.5), block * 1e6);
-    std::printf("figure store_fire_call_cost_vs_block %.3f fraction_of_block target <=0.2\n",
-                at(store, 0.5) * 1e-6 / block);
+    std::printf("fire of a cached %.1f s pad: median %.1f us, 95th percentile %.1f us, worst %.1f us (engine alone: "
+                "median %.1f us); block %.0f us\n",
+                padSeconds, at(store, 0.5), at(store, 0.95), at(store, 1.0), at(engine, 0.5), kBlock / kRate * 1e6);
+    return at(store, 0.5) * 1e-6;
+}
+
+void fireCallCosts() {
+    const double block = kBlock / kRate;
+    const double cue = fireCallCost(0.5);
+    const double short4 = fireCallCost(4);
+    const double long30 = fireCallCost(30);
+    std::printf("figure store_fire_call_cost_vs_block %.3f fraction_of_block target <=0.2\n", cue / block);
+    std::printf("figure store_fire_call_cost_30s_pad_vs_block %.3f fraction_of_block target <=0.2\n", long30 / block);
+    // A cached file's fire shares its buffer: half a minute costs what four seconds do.
+    std::printf("figure store_fire_30s_vs_4s_pad %.2f ratio target <=1.5\n", long30 / short4);
 }
 
 } // namespace
@@ -180,6 +191,6 @@ int main() {
     stackGoToFirstSample();
     fireBurst();
     twoHundredStepChain();
-    fireCallCost();
+    fireCallCosts();
     return 0;
 }

@@ -2,9 +2,9 @@
 //
 // How the engine feeds the render thread (all from the main thread; the graph's own hand-offs are
 // described in AudioGraphEngine.h):
-//  - audio: a decoded voice's own copy of its range (sliced, enveloped, processed and placed here,
-//    before scheduling) goes to the player as an immutable shared buffer through the player's bounded
-//    command queue; the render thread only reads it and hands it back to the notifier to be freed.
+//  - audio: a decoded voice schedules its range of the cached buffer, shared and immutable, through the
+//    player's bounded command queue (a voice with an envelope or offline processing schedules its own
+//    processed copy instead); the render thread only reads it and hands it back to the notifier.
 //    A streamed voice hands the player segment streams opened and read ahead on the cache queue; the
 //    graph's stream readers read on and the render thread reads the read-ahead rings only.
 //  - starts, pauses, stops: player commands on the same queue; sample-accurate starts carry a render-
@@ -330,38 +330,56 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
 
     const float startingVolume = setUpVoice(*slot, button, path, useMonitor, range.start, range.end, sampleRate);
 
-    std::shared_ptr<audio::PcmBuffer> audio = AudioFileDecoder::sliceBuffer(*cached.buffer, startFrame, count);
-    if (!audio) audio = AudioFileDecoder::sliceBuffer(*cached.buffer, 0, std::min(count, cached.buffer->frameLength()));
-    if (!audio) {
-        std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
-                  << " sr=" << sampleRate << " frames=" << cached.buffer->frameLength() << std::endl;
+    const std::uint32_t length = cached.buffer->frameLength();
+    if (length == 0) {
+        std::cout << "Quorvales: empty buffer " << path << std::endl;
         slot->busy = false;
         return;
     }
+    const auto first = std::uint32_t(std::clamp<std::int64_t>(startFrame, 0, std::int64_t(length) - 1));
+    std::uint32_t frames = std::min(count, length - first);
 
     const CueEffects& fx = button.effects;
-    bool enveloped = false;
-    if (fx.volumeEnvelope && fx.volumeEnvelope->size() >= 2 &&
-        std::any_of(fx.volumeEnvelope->begin(), fx.volumeEnvelope->end(),
-                    [](const EnvelopePoint& p) { return p.level < 0.999; })) {
-        const auto points = fx.resolvedEnvelope(range.start, range.end);
-        applyEnvelopeInPlace(dsp::PcmView{audio->floatChannelData(), audio->channelCount(), audio->frameLength()},
-                             points, range.start, sampleRate);
-        enveloped = true;
-    }
-
+    const bool enveloped = fx.volumeEnvelope && fx.volumeEnvelope->size() >= 2 &&
+                           std::any_of(fx.volumeEnvelope->begin(), fx.volumeEnvelope->end(),
+                                       [](const EnvelopePoint& p) { return p.level < 0.999; });
     CueEffects offline = fx;
     if (slot->dynamicsDSP) offline.gateOn = offline.compOn = offline.limiterOn = false;
-    if (offline.needsChannelProcess()) {
-        dsp::PcmView view{audio->floatChannelData(), audio->channelCount(), audio->frameLength()};
-        ChannelDSP::processInPlace(view, offline, sampleRate);
-        audio->setFrameLength(std::max<std::uint32_t>(std::min(view.frameLength, audio->frameLength()), 1));
+    const bool processed = offline.needsChannelProcess();
+
+    // A plain voice plays its range of the cached buffer itself, shared with every other voice of the file:
+    // firing it costs the same for a long file as for a short one. Only a voice whose audio is changed
+    // before it plays gets its own copy.
+    std::shared_ptr<const audio::PcmBuffer> audio = cached.buffer;
+    std::uint32_t firstFrame = first;
+    if (enveloped || processed) {
+        const std::shared_ptr<audio::PcmBuffer> copy = cached.buffer->copyFrames(first, frames);
+        if (!copy) {
+            std::cout << "Quorvales: slice failed markIn=" << range.start << " markOut=" << range.end
+                      << " sr=" << sampleRate << " frames=" << length << std::endl;
+            slot->busy = false;
+            return;
+        }
+        if (enveloped)
+            applyEnvelopeInPlace(dsp::PcmView{copy->floatChannelData(), copy->channelCount(), copy->frameLength()},
+                                 fx.resolvedEnvelope(range.start, range.end), range.start, sampleRate);
+        if (processed) {
+            dsp::PcmView view{copy->floatChannelData(), copy->channelCount(), copy->frameLength()};
+            ChannelDSP::processInPlace(view, offline, sampleRate);
+            copy->setFrameLength(std::max<std::uint32_t>(std::min(view.frameLength, copy->frameLength()), 1));
+        }
+        audio = copy;
+        firstFrame = 0;
+        frames = copy->frameLength();
     }
 
-    if (!useMonitor && houseChannelCount_ >= 3) audio = placeOnHouseChannels(audio, houseSends(fx));
+    // On a wide house output the chain's placement stage lays the voice on its buses' channels.
+    if (!useMonitor && houseChannelCount_ >= 3)
+        if (auto* placement = slot->placementStage()) placement->setPlacement(housePlacement(houseSends(fx)));
 
     slot->isLooping = button.loop || loopGlobal_;
-    if (!slot->player->scheduleBuffer(audio, std::nullopt, audio::ScheduleOptions{slot->isLooping},
+    if (!slot->player->scheduleBuffer(std::move(audio), std::nullopt,
+                                      audio::ScheduleOptions{slot->isLooping, firstFrame, frames},
                                       slot->isLooping ? nullptr : endWhenPlayed(slot))) {
         std::cout << "Quorvales: schedule failed " << path << std::endl;
         hardStop(*slot, useMonitor);
@@ -379,8 +397,8 @@ void AudioEngine::completeFireOnSlot(const SlotPtr& slot, const SoundButton& but
     startVoice(slot, useMonitor, delay, fadeInLength, startingVolume);
 
     if (!slot->isLooping)
-        armVoiceEnd(slot, double(audio->frameLength()) / sampleRate,
-                    enveloped ? 0.0 : endFadeLength(fx, fadeOutDuration), delay, std::move(onEnded));
+        armVoiceEnd(slot, double(frames) / sampleRate, enveloped ? 0.0 : endFadeLength(fx, fadeOutDuration), delay,
+                    std::move(onEnded));
     publishVoices();
 }
 

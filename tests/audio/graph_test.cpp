@@ -332,6 +332,58 @@ TEST(GraphPlayer, ABufferWithAPlayerTimeWaitsForIt) {
     EXPECT_EQ(h.output[0][600], 0.0f);
 }
 
+// Players play ranges of one shared buffer side by side: each hears exactly its frames, a loop repeats
+// its own range with the seam inside a block, and a range past the end is clipped or refused.
+TEST(GraphPlayer, PlayersShareOneBufferEachPlayingItsOwnRange) {
+    constexpr std::uint32_t kLength = 1000;
+    std::vector<float> ramp(kLength);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / float(kLength);
+    const std::shared_ptr<const PcmBuffer> shared = makeBuffer({ramp});
+    struct Case {
+        const char* name;
+        ScheduleOptions options;
+        std::uint32_t expectedFirst, expectedCount;
+    };
+    const std::vector<Case> cases{
+        {"a range inside the buffer", {false, 300, 200}, 300, 200},
+        {"a count of 0 reaches the end", {false, 900, 0}, 900, 100},
+        {"a count past the end is clipped", {false, 950, 500}, 950, 50},
+        {"a loop repeats its range", {true, 100, 130}, 100, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(256, 1);
+        auto whole = h.player(AudioFormat::standard(48000, 1));
+        auto part = h.player(AudioFormat::standard(48000, 1));
+        // The whole buffer plays at a tenth of its level beside the range, from the same buffer.
+        whole->setVolume(0.1f);
+        int completions = 0;
+        ASSERT_TRUE(whole->scheduleBuffer(shared));
+        ASSERT_TRUE(part->scheduleBuffer(shared, std::nullopt, c.options, [&](PlayerNode::Completion how) {
+            EXPECT_EQ(how, PlayerNode::Completion::played);
+            ++completions;
+        }));
+        whole->play();
+        part->play();
+        h.render(8);
+        h.engine->drainNotifications();
+        for (std::size_t k = 0; k < h.output[0].size(); ++k) {
+            const float background = k < kLength ? 0.1f * ramp[k] : 0.0f;
+            float expected = 0;
+            if (c.options.loops)
+                expected = ramp[c.expectedFirst + k % c.expectedCount];
+            else if (k < c.expectedCount)
+                expected = ramp[c.expectedFirst + k];
+            ASSERT_NEAR(h.output[0][k], background + expected, 1e-6f) << "frame " << k;
+        }
+        EXPECT_EQ(completions, c.options.loops ? 0 : 1);
+    }
+    Harness h(256, 1);
+    auto player = h.player();
+    EXPECT_FALSE(player->scheduleBuffer(shared, std::nullopt, {false, kLength, 10})); // nothing left to play
+}
+
 TEST(GraphEffects, AnEffectNodeRunsItsStageWithTheConnectionFormatAndBypassSwitchesIt) {
     Harness h(256);
     auto stage = std::make_shared<GainStage>(2.0f);

@@ -229,5 +229,34 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
     EXPECT_EQ(grid->cardRenders() - before, 1) << "an unchanged page paints from its caches";
 }
 
+// The page is composed once and reused; a sounding pad's ring moves on every frame over it, and a pad
+// that stops leaves neither ring nor playing colour behind.
+TEST_F(TileRender, TheRingMovesOverTheComposedPageAndLeavesWithTheSound) {
+    const auto theme = s->theme();
+    rig.cachedPad(0, "Walk On", 0.5f, 4.0);
+    rig.cachedPad(1, "Still", 0.5f, 4.0);
+    settle();
+    const QImage idle = grid->grab().toImage();
+    s->fire(rig.pad(0));
+    rig.advance(0.5);
+    const QImage early = grid->grab().toImage();
+    const int cards = grid->cardRenders();
+    rig.advance(1.5);
+    const QImage later = savePng(*grid, "tile_ring_moving");
+    EXPECT_EQ(grid->cardRenders(), cards) << "the frames come from the cached cards";
+    const QColor white(255, 255, 255);
+    EXPECT_GT(countNear(later, 0, white, 30), countNear(early, 0, white, 30)) << "the ring has grown";
+    EXPECT_EQ(countWhere(later, 1, [&](const QColor& c) { return c != early.pixelColor(0, 0); }),
+              countWhere(early, 1, [&](const QColor& c) { return c != early.pixelColor(0, 0); }))
+        << "the still pad is painted the same";
+
+    s->stopAllSounds(false);
+    rig.advance(0.2);
+    settle();
+    const QImage stopped = savePng(*grid, "tile_ring_stopped");
+    EXPECT_EQ(backgroundAt(stopped, 0), themeColor(theme.btnIdle).rgb());
+    EXPECT_EQ(countNear(stopped, 0, white, 30), countNear(idle, 0, white, 30)) << "no ring, bar or dot left";
+}
+
 } // namespace
 } // namespace qv::test

@@ -83,6 +83,43 @@ TEST_F(FireTest, MarksPlayExactlyTheRangeAndTheVoiceEndsWithIt) {
     EXPECT_TRUE(rig.engine->voices().empty());
 }
 
+// Voices of one cached file play their own marks from the cache's buffer itself (no copy per voice),
+// and a voice whose audio is enveloped changes its own copy, never the buffer the others play.
+TEST_F(FireTest, VoicesOfACachedFileShareItsBufferAndAnEnvelopeLeavesItUntouched) {
+    // Ten 100 ms steps at levels 0.05 ... 0.5.
+    std::vector<float> steps(kRate);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] = 0.05f * float(i / 4800 + 1);
+    const auto path = file("steps.wav", {steps, steps});
+    rig.engine->prefetch({path});
+    ASSERT_TRUE(rig.waitFor([&] { return rig.engine->bufferIfCached(path).has_value(); }));
+    const auto cached = rig.engine->bufferIfCached(path);
+    const long holders = cached->buffer.use_count();
+
+    auto a = pad(path, "A");
+    a.markIn = 0.3;
+    a.markOut = 0.5;
+    auto b = pad(path, "B");
+    b.markIn = 0.6;
+    b.markOut = 0.7;
+    auto faded = pad(path, "Faded");
+    faded.effects.volumeEnvelope = std::vector<EnvelopePoint>{{Uuid::random(), 0.0, 0.0}, {Uuid::random(), 1.0, 0.0}};
+    rig.engine->play(a, true);
+    rig.engine->play(b, true);
+    rig.engine->play(faded, true);
+    EXPECT_EQ(cached->buffer.use_count(), holders + 2); // A and B hold the cached buffer; Faded its own copy
+    rig.advance(0.3);
+    const auto out = rig.channel(0);
+    EXPECT_NEAR(out[100], 0.2f + 0.35f, 1e-6f);
+    EXPECT_NEAR(out[4799], 0.2f + 0.35f, 1e-6f);
+    EXPECT_NEAR(out[4800], 0.25f, 1e-6f);
+    EXPECT_NEAR(out[9599], 0.25f, 1e-6f);
+    EXPECT_LT(peakOf(out, 9600), 1e-6f); // the silenced voice adds nothing
+    const float* kept = cached->buffer->floatChannelData()[0];
+    for (std::size_t i = 0; i < steps.size(); i += 97)
+        ASSERT_EQ(kept[i], steps[i]) << i;
+}
+
 TEST_F(FireTest, ALoopRepeatsWithoutEndAndNeverReportsEnded) {
     std::vector<float> ramp(4800);
     for (std::size_t i = 0; i < ramp.size(); ++i)

@@ -84,6 +84,7 @@ void PadGridView::refreshMissingFiles() {
 
 void PadGridView::refresh() {
     refreshPending_ = false;
+    const BoardTheme themeBefore = board_.theme;
     const bool moveChanged = [&] {
         const PadBoardState next = PadBoardState::from(store_);
         const bool changed =
@@ -91,6 +92,7 @@ void PadGridView::refresh() {
         board_ = next;
         return changed;
     }();
+    if (board_.theme != themeBefore) invalidateAll();
     const SoundPage page = store_.currentPage();
     const std::size_t shown = std::min(page.buttons.size(), std::size_t(std::max<std::int64_t>(page.columns, 1)) *
                                                                 std::size_t(std::max<std::int64_t>(page.rows, 1)));
@@ -126,7 +128,7 @@ void PadGridView::refresh() {
             if ((moveChanged || pointerChanged) && c.cardValid) blendLook(int(i));
             c.look = look;
             c.cardValid = false;
-            update(before.toAlignedRect().adjusted(-12, -12, 12, 12));
+            invalidate(before.toAlignedRect().adjusted(-12, -12, 12, 12));
             if (look.scale != scaleBefore) animateShown(int(i), &Cell::shownScale, &Cell::scaleAnimation, scaleBefore);
             if (look.opacity != opacityBefore) {
                 if (moveChanged || pointerChanged)
@@ -139,7 +141,7 @@ void PadGridView::refresh() {
     }
     layout_ = PadGridLayout::of(page.columns, page.rows, store_.boardPadGap());
     layoutCells();
-    if (newPage) update();
+    if (newPage) invalidateAll();
 }
 
 void PadGridView::layoutCells() {
@@ -162,7 +164,7 @@ void PadGridView::layoutCells() {
                 c.card.deviceIndependentSize() !=
                     QSizeF(c.rect.width() + 2 * PadTilePainter::kBleed, c.rect.height() + 2 * PadTilePainter::kBleed))
                 c.cardValid = false;
-        update();
+        invalidateAll();
     }
     reportFrames();
 }
@@ -260,8 +262,15 @@ QRectF PadGridView::visualRect(const Cell& c) const {
 
 void PadGridView::updateCell(const Cell& c) {
     // The outline's outer half, the move glow and the scale reach past the laid-out rectangle.
-    update(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12));
+    invalidate(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12));
 }
+
+void PadGridView::invalidate(const QRect& area) {
+    layerDirty_ += area;
+    update(area);
+}
+
+void PadGridView::invalidateAll() { invalidate(rect()); }
 
 QPointF PadGridView::toWindow(QPointF pos) const {
     const QWidget* w = window();
@@ -277,49 +286,90 @@ int PadGridView::cellAt(QPointF pos) const {
 
 // ---- Painting ---------------------------------------------------------------------------------------------
 
+void PadGridView::paintTile(QPainter& p, Cell& c, double dpr, double pageOpacity) {
+    if (!c.cardValid) {
+        c.card = PadTilePainter::renderCard(c.rect.size(), dpr, c.pad, c.look, board_);
+        c.cardValid = true;
+        ++cardRenders_;
+    }
+    const QRectF visual = visualRect(c);
+    const double shadow = shownShadow(c);
+    if (shadow > 0) {
+        p.setOpacity(pageOpacity * c.shownOpacity * shadow);
+        PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
+    }
+    p.setOpacity(pageOpacity * c.shownOpacity);
+    const double b = PadTilePainter::kBleed * c.shownScale;
+    const QPixmap card = shownCard(c);
+    p.drawPixmap(visual.adjusted(-b, -b, b, b), card, QRectF(QPointF(0, 0), card.size()));
+    if (c.look.playing) PadTilePainter::paintRingTrack(p, visual);
+}
+
+void PadGridView::paintLayer() {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
+        layer_ = QPixmap(pixels);
+        layer_.fill(Qt::transparent); // gives the pixmap its alpha: the panel's corners show what is behind
+        layer_.setDevicePixelRatio(dpr);
+        layerDirty_ = QRegion(rect());
+    }
+    if (layerDirty_.isEmpty()) return;
+    const QRect dirty = layerDirty_.boundingRect() & rect();
+    layerDirty_ = QRegion();
+    QPainter p(&layer_);
+    p.setClipRect(dirty);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(dirty, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath back;
+    back.addRoundedRect(QRectF(rect()), PadTileMetrics::gridCornerRadius, PadTileMetrics::gridCornerRadius);
+    p.fillPath(back, withAlpha(themeColor(board_.theme.panel), PadTileMetrics::gridPanelOpacity));
+    p.setClipRect(container() & QRectF(dirty));
+    for (int layer : {0, 10})
+        for (auto& c : cells_)
+            if (c.look.stacking == layer && !aboveLayer(c) &&
+                dirty.intersects(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12)))
+                paintTile(p, c, dpr, 1);
+}
+
 void PadGridView::paintEvent(QPaintEvent* event) {
     if (refreshPending_) refresh();
+    paintLayer();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // A page change in progress: the leaving page under, this one offset, scaled and faded over it.
     const double pageOpacity = PageTransition::begin(p, this);
+    const bool whole = PageTransition::on(this) != nullptr; // drawn moved: the whole page
+    const QRect exposed = whole ? rect() : event->rect();
+    const double dpr = layer_.devicePixelRatio();
     p.setOpacity(pageOpacity);
-    const QRectF frame = rect();
-    QPainterPath back;
-    back.addRoundedRect(frame, PadTileMetrics::gridCornerRadius, PadTileMetrics::gridCornerRadius);
-    p.fillPath(back, withAlpha(themeColor(board_.theme.panel), PadTileMetrics::gridPanelOpacity));
+    p.drawPixmap(QRectF(exposed), layer_,
+                 QRectF(exposed.x() * dpr, exposed.y() * dpr, exposed.width() * dpr, exposed.height() * dpr));
     p.setClipRect(container());
-
-    const double dpr = devicePixelRatioF();
-    const QRect exposed = event->rect();
     const double level = std::max(store_.engine().levelL(), store_.engine().levelR());
-    for (int layer : {0, 10, 40})
-        for (auto& c : cells_) {
-            if (c.look.stacking != layer) continue;
-            const QRectF visual = visualRect(c);
-            if (!exposed.intersects(visual.toAlignedRect().adjusted(-12, -12, 12, 12))) continue;
-            if (!c.cardValid) {
-                c.card = PadTilePainter::renderCard(c.rect.size(), dpr, c.pad, c.look, board_);
-                c.cardValid = true;
-                ++cardRenders_;
-            }
-            const double shadow = shownShadow(c);
-            if (shadow > 0) {
-                p.setOpacity(pageOpacity * c.shownOpacity * shadow);
-                PadTilePainter::paintShadow(p, visual, themeColor(board_.theme.accent));
-            }
-            p.setOpacity(pageOpacity * c.shownOpacity);
-            const double b = PadTilePainter::kBleed * c.shownScale;
-            const QPixmap card = shownCard(c);
-            p.drawPixmap(visual.adjusted(-b, -b, b, b), card, QRectF(QPointF(0, 0), card.size()));
-            if (c.look.playing) PadTilePainter::paintLive(p, visual, store_.engine().playheadProgress(c.pad.id), level);
-        }
+    const auto live = [&](const Cell& c) {
+        p.setOpacity(pageOpacity * c.shownOpacity);
+        PadTilePainter::paintLive(p, visualRect(c), store_.engine().playheadProgress(c.pad.id), level);
+    };
+    for (int layer : {0, 10})
+        for (const auto& c : cells_)
+            if (c.look.stacking == layer && c.look.playing && !aboveLayer(c) &&
+                exposed.intersects(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12)))
+                live(c);
+    for (auto& c : cells_) {
+        if (!aboveLayer(c) || !exposed.intersects(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12))) continue;
+        paintTile(p, c, dpr, pageOpacity);
+        if (c.look.playing) live(c);
+    }
 }
 
 void PadGridView::onFrame() {
     if (board_.playing.empty() || !isVisible()) return;
+    // Only the moving parts change: the layer under them stays.
     for (const auto& c : cells_)
-        if (c.look.playing) updateCell(c);
+        if (c.look.playing) update(visualRect(c).toAlignedRect().adjusted(-12, -12, 12, 12));
 }
 
 void PadGridView::resizeEvent(QResizeEvent*) { layoutCells(); }

@@ -1,6 +1,8 @@
 #pragma once
 // The board's pad grid: the current page's pads as tiles sized to fill the space, painted from cached
-// cards with the sounding pads' rings and levels over them on the interface's frame timer. The tiles'
+// cards with the sounding pads' rings and levels over them on the interface's frame timer. The panel
+// and the cards at rest are composed once into a layer, redrawn only where a tile changed, so a frame
+// is that layer and the moving parts. The tiles'
 // presses, clicks, holds, drags and file drops go to the store (select, fire, move mode, relocation,
 // file assignment); the grid keeps only pointer state per grid position and reports every tile's frame
 // in window coordinates for the store's move-mode hit tests.
@@ -103,6 +105,14 @@ private:
     /// moved with the pointer.
     QRectF visualRect(const Cell& cell) const;
     void updateCell(const Cell& cell);
+    /// Repaints `area` with the layer under it recomposed.
+    void invalidate(const QRect& area);
+    void invalidateAll();
+    /// Composes the panel and the cards at rest inside the layer's dirty part.
+    void paintLayer();
+    /// A tile drawn straight onto the widget, above the layer: the move source, when it is lifted.
+    static bool aboveLayer(const Cell& c) { return c.look.stacking >= 40; }
+    void paintTile(QPainter& p, Cell& c, double dpr, double pageOpacity);
     /// Moves a drawn value (scale or opacity) from `from` to the look's along the press curve.
     void animateShown(int index, double Cell::*shown, QPointer<QVariantAnimation> Cell::*animation, double from);
     /// Starts the look blend from what the tile shows now (its former look, or a blend under way).
@@ -134,6 +144,8 @@ private:
     bool refreshPending_ = false;
     bool missingDirty_ = true;
     int cardRenders_ = 0;
+    QPixmap layer_;
+    QRegion layerDirty_;
     /// The press in progress: its tile and where it began (widget coordinates).
     int pressIndex_ = -1;
     QPointF pressOrigin_;

@@ -189,18 +189,32 @@ QPixmap PadTilePainter::renderCard(QSizeF size, double dpr, const SoundButton& p
     return pm;
 }
 
+namespace {
+
+QRectF ringRect(const QRectF& tile) {
+    const double d = std::min({ringDiameter, tile.width() / 3, tile.height() / 3});
+    return QRectF(tile.right() - contentMargin + 2 - d, tile.top() + contentMargin - 2, d, d);
+}
+
+} // namespace
+
+void PadTilePainter::paintRingTrack(QPainter& p, const QRectF& tile) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withAlpha(Qt::black, 0.3), ringWidth));
+    p.drawEllipse(ringRect(tile));
+    p.restore();
+}
+
 void PadTilePainter::paintLive(QPainter& p, const QRectF& tile, double progress, double level) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const double d = std::min({ringDiameter, tile.width() / 3, tile.height() / 3});
-    const QRectF ring(tile.right() - contentMargin + 2 - d, tile.top() + contentMargin - 2, d, d);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(Qt::black, 0.3), ringWidth));
-    p.drawEllipse(ring);
     const int span = int(std::lround(-std::clamp(progress, 0.0, 1.0) * 360 * 16));
     if (span != 0) {
+        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(withAlpha(Qt::white, 0.95), ringWidth, Qt::SolidLine, Qt::FlatCap));
-        p.drawArc(ring, 90 * 16, span);
+        p.drawArc(ringRect(tile), 90 * 16, span);
     }
     const double w = (tile.width() - 2 * cornerRadius) * std::clamp(level, 0.0, 1.0);
     if (w > 0.5) {

@@ -1,7 +1,7 @@
 #pragma once
 // Paints one pad tile with QPainter: the card (background, outline, move marker, texts, badges, icons)
-// is painted once into a cached pixmap; the progress ring and level of a sounding pad are painted over
-// it on every interface frame.
+// is painted once into a cached pixmap; the progress ring's track goes with it, and the ring's arc and
+// the level of a sounding pad are painted over it on every interface frame.
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
@@ -24,7 +24,9 @@ public:
     /// The card in a pixmap of size + 2 × kBleed, at `dpr`.
     static QPixmap renderCard(QSizeF size, double dpr, const SoundButton& pad, const PadTileLook& look,
                               const PadBoardState& board);
-    /// The moving parts of a sounding pad: a ring of `progress` (0…1) in the top-right corner and a bar
+    /// The still part of a sounding pad's ring: its track in the top-right corner.
+    static void paintRingTrack(QPainter& p, const QRectF& tile);
+    /// The moving parts of a sounding pad, over its track: the ring's arc of `progress` (0…1) and a bar
     /// of `level` (0…1, meter scale) along the bottom edge.
     static void paintLive(QPainter& p, const QRectF& tile, double progress, double level);
     /// The move source's glow in `accent`, under the card.

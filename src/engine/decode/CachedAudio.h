@@ -24,7 +24,8 @@ struct FileIdentity {
 FileIdentity fileIdentity(const std::string& path);
 
 /// The whole file decoded into the engine's format. The entry never changes after it is made; every
-/// voice fired from it schedules the same `buffer`, and a voice copies the frames it plays out of it.
+/// voice fired from it schedules the same `buffer` with the range it plays (a voice whose audio is
+/// processed before it plays copies its range out of it).
 struct CachedAudio {
     /// Float, non-interleaved, the engine's rate and channel count. Shared and read-only.
     std::shared_ptr<const audio::PcmBuffer> buffer;

@@ -13,6 +13,12 @@ constexpr std::uint64_t kMaxBytes = std::uint64_t(1) << 36;
 } // namespace
 
 std::shared_ptr<PcmBuffer> PcmBuffer::make(const AudioFormat& format, std::uint32_t frameCapacity) {
+    auto buffer = allocate(format, frameCapacity);
+    if (buffer) buffer->zero();
+    return buffer;
+}
+
+std::shared_ptr<PcmBuffer> PcmBuffer::allocate(const AudioFormat& format, std::uint32_t frameCapacity) {
     std::shared_ptr<PcmBuffer> buffer(new (std::nothrow) PcmBuffer(format, frameCapacity));
     if (!buffer) return nullptr;
     const std::size_t planeBytes = std::size_t(frameCapacity) * format.bytesPerSample();
@@ -22,7 +28,6 @@ std::shared_ptr<PcmBuffer> PcmBuffer::make(const AudioFormat& format, std::uint3
     buffer->stride_ = stride;
     buffer->storage_ = std::aligned_alloc(kAlignment, total > 0 ? std::size_t(total) : kAlignment);
     if (!buffer->storage_) return nullptr;
-    std::memset(buffer->storage_, 0, std::size_t(total));
     const int channels = format.channelCount();
     try {
         if (format.isFloat()) {
@@ -52,7 +57,7 @@ void PcmBuffer::zero() { std::memset(storage_, 0, stride_ * std::size_t(channelC
 
 std::shared_ptr<PcmBuffer> PcmBuffer::copyFrames(std::uint32_t start, std::uint32_t count) const {
     if (count == 0 || start >= length_ || count > length_ - start) return nullptr;
-    auto out = make(format_, count);
+    auto out = allocate(format_, count); // every frame is written below
     if (!out) return nullptr;
     const std::size_t bpf = bytesPerFrame();
     for (int c = 0; c < channelCount(); ++c)

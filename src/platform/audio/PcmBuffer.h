@@ -41,6 +41,8 @@ public:
 
 private:
     PcmBuffer(const AudioFormat& format, std::uint32_t capacity) : format_(format), capacity_(capacity) {}
+    /// As make, the samples left as the allocator gave them.
+    static std::shared_ptr<PcmBuffer> allocate(const AudioFormat& format, std::uint32_t frameCapacity);
 
     AudioFormat format_;
     std::uint32_t capacity_ = 0;

@@ -24,6 +24,8 @@ struct PlayerNode::Item final : RetiredObject {
     std::shared_ptr<const PcmBuffer> buffer;
     std::shared_ptr<FileStream> stream;
     bool loops = false;
+    std::uint32_t first = 0; // the buffer's frames played: [first, end)
+    std::uint32_t end = 0;
     bool hasTime = false;
     std::int64_t time = 0; // player time of the first frame
     CompletionHandler completion;
@@ -45,9 +47,7 @@ struct PlayerNode::Item final : RetiredObject {
             // A throwing handler must not take the notifier thread down.
         }
     }
-    bool finished() const noexcept {
-        return stream ? stream->drained() : (!loops && position >= buffer->frameLength());
-    }
+    bool finished() const noexcept { return stream ? stream->drained() : (!loops && position >= end); }
 };
 
 PlayerNode::PlayerNode() : AudioNode(Kind::player), outstanding_(std::make_shared<std::atomic<int>>(0)) {}
@@ -72,12 +72,20 @@ bool PlayerNode::send(const Command& command) {
     return true;
 }
 
-bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream, bool loops,
-                         std::optional<AudioTime> at, CompletionHandler completion) {
+bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream,
+                         const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion) {
     auto* item = new Item();
+    if (buffer) {
+        const std::uint32_t length = buffer->frameLength();
+        item->first = options.firstFrame;
+        item->end = options.frameCount == 0 || options.frameCount > length - options.firstFrame
+                        ? length
+                        : options.firstFrame + options.frameCount;
+        item->position = item->first;
+    }
     item->buffer = std::move(buffer);
     item->stream = std::move(stream);
-    item->loops = loops;
+    item->loops = options.loops;
     item->hasTime = at && at->isSampleTimeValid();
     item->time = item->hasTime ? at->sampleTime : 0;
     item->completion = std::move(completion);
@@ -91,9 +99,10 @@ bool PlayerNode::enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_pt
 
 bool PlayerNode::scheduleBuffer(std::shared_ptr<const PcmBuffer> buffer, std::optional<AudioTime> at,
                                 ScheduleOptions options, CompletionHandler completion) {
-    if (!engine() || !buffer || !buffer->floatChannelData() || buffer->frameLength() == 0) return false;
+    if (!engine() || !buffer || !buffer->floatChannelData() || options.firstFrame >= buffer->frameLength())
+        return false;
     if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled) return false;
-    return enqueue(std::move(buffer), nullptr, options.loops, at, std::move(completion));
+    return enqueue(std::move(buffer), nullptr, options, at, std::move(completion));
 }
 
 bool PlayerNode::scheduleSegment(std::shared_ptr<AudioFile> file, std::int64_t startFrame, std::uint32_t frameCount,
@@ -122,7 +131,7 @@ bool PlayerNode::scheduleStream(std::shared_ptr<FileStream> stream, std::optiona
         return setAudioError(error, AudioError::Code::unsupportedSampleRate, "the stream is not at the engine's rate");
     if (outstanding_->load(std::memory_order_relaxed) >= kMaxScheduled)
         return setAudioError(error, AudioError::Code::badArgument, "too many buffers and segments scheduled");
-    if (!enqueue(nullptr, stream, false, at, std::move(completion)))
+    if (!enqueue(nullptr, stream, ScheduleOptions{}, at, std::move(completion)))
         return setAudioError(error, AudioError::Code::badArgument, "the player's command queue is full");
     engine->streamReader().add(std::move(stream));
     return true;
@@ -290,7 +299,7 @@ int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frame
         return n;
     }
     const PcmBuffer& b = *item.buffer;
-    const std::uint32_t length = b.frameLength();
+    const std::uint32_t length = item.end;
     int done = 0;
     while (done < frames) {
         const int n = int(std::min<std::int64_t>(frames - done, std::int64_t(length) - item.position));
@@ -305,7 +314,7 @@ int PlayerNode::renderItem(Item& item, const RenderBlock& out, int at, int frame
         item.position += std::uint32_t(n);
         if (item.position < length) break;
         if (!item.loops) break;
-        item.position = 0; // the seam: the next frame is frame 0 again, in the same block
+        item.position = item.first; // the seam: the range's first frame follows, in the same block
     }
     return done;
 }

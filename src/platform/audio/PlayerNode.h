@@ -33,6 +33,11 @@ struct ScheduleOptions {
     /// Plays the buffer again and again, seamlessly, until the player is stopped or reset; nothing
     /// scheduled after it plays.
     bool loops = false;
+    /// The frames played: [firstFrame, firstFrame + frameCount) of the buffer, clipped to its length;
+    /// a count of 0 reaches the end. A loop repeats this range. Lets many voices play slices of one
+    /// shared buffer without copies.
+    std::uint32_t firstFrame = 0;
+    std::uint32_t frameCount = 0;
 };
 
 class PlayerNode final : public AudioNode {
@@ -54,9 +59,10 @@ public:
     ~PlayerNode() override;
 
     /// Queues `buffer` (float, the player's rate; any channel count, laid onto the player's output as
-    /// ChannelMix says). `at` is a sample time on the player's own timeline (frames since it started);
-    /// without it the buffer follows what is queued. False when the player is not attached, the
-    /// buffer is empty or not float, or kMaxScheduled items are pending.
+    /// ChannelMix says), or the range of it that `options` names. `at` is a sample time on the player's
+    /// own timeline (frames since it started); without it the buffer follows what is queued. False when
+    /// the player is not attached, the buffer or range is empty, the buffer is not float, or
+    /// kMaxScheduled items are pending.
     bool scheduleBuffer(std::shared_ptr<const PcmBuffer> buffer, std::optional<AudioTime> at = std::nullopt,
                         ScheduleOptions options = {}, CompletionHandler completion = {});
     /// Queues frames [startFrame, startFrame + frameCount) of `file` (clipped to its length), read
@@ -124,8 +130,8 @@ private:
 
     /// Queues a command and, while the engine is not rendering, applies it at once.
     bool send(const Command& command);
-    bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream, bool loops,
-                 std::optional<AudioTime> at, CompletionHandler completion);
+    bool enqueue(std::shared_ptr<const PcmBuffer> buffer, std::shared_ptr<FileStream> stream,
+                 const ScheduleOptions& options, std::optional<AudioTime> at, CompletionHandler completion);
     void dropAll(RenderContext& context) noexcept;
     /// Hands an item back, or keeps it (in order) until the notifier has room again.
     void retire(Item* item, RenderContext& context) noexcept;
