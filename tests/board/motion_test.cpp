@@ -5,6 +5,7 @@
 // mid-way, goes on from what is on screen. With the switch off every one of them lands at once.
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include "BoardTestSupport.h"
@@ -51,11 +52,12 @@ TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWh
     CenterStage stage(store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
-    QWidget* first = stage.grid();
+    // Watched, not compared by address: the new grid may be made where the old one was.
+    const QPointer<QWidget> first = stage.grid();
 
     store().selectPage(1);
     QWidget* grid = stage.grid();
-    ASSERT_NE(grid, first) << "a new grid for the new page";
+    ASSERT_TRUE(first.isNull()) << "a new grid for the new page";
     PageTransition* t = PageTransition::on(grid);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->outgoing().deviceIndependentSize(), QSizeF(grid->size()));
