@@ -16,11 +16,13 @@ namespace {
 using Sheet = AppStore::Sheet;
 using Change = void (AppStore::*)();
 
-struct Spec {
+struct Behaviour {
     std::function<void()> run;
     std::function<bool()> enabled;  // empty: always
     std::function<QString()> title; // empty: the title the menu gives
     std::vector<Change> changes;    // the store signals that change the title or the enabled state
+    // Other senders that change the title: connects the refresh to them, in the menu's context.
+    std::function<void(QObject* context, const std::function<void()>& refresh)> watch;
     bool pending = false;
     std::optional<Sheet> sheet; // a command that opens this sheet is pending while no window shows it
 };
@@ -46,7 +48,7 @@ template <class Run> void withSelectedPad(AppStore& s, Run run) {
     if (const auto id = s.selectedButtonId()) run(*id);
 }
 
-Spec fileSpec(SharedCommand command, const MenuServices& services) {
+Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     const bool sheet = services.projectSheet;
     switch (command) {
@@ -73,7 +75,7 @@ Spec fileSpec(SharedCommand command, const MenuServices& services) {
     }
 }
 
-Spec editSpec(SharedCommand command, const MenuServices& services) {
+Behaviour editBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     switch (command) {
     case SharedCommand::undo:
@@ -87,12 +89,12 @@ Spec editSpec(SharedCommand command, const MenuServices& services) {
                 [s] { return QString::fromStdString(s->redoMenuTitle()); },
                 {&AppStore::redoMenuTitleChanged, &AppStore::canRedoChanged}};
     case SharedCommand::history: {
-        Spec spec{[s] {
+        Behaviour how{[s] {
             s->setShown(Sheet::showUndoHistory, true);
             s->refreshUndoPublished(); // the list is filled before the panel shows
         }};
-        spec.sheet = Sheet::showUndoHistory;
-        return spec;
+        how.sheet = Sheet::showUndoHistory;
+        return how;
     }
     case SharedCommand::copyPad:
         return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->setClipboard(s->show().button(id)); }); }};
@@ -102,15 +104,15 @@ Spec editSpec(SharedCommand command, const MenuServices& services) {
     }
 }
 
-Spec showSpec(SharedCommand command, const MenuServices& services) {
+Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     const std::vector<Change> clocks{&AppStore::showOptionsChanged, &AppStore::surfacesRefreshRequested};
     const auto gameOn = [s] { return s->showOptions().gameClockEnabled; };
     switch (command) {
     case SharedCommand::audioPatch: {
-        Spec spec{[s] { s->openAudioPatchSettings(); }};
-        spec.sheet = Sheet::showSetup; // the patch opens as a pane of the settings
-        return spec;
+        Behaviour how{[s] { s->openAudioPatchSettings(); }};
+        how.sheet = Sheet::showSetup; // the patch opens as a pane of the settings
+        return how;
     }
     case SharedCommand::gameClockStartHold:
         return {
@@ -140,11 +142,11 @@ Spec showSpec(SharedCommand command, const MenuServices& services) {
     }
 }
 
-Spec toolsSpec(SharedCommand command, const MenuServices& services) {
+Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
-    Spec spec;
+    Behaviour how;
     if (command == SharedCommand::cueEditor) {
-        spec.run = [s] {
+        how.run = [s] {
             const auto& id = s->selectedButtonId();
             const auto pad = id ? s->show().button(*id) : std::nullopt;
             if (!pad) {
@@ -154,28 +156,28 @@ Spec toolsSpec(SharedCommand command, const MenuServices& services) {
             s->setEditingButton(pad); // what the editor shows, before it opens
             s->setShown(Sheet::showAEM, true);
         };
-        spec.sheet = Sheet::showAEM;
+        how.sheet = Sheet::showAEM;
     } else if (command == SharedCommand::audioRecorder) {
-        spec.run = [s] {
+        how.run = [s] {
             s->setShown(Sheet::showSystemAudioRecorder, true);
             s->setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
         };
-        spec.sheet = Sheet::showSystemAudioRecorder;
+        how.sheet = Sheet::showSystemAudioRecorder;
     }
-    return spec;
+    return how;
 }
 
-Spec stageSpec(SharedCommand command, const MenuServices& services) {
+Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     const std::shared_ptr<StageOutputs> out = services.stage;
-    Spec spec;
-    spec.pending = !out;
-    spec.changes = {&AppStore::showOptionsChanged, &AppStore::showChanged};
+    Behaviour how;
+    how.pending = !out;
+    how.changes = {&AppStore::showOptionsChanged, &AppStore::showChanged};
     // Each toggle decides from the window as it is when chosen, not from the title it showed.
-    const auto toggle = [&spec, out](bool (StageOutputs::*visible)() const, void (StageOutputs::*close)(),
-                                     void (StageOutputs::*open)(), QString closeTitle, QString openTitle) {
-        spec.run = [out, visible, close, open] { ((*out).*visible)() ? ((*out).*close)() : ((*out).*open)(); };
-        spec.title = [out, visible, closeTitle, openTitle] {
+    const auto toggle = [&how, out](bool (StageOutputs::*visible)() const, void (StageOutputs::*close)(),
+                                    void (StageOutputs::*open)(), QString closeTitle, QString openTitle) {
+        how.run = [out, visible, close, open] { ((*out).*visible)() ? ((*out).*close)() : ((*out).*open)(); };
+        how.title = [out, visible, closeTitle, openTitle] {
             return out && ((*out).*visible)() ? closeTitle : openTitle;
         };
     };
@@ -184,42 +186,43 @@ Spec stageSpec(SharedCommand command, const MenuServices& services) {
         toggle(&StageOutputs::dsmVisible, &StageOutputs::closeDsm, &StageOutputs::openDsm, QObject::tr("Close DSM"),
                QObject::tr("Push DSM"));
         break;
-    case SharedCommand::editDsm: spec.run = [out] { out->openDsmEditor(); }; break;
+    case SharedCommand::editDsm: how.run = [out] { out->openDsmEditor(); }; break;
     case SharedCommand::identifyDsm:
-        spec.run = [out, s] { out->identifyDisplay(int(s->showOptions().dsmScreenIndex)); };
+        how.run = [out, s] { out->identifyDisplay(int(s->showOptions().dsmScreenIndex)); };
         break;
     case SharedCommand::pushScoreboard:
         toggle(&StageOutputs::scoreboardVisible, &StageOutputs::closeScoreboard, &StageOutputs::openScoreboard,
                QObject::tr("Close Scoreboard"), QObject::tr("Push Scoreboard"));
         break;
-    case SharedCommand::scoreboardDesk: spec.run = [out] { out->openScoreboardDesk(); }; break;
+    case SharedCommand::scoreboardDesk: how.run = [out] { out->openScoreboardDesk(); }; break;
     case SharedCommand::popOutGameClock:
         if (out) {
             toggle(&StageOutputs::gameClockVisible, &StageOutputs::closeGameClockWindow,
                    &StageOutputs::openGameClockWindow, QObject::tr("Close Game Clock"),
                    QStringLiteral("Pop Out Game Clock\u2026"));
         } else {
-            // Without the stage windows the game clock still pops out on its own; opening and closing it
-            // say so on the status line, which refreshes the title.
+            // Without the stage windows the game clock still pops out on its own.
             GameClockPopOut* own = &GameClockPopOut::of(*s);
-            spec.pending = false;
-            spec.run = [own] { own->visible() ? own->close() : own->open(); };
-            spec.title = [own] {
+            how.pending = false;
+            how.run = [own] { own->visible() ? own->close() : own->open(); };
+            how.title = [own] {
                 return own->visible() ? QObject::tr("Close Game Clock") : QStringLiteral("Pop Out Game Clock\u2026");
             };
-            spec.changes.push_back(&AppStore::statusMessageChanged);
+            how.watch = [own](QObject* context, const std::function<void()>& refresh) {
+                QObject::connect(own, &GameClockPopOut::visibleChanged, context, refresh);
+            };
         }
-        spec.enabled = [s] { return s->showOptions().gameClockEnabled; };
+        how.enabled = [s] { return s->showOptions().gameClockEnabled; };
         break;
-    case SharedCommand::videoDesk: spec.run = [out] { out->openVideoDesk(); }; break;
+    case SharedCommand::videoDesk: how.run = [out] { out->openVideoDesk(); }; break;
     default: break;
     }
-    return spec;
+    return how;
 }
 
-Spec specOf(SharedCommand command, const MenuServices& services) {
-    for (auto part : {fileSpec, editSpec, showSpec, toolsSpec, stageSpec})
-        if (Spec spec = part(command, services); spec.run) return spec;
+Behaviour behaviourOf(SharedCommand command, const MenuServices& services) {
+    for (auto part : {fileBehaviour, editBehaviour, showBehaviour, toolsBehaviour, stageBehaviour})
+        if (Behaviour how = part(command, services); how.run) return how;
     return {};
 }
 
@@ -227,21 +230,21 @@ Spec specOf(SharedCommand command, const MenuServices& services) {
 
 QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand command, const QString& title,
                    const QKeySequence& shortcut) {
-    Spec spec = specOf(command, services);
-    if (spec.sheet && !services.shows(*spec.sheet)) spec.pending = true;
-    QAction* action = addCommand(menu, title, shortcut, spec.run);
-    if (spec.pending) {
+    Behaviour how = behaviourOf(command, services);
+    if (how.sheet && !services.shows(*how.sheet)) how.pending = true;
+    QAction* action = addCommand(menu, title, shortcut, how.run);
+    if (how.pending) {
         markPending(action);
-        if (spec.title) action->setText(spec.title());
+        if (how.title) action->setText(how.title());
         return action;
     }
-    if (!spec.title && !spec.enabled) return action;
-    MenuSync::of(menu).add(
-        [action, title = std::move(spec.title), enabled = std::move(spec.enabled)] {
-            if (title) action->setText(title());
-            if (enabled) action->setEnabled(enabled());
-        },
-        services.store, spec.changes);
+    if (!how.title && !how.enabled) return action;
+    const std::function<void()> refresh = [action, title = std::move(how.title), enabled = std::move(how.enabled)] {
+        if (title) action->setText(title());
+        if (enabled) action->setEnabled(enabled());
+    };
+    MenuSync::of(menu).add(refresh, services.store, how.changes);
+    if (how.watch) how.watch(action, refresh);
     return action;
 }
 

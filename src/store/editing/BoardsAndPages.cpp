@@ -201,7 +201,7 @@ void AppStore::deletePage(std::int64_t index) {
     registerUndo("Delete page “" + name + "”");
     editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
-        g.pages.erase(g.pages.begin() + index);
+        g.pages.erase(g.pages.cbegin() + index); // positions only: no page is copied
         g.selectedPageIndex = editing::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
     });
     setPlaylistIndex(0);
