@@ -121,17 +121,6 @@ public:
     }
     iterator erase(const_iterator pos) { return iterator(slots_.erase(pos.it_)); }
     iterator erase(const_iterator first, const_iterator last) { return iterator(slots_.erase(first.it_, last.it_)); }
-    /// Moves element `from` to index `to` without copying any element.
-    void move(size_type from, size_type to) {
-        if (from == to || from >= slots_.size() || to >= slots_.size()) return;
-        auto slot = std::move(slots_[from]);
-        slots_.erase(slots_.begin() + static_cast<difference_type>(from));
-        slots_.insert(slots_.begin() + static_cast<difference_type>(to), std::move(slot));
-    }
-
-    /// A plain copy of the elements.
-    std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
-
     friend bool operator==(const CowVector& a, const CowVector& b) {
         return std::equal(a.slots_.begin(), a.slots_.end(), b.slots_.begin(), b.slots_.end(),
                           [](const Slot& x, const Slot& y) { return x == y || *x == *y; });
