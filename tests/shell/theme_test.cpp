@@ -71,6 +71,49 @@ TEST_F(ThemeTest, TheMotionSwitchSetsValuesAtOnce) {
     EXPECT_GT(anim->duration(), 0);
 }
 
+// A property animated again and again, after its animation ended and while it runs: the second call
+// once read a deleted animation.
+class MotionProbe : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double level MEMBER level)
+public:
+    double level = 0;
+};
+
+TEST_F(ThemeTest, APropertyAnimatedAgainAfterItsEndOrMidWayTakesOverFromTheValueShown) {
+    QVMotion::setAnimationsEnabled(true);
+    MotionProbe probe;
+    const MotionCurve curve{100, QEasingCurve(QEasingCurve::Linear)};
+    for (int round = 0; round < 4; ++round) {
+        const double end = round % 2 ? 0.0 : 10.0;
+        QVariantAnimation* anim = QVMotion::animateProperty(&probe, "level", end, curve);
+        ASSERT_NE(anim, nullptr);
+        anim->setCurrentTime(curve.durationMs); // the end, as after the animation ran
+        EXPECT_DOUBLE_EQ(probe.level, end);
+        EXPECT_EQ(anim->state(), QAbstractAnimation::Stopped);
+    }
+
+    QVariantAnimation* first = QVMotion::animateProperty(&probe, "level", 10.0, curve);
+    first->setCurrentTime(curve.durationMs / 2);
+    EXPECT_NEAR(probe.level, 5.0, 1e-9);
+    QVariantAnimation* second = QVMotion::animateProperty(&probe, "level", 0.0, curve);
+    EXPECT_EQ(second, first) << "one animation per property, reused";
+    EXPECT_EQ(probe.findChildren<QPropertyAnimation*>().size(), 1);
+    second->setCurrentTime(curve.durationMs / 2);
+    EXPECT_NEAR(probe.level, 2.5, 1e-9) << "from the value on screen, not from the old start";
+
+    // Through the event loop: the animation ends by itself, and the next call still finds it alive.
+    QVMotion::animateProperty(&probe, "level", 3.0, {30, QEasingCurve(QEasingCurve::Linear)});
+    QTRY_COMPARE_WITH_TIMEOUT(probe.level, 3.0, 2000);
+    QTest::qWait(50);
+    ASSERT_NE(QVMotion::animateProperty(&probe, "level", 4.0, curve), nullptr);
+    QVMotion::setAnimationsEnabled(false);
+    QVMotion::animateProperty(&probe, "level", 7.0, curve);
+    EXPECT_DOUBLE_EQ(probe.level, 7.0) << "the switch off stops the running one and sets the value";
+    QTest::qWait(150);
+    EXPECT_DOUBLE_EQ(probe.level, 7.0);
+}
+
 TEST_F(ThemeTest, AClosedRailTakesNoRoomAndFrozenMotionSwitchesAtOnce) {
     QVMotion::setAnimationsEnabled(true);
     QWidget host;
@@ -120,3 +163,5 @@ TEST_F(ThemeTest, AFullHitButtonFiresOnceWhenClickedOnAnEmptyPartOfItsFrame) {
 
 } // namespace
 } // namespace qv
+
+#include "theme_test.moc"

@@ -1,6 +1,5 @@
 #include "shell/theme/QVMotion.h"
 
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
 
@@ -32,19 +31,24 @@ void QVMotion::setAnimationsEnabled(bool on) { gAnimationsEnabled = on; }
 
 QVariantAnimation* QVMotion::animateProperty(QObject* target, const QByteArray& property, const QVariant& end,
                                              const MotionCurve& curve) {
-    const QByteArray key = "_qv_anim_" + property;
-    if (auto* running = target->property(key.constData()).value<QObject*>())
-        if (auto* anim = qobject_cast<QPropertyAnimation*>(running)) anim->stop();
+    // One animation per animated property, a child of the target found by name and reused: nothing holds
+    // a pointer that could outlive it, and a restart takes over from the value on screen (an animation
+    // without a start value starts from the property's current value).
+    const QString name = QString::fromLatin1("_qv_anim_" + property);
+    auto* anim = target->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly);
+    if (anim) anim->stop();
     if (!gAnimationsEnabled || curve.durationMs <= 0) {
         target->setProperty(property.constData(), end);
         return nullptr;
     }
-    auto* anim = new QPropertyAnimation(target, property, target);
+    if (!anim) {
+        anim = new QPropertyAnimation(target, property, target);
+        anim->setObjectName(name);
+    }
     anim->setDuration(curve.durationMs);
     anim->setEasingCurve(curve.easing);
     anim->setEndValue(end);
-    target->setProperty(key.constData(), QVariant::fromValue<QObject*>(anim));
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    anim->start();
     return anim;
 }
 

@@ -37,9 +37,10 @@ public:
     static bool animationsEnabled();
     static void setAnimationsEnabled(bool on);
 
-    /// Animates `property` of `target` to `end` along `curve` (any earlier animation of the same property
-    /// started here is stopped first). With animations off, or a null curve, the property is set at once.
-    /// Returns the running animation, or nullptr when the value was set at once.
+    /// Animates `property` of `target` from its value now to `end` along `curve`. Each property has one
+    /// animation, a child of `target` reused by every call, so a call while it runs takes over from the
+    /// value on screen. With animations off, or a null curve, it is stopped and the property set at once.
+    /// Returns the running animation (owned by `target`), or nullptr when the value was set at once.
     static QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& end,
                                               const MotionCurve& curve);
     /// Runs `step` with values from `from` to `to` along `curve` on an animation owned by `owner`; with
