@@ -32,6 +32,10 @@ struct Case {
     bool motion;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.size.width() << "x" << c.size.height() << (c.motion ? " with motion" : "");
+}
+
 std::string caseName(const testing::TestParamInfo<Case>& info) {
     return std::to_string(info.param.size.width()) + "x" + std::to_string(info.param.size.height()) +
            (info.param.motion ? "_motion" : "_still");
