@@ -7,7 +7,7 @@
 namespace qv {
 class AppStore;
 class ElidedLabel;
-}
+} // namespace qv
 
 namespace qv::app {
 

@@ -298,9 +298,11 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     ASSERT_EQ(g->lookAt(i).badge, "ARMED");
     const PadBoardState board = PadBoardState::from(store());
     const auto armed = PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i), board);
-    const double room = g->cellSize().width() - 2 * PadTileMetrics::contentMargin - armed.badge.width() -
-                        PadTileMetrics::rowSpacing;
-    EXPECT_GT(QFontMetricsF(QVFonts::system(board.fontSize, QFont::DemiBold)).horizontalAdvance(QString::fromStdString(title)), room)
+    const double room =
+        g->cellSize().width() - 2 * PadTileMetrics::contentMargin - armed.badge.width() - PadTileMetrics::rowSpacing;
+    EXPECT_GT(QFontMetricsF(QVFonts::system(board.fontSize, QFont::DemiBold))
+                  .horizontalAdvance(QString::fromStdString(title)),
+              room)
         << "beside the badge the title has no room for one line";
     const QImage shown = gridPart(onScreen());
     expectTextInItsBands(shown, g->tileRect(i), armed, g->cellSize());
@@ -313,8 +315,8 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     pickUp(i);
     ASSERT_EQ(store().boardMoveSourceId(), g->padAt(i).id);
     ASSERT_EQ(g->lookAt(i).badge, "MOVE");
-    const auto moving = PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i),
-                                                   PadBoardState::from(store()));
+    const auto moving =
+        PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i), PadBoardState::from(store()));
     QRectF visual(QPointF(), g->cellSize() * PadTileMetrics::moveSourceScale);
     visual.moveCenter(g->tileRect(i).center());
     expectTextInItsBands(gridPart(onScreen()), visual, moving, g->cellSize());
@@ -365,9 +367,9 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
     const double margin = 14;
     const QRectF home = g->tileRect(from).adjusted(-margin, -margin, margin, margin);
     const QRectF pointer = dragged.adjusted(-margin, -margin, margin, margin);
-    EXPECT_EQ(differing(screen, reference, screen.rect(),
-                        [&](QPoint p) { return home.contains(p) || pointer.contains(p); }),
-              0)
+    EXPECT_EQ(
+        differing(screen, reference, screen.rect(), [&](QPoint p) { return home.contains(p) || pointer.contains(p); }),
+        0)
         << "a passed cell still shows the dragged tile";
 
     // Let go where the pointer is: the tile leaves the place it was drawn at.
@@ -380,8 +382,8 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowLooks,
-                         testing::Values(Case{{1280, 800}, false}, Case{{1280, 800}, true},
-                                         Case{{1440, 900}, false}, Case{{1440, 900}, true}),
+                         testing::Values(Case{{1280, 800}, false}, Case{{1280, 800}, true}, Case{{1440, 900}, false},
+                                         Case{{1440, 900}, true}),
                          caseName);
 
 } // namespace

@@ -306,8 +306,7 @@ void TransportDock::fitRow() {
     if (devices && !broadcastSettling_->isHidden()) bare -= settling;
     if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
     const bool captionsShown = !devices || bare + captions <= width();
-    const bool settlingShown =
-        store_.engine().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    const bool settlingShown = store_.engine().devicesBusy() && captionsShown && bare + captions + settling <= width();
     for (QLabel* l : {broadcastCaption_, monitorCaption_})
         if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
     for (QLabel* l : {broadcastSettling_, monitorSettling_})

@@ -140,8 +140,8 @@ CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look
     t.subFont = QVFonts::system(std::max(board.fontSize - 1, 8.0));
     t.pillFont = QVFonts::system(PadTileMetrics::badgeFont, QFont::Black);
     t.timeFont = QVFonts::monoDigits(PadTileMetrics::lengthFont);
-    const QRectF content = QRectF(QPointF(0, 0), size).adjusted(contentMargin, contentMargin, -contentMargin,
-                                                               -contentMargin);
+    const QRectF content =
+        QRectF(QPointF(0, 0), size).adjusted(contentMargin, contentMargin, -contentMargin, -contentMargin);
     const double rowH = QFontMetricsF(t.timeFont).height();
     const bool bottomRow = look.showLength || look.showHotkey || look.showMidi || look.playing || look.showLoop ||
                            look.showVideo || look.missingFile;
