@@ -2,8 +2,10 @@
 // pad, the store and the tile's pointer, and the painted result on a rendered page.
 #include "GridTestSupport.h"
 #include "board/grid/PadTileLook.h"
+#include "board/grid/PadTilePainter.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
 
 namespace qv::test {
 namespace {
@@ -125,6 +127,75 @@ TEST_F(LookRules, SearchKindsAndItems) {
     EXPECT_TRUE(look(keyed).showHotkey);
     board.padKeysEnabled = false;
     EXPECT_FALSE(look(keyed).showHotkey) << "needs both the hotkey display and pad keys";
+}
+
+// A badge narrows the title's row, so a title that fitted on one line wraps; in a small tile the lines
+// must give way instead of running into the subtitle and the length. Each text keeps a band of its own,
+// inside the card's content, in every tile size the board lays out at its window sizes and below.
+struct CardLayout : LookRules {
+    GuiAppFirst gui; // fonts
+};
+
+TEST_F(CardLayout, TitleSubtitleAndLengthKeepTheirOwnBandsInEveryTileSize) {
+    auto pad = soundPad("Strike Whistle Long Call");
+    pad.subtitle = "Call from the umpire at home plate";
+    pad.hotkey = "7";
+    // Heights from the fonts' lines: margins, the length's row and the spacing between the rows.
+    const double t = QFontMetricsF(QVFonts::system(board.fontSize, QFont::DemiBold)).height();
+    const double u = QFontMetricsF(QVFonts::system(board.fontSize - 1)).height();
+    const double base = 2 * PadTileMetrics::contentMargin +
+                        QFontMetricsF(QVFonts::monoDigits(PadTileMetrics::lengthFont)).height() +
+                        2 * PadTileMetrics::contentSpacing + 0.5;
+    struct Case {
+        QSizeF size;
+        int titleLines, subtitleLines; // with a badge, which wraps the title at this width
+        bool bottomRow = true;
+    };
+    const std::vector<Case> cases = {
+        {{110, base + 2 * t + 2 * u}, 2, 2}, // room for everything
+        {{110, base + 2 * t + u}, 2, 1},     // the subtitle's second line gives way first
+        {{110, base + t + u}, 1, 1},         // then the title's second line
+        {{110, base + t}, 1, 0},             // then the subtitle
+        {{60, base}, 1, 0, false},           // the title stays, cut; the length falls off the bottom
+    };
+    board.selectedId = pad.id;
+    board.instantPlay = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        for (const std::string badge : {"ARMED", "MOVE", ""}) {
+            SCOPED_TRACE(badge);
+            PadBoardState b = board;
+            b.moveSourceId.reset();
+            if (badge == "MOVE") b.moveSourceId = pad.id;
+            if (badge.empty()) b.instantPlay = true;
+            const auto l = PadTileLook::derive(pad, b, {}, false);
+            ASSERT_EQ(l.badge, badge);
+            const auto parts = PadTilePainter::layoutCard(c.size, pad, l, b);
+            const double m = PadTileMetrics::contentMargin;
+            const QRectF content = QRectF(QPointF(0, 0), c.size).adjusted(m, m, -m, -m);
+            if (!badge.empty()) {
+                EXPECT_EQ(parts.titleLines, c.titleLines);
+                EXPECT_EQ(parts.subtitleLines, c.subtitleLines);
+                EXPECT_FALSE(parts.badge.isEmpty());
+                EXPECT_LE(parts.badge.right(), content.right() + 0.5) << "the badge stays on the card";
+            }
+            EXPECT_GE(parts.titleLines, 1);
+            if (!c.bottomRow) {
+                EXPECT_TRUE(parts.bottomRow.isEmpty());
+                continue;
+            }
+            ASSERT_FALSE(parts.bottomRow.isEmpty());
+            EXPECT_NEAR(parts.bottomRow.bottom(), content.bottom(), 0.01);
+            for (const QRectF& r : {parts.title, parts.subtitle, parts.badge}) {
+                if (r.isEmpty()) continue;
+                EXPECT_FALSE(r.intersects(parts.bottomRow)) << "nothing runs into the length's row";
+            }
+            if (parts.subtitleLines > 0) {
+                EXPECT_GE(parts.subtitle.top(), std::max(parts.title.bottom(), parts.badge.bottom()));
+                EXPECT_LE(parts.subtitle.bottom(), parts.bottomRow.top());
+            }
+        }
+    }
 }
 
 // The painted page: each state shows where it should, measured on the rendered pixels.

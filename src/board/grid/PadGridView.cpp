@@ -447,6 +447,8 @@ void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
 void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     if (cell.look.isEmptySlot) return;
+    // Where the tile is drawn now is repainted too: a dragged tile leaves no copy behind.
+    updateCell(cell);
     const Uuid id = cell.pad.id;
     auto& ptr = cell.pointer;
     if (!ptr.pressFingerDown) {
