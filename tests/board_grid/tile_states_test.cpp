@@ -6,6 +6,8 @@
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 
 namespace qv::test {
 namespace {
@@ -233,7 +235,7 @@ struct TileRender : GridFixture {
 };
 
 TEST_F(TileRender, EveryStateOnOnePage) {
-    const auto theme = s->theme();
+    const auto theme = s->document().theme();
     rig.cachedPad(0, "Walk On", 0.5f, 4.0);
     rig.soundPad(1, "Gone", (rig.media / "gone.wav").string(), 3.0);
     rig.editPad(2, [&](SoundButton& b) {
@@ -260,9 +262,9 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     rig.cachedPad(6, "Selected", 0.2f, 5.0);
     settle();
 
-    s->fire(rig.pad(0));
+    s->playback().fire(rig.pad(0));
     rig.advance(1.0); // a quarter of the way in; the interface timer has ticked
-    s->setSelectedButtonId(rig.pad(6).id);
+    s->playback().setSelectedButtonId(rig.pad(6).id);
     settle();
     const QImage image = savePng(*grid, "tile_states");
 
@@ -278,7 +280,7 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     EXPECT_EQ(backgroundAt(image, 8), PadTilePalette::emptySlot.rgb());
 
     // Instant play off: the selection is armed and the idle pads dim against the panel.
-    s->setInstantPlay(false);
+    s->playback().setInstantPlay(false);
     settle();
     const QImage armed = savePng(*grid, "tile_states_armed");
     EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));
@@ -292,7 +294,7 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
     settle();
     grid->grab();
     const int before = grid->cardRenders();
-    s->setSelectedButtonId(rig.pad(1).id);
+    s->playback().setSelectedButtonId(rig.pad(1).id);
     settle();
     grid->grab();
     EXPECT_EQ(grid->cardRenders() - before, 1) << "one card re-rendered for one selection";
@@ -303,12 +305,12 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
 // The page is composed once and reused; a sounding pad's ring moves on every frame over it, and a pad
 // that stops leaves neither ring nor playing colour behind.
 TEST_F(TileRender, TheRingMovesOverTheComposedPageAndLeavesWithTheSound) {
-    const auto theme = s->theme();
+    const auto theme = s->document().theme();
     rig.cachedPad(0, "Walk On", 0.5f, 4.0);
     rig.cachedPad(1, "Still", 0.5f, 4.0);
     settle();
     const QImage idle = grid->grab().toImage();
-    s->fire(rig.pad(0));
+    s->playback().fire(rig.pad(0));
     rig.advance(0.5);
     const QImage early = grid->grab().toImage();
     const int cards = grid->cardRenders();
@@ -321,7 +323,7 @@ TEST_F(TileRender, TheRingMovesOverTheComposedPageAndLeavesWithTheSound) {
               countWhere(early, 1, [&](const QColor& c) { return c != early.pixelColor(0, 0); }))
         << "the still pad is painted the same";
 
-    s->stopAllSounds(false);
+    s->playback().stopAllSounds(false);
     rig.advance(0.2);
     settle();
     const QImage stopped = savePng(*grid, "tile_ring_stopped");

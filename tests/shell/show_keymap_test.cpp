@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "ShellTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "shell/KeyboardShellHooks.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -92,18 +95,18 @@ TEST_F(KeymapTest, ASecondInstallKeepsTheFirstStore) {
 
 TEST_F(KeymapTest, TypingReachesTheFieldAndEscapeAlwaysReachesTheStop) {
     focus(field);
-    store().setStatusMessage("Ready");
+    store().shell().setStatusMessage("Ready");
     QTest::keyClicks(field, "go al 1");
     EXPECT_EQ(field->text(), "go al 1") << "typed keys and spaces arrive while typing";
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(field->text(), "go al 1");
-    EXPECT_EQ(store().statusMessage().rfind("Fade Stop", 0), 0u) << store().statusMessage();
+    EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
     QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_EQ(store().statusMessage(), "Hard Stop");
+    EXPECT_EQ(store().shell().statusMessage(), "Hard Stop");
 }
 
 TEST_F(KeymapTest, AKeyTheShowUsesGoesNoFurtherAndOthersReachTheControl) {
-    const SoundButton first = store().currentPage().buttons.front();
+    const SoundButton first = store().document().currentPage().buttons.front();
     ASSERT_TRUE(first.filePath && !first.filePath->empty()) << "the demo page starts with a sound";
     focus(recorder);
     QTest::keyClick(recorder, Qt::Key_1);
@@ -120,11 +123,11 @@ TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
     int undos = 0, others = 0;
     QObject::connect(undo, &QAction::triggered, [&] { ++undos; });
     QObject::connect(other, &QAction::triggered, [&] { ++others; });
-    const std::string before = store().show().name;
-    store().registerUndo("Rename show");
-    store().editShow([](ShowSet& s) { s.name = "Changed"; });
+    const std::string before = store().document().show().name;
+    store().document().registerUndo("Rename show");
+    store().document().editShow([](ShowSet& s) { s.name = "Changed"; });
     QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(store().show().name, before);
+    EXPECT_EQ(store().document().show().name, before);
     EXPECT_EQ(undos, 0);
     QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(others, 1) << "a shortcut the show leaves alone reaches the menu";
@@ -137,10 +140,10 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     dialog.open();
     QApplication::setActiveWindow(&dialog);
     inside->setFocus();
-    store().setStatusMessage("Ready");
+    store().shell().setStatusMessage("Ready");
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(store().statusMessage(), "Ready");
+    EXPECT_EQ(store().shell().statusMessage(), "Ready");
 }
 
 TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
@@ -161,23 +164,23 @@ TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
 }
 
 TEST_F(KeymapTest, AClickOutsideTextControlsReleasesTheBoardSearch) {
-    const int blurs0 = store().searchBlurRequest();
+    const int blurs0 = store().shell().searchBlurRequest();
     // Not focused anywhere the store knows of: a click blurs nothing.
     click(button);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0);
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0);
 
     focus(search);
     EXPECT_TRUE(ShowKeymap::isBoardSearchFocused());
     EXPECT_TRUE(ShowKeymap::isTypingInTextField());
     click(search);
     click(field);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0) << "clicks into text fields leave the focus alone";
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0) << "clicks into text fields leave the focus alone";
 
     focus(search);
     click(button);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0 + 1);
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0 + 1);
     EXPECT_FALSE(ShowKeymap::isBoardSearchFocused());
-    EXPECT_FALSE(store().boardSearchFocused());
+    EXPECT_FALSE(store().shell().boardSearchFocused());
 }
 
 TEST_F(KeymapTest, CustomControlsCountByTheirClassNames) {

@@ -1,6 +1,7 @@
 // The patch rules without the engine: device resolution, apply tables, matrix, factory, health, lines.
 #include <gtest/gtest.h>
 
+#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "store/editing/IoPatchRules.h"
 
 using namespace qv;

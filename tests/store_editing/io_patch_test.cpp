@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/patch/AudioPatch.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 
@@ -60,7 +64,7 @@ struct PatchRig : test::EditingRig {
         return p;
     }
     void patch(AudioBusId bus, std::vector<std::int64_t> channels) {
-        store->editShowOptions([&](ShowOptions& o) {
+        store->document().editShowOptions([&](ShowOptions& o) {
             auto m = o.io.mapFor(bus);
             m.outputChannels = channels;
             o.io.setMap(m);
@@ -74,15 +78,15 @@ TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    EXPECT_EQ(store.statusMessage(), "I/O applied · Desk · 8 ch · 48000 Hz · buf 256");
+    store.patch().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.shell().statusMessage(), "I/O applied · Desk · 8 ch · 48000 Hz · buf 256");
     EXPECT_EQ(store.engine().broadcastDeviceID(), desk);
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "desk");
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "desk");
 
-    store.editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    store.document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     rig.patch(AudioBusId::broadcast, {4, 5});
-    store.applyAudioIoConfig();
-    EXPECT_FALSE(store.ioPatchDirty());
+    store.patch().applyAudioIoConfig();
+    EXPECT_FALSE(store.patch().ioPatchDirty());
     rig.fire();
     EXPECT_GT(rig.level(desk, 4), 0.3f);
     EXPECT_GT(rig.level(desk, 5), 0.1f);
@@ -93,26 +97,26 @@ TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
 TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
     PatchRig rig;
     auto& store = rig.startBlank();
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.shell().statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
         << "a patch that never named a device is not missing one";
 
-    store.editShowOptions([](ShowOptions& o) {
+    store.document().editShowOptions([](ShowOptions& o) {
         o.io.primaryOutputDeviceId = "77";
         o.io.primaryOutputDeviceUID = "unplugged-interface";
     });
-    store.refreshIoHealthWarnings();
-    ASSERT_FALSE(store.ioHealthWarnings().empty());
-    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
-    EXPECT_TRUE(store.ioPatchDirty());
-    EXPECT_EQ(store.ioHealthWarnings().back(),
+    store.patch().refreshIoHealthWarnings();
+    ASSERT_FALSE(store.patch().ioHealthWarnings().empty());
+    EXPECT_EQ(store.patch().ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_TRUE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.patch().ioHealthWarnings().back(),
               "Draft not applied — house audio still uses last Apply until you press Apply");
 
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.statusMessage(),
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.shell().statusMessage(),
               "Saved output was unavailable — using the system default · Main · 2 ch · 48000 Hz · buf 256");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main");
-    EXPECT_TRUE(store.ioHealthWarnings().empty());
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "main");
+    EXPECT_TRUE(store.patch().ioHealthWarnings().empty());
     rig.fire();
     EXPECT_GT(rig.level(rig.device, 0), 0.3f);
 }
@@ -120,25 +124,26 @@ TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
 TEST(IoPatch, ADeviceTooNarrowForThePatchAndAnOutputNamedTwice) {
     PatchRig rig;
     auto& store = rig.startBlank();
-    store.applyAudioIoConfig();
+    store.patch().applyAudioIoConfig();
     rig.fire();
     const float left = rig.level(rig.device, 0), right = rig.level(rig.device, 1);
     ASSERT_GT(left, 2 * right) << "the probe's sides differ";
     rig.patch(AudioBusId::broadcast, {2, 3});
-    store.refreshIoHealthWarnings();
-    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
+    store.patch().refreshIoHealthWarnings();
+    EXPECT_NE(std::find(store.patch().ioHealthWarnings().begin(), store.patch().ioHealthWarnings().end(),
                         "Patched past the device’s last output: Broadcast — Apply moves them to its last output"),
-              store.ioHealthWarnings().end());
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::broadcast).outputChannels, (std::vector<std::int64_t>{1, 1}));
-    EXPECT_EQ(store.ioHealthWarnings(),
+              store.patch().ioHealthWarnings().end());
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::broadcast).outputChannels,
+              (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(store.patch().ioHealthWarnings(),
               std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 1), left, 0.01f) << "output 2 carries the left side, as the warning says";
     EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
 
     rig.patch(AudioBusId::broadcast, {0, 0});
-    store.applyAudioIoConfig();
+    store.patch().applyAudioIoConfig();
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 0), left, 0.01f);
     EXPECT_LT(rig.level(rig.device, 1), 1e-4f);
@@ -148,35 +153,35 @@ TEST(IoPatch, DraftEditsWaitForApplyAndLiveEditsApplyAtOnce) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    ASSERT_EQ(store.engine().broadcastDeviceID(), desk) << store.statusMessage();
-    store.switchIoPatchLiveMode(false);
-    store.togglePatchCell(AudioBusId::aux1, 6);
+    store.patch().selectBroadcastOutputDevice(desk);
+    ASSERT_EQ(store.engine().broadcastDeviceID(), desk) << store.shell().statusMessage();
+    store.patch().switchIoPatchLiveMode(false);
+    store.patch().togglePatchCell(AudioBusId::aux1, 6);
     rig.settle();
-    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_TRUE(store.patch().ioPatchDirty());
     EXPECT_NE(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
-    EXPECT_EQ(store.ioHealthWarnings().back(),
+    EXPECT_EQ(store.patch().ioHealthWarnings().back(),
               "Draft not applied — house audio still uses last Apply until you press Apply");
 
     rig.prompter->alertAnswers.push_back("Cancel");
-    EXPECT_FALSE(store.requestCloseAudioPatch(true));
-    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().requestCloseAudioPatch(true));
+    EXPECT_TRUE(store.patch().ioPatchDirty());
     rig.prompter->alertAnswers.push_back("Discard");
-    EXPECT_TRUE(store.requestCloseAudioPatch(false));
-    EXPECT_FALSE(store.ioPatchDirty());
-    EXPECT_EQ(store.showOptions().io, *store.ioAppliedSnapshot());
-    EXPECT_EQ(store.statusMessage(), "Discarded unapplied I/O changes");
+    EXPECT_TRUE(store.patch().requestCloseAudioPatch(false));
+    EXPECT_FALSE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.document().showOptions().io, *store.patch().ioAppliedSnapshot());
+    EXPECT_EQ(store.shell().statusMessage(), "Discarded unapplied I/O changes");
 
-    store.switchIoPatchLiveMode(true);
-    EXPECT_EQ(store.statusMessage(), "Live I/O on");
-    store.togglePatchCell(AudioBusId::aux1, 6);
+    store.patch().switchIoPatchLiveMode(true);
+    EXPECT_EQ(store.shell().statusMessage(), "Live I/O on");
+    store.patch().togglePatchCell(AudioBusId::aux1, 6);
     rig.settle();
     EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
-    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().ioPatchDirty());
     EXPECT_TRUE(rig.settings->boolValue("qv.ui.ioPatchLiveMode").value_or(false));
     const auto asked = rig.prompter->alertsAsked.size();
-    store.togglePatchCell(AudioBusId::aux1, 7); // dirty until the apply runs: live mode closes anyway
-    EXPECT_TRUE(store.requestCloseAudioPatch(true));
+    store.patch().togglePatchCell(AudioBusId::aux1, 7); // dirty until the apply runs: live mode closes anyway
+    EXPECT_TRUE(store.patch().requestCloseAudioPatch(true));
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
 }
 
@@ -184,58 +189,61 @@ TEST(IoPatch, DevicesThatComeAndGo) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    store.switchIoPatchLiveMode(false);
+    store.patch().selectBroadcastOutputDevice(desk);
+    store.patch().switchIoPatchLiveMode(false);
     rig.hardware->removeDevice(desk);
     rig.listDevices(1);
-    EXPECT_EQ(store.statusMessage(), "Playback device disappeared — pick an output");
-    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main") << "the engine moved to a living device";
+    EXPECT_EQ(store.shell().statusMessage(), "Playback device disappeared — pick an output");
+    EXPECT_EQ(store.patch().ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "main")
+        << "the engine moved to a living device";
 
-    store.selectBroadcastOutputDevice(desk);
-    EXPECT_EQ(store.statusMessage(), "Output device is unavailable");
+    store.patch().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.shell().statusMessage(), "Output device is unavailable");
 }
 
 TEST(IoPatch, PresetsBufferSizesSpreadAndTheFactoryPatch) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    store.switchIoPatchLiveMode(false);
+    store.patch().selectBroadcastOutputDevice(desk);
+    store.patch().switchIoPatchLiveMode(false);
 
-    store.autoSpreadPatch();
-    EXPECT_EQ(store.statusMessage(), "Auto-spread · 8 outs — Apply to push");
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::aux2).outputChannels, (std::vector<std::int64_t>{6, 7}));
-    store.savePatchPreset("Arena");
-    const Uuid arena = store.showOptions().patchPresets.back().id;
-    store.savePatchPreset("Arena");
-    EXPECT_EQ(store.showOptions().patchPresets.size(), 2u);
+    store.patch().autoSpreadPatch();
+    EXPECT_EQ(store.shell().statusMessage(), "Auto-spread · 8 outs — Apply to push");
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::aux2).outputChannels,
+              (std::vector<std::int64_t>{6, 7}));
+    store.patch().savePatchPreset("Arena");
+    const Uuid arena = store.document().showOptions().patchPresets.back().id;
+    store.patch().savePatchPreset("Arena");
+    EXPECT_EQ(store.document().showOptions().patchPresets.size(), 2u);
 
-    store.editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.showOptions().io.bufferSamples, 32);
-    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
+    store.document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.document().showOptions().io.bufferSamples, 32);
+    EXPECT_NE(std::find(store.patch().ioHealthWarnings().begin(), store.patch().ioHealthWarnings().end(),
                         "Buffer 32 is low-latency — watch for dropouts under load"),
-              store.ioHealthWarnings().end());
+              store.patch().ioHealthWarnings().end());
 
-    store.renameBus(AudioBusId::aux1, "   ");
-    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, "Aux 1");
-    store.renameBus(AudioBusId::aux1, " Band ");
-    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, " Band ");
-    store.loadPatchPreset(arena); // a loaded preset applies whatever the mode
+    store.patch().renameBus(AudioBusId::aux1, "   ");
+    EXPECT_EQ(store.document().showOptions().bus(AudioBusId::aux1).name, "Aux 1");
+    store.patch().renameBus(AudioBusId::aux1, " Band ");
+    EXPECT_EQ(store.document().showOptions().bus(AudioBusId::aux1).name, " Band ");
+    store.patch().loadPatchPreset(arena); // a loaded preset applies whatever the mode
     rig.settle();
-    EXPECT_FALSE(store.ioPatchDirty());
-    EXPECT_EQ(store.showOptions().activePatchPresetId, arena);
-    EXPECT_EQ(store.showOptions().io.bufferSamples, 256);
-    store.deletePatchPreset(arena);
-    EXPECT_FALSE(store.showOptions().activePatchPresetId);
+    EXPECT_FALSE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.document().showOptions().activePatchPresetId, arena);
+    EXPECT_EQ(store.document().showOptions().io.bufferSamples, 256);
+    store.patch().deletePatchPreset(arena);
+    EXPECT_FALSE(store.document().showOptions().activePatchPresetId);
 
-    store.resetPatchToFactory();
+    store.patch().resetPatchToFactory();
     rig.settle();
-    EXPECT_EQ(store.statusMessage(), "I/O reset to defaults");
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::dsm).outputChannels, (std::vector<std::int64_t>{4, 5}));
-    EXPECT_EQ(store.showOptions().patchPresets.size(), 1u);
-    EXPECT_EQ(store.patchSummaryLine(), "Broadcast=1+2  ·  Monitor=3+4  ·  Aux 1=5+6  ·  Aux 2=7+8  …");
+    EXPECT_EQ(store.shell().statusMessage(), "I/O reset to defaults");
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::dsm).outputChannels,
+              (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(store.document().showOptions().patchPresets.size(), 1u);
+    EXPECT_EQ(store.patch().patchSummaryLine(), "Broadcast=1+2  ·  Monitor=3+4  ·  Aux 1=5+6  ·  Aux 2=7+8  …");
 }
 
 // Applying a patch that keeps the devices (the options taken in again, a live edit of a bus's gain) must not
@@ -247,14 +255,14 @@ TEST(IoPatch, AnApplyOnTheSameDevicesKeepsTheSoundPlaying) {
     rig.fire();
     ASSERT_GT(rig.level(main, 0), 0.3f);
 
-    store.switchIoPatchLiveMode(true);
-    store.applyAudioIoConfig();
-    store.adoptOptionsFromShow();
-    store.renameBus(AudioBusId::aux1, "Band");
+    store.patch().switchIoPatchLiveMode(true);
+    store.patch().applyAudioIoConfig();
+    store.document().adoptOptionsFromShow();
+    store.patch().renameBus(AudioBusId::aux1, "Band");
     rig.settle();
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_GT(rig.level(main, 0), 0.3f);
     EXPECT_GT(rig.level(main, 1), 0.1f);
-    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().ioPatchDirty());
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "board/grid/PadTilePainter.h"
+#include "model/ShowSet.h"
 #include "store/AppStore.h"
 
 namespace qv {

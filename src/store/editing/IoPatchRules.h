@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/AudioBusChannel.h"
 #include "model/ShowOptions.h"
+
+namespace qv {
+struct RoutingDeviceDescriptor;
+}
 
 namespace qv::editing {
 
