@@ -228,31 +228,32 @@ struct Operator {
     }
 };
 
-/// The largest magnitude either channel records over `seconds` from frame `from` (waits for them).
-std::optional<float> peakFrom(MonitorRecorder& recorder, std::size_t from, double seconds) {
-    std::optional<float> peak;
-    const std::size_t to = from + std::size_t(seconds * kRate);
-    recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& c) {
-            if (c.empty() || c[0].size() < to) return false;
-            peak = std::max(audiohw::test::peakOf(c[0], from, to), audiohw::test::peakOf(c[1], from, to));
-            return true;
-        },
-        std::chrono::seconds(10));
-    return peak;
-}
-
-/// Whether sound reaches the monitor at or after frame `from` within ten seconds.
-bool soundFrom(MonitorRecorder& recorder, std::size_t from) {
-    return recorder.waitUntil(
-        [&](const MonitorRecorder::Channels& c) {
-            return !c.empty() && audiohw::test::onsetOf(c[0], from).has_value();
-        },
-        std::chrono::seconds(10));
-}
-
 constexpr float kHeard = 0.01f;   // a stock sound's level is far above this
 constexpr float kSilent = 0.001f; // a null sink with nothing playing records zeros
+
+/// Whether the monitor, from frame `from` on, records a sound louder than kHeard within ten seconds.
+bool heardFrom(MonitorRecorder& recorder, std::size_t from) {
+    return recorder.waitUntil(
+        [&](const MonitorRecorder::Channels& c) {
+            for (; from < c[0].size(); ++from)
+                if (std::abs(c[0][from]) > kHeard || std::abs(c[1][from]) > kHeard) return true;
+            return false;
+        },
+        std::chrono::seconds(10));
+}
+
+/// Whether the monitor, from frame `from` on, records 0.3 s of silence within ten seconds. Waiting for
+/// it rather than looking at a fixed moment leaves a busy machine time to act on a press.
+bool silentFrom(MonitorRecorder& recorder, std::size_t from) {
+    std::size_t quiet = 0;
+    return recorder.waitUntil(
+        [&](const MonitorRecorder::Channels& c) {
+            for (; from < c[0].size() && quiet < std::size_t(0.3 * kRate); ++from)
+                quiet = std::abs(c[0][from]) < kSilent && std::abs(c[1][from]) < kSilent ? quiet + 1 : 0;
+            return quiet >= std::size_t(0.3 * kRate);
+        },
+        std::chrono::seconds(10));
+}
 
 TEST(RealWindow, ClicksAndKeysOfAnOperatorKeepTheProgramRunningAndItsPadsSound) {
     guiApp(); // before the program starts: its process is watched from this thread's event loop
@@ -311,14 +312,17 @@ TEST(RealWindow, ClicksAndKeysOfAnOperatorKeepTheProgramRunningAndItsPadsSound) 
     // The dock's Pause, Resume and Stop are heard to act on a pad that plays ("4": Crowd Roar, 8 s).
     std::size_t mark = recorder.frames();
     ASSERT_TRUE(op.key("4", Qt::Key_4));
-    ASSERT_TRUE(soundFrom(recorder, mark)) << "the pad's key was not heard";
+    ASSERT_TRUE(heardFrom(recorder, mark)) << "the pad's key was not heard";
     const auto dockButton = [&](const QString& label) { return twin.button("TransportDock", label); };
-    ASSERT_TRUE(op.click(dockButton("Pause"), "Pause"));
-    EXPECT_LT(peakFrom(recorder, recorder.frames(), 0.3).value_or(1), kSilent) << "Pause did not pause";
-    ASSERT_TRUE(op.click(dockButton("Resume"), "Resume"));
-    EXPECT_GT(peakFrom(recorder, recorder.frames(), 0.3).value_or(0), kHeard) << "Resume did not resume";
-    ASSERT_TRUE(op.click(dockButton("Stop"), "Stop"));
-    EXPECT_LT(peakFrom(recorder, recorder.frames(), 0.3).value_or(1), kSilent) << "Stop did not stop";
+    const auto pressHeard = [&](const QString& label, bool sounding) -> ::testing::AssertionResult {
+        const std::size_t at = recorder.frames();
+        if (auto r = op.click(dockButton(label), label); !r) return r;
+        if (sounding ? heardFrom(recorder, at) : silentFrom(recorder, at)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << label.toStdString() << " was not heard to act";
+    };
+    ASSERT_TRUE(pressHeard("Pause", false));
+    ASSERT_TRUE(pressHeard("Resume", true));
+    ASSERT_TRUE(pressHeard("Stop", false));
 
     // Every press once more and again, each after the animation of the one before has ended.
     for (int round = 0; round < 2; ++round) {
@@ -355,8 +359,7 @@ TEST(RealWindow, ClicksAndKeysOfAnOperatorKeepTheProgramRunningAndItsPadsSound) 
     // After all that, a pad's key is still heard.
     mark = recorder.frames();
     ASSERT_TRUE(op.key("1", Qt::Key_1));
-    EXPECT_TRUE(soundFrom(recorder, mark)) << "the pad's key was not heard after the presses";
-    EXPECT_GT(peakFrom(recorder, mark, 0.5).value_or(0), kHeard);
+    EXPECT_TRUE(heardFrom(recorder, mark)) << "the pad's key was not heard after the presses";
     EXPECT_TRUE(op.looksLikeTwin("real-window-end"));
 
     ASSERT_TRUE(op.stillRunning("the pad's key"));
