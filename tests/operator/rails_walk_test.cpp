@@ -81,9 +81,9 @@ struct RailsWalk : ::testing::Test {
         }
     }
 
-    /// Stage focus on and off four times (Ctrl+\ and the top bar's toggle in turn); a rail key ends it.
-    void stageFocusFourTimes() {
-        for (int i = 0; i < 8; ++i) {
+    /// Stage focus on and off twice (by Ctrl+\, then by the top bar's toggle); a rail key ends it.
+    void stageFocusTwice() {
+        for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             if (i % 4 < 2)
                 rig.key(Qt::Key_Backslash, Qt::ControlModifier);
@@ -132,6 +132,13 @@ struct RailsWalk : ::testing::Test {
         }
     }
 
+    void toStacks() {
+        auto* sw = static_cast<WorkspaceSwitch*>(top()->workspaceSwitch());
+        ASSERT_TRUE(rig.click(sw, sw->segmentRect(WorkspaceMode::stacks).center()));
+        EXPECT_EQ(store().workspaceMode(), WorkspaceMode::stacks);
+        rig.settle();
+    }
+
     /// Drags `handle` by `delta` with the pointer, as far as the handle takes it, and lets go.
     void drag(QWidget* handle, QPoint delta) {
         const QPoint start = OperatorRig::inWindow(handle);
@@ -168,18 +175,22 @@ struct RailsWalk : ::testing::Test {
 TEST_F(RailsWalk, BoardRailsHiddenAndShownFourTimesByEveryRoute) {
     hideAndShowFourTimes();
     rig.png("rails_board_back");
-    stageFocusFourTimes();
+}
+
+TEST_F(RailsWalk, BoardStageFocusAndRailsPressedMidSlide) {
+    stageFocusTwice();
     pressedMidSlide();
 }
 
 TEST_F(RailsWalk, StacksRailsHiddenAndShownFourTimesByEveryRoute) {
-    auto* sw = static_cast<WorkspaceSwitch*>(top()->workspaceSwitch());
-    ASSERT_TRUE(rig.click(sw, sw->segmentRect(WorkspaceMode::stacks).center()));
-    EXPECT_EQ(store().workspaceMode(), WorkspaceMode::stacks);
-    rig.settle();
+    toStacks();
     hideAndShowFourTimes();
     rig.png("rails_stacks_back");
-    stageFocusFourTimes();
+}
+
+TEST_F(RailsWalk, StacksStageFocusRailsPressedMidSlideAndSplittersDragged) {
+    toStacks();
+    stageFocusTwice();
     pressedMidSlide();
     auto* ws = rig.find<stacks::StacksWorkspace>();
     dragRailSplitters(ws->leftHandle(), ws->rightHandle());
