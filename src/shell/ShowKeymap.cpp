@@ -107,6 +107,8 @@ private:
 
     bool onKey(QObject* target, QKeyEvent* e, bool override) {
         if (!store_ || isModifierKey(e->key())) return false;
+        // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
+        if (QApplication::activePopupWidget()) return false;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
         if (e->key() == Qt::Key_Escape && target->isWidgetType() &&
             qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window()))

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -141,6 +142,28 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(store().statusMessage(), "Ready");
+}
+
+TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
+    // No control has the focus: the window is the keys' first receiver, as in the main window at rest.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    QMenu menu(&window);
+    int chosen = 0;
+    menu.addAction("First");
+    QObject::connect(menu.addAction("Second"), &QAction::triggered, [&] { ++chosen; });
+    store().setStatusMessage("Ready");
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(chosen, 1) << "the arrows and Return chose in the menu";
+    EXPECT_FALSE(menu.isVisible());
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible()) << "Escape closes the menu";
+    EXPECT_EQ(store().statusMessage(), "Ready") << "and does not fade the show out";
 }
 
 TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
