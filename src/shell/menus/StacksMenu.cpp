@@ -7,6 +7,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("Stac&ks"), parent);
     MenuSync& sync = MenuSync::of(menu);
+    // The show keyboard sees Return first (GO in the stacks workspace); the shortcut gets only a Return it
+    // left alone, and never one typed into a text field (the key monitor gives that to the field).
     addCommand(menu, QObject::tr("GO"), QKeySequence(Qt::Key_Return), [store] { store->stackGo(); });
     addCommand(menu, QObject::tr("Release"), {}, [store] {
         // Pending pre-waits and auto-continues go first, so nothing starts while the rest fades.
