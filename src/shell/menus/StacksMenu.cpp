@@ -1,5 +1,6 @@
 // Stacks: GO and the cue-stack playhead, arming, renumbering, and the stacks workspace's mode.
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 
 namespace qv::shell {
 
@@ -28,7 +29,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     QAction* mode = addCommand(menu, {}, {}, [store] { store->setStackShowMode(!store->stackShowMode()); });
     sync.add([store, mode] {
-        mode->setText(store->stackShowMode() ? QObject::tr("Switch to Edit Mode") : QObject::tr("Switch to Show Mode"));
+        setMenuItemTitle(mode, store->stackShowMode() ? QObject::tr("Switch to Edit Mode")
+                                                      : QObject::tr("Switch to Show Mode"));
     });
     sync.watch(store, &AppStore::stackShowModeChanged);
     return menu;
