@@ -132,6 +132,28 @@ TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
     EXPECT_TRUE(recorder->keys.empty());
 }
 
+// A menu command with a bare key (GO's Return) never takes a key the show left to a text field, with or
+// without Shift; outside a text field the key reaches the command.
+TEST_F(KeymapTest, AKeyTheShowLeavesToATextFieldReachesTheFieldNotABareMenuShortcut) {
+    store().setWorkspaceMode(WorkspaceMode::board);
+    QAction* go = window.menuBar()->addMenu("Stacks")->addAction("GO");
+    go->setShortcut(QKeySequence(Qt::Key_Return));
+    int gos = 0, submits = 0;
+    QObject::connect(go, &QAction::triggered, [&] { ++gos; });
+    for (QLineEdit* f : {field, search}) {
+        QObject::connect(f, &QLineEdit::returnPressed, [&] { ++submits; });
+        focus(f);
+        QTest::keyClick(f, Qt::Key_Return);
+        QTest::keyClick(f, Qt::Key_Return, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(submits, 4) << "the fields take Return, also with Shift";
+    EXPECT_EQ(gos, 0);
+    focus(recorder);
+    QTest::keyClick(recorder, Qt::Key_Return);
+    EXPECT_EQ(gos, 1) << "outside a text field the show leaves Return to the menu";
+    EXPECT_TRUE(recorder->keys.empty());
+}
+
 TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QDialog dialog(&window);
     auto* inside = new QPushButton("OK", &dialog);

@@ -12,6 +12,7 @@
 
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -31,7 +32,7 @@ constexpr QuantizeGrid kGrids[] = {QuantizeGrid::bar, QuantizeGrid::half, Quanti
                                    QuantizeGrid::sixteenth};
 
 QAction* addToggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> set) {
-    QAction* a = menu->addAction(text);
+    QAction* a = addMenuItem(menu, text);
     a->setCheckable(true);
     a->setChecked(on);
     QObject::connect(a, &QAction::triggered, menu, [set = std::move(set)](bool checked) { set(checked); });
@@ -388,7 +389,7 @@ void TransportDock::setDockButtonShown(bool stop, bool shown) {
 QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
     auto* m = new QMenu(parent);
     for (const auto& [text, command] : learns)
-        connect(m->addAction(text), &QAction::triggered, this,
+        connect(addMenuItem(m, text), &QAction::triggered, this,
                 [this, command] { store_.armMidiLearnCommand(command); });
     m->addSeparator();
     addToggle(m, "Show Stop button", store_.viewChrome().showDockStop,
@@ -419,10 +420,10 @@ QMenu* TransportDock::visibilityMenu(QWidget* parent) {
 
 QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     auto* m = new QMenu(parent);
-    m->addAction("Launch quantize (beat grid)")->setEnabled(false);
+    addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(m->addAction((g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+        connect(addMenuItem(m, (g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
                 [this, g, label] {
                     store_.setQuantizeGrid(g);
                     store_.setQuantizeStack(true);
@@ -434,15 +435,15 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
-        connect(m->addAction(QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
+        connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
             store_.setQuantizeBPM(double(t));
             store_.setQuantizeStack(true);
             store_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
         });
     }
     m->addSeparator();
-    connect(m->addAction(store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered, this,
-            [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
+    connect(addMenuItem(m, store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,
+            this, [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
     return m;
 }
 
