@@ -8,19 +8,22 @@ namespace {
 
 using Json = nlohmann::json;
 
-/// Builds the tree as the library's own parser does, counting the depth on the way in and stopping the
-/// parse the moment it passes the bound.
+/// Builds the tree as the library's own parser does, counting the depth on the way in and the values as
+/// they come, and stopping the parse the moment either passes its bound.
 class BoundedDom {
 public:
-    BoundedDom(Json& root, int maxDepth) : dom_(root, false), maxDepth_(maxDepth) {}
+    BoundedDom(Json& root, const JsonBounds& bounds)
+        : dom_(root, false), maxDepth_(bounds.maxDepth), maxValues_(bounds.maxValues) {}
 
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& text) { return dom_.number_float(v, text); }
-    bool string(Json::string_t& v) { return dom_.string(v); }
-    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool null() { return counted() && dom_.null(); }
+    bool boolean(bool v) { return counted() && dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return counted() && dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return counted() && dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) {
+        return counted() && dom_.number_float(v, text);
+    }
+    bool string(Json::string_t& v) { return counted() && dom_.string(v); }
+    bool binary(Json::binary_t& v) { return counted() && dom_.binary(v); }
     bool key(Json::string_t& v) { return dom_.key(v); }
     bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
     bool end_object() {
@@ -41,14 +44,22 @@ public:
 
 private:
     bool enter() {
+        if (!counted()) return false;
         if (++depth_ <= maxDepth_) return true;
         error_ = "refused: the JSON nests deeper than " + std::to_string(maxDepth_) + " levels";
+        return false;
+    }
+    bool counted() {
+        if (++values_ <= maxValues_) return true;
+        error_ = "refused: the JSON holds more than " + std::to_string(maxValues_) + " values";
         return false;
     }
 
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
     int maxDepth_;
+    std::size_t maxValues_;
     int depth_ = 0;
+    std::size_t values_ = 0;
     std::string error_;
 };
 
@@ -69,7 +80,7 @@ std::optional<nlohmann::json> parseBoundedJson(std::string_view text, std::strin
         return std::nullopt;
     }
     Json root;
-    BoundedDom dom(root, bounds.maxDepth);
+    BoundedDom dom(root, bounds);
     if (!Json::sax_parse(text, &dom) || !dom.error().empty()) {
         if (error) *error = dom.error().empty() ? "not valid JSON" : dom.error();
         return std::nullopt;
