@@ -59,8 +59,8 @@ int main() {
     }
     std::printf("figure json_reject_deep_50mb_ms %.3f ms target <=500\n", reject * 1000);
 
-    // The value bound against the values of the large show: far above them, yet low enough that 100 MB of
-    // small empty arrays (which pass the size and depth bounds) is refused quickly.
+    // The value bound against the values of the large show: far above them. 100 MB of small empty arrays
+    // passes the size and depth bounds and is refused by the count, before any tree is built.
     std::size_t values = 0;
     const std::function<void(const json::Json&)> count = [&](const json::Json& j) {
         ++values;

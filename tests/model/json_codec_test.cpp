@@ -168,7 +168,8 @@ TEST(JsonCodec, OutsideJsonPastItsBoundsIsRefusedAtOnce) {
 }
 
 // Shallow but huge: millions of small values pass the size and depth bounds, and the tree of them would cost
-// gigabytes. Scalars and containers count alike; the parse stops at the first value past the bound.
+// gigabytes. Scalars and containers count alike, an object's keys do not, and strings holding brackets or
+// quotes are one value each.
 TEST(JsonCodec, OutsideJsonOfMoreValuesThanTheBoundIsRefused) {
     const JsonBounds ten{.maxBytes = 1000, .maxDepth = 4, .maxValues = 10};
     struct Case {
@@ -183,6 +184,8 @@ TEST(JsonCodec, OutsideJsonOfMoreValuesThanTheBoundIsRefused) {
              {R"({"a":{},"b":{},"c":{},"d":{},"e":{},"f":{},"g":{},"h":{},"i":null})", true},
              {R"({"a":{},"b":{},"c":{},"d":{},"e":{},"f":{},"g":{},"h":{},"i":{},"j":""})", false},
              {R"([["a","b"],["c","d"],["e","f"],[true,false,null]])", false},
+             {R"({"k[{":"v,[]\"{","k2" : -1.5e3,"k3":[true,false,null,"]:"],"k4":{},"k5":0})", true},
+             {R"({"k[{":"v,[]\"{","k2" : -1.5e3,"k3":[true,false,null,"]:"],"k4":{},"k5":0,"k6":"x"})", false},
          }) {
         SCOPED_TRACE(c.text);
         std::string error;

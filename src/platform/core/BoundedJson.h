@@ -17,8 +17,9 @@ struct JsonBounds {
     std::size_t maxBytes = std::size_t(256) << 20;
     /// A show nests about a dozen levels.
     int maxDepth = 128;
-    /// Every value counts, containers and scalars alike: the 45 MB show holds about 1.3 million. A tree costs
-    /// some 60 to 100 bytes a value, so this also caps what a refused text costs before it stops.
+    /// Every value counts, containers and scalars alike: the 45 MB show holds about 1.3 million. They are
+    /// counted in a scan that builds nothing, before the parse: a refused text costs no tree, and an accepted
+    /// one at most some 60 to 100 bytes a value.
     std::size_t maxValues = 5'000'000;
 };
 
