@@ -244,6 +244,9 @@ public:
     // =====================================================================================================
     const std::string& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::string message);
+    /// What the start-up found that the operator must know and a later status would hide: the data folder
+    /// or the stock pack's folder takes no files. Nothing when all is well.
+    const std::optional<std::string>& startNotice() const { return startNotice_; }
     /// The show document file the show was opened from or saved to.
     const std::optional<std::filesystem::path>& setURL() const { return setURL_; }
     void setSetURL(std::optional<std::filesystem::path> url);
@@ -1220,6 +1223,7 @@ private:
     /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
     std::shared_ptr<const ShowSet> lastSnapshotShow_;
     bool draftFailing_ = false; // the last working-draft write failed
+    std::optional<std::string> startNotice_;
     float masterVolume_ = kStartMasterVolume;
     QObject* application_ = nullptr;
     bool terminated_ = false;
