@@ -1334,6 +1334,8 @@ private:
     bool ioPatchDirty_ = false;
     std::vector<std::string> ioHealthWarnings_;
     std::optional<AudioIoConfig> ioAppliedSnapshot_;
+    /// The saved house device (id, UID) the last apply found missing and played around.
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> ioReplacedHouse_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
 };
