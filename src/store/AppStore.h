@@ -692,10 +692,11 @@ public:
     /// The open sheet's content; kept one event-loop turn after the sheet closed.
     const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
     /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
-    /// missing.
+    /// missing, unplayable.
     std::string mediaSaveSummary() const;
     /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
-    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing).
+    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
+    /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
     /// Copies the show's outside media into its project and saves; true when it ran.
     bool collectProjectMedia();
