@@ -55,12 +55,17 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       editing_(std::make_unique<ShowEditing>(*this)), media_(std::make_unique<MediaOps>(*this)),
       clocks_(std::make_unique<Clocks>(*this)), patch_(std::make_unique<AudioPatch>(*this)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
+    // A data folder that takes no files is found before anything is written, and said once the start
+    // show is in place (the start show's own status would hide it otherwise).
+    files_->probeDataFolder();
+
     // The stock pack is on disk before any show can name its files. A refreshed pack empties the engine's
     // decoded-audio cache (the store installs on the main thread).
     stockRefreshToken_ = files_->stockSounds().addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
     files_->stockSounds().ensureInstalled(false);
 
     chooseStartShow();
+    files_->sayStartNotice();
 
     files_->healMediaPaths(false);
     files_->hydrateMiniDawFromShow();

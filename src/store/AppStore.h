@@ -9,8 +9,8 @@
 //   document()  ShowDocument  store/document/ShowDocument.h  the show, its file, dirty mark and title, the
 //                             Audio Editor session, the document history (undo, redo), show options
 //   files()     ShowFiles     store/files/ShowFiles.h        open, save, new show, project sheet and media,
-//                             previous session, working draft and recovery, start-up healing, the stock
-//                             pack, demo factory and default show
+//                             previous session, working draft and recovery, start-up healing and notice,
+//                             the stock pack, demo factory and default show
 //   playback()  Playback      store/playback/Playback.h      transport and mode flags, master volume, the one
 //                             fire operation, mode pills and stop-all, playlist, pad selection, the show
 //                             keyboard, now-playing readouts, board move mode, MIDI learn and flashes

@@ -9,6 +9,7 @@
 
 #include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
@@ -67,6 +68,22 @@ void ShowFiles::waitForDraftWrites() {
     draftWriter_->waitUntilIdle();
     // Hand-backs of the writes (snapshot times, status) queued for the main thread land now.
     store_.deliverPostedEvents();
+}
+
+void ShowFiles::probeDataFolder() {
+    if (const auto problem = folderWriteProblem(QuorvalePaths::applicationSupportRoot())) {
+        draftFailing_ = true; // said once, by the start notice, not again by the first draft write
+        startNotice_ = "Nothing is kept: " + *problem + " — the show runs from memory";
+    }
+}
+
+void ShowFiles::sayStartNotice() {
+    if (startNotice_) {
+        store_.shell().setStatusMessage(*startNotice_);
+    } else if (const auto why = stock_.writeProblem()) {
+        startNotice_ = "Stock sounds not installed: " + *why;
+        store_.shell().setStatusMessage(*startNotice_ + " · " + store_.shell().statusMessage());
+    }
 }
 
 void ShowFiles::writeRecoverySnapshot(const std::string& reason) { writeRecoverySnapshot(reason, 0); }

@@ -8,6 +8,8 @@
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "support/Fifo.h"
+#include "support/UnplayableMedia.h"
 
 namespace qv::test {
 namespace {
@@ -286,6 +288,22 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));
     EXPECT_NE(backgroundAt(armed, 3), PadTilePalette::video.rgb()) << "dimmed";
     EXPECT_EQ(backgroundAt(armed, 0), themeColor(theme.btnPlay).rgb()) << "a playing pad is never dimmed";
+}
+
+// A pad whose file is there but gives no sound wears the missing-file mark, as one whose file is gone;
+// drawing the page never waits on a pipe.
+TEST_F(TileRender, APadWhoseFileCannotPlayWearsTheMissingMark) {
+    const auto bad = makeUnplayableMedia(rig.media.path());
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        rig.soundPad(int(i), bad[i].title, bad[i].path.string(), 1.0);
+    rig.cachedPad(int(bad.size()), "Fine", 0.5f, 1.0);
+    FifoHangGuard guard(rig.media.path() / "Pipe.wav");
+    settle();
+    const QImage image = savePng(*grid, "tile_unplayable");
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_GT(countNear(image, int(i), PadTilePalette::missing), 12) << bad[i].title;
+    EXPECT_EQ(countNear(image, int(bad.size()), PadTilePalette::missing), 0) << "a pad that plays has no mark";
+    EXPECT_FALSE(guard.hung());
 }
 
 TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {

@@ -13,6 +13,7 @@
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
 #include "engine/AudioEngine.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -38,7 +39,7 @@ constexpr QuantizeGrid kGrids[] = {QuantizeGrid::bar, QuantizeGrid::half, Quanti
                                    QuantizeGrid::sixteenth};
 
 QAction* addToggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> set) {
-    QAction* a = menu->addAction(text);
+    QAction* a = addMenuItem(menu, text);
     a->setCheckable(true);
     a->setChecked(on);
     QObject::connect(a, &QAction::triggered, menu, [set = std::move(set)](bool checked) { set(checked); });
@@ -401,7 +402,7 @@ void TransportDock::setDockButtonShown(bool stop, bool shown) {
 QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
     auto* m = new QMenu(parent);
     for (const auto& [text, command] : learns)
-        connect(m->addAction(text), &QAction::triggered, this,
+        connect(addMenuItem(m, text), &QAction::triggered, this,
                 [this, command] { store_.stacks().armMidiLearnCommand(command); });
     m->addSeparator();
     addToggle(m, "Show Stop button", store_.view().viewChrome().showDockStop,
@@ -434,10 +435,10 @@ QMenu* TransportDock::visibilityMenu(QWidget* parent) {
 
 QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     auto* m = new QMenu(parent);
-    m->addAction("Launch quantize (beat grid)")->setEnabled(false);
+    addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(m->addAction((g == store_.playback().quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+        connect(addMenuItem(m, (g == store_.playback().quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
                 [this, g, label] {
                     store_.playback().setQuantizeGrid(g);
                     store_.playback().setQuantizeStack(true);
@@ -449,14 +450,14 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
-        connect(m->addAction(QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
+        connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
             store_.playback().setQuantizeBPM(double(t));
             store_.playback().setQuantizeStack(true);
             store_.shell().setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
         });
     }
     m->addSeparator();
-    connect(m->addAction(store_.playback().quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"),
+    connect(addMenuItem(m, store_.playback().quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"),
             &QAction::triggered, this,
             [this] { store_.playback().setQuantizeStack(!store_.playback().quantizeStack()); });
     return m;

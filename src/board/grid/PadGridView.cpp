@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -26,6 +25,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -85,11 +85,8 @@ void PadGridView::scheduleRefresh() {
 }
 
 void PadGridView::refreshMissingFiles() {
-    for (auto& c : cells_) {
-        const bool media = c.pad.kind == ButtonKind::sound || c.pad.kind == ButtonKind::video;
-        c.missingFile = media && c.pad.filePath && !c.pad.filePath->empty() &&
-                        !QFileInfo::exists(QString::fromStdString(*c.pad.filePath));
-    }
+    for (auto& c : cells_)
+        c.missingFile = MediaIntegrity::padFileMissing(c.pad);
     missingDirty_ = false;
 }
 
@@ -402,7 +399,7 @@ bool PadGridView::event(QEvent* e) {
         if (i >= 0) {
             const auto& look = cells_[std::size_t(i)].look;
             if (look.missingFile)
-                tip = tr("The file of this pad is missing");
+                tip = tr("The file of this pad is missing or cannot be played");
             else if (look.showLoop)
                 tip = tr("This pad loops until stopped");
         }

@@ -1,5 +1,6 @@
 // Stacks: GO and the cue-stack playhead, arming, renumbering, and the stacks workspace's mode.
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -10,6 +11,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("Stac&ks"), parent);
     MenuSync& sync = MenuSync::of(menu);
+    // The show keyboard sees Return first (GO in the stacks workspace); the shortcut gets only a Return it
+    // left alone, and never one typed into a text field (the key monitor gives that to the field).
     addCommand(menu, QObject::tr("GO"), QKeySequence(Qt::Key_Return), [store] { store->stacks().stackGo(); });
     addCommand(menu, QObject::tr("Release"), {}, [store] {
         // Pending pre-waits and auto-continues go first, so nothing starts while the rest fades.
@@ -30,8 +33,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     QAction* mode =
         addCommand(menu, {}, {}, [store] { store->stacks().setStackShowMode(!store->stacks().stackShowMode()); });
     sync.add([store, mode] {
-        mode->setText(store->stacks().stackShowMode() ? QObject::tr("Switch to Edit Mode")
-                                                      : QObject::tr("Switch to Show Mode"));
+        setMenuItemTitle(mode, store->stacks().stackShowMode() ? QObject::tr("Switch to Edit Mode")
+                                                               : QObject::tr("Switch to Show Mode"));
     });
     sync.watch(&store->stacks(), &CueStacks::stackShowModeChanged);
     return menu;

@@ -26,14 +26,19 @@ void AudioPatch::applyIo(bool operatorApply) {
     auto options = store_.document().showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
+    options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
     store_.engine().refreshDevices();
     const auto devices = store_.engine().detailedOutputDevices();
-    const auto note = editing::resolvePersistedOutputDevices(options.io, devices);
+    // What this computer's devices make of the patch (a present device for a missing one, channels kept
+    // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
+    // venue's until the operator edits it.
+    ShowOptions fitted = options;
+    const auto note = editing::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AudioPatch> self(this);
     store_.engine().installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
-    const auto request = editing::prepareRouting(options, devices, store_.engine().primaryOutputChannelCount(),
+    const auto request = editing::prepareRouting(fitted, devices, store_.engine().primaryOutputChannelCount(),
                                                  store_.engine().monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
@@ -52,6 +57,13 @@ void AudioPatch::applyIo(bool operatorApply) {
         changed(request.monitorDevice, store_.engine().monitorDeviceID()), request.busMaps, request.busGains);
     store_.document().setShowOptions(std::move(options));
     if (routed) {
+        // A missing saved house device this apply played around is said by its note; it leaves nothing
+        // unapplied (a device lost after an apply does).
+        ioReplacedHouse_.reset();
+        if (note) {
+            const auto& io = store_.document().showOptions().io;
+            ioReplacedHouse_.emplace(io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
+        }
         applyBusGainsToEngine();
         setIoPatchDirty(false);
         captureIoAppliedSnapshot();
@@ -60,14 +72,15 @@ void AudioPatch::applyIo(bool operatorApply) {
         setIoPatchDirty(true);
         refreshIoHealthWarnings();
     }
+    const std::string line = editing::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
         store_.shell().setStatusMessage(
             store_.engine().lastRoutingError().value_or("Audio routing could not be applied"));
     else if (operatorApply)
-        store_.shell().setStatusMessage(note ? *note + " · " + ioStatusLine() : "I/O applied · " + ioStatusLine());
+        store_.shell().setStatusMessage(note ? *note + " · " + line : "I/O applied · " + line);
     else if (note)
-        store_.shell().setStatusMessage(*note + " · " + ioStatusLine());
+        store_.shell().setStatusMessage(*note + " · " + line);
     if (operatorApply)
         store_.document().persistShowOptions(true);
     else
@@ -204,18 +217,8 @@ void AudioPatch::ioDeviceListChanged() {
             if (!self) return;
             AppStore& s = self->store_;
             s.patch().refreshIoHealthWarnings();
-            const auto& devices = s.engine().detailedOutputDevices();
-            if (const auto house = s.engine().broadcastDeviceID()) {
-                const auto d =
-                    std::find_if(devices.begin(), devices.end(), [&](const auto& x) { return x.deviceID() == house; });
-                if (d != devices.end() && s.document().showOptions().io.primaryOutputDeviceId != d->id) {
-                    auto options = s.document().showOptions();
-                    options.io.primaryOutputDeviceId = d->id;
-                    options.io.primaryOutputDeviceUID = d->uid;
-                    s.document().setShowOptions(std::move(options));
-                    s.document().persistShowOptions(false);
-                }
-            }
+            // The engine may have moved to another device; the show's patch still names its own, which an
+            // Apply finds again once it is back.
             if (s.engine().devicesBusy())
                 s.shell().setStatusMessage("Audio devices settling");
             else if (s.patch().ioPatchDirty())

@@ -122,9 +122,12 @@ std::optional<double> AudioPatch::engineHouseRate() const {
 
 void AudioPatch::refreshIoHealthWarnings() {
     const auto& devices = store_.engine().detailedOutputDevices();
-    const auto health = editing::checkIoHealth(store_.document().showOptions().io,
-                                               {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_});
-    if (health.savedDeviceMissing) setIoPatchDirty(true);
+    const auto& io = store_.document().showOptions().io;
+    const bool appliedAround =
+        ioReplacedHouse_ && *ioReplacedHouse_ == std::pair{io.primaryOutputDeviceId, io.primaryOutputDeviceUID};
+    const auto health =
+        editing::checkIoHealth(io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
+    if (health.savedDeviceMissing && !appliedAround) setIoPatchDirty(true);
     assign(ioHealthWarnings_, health.warnings, &AudioPatch::ioHealthWarningsChanged);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // ShowFiles: the show on disk. Opening, saving and replacing show documents, the project sheet and the
 // project's media, the previous session, the working draft and recovery snapshots, start-up healing and
-// hydration of a show just put in place, and the stock sound pack, demo factory and default show.
+// hydration of a show just put in place, the start notice (a data folder or stock pack folder that takes
+// no files), and the stock sound pack, demo factory and default show.
 //
 // Files: files/AppStoreDocuments.cpp, files/AppStoreNewShow.cpp, files/AppStoreProjectSave.cpp,
-// files/AppStorePreviousSession.cpp, AppStoreDraft.cpp (draft and recovery), AppStoreHealing.cpp (healing).
+// files/AppStorePreviousSession.cpp, AppStoreDraft.cpp (draft, recovery and the start notice),
+// AppStoreHealing.cpp (healing).
 // On the border: applySessionUI and ensureStacksExist write other groups' state; they are start-up steps
 // and stay with the healing.
 #include <QObject>
@@ -72,6 +74,16 @@ public:
     /// Blocks until every draft, snapshot and stash write asked for so far is on disk (quit, tests).
     void waitForDraftWrites();
 
+    // ---- Start-up notice (AppStoreDraft.cpp)
+    /// What the start-up found that the operator must know and a later status would hide: the data folder
+    /// or the stock pack's folder takes no files. Nothing when all is well.
+    const std::optional<std::string>& startNotice() const { return startNotice_; }
+    /// Before anything is written at start-up: a data folder that takes no files is found once, here, and
+    /// the draft, recovery, recent list and stock pack then fail quietly (the show runs from memory).
+    void probeDataFolder();
+    /// Once the start show is in place: the start notice, if any, goes on the status line.
+    void sayStartNotice();
+
     // ---- Start-up healing and hydration (AppStoreHealing.cpp)
     void applyWorkspaceFromShowOrDefault();
     void applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui);
@@ -117,10 +129,11 @@ public:
     /// The open sheet's content; kept one event-loop turn after the sheet closed.
     const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
     /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
-    /// missing.
+    /// missing, unplayable.
     std::string mediaSaveSummary() const;
     /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
-    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing).
+    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
+    /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
     /// Copies the show's outside media into its project and saves; true when it ran.
     bool collectProjectMedia();
@@ -161,6 +174,7 @@ private:
     /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
     std::shared_ptr<const ShowSet> lastSnapshotShow_;
     bool draftFailing_ = false; // the last working-draft write failed
+    std::optional<std::string> startNotice_;
 
     // ---- Show files and project folders (files/)
     /// Before a show is replaced: draft flushed, a snapshot with `snapshotReason` (none: no snapshot),

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ShowOptions.h"
@@ -89,6 +90,8 @@ private:
     bool ioPatchDirty_ = false;
     std::vector<std::string> ioHealthWarnings_;
     std::optional<AudioIoConfig> ioAppliedSnapshot_;
+    /// The saved house device (id, UID) the last apply found missing and played around.
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> ioReplacedHouse_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
 };

@@ -25,6 +25,21 @@ namespace {
 
 bool isEmptyPad(const SoundButton& b) { return b.kind != ButtonKind::placeholder && !hasFile(b); }
 
+/// Puts `step` at the end of the stack at `index` and `stacks` into the show; that stack becomes the
+/// active one with the step selected.
+void pushStep(AppStore& store, std::vector<Quorvale> stacks, std::size_t index, const StackStep& step) {
+    auto& stack = stacks[index];
+    const auto oldEnd = std::int64_t(stack.steps.size());
+    const Uuid stackId = stack.id;
+    stack.steps.push_back(step);
+    store.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    store.stacks().setActiveStackId(stackId);
+    store.stacks().setSelectedStackStepId(step.id);
+    // A playhead beyond the old end (kept from before a restart, from another show or from deleted steps)
+    // would leave the stack complete: it stands by on the new step instead, so a first step is ready for GO.
+    if (store.stacks().stackPlayhead() > oldEnd) store.stacks().setStackPlayhead(oldEnd);
+}
+
 } // namespace
 
 StackStep CueStacks::makeStep(const SoundButton& pad, const Quorvale& stack) const {
@@ -45,14 +60,9 @@ void CueStacks::appendStep(const SoundButton& pad) {
     if (!index) return;
     store_.document().registerUndo("Add stack step");
     auto stacks = stacksCopy();
-    auto& stack = stacks[*index];
-    const StackStep step = makeStep(pad, stack);
-    stack.steps.push_back(step);
-    const Uuid stackId = stack.id;
-    const std::string message = "Added “" + step.title + "” to " + stack.name;
-    store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    setActiveStackId(stackId);
-    setSelectedStackStepId(step.id);
+    const StackStep step = makeStep(pad, stacks[*index]);
+    const std::string message = "Added “" + step.title + "” to " + stacks[*index].name;
+    pushStep(store_, std::move(stacks), *index, step);
     store_.document().markShowChanged();
     store_.shell().setStatusMessage(message);
 }
@@ -132,10 +142,7 @@ void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
             auto stacks = stacksCopy();
             if (const auto si = stackIndex(stacks, target)) {
                 const StackStep step = makeStep(*pad, stacks[*si]);
-                stacks[*si].steps.push_back(step);
-                store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-                setActiveStackId(target);
-                setSelectedStackStepId(step.id);
+                pushStep(store_, std::move(stacks), *si, step);
                 ++made;
             }
         }
