@@ -29,8 +29,8 @@ run: build
 	@./scripts/install-desktop.sh $(BUILD)/src/app/quorvales
 	./$(BUILD)/src/app/quorvales
 
-# Starts the private test services (PulseAudio and PipeWire servers with null sinks), runs CTest against
-# them, stops them, and ends with CTest's summary.
+# Starts the private test services (PulseAudio and PipeWire servers with null sinks, an Xvfb display), runs
+# CTest against them, stops them, and ends with CTest's summary.
 test: build
 	@./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
 

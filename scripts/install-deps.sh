@@ -21,6 +21,8 @@ packages=(
   librubberband-dev libfftw3-dev
   # audio devices and the private test server
   libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
+  # the real program in a real window for the tests: a virtual X server and its scripted operator
+  xvfb xdotool
   # desktop integration: the launcher entry and the show document type (install-desktop.sh)
   desktop-file-utils shared-mime-info
   # test fixtures (tone and file generation)

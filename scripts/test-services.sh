@@ -14,6 +14,10 @@
 # against it: dbus-daemon, pipewire, wireplumber and pipewire-pulse on a private runtime folder and a
 # private session bus, each started once the one it needs answers. Exports QV_PIPEWIRE_PULSE_SERVER.
 #
+# A private X server (Xvfb) for the tests of the real program in a real window, on a display number it
+# picks itself (so runs side by side do not meet), 1600 x 1000 at 96 dpi, local clients only. Exports
+# QV_TEST_DISPLAY (":N").
+#
 # A test that needs a server of its own (to stop and restart it) runs `_qv_pulse_start DIR [SECONDS]` (or
 # `_qv_pipewire_start DIR [SECONDS]`), finds its address and process id in DIR/server.address and
 # DIR/server.pid, and stops it with `_qv_stop DIR`.
@@ -31,7 +35,7 @@ services_start() {
   mkdir -p "$dir"
   export QV_TEST_SERVICES_REGISTRY="${QV_TEST_SERVICES_REGISTRY:-$dir/started}"
   services_stop # whatever an interrupted run left behind
-  _qv_pulse_start "$dir/pulse" && _qv_pipewire_start "$dir/pipewire"
+  _qv_pulse_start "$dir/pulse" && _qv_pipewire_start "$dir/pipewire" && _qv_xvfb_start "$dir/xvfb"
 }
 
 services_stop() {
@@ -262,4 +266,30 @@ EOF
     { _qv_fail_start "$dir" "the private PulseAudio server is not ready for the tests"; return 1; }
   echo "$pid" > "$dir/server.pid"
   echo "unix:$socket" > "$dir/server.address"
+}
+
+# _qv_xvfb_start DIR [SECONDS]
+_qv_xvfb_start() {
+  local dir="$1" seconds="${2:-$QV_TEST_SERVICES_TIMEOUT}"
+  _qv_need Xvfb xdotool timeout || return 1
+  local deadline=$(($(_qv_now) + seconds * 1000000))
+  _qv_stop "$dir"
+  rm -rf "${dir:?}"
+  mkdir -p "$dir"
+  _qv_register "$dir"
+
+  # With -displayfd the server takes the first free display number and writes it once it takes clients.
+  QV_TEST_SERVICE="$dir" Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp -noreset \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  local pid=$!
+  _qv_await "$deadline" "the private X server (Xvfb)" "$pid" grep -qx '[0-9][0-9]*' "$dir/display" ||
+    { _qv_fail_start "$dir" "the private X server did not start"; return 1; }
+  local display
+  display=":$(cat "$dir/display")"
+  _qv_await "$deadline" "the private X server's display $display" "$pid" _qv_client env DISPLAY="$display" \
+    xdotool getdisplaygeometry ||
+    { _qv_fail_start "$dir" "the private X server did not answer"; return 1; }
+  echo "$pid" > "$dir/server.pid"
+  echo "$display" > "$dir/server.address"
+  export QV_TEST_DISPLAY="$display"
 }

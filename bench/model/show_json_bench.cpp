@@ -1,8 +1,9 @@
 // Decode and encode of a large show against a plain JSON parse and dump of the same text, in the
-// same run, and the cost of refusing a hostile document. Prints time per megabyte and the ratios as
+// same run, and the cost of refusing hostile documents. Prints time per megabyte and the ratios as
 // "figure" lines.
 #include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
+#include "platform/core/BoundedJson.h"
 #include "support/BenchTiming.h"
 #include "support/LargeShow.h"
 
@@ -57,5 +58,31 @@ int main() {
         return 1;
     }
     std::printf("figure json_reject_deep_50mb_ms %.3f ms target <=500\n", reject * 1000);
+
+    // The value bound against the values of the large show: far above them. 100 MB of small empty arrays
+    // passes the size and depth bounds and is refused by the count, before any tree is built.
+    std::size_t values = 0;
+    const std::function<void(const json::Json&)> count = [&](const json::Json& j) {
+        ++values;
+        if (j.is_structured())
+            for (const auto& child : j)
+                count(child);
+    };
+    count(dom);
+    const JsonBounds bounds;
+    std::printf("large show: %zu JSON values, bound %zu\n", values, bounds.maxValues);
+    std::printf("figure json_value_bound_headroom %.2f x_large_show target >=2\n",
+                double(bounds.maxValues) / double(values));
+    std::string shallow = "[";
+    while (shallow.size() < (std::size_t(100) << 20))
+        shallow += "[],";
+    shallow += "[]]";
+    const double rejectShallow =
+        bestSeconds(3, [&] { refused = refused && !json::decodeText<ShowSet>(shallow); });
+    if (!refused) {
+        std::fprintf(stderr, "the shallow document was not refused\n");
+        return 1;
+    }
+    std::printf("figure json_reject_shallow_100mb_ms %.3f ms target <=500\n", rejectShallow * 1000);
     return 0;
 }

@@ -66,6 +66,14 @@ bool QuorvaleApp::start() {
         }
     }
 
+    // Before any slow start-up work: a signal that comes while the store is being built is answered as soon
+    // as the event loop runs, instead of killing the process with the default action.
+    if (options_.catchTerminationSignals) {
+        signals_ = new TerminationSignals(this);
+        connect(signals_, &TerminationSignals::received, this, [this] { terminate(); });
+    }
+
+    std::shared_ptr<JsonFileSettingsStore> fileSettings;
     if (options_.standardFolders) {
         // The per-user folders sit beside the legacy product's, directly under the desktop's data and
         // documents folders, so its folders can be taken over.
@@ -73,8 +81,9 @@ bool QuorvaleApp::start() {
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
         const auto configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        SettingsStore::installStandard(
-            std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json"));
+        fileSettings =
+            std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json");
+        SettingsStore::installStandard(fileSettings);
     }
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
@@ -87,7 +96,13 @@ bool QuorvaleApp::start() {
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
-    if (const auto document = documentArgument()) store_->openDocument(*document);
+    if (const auto document = documentArgument()) {
+        store_->openDocument(*document);
+        if (const auto& notice = store_->startNotice())
+            store_->setStatusMessage(*notice + " \u00b7 " + store_->statusMessage());
+    }
+    if (fileSettings && fileSettings->loadNotice())
+        store_->setStatusMessage(*fileSettings->loadNotice() + " \u00b7 " + store_->statusMessage());
     watchSoundServer();
 
     buildWindows();
@@ -107,11 +122,6 @@ bool QuorvaleApp::start() {
         }
     });
 #endif
-    if (options_.catchTerminationSignals) {
-        signals_ = new TerminationSignals(this);
-        connect(signals_, &TerminationSignals::received, this, [this] { terminate(); });
-    }
-
     window_->show();
     return true;
 }
@@ -143,6 +153,9 @@ void QuorvaleApp::buildWindows() {
 
 int QuorvaleApp::run() {
     if (!start()) return exitStatus_;
+    // A signal answered in an event loop of the start-up (a question asked before the window) ended only
+    // that loop: the main loop is not entered.
+    if (quitting_) return exitStatus_;
     const int status = QApplication::exec();
     return quitting_ ? exitStatus_ : status;
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "shell/PlaceholderPanel.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
@@ -17,7 +18,7 @@ StatusDockStandIn::StatusDockStandIn(AppStore& store, QWidget* parent) : QWidget
     row->setContentsMargins(0, 0, 14, 0);
     row->addWidget(
         new PlaceholderPanel(tr("Transport dock"), tr("stop, pause, play-mode chips and output devices"), this), 1);
-    status_ = new QLabel(this);
+    status_ = new ElidedLabel(this);
     status_->setObjectName(kStatusLineName);
     status_->setFont(QVFonts::system(12, QFont::Medium));
     QPalette palette = status_->palette();
@@ -25,10 +26,10 @@ StatusDockStandIn::StatusDockStandIn(AppStore& store, QWidget* parent) : QWidget
     status_->setPalette(palette);
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long message is cut at the window's edge rather than widening the window.
+    // A long message is cut with "…" rather than widening the window; its tooltip is the whole text.
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status_, 1);
-    const auto follow = [this, &store] { status_->setText(QString::fromStdString(store.statusMessage())); };
+    const auto follow = [this, &store] { status_->setFullText(QString::fromStdString(store.statusMessage())); };
     connect(&store, &AppStore::statusMessageChanged, this, follow);
     follow();
 }

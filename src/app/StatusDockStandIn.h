@@ -4,11 +4,10 @@
 // from the first start (no sound server, a file that did not open).
 #include <QWidget>
 
-class QLabel;
-
 namespace qv {
 class AppStore;
-}
+class ElidedLabel;
+} // namespace qv
 
 namespace qv::app {
 
@@ -19,10 +18,10 @@ public:
     static constexpr const char* kStatusLineName = "statusLine";
 
     StatusDockStandIn(AppStore& store, QWidget* parent = nullptr);
-    QLabel* statusLine() const { return status_; }
+    ElidedLabel* statusLine() const { return status_; }
 
 private:
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
 };
 
 } // namespace qv::app

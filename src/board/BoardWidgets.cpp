@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "engine/views/RealWaveformView.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"
@@ -87,7 +88,7 @@ void roundAndOutline(QWidget* widget, double radius, const QColor& border) { new
 
 void addWorkspaceSettingsItem(QMenu* menu, AppStore& store) {
     const bool stacks = store.workspaceMode() == WorkspaceMode::stacks;
-    QObject::connect(menu->addAction(stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
+    QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
                      [&store] { store.setShown(AppStore::Sheet::showSetup, true); });
 }
 

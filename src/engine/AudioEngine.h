@@ -110,6 +110,9 @@ public:
     /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
     /// frame has played); never for a stop.
     using EndedAction = std::function<void(const Uuid&)>;
+    /// Runs on the main thread with why (audio::unplayableReason) when a fire starts no voice
+    /// because its file cannot be played.
+    using FailedAction = std::function<void(const std::string& why)>;
 
     /// A decoded file held in memory (the whole file in `stereoFormat`).
     using CachedAudio = qv::CachedAudio;
@@ -317,9 +320,13 @@ public:
     // AudioEngineStreaming.cpp)
     // =====================================================================================================
     /// Starts a voice of the pad: at once from the decoded-audio cache, else once the cache queue has
-    /// decoded the file (or readied a long one for streaming). The call itself never reads the file.
+    /// decoded the file (or readied a long one for streaming). The call itself never reads the file. A file
+    /// that cannot play starts nothing and runs `onFailed`: within the call when its path leads to no
+    /// regular file with bytes in it (and nothing sounding is stopped for it), else once the cache queue
+    /// has found it unreadable.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
-              std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {});
+              std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {},
+              FailedAction onFailed = {});
     SlotPtr reacquireSlot(const SlotPtr& preferred, bool useMonitor);
     std::optional<double> transportElapsedSeconds() const;
     double quantizeDelayToBeatGrid() const;

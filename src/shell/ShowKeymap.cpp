@@ -107,6 +107,8 @@ private:
 
     bool onKey(QObject* target, QKeyEvent* e, bool override) {
         if (!store_ || isModifierKey(e->key())) return false;
+        // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
+        if (QApplication::activePopupWidget()) return false;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
         if (e->key() == Qt::Key_Escape && target->isWidgetType() &&
             qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window()))
@@ -123,8 +125,18 @@ private:
         const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
         const bool used = store_->handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
-        if (used) e->accept();
-        return used;
+        if (used) {
+            e->accept();
+            return true;
+        }
+        // A key the show left to the text field being typed in is the field's: accepting the override
+        // delivers it there, so a menu shortcut without Ctrl or Alt (GO's Return) cannot take it away.
+        const bool commandHeld = (mods & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier;
+        if (override && !commandHeld && ShowKeymap::isTypingInTextField()) {
+            e->accept();
+            return true;
+        }
+        return false;
     }
 
     /// Seen at the window, before Qt hands the click to a widget and moves the focus to it.

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "shell/StoreBridge.h"
+#include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
 
 namespace qv::WorkspaceSettingsMenu {
@@ -13,11 +14,12 @@ QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
     auto* menu = new QMenu(parent);
     using Pane = bridge::SettingsPane;
     const Pane pane = stacks ? Pane::stacks : Pane::board;
-    menu->addAction(stacks ? "Stacks Settings…" : "Board Settings…", menu,
-                    [&store, pane] { bridge::openSettings(store, pane); });
+    QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
+                     [&store, pane] { bridge::openSettings(store, pane); });
     if (includeAll) {
         menu->addSeparator();
-        menu->addAction("All Settings…", menu, [&store] { bridge::openSettings(store, Pane::general); });
+        QObject::connect(addMenuItem(menu, "All Settings…"), &QAction::triggered, menu,
+                         [&store] { bridge::openSettings(store, Pane::general); });
     }
     return menu;
 }

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "shell/menus/MenuText.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
 
@@ -10,7 +11,7 @@ namespace qv::stacks {
 namespace {
 
 QAction* add(QMenu& menu, const QString& text, std::function<void()> action) {
-    QAction* a = menu.addAction(text);
+    QAction* a = addMenuItem(&menu, text);
     QObject::connect(a, &QAction::triggered, &menu, [action = std::move(action)] { action(); });
     return a;
 }

@@ -186,8 +186,10 @@ void StacksWorkspace::refresh() {
     rightHandle_->setVisible(ro);
     const MotionCurve curve = drag ? MotionCurve{} : QVMotion::rail();
     const double li = lo ? c.leftWidth : 0, ri = ro ? c.rightWidth : 0;
-    if (li != leftInset_) QVMotion::animateProperty(this, "leftInset", li, curve);
-    if (ri != rightInset_) QVMotion::animateProperty(this, "rightInset", ri, curve);
+    // Asked on every refresh: an inset already heading there keeps its motion, and one reversed before its
+    // first step (a double press) is turned back rather than left running to the old end.
+    QVMotion::animateProperty(this, "leftInset", li, curve);
+    QVMotion::animateProperty(this, "rightInset", ri, curve);
     place();
 }
 

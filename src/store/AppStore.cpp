@@ -9,6 +9,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
 #include "store/core/DraftWriter.h"
 
 namespace qv {
@@ -42,12 +43,24 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       application_(options.application ? options.application : QCoreApplication::instance()) {
     tick_ = clock().now();
 
+    // A data folder that takes no files is found once, here, and said once below: the draft, recovery,
+    // recent list and stock pack then fail quietly, and the show runs from memory.
+    const auto dataFolderProblem = folderWriteProblem(QuorvalePaths::applicationSupportRoot());
+    draftFailing_ = dataFolderProblem.has_value();
+
     // The stock pack is on disk before any show can name its files. A refreshed pack empties the engine's
     // decoded-audio cache (the store installs on the main thread).
     stockRefreshToken_ = stock_.addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
     stock_.ensureInstalled(false);
 
     chooseStartShow();
+    if (dataFolderProblem) {
+        startNotice_ = "Nothing is kept: " + *dataFolderProblem + " — the show runs from memory";
+        setStatusMessage(*startNotice_);
+    } else if (const auto why = stock_.writeProblem()) {
+        startNotice_ = "Stock sounds not installed: " + *why;
+        setStatusMessage(*startNotice_ + " · " + statusMessage_);
+    }
 
     healMediaPaths(false);
     hydrateMiniDawFromShow();

@@ -244,6 +244,9 @@ public:
     // =====================================================================================================
     const std::string& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::string message);
+    /// What the start-up found that the operator must know and a later status would hide: the data folder
+    /// or the stock pack's folder takes no files. Nothing when all is well.
+    const std::optional<std::string>& startNotice() const { return startNotice_; }
     /// The show document file the show was opened from or saved to.
     const std::optional<std::filesystem::path>& setURL() const { return setURL_; }
     void setSetURL(std::optional<std::filesystem::path> url);
@@ -692,10 +695,11 @@ public:
     /// The open sheet's content; kept one event-loop turn after the sheet closed.
     const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
     /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
-    /// missing.
+    /// missing, unplayable.
     std::string mediaSaveSummary() const;
     /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
-    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing).
+    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
+    /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
     /// Copies the show's outside media into its project and saves; true when it ran.
     bool collectProjectMedia();
@@ -1220,6 +1224,7 @@ private:
     /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
     std::shared_ptr<const ShowSet> lastSnapshotShow_;
     bool draftFailing_ = false; // the last working-draft write failed
+    std::optional<std::string> startNotice_;
     float masterVolume_ = kStartMasterVolume;
     QObject* application_ = nullptr;
     bool terminated_ = false;
@@ -1334,6 +1339,8 @@ private:
     bool ioPatchDirty_ = false;
     std::vector<std::string> ioHealthWarnings_;
     std::optional<AudioIoConfig> ioAppliedSnapshot_;
+    /// The saved house device (id, UID) the last apply found missing and played around.
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> ioReplacedHouse_;
     std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
     bool isApplyingIo_ = false;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/QuorvaleApp.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "support/GuiApp.h"
@@ -53,6 +54,48 @@ struct MenuRig : GuiApp {
     shell::MenuServices services;
     QMainWindow window;
     int quitRequests = 0;
+};
+
+/// The application scene in this process, on the dummy backend's manual clock, in folders of its own with
+/// in-memory settings; the main window is made of `parts` (placeholders where none are given).
+struct SceneRig : GuiApp {
+    SceneRig() {
+        installSharedStockPack(folder / "support");
+        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
+        QuorvalePaths::resetMigrationForTesting();
+        SettingsStore::installStandard(makeMemorySettingsStore());
+    }
+    ~SceneRig() {
+        if (scene) scene->store().waitForDraftWrites();
+        scene.reset();
+    }
+    void start(std::vector<std::string> args = {"quorvales"},
+               std::shared_ptr<audiohw::AudioHardware> hardware = nullptr) {
+        app::SceneOptions options;
+        options.arguments = std::move(args);
+        options.hardware =
+            hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+        options.prompter = prompter;
+        options.parts = parts;
+        options.catchTerminationSignals = false;
+        options.standardFolders = false;
+        options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
+        scene = std::make_unique<app::QuorvaleApp>(std::move(options));
+        ASSERT_TRUE(scene->start());
+        QCoreApplication::processEvents();
+    }
+    void makeDirty() {
+        AppStore& store = scene->store();
+        store.registerUndo("Rename show");
+        store.editShow([](ShowSet& s) { s.name = "Edited Show"; });
+        store.markShowChanged();
+        ASSERT_TRUE(store.isDirty());
+    }
+    TempFolder folder;
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ShellParts parts;
+    std::unique_ptr<app::QuorvaleApp> scene;
+    std::vector<int> loopEndedWith;
 };
 
 /// Where a run of the real program keeps its files: its own home, data, configuration and documents.

@@ -1,13 +1,19 @@
 // The real program, started as a user (or the desktop session) would: offscreen, on the dummy backend,
 // in a home of its own.
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <list>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace qv::test {
 namespace {
@@ -100,6 +106,81 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     ASSERT_TRUE(second.waitForExit()) << second.err.toStdString();
     EXPECT_EQ(second.process.exitCode(), 0) << second.err.toStdString();
     EXPECT_NE(read(report).find("\nshow Recital\n"), std::string::npos) << read(report);
+}
+
+// Homes that keep nothing, or keep it badly: the program still comes up with its window (the ready line is
+// printed when the main window shows), the status line says why, and SIGTERM ends it with 0.
+TEST(Program, AHomeThatKeepsNothingStillStartsAndSaysWhy) {
+    namespace fs = std::filesystem;
+    using Guards = std::list<ReadOnlyFolder>;
+    struct Case {
+        const char* what;
+        std::function<void(const ProgramHome&, Guards&)> spoil;
+        std::function<std::string(const ProgramHome&)> status; // how the status line begins
+    };
+    const auto nothingKept = [](const char* why) {
+        return [why](const ProgramHome& home) {
+            return "Nothing is kept: cannot create " + home.appSupport().string() + " (" + why +
+                   ") \u2014 the show runs from memory";
+        };
+    };
+    const std::vector<Case> cases{
+        {"the data folder is a file",
+         [](const ProgramHome& home, Guards&) {
+             fs::create_directories(home.home());
+             std::ofstream(home.data()) << "in the way";
+         },
+         nothingKept("Not a directory")},
+        {"the data folder is read-only in a fresh home",
+         [](const ProgramHome& home, Guards& guards) { ASSERT_EQ(guards.emplace_back(home.data()).error(), ""); },
+         nothingKept(::geteuid() == 0 ? "Operation not permitted" : "Permission denied")},
+        {"the settings file is damaged",
+         [](const ProgramHome& home, Guards&) {
+             home.withStockPack();
+             const auto settings = home.home() / "config" / "Quorvales" / "Quorvales" / "settings.json";
+             fs::create_directories(settings.parent_path());
+             std::ofstream(settings) << "{ damaged";
+         },
+         [](const ProgramHome&) {
+             return std::string("Settings reset to defaults: settings.json is damaged \u00b7 the old file is kept as "
+                                "settings.json.damaged \u00b7 ");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        Guards guards; // undone before the home goes
+        c.spoil(home, guards);
+        Program p(home);
+        QElapsedTimer started;
+        started.start();
+        p.start({});
+        ASSERT_TRUE(p.waitForOutput("Quorvales ready: ")) << p.err.toStdString();
+        std::printf("%s: ready after %.1f s\n", c.what, double(started.elapsed()) / 1000);
+        const QString line = p.out.mid(p.out.indexOf("Quorvales ready: ") + 17).section('\n', 0, 0);
+        EXPECT_TRUE(line.startsWith(QString::fromStdString(c.status(home)))) << line.toStdString();
+        ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(p.waitForExit());
+        EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
+    }
+}
+
+// SIGTERM while the store is still being built (here: making the stock pack in a fresh home) is answered
+// once the event loop runs, with status 0, instead of the signal's default end.
+TEST(Program, ATerminationSignalDuringTheStartUpWorkEndsWithStatusZero) {
+    ProgramHome home;
+    Program p(home);
+    p.start({});
+    const auto packFolder = home.appSupport() / "Demo Sounds" / "Sound FX";
+    QDeadlineTimer deadline(60000);
+    while (!std::filesystem::exists(packFolder) && !deadline.hasExpired() && p.process.state() != QProcess::NotRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(packFolder));
+    ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.waitForExit());
+    EXPECT_EQ(p.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
 }
 
 } // namespace

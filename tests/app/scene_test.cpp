@@ -56,46 +56,6 @@ public:
     std::vector<std::function<void()>> listeners;
 };
 
-struct SceneRig : GuiApp {
-    SceneRig() {
-        installSharedStockPack(folder / "support");
-        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
-        QuorvalePaths::resetMigrationForTesting();
-        SettingsStore::installStandard(makeMemorySettingsStore());
-    }
-    ~SceneRig() {
-        if (scene) scene->store().waitForDraftWrites();
-        scene.reset();
-    }
-    void start(std::vector<std::string> args = {"quorvales"},
-               std::shared_ptr<audiohw::AudioHardware> hardware = nullptr) {
-        app::SceneOptions options;
-        options.arguments = std::move(args);
-        options.hardware =
-            hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
-        options.prompter = prompter;
-        options.parts = parts;
-        options.catchTerminationSignals = false;
-        options.standardFolders = false;
-        options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
-        scene = std::make_unique<QuorvaleApp>(std::move(options));
-        ASSERT_TRUE(scene->start());
-        QCoreApplication::processEvents();
-    }
-    void makeDirty() {
-        AppStore& store = scene->store();
-        store.registerUndo("Rename show");
-        store.editShow([](ShowSet& s) { s.name = "Edited Show"; });
-        store.markShowChanged();
-        ASSERT_TRUE(store.isDirty());
-    }
-    TempFolder folder;
-    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
-    ShellParts parts;
-    std::unique_ptr<QuorvaleApp> scene;
-    std::vector<int> loopEndedWith;
-};
-
 TEST(Quit, WithUnsavedChangesItAsksAndCancelKeepsTheProgramWhileDontSaveQuits) {
     SceneRig r;
     r.start();

@@ -175,6 +175,7 @@ TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
 
 TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     TransportDock dock(store());
+    dock.resize(1920, dock.sizeHint().height()); // a wide window's dock: room for every word
     dock.show();
     audiohw::DummyDeviceConfig deskConfig = test::dummyTestDevice(4);
     deskConfig.uid = "desk";

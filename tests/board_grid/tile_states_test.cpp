@@ -2,8 +2,12 @@
 // pad, the store and the tile's pointer, and the painted result on a rendered page.
 #include "GridTestSupport.h"
 #include "board/grid/PadTileLook.h"
+#include "board/grid/PadTilePainter.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "support/Fifo.h"
+#include "support/UnplayableMedia.h"
 
 namespace qv::test {
 namespace {
@@ -127,6 +131,75 @@ TEST_F(LookRules, SearchKindsAndItems) {
     EXPECT_FALSE(look(keyed).showHotkey) << "needs both the hotkey display and pad keys";
 }
 
+// A badge narrows the title's row, so a title that fitted on one line wraps; in a small tile the lines
+// must give way instead of running into the subtitle and the length. Each text keeps a band of its own,
+// inside the card's content, in every tile size the board lays out at its window sizes and below.
+struct CardLayout : LookRules {
+    GuiAppFirst gui; // fonts
+};
+
+TEST_F(CardLayout, TitleSubtitleAndLengthKeepTheirOwnBandsInEveryTileSize) {
+    auto pad = soundPad("Strike Whistle Long Call");
+    pad.subtitle = "Call from the umpire at home plate";
+    pad.hotkey = "7";
+    // Heights from the fonts' lines: margins, the length's row and the spacing between the rows.
+    const double t = QFontMetricsF(QVFonts::system(board.fontSize, QFont::DemiBold)).height();
+    const double u = QFontMetricsF(QVFonts::system(board.fontSize - 1)).height();
+    const double base = 2 * PadTileMetrics::contentMargin +
+                        QFontMetricsF(QVFonts::monoDigits(PadTileMetrics::lengthFont)).height() +
+                        2 * PadTileMetrics::contentSpacing + 0.5;
+    struct Case {
+        QSizeF size;
+        int titleLines, subtitleLines; // with a badge, which wraps the title at this width
+        bool bottomRow = true;
+    };
+    const std::vector<Case> cases = {
+        {{110, base + 2 * t + 2 * u}, 2, 2}, // room for everything
+        {{110, base + 2 * t + u}, 2, 1},     // the subtitle's second line gives way first
+        {{110, base + t + u}, 1, 1},         // then the title's second line
+        {{110, base + t}, 1, 0},             // then the subtitle
+        {{60, base}, 1, 0, false},           // the title stays, cut; the length falls off the bottom
+    };
+    board.selectedId = pad.id;
+    board.instantPlay = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        for (const std::string badge : {"ARMED", "MOVE", ""}) {
+            SCOPED_TRACE(badge);
+            PadBoardState b = board;
+            b.moveSourceId.reset();
+            if (badge == "MOVE") b.moveSourceId = pad.id;
+            if (badge.empty()) b.instantPlay = true;
+            const auto l = PadTileLook::derive(pad, b, {}, false);
+            ASSERT_EQ(l.badge, badge);
+            const auto parts = PadTilePainter::layoutCard(c.size, pad, l, b);
+            const double m = PadTileMetrics::contentMargin;
+            const QRectF content = QRectF(QPointF(0, 0), c.size).adjusted(m, m, -m, -m);
+            if (!badge.empty()) {
+                EXPECT_EQ(parts.titleLines, c.titleLines);
+                EXPECT_EQ(parts.subtitleLines, c.subtitleLines);
+                EXPECT_FALSE(parts.badge.isEmpty());
+                EXPECT_LE(parts.badge.right(), content.right() + 0.5) << "the badge stays on the card";
+            }
+            EXPECT_GE(parts.titleLines, 1);
+            if (!c.bottomRow) {
+                EXPECT_TRUE(parts.bottomRow.isEmpty());
+                continue;
+            }
+            ASSERT_FALSE(parts.bottomRow.isEmpty());
+            EXPECT_NEAR(parts.bottomRow.bottom(), content.bottom(), 0.01);
+            for (const QRectF& r : {parts.title, parts.subtitle, parts.badge}) {
+                if (r.isEmpty()) continue;
+                EXPECT_FALSE(r.intersects(parts.bottomRow)) << "nothing runs into the length's row";
+            }
+            if (parts.subtitleLines > 0) {
+                EXPECT_GE(parts.subtitle.top(), std::max(parts.title.bottom(), parts.badge.bottom()));
+                EXPECT_LE(parts.subtitle.bottom(), parts.bottomRow.top());
+            }
+        }
+    }
+}
+
 // The painted page: each state shows where it should, measured on the rendered pixels.
 struct TileRender : GridFixture {
     /// The colour in the middle of the tile's left edge, inside the outline (clear of the text).
@@ -213,6 +286,22 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));
     EXPECT_NE(backgroundAt(armed, 3), PadTilePalette::video.rgb()) << "dimmed";
     EXPECT_EQ(backgroundAt(armed, 0), themeColor(theme.btnPlay).rgb()) << "a playing pad is never dimmed";
+}
+
+// A pad whose file is there but gives no sound wears the missing-file mark, as one whose file is gone;
+// drawing the page never waits on a pipe.
+TEST_F(TileRender, APadWhoseFileCannotPlayWearsTheMissingMark) {
+    const auto bad = makeUnplayableMedia(rig.media.path());
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        rig.soundPad(int(i), bad[i].title, bad[i].path.string(), 1.0);
+    rig.cachedPad(int(bad.size()), "Fine", 0.5f, 1.0);
+    FifoHangGuard guard(rig.media.path() / "Pipe.wav");
+    settle();
+    const QImage image = savePng(*grid, "tile_unplayable");
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_GT(countNear(image, int(i), PadTilePalette::missing), 12) << bad[i].title;
+    EXPECT_EQ(countNear(image, int(bad.size()), PadTilePalette::missing), 0) << "a pad that plays has no mark";
+    EXPECT_FALSE(guard.hung());
 }
 
 TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {

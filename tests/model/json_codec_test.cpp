@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace qv;
 using namespace qv::json;
@@ -163,6 +165,44 @@ TEST(JsonCodec, OutsideJsonPastItsBoundsIsRefusedAtOnce) {
     EXPECT_EQ(bounds.maxBytes, std::size_t(256) << 20); // some five times the largest show written so far
     // Syntax errors still say where.
     EXPECT_NE(decodeText<Outer>("{\"name\":").error.find("not valid JSON"), std::string::npos);
+}
+
+// Shallow but huge: millions of small values pass the size and depth bounds, and the tree of them would cost
+// gigabytes. Scalars and containers count alike, an object's keys do not, and strings holding brackets or
+// quotes are one value each.
+TEST(JsonCodec, OutsideJsonOfMoreValuesThanTheBoundIsRefused) {
+    const JsonBounds ten{.maxBytes = 1000, .maxDepth = 4, .maxValues = 10};
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"[1,2,3,4,5,6,7,8,9]", true},
+             {"[1,2,3,4,5,6,7,8,9,10]", false},
+             {"[[],[],[],[],[],[],[],[],[]]", true},
+             {"[[],[],[],[],[],[],[],[],[],[]]", false},
+             {R"({"a":{},"b":{},"c":{},"d":{},"e":{},"f":{},"g":{},"h":{},"i":null})", true},
+             {R"({"a":{},"b":{},"c":{},"d":{},"e":{},"f":{},"g":{},"h":{},"i":{},"j":""})", false},
+             {R"([["a","b"],["c","d"],["e","f"],[true,false,null]])", false},
+             {R"({"k[{":"v,[]\"{","k2" : -1.5e3,"k3":[true,false,null,"]:"],"k4":{},"k5":0})", true},
+             {R"({"k[{":"v,[]\"{","k2" : -1.5e3,"k3":[true,false,null,"]:"],"k4":{},"k5":0,"k6":"x"})", false},
+         }) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(parseBoundedJson(c.text, &error, ten).has_value(), c.accepted);
+        EXPECT_EQ(error, c.accepted ? "" : "refused: the JSON holds more than 10 values");
+    }
+
+    // A generated hostile show one value past the real bound: small next to the size bound, yet refused.
+    const JsonBounds bounds;
+    std::string hostile = "[";
+    hostile.reserve(bounds.maxValues * 3 + 2);
+    for (std::size_t i = 1; i < bounds.maxValues; ++i)
+        hostile += "[],";
+    hostile += "[]]";
+    ASSERT_LT(hostile.size(), bounds.maxBytes / 16);
+    EXPECT_EQ(decodeText<Outer>(hostile).error,
+              "refused: the JSON holds more than " + std::to_string(bounds.maxValues) + " values");
 }
 
 TEST(JsonCodec, IntegerRangesAreChecked) {

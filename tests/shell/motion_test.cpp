@@ -9,6 +9,7 @@
 
 #include "MotionTestSupport.h"
 #include "ShellTestSupport.h"
+#include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/FadeLabel.h"
 #include "shell/theme/KeyedMotion.h"
@@ -234,6 +235,119 @@ TEST_F(MotionTest, ASideRailFadesOutAsItSlidesShutAndBackInAsItOpens) {
     slide->setCurrentTime(slide->duration());
     EXPECT_FALSE(rail.isVisible());
     EXPECT_EQ(content->graphicsEffect(), nullptr);
+}
+
+/// Runs every animation under `root` to its end (ending one may start another), as the clock would.
+void runToEnd(QObject& root) {
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (auto* a : root.findChildren<QVariantAnimation*>())
+            if (a->state() != QAbstractAnimation::Stopped) {
+                a->setCurrentTime(a->duration());
+                any = true;
+            }
+        if (!any) return;
+    }
+}
+
+// A rail shut and opened again before its slide took a step (a double press of Ctrl+[): the column beside
+// it ends inset by the rail's width. Its inset's animation was once left running towards 0.
+TEST_F(MotionTest, ARailShutAndReopenedBeforeItsSlideStepsLeavesTheCentreBesideIt) {
+    const test::MotionOn on;
+    ShellRoot root(store());
+    root.resize(1440, 900);
+    root.show();
+    auto* body = qobject_cast<BoardShellBody*>(root.boardBody());
+    ASSERT_NE(body, nullptr);
+    const double width = store().boardChrome().leftWidth;
+    for (int gap : {0, 1}) {
+        SCOPED_TRACE(gap);
+        store().toggleActiveLeftRail();
+        if (gap)
+            for (auto* a : body->findChildren<QVariantAnimation*>())
+                if (a->state() != QAbstractAnimation::Stopped) a->setCurrentTime(a->duration() / 3);
+        store().toggleActiveLeftRail();
+        runToEnd(root);
+        EXPECT_TRUE(body->leftRail()->isOpen());
+        EXPECT_EQ(body->leftRail()->width(), qRound(width));
+        EXPECT_DOUBLE_EQ(body->leftInset(), width);
+        EXPECT_EQ(body->centerStage()->x(), qRound(width));
+    }
+}
+
+// A property asked again for where it already heads keeps its animation running; asked for the value
+// it holds at rest, nothing starts.
+TEST_F(MotionTest, AnimatingAPropertyToWhereItAlreadyHeadsOrStandsChangesNothing) {
+    const test::MotionOn on;
+    QWidget host;
+    SlideRail w(HorizontalEdge::leading, new QWidget, &host);
+    const double open = w.shownWidth();
+    EXPECT_EQ(QVMotion::animateProperty(&w, "shownWidth", open, QVMotion::fade()), nullptr);
+    EXPECT_EQ(w.findChild<QPropertyAnimation*>(), nullptr);
+    QVariantAnimation* a = QVMotion::animateProperty(&w, "shownWidth", 50.0, QVMotion::fade());
+    ASSERT_NE(a, nullptr);
+    a->setCurrentTime(a->duration() / 2);
+    const int at = a->currentTime();
+    EXPECT_EQ(QVMotion::animateProperty(&w, "shownWidth", 50.0, QVMotion::fade()), a);
+    EXPECT_EQ(a->currentTime(), at) << "not started again";
+    EXPECT_EQ(QVMotion::animateProperty(&w, "shownWidth", open, MotionCurve{}), nullptr);
+    EXPECT_EQ(a->state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(w.shownWidth(), open);
+}
+
+// A slide under way when the rails freeze (a splitter drag begins) ends at once where it is sent, and
+// the stopped slide does not carry it back later.
+TEST_F(MotionTest, ARailSlidingWhenMotionFreezesEndsAtOnce) {
+    const test::MotionOn on;
+    QWidget host;
+    SlideRail rail(HorizontalEdge::leading, new QLabel("Rail"), &host);
+    rail.setFreezeMotion(true);
+    rail.setRailWidth(180);
+    rail.setFreezeMotion(false);
+    host.resize(400, 200);
+    host.show();
+    rail.setOpen(false);
+    ASSERT_NE(rail.findChild<QPropertyAnimation*>(), nullptr);
+    rail.setFreezeMotion(true);
+    rail.setOpen(true);
+    EXPECT_EQ(rail.width(), 180);
+    runToEnd(host);
+    EXPECT_EQ(rail.width(), 180);
+    EXPECT_TRUE(rail.isVisible());
+    EXPECT_EQ(rail.contentOpacity(), 1);
+}
+
+// A widget deleted while its veil runs: the veil goes with it, its `done` (about the widget) is not run,
+// and nothing reads the widget afterwards.
+TEST_F(MotionTest, AWidgetDeletedUnderItsVeilTakesTheVeilWithIt) {
+    const test::MotionOn on;
+    QWidget host;
+    host.resize(300, 300);
+    auto* column = new QVBoxLayout(&host);
+    auto* target = new QLabel("Section");
+    column->addWidget(target);
+    host.show();
+    int done = 0;
+    RevealVeil* veil = RevealVeil::start(target, false, Qt::black, QVMotion::micro(), [&] { ++done; }, true);
+    ASSERT_NE(veil, nullptr);
+    QPointer<RevealVeil> watch = veil;
+    test::holdAt(veil->motion(), 0.5);
+    delete target;
+    runToEnd(host);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(done, 0);
+
+    auto* before = new QLabel("Before");
+    column->addWidget(before);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    RevealVeil* fade = RevealVeil::crossFade(before, before->grab(), QVMotion::micro());
+    ASSERT_NE(fade, nullptr);
+    watch = fade;
+    delete before;
+    runToEnd(host);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +132,28 @@ TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
     EXPECT_TRUE(recorder->keys.empty());
 }
 
+// A menu command with a bare key (GO's Return) never takes a key the show left to a text field, with or
+// without Shift; outside a text field the key reaches the command.
+TEST_F(KeymapTest, AKeyTheShowLeavesToATextFieldReachesTheFieldNotABareMenuShortcut) {
+    store().setWorkspaceMode(WorkspaceMode::board);
+    QAction* go = window.menuBar()->addMenu("Stacks")->addAction("GO");
+    go->setShortcut(QKeySequence(Qt::Key_Return));
+    int gos = 0, submits = 0;
+    QObject::connect(go, &QAction::triggered, [&] { ++gos; });
+    for (QLineEdit* f : {field, search}) {
+        QObject::connect(f, &QLineEdit::returnPressed, [&] { ++submits; });
+        focus(f);
+        QTest::keyClick(f, Qt::Key_Return);
+        QTest::keyClick(f, Qt::Key_Return, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(submits, 4) << "the fields take Return, also with Shift";
+    EXPECT_EQ(gos, 0);
+    focus(recorder);
+    QTest::keyClick(recorder, Qt::Key_Return);
+    EXPECT_EQ(gos, 1) << "outside a text field the show leaves Return to the menu";
+    EXPECT_TRUE(recorder->keys.empty());
+}
+
 TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QDialog dialog(&window);
     auto* inside = new QPushButton("OK", &dialog);
@@ -141,6 +164,28 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(store().statusMessage(), "Ready");
+}
+
+TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
+    // No control has the focus: the window is the keys' first receiver, as in the main window at rest.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    QMenu menu(&window);
+    int chosen = 0;
+    menu.addAction("First");
+    QObject::connect(menu.addAction("Second"), &QAction::triggered, [&] { ++chosen; });
+    store().setStatusMessage("Ready");
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(chosen, 1) << "the arrows and Return chose in the menu";
+    EXPECT_FALSE(menu.isVisible());
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible()) << "Escape closes the menu";
+    EXPECT_EQ(store().statusMessage(), "Ready") << "and does not fade the show out";
 }
 
 TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {

@@ -1,10 +1,14 @@
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 #include "ShellTestSupport.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
@@ -159,6 +163,55 @@ TEST_F(ThemeTest, AFullHitButtonFiresOnceWhenClickedOnAnEmptyPartOfItsFrame) {
     EXPECT_EQ(clicked.count(), 1);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(58, 38));
     EXPECT_EQ(clicked.count(), 2);
+}
+
+// In a row beside a fixed piece and a stretch, the label takes its whole text's width where the row has
+// it and the rest of the row where it has not, cut with "…"; the tooltip is always the whole text.
+TEST_F(ThemeTest, AnElidedLabelTakesTheRoomLeftInItsRowCutWithAnEllipsis) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* fixed = new QWidget(&row);
+    fixed->setFixedWidth(100);
+    auto* label = new ElidedLabel(&row);
+    layout->addWidget(fixed);
+    layout->addStretch(1);
+    layout->addWidget(label);
+    const QString text = "Unsaved work is not being kept: the working draft could not be written";
+    label->setFullText(text);
+    row.show();
+    const int whole = label->sizeHint().width();
+    EXPECT_EQ(whole, int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text))));
+    EXPECT_LT(label->minimumSizeHint().width(), whole / 4);
+
+    for (const int room : {whole + 40, whole, whole - 1, whole / 2, label->minimumSizeHint().width()}) {
+        SCOPED_TRACE(room);
+        row.resize(100 + room, 30);
+        QApplication::processEvents();
+        EXPECT_EQ(fixed->width(), 100) << "the label gives way, not its neighbour";
+        EXPECT_EQ(label->toolTip(), text);
+        if (room >= whole) {
+            EXPECT_EQ(label->width(), whole) << "no more than the whole text";
+            EXPECT_EQ(label->text(), text);
+        } else {
+            EXPECT_EQ(label->width(), room) << "the room that is left";
+            ASSERT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
+            EXPECT_TRUE(text.startsWith(label->text().chopped(1)));
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), room);
+        }
+    }
+
+    // A new text is measured afresh; a line break does not make a second line.
+    row.resize(100 + whole, 30);
+    label->setFullText("Stop All\nnow");
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), "Stop All now");
+    EXPECT_EQ(label->toolTip(), "Stop All now");
+    label->setFullText("");
+    QApplication::processEvents();
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // start leaves behind (an empty history, a cue stack, the engine's start levels).
 #include <gtest/gtest.h>
 
+#include <list>
+
 #include "platform/core/AtomicFile.h"
 #include "store/demo/DemoFactory.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -165,6 +168,83 @@ TEST(StoreStartup, ADraftFolderThatCannotBeWrittenIsSaidOnceAndTheShowStillRuns)
     rig.waitForWrites();
     EXPECT_EQ(store.statusMessage(), "Ready") << "a failure streak is said once";
     EXPECT_EQ(store.show().name, "Still Running");
+}
+
+// A data folder that takes no files at all (a file in its place, a read-only folder in a fresh home): the
+// start makes no stock pack, says why once, and the show runs from memory: a pad on a file elsewhere plays.
+// The draft's and the snapshots' failures that follow are not said again.
+TEST(StoreStartup, ADataFolderThatTakesNoFilesIsSaidOnceAndTheShowPlaysFromMemory) {
+    namespace fs = std::filesystem;
+    using Guards = std::list<test::ReadOnlyFolder>;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& base, Guards&)> spoil;
+        std::string why; // after "Nothing is kept: "
+    };
+    const std::vector<Case> cases{
+        {"a file in place of the data folder",
+         [](const fs::path& base, Guards&) {
+             fs::remove_all(base);
+             ASSERT_TRUE(writeFileAtomically(base, "in the way"));
+         },
+         "cannot create {root} (Not a directory)"},
+        {"a read-only data folder in a fresh home",
+         [](const fs::path& base, Guards& guards) {
+             fs::remove_all(base);
+             ASSERT_EQ(guards.emplace_back(base).error(), "");
+         },
+         ::geteuid() == 0 ? "cannot create {root} (Operation not permitted)"
+                          : "cannot create {root} (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::StoreRig rig;
+        const fs::path base = rig.folder / "support";
+        Guards guards;
+        c.spoil(base, guards);
+        const auto wav = rig.folder / "tone.wav";
+        test::writeWav(wav, std::vector<std::vector<float>>(2, std::vector<float>(48000, 0.5f)), 48000, 16);
+
+        auto& store = rig.start();
+        rig.advance(1.0);
+        rig.waitForWrites();
+        std::string why = c.why;
+        why.replace(why.find("{root}"), 6, (base / QuorvalePaths::productFolder).string());
+        const std::string notice = "Nothing is kept: " + why + " — the show runs from memory";
+        EXPECT_EQ(store.statusMessage(), notice);
+        EXPECT_EQ(store.startNotice(), notice);
+        EXPECT_EQ(store.show().name, "Game Day");
+        EXPECT_TRUE(store.stockSounds().writeProblem());
+
+        store.registerUndo("Pad file");
+        store.editShow([&](ShowSet& s) {
+            auto& pad = s.groups[std::size_t(s.selectedGroupIndex)].pages[0].buttons[0];
+            pad.filePath = wav.string();
+            pad.duration = 1.0;
+            pad.markIn = 0;
+            pad.markOut = 1.0;
+            pad.effects.volume = 1;
+        });
+        store.markShowChanged();
+        const SoundButton pad = store.currentPage().buttons[0];
+        store.fire(pad);
+        ASSERT_TRUE(rig.waitFor([&] { return store.engine().isButtonPlaying(pad.id); }));
+        rig.hardware->clearCapture();
+        rig.advance(0.5);
+        float peak = 0;
+        for (float v : rig.channel(0))
+            peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.1f) << "the pad plays";
+
+        store.setStatusMessage("Ready");
+        store.registerUndo("Rename show");
+        store.editShow([](ShowSet& s) { s.name = "Still Running"; });
+        store.markShowChanged();
+        store.writeRecoverySnapshot("timer");
+        rig.advance(1.0);
+        rig.waitForWrites();
+        EXPECT_EQ(store.statusMessage(), "Ready") << "the failing writes are not said again";
+    }
 }
 
 TEST(StoreStartup, AShowWithoutStacksGetsOne) {

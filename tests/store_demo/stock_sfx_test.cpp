@@ -6,7 +6,12 @@
 #include "store/demo/StockSFX.h"
 #include "store/demo/WavPcm16.h"
 #include "store/demo/sounds/StockSounds.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/StoreFolders.h"
+
+#include <atomic>
+#include <functional>
+#include <list>
 
 namespace qv {
 namespace {
@@ -207,6 +212,74 @@ TEST_F(StockPack, PackMembershipAndThePlaceBelowDemoSounds) {
     }
     EXPECT_EQ(StockSFX::destinationFor("WALKON_loud.wav"), root() / "Walkons" / "WALKON_loud.wav");
     EXPECT_EQ(StockSFX::destinationFor("intro_walkon.wav"), root() / "Sound FX" / "intro_walkon.wav");
+}
+
+std::atomic<int> gRenders{0};
+
+/// The tiny pack again, counting every time one of its sounds is made.
+const std::vector<synth::StockSound>& countingPack() {
+    static const std::vector<synth::StockSound> pack = [] {
+        auto sounds = tinyPack();
+        for (auto& s : sounds)
+            s.render = [inner = s.render](synth::Buffer& b, synth::Rng& rng) {
+                ++gRenders;
+                inner(b, rng);
+            };
+        return sounds;
+    }();
+    return pack;
+}
+
+// A start-up asks for the pack once and then for every pad's sound. Where the pack's folder takes no files
+// the pack is made at most once (not at all when a probe finds the folder closed), nothing is tried again
+// for the pads, and what the folder holds is used as it is.
+TEST(StockPackFolder, APackFolderThatTakesNoFilesIsMadeAtMostOnceAndWhatItHoldsIsUsed) {
+    using Guards = std::list<test::ReadOnlyFolder>;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& root, Guards&)> spoil;
+        int renders;         // sounds made over the whole start
+        const char* problem; // how the reason begins
+        bool soundsThere;    // pads find their files
+    };
+    const std::vector<Case> cases{
+        {"the pack's folder is a file", [](const fs::path& root, Guards&) { storetest::writeText(root, "in the way"); },
+         0, "cannot create ", false},
+        {"read-only sound folders holding an older pack",
+         [](const fs::path& root, Guards& guards) {
+             StockSFX(tinyPack()).ensureInstalled(false);
+             storetest::writeText(root / "pack-version.txt", "2025-01-01-older-pack");
+             for (const char* sub : {"Sound FX", "Walkons"})
+                 ASSERT_EQ(guards.emplace_back(root / sub).error(), "");
+         },
+         0, "cannot write in ", true},
+        {"a version file that cannot be written",
+         [](const fs::path& root, Guards&) { fs::create_directories(root / "pack-version.txt" / "in the way"); }, 2,
+         "cannot replace ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder tmp;
+        QuorvalePaths::setBaseFolders(tmp / "support", tmp / "documents");
+        QuorvalePaths::resetMigrationForTesting();
+        const fs::path root = tmp / "support" / QuorvalePaths::productFolder / "Demo Sounds";
+        Guards guards; // undone before the folder goes
+        c.spoil(root, guards);
+        gRenders = 0;
+
+        StockSFX stock(countingPack());
+        stock.ensureInstalled(false);
+        for (int round = 0; round < 5; ++round)
+            for (const auto& name : stock.soundNames()) {
+                const auto file = stock.path(name);
+                EXPECT_EQ(file.has_value(), c.soundsThere) << name;
+            }
+        stock.ensureInstalled(true);
+        EXPECT_EQ(stock.ensureInstalled(false).generated, 0);
+        EXPECT_EQ(gRenders, c.renders);
+        ASSERT_TRUE(stock.writeProblem());
+        EXPECT_EQ(stock.writeProblem()->rfind(c.problem, 0), 0u) << *stock.writeProblem();
+    }
 }
 
 TEST_F(StockPack, ObserversCanBeRemoved) {

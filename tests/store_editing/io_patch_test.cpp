@@ -3,6 +3,9 @@
 // changes, presets and the factory patch.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "EditingRig.h"
 
 using namespace qv;
@@ -111,8 +114,10 @@ TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
     store.applyAudioIoConfig();
     EXPECT_EQ(store.statusMessage(),
               "Saved output was unavailable — using the system default · Main · 2 ch · 48000 Hz · buf 256");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main");
-    EXPECT_TRUE(store.ioHealthWarnings().empty());
+    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "unplugged-interface")
+        << "the patch keeps naming its device, found again once it is back";
+    EXPECT_EQ(store.ioHealthWarnings(), std::vector<std::string>{"Saved playback engine missing — pick a device"});
+    EXPECT_FALSE(store.ioPatchDirty()) << "the apply played around the missing device: nothing is left unapplied";
     rig.fire();
     EXPECT_GT(rig.level(rig.device, 0), 0.3f);
 }
@@ -125,23 +130,103 @@ TEST(IoPatch, ADeviceTooNarrowForThePatchAndAnOutputNamedTwice) {
     const float left = rig.level(rig.device, 0), right = rig.level(rig.device, 1);
     ASSERT_GT(left, 2 * right) << "the probe's sides differ";
     rig.patch(AudioBusId::broadcast, {2, 3});
+    const std::vector<std::string> past{
+        "Patched past the device’s last output: Broadcast — they play on its last output"};
     store.refreshIoHealthWarnings();
-    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
-                        "Patched past the device’s last output: Broadcast — Apply moves them to its last output"),
+    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(), past.front()),
               store.ioHealthWarnings().end());
     store.applyAudioIoConfig();
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::broadcast).outputChannels, (std::vector<std::int64_t>{1, 1}));
-    EXPECT_EQ(store.ioHealthWarnings(),
-              std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
+    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::broadcast).outputChannels, (std::vector<std::int64_t>{2, 3}))
+        << "the patch is played fitted to the device, not rewritten";
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::broadcast), std::vector<int>{1});
+    EXPECT_EQ(store.ioHealthWarnings(), past);
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 1), left, 0.01f) << "output 2 carries the left side, as the warning says";
     EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
 
     rig.patch(AudioBusId::broadcast, {0, 0});
     store.applyAudioIoConfig();
+    EXPECT_EQ(store.ioHealthWarnings(),
+              std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 0), left, 0.01f);
     EXPECT_LT(rig.level(rig.device, 1), 1e-4f);
+}
+
+namespace {
+
+/// The "io" record of the show options in a show document, or of the show in a working draft.
+json::Json savedPatch(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto j = json::parse(text);
+    if (!j) {
+        ADD_FAILURE() << file << " does not parse";
+        return {};
+    }
+    const json::Json& show = j->contains("show") ? j->at("show") : *j;
+    return show.at("options").at("io");
+}
+
+} // namespace
+
+// A venue's patch opened on a laptop: the engine plays it fitted to the two outputs there, and the show
+// keeps the venue's patch through the opening, the working draft, device changes and a save, until the
+// operator edits the patch, which writes just that edit.
+TEST(IoPatch, AVenuePatchOpenedOnANarrowDeviceIsPlayedFittedAndKeptAsWritten) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    ShowOptions venue;
+    venue.io.primaryOutputDeviceId = "57";
+    venue.io.primaryOutputDeviceUID = "venue-desk";
+    for (AudioBusId bus : kAllAudioBuses) { // aux 1 on 3+4 … scoreboard on 13+14
+        auto m = BusChannelMap::defaultFor(bus);
+        m.deviceId = "57";
+        m.deviceUID = "venue-desk";
+        venue.io.setMap(m);
+    }
+    auto house = venue.io.mapFor(AudioBusId::broadcast);
+    house.outputChannels = {4, 5};
+    venue.io.setMap(house);
+    venue.ensureBuses();
+    ShowSet show = ShowSet::empty("Venue");
+    show.options = venue;
+    const auto file = rig.folder / "Venue.quorvale";
+    std::ofstream(file, std::ios::binary) << *json::encodePretty(show).text;
+    const json::Json written = savedPatch(file);
+
+    store.loadSet(file);
+    ASSERT_EQ(store.show().name, "Venue") << store.statusMessage();
+    EXPECT_EQ(store.showOptions().io, venue.io) << "taking the show in rewrites nothing of its patch";
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_EQ(store.ioHealthWarnings(), std::vector<std::string>{"Saved playback engine missing — pick a device"});
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::broadcast), std::vector<int>{1});
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::scoreboard), std::vector<int>{1});
+    rig.fire();
+    EXPECT_GT(rig.level(rig.device, 1), 0.1f) << "the house plays on the device's last output";
+    EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
+
+    rig.waitForWrites();
+    EXPECT_EQ(savedPatch(rig.workingDraftFolder() / "working-draft.quorvale.json"), written) << "the working draft";
+    rig.addDevice("phones", "Phones", 2);
+    EXPECT_EQ(store.showOptions().io, venue.io) << "a device change";
+    EXPECT_FALSE(store.isDirty());
+    ASSERT_TRUE(store.saveSet(std::nullopt, false)) << store.statusMessage();
+    EXPECT_EQ(savedPatch(file), written) << "an unedited save";
+    store.flushDraftNow();
+    rig.waitForWrites();
+    EXPECT_EQ(savedPatch(rig.workingDraftFolder() / "working-draft.quorvale.json"), written);
+
+    // The operator's edit is written, and nothing else of the patch changes with it.
+    store.switchIoPatchLiveMode(true);
+    store.togglePatchCell(AudioBusId::aux1, 0);
+    rig.settle();
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), std::vector<int>{0});
+    ASSERT_TRUE(store.saveSet(std::nullopt, false)) << store.statusMessage();
+    json::Json edited = written;
+    edited.at("busMaps").at(2).at("outputChannels") = json::Json::array({0});
+    EXPECT_EQ(savedPatch(file), edited) << savedPatch(file).dump(1);
 }
 
 TEST(IoPatch, DraftEditsWaitForApplyAndLiveEditsApplyAtOnce) {
@@ -190,7 +275,8 @@ TEST(IoPatch, DevicesThatComeAndGo) {
     rig.listDevices(1);
     EXPECT_EQ(store.statusMessage(), "Playback device disappeared — pick an output");
     EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main") << "the engine moved to a living device";
+    EXPECT_EQ(store.engine().broadcastDeviceID(), rig.device) << "the engine moved to a living device";
+    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "desk") << "the patch still names its own";
 
     store.selectBroadcastOutputDevice(desk);
     EXPECT_EQ(store.statusMessage(), "Output device is unavailable");

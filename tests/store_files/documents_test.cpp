@@ -12,7 +12,9 @@
 #include "FilesRig.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "support/Fifo.h"
 #include "support/StoreFolders.h"
+#include "support/UnplayableMedia.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -200,6 +202,26 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
     EXPECT_EQ(store.statusMessage(),
               "1 still missing — relink those pads first · 2 refused (not media or outside the project)");
     EXPECT_EQ(names(project / "Media"), (std::vector<std::string>{"away-kick-7.wav"}));
+}
+
+// Media that are there but give no sound are reported with the missing ones when the show opens, and
+// the save sheet's summary counts them; opening never waits on a pipe or reads a device.
+TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Odd Media";
+    std::vector<std::string> paths{tone(project / "Media" / "fine.wav").string(), "/mnt/elsewhere/gone.wav"};
+    for (const auto& m : test::makeUnplayableMedia(project / "Media"))
+        paths.push_back(m.path.string());
+    const auto file = writeShow(project / "Odd Media.quorvale", showWithPads("Odd Media", paths));
+    {
+        test::FifoHangGuard guard(project / "Media" / "Pipe.wav");
+        store.loadSet(file);
+        EXPECT_FALSE(guard.hung()) << "opening the show waited on the pipe";
+    }
+    EXPECT_EQ(store.statusMessage(),
+              "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
+    EXPECT_NE(store.mediaSaveSummary().find("\n5 unplayable"), std::string::npos) << store.mediaSaveSummary();
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {

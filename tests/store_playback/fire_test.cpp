@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/Fifo.h"
 #include "support/PlaybackRig.h"
+#include "support/UnplayableMedia.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -206,6 +208,46 @@ TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
     s->fire(a, true);
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
 }
+
+// A pad whose file gives no sound says so and why; nothing is left playing for it. What the file's status
+// tells is said within the fire, before anything sounding is stopped (a pipe or a device is never opened,
+// so the fire never waits on one); a file whose read fails is said once the read has failed.
+class FireUnplayable : public Fire, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
+    s->setMultiPlay(false);
+    const auto medium = makeUnplayableMedia(rig.media.path()).at(std::size_t(GetParam()));
+    SCOPED_TRACE(medium.title);
+    const auto bed = rig.cachedPad(1, "Bed", 0.25f, 5);
+    s->fire(bed);
+    rig.settle();
+    const auto logged = s->show().log.size();
+    const auto pad = rig.soundPad(0, medium.title, medium.path.string(), 1.0);
+    const std::string said = "Couldn’t play “" + medium.title + "” · " + medium.why;
+    {
+        FifoHangGuard guard(medium.path);
+        s->fire(pad);
+        EXPECT_FALSE(guard.hung()) << "the fire waited on the pipe";
+    }
+    if (medium.toldFromStatus) {
+        EXPECT_EQ(s->statusMessage(), said) << "within the fire";
+        EXPECT_TRUE(s->engine().isButtonPlaying(bed.id)) << "nothing sounding is stopped for a file that cannot play";
+        rig.settle();
+        EXPECT_EQ(s->show().log.size(), logged) << "a fire that played nothing is not logged";
+    } else {
+        EXPECT_TRUE(rig.waitFor([&] { return s->statusMessage() == said; })) << s->statusMessage();
+    }
+    rig.advance(0.2);
+    EXPECT_FALSE(s->engine().isButtonPlaying(pad.id));
+    for (const auto& v : s->engine().voices())
+        EXPECT_NE(v.buttonId, pad.id);
+    EXPECT_EQ(s->statusMessage(), said) << "nothing later reads as success";
+}
+
+constexpr const char* kUnplayableNames[] = {"Device", "Pipe", "Folder", "EmptyWav", "BrokenHeaderWav"};
+
+INSTANTIATE_TEST_SUITE_P(Media, FireUnplayable, ::testing::Range(0, 5),
+                         [](const auto& info) { return std::string(kUnplayableNames[info.param]); });
 
 // The fade pills: a pill sets a floor (the engine's default, 1 s when that is too short) that a longer
 // fade of the pad's own still beats.

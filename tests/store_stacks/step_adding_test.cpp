@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "support/PlaybackRig.h"
 
@@ -135,6 +136,98 @@ TEST_F(StepAdding, NothingToDrop) {
     s->appendStepsFromDroppedURLs({file(rig.folder / "T", "a.txt")});
     EXPECT_EQ(s->statusMessage(), "No audio in drop");
     EXPECT_TRUE(steps().empty());
+}
+
+// A stack emptied after it ran keeps its playhead past the old end (the draft and a reopened show keep it
+// too): whichever way its first step comes, the stack stands by on that step and GO plays it.
+TEST_F(StepAdding, AStackThatGainsItsFirstStepStandsByOnIt) {
+    const auto loose = file(rig.folder / "Desk", "Horn.wav");
+    struct Way {
+        const char* name;
+        std::function<void()> add;
+    };
+    const Way ways[] = {
+        {"a pad", [&] { s->appendStep(rig.pad(1)); }},
+        {"a pad by id", [&] { s->appendStepFromPadId(rig.pad(1).id); }},
+        {"the selected pad",
+         [&] {
+             s->setSelectedButtonId(rig.pad(1).id);
+             s->addSelectedPadToStack();
+         }},
+        {"a dropped file", [&] { s->appendStepsFromDroppedURLs({loose}); }},
+    };
+    rig.cachedPad(0, "Opener", 0.25f, 2.0);
+    rig.cachedPad(1, "Anthem", 0.5f, 2.0);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        s->stopAllSounds(false);
+        // Run the stack to its end, then take its steps away.
+        s->appendStep(rig.pad(0));
+        s->appendStep(rig.pad(0));
+        s->stackGo();
+        s->stackGo();
+        ASSERT_EQ(s->stackPlayhead(), 2);
+        while (!steps().empty())
+            s->removeStackStep(steps().front().id);
+        ASSERT_EQ(s->stackPlayhead(), 2) << "removing steps leaves the playhead";
+
+        way.add();
+        ASSERT_EQ(steps().size(), 1u);
+        EXPECT_EQ(s->stackPlayhead(), 0);
+        EXPECT_EQ(s->stackStandbyTitle(), steps()[0].title);
+        s->stopAllSounds(false);
+        s->stackGo();
+        EXPECT_EQ(s->stackFlashStepId(), steps()[0].id);
+        EXPECT_EQ(s->stackPlayhead(), 1);
+        EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(*steps()[0].buttonId); }));
+
+        // A stack that ran to its end and gains one more step stands by on it as well.
+        s->appendStep(rig.pad(0));
+        EXPECT_EQ(s->stackPlayhead(), 1);
+        EXPECT_EQ(s->stackStandbyTitle(), "Opener");
+        while (!steps().empty())
+            s->removeStackStep(steps().front().id);
+    }
+}
+
+// The same after a restart (the working draft brings the playhead back as it was) and after the show is
+// saved with an empty stack and opened again.
+TEST(StepAddingAcrossStarts, TheFirstStepOfAnEmptyStackStandsByOnItAfterARestartAndAReopen) {
+    PlaybackRig rig;
+    AppStore* s = &rig.begin();
+    const auto steps = [&] { return s->activeStack()->steps; };
+    const auto runToTheEndAndEmpty = [&] {
+        s->appendStep(rig.pad(0));
+        s->stackGo();
+        while (!steps().empty())
+            s->removeStackStep(steps().front().id);
+        ASSERT_EQ(s->stackPlayhead(), 1);
+    };
+    rig.cachedPad(0, "Opener", 0.25f, 2.0);
+    runToTheEndAndEmpty();
+    s->flushDraftNow();
+    rig.waitForWrites();
+
+    rig.store.reset();
+    s = &rig.start();
+    ASSERT_EQ(s->show().name, "Test Show") << "the working draft is back";
+    ASSERT_TRUE(steps().empty());
+    EXPECT_EQ(s->stackPlayhead(), 1) << "the draft brings the playhead back as it was";
+    s->appendStep(s->show().groups[0].pages[0].buttons[0]);
+    EXPECT_EQ(s->stackPlayhead(), 0);
+    EXPECT_EQ(s->stackStandbyTitle(), "Opener");
+
+    const auto file = rig.folder / "Shows" / "Gala" / "Gala.quorvale";
+    s->stopAllSounds(false);
+    runToTheEndAndEmpty();
+    ASSERT_TRUE(s->saveSet(file, false));
+    s->loadSet(file);
+    ASSERT_EQ(s->setURL(), file);
+    ASSERT_TRUE(steps().empty());
+    ASSERT_EQ(s->stackPlayhead(), 1) << "opening a show leaves the playhead";
+    s->appendStep(s->show().groups[0].pages[0].buttons[0]);
+    EXPECT_EQ(s->stackPlayhead(), 0);
+    EXPECT_EQ(s->stackStandbyTitle(), "Opener");
 }
 
 } // namespace

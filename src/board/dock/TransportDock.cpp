@@ -12,6 +12,8 @@
 
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
+#include "shell/menus/MenuText.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -30,7 +32,7 @@ constexpr QuantizeGrid kGrids[] = {QuantizeGrid::bar, QuantizeGrid::half, Quanti
                                    QuantizeGrid::sixteenth};
 
 QAction* addToggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> set) {
-    QAction* a = menu->addAction(text);
+    QAction* a = addMenuItem(menu, text);
     a->setCheckable(true);
     a->setChecked(on);
     QObject::connect(a, &QAction::triggered, menu, [set = std::move(set)](bool checked) { set(checked); });
@@ -42,6 +44,8 @@ QComboBox* makePicker(QWidget* parent) {
     box->setMaximumWidth(168);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(10);
+    // The status line gives way when the dock is short of room, never the pickers.
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->setFont(QVFonts::system(11));
     box->setFocusPolicy(Qt::NoFocus);
     return box;
@@ -130,6 +134,7 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     });
 
     devices_ = new QWidget(this);
+    devices_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* dev = new QHBoxLayout(devices_);
     dev->setContentsMargins(0, 0, 0, 0);
     dev->setSpacing(10);
@@ -140,7 +145,9 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     const auto addPick = [&](const QString& label, QComboBox*& box, QLabel*& settling, bool monitor) {
         auto* pickRow = new QHBoxLayout;
         pickRow->setSpacing(6);
-        pickRow->addWidget(board::makeLabel(label, QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_));
+        QLabel* caption = board::makeLabel(label, QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
+        (monitor ? monitorCaption_ : broadcastCaption_) = caption;
+        pickRow->addWidget(caption);
         settling = board::makeLabel("settling", QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
         pickRow->addWidget(settling);
         box = makePicker(devices_);
@@ -162,10 +169,10 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     unsaved_ = new PresenceBadge("Unsaved", withAlpha(QVChrome::warn, 0.9), Qt::black, QVMotion::micro(), this);
     unsaved_->setFont(QVFonts::system(10, QFont::Bold));
     unsaved_->setContentsMargins(8, 4, 8, 4);
-    status_ = board::makeLabel("", QVFonts::system(11), QVChrome::muted, this);
-    status_->setTextFormat(Qt::PlainText);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_->setMinimumWidth(40);
+    status_ = new ElidedLabel(this);
+    status_->setFont(QVFonts::system(11));
+    status_->setAttribute(Qt::WA_TranslucentBackground);
+    board::setLabelColor(status_, QVChrome::muted);
     summary_ = board::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
 
     row->addWidget(stop_);
@@ -177,7 +184,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     row->addSpacing(8);
     row->addStretch(1);
     row->addWidget(unsaved_);
-    row->addWidget(status_, 2);
+    // The whole message when there is room, else what is left of the row, cut with "…".
+    row->addWidget(status_);
     row->addWidget(summary_);
 
     for (auto signal : {&AppStore::viewChromeChanged, &AppStore::multiPlayChanged, &AppStore::quantizeStackChanged,
@@ -235,7 +243,7 @@ void TransportDock::refresh() {
     devices_->setVisible(vc.showDockDevices);
     unsaved_->setPresent(vc.showDockStatus && store_.isDirty());
     status_->setVisible(vc.showDockStatus);
-    status_->setText(qs(store_.statusMessage()));
+    status_->setFullText(qs(store_.statusMessage()));
     summary_->setVisible(vc.showDockSoundCount);
     if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(store_.soundCount(), store_.totalDuration())));
     // The broadcast picker follows monitor mode.
@@ -245,7 +253,7 @@ void TransportDock::refresh() {
 void TransportDock::refreshDevices() {
     const auto& engine = store_.engine();
     const bool busy = engine.devicesBusy();
-    const auto fill = [&](QComboBox* box, QLabel* settling, std::optional<std::uint32_t> selected, bool disabled) {
+    const auto fill = [&](QComboBox* box, std::optional<std::uint32_t> selected, bool disabled) {
         const bool blocked = box->blockSignals(true);
         const auto& devices = engine.outputDevices();
         bool same = box->count() == int(devices.size());
@@ -261,11 +269,49 @@ void TransportDock::refreshDevices() {
         box->setCurrentIndex(box->findData(QVariant::fromValue(selected.value_or(0))));
         box->setEnabled(!disabled && !busy);
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
-        settling->setVisible(busy);
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, broadcastSettling_, engine.broadcastDeviceID(), store_.monitorMode());
-    fill(monitorPick_, monitorSettling_, engine.monitorDeviceID(), false);
+    fill(broadcastPick_, engine.broadcastDeviceID(), store_.monitorMode());
+    fill(monitorPick_, engine.monitorDeviceID(), false);
+    fitRow();
+}
+
+void TransportDock::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitRow();
+}
+
+void TransportDock::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    fitRow();
+}
+
+void TransportDock::fitRow() {
+    // The device section's words (the pickers' captions, and "settling" while the devices settle) are
+    // shown only where the row has room for them, counting the "Unsaved" badge whether or not it shows so
+    // that they do not come and go with it. The pickers keep their width and their tooltips still say
+    // what the words did; the status line keeps the room that is left.
+    if (!isVisible()) return; // laid out when shown
+    auto* row = layout();
+    const auto widthOf = [&](std::initializer_list<QLabel*> labels) {
+        int w = 0;
+        for (QLabel* l : labels)
+            w += l->sizeHint().width() + 6;
+        return w;
+    };
+    const bool devices = !devices_->isHidden();
+    const int captions = widthOf({broadcastCaption_, monitorCaption_});
+    const int settling = widthOf({broadcastSettling_, monitorSettling_});
+    int bare = row->minimumSize().width();
+    if (devices && !broadcastCaption_->isHidden()) bare -= captions;
+    if (devices && !broadcastSettling_->isHidden()) bare -= settling;
+    if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
+    const bool captionsShown = !devices || bare + captions <= width();
+    const bool settlingShown = store_.engine().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    for (QLabel* l : {broadcastCaption_, monitorCaption_})
+        if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
+    for (QLabel* l : {broadcastSettling_, monitorSettling_})
+        if (l->isHidden() == settlingShown) l->setVisible(settlingShown);
 }
 
 void TransportDock::stop() {
@@ -343,7 +389,7 @@ void TransportDock::setDockButtonShown(bool stop, bool shown) {
 QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
     auto* m = new QMenu(parent);
     for (const auto& [text, command] : learns)
-        connect(m->addAction(text), &QAction::triggered, this,
+        connect(addMenuItem(m, text), &QAction::triggered, this,
                 [this, command] { store_.armMidiLearnCommand(command); });
     m->addSeparator();
     addToggle(m, "Show Stop button", store_.viewChrome().showDockStop,
@@ -374,10 +420,10 @@ QMenu* TransportDock::visibilityMenu(QWidget* parent) {
 
 QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     auto* m = new QMenu(parent);
-    m->addAction("Launch quantize (beat grid)")->setEnabled(false);
+    addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(m->addAction((g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+        connect(addMenuItem(m, (g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
                 [this, g, label] {
                     store_.setQuantizeGrid(g);
                     store_.setQuantizeStack(true);
@@ -389,15 +435,15 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
-        connect(m->addAction(QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
+        connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
             store_.setQuantizeBPM(double(t));
             store_.setQuantizeStack(true);
             store_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
         });
     }
     m->addSeparator();
-    connect(m->addAction(store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered, this,
-            [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
+    connect(addMenuItem(m, store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,
+            this, [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
     return m;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/MidiBinding.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/PresenceBadge.h"
 
 class QComboBox;
@@ -36,8 +37,11 @@ public:
     QComboBox* broadcastPicker() const { return broadcastPick_; }
     QComboBox* monitorPicker() const { return monitorPick_; }
     PresenceBadge* unsavedBadge() const { return unsaved_; }
-    QLabel* statusLabel() const { return status_; }
+    /// The status message, cut with "…" where the dock is short of room; its tooltip is the whole text.
+    ElidedLabel* statusLabel() const { return status_; }
     QLabel* summaryLabel() const { return summary_; }
+    /// The "Broadcast" and "Monitor" captions before the pickers, shown where the dock has room.
+    QLabel* pickerCaption(bool monitor) const { return monitor ? monitorCaption_ : broadcastCaption_; }
     /// The "settling" words beside the pickers.
     QLabel* settlingLabel(bool monitor) const { return monitor ? monitorSettling_ : broadcastSettling_; }
 
@@ -59,10 +63,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void refresh();
     void refreshDevices();
+    /// Shows the pickers' captions only where the row has room for them.
+    void fitRow();
     void setDockButtonShown(bool stop, bool shown);
     /// The context menu of Stop or Pause: its learn items, the two button toggles, the settings item.
     QMenu* buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent);
@@ -75,10 +83,12 @@ private:
     QWidget* devices_ = nullptr;
     QComboBox* broadcastPick_ = nullptr;
     QComboBox* monitorPick_ = nullptr;
+    QLabel* broadcastCaption_ = nullptr;
+    QLabel* monitorCaption_ = nullptr;
     QLabel* broadcastSettling_ = nullptr;
     QLabel* monitorSettling_ = nullptr;
     PresenceBadge* unsaved_ = nullptr;
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     QLabel* summary_ = nullptr;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +21,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
+#include "store/media/MediaIntegrity.h"
 
 namespace qv {
 
@@ -74,11 +74,8 @@ void PadGridView::scheduleRefresh() {
 }
 
 void PadGridView::refreshMissingFiles() {
-    for (auto& c : cells_) {
-        const bool media = c.pad.kind == ButtonKind::sound || c.pad.kind == ButtonKind::video;
-        c.missingFile = media && c.pad.filePath && !c.pad.filePath->empty() &&
-                        !QFileInfo::exists(QString::fromStdString(*c.pad.filePath));
-    }
+    for (auto& c : cells_)
+        c.missingFile = MediaIntegrity::padFileMissing(c.pad);
     missingDirty_ = false;
 }
 
@@ -391,7 +388,7 @@ bool PadGridView::event(QEvent* e) {
         if (i >= 0) {
             const auto& look = cells_[std::size_t(i)].look;
             if (look.missingFile)
-                tip = tr("The file of this pad is missing");
+                tip = tr("The file of this pad is missing or cannot be played");
             else if (look.showLoop)
                 tip = tr("This pad loops until stopped");
         }
@@ -447,6 +444,8 @@ void PadGridView::mouseDoubleClickEvent(QMouseEvent* e) {
 void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     if (cell.look.isEmptySlot) return;
+    // Where the tile is drawn now is repainted too: a dragged tile leaves no copy behind.
+    updateCell(cell);
     const Uuid id = cell.pad.id;
     auto& ptr = cell.pointer;
     if (!ptr.pressFingerDown) {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -15,29 +16,34 @@ constexpr std::array<int, 10> kOmniNotes{36, 38, 40, 42, 44, 46, 48, 60, 62, 64}
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+template <class F> QAction* add(QMenu* menu, const QString& title, F&& run) {
+    QAction* action = addMenuItem(menu, title);
+    QObject::connect(action, &QAction::triggered, menu, std::forward<F>(run));
+    return action;
+}
+
 void addMidiMenu(QMenu* menu, AppStore& store, const SoundButton& pad) {
-    QMenu* midi = menu->addMenu(QObject::tr("MIDI"));
+    QMenu* midi = addSubmenu(menu, QObject::tr("MIDI"));
     const Uuid id = pad.id;
     const std::string title = pad.title.empty() ? "pad" : pad.title;
-    midi->addAction(QObject::tr("Learn for this cue…"), [&store, id, title] {
+    add(midi, QObject::tr("Learn for this cue…"), [&store, id, title] {
         store.armMidiLearn(MidiLearnTarget::cue(id));
         store.setStatusMessage("MIDI Learn · press controller for " + title);
     });
-    QMenu* assign = midi->addMenu(QObject::tr("Assign channel + note"));
+    QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {
-        QMenu* ch = assign->addMenu(QObject::tr("Channel %1").arg(channel));
+        QMenu* ch = addSubmenu(assign, QObject::tr("Channel %1").arg(channel));
         for (int note : kChannelNotes)
-            ch->addAction(QObject::tr("Note %1").arg(note),
-                          [&store, id, channel, note] { store.assignMidiChannelNote(id, channel, note); });
+            add(ch, QObject::tr("Note %1").arg(note),
+                [&store, id, channel, note] { store.assignMidiChannelNote(id, channel, note); });
     }
-    QMenu* omni = assign->addMenu(QObject::tr("Omni channel"));
+    QMenu* omni = addSubmenu(assign, QObject::tr("Omni channel"));
     for (int note : kOmniNotes)
-        omni->addAction(QObject::tr("Note %1").arg(note),
-                        [&store, id, note] { store.assignMidiChannelNote(id, 0, note); });
+        add(omni, QObject::tr("Note %1").arg(note), [&store, id, note] { store.assignMidiChannelNote(id, 0, note); });
     if (pad.midi && (pad.midi->inNote || pad.midi->inCC)) {
-        QAction* mapped = midi->addAction(QObject::tr("Mapped: ") + q(pad.midi->inSummary()));
+        QAction* mapped = addMenuItem(midi, QObject::tr("Mapped: ") + q(pad.midi->inSummary()));
         mapped->setEnabled(false);
-        midi->addAction(QObject::tr("Clear MIDI map"), [&store, id] { store.clearMidiOnButton(id); });
+        add(midi, QObject::tr("Clear MIDI map"), [&store, id] { store.clearMidiOnButton(id); });
     }
 }
 
@@ -51,55 +57,53 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     const bool isMoveSource = source == id;
     const auto selected = store.selectedButtonId();
 
-    menu->addAction(QObject::tr("Play"), [&store, pad] { store.fire(pad); });
-    menu->addAction(QObject::tr("Cue Editor…"), [&store, pad] {
+    add(menu, QObject::tr("Play"), [&store, pad] { store.fire(pad); });
+    add(menu, QObject::tr("Cue Editor…"), [&store, pad] {
         store.setSelectedButtonId(pad.id);
         store.setEditingButton(pad);
         store.setShown(AppStore::Sheet::showAEM, true);
     });
-    menu->addAction(QObject::tr("Rename…"), [&store, id] {
+    add(menu, QObject::tr("Rename…"), [&store, id] {
         store.setSelectedButtonId(id);
         store.promptRenameButton(id);
     });
     if (!isEmptySlot)
-        menu->addAction(isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
-                        [&store, id] { store.beginBoardMoveMode(id, true); });
-    if (source && !isMoveSource)
-        menu->addAction(QObject::tr("Cancel Move"), [&store] { store.cancelBoardMoveMode(false); });
+        add(menu, isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
+            [&store, id] { store.beginBoardMoveMode(id, true); });
+    if (source && !isMoveSource) add(menu, QObject::tr("Cancel Move"), [&store] { store.cancelBoardMoveMode(false); });
     if (!isEmptySlot) {
-        QAction* loop = menu->addAction(pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
-                                        [&store, id] { store.toggleButtonLoop(id); });
+        QAction* loop = add(menu, pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
+                            [&store, id] { store.toggleButtonLoop(id); });
         loop->setToolTip(QObject::tr("Loop this pad until you stop or clear it (boards only)"));
         const bool secondPress = pad.stackSecondPress.value_or(store.padSecondPress() == PadSecondPressAction::stack);
-        QAction* second = menu->addAction(secondPress ? QObject::tr("Stack second press · On ✓")
-                                                      : QObject::tr("Stack second press · Off"),
-                                          [&store, id] { store.toggleButtonStackSecondPress(id); });
+        QAction* second =
+            add(menu, secondPress ? QObject::tr("Stack second press · On ✓") : QObject::tr("Stack second press · Off"),
+                [&store, id] { store.toggleButtonStackSecondPress(id); });
         second->setToolTip(QObject::tr("Shows Settings → Playing pad · second press (default On / stack). Toggle to "
                                        "override this pad only; matching Settings clears the override."));
     }
     menu->addSeparator();
-    menu->addAction(QObject::tr("Assign Audio File…"), [pickFile, id] {
+    add(menu, QObject::tr("Assign Audio File…"), [pickFile, id] {
         if (pickFile) pickFile(id);
     });
-    menu->addAction(QObject::tr("Copy"), [&store, id] { store.setClipboard(store.show().button(id)); });
-    menu->addAction(QObject::tr("Paste"), [&store, id] { store.pasteButton(id); });
+    add(menu, QObject::tr("Copy"), [&store, id] { store.setClipboard(store.show().button(id)); });
+    add(menu, QObject::tr("Paste"), [&store, id] { store.pasteButton(id); });
     if (selected && *selected != id) {
         const Uuid from = *selected;
-        menu->addAction(QObject::tr("Swap with Selected"),
-                        [&store, from, id] { store.proposeBoardCueRelocation(from, id); });
+        add(menu, QObject::tr("Swap with Selected"), [&store, from, id] { store.proposeBoardCueRelocation(from, id); });
     }
-    menu->addAction(QObject::tr("Clear"), [&store, id] { store.clearButton(id); });
-    menu->addAction(QObject::tr("Insert Placeholder"), [&store, id] { store.makePlaceholder(id, "SECTION"); });
+    add(menu, QObject::tr("Clear"), [&store, id] { store.clearButton(id); });
+    add(menu, QObject::tr("Insert Placeholder"), [&store, id] { store.makePlaceholder(id, "SECTION"); });
     menu->addSeparator();
     addMidiMenu(menu, store, pad);
     menu->addSeparator();
-    menu->addAction(QObject::tr("Add to Stack"), [&store, pad] {
+    add(menu, QObject::tr("Add to Stack"), [&store, pad] {
         store.setSelectedButtonId(pad.id);
         store.appendStep(pad);
         store.setWorkspaceMode(WorkspaceMode::stacks);
     });
     menu->addSeparator();
-    menu->addAction(QObject::tr("Board Settings…"), [&store] { store.setShown(AppStore::Sheet::showSetup, true); });
+    add(menu, QObject::tr("Board Settings…"), [&store] { store.setShown(AppStore::Sheet::showSetup, true); });
     return menu;
 }
 

@@ -88,49 +88,11 @@ void drawPill(QPainter& p, const QRectF& r, const QString& text, const QFont& fo
 
 } // namespace
 
-void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad,
-                               const PadTileLook& look, const PadBoardState& board) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(origin);
-    const QRectF tile(QPointF(0, 0), size);
-    const QPainterPath shape = roundedTile(tile, cornerRadius);
+namespace {
 
-    p.fillPath(shape, look.background);
-
-    // Content, clipped to the card.
-    p.save();
-    p.setClipPath(shape);
-    const QRectF content = tile.adjusted(contentMargin, contentMargin, -contentMargin, -contentMargin);
-    double y = content.top();
-
-    // Top row: the title and at most one badge after it.
-    const QFont titleFont = QVFonts::system(board.fontSize, QFont::DemiBold);
-    const QFont pillFont = QVFonts::system(PadTileMetrics::badgeFont, QFont::Black);
-    const QString badge = QString::fromStdString(look.badge);
-    const double badgeW = badge.isEmpty() ? 0 : pillWidth(badge, pillFont, 4);
-    const double titleRoom = std::max(0.0, content.width() - (badge.isEmpty() ? 0 : badgeW + rowSpacing));
-    const WrappedText title = wrap(QString::fromStdString(look.titleLabel), titleFont, titleRoom, 2);
-    drawLines(p, title, QPointF(content.left(), y), titleFont, PadTilePalette::title);
-    const double topRowH = std::max(title.height(), badge.isEmpty() ? 0.0 : QFontMetricsF(pillFont).height() + 2);
-    if (!badge.isEmpty()) {
-        const double bh = QFontMetricsF(pillFont).height() + 2;
-        const QRectF br(content.left() + title.width + rowSpacing, y + (topRowH - bh) / 2, badgeW, bh);
-        drawPill(p, br, badge, pillFont, themeColor(board.theme.accent), Qt::black);
-    }
-    y += topRowH + contentSpacing;
-
-    if (look.showSubtitle) {
-        const QFont subFont = QVFonts::system(std::max(board.fontSize - 1, 8.0));
-        const WrappedText sub = wrap(QString::fromStdString(pad.subtitle), subFont, content.width(), 2);
-        drawLines(p, sub, QPointF(content.left(), y), subFont, withAlpha(PadTilePalette::title, 0.9));
-    }
-
-    // Bottom row: the length on the left, the small state items on the right.
-    const QFont timeFont = QVFonts::monoDigits(PadTileMetrics::lengthFont);
-    const double rowH = QFontMetricsF(timeFont).height();
-    const QRectF row(content.left(), content.bottom() - rowH, content.width(), rowH);
+/// The length on the left of `row`, the small state items from its right end.
+void paintBottomRow(QPainter& p, const QRectF& row, const QFont& timeFont, const SoundButton& pad,
+                    const PadTileLook& look) {
     if (look.showLength) {
         p.setFont(timeFont);
         p.setPen(withAlpha(PadTilePalette::title, 0.85));
@@ -162,6 +124,95 @@ void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const S
         ShellIcons::paint(p, item(loopIconSize), "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold);
     if (look.showVideo) ShellIcons::paint(p, item(10), "film", withAlpha(Qt::white, 0.85), 10, QFont::Bold);
     if (look.missingFile) ShellIcons::paint(p, item(10), "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
+}
+
+/// Where the card's texts go, in the card's own coordinates, and what of them fits.
+struct CardText {
+    QFont titleFont, subFont, pillFont, timeFont;
+    QString badge;
+    WrappedText title, sub;
+    PadTilePainter::CardParts parts;
+};
+
+CardText layoutText(QSizeF size, const SoundButton& pad, const PadTileLook& look, const PadBoardState& board) {
+    CardText t;
+    t.titleFont = QVFonts::system(board.fontSize, QFont::DemiBold);
+    t.subFont = QVFonts::system(std::max(board.fontSize - 1, 8.0));
+    t.pillFont = QVFonts::system(PadTileMetrics::badgeFont, QFont::Black);
+    t.timeFont = QVFonts::monoDigits(PadTileMetrics::lengthFont);
+    const QRectF content =
+        QRectF(QPointF(0, 0), size).adjusted(contentMargin, contentMargin, -contentMargin, -contentMargin);
+    const double rowH = QFontMetricsF(t.timeFont).height();
+    const bool bottomRow = look.showLength || look.showHotkey || look.showMidi || look.playing || look.showLoop ||
+                           look.showVideo || look.missingFile;
+    t.badge = QString::fromStdString(look.badge);
+    const double badgeW = t.badge.isEmpty() ? 0 : pillWidth(t.badge, t.pillFont, 4);
+    const double badgeH = t.badge.isEmpty() ? 0 : QFontMetricsF(t.pillFont).height() + 2;
+    const double titleRoom = std::max(0.0, content.width() - (t.badge.isEmpty() ? 0 : badgeW + rowSpacing));
+
+    // Title and subtitle take two lines each where the tile has the height. A badge narrows the title and
+    // may wrap it, so in a short tile lines give way (the subtitle's second, the title's second, then the
+    // subtitle) rather than run into each other or into the bottom row.
+    const double room = content.height() - (bottomRow ? rowH + contentSpacing : 0);
+    const QString titleText = QString::fromStdString(look.titleLabel);
+    const QString subText = look.showSubtitle ? QString::fromStdString(pad.subtitle) : QString();
+    t.title = wrap(titleText, t.titleFont, titleRoom, 2);
+    if (!subText.isEmpty()) t.sub = wrap(subText, t.subFont, content.width(), 2);
+    const auto topRowH = [&] { return std::max(t.title.height(), badgeH); };
+    const auto needed = [&] { return topRowH() + (t.sub.lines.isEmpty() ? 0 : contentSpacing + t.sub.height()); };
+    if (needed() > room && t.sub.lines.size() > 1) t.sub = wrap(subText, t.subFont, content.width(), 1);
+    if (needed() > room && t.title.lines.size() > 1) t.title = wrap(titleText, t.titleFont, titleRoom, 1);
+    if (needed() > room) t.sub = {};
+    // A tile too short for even one title line over the bottom row keeps the title, as the operator
+    // names a pad by it; the row falls off the card's bottom edge.
+    const bool rowShown = bottomRow && topRowH() <= room;
+
+    auto& parts = t.parts;
+    parts.titleLines = int(t.title.lines.size());
+    parts.subtitleLines = int(t.sub.lines.size());
+    parts.title = QRectF(content.left(), content.top(), t.title.width, t.title.height());
+    if (!t.badge.isEmpty())
+        parts.badge = QRectF(content.left() + t.title.width + rowSpacing, content.top() + (topRowH() - badgeH) / 2,
+                             badgeW, badgeH);
+    if (!t.sub.lines.isEmpty())
+        parts.subtitle =
+            QRectF(content.left(), content.top() + topRowH() + contentSpacing, t.sub.width, t.sub.height());
+    if (rowShown) parts.bottomRow = QRectF(content.left(), content.bottom() - rowH, content.width(), rowH);
+    return t;
+}
+
+} // namespace
+
+PadTilePainter::CardParts PadTilePainter::layoutCard(QSizeF size, const SoundButton& pad, const PadTileLook& look,
+                                                     const PadBoardState& board) {
+    return layoutText(size, pad, look, board).parts;
+}
+
+void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad,
+                               const PadTileLook& look, const PadBoardState& board) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(origin);
+    const QRectF tile(QPointF(0, 0), size);
+    const QPainterPath shape = roundedTile(tile, cornerRadius);
+
+    p.fillPath(shape, look.background);
+
+    // Content, clipped to the card.
+    p.save();
+    p.setClipPath(shape);
+    const CardText text = layoutText(size, pad, look, board);
+
+    // Top row: the title and at most one badge after it; the subtitle under them.
+    drawLines(p, text.title, text.parts.title.topLeft(), text.titleFont, PadTilePalette::title);
+    if (!text.badge.isEmpty())
+        drawPill(p, text.parts.badge, text.badge, text.pillFont, themeColor(board.theme.accent), Qt::black);
+    drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, withAlpha(PadTilePalette::title, 0.9));
+
+    // Bottom row: the length on the left, the small state items on the right.
+    const QRectF row = text.parts.bottomRow;
+    if (!row.isEmpty()) paintBottomRow(p, row, text.timeFont, pad, look);
     p.restore();
 
     // Outline centred on the edge, then the move marker inside it.

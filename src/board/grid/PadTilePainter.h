@@ -18,6 +18,19 @@ public:
     /// Room around the card inside a cached pixmap, for the half of the outline that lies outside.
     static constexpr double kBleed = 2;
 
+    /// Where the card's texts are drawn, in the card's coordinates (empty rectangles for parts not shown).
+    struct CardParts {
+        QRectF title;
+        QRectF badge;
+        QRectF subtitle;
+        /// The length and the small state items.
+        QRectF bottomRow;
+        int titleLines = 0;
+        int subtitleLines = 0;
+    };
+    static CardParts layoutCard(QSizeF size, const SoundButton& pad, const PadTileLook& look,
+                                const PadBoardState& board);
+
     /// The card at `size` (the tile's laid-out size), drawn with its top-left corner at `origin`.
     static void paintCard(QPainter& p, QPointF origin, QSizeF size, const SoundButton& pad, const PadTileLook& look,
                           const PadBoardState& board);

@@ -15,6 +15,7 @@
 
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -348,19 +349,20 @@ void ModeStrip::fadeActiveNow() {
 QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);
     const std::string t(title(pill));
-    connect(m->addAction(qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
+    connect(addMenuItem(m, qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
             [this, pill] { store_.setModePillVisible(pill, false); });
-    connect(m->addAction("Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
+    connect(addMenuItem(m, "Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
     m->addSeparator();
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {
         const bool in = pill == ModePillID::fadeIn;
-        m->addAction(in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
+        addMenuItem(m, in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
         const double current = in ? store_.engine().fadeInDefault() : store_.engine().fadeOutDefault();
         for (double v : kFadeChoices)
-            connect(m->addAction(qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
+            connect(addMenuItem(m, qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
                     [this, in, v] { chooseFade(in, v); });
         if (!in)
-            connect(m->addAction("Fade active now (one-shot)"), &QAction::triggered, this, [this] { fadeActiveNow(); });
+            connect(addMenuItem(m, "Fade active now (one-shot)"), &QAction::triggered, this,
+                    [this] { fadeActiveNow(); });
         m->addSeparator();
     }
     board::addWorkspaceSettingsItem(m, store_);

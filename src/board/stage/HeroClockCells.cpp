@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board/BoardWidgets.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -115,7 +116,7 @@ QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
     auto* m = new QMenu(parent);
     AppStore* s = &store;
     const auto add = [m](const QString& title, std::function<void()> run) {
-        QObject::connect(m->addAction(title), &QAction::triggered, m, std::move(run));
+        QObject::connect(addMenuItem(m, title), &QAction::triggered, m, std::move(run));
     };
     add(store.gameClock().running() ? "Pause" : "Start", [s] { toggleGameClock(*s); });
     add("Reset", [s] {

@@ -2,6 +2,7 @@
 // Every file the program writes goes through here: a temporary file in the same folder,
 // flushed to disk, then renamed over the target, so a crash never leaves half a file.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,15 @@ namespace qv {
 /// Writes `bytes` to `path` atomically, creating missing parent folders. Returns false and sets
 /// `error` (when given) on failure; the old file, if any, is then untouched. Any thread, blocking I/O.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+/// Why nothing can be written in `folder` (made first when missing): "cannot create <folder> (Not a
+/// directory)", "cannot write in <folder> (Read-only file system)"; nothing when a file can be made there.
+/// Creates and removes one empty file. Any thread, blocking I/O.
+std::optional<std::string> folderWriteProblem(const std::filesystem::path& folder);
+
+/// Renames `from` to `to` unless something is at `to`: 0, or the errno (EEXIST when the name is taken).
+/// Any thread.
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 /// Reads a whole file; false (and `error`) when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);

@@ -52,6 +52,43 @@ private:
     std::string error_;
 };
 
+/// Counts the values of the text (containers and scalars; an object's keys are not values) in one pass that
+/// builds nothing, and the nesting on the way, and says which bound the text passes first, if any. Exact
+/// for valid JSON; for other text the parser's own error follows.
+std::optional<std::string> passedBound(std::string_view text, const JsonBounds& bounds) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t values = 0;
+    int depth = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            while (p < end && *p != '"')
+                p += *p == '\\' && p + 1 < end ? 2 : 1;
+            if (p < end) ++p;
+            const char* next = p;
+            while (next < end && blank(*next))
+                ++next;
+            if (next < end && *next == ':') continue; // a key
+        } else if (c == '[' || c == '{') {
+            if (++depth > bounds.maxDepth)
+                return "refused: the JSON nests deeper than " + std::to_string(bounds.maxDepth) + " levels";
+        } else if (c == ']' || c == '}') {
+            --depth;
+            continue;
+        } else if (c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n') {
+            while (p < end && !blank(*p) && *p != ',' && *p != ']' && *p != '}')
+                ++p;
+        } else {
+            continue;
+        }
+        if (++values > bounds.maxValues)
+            return "refused: the JSON holds more than " + std::to_string(bounds.maxValues) + " values";
+    }
+    return std::nullopt;
+}
+
 std::string sizeText(std::size_t bytes) {
     if (bytes < (1 << 20)) return std::to_string(bytes) + " bytes";
     char text[32];
@@ -66,6 +103,12 @@ std::optional<nlohmann::json> parseBoundedJson(std::string_view text, std::strin
         if (error)
             *error = "refused: the JSON is " + sizeText(text.size()) + ", more than the " + sizeText(bounds.maxBytes) +
                      " a document may have";
+        return std::nullopt;
+    }
+    // Past a bound the text is refused before any tree is built: a tree of millions of small values would
+    // cost gigabytes before the parser got to its end.
+    if (auto passed = passedBound(text, bounds)) {
+        if (error) *error = std::move(*passed);
         return std::nullopt;
     }
     Json root;

@@ -1,8 +1,9 @@
 #pragma once
 // JSON text from outside the program (show documents, settings copies, requests from the network,
-// imported files) parsed within bounds: a size and a nesting depth far above anything the program
-// writes, past which the text is refused at once, before any tree is built, with a clear message.
-// Without them a file of nested brackets costs seconds and gigabytes before it fails. Any thread.
+// imported files) parsed within bounds: a size, a nesting depth and a number of values far above anything
+// the program writes, past which the text is refused at once with a clear message. Without them a file of
+// nested brackets, or of millions of small empty arrays, costs seconds and gigabytes before it fails.
+// Any thread.
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,10 @@ struct JsonBounds {
     std::size_t maxBytes = std::size_t(256) << 20;
     /// A show nests about a dozen levels.
     int maxDepth = 128;
+    /// Every value counts, containers and scalars alike: the 45 MB show holds about 1.3 million. They are
+    /// counted in a scan that builds nothing, before the parse: a refused text costs no tree, and an accepted
+    /// one at most some 60 to 100 bytes a value.
+    std::size_t maxValues = 5'000'000;
 };
 
 /// The parsed value; nothing, with `error` saying why, for text that is not JSON or lies outside `bounds`.

@@ -3,8 +3,10 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BoundedJson.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace qv {
@@ -129,39 +131,80 @@ std::optional<SettingsValue> decodeValue(const Json& j) {
 }
 } // namespace
 
-std::string JsonFileSettingsStore::encode(const std::map<std::string, SettingsValue, std::less<>>& values) {
+std::string JsonFileSettingsStore::encode(const Values& values, const UnknownEntries& unknown) {
     Json root = Json::object();
     root["format"] = "quorvales-settings";
     root["version"] = 1;
     Json& vals = root["values"] = Json::object();
+    for (const auto& [k, text] : unknown)
+        vals[k] = Json::parse(text, nullptr, false);
     for (const auto& [k, v] : values)
         vals[k] = encodeValue(v);
     return root.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool JsonFileSettingsStore::decode(std::string_view text, std::map<std::string, SettingsValue, std::less<>>& out) {
+bool JsonFileSettingsStore::decode(std::string_view text, Values& out, UnknownEntries* unknown) {
     const auto parsed = parseBoundedJson(text);
     if (!parsed || !parsed->is_object()) return false;
     const Json& root = *parsed;
     auto vals = root.find("values");
     if (vals == root.end() || !vals->is_object()) return false;
     out.clear();
-    // One unreadable entry is dropped on its own; it must not take the other settings with it.
-    for (auto it = vals->begin(); it != vals->end(); ++it)
-        if (auto v = decodeValue(it.value())) out.emplace(it.key(), std::move(*v));
+    if (unknown) unknown->clear();
+    // An entry this version cannot read (a newer type, a hand edit) is kept as it was: it must neither take
+    // the other settings with it nor vanish at the next write.
+    for (auto it = vals->begin(); it != vals->end(); ++it) {
+        if (auto v = decodeValue(it.value()))
+            out.emplace(it.key(), std::move(*v));
+        else if (unknown)
+            unknown->emplace(it.key(), it.value().dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
     return true;
 }
 
-JsonFileSettingsStore::JsonFileSettingsStore(std::filesystem::path path) : path_(std::move(path)) {
+JsonFileSettingsStore::JsonFileSettingsStore(std::filesystem::path path) : path_(std::move(path)) { load(); }
+
+void JsonFileSettingsStore::load() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    std::string text, err;
-    if (readWholeFile(path_, text, &err) && decode(text, values_)) return;
+    const auto status = fs::symlink_status(path_, ec);
+    if (ec || !fs::exists(status)) return;
+    // Only a regular file is opened: a pipe would block the start-up and a device has no settings.
+    const auto target = fs::status(path_, ec);
+    if (ec || !fs::is_regular_file(target)) return keepAside("is not a file");
+    std::string text;
+    if (!readWholeFile(path_, text)) return keepAside("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    if (!decode(text, values_, &unknown_)) return keepAside("is damaged");
+}
+
+void JsonFileSettingsStore::keepAside(const std::string& why) {
+    namespace fs = std::filesystem;
     values_.clear();
-    std::filesystem::path aside = path_;
-    aside += ".damaged";
-    std::filesystem::rename(path_, aside, ec);
-    std::fprintf(stderr, "settings: %s could not be read; kept aside as %s\n", path_.c_str(), aside.c_str());
+    unknown_.clear();
+    const std::string base = path_.filename().string() + ".damaged";
+    fs::path aside;
+    bool kept = false;
+    int error = 0;
+    for (int n = 1; n < 1000 && !kept; ++n) {
+        aside = path_.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+        error = renameWithoutReplacing(path_, aside);
+        kept = error == 0;
+        if (error && error != EEXIST) break;
+    }
+    std::string notice = "Settings reset to defaults: " + path_.filename().string() + " " + why;
+    if (kept) {
+        // A copy its owner cannot open would keep nothing worth keeping.
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(aside, ec)))
+            fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        notice += " · the old file is kept as " + aside.filename().string();
+    } else {
+        // Nothing is written over it this run: the next start tries again.
+        notice += " · it could not be kept aside (" + std::string(std::strerror(error)) + ") and is left as it is";
+        keepOff_ = true;
+    }
+    std::fprintf(stderr, "settings: %s\n", notice.c_str());
+    loadNotice_ = std::move(notice);
 }
 
 std::optional<SettingsValue> JsonFileSettingsStore::value(std::string_view key) const {
@@ -173,6 +216,7 @@ std::optional<SettingsValue> JsonFileSettingsStore::value(std::string_view key) 
 
 void JsonFileSettingsStore::set(std::string_view key, SettingsValue value) {
     std::lock_guard lock(mutex_);
+    if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
     values_.insert_or_assign(std::string(key), std::move(value));
     writeLocked();
 }
@@ -180,8 +224,10 @@ void JsonFileSettingsStore::set(std::string_view key, SettingsValue value) {
 void JsonFileSettingsStore::remove(std::string_view key) {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
+    auto unknown = unknown_.find(key);
+    if (it == values_.end() && unknown == unknown_.end()) return;
+    if (it != values_.end()) values_.erase(it);
+    if (unknown != unknown_.end()) unknown_.erase(unknown);
     writeLocked();
 }
 
@@ -200,11 +246,16 @@ std::string JsonFileSettingsStore::lastError() const {
 
 void JsonFileSettingsStore::writeLocked() {
     std::string err;
-    if (writeFileAtomically(path_, encode(values_), &err)) {
+    if (keepOff_) {
+        lastError_ = "not written: " + path_.string() + " could not be kept aside";
+        return;
+    }
+    if (writeFileAtomically(path_, encode(values_, unknown_), &err)) {
         lastError_.clear();
     } else {
+        // Said once, not at every change while the folder stays unwritable.
+        if (err != lastError_) std::fprintf(stderr, "settings: %s\n", err.c_str());
         lastError_ = err;
-        std::fprintf(stderr, "settings: %s\n", err.c_str());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/menus/MenuBar.h"
 
+#include "shell/menus/MenuText.h"
+
 namespace qv::shell {
 
 void fillMenuBar(QMenuBar* bar, const MenuServices& services) {
@@ -8,24 +10,10 @@ void fillMenuBar(QMenuBar* bar, const MenuServices& services) {
         bar->addMenu(build(services, bar));
 }
 
-namespace {
-
-// A title as shown: "&&" is one ampersand, a single "&" marks the mnemonic and is not shown.
-QString shownText(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
-}
-
-} // namespace
-
 QAction* findCommand(const QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator()) continue;
-        if (withoutCheck(shownText(a->text())) == title) return a;
+        if (withoutCheck(shownMenuText(a->text())) == title) return a;
         if (a->menu())
             if (QAction* inner = findCommand(a->menu(), title)) return inner;
     }

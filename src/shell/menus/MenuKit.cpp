@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/menus/MenuText.h"
 #include "shell/sheets/ShellSheets.h"
 
 namespace qv::shell {
@@ -60,14 +61,14 @@ QString withoutCheck(const QString& text) {
 }
 
 QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run) {
-    QAction* action = menu->addAction(title);
+    QAction* action = addMenuItem(menu, title);
     action->setShortcut(shortcut);
     QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { run(); });
     return action;
 }
 
 QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(title);
+    QAction* action = addMenuItem(menu, title);
     action->setShortcut(shortcut);
     markPending(action);
     return action;
@@ -89,12 +90,12 @@ QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QStrin
 
 QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,
                    std::function<void(bool)> set) {
-    QAction* action = set ? menu->addAction(label) : addPending(menu, label);
+    QAction* action = set ? addMenuItem(menu, label) : addPending(menu, label);
     // The value shown is the one inverted: both come from the same refresh.
     sync.add([action, label, value = std::move(value)] {
         const bool on = value();
         action->setData(on);
-        action->setText(checkLabel(on, label));
+        setMenuItemTitle(action, checkLabel(on, label));
     });
     if (set)
         QObject::connect(action, &QAction::triggered, action,

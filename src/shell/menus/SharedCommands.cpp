@@ -4,6 +4,7 @@
 
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
+#include "shell/menus/MenuText.h"
 #include "shell/top/GameClockPopOut.h"
 #include "shell/top/StageOutputs.h"
 #include "store/persistence/ProjectDraft.h"
@@ -235,12 +236,12 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
     QAction* action = addCommand(menu, title, shortcut, how.run);
     if (how.pending) {
         markPending(action);
-        if (how.title) action->setText(how.title());
+        if (how.title) setMenuItemTitle(action, how.title());
         return action;
     }
     if (!how.title && !how.enabled) return action;
     const std::function<void()> refresh = [action, title = std::move(how.title), enabled = std::move(how.enabled)] {
-        if (title) action->setText(title());
+        if (title) setMenuItemTitle(action, title());
         if (enabled) action->setEnabled(enabled());
     };
     MenuSync::of(menu).add(refresh, services.store, how.changes);
@@ -250,7 +251,7 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
 
 QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rule) {
     AppStore* s = services.store;
-    auto* recent = new QMenu(QObject::tr("Open Recent"), menu);
+    auto* recent = new QMenu(menuItemText(QObject::tr("Open Recent")), menu);
     menu->addMenu(recent);
     MenuSync::of(menu).add(
         [s, recent, rule] {
@@ -260,7 +261,7 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
                 a->deleteLater();
             }
             for (const auto& file : s->recentProjectURLs()) {
-                QAction* item = recent->addAction(QString::fromStdString(file.filename().string()));
+                QAction* item = addMenuItem(recent, QString::fromStdString(file.filename().string()));
                 item->setData(QString::fromStdString(file.string()));
                 QObject::connect(item, &QAction::triggered, recent, [s, file] { s->loadSet(file); });
             }

@@ -1,5 +1,6 @@
 // Stacks: GO and the cue-stack playhead, arming, renumbering, and the stacks workspace's mode.
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 
 namespace qv::shell {
 
@@ -7,6 +8,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("Stac&ks"), parent);
     MenuSync& sync = MenuSync::of(menu);
+    // The show keyboard sees Return first (GO in the stacks workspace); the shortcut gets only a Return it
+    // left alone, and never one typed into a text field (the key monitor gives that to the field).
     addCommand(menu, QObject::tr("GO"), QKeySequence(Qt::Key_Return), [store] { store->stackGo(); });
     addCommand(menu, QObject::tr("Release"), {}, [store] {
         // Pending pre-waits and auto-continues go first, so nothing starts while the rest fades.
@@ -26,7 +29,8 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     QAction* mode = addCommand(menu, {}, {}, [store] { store->setStackShowMode(!store->stackShowMode()); });
     sync.add([store, mode] {
-        mode->setText(store->stackShowMode() ? QObject::tr("Switch to Edit Mode") : QObject::tr("Switch to Show Mode"));
+        setMenuItemTitle(mode, store->stackShowMode() ? QObject::tr("Switch to Edit Mode")
+                                                      : QObject::tr("Switch to Show Mode"));
     });
     sync.watch(store, &AppStore::stackShowModeChanged);
     return menu;

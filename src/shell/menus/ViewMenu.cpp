@@ -6,6 +6,7 @@
 
 #include "model/ViewChrome.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 
 namespace qv::shell {
 
@@ -91,11 +92,12 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
             c.modePillOrder = defaultModePillOrder();
         });
     });
-    QAction* customize = menu->addAction(QString());
+    QAction* customize = addMenuItem(menu, QString());
     sync.add([store, customize] {
         const bool on = store->modeStripCustomizing();
         customize->setData(on);
-        customize->setText(on ? QObject::tr("Done Customizing Strip") : QStringLiteral("Customize Strip\u2026"));
+        setMenuItemTitle(customize,
+                         on ? QObject::tr("Done Customizing Strip") : QStringLiteral("Customize Strip\u2026"));
     });
     QObject::connect(customize, &QAction::triggered, customize, [store, customize] {
         if (customize->data().toBool()) {
@@ -107,8 +109,7 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
     });
     menu->addSeparator();
     for (const auto& group : pillGroups()) {
-        // "&" in a title would be read as the mark of a mnemonic.
-        QMenu* sub = menu->addMenu(QString::fromUtf8(group.title).replace('&', QStringLiteral("&&")));
+        QMenu* sub = addSubmenu(menu, QString::fromUtf8(group.title));
         for (const ModePillID pill : group.pills)
             addToggle(
                 sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->viewChrome(), pill); },
@@ -165,7 +166,7 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     MenuSync& sync = MenuSync::of(menu);
 
     QMenu* layout = buildLayoutMenu(services, menu);
-    layout->setTitle(QObject::tr("Layout"));
+    layout->setTitle(menuItemText(QObject::tr("Layout")));
     menu->addMenu(layout);
     menu->addSeparator();
     addChromeToggles(menu, sync, store,
@@ -181,7 +182,7 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Stacks Left Rail", &ViewChrome::showStacksLeftRail, &AppStore::setStacksLeftRailOpen},
                       {"Stacks Right Rail", &ViewChrome::showStacksRightRail, &AppStore::setStacksRightRailOpen}});
     menu->addSeparator();
-    addChromeToggles(menu->addMenu(QObject::tr("Top Chrome Pieces")), sync, store,
+    addChromeToggles(addSubmenu(menu, QObject::tr("Top Chrome Pieces")), sync, store,
                      {{"Brand Mark", &ViewChrome::showTopBrand},
                       {"Rail Toggles", &ViewChrome::showTopRailToggles},
                       {"Board / Stacks Switcher", &ViewChrome::showWorkspaceSwitcher},
@@ -191,14 +192,14 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Theme Button", &ViewChrome::showTopTheme},
                       {"Settings Gear", &ViewChrome::showTopSettings},
                       {"Help Button", &ViewChrome::showTopHelp}});
-    addChromeToggles(menu->addMenu(QObject::tr("Stage Hero Pieces")), sync, store,
+    addChromeToggles(addSubmenu(menu, QObject::tr("Stage Hero Pieces")), sync, store,
                      {{"Now Playing Text", &ViewChrome::showHeroNowPlaying},
                       {"Cue Clocks (Total / Elapsed / Remain)", &ViewChrome::showHeroClocks},
                       {"Game Clock", &ViewChrome::showHeroGameClock, &AppStore::setHeroGameClockVisible},
                       {"Shot Clock", &ViewChrome::showHeroShotClock, &AppStore::setHeroShotClockVisible},
                       {"Waveform + Meters", &ViewChrome::showHeroWaveform},
                       {"Master Fader", &ViewChrome::showHeroMaster}});
-    addChromeToggles(menu->addMenu(QObject::tr("Transport Dock Pieces")), sync, store,
+    addChromeToggles(addSubmenu(menu, QObject::tr("Transport Dock Pieces")), sync, store,
                      {{"Stop", &ViewChrome::showDockStop},
                       {"Pause", &ViewChrome::showDockPause},
                       {"Multi Chip", &ViewChrome::showDockMulti},
@@ -211,11 +212,11 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Status Message", &ViewChrome::showDockStatus},
                       {"Sound Count", &ViewChrome::showDockSoundCount}});
     menu->addSeparator();
-    addPillCommands(menu->addMenu(QObject::tr("Mode Strip Pills")), sync, store);
+    addPillCommands(addSubmenu(menu, QObject::tr("Mode Strip Pills")), sync, store);
     menu->addSeparator();
     addPadKeysToggle(menu, sync, store);
-    addBoardPadToggles(menu->addMenu(QObject::tr("Board Pads")), sync, store);
-    addColumnToggles(menu->addMenu(QObject::tr("Stacks List Columns")), sync, store);
+    addBoardPadToggles(addSubmenu(menu, QObject::tr("Board Pads")), sync, store);
+    addColumnToggles(addSubmenu(menu, QObject::tr("Stacks List Columns")), sync, store);
     menu->addSeparator();
     addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [store] {
         // The step-list columns, rail sizes, workspace and saved layouts stay as they are.
@@ -236,7 +237,7 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
 
 QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
-    auto* menu = new QMenu(QObject::tr("Layout"), parent);
+    auto* menu = new QMenu(menuItemText(QObject::tr("Layout")), parent);
     MenuSync& sync = MenuSync::of(menu);
     // The menu's items follow the saved layouts: it is made again on every change of them.
     sync.add([menu, store, services] {

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "shell/StoreBridge.h"
+#include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
 
 namespace qv::rail {
@@ -16,7 +17,7 @@ std::optional<std::size_t> shownBoardIndex(const ShowSet& show) {
 namespace {
 
 QAction* add(QMenu* menu, const QString& title, bool enabled, std::function<void()> run) {
-    QAction* action = menu->addAction(title);
+    QAction* action = addMenuItem(menu, title);
     action->setEnabled(enabled);
     QObject::connect(action, &QAction::triggered, menu, std::move(run));
     return action;

@@ -36,11 +36,17 @@ QVariantAnimation* QVMotion::animateProperty(QObject* target, const QByteArray& 
     // without a start value starts from the property's current value).
     const QString name = QString::fromLatin1("_qv_anim_" + property);
     auto* anim = target->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly);
-    if (anim) anim->stop();
+    const bool running = anim && anim->state() != QAbstractAnimation::Stopped;
     if (!gAnimationsEnabled || curve.durationMs <= 0) {
+        if (anim) anim->stop();
         target->setProperty(property.constData(), end);
         return nullptr;
     }
+    // Asked again for where it already heads (or already is): nothing changes. A caller may then ask on
+    // every refresh, and a move reversed before the animation's first step is never left heading back.
+    if (running && anim->endValue() == end) return anim;
+    if (!running && target->property(property.constData()) == end) return nullptr;
+    if (anim) anim->stop();
     if (!anim) {
         anim = new QPropertyAnimation(target, property, target);
         anim->setObjectName(name);

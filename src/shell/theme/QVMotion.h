@@ -39,8 +39,9 @@ public:
 
     /// Animates `property` of `target` from its value now to `end` along `curve`. Each property has one
     /// animation, a child of `target` reused by every call, so a call while it runs takes over from the
-    /// value on screen. With animations off, or a null curve, it is stopped and the property set at once.
-    /// Returns the running animation (owned by `target`), or nullptr when the value was set at once.
+    /// value on screen; a call for the end it already heads to, or for the value it already has at rest,
+    /// changes nothing. With animations off, or a null curve, it is stopped and the property set at once.
+    /// Returns the running animation (owned by `target`), or nullptr when nothing runs.
     static QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& end,
                                               const MotionCurve& curve);
     /// Runs `step` with values from `from` to `to` along `curve` on an animation owned by `owner`; with

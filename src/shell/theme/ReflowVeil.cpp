@@ -26,12 +26,16 @@ ReflowVeil::ReflowVeil(QWidget* row, const QColor& ground) : QWidget(row->parent
         deleteLater();
     });
     row_->installEventFilter(this);
+    connect(row, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
 }
 
 ReflowVeil* ReflowVeil::over(const QWidget* row) {
     if (!row->parentWidget()) return nullptr;
     for (auto* v : row->parentWidget()->findChildren<ReflowVeil*>(QString(), Qt::FindDirectChildrenOnly))
-        if (v->row_ == row && v->isVisible()) return v;
+        if (v->row_.data() == row && v->isVisible()) return v;
     return nullptr;
 }
 

@@ -3,8 +3,10 @@
 // change: each piece's picture glides from its old place to its new one while its old look fades into
 // its new look; a piece that arrives fades in where it lands, one that leaves fades out where it was.
 // The veil lies over the row (a sibling, raised, taking no clicks) on the row's ground colour and
-// removes itself at the end; the real pieces are in their new places from the first moment.
+// removes itself at the end; the real pieces are in their new places from the first moment. A row deleted
+// while its veil runs takes the veil with it.
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -50,7 +52,7 @@ private:
         Shot from, to; // a null picture: the piece was not there (or is gone)
     };
 
-    QWidget* row_;
+    QPointer<QWidget> row_;
     QColor ground_;
     std::map<std::string, Piece> pieces_;
     MotionValue* motion_;

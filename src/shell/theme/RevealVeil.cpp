@@ -21,12 +21,17 @@ RevealVeil::RevealVeil(QWidget* target, bool entering, bool slide, const QColor&
     });
     connect(motion_, &MotionValue::arrived, this, &RevealVeil::finish);
     target_->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, [this] {
+        done_ = nullptr; // what it would do was for the widget
+        hide();
+        deleteLater();
+    });
 }
 
 RevealVeil* RevealVeil::over(const QWidget* target) {
     if (!target->parentWidget()) return nullptr;
     for (auto* v : target->parentWidget()->findChildren<RevealVeil*>(QString(), Qt::FindDirectChildrenOnly))
-        if (v->target_ == target && v->done_ != nullptr) return v;
+        if (v->target_.data() == target && v->done_ != nullptr) return v;
     return nullptr;
 }
 
@@ -92,7 +97,7 @@ double RevealVeil::progress() const { return motion_->value(); }
 
 void RevealVeil::foldTarget() {
     // A replaced veil (no `done` left) no longer owns the widget's height.
-    if (!fold_ || !done_) return;
+    if (!fold_ || !done_ || !target_) return;
     if (motion_->value() >= 1) {
         target_->setMaximumHeight(QWIDGETSIZE_MAX);
         return;
@@ -102,7 +107,7 @@ void RevealVeil::foldTarget() {
 }
 
 void RevealVeil::finish() {
-    if (motion_->value() < 1) return;
+    if (motion_->value() < 1 || !target_) return;
     foldTarget();
     target_->removeEventFilter(this);
     auto done = std::move(done_);

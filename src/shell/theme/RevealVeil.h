@@ -2,8 +2,10 @@
 // Pictures of a widget that animate over it: the widget coming in from, or going out to, its top edge
 // combined with a fade; or its former look fading out over its new one. The veil lies over the widget
 // (a sibling, raised, taking no clicks), paints the picture, and removes itself at the end, leaving the
-// real widget in place. A new reveal of the same widget starts from what the running one shows.
+// real widget in place. A new reveal of the same widget starts from what the running one shows. A widget
+// deleted while its veil runs takes the veil with it (and its `done` is not run).
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -48,7 +50,7 @@ private:
     void finish();
     void foldTarget();
 
-    QWidget* target_;
+    QPointer<QWidget> target_;
     bool entering_;
     bool slide_;
     QColor ground_; // none (invalid) lets the widget show through

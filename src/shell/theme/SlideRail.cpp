@@ -21,7 +21,8 @@ void SlideRail::setOpen(bool open) {
     slideTarget_ = target;
     if (open) show();
     if (freeze_ || !QVMotion::animationsEnabled()) {
-        setShownWidth(target);
+        // A slide under way ends here too, not later on its old target.
+        QVMotion::animateProperty(this, "shownWidth", target, MotionCurve{});
         return;
     }
     if (!fade_) {

@@ -3,6 +3,7 @@
 // closed, it takes no width, gets no clicks and is hidden. The content is pinned to the side away from
 // the window edge, so a closing rail slides out towards its own edge. While motion is frozen (a splitter
 // drag) every change applies at once. The content fades with the slide: out as it closes, in as it opens.
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -52,8 +53,9 @@ private:
     double shown_ = 200;
     bool freeze_ = false;
     double slideTarget_ = 200;
-    // Only while a slide runs: an effect left on would render the content through an offscreen pass.
-    QGraphicsOpacityEffect* fade_ = nullptr;
+    // Only while a slide runs: an effect left on would render the content through an offscreen pass. The
+    // content owns it (and deletes it when given another).
+    QPointer<QGraphicsOpacityEffect> fade_;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 
 #include "shell/StoreBridge.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 #include "shell/menus/SharedCommands.h"
 #include "store/AppStore.h"
 
@@ -16,7 +17,7 @@ using shell::addShared;
 using C = shell::SharedCommand;
 
 QAction* item(QMenu* menu, const QString& title, bool available, std::function<void()> run) {
-    QAction* action = menu->addAction(title);
+    QAction* action = addMenuItem(menu, title);
     action->setEnabled(available);
     QObject::connect(action, &QAction::triggered, menu, std::move(run));
     return action;
@@ -103,7 +104,7 @@ QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent) {
     AppStore* s = &store;
     // The same layout list as the application's View menu.
     QMenu* layout = shell::buildLayoutMenu(shell::menuServices(store, parts), menu);
-    layout->setTitle(QStringLiteral("Layout"));
+    layout->setTitle(menuItemText(QStringLiteral("Layout")));
     menu->addMenu(layout);
     menu->addSeparator();
     item(menu, "Stage Focus", true, [s] { bridge::toggleActiveStageFocus(*s); });
@@ -136,7 +137,7 @@ std::vector<QString> describe(const QMenu* menu) {
             out.push_back(QStringLiteral("-"));
             continue;
         }
-        QString text = a->text();
+        QString text = shownMenuText(a->text());
         if (a->menu()) text += QStringLiteral(" >");
         if (!a->isEnabled()) text += QStringLiteral(" [x]");
         out.push_back(text);
@@ -146,7 +147,7 @@ std::vector<QString> describe(const QMenu* menu) {
 
 QAction* find(const QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions()) {
-        if (a->text() == title) return a;
+        if (shownMenuText(a->text()) == title) return a;
         if (a->menu())
             if (QAction* inner = find(a->menu(), title)) return inner;
     }

@@ -26,7 +26,7 @@ QMenu* tools(AppStore& store, const ShellParts& parts, QWidget* parent);
 /// All six, in bar order.
 std::vector<QMenu*> all(AppStore& store, const ShellParts& parts, QWidget* parent);
 
-/// The menu's items as text, one per action: the title, "-" for a separator, "[x]" after a disabled
+/// The menu's items as text, one per action: the title as shown, "-" for a separator, "[x]" after a disabled
 /// title and " >" after a submenu (tests compare whole menus at once).
 std::vector<QString> describe(const QMenu* menu);
 /// The action with this title, searched in submenus too; null when there is none.

@@ -17,6 +17,7 @@
 #include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -364,7 +365,7 @@ QMenu* TopChromeBar::buildThemeMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const BoardTheme& theme : BoardTheme::all()) {
         const bool current = theme.id == store_.show().themeId;
-        QAction* a = menu->addAction(QString::fromStdString(theme.name));
+        QAction* a = addMenuItem(menu, QString::fromStdString(theme.name));
         if (current) a->setIcon(ShellIcons::icon("checkmark", QVChrome::text));
         const std::string id = theme.id, name = theme.name;
         connect(a, &QAction::triggered, this,

@@ -52,20 +52,27 @@ bool soundFileIsWhole(const synth::StockSound& s, const fs::path& file, bool che
 }
 
 /// Makes one sound and writes it; `wav` is the caller's scratch for the file's bytes.
-bool generate(const fs::path& root, const synth::StockSound& s, std::string& wav) {
+bool generate(const fs::path& root, const synth::StockSound& s, std::string& wav, std::string* error) {
     synth::renderStockSoundWav(s, StockSFX::kSampleRate, wav);
-    return writeFileAtomically(fileOf(root, s), wav);
+    return writeFileAtomically(fileOf(root, s), wav, error);
 }
 
-/// Makes the sounds on worker threads; returns how many could not be written.
-int generateAll(const fs::path& root, const std::vector<const synth::StockSound*>& todo) {
+/// Makes the sounds on worker threads; returns how many could not be written, and the first failure in
+/// `error`. A failed write stops the rest: the folder will not take them either.
+int generateAll(const fs::path& root, const std::vector<const synth::StockSound*>& todo, std::string& error) {
     std::atomic<std::size_t> next{0};
     std::atomic<int> failed{0};
+    std::mutex errorMutex;
     auto work = [&] {
         synth::PlanePool pool; // each worker reuses its own memory from sound to sound
-        std::string wav;
-        for (std::size_t i = next++; i < todo.size(); i = next++)
-            if (!generate(root, *todo[i], wav)) ++failed;
+        std::string wav, why;
+        for (std::size_t i = next++; i < todo.size(); i = next++) {
+            if (failed > 0 || !generate(root, *todo[i], wav, &why)) {
+                ++failed;
+                std::lock_guard lock(errorMutex);
+                if (error.empty()) error = why;
+            }
+        }
     };
     const std::size_t threads =
         std::min<std::size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
@@ -79,11 +86,11 @@ int generateAll(const fs::path& root, const std::vector<const synth::StockSound*
 }
 
 /// Writes a small text file only when its content differs, so an installation with nothing to do writes
-/// nothing.
-void writeIfDifferent(const fs::path& file, const std::string& text) {
+/// nothing. False (with `error`) when it had to be written and could not be.
+bool writeIfDifferent(const fs::path& file, const std::string& text, std::string* error = nullptr) {
     std::string current;
-    if (readWholeFile(file, current) && current == text) return;
-    writeFileAtomically(file, text);
+    if (readWholeFile(file, current) && current == text) return true;
+    return writeFileAtomically(file, text, error);
 }
 
 std::string seconds2(double s) {
@@ -171,47 +178,69 @@ void StockSFX::notifyRefresh() {
         o();
 }
 
+std::optional<std::string> StockSFX::writeProblem() const {
+    std::lock_guard lock(gInstallMutex);
+    return writeProblem_;
+}
+
+bool StockSFX::canWrite(const fs::path& root) {
+    if (writeProblem_) return false;
+    for (const char* sub : {kSoundFxFolder, kWalkonsFolder})
+        if ((writeProblem_ = folderWriteProblem(root / sub))) return false;
+    return true;
+}
+
 StockSFX::Report StockSFX::ensureInstalled(bool force) {
     const auto started = std::chrono::steady_clock::now();
     Report report;
     {
         std::lock_guard lock(gInstallMutex);
         const fs::path root = folder();
-        std::error_code ec;
-        fs::create_directories(root / kSoundFxFolder, ec);
-        fs::create_directories(root / kWalkonsFolder, ec);
         report.versionWasCurrent = installedVersion() == std::string(kPackVersion);
         const bool renew = !report.versionWasCurrent;
 
         std::vector<const synth::StockSound*> todo;
-        for (const auto& s : sounds_)
-            if (renew || !soundFileIsWhole(s, fileOf(root, s), force)) todo.push_back(&s);
-        report.failed = generateAll(root, todo);
-        report.generated = int(todo.size()) - report.failed;
-
-        if (renew || force) // a pack sound is never shadowed by a file of another format
+        if (!writeProblem_) // else the folder was found unwritable earlier: not even the checks are run again
             for (const auto& s : sounds_)
-                for (std::string_view ext : kAudioExtensions) {
-                    if (ext == "wav") continue;
-                    const fs::path other = destinationFor(s.key + "." + std::string(ext));
-                    if (fs::remove(other, ec)) ++report.removed;
-                }
-
-        for (fs::directory_iterator it(legacyFolder(), ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path& source = it->path();
-            if (!isAudioFileName(source) || !isRegularFile(source)) continue;
-            if (find(source.stem().string())) continue;
-            const fs::path target = destinationFor(source.filename().string());
-            std::error_code e2;
-            if (fs::exists(fs::symlink_status(target, e2))) continue;
-            std::string bytes;
-            if (readWholeFile(source, bytes) && writeFileAtomically(target, bytes)) ++report.copiedFromLegacy;
+                if (renew || !soundFileIsWhole(s, fileOf(root, s), force)) todo.push_back(&s);
+        if (!todo.empty() && !canWrite(root)) {
+            report.skipped = int(todo.size());
+            todo.clear();
         }
+        std::string why;
+        report.failed = generateAll(root, todo, why);
+        report.generated = int(todo.size()) - report.failed;
+        if (report.failed > 0) writeProblem_ = why;
 
-        writeIfDifferent(root / "ATTRIBUTION.md", attributionText());
-        writeIfDifferent(root / "WALKON-MUSIC.md", walkonText(sounds_));
-        writeIfDifferent(root / "MEDIA-MANIFEST.json", manifestText(sounds_));
-        if (report.failed == 0) writeIfDifferent(root / kVersionFile, std::string(kPackVersion));
+        if (!writeProblem_) {
+            std::error_code ec;
+            if (renew || force) // a pack sound is never shadowed by a file of another format
+                for (const auto& s : sounds_)
+                    for (std::string_view ext : kAudioExtensions) {
+                        if (ext == "wav") continue;
+                        const fs::path other = destinationFor(s.key + "." + std::string(ext));
+                        if (fs::remove(other, ec)) ++report.removed;
+                    }
+
+            for (fs::directory_iterator it(legacyFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+                const fs::path& source = it->path();
+                if (!isAudioFileName(source) || !isRegularFile(source)) continue;
+                if (find(source.stem().string())) continue;
+                const fs::path target = destinationFor(source.filename().string());
+                std::error_code e2;
+                if (fs::exists(fs::symlink_status(target, e2))) continue;
+                std::string bytes;
+                if (readWholeFile(source, bytes) && writeFileAtomically(target, bytes)) ++report.copiedFromLegacy;
+            }
+
+            // The version last, and only over a whole pack: a version file that cannot be written would
+            // otherwise have every later call make the pack again.
+            const bool written = writeIfDifferent(root / "ATTRIBUTION.md", attributionText(), &why) &&
+                                 writeIfDifferent(root / "WALKON-MUSIC.md", walkonText(sounds_), &why) &&
+                                 writeIfDifferent(root / "MEDIA-MANIFEST.json", manifestText(sounds_), &why) &&
+                                 writeIfDifferent(root / kVersionFile, std::string(kPackVersion), &why);
+            if (!written) writeProblem_ = why;
+        }
     }
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (report.changedFiles()) notifyRefresh();
@@ -219,15 +248,19 @@ StockSFX::Report StockSFX::ensureInstalled(bool force) {
 }
 
 std::optional<fs::path> StockSFX::path(const std::string& name) {
-    if (const auto* sound = find(name)) {
+    if (const auto* sound = find(name); sound && !writeProblem()) {
         if (installedVersion() != std::string(kPackVersion)) {
             ensureInstalled(false);
         } else if (!soundFileIsWhole(*sound, fileOf(folder(), *sound), false)) {
-            bool made;
+            bool made = false;
             {
                 std::lock_guard lock(gInstallMutex);
-                std::string wav;
-                made = generate(folder(), *sound, wav);
+                const fs::path root = folder();
+                std::string wav, why;
+                if (canWrite(root)) {
+                    made = generate(root, *sound, wav, &why);
+                    if (!made) writeProblem_ = why;
+                }
             }
             if (made) notifyRefresh();
         }

@@ -8,6 +8,11 @@
 // that has nothing to do costs a read of the version file and one status look-up per sound (no audio is
 // made or read); one that must make sounds spreads the work over worker threads of its own and returns when
 // every file is in place. Installations are serialised process-wide.
+//
+// A pack folder that cannot be written (a read-only or missing data folder) is found by one cheap probe
+// before any sound is made; from then on, or after any failed write, this object makes and writes nothing
+// more: the program runs on with the files there are, and writeProblem() says why. So a start-up renders
+// the pack at most once, whatever the number of pads that ask for a sound.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,6 +52,7 @@ public:
         int failed = 0;    // sound files that could not be written
         int copiedFromLegacy = 0;
         int removed = 0; // files of an earlier pack format shadowing a sound
+        int skipped = 0; // sound files left as they are because the pack's folder cannot be written
         bool versionWasCurrent = false;
         double seconds = 0; // wall time of the whole installation
         bool changedFiles() const { return generated + copiedFromLegacy + removed > 0; }
@@ -94,11 +100,18 @@ public:
     /// The version the installed files claim (trimmed), or nothing.
     static std::optional<std::string> installedVersion();
 
+    /// Why this object has stopped making sounds ("cannot write in …/Demo Sounds/Sound FX (Read-only file
+    /// system)"), or nothing while the pack's folder takes its files. Any thread.
+    std::optional<std::string> writeProblem() const;
+
 private:
     void notifyRefresh();
     const synth::StockSound* find(const std::string& name) const;
+    /// With the installation lock held: false (and the problem kept) when the sound folders cannot be written.
+    bool canWrite(const std::filesystem::path& root);
 
     const std::vector<synth::StockSound>& sounds_;
+    std::optional<std::string> writeProblem_; // guarded by the installation lock
     std::mutex observersMutex_;
     std::map<int, RefreshObserver> observers_;
     int nextToken_ = 1;

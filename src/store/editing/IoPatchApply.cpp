@@ -19,15 +19,20 @@ void AppStore::applyIo(bool operatorApply) {
     auto options = showOptions_;
     options.io.ensureMaps();
     options.ensureBuses();
+    options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
     engine_->refreshDevices();
     const auto devices = engine_->detailedOutputDevices();
-    const auto note = editing::resolvePersistedOutputDevices(options.io, devices);
+    // What this computer's devices make of the patch (a present device for a missing one, channels kept
+    // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
+    // venue's until the operator edits it.
+    ShowOptions fitted = options;
+    const auto note = editing::resolvePersistedOutputDevices(fitted.io, devices);
     QPointer<AppStore> self(this);
     engine_->installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
     const auto request =
-        editing::prepareRouting(options, devices, engine_->primaryOutputChannelCount(), engine_->monitorDeviceID());
+        editing::prepareRouting(fitted, devices, engine_->primaryOutputChannelCount(), engine_->monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
         engine_->setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
@@ -45,6 +50,11 @@ void AppStore::applyIo(bool operatorApply) {
         changed(request.monitorDevice, engine_->monitorDeviceID()), request.busMaps, request.busGains);
     setShowOptions(std::move(options));
     if (routed) {
+        // A missing saved house device this apply played around is said by its note; it leaves nothing
+        // unapplied (a device lost after an apply does).
+        ioReplacedHouse_.reset();
+        if (note)
+            ioReplacedHouse_.emplace(showOptions_.io.primaryOutputDeviceId, showOptions_.io.primaryOutputDeviceUID);
         applyBusGainsToEngine();
         setIoPatchDirty(false);
         captureIoAppliedSnapshot();
@@ -53,13 +63,14 @@ void AppStore::applyIo(bool operatorApply) {
         setIoPatchDirty(true);
         refreshIoHealthWarnings();
     }
+    const std::string line = editing::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
         setStatusMessage(engine_->lastRoutingError().value_or("Audio routing could not be applied"));
     else if (operatorApply)
-        setStatusMessage(note ? *note + " · " + ioStatusLine() : "I/O applied · " + ioStatusLine());
+        setStatusMessage(note ? *note + " · " + line : "I/O applied · " + line);
     else if (note)
-        setStatusMessage(*note + " · " + ioStatusLine());
+        setStatusMessage(*note + " · " + line);
     if (operatorApply)
         persistShowOptions(true);
     else
@@ -196,18 +207,8 @@ void AppStore::ioDeviceListChanged() {
             if (!self) return;
             AppStore& s = *self;
             s.refreshIoHealthWarnings();
-            const auto& devices = s.engine().detailedOutputDevices();
-            if (const auto house = s.engine().broadcastDeviceID()) {
-                const auto d =
-                    std::find_if(devices.begin(), devices.end(), [&](const auto& x) { return x.deviceID() == house; });
-                if (d != devices.end() && s.showOptions().io.primaryOutputDeviceId != d->id) {
-                    auto options = s.showOptions();
-                    options.io.primaryOutputDeviceId = d->id;
-                    options.io.primaryOutputDeviceUID = d->uid;
-                    s.setShowOptions(std::move(options));
-                    s.persistShowOptions(false);
-                }
-            }
+            // The engine may have moved to another device; the show's patch still names its own, which an
+            // Apply finds again once it is back.
             if (s.engine().devicesBusy())
                 s.setStatusMessage("Audio devices settling");
             else if (s.ioPatchDirty())

@@ -115,9 +115,12 @@ std::optional<double> AppStore::engineHouseRate() const {
 
 void AppStore::refreshIoHealthWarnings() {
     const auto& devices = engine_->detailedOutputDevices();
-    const auto health =
-        editing::checkIoHealth(showOptions_.io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_});
-    if (health.savedDeviceMissing) setIoPatchDirty(true);
+    const bool appliedAround =
+        ioReplacedHouse_ &&
+        *ioReplacedHouse_ == std::pair{showOptions_.io.primaryOutputDeviceId, showOptions_.io.primaryOutputDeviceUID};
+    const auto health = editing::checkIoHealth(
+        showOptions_.io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
+    if (health.savedDeviceMissing && !appliedAround) setIoPatchDirty(true);
     assign(ioHealthWarnings_, health.warnings, &AppStore::ioHealthWarningsChanged);
 }
 

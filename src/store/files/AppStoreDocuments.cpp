@@ -128,11 +128,20 @@ void AppStore::loadSet(const fs::path& file) {
                                        : "Loaded “" + show_->name + "” · relinked " + plural(relinked, "path");
     if (!paths.refused.empty())
         status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
-    // The project's own view of its media: a path that leads outside the project counts as missing.
-    int missing = 0;
-    for (const auto& e : projectMediaInventory())
+    // The project's own view of its media: a path that leads outside the project counts as missing, and a
+    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too.
+    int missing = 0, unplayable = 0;
+    for (const auto& e : projectMediaInventory()) {
         missing += e.status == ProjectPackage::MediaStatus::missing;
-    if (missing > 0) status += " · " + std::to_string(missing) + " missing — fix in Media Sync";
+        unplayable += e.unplayable.has_value();
+    }
+    if (missing > 0 || unplayable > 0) {
+        status += " · ";
+        if (missing > 0) status += std::to_string(missing) + " missing";
+        if (missing > 0 && unplayable > 0) status += " · ";
+        if (unplayable > 0) status += std::to_string(unplayable) + " unplayable";
+        status += " — fix in Media Sync";
+    }
     setStatusMessage(std::move(status));
 }
 

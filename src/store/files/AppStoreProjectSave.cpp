@@ -80,18 +80,19 @@ void AppStore::openSaveProjectSheet(SaveProjectPurpose purpose) {
 }
 
 std::vector<ProjectPackage::MediaEntry> AppStore::projectMediaInventory() const {
-    return ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath);
+    return ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath, MediaIntegrity::unplayableReason);
 }
 
 std::string AppStore::mediaSaveSummary() const {
     const auto entries = projectMediaInventory();
     if (entries.empty()) return "No audio on pads yet — add cues anytime.";
-    int demo = 0, inProject = 0, missing = 0, external = 0;
+    int demo = 0, inProject = 0, missing = 0, external = 0, unplayable = 0;
     for (const auto& e : entries) {
         const bool stock = e.resolvedPath && StockSFX::isBuiltInDemoPath(*e.resolvedPath);
         demo += stock;
         inProject += e.status == ProjectPackage::MediaStatus::inProject;
         missing += e.status == ProjectPackage::MediaStatus::missing;
+        unplayable += e.unplayable.has_value();
         external += e.status == ProjectPackage::MediaStatus::external && e.resolvedPath && !stock;
     }
     std::string text = std::to_string(entries.size()) + " pads with audio";
@@ -104,6 +105,8 @@ std::string AppStore::mediaSaveSummary() const {
                 " from your drive/library — Contained copies those into Media/; Linked keeps paths only.";
     if (inProject > 0) text += "\n" + std::to_string(inProject) + " already inside this project’s Media/";
     if (missing > 0) text += "\n" + std::to_string(missing) + " missing — fix in Media Sync";
+    if (unplayable > 0)
+        text += "\n" + std::to_string(unplayable) + " unplayable (empty, damaged or not a file) — fix in Media Sync";
     return text;
 }
 

@@ -113,15 +113,6 @@ bool copyInto(int fd, const fs::path& source, std::string* error) {
     return ok;
 }
 
-// Renames without ever replacing what is at `target`.
-int renameNoReplace(const fs::path& from, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a hard link fails the same way when the name is taken.
-    if (::link(from.c_str(), target.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
 } // namespace
 
 PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::string* error) {
@@ -139,7 +130,7 @@ PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::s
         ::unlink(tmpl.c_str());
         return PlaceResult::failed;
     }
-    const int err = renameNoReplace(tmpl, target);
+    const int err = renameWithoutReplacing(tmpl, target);
     if (err == 0) return PlaceResult::placed;
     ::unlink(tmpl.c_str());
     if (err == EEXIST) return PlaceResult::taken;

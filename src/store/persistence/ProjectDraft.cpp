@@ -7,6 +7,7 @@
 #include "store/persistence/ShowDocumentFormat.h"
 
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace qv {
@@ -125,9 +126,20 @@ bool ProjectDraft::flushWorkingDraft(const Meta& meta, const ShowSet& show, std:
     const auto bundle = encodeBundle(meta, show, &why);
     std::optional<std::string> metaBytes;
     if (bundle) metaBytes = encodeMeta(meta, &why);
-    if (metaBytes && writeWorkingDraft(*bundle, *metaBytes, &why)) return true;
-    std::printf("Draft write failed: %s\n", why.c_str());
-    std::fflush(stdout);
+    // Said once per failure, not at every autosave while the folder stays unwritable.
+    static std::mutex printed;
+    static std::string lastFailure;
+    const bool written = metaBytes && writeWorkingDraft(*bundle, *metaBytes, &why);
+    std::lock_guard lock(printed);
+    if (written) {
+        lastFailure.clear();
+        return true;
+    }
+    if (why != lastFailure) {
+        std::printf("Draft write failed: %s\n", why.c_str());
+        std::fflush(stdout);
+        lastFailure = why;
+    }
     if (error) *error = why;
     return false;
 }

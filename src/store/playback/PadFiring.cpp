@@ -23,6 +23,11 @@ constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
 constexpr int kNowPlayingBuckets = 400;
 
+/// The status of a fire whose file gives no sound.
+std::string couldNotPlay(const std::string& title, const std::string& why) {
+    return "Couldn’t play “" + title + "” · " + why;
+}
+
 /// The pad's out note when its binding asks to send one on fire.
 std::optional<MidiBinding> noteToSend(const SoundButton& b) {
     if (!b.midi || !b.midi->sendOnFire || !b.midi->isSendable()) return std::nullopt;
@@ -184,7 +189,25 @@ void AppStore::fireSound(const SoundButton& button, bool fromStack, std::functio
             Qt::QueuedConnection);
     };
     lastFireNoteTouched_ = false;
-    engine_->play(pad, multi, fadeIn, fadeOut, std::move(ended));
+    // A file that cannot play is said as such, never as "Playing": within the fire when the engine can
+    // tell from the file's status, else when the read fails on the cache queue (the failure is then the
+    // newest news, over whatever was said meanwhile).
+    const std::string title = titleOr(pad, "pad");
+    auto failedNow = std::make_shared<std::optional<std::string>>();
+    auto inCall = std::make_shared<bool>(true);
+    auto failed = [this, title, failedNow, inCall](const std::string& why) {
+        if (*inCall)
+            *failedNow = why;
+        else
+            setStatusMessage(couldNotPlay(title, why));
+    };
+    engine_->play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
+    *inCall = false;
+    if (*failedNow) {
+        setStatusMessage(couldNotPlay(title, **failedNow));
+        if (!fromStack) setSelectedButtonId(button.id);
+        return;
+    }
 
     // The engine starts voices for sound pads only; a MIDI or light pad that carries a file gets its Note
     // Off as a file-less one does, since no voice will end for it.

@@ -19,6 +19,21 @@ namespace {
 
 bool isEmptyPad(const SoundButton& b) { return b.kind != ButtonKind::placeholder && !hasFile(b); }
 
+/// Puts `step` at the end of the stack at `index` and `stacks` into the show; that stack becomes the
+/// active one with the step selected.
+void pushStep(AppStore& store, std::vector<Quorvale> stacks, std::size_t index, const StackStep& step) {
+    auto& stack = stacks[index];
+    const auto oldEnd = std::int64_t(stack.steps.size());
+    const Uuid stackId = stack.id;
+    stack.steps.push_back(step);
+    store.editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    store.setActiveStackId(stackId);
+    store.setSelectedStackStepId(step.id);
+    // A playhead beyond the old end (kept from before a restart, from another show or from deleted steps)
+    // would leave the stack complete: it stands by on the new step instead, so a first step is ready for GO.
+    if (store.stackPlayhead() > oldEnd) store.setStackPlayhead(oldEnd);
+}
+
 } // namespace
 
 StackStep AppStore::makeStep(const SoundButton& pad, const Quorvale& stack) const {
@@ -39,14 +54,9 @@ void AppStore::appendStep(const SoundButton& pad) {
     if (!index) return;
     registerUndo("Add stack step");
     auto stacks = stacksCopy();
-    auto& stack = stacks[*index];
-    const StackStep step = makeStep(pad, stack);
-    stack.steps.push_back(step);
-    const Uuid stackId = stack.id;
-    const std::string message = "Added “" + step.title + "” to " + stack.name;
-    editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    setActiveStackId(stackId);
-    setSelectedStackStepId(step.id);
+    const StackStep step = makeStep(pad, stacks[*index]);
+    const std::string message = "Added “" + step.title + "” to " + stacks[*index].name;
+    pushStep(*this, std::move(stacks), *index, step);
     markShowChanged();
     setStatusMessage(message);
 }
@@ -123,10 +133,7 @@ void AppStore::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
             auto stacks = stacksCopy();
             if (const auto si = stackIndex(stacks, target)) {
                 const StackStep step = makeStep(*pad, stacks[*si]);
-                stacks[*si].steps.push_back(step);
-                editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-                setActiveStackId(target);
-                setSelectedStackStepId(step.id);
+                pushStep(*this, std::move(stacks), *si, step);
                 ++made;
             }
         }

@@ -1,0 +1,66 @@
+#include "shell/theme/ElidedLabel.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+    // Line breaks would make a second line the label has no room for.
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (line == full_) return;
+    full_ = line;
+    setToolTip(full_);
+    updateGeometry();
+    elide();
+}
+
+int ElidedLabel::textWidth(const QString& text) const {
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int frame = 2 * margin() + m.left() + m.right();
+    return {textWidth(full_) + frame, QFontMetrics(font()).height() + 2 * margin() + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    const int frame = whole.width() - textWidth(full_);
+    // The mark and about three characters before it.
+    const int least = textWidth(QStringLiteral("…")) + 3 * QFontMetrics(font()).averageCharWidth();
+    return {std::min(whole.width(), least + frame), whole.height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* e) {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        updateGeometry();
+        elide();
+    }
+}
+
+void ElidedLabel::elide() {
+    const int room = contentsRect().width() - 2 * margin();
+    const QString shown =
+        textWidth(full_) <= room ? full_ : QFontMetricsF(font()).elidedText(full_, Qt::ElideRight, room);
+    if (shown != text()) QLabel::setText(shown);
+}
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// A one-line label that never drops part of its text silently: where its width is too small the text is
+// cut with "…", and the whole text is always its tooltip. It asks its layout for the whole text's width
+// and gives way down to a few characters, so it takes the room that is left and no more.
+#include <QLabel>
+
+namespace qv {
+
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    /// The whole text; text() is what is shown of it.
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+    bool isElided() const { return text() != full_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
+
+private:
+    void elide();
+    int textWidth(const QString& text) const;
+
+    QString full_;
+};
+
+} // namespace qv

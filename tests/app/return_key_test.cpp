@@ -1,0 +1,177 @@
+// Return as the operator types it into the program's main window, with the menu bar whose GO carries the
+// Return shortcut and a standby step armed: in a text field of the board it belongs to the field and plays
+// nothing; in the stacks workspace it runs GO, also while a field is being typed in, except in the inline
+// cue-number edit, which takes it to commit the number. Real key presses on the focused widget, with the
+// window's animations on and off.
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "board/BoardParts.h"
+#include "board/grid/PadGridView.h"
+#include "board/inspector/RightInspector.h"
+#include "shell/ShellRoot.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/top/TopChromeBar.h"
+#include "stacks/StacksParts.h"
+#include "stacks/ToolStrip.h"
+
+namespace qv::test {
+namespace {
+
+struct ReturnKeyRig : SceneRig {
+    explicit ReturnKeyRig(bool animations) {
+        QVMotion::setAnimationsEnabled(animations);
+        addBoardParts(parts,
+                      [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
+        addStacksParts(parts);
+    }
+    ~ReturnKeyRig() { QVMotion::setAnimationsEnabled(true); }
+
+    ShellRoot& window() { return scene->mainWindow(); }
+    AppStore& store() { return scene->store(); }
+
+    /// Starts the program, arms a stack of two steps from the first pads with audio and stands by on the
+    /// first.
+    void startArmed() {
+        start();
+        activate();
+        QAction* go = nullptr;
+        for (QAction* a : window().menuBar()->actions())
+            if (a->menu() && !go) go = shell::findCommand(a->menu(), "GO");
+        ASSERT_TRUE(go);
+        ASSERT_EQ(go->shortcut(), QKeySequence(Qt::Key_Return)) << "the menu bar's GO carries Return";
+        for (const auto& pad : store().currentPage().buttons)
+            if (pad.filePath && store().activeStack()->steps.size() < 2) store().appendStep(pad);
+        ASSERT_EQ(store().activeStack()->steps.size(), 2u);
+        store().stackResetPlayhead();
+        store().setWorkspaceMode(WorkspaceMode::board);
+        settle();
+    }
+    /// The window as the operator's keys reach it. (The offscreen platform lets the window go inactive when
+    /// the stacks workspace, shown, takes the focus from every widget.)
+    void activate() {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+    /// Lets the event loop run out what a change started (animations take a few hundred milliseconds).
+    void settle() { QTest::qWait(QVMotion::animationsEnabled() ? 500 : 20); }
+
+    /// A click on the widget, as the operator gives it the focus.
+    void clickInto(QWidget* w) {
+        ASSERT_TRUE(w && w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+
+    StackStep step(int i) { return store().activeStack()->steps[std::size_t(i)]; }
+    /// Nothing fired: the playhead stands at the top and the engine is silent.
+    void expectNothingPlayed() {
+        EXPECT_EQ(store().stackPlayhead(), 0);
+        EXPECT_FALSE(store().engine().isPlaying());
+    }
+    /// GO ran once: the first step fired and the playhead moved past it. Then back to the top, silent.
+    void expectGoOnceAndReset() {
+        EXPECT_EQ(store().stackPlayhead(), 1);
+        EXPECT_EQ(store().stackFlashStepId(), step(0).id);
+        store().stopAllSounds(false);
+        store().stackResetPlayhead();
+        settle();
+    }
+};
+
+class ReturnKey : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReturnKey, InABoardTextFieldReturnBelongsToTheFieldAndPlaysNothing) {
+    ReturnKeyRig r(GetParam());
+    r.startArmed();
+    AppStore& store = r.store();
+
+    // The inspector's rename field: the pad is renamed as typed, Return plays nothing.
+    const SoundButton pad = store.currentPage().buttons.back();
+    store.setSelectedButtonId(pad.id);
+    r.settle();
+    auto* inspector = r.window().findChild<RightInspector*>();
+    ASSERT_TRUE(inspector);
+    QTest::mouseClick(inspector->renameButton(), Qt::LeftButton);
+    r.settle();
+    r.clickInto(inspector->titleField());
+    inspector->titleField()->selectAll();
+    QTest::keyClicks(inspector->titleField(), "Intro Horn");
+    QTest::keyClick(inspector->titleField(), Qt::Key_Return);
+    r.settle();
+    EXPECT_EQ(store.show().button(pad.id)->title, "Intro Horn");
+    r.expectNothingPlayed();
+    EXPECT_EQ(QApplication::focusWidget(), inspector->titleField()) << "the field keeps the focus";
+
+    // The board search: Return selects the first hit and says so; nothing plays.
+    auto* bar = r.window().findChild<TopChromeBar*>();
+    ASSERT_TRUE(bar);
+    const QString query = QString::fromStdString(r.step(1).title).left(4).toLower();
+    r.clickInto(bar->searchField());
+    QTest::keyClicks(bar->searchField(), query);
+    ASSERT_EQ(store.searchText(), query.toStdString());
+    const auto hits = store.searchHits();
+    ASSERT_FALSE(hits.empty());
+    store.setSelectedButtonId(std::nullopt);
+    QTest::keyClick(bar->searchField(), Qt::Key_Return);
+    r.settle();
+    EXPECT_EQ(store.selectedButtonId(), hits.front().button.id);
+    EXPECT_EQ(store.statusMessage(), "Selected · " + hits.front().button.title);
+    r.expectNothingPlayed();
+    r.window().grab().save(QStringLiteral("return-key-board-search-%1.png").arg(GetParam() ? "motion" : "still"));
+
+    // Without a text field the show keyboard leaves Return on the board to the menu bar's GO.
+    store.blurBoardSearch();
+    r.settle();
+    ASSERT_FALSE(ShowKeymap::isTypingInTextField());
+    QTest::keyClick(&r.window(), Qt::Key_Return);
+    r.expectGoOnceAndReset();
+}
+
+TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
+    ReturnKeyRig r(GetParam());
+    r.startArmed();
+    AppStore& store = r.store();
+    store.setWorkspaceMode(WorkspaceMode::stacks);
+    r.settle();
+    r.activate();
+    ASSERT_FALSE(ShowKeymap::isTypingInTextField()) << "the stacks workspace leaves no field focused";
+
+    // No text focus: GO, once.
+    QTest::keyClick(&r.window(), Qt::Key_Return);
+    r.expectGoOnceAndReset();
+
+    // Typing in the step filter: GO all the same, and the editing ends.
+    auto* tools = r.window().findChild<stacks::ToolStrip*>();
+    ASSERT_TRUE(tools);
+    r.clickInto(tools->filterField());
+    QTest::keyClick(tools->filterField(), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), tools->filterField());
+    r.expectGoOnceAndReset();
+
+    // The inline cue-number edit takes Return: the number is stored and nothing plays.
+    store.setStackShowMode(false);
+    store.setSelectedStackStepId(r.step(0).id);
+    store.setStackCueNumberEditStepId(r.step(0).id);
+    r.settle();
+    auto* editor = r.window().findChild<QLineEdit*>("cueNumberEditor");
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    r.settle();
+    EXPECT_EQ(r.step(0).cueNumber, "7");
+    EXPECT_FALSE(store.stackCueNumberEditStepId());
+    r.expectNothingPlayed();
+    r.window().grab().save(QStringLiteral("return-key-cue-number-%1.png").arg(GetParam() ? "motion" : "still"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Animations, ReturnKey, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+} // namespace
+} // namespace qv::test
