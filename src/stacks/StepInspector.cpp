@@ -246,7 +246,10 @@ void StepInspector::build() {
     for (int s = 0; s < sectionCount; ++s) {
         headers_[s] = new SectionHeader(titles[s]);
         connect(headers_[s], &SectionHeader::clicked, this, [this, s] { setExpanded(Section(s), !expanded_[s]); });
-        bodies_[s] = (this->*builders[s])();
+        // The builder is taken out of the table first: GCC 12's UndefinedBehaviorSanitizer checks the index
+        // of an array element called through a member pointer on one branch only, and then reads it unset.
+        const auto builder = builders[s];
+        bodies_[s] = (this->*builder)();
         bodies_[s]->layout()->setContentsMargins(2, 0, 0, 12);
         auto* rule = new QWidget;
         rule->setFixedHeight(1);
