@@ -183,6 +183,55 @@ TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
     }
 }
 
+TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
+    // Three seconds of loud noise: AAC codes much of it by noise substitution, whose samples come from a
+    // generator that only a decode from the start brings to the same state. A loop or a seek after the
+    // first pass must read the samples a fresh open reads at that frame, to the last bit; within the first
+    // two seconds (where a fresh open decodes on from the start) those of the sequential decode too.
+    TempFolder dir;
+    constexpr int rate = 48000;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
+    Planes planes(2, std::vector<float>(3 * rate));
+    for (auto& plane : planes)
+        for (float& sample : plane)
+            sample = noise(random);
+    writeWav(dir / "noise.wav", planes, rate, 16);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}"},
+        {"noise.ogg", "ffmpeg -y -i {in} -c:a libvorbis {out}"},
+        {"noise.opus", "ffmpeg -y -i {in} -c:a libopus {out}"},
+    };
+    for (const auto& [name, recipe] : kinds) {
+        SCOPED_TRACE(name);
+        make(recipe, dir / "noise.wav", dir / name);
+        auto sequential = AudioFile::openForReading(dir / name);
+        ASSERT_TRUE(sequential);
+        const Planes reference = readToEnd(*sequential);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 2 * rate);
+
+        auto looped = AudioFile::openForReading(dir / name);
+        Planes read(2, std::vector<float>(2048)), fresh(2, std::vector<float>(2048));
+        float* readTo[] = {read[0].data(), read[1].data()};
+        float* freshTo[] = {fresh[0].data(), fresh[1].data()};
+        for (std::int64_t at : {std::int64_t(rate * 3 / 2), std::int64_t(rate / 5), std::int64_t(7),
+                                std::int64_t(rate * 5 / 2), n - 2048}) {
+            readToEnd(*looped);
+            const std::int64_t got = looped->readFrames(at, readTo, 2048);
+            ASSERT_EQ(got, std::min<std::int64_t>(2048, n - at)) << "at " << at;
+            auto opened = AudioFile::openForReading(dir / name);
+            ASSERT_EQ(opened->readFrames(at, freshTo, 2048), got) << "at " << at;
+            EXPECT_EQ(compare(fresh, read, 0, got, 0), "") << "fresh open, at " << at;
+            if (at + got <= 2 * rate) {
+                EXPECT_EQ(compare(reference, read, at, got, 0), "");
+            }
+        }
+    }
+}
+
 TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
     // Ten frames: less than one codec frame, less than a resampler's filter.
     TempFolder dir;

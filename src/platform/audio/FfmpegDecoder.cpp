@@ -12,7 +12,9 @@
 //    position, so that a later seek knows the place of the packet it lands on.
 // A seek makes a new decoder (a flushed one keeps state a fresh one does not have) and decodes from a
 // preroll before the target; a seek that cannot be placed opens the file again and reads from the
-// start, which is always exact.
+// start, which is always exact. A target that a freshly opened file reaches by decoding on from its
+// start is reached the same way after any other read: some decoders (AAC's noise substitution) give
+// other samples after a preroll than after a decode from the start.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -93,7 +95,8 @@ public:
             return setAudioError(error, AudioError::Code::empty,
                                  path.string() + ": no audio frame could be decoded" +
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + avErrorText(rc) + ")" : ""));
-        if (length_ <= 0) return measureLength(error);
+        if (length_ <= 0 && !measureLength(error)) return false;
+        openedTo_ = decodedTo_;
         return true;
     }
 
@@ -106,8 +109,7 @@ public:
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
         if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
         const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
-        const std::int64_t farAhead = std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate()));
-        if (behind || start - decodedTo_ > farAhead)
+        if (behind || start - decodedTo_ > reach())
             if (!seek(start, error)) return -1;
         std::int64_t done = 0;
         while (done < frames) {
@@ -267,6 +269,9 @@ private:
         if ((parser_ || st->codecpar->frame_size > 0) && !ogg && !blockStamps) return Timing::counted;
         return Timing::fromStart;
     }
+
+    /// Frames ahead of the decoded position that a read decodes on to rather than seeking.
+    std::int64_t reach() const { return std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate())); }
 
     /// Frames a seek decodes ahead of its target. Opus needs longer than most to settle to the last digit;
     /// GSM's predictors never quite forget, so a GSM file is decoded from the start.
@@ -462,6 +467,8 @@ private:
 
     bool seek(std::int64_t target, AudioError* error) {
         seekTarget_ = target;
+        // Within the reach of a fresh open: decode every packet from the start, as the fresh open does.
+        if (target - openedTo_ <= reach()) return rewind(0, error);
         const std::int64_t from = target - preroll_;
         if (from <= 0 || !origin_ || timing_ == Timing::fromStart) return rewind(target, error);
         // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
@@ -533,6 +540,7 @@ private:
     std::int64_t blockPos_ = 0; // position of the block's first frame
     std::int64_t blockLen_ = 0;
     std::int64_t decodedTo_ = 0; // position after the last decoded frame
+    std::int64_t openedTo_ = 0;  // decodedTo_ as the open left it
 };
 
 } // namespace
