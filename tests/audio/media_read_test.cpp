@@ -10,6 +10,7 @@
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
 #include "support/Fifo.h"
+#include "support/LyingHeaders.h"
 
 namespace qv::audio::test {
 namespace {
@@ -414,30 +415,47 @@ TEST(MediaReads, AnMp3OfValidFrameHeadersOverGarbageStatesAnEstimateAndReadsWhat
     EXPECT_LE(read[0].size(), frames * 1152);
 }
 
-TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimate) {
-    // A FLAC whose stream header claims 264,811,680 frames over 882 frames of audio.
+TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsWhatItHolds) {
+    // Each header claims 264,811,680 frames over 4,410: the file opens with a length it calls an estimate,
+    // yields the frames of the honest file and no more (not the claim in silence), and reads them the
+    // same at any position.
     TempFolder dir;
-    writeWav(dir / "short.wav", {sine(440, kRate, 882, 0.5f)}, kRate, 16);
-    make("sox {in} {out}", dir / "short.wav", dir / "lie.flac");
-    {
-        std::fstream patch(dir / "lie.flac", std::ios::in | std::ios::out | std::ios::binary);
-        patch.seekg(18);
-        unsigned char field[8];
-        patch.read(reinterpret_cast<char*>(field), 8);
-        std::uint64_t value = 0;
-        for (unsigned char b : field)
-            value = value << 8 | b;
-        value = (value & ~((std::uint64_t(1) << 36) - 1)) | 264811680u; // the total-samples field
-        for (int i = 7; i >= 0; --i, value >>= 8)
-            field[i] = static_cast<unsigned char>(value & 0xff);
-        patch.seekp(18);
-        patch.write(reinterpret_cast<const char*>(field), 8);
+    const auto files = qv::test::makeLyingFiles(dir.path());
+    ASSERT_FALSE(files.empty()) << "the lying files could not be made";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto honest = AudioFile::openForReading(f.honest);
+        ASSERT_TRUE(honest);
+        const Planes reference = readToEnd(*honest);
+        const auto n = std::int64_t(reference[0].size());
+
+        AudioError error;
+        auto file = AudioFile::openForReading(f.lying, &error);
+        ASSERT_TRUE(file) << error.message;
+        EXPECT_TRUE(file->lengthIsEstimate());
+        // Read in chunks up to ten times the honest length, so that a reader that yields the claim fails
+        // here rather than after two gigabytes.
+        Planes read(2);
+        Planes chunk(2, std::vector<float>(4096));
+        float* dest[] = {chunk[0].data(), chunk[1].data()};
+        for (std::int64_t at = 0, got = 0; at < 10 * n; at += got) {
+            got = file->readFrames(at, dest, 4096);
+            ASSERT_GE(got, 0);
+            if (got == 0) break;
+            for (int c = 0; c < 2; ++c)
+                read[c].insert(read[c].end(), chunk[c].begin(), chunk[c].begin() + got);
+        }
+        // The honest frames; a block codec's last block whole, where only the header counted its frames.
+        const auto yielded = std::int64_t(read[0].size());
+        ASSERT_GE(yielded, n);
+        ASSERT_LT(yielded, n + 1024);
+        EXPECT_EQ(compare(reference, read, 0, n, 0), "");
+        EXPECT_EQ(file->length(), yielded);
+        EXPECT_FALSE(file->lengthIsEstimate());
+
+        auto again = AudioFile::openForReading(f.lying);
+        checkPositionedReads(*again, read, positionsIn(yielded, 5), 0, "lying");
     }
-    auto file = AudioFile::openForReading(dir / "lie.flac");
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(file->lengthIsEstimate());
-    EXPECT_EQ(readToEnd(*file)[0].size(), 882u);
-    EXPECT_EQ(file->length(), 882);
 }
 
 TEST(MediaReads, PathsThatAreNotRegularFilesFailAtOnceWithTheSameText) {
