@@ -445,16 +445,23 @@ TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsW
             for (int c = 0; c < 2; ++c)
                 read[c].insert(read[c].end(), chunk[c].begin(), chunk[c].begin() + got);
         }
-        // The honest frames; a block codec's last block whole, where only the header counted its frames.
+        // The honest frames, and a block codec's last block whole where the honest header cut it short.
         const auto yielded = std::int64_t(read[0].size());
         ASSERT_GE(yielded, n);
-        ASSERT_LT(yielded, n + 1024);
+        ASSERT_LE(yielded, f.wholeLastBlock ? n + 1024 : n);
         EXPECT_EQ(compare(reference, read, 0, n, 0), "");
         EXPECT_EQ(file->length(), yielded);
         EXPECT_FALSE(file->lengthIsEstimate());
 
         auto again = AudioFile::openForReading(f.lying);
         checkPositionedReads(*again, read, positionsIn(yielded, 5), 0, "lying");
+        // One read of the last frame a file states confirms its length or finds the real end.
+        for (const auto& path : {f.lying, f.honest}) {
+            auto opened = AudioFile::openForReading(path);
+            const std::int64_t frames = path == f.lying ? yielded : n;
+            EXPECT_EQ(opened->confirmedLength(), std::optional<std::int64_t>(frames)) << path;
+            EXPECT_EQ(opened->length(), frames) << path;
+        }
     }
 }
 

@@ -166,6 +166,7 @@ struct LyingFile {
     std::string name; // the lying copy's file name
     std::filesystem::path honest;
     std::filesystem::path lying;
+    bool wholeLastBlock; // the honest header cut the codec's last block short: the lying copy yields it whole
 };
 
 /// A tenth of a second of stereo tone at 44.1 kHz in each format whose header can claim more than the file
@@ -183,17 +184,18 @@ inline std::vector<LyingFile> makeLyingFiles(const std::filesystem::path& folder
         const char* name;
         const char* encode; // {in} the tone, {out} the honest file
         bool (*lie)(const std::filesystem::path&, const std::filesystem::path&);
+        bool wholeLastBlock;
     };
     const Recipe recipes[] = {
-        {"lie.flac", "sox {in} {out}", flacClaimingMore},
-        {"lie-alac.caf", "ffmpeg -y -i {in} -c:a alac {out}", cafWithAPacketClaimingMore},
-        {"lie-ima4.caf", "ffmpeg -y -i {in} -c:a adpcm_ima_qt {out}", cafWithATableClaimingMore},
-        {"lie.aifc", "ffmpeg -y -i {in} -c:a adpcm_ima_qt {out}", aifcClaimingMore},
-        {"lie-fact.wav", "sox {in} -e ima-adpcm {out}", wavFactClaimingMore},
+        {"lie.flac", "sox {in} {out}", flacClaimingMore, false},
+        {"lie-alac.caf", "ffmpeg -y -i {in} -c:a alac {out}", cafWithAPacketClaimingMore, false},
+        {"lie-ima4.caf", "ffmpeg -y -i {in} -c:a adpcm_ima_qt {out}", cafWithATableClaimingMore, false},
+        {"lie.aifc", "ffmpeg -y -i {in} -c:a adpcm_ima_qt {out}", aifcClaimingMore, false},
+        {"lie-fact.wav", "sox {in} -e ima-adpcm {out}", wavFactClaimingMore, true},
     };
     std::vector<LyingFile> files;
     for (const Recipe& r : recipes) {
-        LyingFile file{r.name, folder / ("honest-" + std::string(r.name)), folder / r.name};
+        LyingFile file{r.name, folder / ("honest-" + std::string(r.name)), folder / r.name, r.wholeLastBlock};
         std::string command = r.encode;
         command.replace(command.find("{in}"), 4, source.string());
         command.replace(command.find("{out}"), 5, file.honest.string());
