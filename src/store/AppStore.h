@@ -61,11 +61,11 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
-#include "engine/dsp/ImagingPreset.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/BoardTheme.h"
 #include "model/DsmLayout.h"
 #include "model/GameClockState.h"
+#include "model/ImagingPreset.h"
 #include "model/MiniDawSession.h"
 #include "model/SavedViewLayout.h"
 #include "model/ShowOptions.h"

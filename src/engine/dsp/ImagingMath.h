@@ -2,7 +2,7 @@
 // Stereo-image arithmetic shared by the realtime imaging processor and the offline channel strip:
 // channel routing, one-pole filters, width and per-channel gain, mute and phase.
 #include "model/ChannelMode.h"
-#include "model/ImagingNeutral.h"
+#include "model/ImagingParams.h"
 
 #include <algorithm>
 #include <cmath>
