@@ -20,6 +20,7 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "pulse/MonitorRecorder.h"
@@ -30,6 +31,7 @@
 #include "shell/top/WorkspaceSwitch.h"
 #include "stacks/StacksParts.h"
 #include "store/demo/DemoFactory.h"
+#include "store/files/ShowFiles.h"
 
 namespace qv::test {
 namespace {
@@ -132,7 +134,7 @@ struct Twin : GuiApp {
         QCoreApplication::processEvents();
     }
     ~Twin() {
-        if (scene) scene->store().waitForDraftWrites();
+        if (scene) scene->store().files().waitForDraftWrites();
         scene.reset();
         QVMotion::setAnimationsEnabled(true);
     }

@@ -82,6 +82,18 @@ private:
 /// block or fail inside the decoders). Any thread; touches only the file's metadata.
 bool checkMediaFile(const std::filesystem::path& path, AudioError* error = nullptr);
 
+/// Why the file at `path` gives no sound, in the operator's words ("the file is empty", "it is a folder,
+/// not a file"), from the error checking or opening it gave; a path that is not a regular file is told by
+/// what it is. Looks at the path's status only; any non-audio thread.
+std::string unplayableReason(const std::filesystem::path& path, const AudioError& error);
+
+/// Whether the first bytes of the file can begin the media its name says: a name of a format whose files
+/// always open with a signature (WAV, AIFF, FLAC, Ogg, CAF, MP4/M4A/MOV, Matroska/WebM, WMA) needs that
+/// or another media format's signature; any other name is not judged. A cheap first look, never a
+/// verdict on playing: a damaged file can pass. False for what is not a regular file (a pipe or a device
+/// is never waited on). Reads 64 bytes at most; any non-audio thread.
+bool startsLikeMedia(const std::filesystem::path& path);
+
 /// Seconds of a media file from its header (container metadata, no full decode): the exact length
 /// for what libsndfile reads, the container's stated duration otherwise. Nothing when unknown or
 /// when the path is not a regular media file (`error` then says why when the file checks fail). Any
