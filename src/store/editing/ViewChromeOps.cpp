@@ -1,8 +1,9 @@
 // The interface chrome the operator shapes between shows: rails, stage focus, pad display, pad keys,
 // step-list columns and mode pills, each written to the settings at once. Nothing here is a show edit.
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -12,10 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kHeroHeightKey = "qv.ui.board.heroH";
-constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
-
-SettingsStore& prefs() { return SettingsStore::standard(); }
+Settings& prefs() { return Settings::standard(); }
 
 } // namespace
 
@@ -49,34 +47,34 @@ void ViewPrefs::switchPadKeyCommands(bool on) {
 void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::stackColNumber, c.number);
-    s.setBool(UIPrefs::Key::stackColPre, c.pre);
-    s.setBool(UIPrefs::Key::stackColDur, c.dur);
-    s.setBool(UIPrefs::Key::stackColPost, c.post);
-    s.setBool(UIPrefs::Key::stackColCont, c.cont);
-    s.setBool(UIPrefs::Key::stackColKey, c.key);
-    s.setBool(UIPrefs::Key::stackColFlags, c.flags);
-    s.setBool(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
+    s.setUnder(UIPrefs::Key::stackColNumber, c.number);
+    s.setUnder(UIPrefs::Key::stackColPre, c.pre);
+    s.setUnder(UIPrefs::Key::stackColDur, c.dur);
+    s.setUnder(UIPrefs::Key::stackColPost, c.post);
+    s.setUnder(UIPrefs::Key::stackColCont, c.cont);
+    s.setUnder(UIPrefs::Key::stackColKey, c.key);
+    s.setUnder(UIPrefs::Key::stackColFlags, c.flags);
+    s.setUnder(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
 }
 
 void ViewPrefs::persistBoardChrome() {
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
-    s.setBool(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
-    s.setBool(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
-    s.setDouble(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
-    s.setDouble(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
-    s.setDouble(kHeroHeightKey, boardHeroHeight_);
+    s.setUnder(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
+    s.setUnder(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
+    s.setUnder(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
+    s.setUnder(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
+    s.setUnder(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
+    s.set(setting::heroHeight, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
-    s.setBool(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
-    s.setBool(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
-    s.setDouble(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
-    s.setDouble(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
-    s.setDouble(kStripHeightKey, stackStripHeight_);
+    s.setUnder(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
+    s.setUnder(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
+    s.setUnder(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
+    s.setUnder(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
+    s.setUnder(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
+    s.set(setting::stripHeight, stackStripHeight_);
 }
 
 void ViewPrefs::resetViewChromeDefaults() {
