@@ -1,6 +1,7 @@
 // Persisted transport and interface settings: every persisted field writes its key right after each
-// assignment (and some mirror into the engine); start-up reads the keys back with fixed defaults and
-// clamps (store/core/SettingKeys.h). A stored number not greater than 0 counts as absent.
+// assignment; start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h). The
+// settings the engine also uses are only written by their setters: the fields and the engine follow the
+// Settings service's change signal. A stored number not greater than 0 counts as absent.
 #include <algorithm>
 #include <cmath>
 
@@ -23,11 +24,6 @@ namespace {
 
 Settings& settings() { return Settings::standard(); }
 
-/// A rail width the model's records name: the stored number when it is greater than 0, else `fallback`;
-/// then clamped.
-double storedWidth(std::string_view name, double fallback, double lo, double hi) {
-    return settings().get(DoubleKey{name, fallback, lo, hi, true});
-}
 
 void setKeysFlag(std::set<std::string>& flags, bool on) {
     if (on)
@@ -45,23 +41,14 @@ void Playback::setMultiPlay(bool on) {
     settings().set(setting::multiPlay, on);
 }
 
-void Playback::setQuantizeStack(bool on) {
-    assign(quantizeStack_, on, &Playback::quantizeStackChanged);
-    store_.engine().setQuantizeStack(on);
-    settings().set(setting::quantizeStack, on);
-}
+// The quantize, normalisation and monitor settings are written here only; the playback fields and the
+// engine follow them (followEngineSettings).
+void Playback::setQuantizeStack(bool on) { settings().set(setting::quantizeStack, on); }
 
-void Playback::setQuantizeBPM(double bpm) {
-    // NaN clamps to the lower bound: the tempo stays a number.
-    const double clamped = setting::quantizeBPM.clamp(bpm);
-    assign(quantizeBPM_, clamped, &Playback::quantizeBPMChanged);
-    store_.engine().setQuantizeBPM(clamped);
-    settings().set(setting::quantizeBPM, clamped);
-}
+// NaN clamps to the lower bound: the tempo stays a number.
+void Playback::setQuantizeBPM(double bpm) { settings().set(setting::quantizeBPM, bpm); }
 
 void Playback::setQuantizeGrid(QuantizeGrid grid) {
-    assign(quantizeGrid_, grid, &Playback::quantizeGridChanged);
-    store_.engine().setQuantizeBeats(quantizeGridBeats(grid));
     settings().set(setting::quantizeGrid, std::string(rawValue(grid)));
 }
 
@@ -74,19 +61,40 @@ void Playback::setPadSecondPress(PadSecondPressAction action) {
     assign(padSecondPress_, action, &Playback::padSecondPressChanged);
     const std::string raw(rawValue(action));
     settings().set(setting::padSecondPress, raw);
-    settings().setUnder(UIPrefs::Key::defaultPadSecondPress, raw);
+    settings().set(UIPrefs::Key::defaultPadSecondPress, raw);
 }
 
-void Playback::setVolumeNorm(bool on) {
-    assign(volumeNorm_, on, &Playback::volumeNormChanged);
-    store_.engine().setVolumeNormalization(on);
-    settings().set(setting::volumeNorm, on);
-}
+void Playback::setVolumeNorm(bool on) { settings().set(setting::volumeNorm, on); }
 
-void Playback::setMonitorMode(bool on) {
-    assign(monitorMode_, on, &Playback::monitorModeChanged);
-    store_.engine().setMonitorMode(on);
-    settings().set(setting::monitorMode, on);
+void Playback::setMonitorMode(bool on) { settings().set(setting::monitorMode, on); }
+
+void Playback::followEngineSettings() {
+    // Applied now and after every change of the setting, whoever writes it.
+    auto follow = [this](const auto& key, auto apply) {
+        apply(settings().get(key));
+        settings().subscribe(key, this, apply);
+    };
+    follow(setting::quantizeStack, [this](bool on) {
+        assign(quantizeStack_, on, &Playback::quantizeStackChanged);
+        store_.engine().setQuantizeStack(on);
+    });
+    follow(setting::quantizeBPM, [this](double bpm) {
+        assign(quantizeBPM_, bpm, &Playback::quantizeBPMChanged);
+        store_.engine().setQuantizeBPM(bpm);
+    });
+    follow(setting::quantizeGrid, [this](const std::string& raw) {
+        // An unknown grid name keeps the grid in use.
+        if (auto grid = fromRawValue<QuantizeGrid>(raw)) assign(quantizeGrid_, *grid, &Playback::quantizeGridChanged);
+        store_.engine().setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
+    });
+    follow(setting::volumeNorm, [this](bool on) {
+        assign(volumeNorm_, on, &Playback::volumeNormChanged);
+        store_.engine().setVolumeNormalization(on);
+    });
+    follow(setting::monitorMode, [this](bool on) {
+        assign(monitorMode_, on, &Playback::monitorModeChanged);
+        store_.engine().setMonitorMode(on);
+    });
 }
 
 void Playback::setSpaceBarAction(SpaceBarAction action) {
@@ -105,7 +113,7 @@ void ViewPrefs::setWorkspaceMode(WorkspaceMode mode) {
     emit workspaceModeChanged();
     const std::string raw(rawValue(mode));
     store_.document().editShow([&](ShowSet& s) { s.workspaceMode = raw; });
-    settings().setUnder(UIPrefs::Key::lastWorkspaceMode, raw);
+    settings().set(UIPrefs::Key::lastWorkspaceMode, raw);
     store_.files().scheduleDraftAutosave();
 }
 
@@ -133,27 +141,27 @@ void ViewPrefs::setBoardPadInnerPad(double inner) {
 
 void ViewPrefs::setBoardShowSubtitle(bool on) {
     assign(boardShowSubtitle_, on, &ViewPrefs::boardShowSubtitleChanged);
-    settings().setUnder(UIPrefs::Key::boardShowSubtitle, on);
+    settings().set(UIPrefs::Key::boardShowSubtitle, on);
 }
 
 void ViewPrefs::setBoardShowDuration(bool on) {
     assign(boardShowDuration_, on, &ViewPrefs::boardShowDurationChanged);
-    settings().setUnder(UIPrefs::Key::boardShowDuration, on);
+    settings().set(UIPrefs::Key::boardShowDuration, on);
 }
 
 void ViewPrefs::setBoardShowHotkey(bool on) {
     assign(boardShowHotkey_, on, &ViewPrefs::boardShowHotkeyChanged);
-    settings().setUnder(UIPrefs::Key::boardShowHotkey, on);
+    settings().set(UIPrefs::Key::boardShowHotkey, on);
 }
 
 void ViewPrefs::setBoardShowEmptyTitles(bool on) {
     assign(boardShowEmptyTitles_, on, &ViewPrefs::boardShowEmptyTitlesChanged);
-    settings().setUnder(UIPrefs::Key::boardShowEmptyTitles, on);
+    settings().set(UIPrefs::Key::boardShowEmptyTitles, on);
 }
 
 void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
     assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
-    settings().setUnder(UIPrefs::Key::padKeyCommandsEnabled, on);
+    settings().set(UIPrefs::Key::padKeyCommandsEnabled, on);
     auto flags = store_.playback().flags();
     setKeysFlag(flags, on);
     store_.playback().setFlags(std::move(flags));
@@ -172,24 +180,25 @@ void ViewPrefs::setShowTrackBPM(bool on) {
 
 void CueStacks::setStackShowMode(bool on) {
     assign(stackShowMode_, on, &CueStacks::stackShowModeChanged);
-    settings().setUnder(UIPrefs::Key::stackShowMode, on);
+    settings().set(UIPrefs::Key::stackShowMode, on);
 }
 
 void ViewPrefs::setViewChrome(ViewChrome chrome) {
     if (!assign(viewChrome_, std::move(chrome), &ViewPrefs::viewChromeChanged)) return;
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+    if (!settings().writeRecord(UIPrefs::Key::viewChrome,
+                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
 }
 
 void ViewPrefs::setRtaDefaultOn(bool on) {
     assign(rtaDefaultOn_, on, &ViewPrefs::rtaDefaultOnChanged);
-    settings().setUnder(UIPrefs::Key::rtaDefaultOn, on);
+    settings().set(UIPrefs::Key::rtaDefaultOn, on);
 }
 
 void AudioPatch::setIoPatchLiveMode(bool on) {
     assign(ioPatchLiveMode_, on, &AudioPatch::ioPatchLiveModeChanged);
-    settings().setUnder(UIPrefs::Key::ioPatchLiveMode, on);
+    settings().set(UIPrefs::Key::ioPatchLiveMode, on);
 }
 
 void ViewPrefs::setLayoutDragging(bool dragging) {
@@ -218,26 +227,19 @@ void Playback::readTransportSettings() {
         flags.insert(*v ? "Multi-Play" : "Cue");
         setFlags(std::move(flags));
     }
-    setVolumeNorm(s.get(setting::volumeNorm));
-    if (auto v = s.find(setting::monitorMode)) setMonitorMode(*v);
-    store_.engine().setMonitorMode(monitorMode_);
-    if (auto v = s.find(setting::quantizeStack)) setQuantizeStack(*v);
-    setQuantizeBPM(s.get(setting::quantizeBPM));
-    if (auto raw = s.find(setting::quantizeGrid))
-        if (auto grid = fromRawValue<QuantizeGrid>(*raw)) setQuantizeGrid(*grid);
-    store_.engine().setQuantizeStack(quantizeStack_);
-    store_.engine().setQuantizeBPM(quantizeBPM_);
-    store_.engine().setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
+    followEngineSettings();
+    // A stored tempo out of range (or not greater than 0) is written back as the tempo in use.
+    setQuantizeBPM(quantizeBPM_);
 }
 
 void ViewPrefs::loadUIPrefs() {
     auto& s = settings();
     WorkspaceChromeState board{UIPrefs::boardLeftOpen(), UIPrefs::boardRightOpen(), UIPrefs::boardStageFocus(),
-                               storedWidth(UIPrefs::Key::boardLeftWidth, 176, 140, 320),
-                               storedWidth(UIPrefs::Key::boardRightWidth, 272, 200, 420)};
+                               s.get(UIPrefs::Key::boardLeftWidth),
+                               s.get(UIPrefs::Key::boardRightWidth)};
     WorkspaceChromeState stacks{UIPrefs::stacksLeftOpen(), UIPrefs::stacksRightOpen(), UIPrefs::stacksStageFocus(),
-                                storedWidth(UIPrefs::Key::stacksLeftWidth, 200, 140, 320),
-                                storedWidth(UIPrefs::Key::stacksRightWidth, 300, 200, 420)};
+                                s.get(UIPrefs::Key::stacksLeftWidth),
+                                s.get(UIPrefs::Key::stacksRightWidth)};
     setStackStripHeight(s.get(setting::stripHeight));
     setBoardHeroHeight(s.get(setting::heroHeight));
     store_.stacks().setStackShowMode(UIPrefs::stackShowMode());
@@ -258,7 +260,8 @@ void ViewPrefs::loadUIPrefs() {
 
     assign(viewChrome_, UIPrefs::viewChrome(), &ViewPrefs::viewChromeChanged);
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+    if (!settings().writeRecord(UIPrefs::Key::viewChrome,
+                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
     setViewLayouts(UIPrefs::viewLayouts());
     if (auto text = s.find(setting::activeViewLayout)) setActiveViewLayoutID(Uuid::parse(*text));

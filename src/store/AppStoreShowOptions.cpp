@@ -86,8 +86,8 @@ void ShowDocument::syncOptionsIntoShowForSave() {
 void ShowDocument::persistShowOptions(bool markShowDirty) {
     syncOptionsIntoShowForSave();
     // An options record that cannot be encoded leaves the settings copy as it was; the show has it.
-    if (writeStoredShowOptions(Settings::standard().store(), showOptions_))
-        Settings::standard().announce(ShowOptions::settingsKey);
+    Settings::standard().writeRecord(ShowOptions::settingsKey,
+                                     [this](SettingsStore& to) { return writeStoredShowOptions(to, showOptions_); });
     if (markShowDirty) markShowChanged();
     emit showOptionsChanged();
 }

@@ -21,7 +21,8 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+    if (!prefs().writeRecord(UIPrefs::Key::viewChrome,
+                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
 }
 
@@ -47,33 +48,33 @@ void ViewPrefs::switchPadKeyCommands(bool on) {
 void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
     auto& s = prefs();
-    s.setUnder(UIPrefs::Key::stackColNumber, c.number);
-    s.setUnder(UIPrefs::Key::stackColPre, c.pre);
-    s.setUnder(UIPrefs::Key::stackColDur, c.dur);
-    s.setUnder(UIPrefs::Key::stackColPost, c.post);
-    s.setUnder(UIPrefs::Key::stackColCont, c.cont);
-    s.setUnder(UIPrefs::Key::stackColKey, c.key);
-    s.setUnder(UIPrefs::Key::stackColFlags, c.flags);
-    s.setUnder(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
+    s.set(UIPrefs::Key::stackColNumber, c.number);
+    s.set(UIPrefs::Key::stackColPre, c.pre);
+    s.set(UIPrefs::Key::stackColDur, c.dur);
+    s.set(UIPrefs::Key::stackColPost, c.post);
+    s.set(UIPrefs::Key::stackColCont, c.cont);
+    s.set(UIPrefs::Key::stackColKey, c.key);
+    s.set(UIPrefs::Key::stackColFlags, c.flags);
+    s.set(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
 }
 
 void ViewPrefs::persistBoardChrome() {
     auto& s = prefs();
-    s.setUnder(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
-    s.setUnder(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
-    s.setUnder(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
-    s.setUnder(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
-    s.setUnder(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
+    s.set(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
+    s.set(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
+    s.set(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
+    s.set(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
+    s.set(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
     s.set(setting::heroHeight, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
     auto& s = prefs();
-    s.setUnder(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
-    s.setUnder(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
-    s.setUnder(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
-    s.setUnder(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
-    s.setUnder(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
+    s.set(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
+    s.set(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
+    s.set(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
+    s.set(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
+    s.set(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
     s.set(setting::stripHeight, stackStripHeight_);
 }
 

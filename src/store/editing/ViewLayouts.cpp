@@ -22,7 +22,8 @@ using editing::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!UIPrefs::setViewLayouts(viewLayouts_, &error)) store_.shell().setStatusMessage("Layouts not saved · " + error);
+    if (!Settings::standard().writeRecord(
+            UIPrefs::Key::viewLayouts, [&](SettingsStore& to) { return UIPrefs::setViewLayouts(to, viewLayouts_, &error); })) store_.shell().setStatusMessage("Layouts not saved · " + error);
 }
 
 void ViewPrefs::persistActiveLayout() {

@@ -138,11 +138,11 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
     const SaveProjectOptions& o = result.options;
     const bool contained = o.mediaMode == ProjectMediaMode::contained;
     auto& settings = Settings::standard();
-    settings.setUnder(UIPrefs::Key::defaultCopyMediaOnSave, contained);
-    settings.setUnder(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
-    settings.setUnder(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
+    settings.set(UIPrefs::Key::defaultCopyMediaOnSave, contained);
+    settings.set(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
+    settings.set(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
     if (purpose == SaveProjectPurpose::newShow)
-        settings.setUnder(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
+        settings.set(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
 
     fs::path target = o.projectURL();
     if (purpose == SaveProjectPurpose::save && store_.document().setURL() &&
