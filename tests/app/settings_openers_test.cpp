@@ -18,6 +18,7 @@
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
+#include "shell/theme/QVMotion.h"
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
 #include "stacks/StacksParts.h"
@@ -185,6 +186,34 @@ TEST(SettingsOpeners, ThePaneIsNoneUntilAskedAndTheOpenHubFollowsIt) {
     store.shell().setSettingsPane(std::nullopt);
     EXPECT_EQ(panel->title(), "Companion");
     EXPECT_EQ(own->title(), "Companion");
+}
+
+// As operators run it (animations on) and as the end-state tests do (off): the pad menu's Board Settings…
+// brings up the sheet on the board pane, drawn with its title.
+TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
+    for (const bool animations : {true, false}) {
+        SCOPED_TRACE(animations ? "animations on" : "animations off");
+        QVMotion::setAnimationsEnabled(animations);
+        SceneRig r;
+        r.start();
+        AppStore& store = r.scene->store();
+        store.view().setWorkspaceMode(WorkspaceMode::board);
+        QWidget owner;
+        for (int press = 0; press < 2; ++press) { // a second press finds the sheet open and keeps the pane
+            trigger(buildPadTileMenu(store, store.document().currentPage().buttons.front(), false, &owner, {}),
+                    "Board Settings…");
+            QTest::qWait(400); // past any sheet animation
+        }
+        EXPECT_EQ(store.shell().settingsPane(), SettingsPane::board);
+        auto* panel = r.scene->mainWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->title(), "Board");
+        EXPECT_TRUE(panel->isVisible());
+        const QImage shot = panel->window()->grab().toImage();
+        shot.save(animations ? "settings-board-animated.png" : "settings-board.png");
+        EXPECT_FALSE(shot.isNull());
+    }
+    QVMotion::setAnimationsEnabled(true);
 }
 
 } // namespace
