@@ -193,6 +193,9 @@ public:
 
     // ---- Used by the other groups and the facade
     void readTransportSettings();
+    /// The quantize, normalisation and monitor fields and the engine take those settings now and after
+    /// each change (from readTransportSettings).
+    void followEngineSettings();
     void voicesPublished();
     void masterPublished();
     void tickFired();
