@@ -13,6 +13,7 @@
 #include "shell/widgets/VolumeFader.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
@@ -73,7 +74,7 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     fader_ = new InstrumentVolumeFader;
     fader_->setFixedSize(80, 14);
     connect(fader_, &InstrumentVolumeFader::valueEdited, this,
-            [this](double v) { store_.playback().setMasterVolume(float(v)); });
+            [this](double v) { store_.perform(ShowCommand::masterVolume(float(v))); });
     master->addWidget(number_, 0, Qt::AlignHCenter);
     master->addWidget(fader_, 0, Qt::AlignHCenter);
     row->addLayout(master);

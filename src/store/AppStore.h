@@ -29,9 +29,11 @@
 //   patch()     AudioPatch    store/patch/AudioPatch.h       the audio I/O patch: live or draft, apply,
 //                             devices, cells, buses, presets, health
 //
-// The command path: an operator action (a pad click, a key, a menu item, a pill, a dock button) ends in
-// one operation of the group that owns it: firing in Playback::fire, stop-all in Playback::stopAllSounds,
-// GO and standby in CueStacks::stackGo and moveStackPlayhead, the show keyboard in Playback::handleShowKey.
+// The command path: an operator command (a dock button, a menu item, a key of the show keyboard, a mode
+// pill, the GO strip; later MIDI, the LAN host and Bluetooth) is one ShowCommand value
+// (store/command/ShowCommand.h) handed to perform(), which runs it through the owning groups: firing ends
+// in Playback::fire, GO and standby in CueStacks::stackGo and moveStackPlayhead; every stop cancels the
+// stacks' pending work before Playback::stopAllSounds. Keys reach it through Playback::handleShowKey.
 //
 // Groups reach each other through this facade (`store_.playback().fire(...)`); a write to another group's
 // state goes through that group's setter, so its change signal fires.
@@ -54,6 +56,7 @@
 namespace qv {
 
 struct AppStoreOptions;
+struct ShowCommand;
 class StorePrompter;
 class ShowDocument;
 class ShowFiles;
@@ -68,6 +71,7 @@ class AudioPatch;
 
 class AppStore final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("store/command/ShowCommand.h")
 
 public:
     static constexpr double kTickInterval = 0.25;
@@ -100,6 +104,10 @@ public:
     AudioPatch& patch() { return *patch_; }
     const AudioPatch& patch() const { return *patch_; }
 
+    // ---- The command path (command/ShowCommand.cpp)
+    /// Runs one operator command through the groups that own it, then emits commandPerformed.
+    void perform(const ShowCommand& command);
+
     // ---- Services
     AudioEngine& engine() const { return *engine_; }
     engine::EngineClock& clock() const;
@@ -115,7 +123,13 @@ public:
     /// work in tests and at quit).
     void deliverPostedEvents();
 
+signals:
+    /// After perform ran `command` (for MIDI feedback and tests).
+    void commandPerformed(const qv::ShowCommand& command);
+
 private:
+    /// Every stop: pending cue-stack work first, then the voices.
+    void stopShow(bool fade);
     void chooseStartShow();
     void installLinks();
     void deferredStart();

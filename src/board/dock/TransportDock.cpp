@@ -21,9 +21,11 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -60,16 +62,7 @@ QComboBox* makePicker(QWidget* parent) {
 
 } // namespace
 
-std::string TransportDock::gridLabel(int grid) {
-    switch (QuantizeGrid(grid)) {
-    case QuantizeGrid::bar: return "1 Bar";
-    case QuantizeGrid::half: return "1/2 Note";
-    case QuantizeGrid::beat: return "1 Beat (1/4)";
-    case QuantizeGrid::eighth: return "1/8 Note";
-    case QuantizeGrid::sixteenth: return "1/16 Note";
-    }
-    return "";
-}
+std::string TransportDock::gridLabel(int grid) { return quantizeGridLabel(QuantizeGrid(grid)); }
 
 std::string TransportDock::soundSummary(long long count, double seconds) {
     char buf[32];
@@ -331,10 +324,7 @@ void TransportDock::stop() {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
         store_.shell().setStatusMessage("MIDI Learn · Hard stop all — press controller");
     } else {
-        store_.playback().stopAllSounds(false);
-        store_.stacks().cancelSequenceTimers();
-        store_.stacks().setStackRunning(false);
-        store_.shell().setStatusMessage("Stop All");
+        store_.perform(ShowCommand::stopAll(false));
     }
 }
 
@@ -343,7 +333,7 @@ void TransportDock::pause() {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
         store_.shell().setStatusMessage("MIDI Learn · Pause / Resume — press controller");
     } else {
-        store_.playback().toggleFlag("Pause");
+        store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
     }
     refresh();
 }
@@ -356,7 +346,7 @@ void TransportDock::clickChip(Chip c) {
             store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
             store_.shell().setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
         } else {
-            store_.playback().toggleFlag("Multi-Play");
+            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
         }
         break;
     case Chip::instant:
@@ -364,30 +354,13 @@ void TransportDock::clickChip(Chip c) {
             store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
             store_.shell().setStatusMessage("MIDI Learn · Toggle Instant — press controller");
         } else {
-            store_.playback().toggleInstantPlay();
+            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
         }
         break;
-    case Chip::quantize: {
-        store_.playback().setQuantizeStack(!store_.playback().quantizeStack());
-        if (store_.playback().quantizeStack()) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "Quantize ON · %d BPM · %s",
-                          int(std::trunc(store_.playback().quantizeBPM())),
-                          gridLabel(int(store_.playback().quantizeGrid())).c_str());
-            store_.shell().setStatusMessage(buf);
-        } else {
-            store_.shell().setStatusMessage("Quantize OFF · fire stacked cues immediately");
-        }
-        break;
-    }
+    case Chip::quantize: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
     case Chip::midiLearn: board::toggleGlobalMidiLearn(store_); break;
     case Chip::midiMap: store_.shell().setShown(ShellState::Sheet::showMidiMap, true); break;
-    case Chip::monitor: {
-        const bool was = store_.playback().monitorMode();
-        store_.playback().setMonitorMode(!was);
-        store_.shell().setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
-        break;
-    }
+    case Chip::monitor: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }
     // A click that changed nothing in the store must not leave the chip toggled.
     refresh();

@@ -23,6 +23,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaIntegrity.h"
@@ -538,7 +539,7 @@ void PadGridView::doubleClick(int index) {
         store_.shell().setEditingButton(pad);
         store_.shell().setShown(ShellState::Sheet::showAEM, true);
     } else {
-        store_.playback().fire(pad);
+        store_.perform(ShowCommand::fire(pad.id));
     }
 }
 

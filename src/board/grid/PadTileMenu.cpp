@@ -6,6 +6,7 @@
 
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -65,7 +66,7 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     const bool isMoveSource = source == id;
     const auto selected = store.playback().selectedButtonId();
 
-    add(menu, QObject::tr("Play"), [&store, pad] { store.playback().fire(pad); });
+    add(menu, QObject::tr("Play"), [&store, id] { store.perform(ShowCommand::fire(id)); });
     add(menu, QObject::tr("Cue Editor…"), [&store, pad] {
         store.playback().setSelectedButtonId(pad.id);
         store.shell().setEditingButton(pad);

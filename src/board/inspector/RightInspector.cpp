@@ -28,6 +28,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -277,7 +278,7 @@ QWidget* RightInspector::buildColumn() {
     v->addWidget(cueEditor_);
     fire_ = bigButton("Fire", "play.fill", Qt::white, withAlpha(QVChrome::play, 0.92), col);
     connect(fire_, &QVButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.playback().fire(*pad, false, {});
+        if (const auto pad = selectedPad()) store_.perform(ShowCommand::fire(pad->id));
     });
     v->addWidget(fire_);
     clear_ = new QPushButton("Clear pad", col);

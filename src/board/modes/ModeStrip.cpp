@@ -23,6 +23,7 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ReflowVeil.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/editing/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -216,7 +217,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     });
     connect(c.pill, &QVButton::clicked, this, [this, pill] {
         // A click that follows the long press that started customising switches nothing.
-        if (!store_.view().modeStripCustomizing()) store_.playback().toggleFlag(std::string(title(pill)));
+        if (!store_.view().modeStripCustomizing()) store_.perform(ShowCommand::togglePill(pill));
         refreshLit();
     });
     c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });
@@ -336,20 +337,7 @@ void ModeStrip::chooseFade(bool fadeIn, double seconds) {
     refreshLit();
 }
 
-void ModeStrip::fadeActiveNow() {
-    auto& e = store_.engine();
-    std::optional<Uuid> last;
-    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
-        for (const auto& slot : *pool)
-            if (slot->busy) last = slot->id;
-    if (!last) {
-        store_.shell().setStatusMessage("Nothing playing to fade");
-        return;
-    }
-    const double d = e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0;
-    e.fadeOut(*last, std::max(d, 0.05));
-    store_.shell().setStatusMessage("Fading active…");
-}
+void ModeStrip::fadeActiveNow() { store_.perform(ShowCommand::oneShotFade()); }
 
 QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);

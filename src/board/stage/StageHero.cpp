@@ -21,6 +21,7 @@
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -155,7 +156,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
     // Refreshes block its signals: this runs for the operator's moves only.
     connect(masterSlider_, &QSlider::valueChanged, this,
-            [this](int v) { store_.playback().setMasterVolume(float(v) / float(kMasterScale)); });
+            [this](int v) { store_.perform(ShowCommand::masterVolume(float(v) / float(kMasterScale))); });
     mc->addWidget(masterSlider_);
     mc->addStretch(1);
     row->addWidget(master_);

@@ -133,12 +133,20 @@ public:
     void toggleFlag(const std::string& name);
     bool isFlagOn(const std::string& name) const;
     /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
-    /// playlist, the pause and the running state. Pending cue-stack work is its callers' to cancel.
+    /// playlist, the pause and the running state. Pending cue-stack work is not cancelled here: operator
+    /// stops go through AppStore::perform, which cancels it first.
     void stopAllSounds(bool fade);
     /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
     void playlistSkip();
     void startPlaylistFromSelection();
     void toggleInstantPlay();
+    void toggleQuantizeStack();
+    void toggleMonitorMode();
+    /// "Reset Page": every voice stops at once, the pause ends, the playlist starts over.
+    void resetPage();
+    /// The one-shot fade: the last busy voice (monitor voices after house voices) fades over `seconds`,
+    /// by default the default fade-out time.
+    void fadeActiveNow(std::optional<double> seconds = std::nullopt);
     /// Clamped to 0…1; a value that is not a number changes nothing.
     void setMasterVolume(float value);
     /// The current page's pads a playlist plays: sound pads with a file path, in page order.
