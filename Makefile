@@ -12,6 +12,8 @@ WERROR_FLAGS := -DQV_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+# Further CMake settings for the configure, e.g. CMAKE_ARGS=-DQV_PCH=ON.
+CMAKE_ARGS ?=
 
 .PHONY: deps configure build run test bench fuzz clean format
 
@@ -19,7 +21,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(WERROR_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SAN_FLAGS) $(WERROR_FLAGS) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

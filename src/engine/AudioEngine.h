@@ -342,6 +342,8 @@ public:
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
     // =====================================================================================================
     void prefetch(const std::vector<std::string>& paths);
+    /// Ahead of queued prefetches: the file just put on a pad.
+    void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
     /// The entry under the resolved path while its file is unchanged on disk.
     std::optional<CachedAudio> bufferIfCached(const std::string& path);

@@ -1,6 +1,6 @@
 // The show, the status and the published fields that have no behaviour of their own beyond notifying.
-#include "engine/dsp/ImagingPreset.h"
 #include "model/BoardTheme.h"
+#include "model/ImagingPreset.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"

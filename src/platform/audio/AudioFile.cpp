@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/audio/AudioDecoder.h"
 
@@ -133,6 +134,18 @@ std::shared_ptr<AudioFile> AudioFile::withDecoder(std::filesystem::path path, st
 }
 
 const char* AudioFile::decoderName() const { return decoder_->backendName(); }
+
+std::optional<std::int64_t> AudioFile::confirmedLength() {
+    const std::int64_t stated = length();
+    if (stated <= 0) return std::nullopt;
+    std::vector<float> frame(std::size_t(format_.channelCount()));
+    std::vector<float*> planes;
+    for (float& sample : frame)
+        planes.push_back(&sample);
+    const std::int64_t got = readFrames(stated - 1, planes.data(), 1);
+    if (got == 1 || (got == 0 && !lengthIsEstimate())) return length();
+    return std::nullopt;
+}
 
 std::int64_t AudioFile::framePosition() const {
     std::lock_guard lock(mutex_);

@@ -46,6 +46,12 @@ public:
     /// "sndfile" or "ffmpeg".
     const char* decoderName() const;
 
+    /// The length as a read shows it, for sizing memory or laying out frames by a length a header may
+    /// overstate: one positioned read of the last frame the file states. The length when the file holds
+    /// that frame, the real end when the read meets it first (the length is corrected to it); nothing when
+    /// the read can tell neither or fails. Leaves the read position alone.
+    std::optional<std::int64_t> confirmedLength();
+
     /// The frame the next `read` starts at; 0 after opening.
     std::int64_t framePosition() const;
     void setFramePosition(std::int64_t frame);

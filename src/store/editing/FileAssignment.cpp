@@ -96,7 +96,7 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     store_.playback().setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
     store_.engine().invalidateBufferCache(*path);
-    store_.engine().prefetch({*path});
+    store_.engine().prefetchNext(*path);
     store_.playback().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
@@ -136,7 +136,7 @@ void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
     pad->filePath = path;
     if (pad->duration <= 0) pad->duration = MediaIntegrity::probeDuration(path).value_or(0);
     store_.editing().updateButton(*pad, false);
-    store_.engine().prefetch({path});
+    store_.engine().prefetchNext(path);
     store_.shell().setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
 

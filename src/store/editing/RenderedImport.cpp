@@ -40,7 +40,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     store_.playback().setSelectedButtonId(id);
     store_.engine().invalidateBufferCache(path);
-    store_.engine().prefetch({path});
+    store_.engine().prefetchNext(path);
     store_.document().markShowChanged();
     store_.playback().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(sourceLabel + " → Board · " + padTitle);
