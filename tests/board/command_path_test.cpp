@@ -14,6 +14,7 @@
 #include "board/dock/TransportDock.h"
 #include "board/modes/ModeStrip.h"
 #include "engine/AudioEngine.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/QVButton.h"
@@ -25,7 +26,6 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
-#include "support/GuiApp.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -38,7 +38,6 @@ using K = ShowCommand::Kind;
 /// A rig with two playing-ready pads, a two-step stack, pad 0 selected and pad 0 sounding.
 struct CommandRig {
     CommandRig() {
-        guiApp();
         s = &rig.begin();
         a = rig.cachedPad(0, "Alpha", 0.25f, 4);
         b = rig.cachedPad(1, "Bravo", 0.5f, 4);
@@ -72,6 +71,9 @@ struct CommandRig {
         return out;
     }
 
+    // The binary's one application, made before the rig and set up as every board fixture expects
+    // (animations off, the shell's style) whichever test makes it first.
+    GuiAppFirst gui;
     PlaybackRig rig;
     AppStore* s = nullptr;
     SoundButton a, b;
@@ -144,7 +146,8 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
          [](const CommandRig&) { return ShowCommand::stopAll(false); }},
         {"dock Pause", [](CommandRig& r) { dock(r, [](TransportDock& d) { return d.pauseButton(); }); },
          [](const CommandRig&) { return of(K::togglePause); }},
-        {"dock Multi", [](CommandRig& r) { dock(r, [](TransportDock& d) { return d.chip(TransportDock::Chip::multi); }); },
+        {"dock Multi",
+         [](CommandRig& r) { dock(r, [](TransportDock& d) { return d.chip(TransportDock::Chip::multi); }); },
          [](const CommandRig&) { return of(K::toggleMultiPlay); }},
         {"dock Instant",
          [](CommandRig& r) { dock(r, [](TransportDock& d) { return d.chip(TransportDock::Chip::instant); }); },
