@@ -35,6 +35,10 @@
 // in Playback::fire, GO and standby in CueStacks::stackGo and moveStackPlayhead; every stop cancels the
 // stacks' pending work before Playback::stopAllSounds. Keys reach it through Playback::handleShowKey.
 //
+// Views never reach the engine: they read the sound as it plays (meters, playheads, voices, devices,
+// waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
+// a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
+//
 // Groups reach each other through this facade (`store_.playback().fire(...)`); a write to another group's
 // state goes through that group's setter, so its change signal fires.
 //
@@ -49,6 +53,7 @@
 // files named in its header.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "store/core/EngineFwd.h"
@@ -58,6 +63,7 @@ namespace qv {
 struct AppStoreOptions;
 struct ShowCommand;
 class StorePrompter;
+class LiveSound;
 class ShowDocument;
 class ShowFiles;
 class Playback;
@@ -110,7 +116,15 @@ public:
 
     // ---- Services
     AudioEngine& engine() const { return *engine_; }
+    /// What views read of the sound as it plays (meters, playheads, voices, devices); views never reach
+    /// the engine itself.
+    const LiveSound& live() const { return *live_; }
     engine::EngineClock& clock() const;
+    /// The clock's monotonic seconds (presses and clicks are timed on it).
+    double uptime() const;
+    /// Runs `work` every `interval` seconds on the store's clock until the handle is dropped (the
+    /// interface's frame timer).
+    engine::WorkItemPtr every(double interval, std::function<void()> work);
     StorePrompter& prompter() const { return *prompter_; }
 
     // ---- Application life cycle (AppStoreLinks.cpp)
@@ -137,6 +151,7 @@ private:
     // Services
     std::shared_ptr<StorePrompter> prompter_;
     std::unique_ptr<AudioEngine> engine_;
+    std::unique_ptr<LiveSound> live_;
     // The groups, after the engine: they go before it does (their timers and engine links with them). The
     // files group goes last, so the draft writes asked for are finished after everything else stopped.
     std::unique_ptr<ShowFiles> files_;

@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
-#include "engine/AudioEngine.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -22,6 +20,7 @@
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
@@ -191,7 +190,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
         connect(&store_.view(), signal, this, &TransportDock::refresh);
     for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::instantPlayChanged,
-                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged})
+                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged,
+                        &Playback::globalMidiLearnChanged})
         connect(&store_.playback(), signal, this, &TransportDock::refresh);
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
         connect(&store_.document(), signal, this, &TransportDock::refresh);
@@ -199,11 +199,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     connect(&store_.shell(), &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
         if (s == ShellState::Sheet::showMidiMap) refresh();
     });
-    auto& engine = store_.engine();
-    connect(&engine, &AudioEngine::isPausedChanged, this, &TransportDock::refresh);
-    for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
-                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
-        connect(&engine, signal, this, &TransportDock::refreshDevices);
+    connect(&store_.live(), &LiveSound::isPausedChanged, this, &TransportDock::refresh);
+    connect(&store_.live(), &LiveSound::devicesChanged, this, &TransportDock::refreshDevices);
     refresh();
     refreshDevices();
 }
@@ -220,7 +217,7 @@ void TransportDock::refresh() {
     pause_->setVisible(vc.showDockPause);
     visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
 
-    const bool paused = store_.engine().isPaused();
+    const bool paused = store_.live().isPaused();
     pause_->setText(paused ? "Resume" : "Pause");
     if (pause_->symbol() != (paused ? "play.fill" : "pause.fill"))
         pause_->setSymbol(paused ? "play.fill" : "pause.fill", 12, QFont::Bold);
@@ -230,7 +227,7 @@ void TransportDock::refresh() {
     const bool lit[] = {store_.playback().multiPlay(),
                         store_.playback().quantizeStack(),
                         store_.playback().instantPlay(),
-                        board::midiLearnLit(store_),
+                        store_.playback().midiLearnWaiting(),
                         store_.shell().isShown(ShellState::Sheet::showMidiMap),
                         store_.playback().monitorMode()};
     for (int i = 0; i < 6; ++i) {
@@ -256,11 +253,11 @@ void TransportDock::refresh() {
 }
 
 void TransportDock::refreshDevices() {
-    const auto& engine = store_.engine();
-    const bool busy = engine.devicesBusy();
+    const auto& live = store_.live();
+    const bool busy = live.devicesBusy();
+    const auto devices = live.outputDevices();
     const auto fill = [&](QComboBox* box, std::optional<std::uint32_t> selected, bool disabled) {
         const bool blocked = box->blockSignals(true);
-        const auto& devices = engine.outputDevices();
         bool same = box->count() == int(devices.size());
         for (int i = 0; same && i < box->count(); ++i)
             same = box->itemData(i).toUInt() == devices[std::size_t(i)].id &&
@@ -276,8 +273,8 @@ void TransportDock::refreshDevices() {
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, engine.broadcastDeviceID(), store_.playback().monitorMode());
-    fill(monitorPick_, engine.monitorDeviceID(), false);
+    fill(broadcastPick_, live.broadcastDeviceID(), store_.playback().monitorMode());
+    fill(monitorPick_, live.monitorDeviceID(), false);
     fitRow();
 }
 
@@ -312,7 +309,7 @@ void TransportDock::fitRow() {
     if (devices && !broadcastSettling_->isHidden()) bare -= settling;
     if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
     const bool captionsShown = !devices || bare + captions <= width();
-    const bool settlingShown = store_.engine().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    const bool settlingShown = store_.live().devicesBusy() && captionsShown && bare + captions + settling <= width();
     for (QLabel* l : {broadcastCaption_, monitorCaption_})
         if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
     for (QLabel* l : {broadcastSettling_, monitorSettling_})
@@ -320,7 +317,7 @@ void TransportDock::fitRow() {
 }
 
 void TransportDock::stop() {
-    if (board::globalMidiLearn(store_)) {
+    if (store_.playback().globalMidiLearn()) {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
         store_.shell().setStatusMessage("MIDI Learn · Hard stop all — press controller");
     } else {
@@ -329,7 +326,7 @@ void TransportDock::stop() {
 }
 
 void TransportDock::pause() {
-    if (board::globalMidiLearn(store_)) {
+    if (store_.playback().globalMidiLearn()) {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
         store_.shell().setStatusMessage("MIDI Learn · Pause / Resume — press controller");
     } else {
@@ -339,7 +336,7 @@ void TransportDock::pause() {
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = board::globalMidiLearn(store_);
+    const bool learning = store_.playback().globalMidiLearn();
     switch (c) {
     case Chip::multi:
         if (learning) {
@@ -358,7 +355,7 @@ void TransportDock::clickChip(Chip c) {
         }
         break;
     case Chip::quantize: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
-    case Chip::midiLearn: board::toggleGlobalMidiLearn(store_); break;
+    case Chip::midiLearn: store_.playback().toggleGlobalMidiLearn(); break;
     case Chip::midiMap: store_.shell().setShown(ShellState::Sheet::showMidiMap, true); break;
     case Chip::monitor: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }

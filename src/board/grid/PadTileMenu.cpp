@@ -67,11 +67,7 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     const auto selected = store.playback().selectedButtonId();
 
     add(menu, QObject::tr("Play"), [&store, id] { store.perform(ShowCommand::fire(id)); });
-    add(menu, QObject::tr("Cue Editor…"), [&store, pad] {
-        store.playback().setSelectedButtonId(pad.id);
-        store.shell().setEditingButton(pad);
-        store.shell().setShown(ShellState::Sheet::showAEM, true);
-    });
+    add(menu, QObject::tr("Cue Editor…"), [&store, id] { store.shell().openCueEditor(id); });
     add(menu, QObject::tr("Rename…"), [&store, id] {
         store.playback().setSelectedButtonId(id);
         store.editing().promptRenameButton(id);

@@ -49,8 +49,8 @@ void Playback::flash(const std::string& name) {
 void Playback::toggleFlag(const std::string& name) {
     auto flags = flags_;
     AudioEngine& e = store_.engine();
-    const auto raiseFadeOutDefault = [&e] {
-        if (e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
+    const auto raiseFadeOutDefault = [this, &e] {
+        if (e.fadeOutDefault() < kMinDefaultFade) setFadeDefault(false, 1.0);
     };
 
     if (name == "Cue") {
@@ -84,7 +84,7 @@ void Playback::toggleFlag(const std::string& name) {
         store_.perform(ShowCommand::stopAll(false));
     } else if (name == "Fade In") {
         toggleIn(flags, "Fade In");
-        if (e.fadeInDefault() < kMinDefaultFade) e.setFadeInDefault(1.0);
+        if (e.fadeInDefault() < kMinDefaultFade) setFadeDefault(true, 1.0);
         const bool lit = flags.count("Fade In") != 0;
         setFlags(std::move(flags));
         store_.shell().setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s"
@@ -160,6 +160,24 @@ void Playback::toggleFlag(const std::string& name) {
         toggleIn(flags, name);
         setFlags(std::move(flags));
     }
+}
+
+double Playback::fadeInDefault() const { return store_.engine().fadeInDefault(); }
+double Playback::fadeOutDefault() const { return store_.engine().fadeOutDefault(); }
+
+void Playback::setFadeDefault(bool fadeIn, double seconds) {
+    auto& e = store_.engine();
+    if (fadeIn)
+        e.setFadeInDefault(seconds);
+    else
+        e.setFadeOutDefault(seconds);
+    emit fadeDefaultsChanged();
+}
+
+void Playback::chooseFadeDefault(bool fadeIn, double seconds) {
+    setFadeDefault(fadeIn, seconds);
+    store_.shell().setStatusMessage((fadeIn ? "Fade In default · " : "Fade Out default · ") + fixedText(seconds, 1) +
+                                    "s");
 }
 
 bool Playback::isFlagOn(const std::string& name) const {
