@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/waveform/WaveformAnalyzer.h"
+#include "model/WaveformPeaks.h"
 
 namespace qv {
 
@@ -43,7 +43,7 @@ void addWorkspaceSettingsItem(QMenu* menu, AppStore& store);
 /// The inputs of a waveform view that change while the board runs. Applied only where they differ, so
 /// an unchanged waveform is not redrawn.
 struct WaveInputs {
-    WaveformAnalyzer::PeaksPtr peaks;
+    WaveformPeaksPtr peaks;
     double progress = 0;
     std::optional<double> markIn, markOut;
     friend bool operator==(const WaveInputs&, const WaveInputs&) = default;

@@ -1,6 +1,5 @@
 #include "shell/InterfaceFrames.h"
 
-#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -11,7 +10,7 @@ InterfaceFrames& InterfaceFrames::of(AppStore& store) {
 }
 
 InterfaceFrames::InterfaceFrames(AppStore& store) : QObject(&store) {
-    timer_ = store.clock().every(kInterval, [this] { emit frame(); });
+    timer_ = store.every(kInterval, [this] { emit frame(); });
 }
 
 } // namespace qv

@@ -4,7 +4,7 @@
 // runs on the store's clock, so tests step it with the manual clock.
 #include <QObject>
 
-#include "engine/core/EngineClock.h"
+#include "store/core/EngineFwd.h"
 
 namespace qv {
 

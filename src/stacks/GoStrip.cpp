@@ -10,6 +10,7 @@
 #include "stacks/StacksMenus.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
@@ -84,7 +85,7 @@ GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(sto
     go_->setPressScale(0.97);
     go_->setToolTip("Space / Enter = GO · ↑↓ keyboard = choose standby");
     go_->setFocusPolicy(Qt::NoFocus);
-    connect(go_, &QVButton::clicked, this, [this] { store_.stacks().stackGo(); });
+    connect(go_, &QVButton::clicked, this, [this] { store_.perform(ShowCommand::of(ShowCommand::Kind::stackGo)); });
     clear_ = new QVButton("CLEAR");
     clear_->setObjectName("clear");
     clear_->setLabelFont(QVFonts::system(13, QFont::Bold));
@@ -93,7 +94,7 @@ GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(sto
     clear_->setPressScale(0.97);
     clear_->setToolTip("Clear view — fade stop all audio and cancel auto-GO timers (playhead stays)");
     clear_->setFocusPolicy(Qt::NoFocus);
-    connect(clear_, &QVButton::clicked, this, [this] { releaseStack(store_, "Clear — audio released"); });
+    connect(clear_, &QVButton::clicked, this, [this] { store_.perform(ShowCommand::of(ShowCommand::Kind::clear)); });
     readout_ = new StandbyReadout(store_);
     row->addWidget(go_);
     row->addWidget(clear_);

@@ -5,17 +5,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/LadderMeters.h"
 #include "shell/widgets/VolumeFader.h"
-#include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
-#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
@@ -73,12 +72,12 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     fader_ = new InstrumentVolumeFader;
     fader_->setFixedSize(80, 14);
     connect(fader_, &InstrumentVolumeFader::valueEdited, this,
-            [this](double v) { store_.playback().setMasterVolume(float(v)); });
+            [this](double v) { store_.perform(ShowCommand::masterVolume(float(v))); });
     master->addWidget(number_, 0, Qt::AlignHCenter);
     master->addWidget(fader_, 0, Qt::AlignHCenter);
     row->addLayout(master);
 
-    meters_ = new LiveEngineLadderMeters(store_.engine());
+    meters_ = new LiveEngineLadderMeters(store_.live());
     meters_->setFixedWidth(36);
     row->addWidget(meters_);
 
@@ -89,16 +88,15 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     connect(&store_.playback(), &Playback::selectedButtonIdChanged, this, [this] {
         if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
     });
-    connect(&store_.stacks(), &CueStacks::selectedStackStepIdChanged, this, &MasterMiniStrip::selectionChanged);
-    connect(&store_.stacks(), &CueStacks::stackPlayheadChanged, this, &MasterMiniStrip::playheadChanged);
-    connect(&store_.engine(), &AudioEngine::voicesChanged, this, [this] {
-        const std::size_t n = store_.engine().voices().size();
+    // The selected pad follows the stack's playhead and selected step in the store itself.
+    connect(&store_.live(), &LiveSound::voicesChanged, this, [this] {
+        const std::size_t n = store_.live().voiceCount();
         if (n == voiceCount_) return;
         voiceCount_ = n;
         if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
         refreshWave();
     });
-    voiceCount_ = store_.engine().voices().size();
+    voiceCount_ = store_.live().voiceCount();
     refreshMaster();
     refreshWave();
 }
@@ -118,25 +116,6 @@ void MasterMiniStrip::refreshWave() {
     wave_->setMarkIn(pad ? pad->markIn : 0.0);
     wave_->setMarkOut(store_.playback().broadcastMarkOut());
     wave_->setCheapMode(store_.view().layoutDragging());
-}
-
-void MasterMiniStrip::selectionChanged() {
-    if (store_.view().layoutDragging()) return;
-    if (const auto& id = store_.stacks().selectedStackStepId())
-        if (const auto step = liveStep(store_.stacks().activeStack(), *id); step && step->buttonId)
-            store_.playback().setSelectedButtonId(step->buttonId);
-    store_.playback().refreshBroadcastWaveform();
-}
-
-void MasterMiniStrip::playheadChanged() {
-    if (store_.view().layoutDragging()) return;
-    const auto stack = store_.stacks().activeStack();
-    const auto at = store_.stacks().stackPlayhead();
-    if (!stack || at < 0 || at >= std::int64_t(stack->steps.size())) return;
-    const auto& step = stack->steps[std::size_t(at)];
-    if (!step.buttonId) return;
-    store_.playback().setSelectedButtonId(step.buttonId);
-    store_.playback().refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::showEvent(QShowEvent* e) {

@@ -1,7 +1,7 @@
 #pragma once
 // The compact master section inside the tool strip: the broadcast waveform of the playing (or standby)
-// pad, the master level as a number and a fader, and the live ladder meters. It also keeps the board's
-// selected pad on the stack's standby step, so the waveform shows what GO plays next.
+// pad, the master level as a number and a fader, and the live ladder meters. The store keeps the board's selected pad
+// on the stack's standby step, so the waveform shows what GO plays next.
 #include <QWidget>
 
 class QLabel;
@@ -31,8 +31,6 @@ protected:
 private:
     void refreshWave();
     void refreshMaster();
-    void selectionChanged();
-    void playheadChanged();
 
     AppStore& store_;
     RealWaveformView* wave_;

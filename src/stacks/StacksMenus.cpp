@@ -5,6 +5,7 @@
 #include "shell/menus/MenuText.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -52,13 +53,6 @@ void toggleStepFlagged(AppStore& store, const Uuid& stepId) {
     editLive(store, stepId, [](StackStep& s) { s.flagged = !s.flagged; });
 }
 
-void releaseStack(AppStore& store, const char* status) {
-    store.stacks().cancelSequenceTimers();
-    store.stacks().setStackRunning(false);
-    store.playback().stopAllSounds(true);
-    store.shell().setStatusMessage(status);
-}
-
 QMenu* stepContextMenu(AppStore& store, std::size_t index, const StackStep& step, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const Uuid id = step.id;
@@ -70,7 +64,7 @@ QMenu* stepContextMenu(AppStore& store, std::size_t index, const StackStep& step
     add(*menu, "GO from here", [&store, id, at] {
         store.stacks().setStackPlayhead(at);
         store.stacks().setSelectedStackStepId(id);
-        store.stacks().stackGo();
+        store.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
     });
     add(*menu, "Fire this step only", [&store, id] {
         store.stacks().setSelectedStackStepId(id);
@@ -154,8 +148,9 @@ QMenu* stackToolsMenu(AppStore& store, QWidget* parent) {
         if (const auto id = store.stacks().selectedStackStepId()) store.stacks().duplicateStackStep(*id);
     });
     menu->addSeparator();
-    add(*menu, "Release (fade stop)", [&store] { releaseStack(store, "Release"); });
-    add(*menu, "Reset playhead to top", [&store] { store.stacks().stackResetPlayhead(); });
+    add(*menu, "Release (fade stop)", [&store] { store.perform(ShowCommand::of(ShowCommand::Kind::release)); });
+    add(*menu, "Reset playhead to top",
+        [&store] { store.perform(ShowCommand::of(ShowCommand::Kind::stackResetPlayhead)); });
     return menu;
 }
 

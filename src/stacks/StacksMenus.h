@@ -28,9 +28,6 @@ QMenu* stackActionsMenu(AppStore& store, QWidget* parent);
 /// The tool strip's stack-wide tools.
 QMenu* stackToolsMenu(AppStore& store, QWidget* parent);
 
-/// Fades out everything and cancels pending stack work, leaving the playhead; the status says `status`.
-void releaseStack(AppStore& store, const char* status);
-
 /// Flips the armed (or flagged) flag of the step with `stepId` as the stack holds it now; nothing when
 /// the step is gone.
 void toggleStepArmed(AppStore& store, const Uuid& stepId);

@@ -451,11 +451,8 @@ QWidget* StepInspector::buildPad() {
     cueEditor_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(cueEditor_, &QVButton::clicked, this, [this] {
         const auto step = selectedStep();
-        const auto pad = step && step->buttonId ? store_.document().show().button(*step->buttonId) : std::nullopt;
-        if (!pad) return;
-        store_.playback().setSelectedButtonId(pad->id);
-        store_.shell().setEditingButton(*pad);
-        store_.shell().setShown(ShellState::Sheet::showAEM, true);
+        if (step && step->buttonId && store_.document().show().button(*step->buttonId))
+            store_.shell().openCueEditor(step->buttonId);
     });
     rows->addWidget(cueEditor_);
     v->addWidget(padBroken_);

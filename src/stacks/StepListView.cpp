@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-#include "engine/AudioEngine.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -140,7 +139,7 @@ void StepListView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QListView::mousePressEvent(e);
     const StepRow* row = rowAtPoint(e->position().toPoint());
     if (!row) return;
-    press_ = Press{row->key, row->index, toWindow(e->position()), store_.clock().uptime()};
+    press_ = Press{row->key, row->index, toWindow(e->position()), store_.uptime()};
     drag_ = {};
     if (store_.stacks().stackMoveSourceId() == row->key)
         store_.stacks().cancelStackMoveArmTimer();
@@ -172,7 +171,7 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF at = toWindow(e->position());
     const double moved = length(at - press.startWindow);
     const bool wasSource = store_.stacks().stackMoveSourceId() == press.stepId;
-    const bool quick = store_.clock().uptime() - press.startedAt <= kQuickClick;
+    const bool quick = store_.uptime() - press.startedAt <= kQuickClick;
     endPress();
     if (wasSource) {
         suppressNextClick_ = true;

@@ -13,6 +13,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/EngineLiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -49,8 +50,9 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent),
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
-      files_(std::make_unique<ShowFiles>(*this)), document_(std::make_unique<ShowDocument>(*this)),
-      shell_(std::make_unique<ShellState>(*this)), view_(std::make_unique<ViewPrefs>(*this)),
+      live_(std::make_unique<EngineLiveSound>(*engine_)), files_(std::make_unique<ShowFiles>(*this)),
+      document_(std::make_unique<ShowDocument>(*this)), shell_(std::make_unique<ShellState>(*this)),
+      view_(std::make_unique<ViewPrefs>(*this)),
       playback_(std::make_unique<Playback>(*this, std::move(options.services))),
       stacks_(std::make_unique<CueStacks>(*this)), editing_(std::make_unique<ShowEditing>(*this)),
       media_(std::make_unique<MediaOps>(*this)), clocks_(std::make_unique<Clocks>(*this)),
@@ -100,6 +102,11 @@ AppStore::~AppStore() {
 }
 
 engine::EngineClock& AppStore::clock() const { return engine_->clock(); }
+double AppStore::uptime() const { return clock().uptime(); }
+
+engine::WorkItemPtr AppStore::every(double interval, std::function<void()> work) {
+    return clock().every(interval, std::move(work));
+}
 
 void AppStore::deliverPostedEvents() {
     QCoreApplication::sendPostedEvents(this);

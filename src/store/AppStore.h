@@ -29,9 +29,15 @@
 //   patch()     AudioPatch    store/patch/AudioPatch.h       the audio I/O patch: live or draft, apply,
 //                             devices, cells, buses, presets, health
 //
-// The command path: an operator action (a pad click, a key, a menu item, a pill, a dock button) ends in
-// one operation of the group that owns it: firing in Playback::fire, stop-all in Playback::stopAllSounds,
-// GO and standby in CueStacks::stackGo and moveStackPlayhead, the show keyboard in Playback::handleShowKey.
+// The command path: an operator command (a dock button, a menu item, a key of the show keyboard, a mode
+// pill, the GO strip; later MIDI, the LAN host and Bluetooth) is one ShowCommand value
+// (store/command/ShowCommand.h) handed to perform(), which runs it through the owning groups: firing ends
+// in Playback::fire, GO and standby in CueStacks::stackGo and moveStackPlayhead; every stop cancels the
+// stacks' pending work before Playback::stopAllSounds. Keys reach it through Playback::handleShowKey.
+//
+// Views never reach the engine: they read the sound as it plays (meters, playheads, voices, devices,
+// waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
+// a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
 //
 // Groups reach each other through this facade (`store_.playback().fire(...)`); a write to another group's
 // state goes through that group's setter, so its change signal fires.
@@ -47,6 +53,7 @@
 // files named in its header.
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "store/core/EngineFwd.h"
@@ -54,7 +61,9 @@
 namespace qv {
 
 struct AppStoreOptions;
+struct ShowCommand;
 class StorePrompter;
+class LiveSound;
 class ShowDocument;
 class ShowFiles;
 class Playback;
@@ -68,6 +77,7 @@ class AudioPatch;
 
 class AppStore final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("store/command/ShowCommand.h")
 
 public:
     static constexpr double kTickInterval = 0.25;
@@ -100,9 +110,21 @@ public:
     AudioPatch& patch() { return *patch_; }
     const AudioPatch& patch() const { return *patch_; }
 
+    // ---- The command path (command/ShowCommand.cpp)
+    /// Runs one operator command through the groups that own it, then emits commandPerformed.
+    void perform(const ShowCommand& command);
+
     // ---- Services
     AudioEngine& engine() const { return *engine_; }
+    /// What views read of the sound as it plays (meters, playheads, voices, devices); views never reach
+    /// the engine itself.
+    const LiveSound& live() const { return *live_; }
     engine::EngineClock& clock() const;
+    /// The clock's monotonic seconds (presses and clicks are timed on it).
+    double uptime() const;
+    /// Runs `work` every `interval` seconds on the store's clock until the handle is dropped (the
+    /// interface's frame timer).
+    engine::WorkItemPtr every(double interval, std::function<void()> work);
     StorePrompter& prompter() const { return *prompter_; }
 
     // ---- Application life cycle (AppStoreLinks.cpp)
@@ -115,7 +137,13 @@ public:
     /// work in tests and at quit).
     void deliverPostedEvents();
 
+signals:
+    /// After perform ran `command` (for MIDI feedback and tests).
+    void commandPerformed(const qv::ShowCommand& command);
+
 private:
+    /// Every stop: pending cue-stack work first, then the voices.
+    void stopShow(bool fade);
     void chooseStartShow();
     void installLinks();
     void deferredStart();
@@ -123,6 +151,7 @@ private:
     // Services
     std::shared_ptr<StorePrompter> prompter_;
     std::unique_ptr<AudioEngine> engine_;
+    std::unique_ptr<LiveSound> live_;
     // The groups, after the engine: they go before it does (their timers and engine links with them). The
     // files group goes last, so the draft writes asked for are finished after everything else stopped.
     std::unique_ptr<ShowFiles> files_;

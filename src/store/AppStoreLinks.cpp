@@ -19,6 +19,10 @@ void AppStore::installLinks() {
     connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback(), &Playback::masterPublished,
             Qt::QueuedConnection);
     playback().installPlaybackLinks();
+    // The board selection follows the stack's playhead and selected step, whether or not a stacks view
+    // exists.
+    connect(&stacks(), &CueStacks::stackPlayheadChanged, &stacks(), &CueStacks::selectPadAtPlayhead);
+    connect(&stacks(), &CueStacks::selectedStackStepIdChanged, &stacks(), &CueStacks::selectPadOfSelectedStep);
 
     tickTimer_ = clock().every(kTickInterval, [this] { playback().tickFired(); });
     files().startRecoveryTimer();

@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "OperatorRig.h"
-#include "board/BoardOps.h"
 #include "board/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/AudioEngine.h"
@@ -121,7 +120,7 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().quantizeStack(); }},
         {"Instant", Chip::instant, [](AppStore& s) { return s.playback().instantPlay(); }},
         {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().monitorMode(); }},
-        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return board::midiLearnLit(s); }},
+        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearnWaiting(); }},
     };
     for (const auto& c : chips) {
         SCOPED_TRACE(c.name);

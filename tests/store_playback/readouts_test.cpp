@@ -1,6 +1,7 @@
 // The now-playing readouts, the next playlist pad, the board search and the show's totals.
 #include <gtest/gtest.h>
 
+#include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -173,3 +174,44 @@ TEST_F(Readouts, NowPlayingPeaksFollowTheLatestFire) {
 }
 
 } // namespace
+
+// What the views read of the sound comes through the store's LiveSound, with its change signals.
+TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
+    const LiveSound& live = s->live();
+    int voices = 0, paused = 0;
+    QObject::connect(&live, &LiveSound::voicesChanged, [&] { ++voices; });
+    QObject::connect(&live, &LiveSound::isPausedChanged, [&] { ++paused; });
+    const auto a = rig.cachedPad(0, "A", 0.5f, 4);
+    EXPECT_EQ(live.voiceCount(), 0u);
+    EXPECT_FALSE(live.isButtonPlaying(a.id));
+
+    s->playback().fire(a);
+    rig.advance(1.0);
+    EXPECT_GT(voices, 0);
+    EXPECT_EQ(live.voiceCount(), 1u);
+    EXPECT_TRUE(live.isButtonPlaying(a.id));
+    EXPECT_NEAR(live.playheadProgress(a.id), 0.25, 0.05);
+    EXPECT_GT(std::max(live.levelL(), live.levelR()), 0.1f);
+
+    s->playback().toggleFlag("Pause");
+    EXPECT_TRUE(live.isPaused());
+    EXPECT_EQ(paused, 1);
+
+    auto peaks = live.peaks(*a.filePath, 64);
+    peaks.waitForFinished();
+    ASSERT_TRUE(peaks.result());
+    EXPECT_EQ(peaks.result()->max.size(), 64u);
+    EXPECT_NEAR(peaks.result()->duration, 4.0, 0.01);
+}
+
+TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {
+    int changed = 0;
+    QObject::connect(&s->playback(), &Playback::fadeDefaultsChanged, [&] { ++changed; });
+    s->playback().chooseFadeDefault(true, 2.5);
+    s->playback().chooseFadeDefault(false, 0.5);
+    EXPECT_EQ(s->playback().fadeInDefault(), 2.5);
+    EXPECT_EQ(s->playback().fadeOutDefault(), 0.5);
+    EXPECT_EQ(s->shell().statusMessage(), "Fade Out default · 0.5s");
+    EXPECT_EQ(changed, 2);
+}
+

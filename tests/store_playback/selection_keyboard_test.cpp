@@ -120,6 +120,38 @@ TEST_F(Selection, AClickFiresWithInstantPlayAndTeachesWhileLearning) {
     EXPECT_EQ(s->playback().selectedButtonId(), a.id);
 }
 
+TEST_F(Selection, WithGlobalLearnOnAClickArmsThePadAndNeverFiresIt) {
+    const auto path = rig.tone("a.wav", 0.5f, 1);
+    rig.cache(path);
+    const auto a = rig.soundPad(0, "Alpha", path, 1);
+    const auto b = rig.soundPad(1, "", path, 1);
+    // The service itself reports no learn waiting: the store's mode alone must hold the click back.
+    rig.midi->learning = false;
+    s->playback().toggleGlobalMidiLearn();
+    EXPECT_TRUE(s->playback().globalMidiLearn());
+    EXPECT_TRUE(rig.midi->globalLearnMode());
+    EXPECT_TRUE(rig.midi->learnArmed());
+    EXPECT_TRUE(s->playback().midiLearnBanner().has_value());
+
+    for (const auto& pad : {a, b}) {
+        s->playback().padPrimaryAction(pad);
+        EXPECT_FALSE(s->engine().isPlaying());
+        EXPECT_EQ(s->playback().selectedButtonId(), pad.id);
+        EXPECT_EQ(rig.midi->armed.back(), MidiLearnTarget::cue(pad.id));
+    }
+    EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn · pad — press controller");
+    EXPECT_EQ(rig.midi->armed.size(), 2u) << "the mode stays on for the next pad";
+
+    s->playback().toggleGlobalMidiLearn();
+    EXPECT_FALSE(s->playback().globalMidiLearn());
+    EXPECT_FALSE(rig.midi->globalLearnMode());
+    EXPECT_FALSE(rig.midi->learnArmed());
+    EXPECT_FALSE(s->playback().midiLearnBanner().has_value());
+    EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn OFF");
+    s->playback().padPrimaryAction(a);
+    EXPECT_TRUE(s->engine().isButtonPlaying(a.id));
+}
+
 TEST_F(Selection, FireSelectedFiresThePadAsTheShowHoldsItNow) {
     EXPECT_FALSE(s->playback().fireSelectedPad());
     EXPECT_EQ(s->shell().statusMessage(), "Select a pad first (arrows or click)");

@@ -8,6 +8,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -477,6 +478,40 @@ TEST_F(StackGo, PlayheadMovesAndGoFromSelection) {
     s->stacks().setSelectedStackStepId(Uuid::random());
     s->stacks().stackGoFromSelection();
     EXPECT_EQ(s->stacks().stackPlayhead(), 1);
+}
+
+TEST_F(StackGo, TheSelectedPadFollowsThePlayheadAndTheSelectedStepWithNoViewOpen) {
+    // No stacks view exists here: the store alone keeps the board selection on the standby step.
+    const auto a = rig.cachedPad(0, "Alpha", 0.25f, 1);
+    const auto b = rig.cachedPad(1, "Bravo", 0.5f, 1);
+    const auto c = rig.cachedPad(2, "Charlie", 0.5f, 1);
+    const auto stepA = rig.addStep(a);
+    rig.addStep(b);
+    StackStep bare; // a step without a pad
+    bare.title = "Note";
+    s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(bare); });
+    s->playback().setSelectedButtonId(c.id);
+
+    s->stacks().moveStackPlayhead(1);
+    EXPECT_EQ(s->playback().selectedButtonId(), b.id) << "standby on Bravo";
+    s->stacks().moveStackPlayhead(1);
+    EXPECT_EQ(s->playback().selectedButtonId(), b.id) << "a step without a pad keeps the selection";
+    s->stacks().moveStackPlayhead(1);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 3);
+    EXPECT_EQ(s->playback().selectedButtonId(), b.id) << "past the end changes nothing";
+
+    s->stacks().setSelectedStackStepId(stepA.id);
+    EXPECT_EQ(s->playback().selectedButtonId(), a.id);
+
+    // A layout drag holds every follow back; the next change after it applies again.
+    s->view().setLayoutDragging(true);
+    s->stacks().stackResetPlayhead();
+    s->stacks().moveStackPlayhead(1);
+    EXPECT_EQ(s->playback().selectedButtonId(), a.id);
+    s->view().setLayoutDragging(false);
+    s->stacks().moveStackPlayhead(-1);
+    s->stacks().moveStackPlayhead(1);
+    EXPECT_EQ(s->playback().selectedButtonId(), b.id);
 }
 
 TEST_F(StackGo, AStackDeletedDuringAPreWaitNeverSounds) {

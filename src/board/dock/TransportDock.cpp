@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
-#include "engine/AudioEngine.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -21,9 +19,12 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -60,16 +61,7 @@ QComboBox* makePicker(QWidget* parent) {
 
 } // namespace
 
-std::string TransportDock::gridLabel(int grid) {
-    switch (QuantizeGrid(grid)) {
-    case QuantizeGrid::bar: return "1 Bar";
-    case QuantizeGrid::half: return "1/2 Note";
-    case QuantizeGrid::beat: return "1 Beat (1/4)";
-    case QuantizeGrid::eighth: return "1/8 Note";
-    case QuantizeGrid::sixteenth: return "1/16 Note";
-    }
-    return "";
-}
+std::string TransportDock::gridLabel(int grid) { return quantizeGridLabel(QuantizeGrid(grid)); }
 
 std::string TransportDock::soundSummary(long long count, double seconds) {
     char buf[32];
@@ -198,7 +190,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
         connect(&store_.view(), signal, this, &TransportDock::refresh);
     for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::instantPlayChanged,
-                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged})
+                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged,
+                        &Playback::globalMidiLearnChanged})
         connect(&store_.playback(), signal, this, &TransportDock::refresh);
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
         connect(&store_.document(), signal, this, &TransportDock::refresh);
@@ -206,11 +199,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     connect(&store_.shell(), &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
         if (s == ShellState::Sheet::showMidiMap) refresh();
     });
-    auto& engine = store_.engine();
-    connect(&engine, &AudioEngine::isPausedChanged, this, &TransportDock::refresh);
-    for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
-                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
-        connect(&engine, signal, this, &TransportDock::refreshDevices);
+    connect(&store_.live(), &LiveSound::isPausedChanged, this, &TransportDock::refresh);
+    connect(&store_.live(), &LiveSound::devicesChanged, this, &TransportDock::refreshDevices);
     refresh();
     refreshDevices();
 }
@@ -227,7 +217,7 @@ void TransportDock::refresh() {
     pause_->setVisible(vc.showDockPause);
     visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
 
-    const bool paused = store_.engine().isPaused();
+    const bool paused = store_.live().isPaused();
     pause_->setText(paused ? "Resume" : "Pause");
     if (pause_->symbol() != (paused ? "play.fill" : "pause.fill"))
         pause_->setSymbol(paused ? "play.fill" : "pause.fill", 12, QFont::Bold);
@@ -237,7 +227,7 @@ void TransportDock::refresh() {
     const bool lit[] = {store_.playback().multiPlay(),
                         store_.playback().quantizeStack(),
                         store_.playback().instantPlay(),
-                        board::midiLearnLit(store_),
+                        store_.playback().midiLearnWaiting(),
                         store_.shell().isShown(ShellState::Sheet::showMidiMap),
                         store_.playback().monitorMode()};
     for (int i = 0; i < 6; ++i) {
@@ -263,11 +253,11 @@ void TransportDock::refresh() {
 }
 
 void TransportDock::refreshDevices() {
-    const auto& engine = store_.engine();
-    const bool busy = engine.devicesBusy();
+    const auto& live = store_.live();
+    const bool busy = live.devicesBusy();
+    const auto devices = live.outputDevices();
     const auto fill = [&](QComboBox* box, std::optional<std::uint32_t> selected, bool disabled) {
         const bool blocked = box->blockSignals(true);
-        const auto& devices = engine.outputDevices();
         bool same = box->count() == int(devices.size());
         for (int i = 0; same && i < box->count(); ++i)
             same = box->itemData(i).toUInt() == devices[std::size_t(i)].id &&
@@ -283,8 +273,8 @@ void TransportDock::refreshDevices() {
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, engine.broadcastDeviceID(), store_.playback().monitorMode());
-    fill(monitorPick_, engine.monitorDeviceID(), false);
+    fill(broadcastPick_, live.broadcastDeviceID(), store_.playback().monitorMode());
+    fill(monitorPick_, live.monitorDeviceID(), false);
     fitRow();
 }
 
@@ -319,7 +309,7 @@ void TransportDock::fitRow() {
     if (devices && !broadcastSettling_->isHidden()) bare -= settling;
     if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
     const bool captionsShown = !devices || bare + captions <= width();
-    const bool settlingShown = store_.engine().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    const bool settlingShown = store_.live().devicesBusy() && captionsShown && bare + captions + settling <= width();
     for (QLabel* l : {broadcastCaption_, monitorCaption_})
         if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
     for (QLabel* l : {broadcastSettling_, monitorSettling_})
@@ -327,36 +317,33 @@ void TransportDock::fitRow() {
 }
 
 void TransportDock::stop() {
-    if (board::globalMidiLearn(store_)) {
+    if (store_.playback().globalMidiLearn()) {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
         store_.shell().setStatusMessage("MIDI Learn · Hard stop all — press controller");
     } else {
-        store_.playback().stopAllSounds(false);
-        store_.stacks().cancelSequenceTimers();
-        store_.stacks().setStackRunning(false);
-        store_.shell().setStatusMessage("Stop All");
+        store_.perform(ShowCommand::stopAll(false));
     }
 }
 
 void TransportDock::pause() {
-    if (board::globalMidiLearn(store_)) {
+    if (store_.playback().globalMidiLearn()) {
         store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
         store_.shell().setStatusMessage("MIDI Learn · Pause / Resume — press controller");
     } else {
-        store_.playback().toggleFlag("Pause");
+        store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
     }
     refresh();
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = board::globalMidiLearn(store_);
+    const bool learning = store_.playback().globalMidiLearn();
     switch (c) {
     case Chip::multi:
         if (learning) {
             store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
             store_.shell().setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
         } else {
-            store_.playback().toggleFlag("Multi-Play");
+            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
         }
         break;
     case Chip::instant:
@@ -364,30 +351,13 @@ void TransportDock::clickChip(Chip c) {
             store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
             store_.shell().setStatusMessage("MIDI Learn · Toggle Instant — press controller");
         } else {
-            store_.playback().toggleInstantPlay();
+            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
         }
         break;
-    case Chip::quantize: {
-        store_.playback().setQuantizeStack(!store_.playback().quantizeStack());
-        if (store_.playback().quantizeStack()) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "Quantize ON · %d BPM · %s",
-                          int(std::trunc(store_.playback().quantizeBPM())),
-                          gridLabel(int(store_.playback().quantizeGrid())).c_str());
-            store_.shell().setStatusMessage(buf);
-        } else {
-            store_.shell().setStatusMessage("Quantize OFF · fire stacked cues immediately");
-        }
-        break;
-    }
-    case Chip::midiLearn: board::toggleGlobalMidiLearn(store_); break;
+    case Chip::quantize: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
+    case Chip::midiLearn: store_.playback().toggleGlobalMidiLearn(); break;
     case Chip::midiMap: store_.shell().setShown(ShellState::Sheet::showMidiMap, true); break;
-    case Chip::monitor: {
-        const bool was = store_.playback().monitorMode();
-        store_.playback().setMonitorMode(!was);
-        store_.shell().setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
-        break;
-    }
+    case Chip::monitor: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }
     // A click that changed nothing in the store must not leave the chip toggled.
     refresh();

@@ -16,13 +16,14 @@
 #include "board/grid/PadDropRules.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/grid/PadTilePainter.h"
-#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaIntegrity.h"
@@ -356,10 +357,10 @@ void PadGridView::paintEvent(QPaintEvent* event) {
     p.drawPixmap(QRectF(exposed), layer_,
                  QRectF(exposed.x() * dpr, exposed.y() * dpr, exposed.width() * dpr, exposed.height() * dpr));
     p.setClipRect(container());
-    const double level = std::max(store_.engine().levelL(), store_.engine().levelR());
+    const double level = std::max(store_.live().levelL(), store_.live().levelR());
     const auto live = [&](const Cell& c) {
         p.setOpacity(pageOpacity * c.shownOpacity);
-        PadTilePainter::paintLive(p, visualRect(c), store_.engine().playheadProgress(c.pad.id), level);
+        PadTilePainter::paintLive(p, visualRect(c), store_.live().playheadProgress(c.pad.id), level);
     };
     for (int layer : {0, 10})
         for (const auto& c : cells_)
@@ -461,7 +462,7 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
     auto& ptr = cell.pointer;
     if (!ptr.pressFingerDown) {
         ptr.pressFingerDown = true;
-        ptr.pressStartedAt = store_.clock().uptime();
+        ptr.pressStartedAt = store_.uptime();
         ptr.isMoveDragging = false;
         ptr.moveDragTranslation = {};
         ptr.pressed = true;
@@ -490,7 +491,7 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     const SoundButton pad = cell.pad;
     const bool endedOnSource = store_.playback().boardMoveSourceId() == pad.id;
     const bool isShort =
-        !cell.pointer.pressStartedAt || store_.clock().uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
+        !cell.pointer.pressStartedAt || store_.uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
     const double moved = length(translation);
     store_.playback().cancelBoardMoveArmTimer();
     updateCell(cell);
@@ -535,10 +536,9 @@ void PadGridView::doubleClick(int index) {
     store_.playback().setSelectedButtonId(pad.id);
     store_.playback().refreshBroadcastWaveform();
     if (store_.playback().instantPlay()) {
-        store_.shell().setEditingButton(pad);
-        store_.shell().setShown(ShellState::Sheet::showAEM, true);
+        store_.shell().openCueEditor(pad.id);
     } else {
-        store_.playback().fire(pad);
+        store_.perform(ShowCommand::fire(pad.id));
     }
 }
 

@@ -16,7 +16,6 @@
 
 #include "board/grid/PadGridLayout.h"
 #include "board/grid/PadTileLook.h"
-#include "engine/core/EngineClock.h"
 
 class QMenu;
 class QVariantAnimation;

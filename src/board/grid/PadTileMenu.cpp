@@ -6,6 +6,7 @@
 
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -65,12 +66,8 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     const bool isMoveSource = source == id;
     const auto selected = store.playback().selectedButtonId();
 
-    add(menu, QObject::tr("Play"), [&store, pad] { store.playback().fire(pad); });
-    add(menu, QObject::tr("Cue Editor…"), [&store, pad] {
-        store.playback().setSelectedButtonId(pad.id);
-        store.shell().setEditingButton(pad);
-        store.shell().setShown(ShellState::Sheet::showAEM, true);
-    });
+    add(menu, QObject::tr("Play"), [&store, id] { store.perform(ShowCommand::fire(id)); });
+    add(menu, QObject::tr("Cue Editor…"), [&store, id] { store.shell().openCueEditor(id); });
     add(menu, QObject::tr("Rename…"), [&store, id] {
         store.playback().setSelectedButtonId(id);
         store.editing().promptRenameButton(id);

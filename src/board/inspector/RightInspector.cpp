@@ -11,14 +11,12 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "board/BoardWidgets.h"
-#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/icons/ShellIcons.h"
@@ -28,6 +26,8 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -144,7 +144,7 @@ RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(paren
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
-    connect(&store_.engine(), &AudioEngine::voicesChanged, this, &RightInspector::refresh);
+    connect(&store_.live(), &LiveSound::voicesChanged, this, &RightInspector::refresh);
     connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
     refresh();
 }
@@ -269,15 +269,12 @@ QWidget* RightInspector::buildColumn() {
 
     cueEditor_ = bigButton("Cue Editor", "slider.horizontal.3", Qt::black, QVChrome::accent, col);
     connect(cueEditor_, &QVButton::clicked, this, [this] {
-        const auto pad = selectedPad();
-        if (!pad) return;
-        store_.shell().setEditingButton(*pad);
-        store_.shell().setShown(ShellState::Sheet::showAEM, true);
+        if (const auto pad = selectedPad()) store_.shell().openCueEditor(pad->id);
     });
     v->addWidget(cueEditor_);
     fire_ = bigButton("Fire", "play.fill", Qt::white, withAlpha(QVChrome::play, 0.92), col);
     connect(fire_, &QVButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.playback().fire(*pad, false, {});
+        if (const auto pad = selectedPad()) store_.perform(ShowCommand::fire(pad->id));
     });
     v->addWidget(fire_);
     clear_ = new QPushButton("Clear pad", col);
@@ -329,7 +326,7 @@ void RightInspector::refresh() {
         board::applyWave(wave_, waveShown_, {});
         return;
     }
-    const bool playing = store_.engine().isButtonPlaying(pad->id);
+    const bool playing = store_.live().isButtonPlaying(pad->id);
     const bool file = hasFile(*pad);
     static_cast<board::Dot*>(dot_)->setColor(playing ? QVChrome::play : withAlpha(QVChrome::muted, 0.4));
     statusWord_->setText(playing ? "Playing" : file ? "Ready" : "Empty");
@@ -394,9 +391,7 @@ void RightInspector::refreshWaveform(const SoundButton& pad) {
     if (!newFile) return;
     peaksPath_ = path;
     // The continuation may run at once when the analysis is cached: the marks above are applied first.
-    QtConcurrent::run([path] {
-        return WaveformAnalyzer::peaks(path, 4096);
-    }).then(this, [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+    store_.live().peaks(path, 4096).then(this, [this, path](WaveformPeaksPtr peaks) {
         if (peaksPath_ != path) return;
         board::WaveInputs withPeaks = waveShown_;
         withPeaks.peaks = std::move(peaks);
@@ -406,9 +401,9 @@ void RightInspector::refreshWaveform(const SoundButton& pad) {
 
 void RightInspector::refreshProgress() {
     if (!shownId_ || !wave_->isVisible()) return;
-    const bool playing = store_.engine().isButtonPlaying(*shownId_);
+    const bool playing = store_.live().isButtonPlaying(*shownId_);
     board::WaveInputs next = waveShown_;
-    next.progress = playing ? store_.engine().playheadProgress(*shownId_) : 0.0;
+    next.progress = playing ? store_.live().playheadProgress(*shownId_) : 0.0;
     board::applyWave(wave_, waveShown_, next);
 }
 
@@ -424,15 +419,13 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
 void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.volume = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 2.0));
-    store_.editing().updateButton(copy, false);
-    store_.engine().updateEffects(copy.id, copy.effects);
+    store_.editing().updateButtonEffectsLive(copy);
 }
 
 void RightInspector::setSelectedCuePan(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.pan = std::isnan(value) ? 0.0f : float(std::clamp(value, -1.0, 1.0));
-    store_.editing().updateButton(copy, false);
-    store_.engine().updateEffects(copy.id, copy.effects);
+    store_.editing().updateButtonEffectsLive(copy);
 }
 
 } // namespace qv

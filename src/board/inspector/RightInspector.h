@@ -8,8 +8,8 @@
 #include <string>
 
 #include "board/BoardWidgets.h"
-#include "engine/waveform/WaveformAnalyzer.h"
 #include "model/SoundButton.h"
+#include "model/WaveformPeaks.h"
 #include "platform/core/Uuid.h"
 #include "shell/theme/QVMotion.h"
 

@@ -15,7 +15,6 @@
 
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
-#include "engine/AudioEngine.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -23,6 +22,8 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ReflowVeil.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/editing/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -130,7 +131,8 @@ ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
         connect(&store_.playback(), signal, this, &ModeStrip::refreshLit);
     connect(&store_.view(), &ViewPrefs::padKeyCommandsEnabledChanged, this, &ModeStrip::refreshLit);
     connect(&store_.shell(), &ShellState::statusMessageChanged, this, &ModeStrip::refreshLit);
-    connect(&store_.engine(), &AudioEngine::duckingChanged, this, &ModeStrip::refreshLit);
+    connect(&store_.live(), &LiveSound::duckingChanged, this, &ModeStrip::refreshLit);
+    connect(&store_.playback(), &Playback::fadeDefaultsChanged, this, &ModeStrip::refreshLit);
     rebuild();
 }
 
@@ -161,7 +163,7 @@ const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
 }
 
 QString ModeStrip::modeHelp(const std::string& t) const {
-    const auto& e = store_.engine();
+    const auto& e = store_.playback();
     if (t == "Cue") return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
     if (t == "Multi-Play") return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
     if (t == "Fade In")
@@ -216,7 +218,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     });
     connect(c.pill, &QVButton::clicked, this, [this, pill] {
         // A click that follows the long press that started customising switches nothing.
-        if (!store_.view().modeStripCustomizing()) store_.playback().toggleFlag(std::string(title(pill)));
+        if (!store_.view().modeStripCustomizing()) store_.perform(ShowCommand::togglePill(pill));
         refreshLit();
     });
     c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });
@@ -326,30 +328,9 @@ void ModeStrip::refreshLit() {
     }
 }
 
-void ModeStrip::chooseFade(bool fadeIn, double seconds) {
-    auto& e = store_.engine();
-    if (fadeIn)
-        e.setFadeInDefault(seconds);
-    else
-        e.setFadeOutDefault(seconds);
-    store_.shell().setStatusMessage(fmt1(fadeIn ? "Fade In default · %.1fs" : "Fade Out default · %.1fs", seconds));
-    refreshLit();
-}
+void ModeStrip::chooseFade(bool fadeIn, double seconds) { store_.playback().chooseFadeDefault(fadeIn, seconds); }
 
-void ModeStrip::fadeActiveNow() {
-    auto& e = store_.engine();
-    std::optional<Uuid> last;
-    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
-        for (const auto& slot : *pool)
-            if (slot->busy) last = slot->id;
-    if (!last) {
-        store_.shell().setStatusMessage("Nothing playing to fade");
-        return;
-    }
-    const double d = e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0;
-    e.fadeOut(*last, std::max(d, 0.05));
-    store_.shell().setStatusMessage("Fading active…");
-}
+void ModeStrip::fadeActiveNow() { store_.perform(ShowCommand::oneShotFade()); }
 
 QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);
@@ -361,7 +342,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {
         const bool in = pill == ModePillID::fadeIn;
         addMenuItem(m, in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
-        const double current = in ? store_.engine().fadeInDefault() : store_.engine().fadeOutDefault();
+        const double current = in ? store_.playback().fadeInDefault() : store_.playback().fadeOutDefault();
         for (double v : kFadeChoices)
             connect(addMenuItem(m, qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
                     [this, in, v] { chooseFade(in, v); });

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"
+#include "store/core/LiveSound.h"
 
 namespace qv {
 
@@ -33,7 +33,7 @@ LadderMeters::LadderMeters(AppStore& store, QWidget* parent) : QWidget(parent), 
 }
 
 void LadderMeters::sample() {
-    const auto& e = store_.engine();
+    const auto& e = store_.live();
     const Levels next{quantised(e.levelL()), quantised(e.levelR()), quantised(e.peakHoldL()), quantised(e.peakHoldR())};
     if (next == shown_) return;
     shown_ = next;

@@ -11,7 +11,6 @@
 
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
-#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/FadeLabel.h"
@@ -21,6 +20,8 @@
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -155,7 +156,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
     // Refreshes block its signals: this runs for the operator's moves only.
     connect(masterSlider_, &QSlider::valueChanged, this,
-            [this](int v) { store_.playback().setMasterVolume(float(v) / float(kMasterScale)); });
+            [this](int v) { store_.perform(ShowCommand::masterVolume(float(v) / float(kMasterScale))); });
     mc->addWidget(masterSlider_);
     mc->addStretch(1);
     row->addWidget(master_);
@@ -196,7 +197,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         connect(&store_.playback(), signal, this, &StageHero::refresh);
     connect(&store_.playback(), &Playback::selectedButtonIdChanged, this,
             [this] { store_.playback().refreshBroadcastWaveform(); });
-    connect(&store_.engine(), &AudioEngine::voicesChanged, this, &StageHero::onVoicesChanged);
+    connect(&store_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
     connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &StageHero::frame);
     refresh();
 }
@@ -213,7 +214,7 @@ void StageHero::showEvent(QShowEvent* e) {
 }
 
 void StageHero::onVoicesChanged() {
-    const std::size_t n = store_.engine().voices().size();
+    const std::size_t n = store_.live().voiceCount();
     if (n != voiceCount_) {
         voiceCount_ = n;
         store_.playback().refreshBroadcastWaveform();

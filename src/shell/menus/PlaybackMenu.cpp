@@ -1,40 +1,23 @@
 // Playback: stop, pause, skip, fade out, and the page reset.
-#include "engine/AudioEngine.h"
 #include "shell/menus/MenuBar.h"
-#include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
+#include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 
 namespace qv::shell {
-
-namespace {
-
-// Every sounding voice of both engines stops at once, the pause ends, the playlist starts over. Video
-// on the stage surfaces keeps playing.
-void resetPage(AppStore& store) {
-    AudioEngine& engine = store.engine();
-    for (const bool monitor : {false, true})
-        for (const auto& slot : monitor ? engine.mSlots() : engine.bSlots())
-            if (slot->busy) engine.hardStop(*slot, monitor);
-    engine.setPaused(false);
-    engine.publishVoices();
-    store.playback().setPlaylistIndex(0);
-    store.shell().setStatusMessage("Page reset");
-}
-
-} // namespace
 
 QMenu* buildPlaybackMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("&Playback"), parent);
-    addCommand(menu, QObject::tr("Stop All"), {}, [store] {
-        store->playback().stopAllSounds(false);
-        store->shell().setStatusMessage("Stop All");
-    });
-    addCommand(menu, QObject::tr("Pause"), {}, [store] { store->playback().toggleFlag("Pause"); });
-    addCommand(menu, QObject::tr("Next / Skip"), {}, [store] { store->playback().playlistSkip(); });
-    addCommand(menu, QObject::tr("Fade Out"), {}, [store] { store->playback().toggleFlag("Fade Out"); });
+    using K = ShowCommand::Kind;
+    const auto command = [&](const QString& title, ShowCommand c) {
+        addCommand(menu, title, {}, [store, c] { store->perform(c); });
+    };
+    command(QObject::tr("Stop All"), ShowCommand::stopAll(false));
+    command(QObject::tr("Pause"), ShowCommand::of(K::togglePause));
+    command(QObject::tr("Next / Skip"), ShowCommand::of(K::playlistSkip));
+    command(QObject::tr("Fade Out"), ShowCommand::togglePill(ModePillID::fadeOut));
     menu->addSeparator();
-    addCommand(menu, QObject::tr("Reset Page"), {}, [store] { resetPage(*store); });
+    command(QObject::tr("Reset Page"), ShowCommand::of(K::resetPage));
     return menu;
 }
 

@@ -168,16 +168,7 @@ Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     Behaviour how;
     if (command == SharedCommand::cueEditor) {
-        how.run = [s] {
-            const auto& id = s->playback().selectedButtonId();
-            const auto pad = id ? s->document().show().button(*id) : std::nullopt;
-            if (!pad) {
-                s->shell().setStatusMessage("Select a pad first");
-                return;
-            }
-            s->shell().setEditingButton(pad); // what the editor shows, before it opens
-            s->shell().setShown(Sheet::showAEM, true);
-        };
+        how.run = [s] { s->shell().openCueEditor(s->playback().selectedButtonId()); };
         how.sheet = Sheet::showAEM;
     } else if (command == SharedCommand::audioRecorder) {
         how.run = [s] {

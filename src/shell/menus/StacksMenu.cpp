@@ -1,7 +1,8 @@
 // Stacks: GO and the cue-stack playhead, arming, renumbering, and the stacks workspace's mode.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
-#include "store/playback/Playback.h"
+#include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -13,19 +14,17 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     MenuSync& sync = MenuSync::of(menu);
     // The show keyboard sees Return first (GO in the stacks workspace); the shortcut gets only a Return it
     // left alone, and never one typed into a text field (the key monitor gives that to the field).
-    addCommand(menu, QObject::tr("GO"), QKeySequence(Qt::Key_Return), [store] { store->stacks().stackGo(); });
-    addCommand(menu, QObject::tr("Release"), {}, [store] {
-        // Pending pre-waits and auto-continues go first, so nothing starts while the rest fades.
-        store->stacks().cancelSequenceTimers();
-        store->stacks().setStackRunning(false);
-        store->playback().stopAllSounds(true);
-        store->shell().setStatusMessage("Release");
-    });
-    addCommand(menu, QObject::tr("Reset Playhead"), {}, [store] { store->stacks().stackResetPlayhead(); });
-    addCommand(menu, QObject::tr("Previous Standby"), {}, [store] { store->stacks().moveStackPlayhead(-1); });
-    addCommand(menu, QObject::tr("Next Standby"), {}, [store] { store->stacks().moveStackPlayhead(1); });
+    using K = ShowCommand::Kind;
+    const auto command = [&](const QString& title, K kind, const QKeySequence& keys = {}) {
+        addCommand(menu, title, keys, [store, kind] { store->perform(ShowCommand::of(kind)); });
+    };
+    command(QObject::tr("GO"), K::stackGo, QKeySequence(Qt::Key_Return));
+    command(QObject::tr("Release"), K::release);
+    command(QObject::tr("Reset Playhead"), K::stackResetPlayhead);
+    command(QObject::tr("Previous Standby"), K::standbyPrevious);
+    command(QObject::tr("Next Standby"), K::standbyNext);
     menu->addSeparator();
-    addCommand(menu, QObject::tr("GO from Selection"), {}, [store] { store->stacks().stackGoFromSelection(); });
+    command(QObject::tr("GO from Selection"), K::stackGoFromSelection);
     addCommand(menu, QObject::tr("Arm All Steps"), {}, [store] { store->stacks().setAllStepsArmed(true); });
     addCommand(menu, QObject::tr("Disarm All Steps"), {}, [store] { store->stacks().setAllStepsArmed(false); });
     addSheetCommand(menu, services, QStringLiteral("Renumber cues\u2026"), {}, ShellState::Sheet::stackRenumberSheet);

@@ -28,6 +28,7 @@
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
@@ -154,7 +155,7 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     auto* sw = new WorkspaceSwitch(this);
     switch_ = sw;
     connect(sw, &WorkspaceSwitch::chosen, this, [this](WorkspaceMode mode) {
-        store_.view().setWorkspaceMode(mode);
+        store_.perform(ShowCommand::workspaceMode(mode));
         if (mode != WorkspaceMode::stacks) return;
         store_.files().ensureStacksExist();
         // No control keeps the keyboard focus in the stacks workspace (its keys drive GO and standby).

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "engine/AudioEngine.h"
 #include "shell/theme/QVFonts.h"
+#include "store/core/LiveSound.h"
 
 namespace qv {
 
@@ -76,15 +76,15 @@ void InstrumentLadderMeters::paintEvent(QPaintEvent*) {
     paintChannel(p, QRectF(w + gap, 0, w, height()), levelR_, peakR_, QStringLiteral("R"));
 }
 
-LiveEngineLadderMeters::LiveEngineLadderMeters(AudioEngine& engine, QWidget* parent)
-    : InstrumentLadderMeters(20, parent), engine_(engine) {
+LiveEngineLadderMeters::LiveEngineLadderMeters(const LiveSound& live, QWidget* parent)
+    : InstrumentLadderMeters(20, parent), live_(live) {
     // The engine publishes its meter values on its own interface timer; the ladder follows it.
-    connect(&engine_, &AudioEngine::levelsChanged, this, &LiveEngineLadderMeters::readEngine);
+    connect(&live_, &LiveSound::levelsChanged, this, &LiveEngineLadderMeters::readEngine);
     readEngine();
 }
 
 void LiveEngineLadderMeters::readEngine() {
-    setLevels(engine_.levelL(), engine_.levelR(), engine_.peakHoldL(), engine_.peakHoldR());
+    setLevels(live_.levelL(), live_.levelR(), live_.peakHoldL(), live_.peakHoldR());
 }
 
 } // namespace qv

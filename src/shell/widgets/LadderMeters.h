@@ -7,7 +7,7 @@
 
 namespace qv {
 
-class AudioEngine;
+class LiveSound;
 
 namespace QVTop {
 inline const QColor muted{139, 149, 168};
@@ -47,15 +47,15 @@ private:
     float levelL_ = 0, levelR_ = 0, peakL_ = 0, peakR_ = 0;
 };
 
-/// The ladder bound to the engine's master levels; repaints when the engine publishes them.
+/// The ladder bound to the live master levels; repaints when the engine publishes them.
 class LiveEngineLadderMeters : public InstrumentLadderMeters {
     Q_OBJECT
 public:
-    explicit LiveEngineLadderMeters(AudioEngine& engine, QWidget* parent = nullptr);
+    explicit LiveEngineLadderMeters(const LiveSound& live, QWidget* parent = nullptr);
 
 private:
     void readEngine();
-    AudioEngine& engine_;
+    const LiveSound& live_;
 };
 
 } // namespace qv

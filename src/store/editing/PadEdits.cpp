@@ -1,4 +1,5 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
+#include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
@@ -26,6 +27,11 @@ void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
     if (store_.shell().waveformStudioButton() && store_.shell().waveformStudioButton()->id == button.id)
         store_.shell().setWaveformStudioButton(button);
     store_.document().markShowChanged();
+}
+
+void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
+    updateButton(button, false);
+    store_.engine().updateEffects(button.id, button.effects);
 }
 
 void ShowEditing::toggleButtonLoop(const Uuid& id) {

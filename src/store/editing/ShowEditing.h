@@ -48,6 +48,9 @@ public:
     // ---- Pad writes and pad edits (editing/PadEdits.cpp)
     /// The one write of a pad: replaces the pad with the same id everywhere the store holds a copy.
     void updateButton(const SoundButton& button, bool recordUndo);
+    /// A pad write (no undo step) whose effects also reach the pad's sounding voices at once: the
+    /// inspector's live volume and pan.
+    void updateButtonEffectsLive(const SoundButton& button);
     void toggleButtonLoop(const Uuid& id);
     void toggleButtonStackSecondPress(const Uuid& id);
     /// No subtitle given: the subtitle stays.

@@ -6,6 +6,7 @@
 
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -48,8 +49,8 @@ void Playback::flash(const std::string& name) {
 void Playback::toggleFlag(const std::string& name) {
     auto flags = flags_;
     AudioEngine& e = store_.engine();
-    const auto raiseFadeOutDefault = [&e] {
-        if (e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
+    const auto raiseFadeOutDefault = [this, &e] {
+        if (e.fadeOutDefault() < kMinDefaultFade) setFadeDefault(false, 1.0);
     };
 
     if (name == "Cue") {
@@ -79,11 +80,11 @@ void Playback::toggleFlag(const std::string& name) {
             flags.erase("Pause");
         setFlags(std::move(flags));
     } else if (name == "Stop") {
-        stopAllSounds(false);
-        store_.shell().setStatusMessage("Stop All");
+        // A stop like every other: pending cue-stack work goes with the voices.
+        store_.perform(ShowCommand::stopAll(false));
     } else if (name == "Fade In") {
         toggleIn(flags, "Fade In");
-        if (e.fadeInDefault() < kMinDefaultFade) e.setFadeInDefault(1.0);
+        if (e.fadeInDefault() < kMinDefaultFade) setFadeDefault(true, 1.0);
         const bool lit = flags.count("Fade In") != 0;
         setFlags(std::move(flags));
         store_.shell().setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s"
@@ -134,12 +135,8 @@ void Playback::toggleFlag(const std::string& name) {
         setFlags(std::move(flags));
         if (active) startPlaylistFromSelection();
     } else if (name == "Reset Page") {
-        hardStopPad(std::nullopt);
-        e.setPaused(false);
-        e.publishVoices();
-        setPlaylistIndex(0);
+        resetPage();
         flash("Reset Page");
-        store_.shell().setStatusMessage("Page reset");
     } else if (name == "Next") {
         playlistSkip();
         flash("Next");
@@ -163,6 +160,24 @@ void Playback::toggleFlag(const std::string& name) {
         toggleIn(flags, name);
         setFlags(std::move(flags));
     }
+}
+
+double Playback::fadeInDefault() const { return store_.engine().fadeInDefault(); }
+double Playback::fadeOutDefault() const { return store_.engine().fadeOutDefault(); }
+
+void Playback::setFadeDefault(bool fadeIn, double seconds) {
+    auto& e = store_.engine();
+    if (fadeIn)
+        e.setFadeInDefault(seconds);
+    else
+        e.setFadeOutDefault(seconds);
+    emit fadeDefaultsChanged();
+}
+
+void Playback::chooseFadeDefault(bool fadeIn, double seconds) {
+    setFadeDefault(fadeIn, seconds);
+    store_.shell().setStatusMessage((fadeIn ? "Fade In default · " : "Fade Out default · ") + fixedText(seconds, 1) +
+                                    "s");
 }
 
 bool Playback::isFlagOn(const std::string& name) const {
@@ -197,6 +212,44 @@ void Playback::stopAllSounds(bool fade) {
     setFlags(std::move(flags));
     auto& midi = *playbackServices_.midi;
     if (midi.masterEnabled() && midi.outputEnabled()) midi.midiPanic();
+}
+
+void Playback::resetPage() {
+    // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
+    AudioEngine& e = store_.engine();
+    hardStopPad(std::nullopt);
+    e.setPaused(false);
+    e.publishVoices();
+    setPlaylistIndex(0);
+    store_.shell().setStatusMessage("Page reset");
+}
+
+void Playback::fadeActiveNow(std::optional<double> seconds) {
+    AudioEngine& e = store_.engine();
+    std::optional<Uuid> last;
+    for (const auto* pool : {&e.bSlots(), &e.mSlots()})
+        for (const auto& slot : *pool)
+            if (slot->busy) last = slot->id;
+    if (!last) {
+        store_.shell().setStatusMessage("Nothing playing to fade");
+        return;
+    }
+    const double d = seconds.value_or(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0);
+    e.fadeOut(*last, std::max(d, kMinDefaultFade));
+    store_.shell().setStatusMessage("Fading active…");
+}
+
+void Playback::toggleQuantizeStack() {
+    setQuantizeStack(!quantizeStack_);
+    store_.shell().setStatusMessage(quantizeStack_ ? "Quantize ON · " + std::to_string(int(std::trunc(quantizeBPM_))) +
+                                                         " BPM · " + quantizeGridLabel(quantizeGrid_)
+                                                   : "Quantize OFF · fire stacked cues immediately");
+}
+
+void Playback::toggleMonitorMode() {
+    const bool was = monitorMode_;
+    setMonitorMode(!was);
+    store_.shell().setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
 }
 
 void Playback::toggleInstantPlay() {

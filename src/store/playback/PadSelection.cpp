@@ -13,10 +13,38 @@ namespace qv {
 
 void Playback::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.midi->armLearn(target); }
 
+bool Playback::midiLearnWaiting() const {
+    const auto& midi = *playbackServices_.midi;
+    return globalMidiLearn_ || midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
+}
+
+void Playback::toggleGlobalMidiLearn() {
+    if (globalMidiLearn_) {
+        clearMidiLearn();
+        store_.shell().setStatusMessage("MIDI Learn OFF");
+        return;
+    }
+    auto& midi = *playbackServices_.midi;
+    midi.setGlobalLearnMode(true);
+    midi.setLearnArmed(true);
+    assign(globalMidiLearn_, true, &Playback::globalMidiLearnChanged);
+    setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
+    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller");
+}
+
+void Playback::clearMidiLearn() {
+    auto& midi = *playbackServices_.midi;
+    midi.setLearnArmed(false);
+    midi.setGlobalLearnMode(false);
+    assign(globalMidiLearn_, false, &Playback::globalMidiLearnChanged);
+    setMidiLearnBanner(std::nullopt);
+}
+
 void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);
     refreshBroadcastWaveform();
-    if (playbackServices_.midi->learnWaiting()) {
+    // While a learn waits the click picks the pad to learn; it never fires it.
+    if (midiLearnWaiting()) {
         armMidiLearn(MidiLearnTarget::cue(button.id));
         store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller");
         return;

@@ -98,7 +98,16 @@ public:
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp)
+    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the learn mode in playback/PadSelection.cpp)
+    /// "MIDI learn is on": the global learn mode, in which clicks on pads and controls arm learn for
+    /// them instead of acting.
+    bool globalMidiLearn() const { return globalMidiLearn_; }
+    /// Global learn mode on or off, with the learn banner and the status line.
+    void toggleGlobalMidiLearn();
+    /// Ends every learn: the service's flags, the global mode and the banner.
+    void clearMidiLearn();
+    /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
+    bool midiLearnWaiting() const;
     const std::optional<std::string>& midiLearnBanner() const { return midiLearnBanner_; }
     void setMidiLearnBanner(std::optional<std::string> text);
     const std::optional<Uuid>& midiFlashButtonId() const { return midiFlashButtonId_; }
@@ -133,12 +142,26 @@ public:
     void toggleFlag(const std::string& name);
     bool isFlagOn(const std::string& name) const;
     /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
-    /// playlist, the pause and the running state. Pending cue-stack work is its callers' to cancel.
+    /// playlist, the pause and the running state. Pending cue-stack work is not cancelled here: operator
+    /// stops go through AppStore::perform, which cancels it first.
     void stopAllSounds(bool fade);
     /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
     void playlistSkip();
     void startPlaylistFromSelection();
     void toggleInstantPlay();
+    void toggleQuantizeStack();
+    void toggleMonitorMode();
+    /// "Reset Page": every voice stops at once, the pause ends, the playlist starts over.
+    void resetPage();
+    /// The one-shot fade: the last busy voice (monitor voices after house voices) fades over `seconds`,
+    /// by default the default fade-out time.
+    void fadeActiveNow(std::optional<double> seconds = std::nullopt);
+    /// The default fade-in and fade-out times (seconds) of the fire path, the fade pills and stop-all.
+    double fadeInDefault() const;
+    double fadeOutDefault() const;
+    void setFadeDefault(bool fadeIn, double seconds);
+    /// The mode strip's choice of a default time: sets it and says so on the status line.
+    void chooseFadeDefault(bool fadeIn, double seconds);
     /// Clamped to 0…1; a value that is not a number changes nothing.
     void setMasterVolume(float value);
     /// The current page's pads a playlist plays: sound pads with a file path, in page order.
@@ -224,6 +247,8 @@ signals:
     void audiblyPlayingButtonIdsChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
+    void globalMidiLearnChanged();
+    void fadeDefaultsChanged();
     void midiLearnBannerChanged();
     void midiFlashButtonIdChanged();
     void midiFlashCommandRawChanged();
@@ -281,6 +306,7 @@ private:
     bool playlistActive_ = false;
 
     // ---- MIDI learn and flashes
+    bool globalMidiLearn_ = false;
     std::optional<std::string> midiLearnBanner_;
     std::optional<Uuid> midiFlashButtonId_;
     std::optional<std::string> midiFlashCommandRaw_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/SoundButton.h"
+#include "store/core/StoreTypes.h"
 
 namespace qv {
 
@@ -25,6 +26,18 @@ inline std::string fixedText(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+/// The quantize grid as the dock and the status line name it ("1 Beat (1/4)" …).
+inline std::string quantizeGridLabel(QuantizeGrid grid) {
+    switch (grid) {
+    case QuantizeGrid::bar: return "1 Bar";
+    case QuantizeGrid::half: return "1/2 Note";
+    case QuantizeGrid::beat: return "1 Beat (1/4)";
+    case QuantizeGrid::eighth: return "1/8 Note";
+    case QuantizeGrid::sixteenth: return "1/16 Note";
+    }
+    return "";
 }
 
 } // namespace qv

@@ -37,6 +37,19 @@ public:
     virtual bool learnWaiting() const = 0;
     /// Binds the next incoming note or controller to `target`.
     virtual void armLearn(const MidiLearnTarget& target) = 0;
+
+    // The learn flags the service publishes; the store writes them (toggleGlobalMidiLearn, clearMidiLearn).
+    /// The operator's mode for learning several mappings in a row: a click on a pad or control picks
+    /// what the next controller message is bound to.
+    bool globalLearnMode() const { return globalLearnMode_; }
+    void setGlobalLearnMode(bool on) { globalLearnMode_ = on; }
+    /// The next note or controller message is captured for learn.
+    bool learnArmed() const { return learnArmed_; }
+    void setLearnArmed(bool on) { learnArmed_ = on; }
+
+private:
+    bool globalLearnMode_ = false;
+    bool learnArmed_ = false;
 };
 
 /// A named video output.

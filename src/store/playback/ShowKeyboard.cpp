@@ -7,6 +7,7 @@
 
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -46,11 +47,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         store_.stacks().setStackCueNumberEditStepId(std::nullopt);
         if (boardMoveSourceId_) cancelBoardMoveMode(true);
         if (store_.stacks().stackMoveSourceId()) store_.stacks().cancelStackMoveMode(true);
-        stopAllSounds(!hard);
-        store_.stacks().cancelSequenceTimers();
-        store_.stacks().setStackRunning(false);
-        store_.shell().setStatusMessage(hard ? "Hard Stop"
-                                             : "Fade Stop · " + fixedText(store_.engine().fadeOutDefault(), 1) + "s");
+        store_.perform(hard ? ShowCommand::of(ShowCommand::Kind::hardStop) : ShowCommand::stopAll(true));
         return true;
     }
     if (key == Qt::Key_Space && bare && store_.shell().isShown(ShellState::Sheet::showMiniDaw))
@@ -62,10 +59,10 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
         if (typing && store_.stacks().stackCueNumberEditStepId() && (key == Qt::Key_Return || key == Qt::Key_Enter))
             return false;
         if (goOrArrow) {
-            if (isGoKey(key))
-                store_.stacks().stackGo();
-            else
-                store_.stacks().moveStackPlayhead(key == Qt::Key_Down ? 1 : -1);
+            using K = ShowCommand::Kind;
+            store_.perform(ShowCommand::of(isGoKey(key)          ? K::stackGo
+                                           : key == Qt::Key_Down ? K::standbyNext
+                                                                 : K::standbyPrevious));
             endEditing();
             return true;
         }
@@ -111,13 +108,13 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     const auto pads = store_.document().currentPage().buttons;
     for (const auto& pad : pads)
         if (pad.hotkey && lowered(*pad.hotkey) == chars) {
-            fire(pad);
+            store_.perform(ShowCommand::fire(pad.id));
             return true;
         }
     if (chars.size() == 1 && chars[0] >= '0' && chars[0] <= '9') {
         const std::size_t position = chars[0] == '0' ? 10 : std::size_t(chars[0] - '0');
         if (pads.size() >= position) {
-            fire(pads[position - 1]);
+            store_.perform(ShowCommand::fire(pads[position - 1].id));
             return true;
         }
     }
@@ -125,8 +122,12 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 }
 
 bool Playback::performSpaceBarAction() {
-    if (spaceBarAction_ != SpaceBarAction::pause) return fireSelectedPad();
-    toggleFlag("Pause");
+    if (spaceBarAction_ != SpaceBarAction::pause) {
+        const bool selected = selectedButtonId_ && store_.document().show().button(*selectedButtonId_);
+        store_.perform(ShowCommand::of(ShowCommand::Kind::fireSelectedPad));
+        return selected;
+    }
+    store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
     store_.shell().setStatusMessage(store_.engine().isPaused() ? "Paused" : "Resumed");
     return true;
 }
@@ -148,9 +149,7 @@ void Playback::handleStackStepHotkey(const StackStep& step) {
             store_.shell().setStatusMessage("Stopped · " + step.title);
             return;
         case StackSecondTrigger::panicAll:
-            store_.stacks().cancelSequenceTimers();
-            store_.stacks().setStackRunning(false);
-            stopAllSounds(true);
+            store_.perform(ShowCommand::stopAll(true));
             store_.shell().setStatusMessage("Stop all (hotkey)");
             return;
         }

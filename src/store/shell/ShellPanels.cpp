@@ -1,6 +1,7 @@
-// The operations behind the play log sheet and the history panel.
+// The operations behind the play log sheet and the history panel, and the one way the cue editor opens.
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -16,6 +17,17 @@ void ShowDocument::clearPlayLog() {
 void ShowDocument::clearUndoHistory() {
     resetHistory();
     store_.shell().setStatusMessage("History cleared");
+}
+
+void ShellState::openCueEditor(const std::optional<Uuid>& padId) {
+    const auto pad = padId ? store_.document().show().button(*padId) : std::nullopt;
+    if (!pad) {
+        setStatusMessage("Select a pad first");
+        return;
+    }
+    store_.playback().setSelectedButtonId(pad->id);
+    setEditingButton(pad); // what the editor shows, before it opens
+    setShown(Sheet::showAEM, true);
 }
 
 } // namespace qv

@@ -77,6 +77,9 @@ public:
     /// True while the sheet, window or panel is shown.
     bool isShown(Sheet sheet) const { return shown_.count(sheet) != 0; }
     void setShown(Sheet sheet, bool shown);
+    /// Opens the cue editor on the pad with `padId`, which becomes the selected pad; without such a pad
+    /// the status line asks for one and nothing opens.
+    void openCueEditor(const std::optional<Uuid>& padId);
     const std::optional<SoundButton>& waveformStudioButton() const { return waveformStudioButton_; }
     void setWaveformStudioButton(std::optional<SoundButton> button);
     const std::optional<Uuid>& eqStudioButtonId() const { return eqStudioButtonId_; }

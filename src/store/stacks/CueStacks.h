@@ -96,6 +96,12 @@ public:
     void setAllStepsArmed(bool armed);
     void selectStack(const Uuid& id);
     void armMidiLearnCommand(MidiCommand command);
+    /// The board selection follows the stack: the pad of the step at the playhead becomes the selected pad
+    /// (nothing past the last step or on a step without a pad). Runs on every playhead change, whether or
+    /// not a stacks view exists; not while a layout drag runs.
+    void selectPadAtPlayhead();
+    /// The same for the selected step; the broadcast waveform is refreshed even when the step has no pad.
+    void selectPadOfSelectedStep();
     /// The standby step's title for remote replies: its pad's title when it has one; "" past the end.
     std::string stackStandbyTitle() const;
 

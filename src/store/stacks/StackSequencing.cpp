@@ -21,6 +21,8 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "store/stacks/StackLookup.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -242,6 +244,24 @@ void CueStacks::scheduleFlashClear() {
         store_.playback().setMidiFlashCommandRaw(std::nullopt);
         setStackFlashStepId(std::nullopt);
     });
+}
+
+void CueStacks::selectPadAtPlayhead() {
+    if (store_.view().layoutDragging()) return;
+    const Quorvale* stack = activeStackInShow();
+    if (!stack || stackPlayhead_ < 0 || stackPlayhead_ >= std::int64_t(stack->steps.size())) return;
+    const auto& pad = stack->steps[std::size_t(stackPlayhead_)].buttonId;
+    if (!pad) return;
+    store_.playback().setSelectedButtonId(pad);
+    store_.playback().refreshBroadcastWaveform();
+}
+
+void CueStacks::selectPadOfSelectedStep() {
+    if (store_.view().layoutDragging()) return;
+    if (const Quorvale* stack = activeStackInShow(); stack && selectedStackStepId_)
+        if (const auto at = stepIndex(*stack, *selectedStackStepId_))
+            if (const auto& pad = stack->steps[*at].buttonId) store_.playback().setSelectedButtonId(pad);
+    store_.playback().refreshBroadcastWaveform();
 }
 
 void CueStacks::stackResetPlayhead() {

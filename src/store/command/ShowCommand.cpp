@@ -1,0 +1,107 @@
+// The one command path: AppStore::perform runs each operator command through the groups that own it.
+// Every stop cancels the cue stacks' pending pre-waits, post-waits and auto-continues first, so nothing
+// starts while the rest stops or fades.
+#include "store/command/ShowCommand.h"
+
+#include "engine/AudioEngine.h"
+#include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
+
+namespace qv {
+
+std::string_view name(ShowCommand::Kind kind) {
+    using K = ShowCommand::Kind;
+    switch (kind) {
+    case K::stopAllSounds: return "stopAllSounds";
+    case K::hardStop: return "hardStop";
+    case K::release: return "release";
+    case K::clear: return "clear";
+    case K::panic: return "panic";
+    case K::togglePause: return "togglePause";
+    case K::stackGo: return "stackGo";
+    case K::stackGoFromSelection: return "stackGoFromSelection";
+    case K::standbyNext: return "standbyNext";
+    case K::standbyPrevious: return "standbyPrevious";
+    case K::stackResetPlayhead: return "stackResetPlayhead";
+    case K::firePad: return "firePad";
+    case K::fireSelectedPad: return "fireSelectedPad";
+    case K::toggleFlag: return "toggleFlag";
+    case K::toggleInstantPlay: return "toggleInstantPlay";
+    case K::toggleMultiPlay: return "toggleMultiPlay";
+    case K::toggleQuantizeStack: return "toggleQuantizeStack";
+    case K::toggleMonitorMode: return "toggleMonitorMode";
+    case K::fadeActiveNow: return "fadeActiveNow";
+    case K::setMasterVolume: return "setMasterVolume";
+    case K::setWorkspaceMode: return "setWorkspaceMode";
+    case K::playlistSkip: return "playlistSkip";
+    case K::resetPage: return "resetPage";
+    }
+    return "";
+}
+
+void AppStore::stopShow(bool fade) {
+    stacks().cancelSequenceTimers();
+    stacks().setStackRunning(false);
+    playback().stopAllSounds(fade);
+}
+
+void AppStore::perform(const ShowCommand& command) {
+    using K = ShowCommand::Kind;
+    Playback& play = playback();
+    CueStacks& cues = stacks();
+    switch (command.kind) {
+    case K::stopAllSounds:
+        stopShow(command.fade);
+        // A faded stop names the time it fades over (raised to 1 s by the stop when it was near zero).
+        shell().setStatusMessage(command.fade ? "Fade Stop · " + fixedText(engine().fadeOutDefault(), 1) + "s"
+                                              : "Stop All");
+        break;
+    case K::hardStop:
+        stopShow(false);
+        shell().setStatusMessage("Hard Stop");
+        break;
+    case K::release:
+        stopShow(true);
+        shell().setStatusMessage("Release");
+        break;
+    case K::clear:
+        stopShow(true);
+        shell().setStatusMessage("Clear — audio released");
+        break;
+    case K::panic:
+        stopShow(false);
+        shell().setStatusMessage("Panic · everything stopped");
+        break;
+    case K::togglePause: play.toggleFlag("Pause"); break;
+    case K::stackGo: cues.stackGo(); break;
+    case K::stackGoFromSelection: cues.stackGoFromSelection(); break;
+    case K::standbyNext: cues.moveStackPlayhead(1); break;
+    case K::standbyPrevious: cues.moveStackPlayhead(-1); break;
+    case K::stackResetPlayhead: cues.stackResetPlayhead(); break;
+    case K::firePad:
+        if (const auto pad = command.padId ? document().show().button(*command.padId) : std::nullopt)
+            play.fire(*pad);
+        else
+            shell().setStatusMessage("Fire · missing pad");
+        break;
+    case K::fireSelectedPad: play.fireSelectedPad(); break;
+    case K::toggleFlag: play.toggleFlag(std::string(title(command.pill))); break;
+    case K::toggleInstantPlay: play.toggleInstantPlay(); break;
+    case K::toggleMultiPlay: play.toggleFlag("Multi-Play"); break;
+    case K::toggleQuantizeStack: play.toggleQuantizeStack(); break;
+    case K::toggleMonitorMode: play.toggleMonitorMode(); break;
+    case K::fadeActiveNow: play.fadeActiveNow(command.seconds); break;
+    case K::setMasterVolume: play.setMasterVolume(command.value); break;
+    case K::setWorkspaceMode: view().setWorkspaceMode(command.workspace); break;
+    case K::playlistSkip: play.playlistSkip(); break;
+    case K::resetPage: play.resetPage(); break;
+    }
+    emit commandPerformed(command);
+}
+
+} // namespace qv

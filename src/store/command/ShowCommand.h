@@ -1,0 +1,88 @@
+#pragma once
+// ShowCommand: one operator command as a value. The dock, the menus, the show keyboard, the mode pills,
+// the stacks workspace (and MIDI, the LAN host and Bluetooth) build one and hand it to
+// AppStore::perform, which runs it through the groups that own it; no caller strings store calls
+// together for a command. Kinds are named after the store operations they stand for.
+#include <optional>
+#include <string_view>
+
+#include "model/ViewChrome.h"
+#include "model/WorkspaceMode.h"
+#include "platform/core/Uuid.h"
+
+namespace qv {
+
+struct ShowCommand {
+    enum class Kind {
+        stopAllSounds,        // every voice stops (faded with `fade`), pending cue-stack work is cancelled
+        hardStop,             // every voice stops at once, pending cue-stack work is cancelled
+        release,              // the stacks' fade stop: pending work cancelled, every voice fades
+        clear,                // the GO strip's Clear: a release that says the audio was released
+        panic,                // as hardStop, from the panic controls (MIDI all-notes-off as every stop sends it)
+        togglePause,          // pause or resume every voice
+        stackGo,              // GO on the standby step
+        stackGoFromSelection, // GO from the selected step
+        standbyNext,          // playhead one step down
+        standbyPrevious,      // playhead one step up
+        stackResetPlayhead,   // playhead to the top
+        firePad,              // fire the pad `padId`
+        fireSelectedPad,      // fire the board's selected pad
+        toggleFlag,           // switch the mode pill `pill`
+        toggleInstantPlay,
+        toggleMultiPlay,
+        toggleQuantizeStack,
+        toggleMonitorMode,
+        fadeActiveNow,        // the one-shot fade: the last busy voice fades over `seconds` (the default)
+        setMasterVolume,      // to `value`
+        setWorkspaceMode,     // to `workspace`
+        playlistSkip,         // next (or shuffled) pad of the page's playlist
+        resetPage,            // every voice stops at once, the pause ends, the playlist starts over
+    };
+
+    Kind kind = Kind::stopAllSounds;
+    bool fade = false;
+    std::optional<Uuid> padId;
+    ModePillID pill = ModePillID::cue;
+    std::optional<double> seconds;
+    float value = 0;
+    WorkspaceMode workspace = WorkspaceMode::board;
+
+    static ShowCommand of(Kind kind) { return ShowCommand{kind}; }
+    static ShowCommand stopAll(bool fade) {
+        ShowCommand c{Kind::stopAllSounds};
+        c.fade = fade;
+        return c;
+    }
+    static ShowCommand fire(const Uuid& id) {
+        ShowCommand c{Kind::firePad};
+        c.padId = id;
+        return c;
+    }
+    static ShowCommand togglePill(ModePillID pill) {
+        ShowCommand c{Kind::toggleFlag};
+        c.pill = pill;
+        return c;
+    }
+    static ShowCommand oneShotFade(std::optional<double> seconds = std::nullopt) {
+        ShowCommand c{Kind::fadeActiveNow};
+        c.seconds = seconds;
+        return c;
+    }
+    static ShowCommand masterVolume(float value) {
+        ShowCommand c{Kind::setMasterVolume};
+        c.value = value;
+        return c;
+    }
+    static ShowCommand workspaceMode(WorkspaceMode mode) {
+        ShowCommand c{Kind::setWorkspaceMode};
+        c.workspace = mode;
+        return c;
+    }
+
+    friend bool operator==(const ShowCommand&, const ShowCommand&) = default;
+};
+
+/// The kind's name ("stopAllSounds" …), for logs and test output.
+std::string_view name(ShowCommand::Kind kind);
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#include "store/core/EngineLiveSound.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "engine/AudioEngine.h"
+#include "engine/waveform/WaveformAnalyzer.h"
+
+namespace qv {
+
+EngineLiveSound::EngineLiveSound(AudioEngine& engine, QObject* parent) : LiveSound(parent), engine_(engine) {
+    connect(&engine_, &AudioEngine::levelsChanged, this, &LiveSound::levelsChanged);
+    connect(&engine_, &AudioEngine::voicesChanged, this, &LiveSound::voicesChanged);
+    connect(&engine_, &AudioEngine::isPausedChanged, this, &LiveSound::isPausedChanged);
+    connect(&engine_, &AudioEngine::duckingChanged, this, &LiveSound::duckingChanged);
+    for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
+                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
+        connect(&engine_, signal, this, &LiveSound::devicesChanged);
+}
+
+float EngineLiveSound::levelL() const { return engine_.levelL(); }
+float EngineLiveSound::levelR() const { return engine_.levelR(); }
+float EngineLiveSound::peakHoldL() const { return engine_.peakHoldL(); }
+float EngineLiveSound::peakHoldR() const { return engine_.peakHoldR(); }
+std::size_t EngineLiveSound::voiceCount() const { return engine_.voices().size(); }
+bool EngineLiveSound::isButtonPlaying(const Uuid& buttonId) const { return engine_.isButtonPlaying(buttonId); }
+double EngineLiveSound::playheadProgress(const Uuid& buttonId) const { return engine_.playheadProgress(buttonId); }
+bool EngineLiveSound::isPaused() const { return engine_.isPaused(); }
+bool EngineLiveSound::ducking() const { return engine_.ducking(); }
+
+std::vector<LiveSound::Device> EngineLiveSound::outputDevices() const {
+    std::vector<Device> out;
+    out.reserve(engine_.outputDevices().size());
+    for (const auto& d : engine_.outputDevices())
+        out.push_back({d.id, d.name});
+    return out;
+}
+
+std::optional<std::uint32_t> EngineLiveSound::broadcastDeviceID() const { return engine_.broadcastDeviceID(); }
+std::optional<std::uint32_t> EngineLiveSound::monitorDeviceID() const { return engine_.monitorDeviceID(); }
+bool EngineLiveSound::devicesBusy() const { return engine_.devicesBusy(); }
+
+QFuture<WaveformPeaksPtr> EngineLiveSound::peaks(const std::string& path, std::int64_t buckets) const {
+    return QtConcurrent::run([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
+}
+
+} // namespace qv

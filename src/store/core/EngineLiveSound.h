@@ -1,0 +1,32 @@
+#pragma once
+// LiveSound read from the engine (only AppStore builds it).
+#include "store/core/EngineFwd.h"
+#include "store/core/LiveSound.h"
+
+namespace qv {
+
+class EngineLiveSound final : public LiveSound {
+    Q_OBJECT
+public:
+    explicit EngineLiveSound(AudioEngine& engine, QObject* parent = nullptr);
+
+    float levelL() const override;
+    float levelR() const override;
+    float peakHoldL() const override;
+    float peakHoldR() const override;
+    std::size_t voiceCount() const override;
+    bool isButtonPlaying(const Uuid& buttonId) const override;
+    double playheadProgress(const Uuid& buttonId) const override;
+    bool isPaused() const override;
+    bool ducking() const override;
+    std::vector<Device> outputDevices() const override;
+    std::optional<std::uint32_t> broadcastDeviceID() const override;
+    std::optional<std::uint32_t> monitorDeviceID() const override;
+    bool devicesBusy() const override;
+    QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const override;
+
+private:
+    AudioEngine& engine_;
+};
+
+} // namespace qv

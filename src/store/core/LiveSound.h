@@ -1,0 +1,67 @@
+#pragma once
+// What the views read of the sound as it plays: master meters, playheads, voices, the global pause,
+// ducking, the output devices and
+// the waveform peaks of files. The store hands it out (AppStore::live()) over the
+// engine, so a view reads the sound without reaching the engine; every write goes through a store
+// operation. Main thread only; the signals follow the engine's publications.
+#include <QFuture>
+#include <QObject>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/WaveformPeaks.h"
+#include "platform/core/Uuid.h"
+
+namespace qv {
+
+class LiveSound : public QObject {
+    Q_OBJECT
+public:
+    /// One entry of the output-device pickers; identity is `id`.
+    struct Device {
+        std::uint32_t id = 0;
+        std::string name;
+        friend bool operator==(const Device&, const Device&) = default;
+    };
+
+    using QObject::QObject;
+
+    // Master meters, linear 0…1 (levelsChanged).
+    virtual float levelL() const = 0;
+    virtual float levelR() const = 0;
+    virtual float peakHoldL() const = 0;
+    virtual float peakHoldR() const = 0;
+
+    // Voices (voicesChanged).
+    virtual std::size_t voiceCount() const = 0;
+    virtual bool isButtonPlaying(const Uuid& buttonId) const = 0;
+    /// 0…1 through the pad's played range; 0 when it does not play.
+    virtual double playheadProgress(const Uuid& buttonId) const = 0;
+
+    virtual bool isPaused() const = 0;
+    virtual bool ducking() const = 0;
+
+    // Output devices (devicesChanged).
+    virtual std::vector<Device> outputDevices() const = 0;
+    virtual std::optional<std::uint32_t> broadcastDeviceID() const = 0;
+    virtual std::optional<std::uint32_t> monitorDeviceID() const = 0;
+    /// The devices are settling after a plug change.
+    virtual bool devicesBusy() const = 0;
+
+    /// The file's peaks in `buckets` buckets, analysed on a worker thread (a cached analysis answers at
+    /// once); null for a file that has none.
+    virtual QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const = 0;
+
+signals:
+    void levelsChanged();
+    void voicesChanged();
+    void isPausedChanged();
+    void duckingChanged();
+    void devicesChanged();
+};
+
+} // namespace qv
