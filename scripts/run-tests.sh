@@ -29,6 +29,8 @@ services_start "$build/test-services" || { echo "run-tests: the test services di
 
 export QT_QPA_PLATFORM=offscreen
 export QV_TEST_TMP="$build/test-tmp"
+# Read by sanitized builds only.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$QV_TEST_TMP"
 cd "$build" || exit 1
 # In the background so that a signal reaches the traps at once rather than after CTest ends.

@@ -9,10 +9,13 @@
 
 #include <cstdio>
 
+#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "support/GuiApp.h"
 #include "support/ProgramParts.h"
@@ -63,13 +66,13 @@ int main() {
     root.show();
 
     std::vector<SoundButton> pads;
-    for (const auto& b : store.currentPage().buttons)
+    for (const auto& b : store.document().currentPage().buttons)
         if (hasFile(b) && b.kind == ButtonKind::sound) pads.push_back(b);
     if (pads.size() < 2) {
         std::fprintf(stderr, "the demo page has too few pads\n");
         return 1;
     }
-    store.setSelectedButtonId(pads[1].id);
+    store.playback().setSelectedButtonId(pads[1].id);
     // Everything drawn once and idle before the measured change.
     for (int i = 0; i < 10; ++i) {
         rig.advance(0.05);
@@ -80,7 +83,7 @@ int main() {
 
     PaintRecorder recorder(&root);
     app.installEventFilter(&recorder);
-    store.fire(pads[0]);
+    store.playback().fire(pads[0]);
     rig.waitFor([&] { return store.engine().isButtonPlaying(pads[0].id); });
     rig.advance(0.05);
     store.engine().flushMeters();

@@ -13,7 +13,10 @@
 #include <cstdio>
 
 #include "board/grid/PadGridView.h"
+#include "engine/AudioEngine.h"
 #include "shell/theme/QVMotion.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -43,8 +46,8 @@ struct Bench : StoreRig {
     /// Every pad plays a cached file of `padSeconds`.
     explicit Bench(double padSeconds) {
         s = &start();
-        s->setVolumeNorm(false);
-        s->setInstantPlay(true);
+        s->playback().setVolumeNorm(false);
+        s->playback().setInstantPlay(true);
         // Every pad titled, with a length, a file and some with keys, loops and MIDI, as a full show has.
         const auto path = (media / "tone.wav").string();
         writeWav(path, std::vector<std::vector<float>>(2, std::vector<float>(std::size_t(kRate * padSeconds), 0.2f)),
@@ -73,9 +76,9 @@ struct Bench : StoreRig {
         board.pages.push_back(page);
         show.groups.push_back(board);
         show.stacks = std::vector<Quorvale>{Quorvale{}};
-        s->setShow(std::move(show));
+        s->document().setShow(std::move(show));
         settle();
-        pads = s->currentPage().buttons;
+        pads = s->document().currentPage().buttons;
     }
 };
 
@@ -85,7 +88,7 @@ void frame() {
     grid.resize(1440, 900);
     grid.show();
     for (int i = 0; i < kPlaying; ++i)
-        b.s->fire(b.pads[std::size_t(i * 13 % b.pads.size())]);
+        b.s->playback().fire(b.pads[std::size_t(i * 13 % b.pads.size())]);
     b.advance(0.5);
     grid.refresh();
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
@@ -125,11 +128,11 @@ double clickToFire(double padSeconds) {
         b.advance(256 / StoreRig::kRate);
         // The same primary action called on the store directly, for comparison.
         const auto t1 = std::chrono::steady_clock::now();
-        b.s->padPrimaryAction(pad);
+        b.s->playback().padPrimaryAction(pad);
         direct.push_back(seconds(t1));
         b.advance(256 / StoreRig::kRate);
         if (trial % 2 == 1) {
-            b.s->stopAllSounds(false);
+            b.s->playback().stopAllSounds(false);
             b.advance(0.01);
         }
     }

@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "support/GuiApp.h"
 #include "support/ProgramParts.h"
 #include "support/StoreRig.h"
@@ -26,15 +29,15 @@ int main() {
     ShellStyle::applyToApplication(app);
     test::StoreRig rig;
     AppStore& store = rig.start();
-    store.setMultiPlay(true);
+    store.playback().setMultiPlay(true);
 
     std::vector<SoundButton> pads;
-    for (const auto& group : store.show().groups)
+    for (const auto& group : store.document().show().groups)
         for (const auto& page : group.pages)
             for (const auto& pad : page.buttons)
                 if (pad.filePath && !pad.filePath->empty() && pads.size() < 12) pads.push_back(pad);
     for (const auto& pad : pads)
-        store.fire(pad);
+        store.playback().fire(pad);
     rig.waitFor([&] {
         rig.advance(0.02);
         return store.engine().voices().size() >= pads.size();

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "model/json/JsonCodec.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "support/BenchTiming.h"
 #include "support/LargeShow.h"
@@ -52,21 +54,21 @@ int main() {
     figure("store_startup_vs_decode", startup / decode, "x", "<=3");
 
     auto& store = rig.start();
-    if (store.show().groups.size() != show.groups.size()) {
+    if (store.document().show().groups.size() != show.groups.size()) {
         std::printf("the draft was not restored\n");
         return 1;
     }
-    const double flush = bestSeconds(10, [&] { store.flushDraftNow(); });
-    store.waitForDraftWrites();
+    const double flush = bestSeconds(10, [&] { store.files().flushDraftNow(); });
+    store.files().waitForDraftWrites();
     figure("store_draft_flush_main_thread_ms", flush * 1e3, "ms", "<=5");
 
     const double copy = bestSeconds(10, [&] {
-        ShowSet c = store.show();
+        ShowSet c = store.document().show();
         (void)c;
     });
     int n = 0;
     const double snapshot = bestSeconds(10, [&] {
-        store.registerUndo("Bench " + std::to_string(n++)); // a new step each time
+        store.document().registerUndo("Bench " + std::to_string(n++)); // a new step each time
     });
     std::printf("copy %.3f ms, snapshot %.4f ms\n", copy * 1e3, snapshot * 1e3);
     figure("store_undo_snapshot_vs_copy", snapshot / copy, "x", "<=1.5");

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/shell/ShellState.h"
 #include "support/LargeShow.h"
 #include "support/StoreRig.h"
 
@@ -26,8 +30,8 @@ void folderImportStall() {
     test::StoreRig rig;
     auto& store = rig.start();
     rig.advance(0.2);
-    store.setShow(ShowSet::empty("Bench"));
-    store.setBoardGrid(12, 14, false); // 168 pads
+    store.document().setShow(ShowSet::empty("Bench"));
+    store.editing().setBoardGrid(12, 14, false); // 168 pads
     const auto folder = rig.folder / "Import";
     std::filesystem::create_directories(folder);
     const std::vector<std::vector<float>> clip{std::vector<float>(4800, 0.25f)}; // 0.1 s
@@ -42,21 +46,21 @@ void folderImportStall() {
         worst = std::max(worst, ms(Clock::now() - t0));
     };
     const auto start = Clock::now();
-    busy([&] { store.importFolderToPage(folder); });
+    busy([&] { store.media().importFolderToPage(folder); });
     int turns = 0;
     // Non-blocking turns of the event loop: each turn's length is main-thread work, never waiting.
-    while (store.importProgress().active || !store.currentPage().buttons.back().filePath) {
+    while (store.media().importProgress().active || !store.document().currentPage().buttons.back().filePath) {
         busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
         ++turns;
         QThread::usleep(200);
         if (ms(Clock::now() - start) > 60000) break;
     }
     const double total = ms(Clock::now() - start);
-    const auto pads = store.currentPage().buttons; // a copy: the page is returned by value
+    const auto pads = store.document().currentPage().buttons; // a copy: the page is returned by value
     std::printf("folder import: 2000 files, %zu placed in %.0f ms over %d loop turns; %s\n",
                 std::size_t(std::count_if(pads.begin(), pads.end(),
                                           [](const SoundButton& b) { return b.filePath.has_value(); })),
-                total, turns, store.statusMessage().c_str());
+                total, turns, store.shell().statusMessage().c_str());
     std::printf("figure store_folder_import_2000_main_stall_ms %.2f ms target <=16\n", worst);
 }
 
@@ -64,21 +68,21 @@ void editToDraft() {
     test::StoreRig rig;
     auto& store = rig.start();
     rig.advance(0.2);
-    store.setShow(bench::largeShow());
-    store.resetHistory();
+    store.document().setShow(bench::largeShow());
+    store.document().resetHistory();
     std::vector<double> times;
-    const auto& pads = store.show().groups[3].pages[2].buttons;
+    const auto& pads = store.document().show().groups[3].pages[2].buttons;
     for (std::size_t i = 0; i < 40; ++i) {
         SoundButton pad = pads[i % pads.size()];
         pad.title = "Edited " + std::to_string(i);
         const auto t0 = Clock::now();
-        store.updateButton(pad, true); // undo step, show written, draft scheduled
+        store.editing().updateButton(pad, true); // undo step, show written, draft scheduled
         times.push_back(ms(Clock::now() - t0));
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::printf("pad edit on the large show: median %.2f ms, worst %.2f ms, %d undo steps\n", median, times.back(),
-                store.undoDepth());
+                store.document().undoDepth());
     std::printf("figure store_edit_to_draft_ms %.2f ms target <=5\n", median);
 }
 

@@ -12,7 +12,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/AudioEngine.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -29,8 +33,8 @@ struct Bench : StoreRig {
 
     Bench() {
         s = &start();
-        s->setVolumeNorm(false);
-        s->setMasterVolume(1.0f);
+        s->playback().setVolumeNorm(false);
+        s->playback().setMasterVolume(1.0f);
         ShowSet show;
         show.name = "Bench";
         SoundGroup board;
@@ -43,8 +47,8 @@ struct Bench : StoreRig {
         board.pages.push_back(page);
         show.groups.push_back(board);
         show.stacks = std::vector<Quorvale>{Quorvale{}};
-        s->setShow(std::move(show));
-        s->setActiveStackId(s->show().stacks->front().id);
+        s->document().setShow(std::move(show));
+        s->stacks().setActiveStackId(s->document().show().stacks->front().id);
         settle();
     }
     /// Slot `i` becomes a cached pad playing `seconds` at `level` on the house or the monitor engine.
@@ -54,7 +58,7 @@ struct Bench : StoreRig {
                  int(kRate), 32, true);
         s->engine().prefetch({path});
         waitFor([&] { return s->engine().bufferIfCached(path).has_value(); });
-        s->editShow([&](ShowSet& show) {
+        s->document().editShow([&](ShowSet& show) {
             auto& b = show.groups[0].pages[0].buttons[std::size_t(i)];
             b.title = "P" + std::to_string(i);
             b.filePath = path;
@@ -62,7 +66,7 @@ struct Bench : StoreRig {
             b.effects.volume = 1.0f;
             b.effects.outputBus = monitor ? CueOutputBus::monitor : CueOutputBus::broadcast;
         });
-        return s->show().groups[0].pages[0].buttons[std::size_t(i)];
+        return s->document().show().groups[0].pages[0].buttons[std::size_t(i)];
     }
     long firstAbove(float threshold, std::size_t from = 0) const {
         const auto c = channel(0);
@@ -78,12 +82,12 @@ void stackGoToFirstSample() {
     StackStep step;
     step.buttonId = p.id;
     step.title = "P0";
-    b.s->editShow([&](ShowSet& show) { show.stacks->front().steps.assign(50, step); });
+    b.s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.assign(50, step); });
     long worst = 0;
     for (int trial = 0; trial < 50; ++trial) {
         b.advance(double(kBlock * (1 + trial % 3) + trial % 7) / kRate); // GOs land at different points
         b.hardware->clearCapture();
-        b.s->stackGo();
+        b.s->stacks().stackGo();
         b.advance(4.0 * kBlock / kRate);
         const long first = b.firstAbove(0.25f);
         worst = std::max(worst, first < 0 ? 99 : first / kBlock + 1);
@@ -103,7 +107,7 @@ void fireBurst() {
     b.advance(0.1);
     b.hardware->clearCapture();
     for (const auto& p : pads)
-        b.s->fire(p, true);
+        b.s->playback().fire(p, true);
     b.advance(8.0 * kBlock / kRate);
     const float full = 0.01f * float(2 * AudioEngine::poolSize);
     const long first = b.firstAbove(0.005f);
@@ -123,9 +127,9 @@ void twoHundredStepChain() {
     step.title = "P0";
     step.continueMode = StackContinueMode::afterDelay;
     step.postWait = kGap;
-    b.s->editShow([&](ShowSet& show) { show.stacks->front().steps.assign(kSteps, step); });
+    b.s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.assign(kSteps, step); });
     b.hardware->clearCapture();
-    b.s->stackGo();
+    b.s->stacks().stackGo();
     b.advance(kSteps * kGap + 0.5);
     const auto c = b.channel(0);
     double worst = 0;
@@ -144,7 +148,7 @@ void twoHundredStepChain() {
 double fireCallCost(double padSeconds) {
     Bench b;
     const auto p = b.pad(0, 0.5f, padSeconds);
-    b.s->fire(p);
+    b.s->playback().fire(p);
     b.advance(0.1);
     constexpr int kTrials = 400;
     std::vector<double> store, engine;
@@ -153,13 +157,13 @@ double fireCallCost(double padSeconds) {
     };
     for (int trial = 0; trial < kTrials; ++trial) {
         const auto t0 = std::chrono::steady_clock::now();
-        b.s->fire(p, true); // a stack's fire: always a new voice, never the second-press stop
+        b.s->playback().fire(p, true); // a stack's fire: always a new voice, never the second-press stop
         store.push_back(seconds(t0));
         const auto t1 = std::chrono::steady_clock::now();
         b.s->engine().play(p, true); // the engine's share of it, for comparison
         engine.push_back(seconds(t1));
         b.advance(double(kBlock) / kRate); // the deferred work (log, peaks, waveform) runs here
-        if (trial % 5 == 4) b.s->stopAllSounds(false);
+        if (trial % 5 == 4) b.s->playback().stopAllSounds(false);
     }
     std::sort(store.begin(), store.end());
     std::sort(engine.begin(), engine.end());

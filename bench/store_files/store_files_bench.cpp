@@ -11,6 +11,9 @@
 
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 #include "support/LargeShow.h"
 #include "support/StoreRig.h"
 
@@ -37,11 +40,11 @@ int main() {
     using namespace qv;
     test::StoreRig rig;
     auto& store = rig.start();
-    store.setShow(bench::largeShow());
+    store.document().setShow(bench::largeShow());
     const auto project = rig.folder / "Bench" / "Bench.quorvale";
     const auto plain = rig.folder / "Plain" / "Bench.quorvale";
-    if (!store.saveSetAs(project, false)) {
-        std::fprintf(stderr, "save failed: %s\n", store.statusMessage().c_str());
+    if (!store.files().saveSetAs(project, false)) {
+        std::fprintf(stderr, "save failed: %s\n", store.shell().statusMessage().c_str());
         return 1;
     }
     rig.waitForWrites();
@@ -50,9 +53,9 @@ int main() {
     bool ok = true;
     std::size_t size = 0;
     const double save = medianSeconds(
-        runs, [&] { ok = store.saveSet(project, false) && ok; }, [&] { rig.waitForWrites(); });
+        runs, [&] { ok = store.files().saveSet(project, false) && ok; }, [&] { rig.waitForWrites(); });
     const double document = medianSeconds(runs, [&] {
-        const auto encoded = json::encodePretty(store.show());
+        const auto encoded = json::encodePretty(store.document().show());
         ok = encoded && writeFileAtomically(plain, *encoded.text) && ok;
         size = encoded.text ? encoded.text->size() : 0;
     });

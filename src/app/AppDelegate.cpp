@@ -1,13 +1,15 @@
 #include "app/AppDelegate.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 #include <QApplication>
 #include <QDialog>
 
-
 namespace qv::app {
 
 void AppDelegate::applicationDidBecomeActive() {
-    if (AppStore* s = store.data()) s->prefetchCurrentPage();
+    if (AppStore* s = store.data()) s->playback().prefetchCurrentPage();
 }
 
 bool AppDelegate::applicationShouldTerminate() {
@@ -19,9 +21,9 @@ bool AppDelegate::applicationShouldTerminate() {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         if (modal->isVisible()) modal->hide();
     }
-    if (AppStore* s = store.data()) s->setShown(AppStore::Sheet::showSaveProject, false);
+    if (AppStore* s = store.data()) s->shell().setShown(ShellState::Sheet::showSaveProject, false);
     AppStore* s = store.data();
-    return s ? s->confirmSaveBeforeQuit() : true;
+    return s ? s->files().confirmSaveBeforeQuit() : true;
 }
 
 } // namespace qv::app

@@ -12,6 +12,7 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
@@ -20,6 +21,9 @@
 #include "shell/menus/MenuBar.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/core/AppStoreOptions.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::app {
 
@@ -97,12 +101,12 @@ bool QuorvaleApp::start() {
     storeOptions.application = qApp;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (const auto document = documentArgument()) {
-        store_->openDocument(*document);
-        if (const auto& notice = store_->startNotice())
-            store_->setStatusMessage(*notice + " \u00b7 " + store_->statusMessage());
+        store_->files().openDocument(*document);
+        if (const auto& notice = store_->files().startNotice())
+            store_->shell().setStatusMessage(*notice + " \u00b7 " + store_->shell().statusMessage());
     }
     if (fileSettings && fileSettings->loadNotice())
-        store_->setStatusMessage(*fileSettings->loadNotice() + " \u00b7 " + store_->statusMessage());
+        store_->shell().setStatusMessage(*fileSettings->loadNotice() + " \u00b7 " + store_->shell().statusMessage());
     watchSoundServer();
 
     buildWindows();
@@ -118,7 +122,7 @@ bool QuorvaleApp::start() {
             if (!requestQuit()) session.cancel();
             session.release();
         } else {
-            store_->flushDraftNow();
+            store_->files().flushDraftNow();
         }
     });
 #endif
@@ -140,8 +144,8 @@ void QuorvaleApp::buildWindows() {
     services.quit = [this] { requestQuit(); };
     shell::fillMenuBar(window_->menuBar(), services);
 
-    const auto hub = parts.sheets.count(AppStore::Sheet::showSetup) ? parts.sheets.at(AppStore::Sheet::showSetup)
-                                                                    : ShellParts::Factory{};
+    const auto hub = parts.sheets.count(ShellState::Sheet::showSetup) ? parts.sheets.at(ShellState::Sheet::showSetup)
+                                                                      : ShellParts::Factory{};
     settings_ = std::make_unique<SettingsWindow>(*store_, hub);
 
     BoardProofViews views;
@@ -191,7 +195,8 @@ std::optional<std::filesystem::path> QuorvaleApp::documentArgument() const {
 void QuorvaleApp::watchSoundServer() {
     auto hardware = options_.hardware;
     serverReachable_ = hardware->serverReachable();
-    if (!serverReachable_) store_->setStatusMessage("No sound server \u2014 sound starts as soon as one is running");
+    if (!serverReachable_)
+        store_->shell().setStatusMessage("No sound server \u2014 sound starts as soon as one is running");
     auto relay = std::make_shared<engine::DeviceNoteRelay>(this, [this] { soundServerNews(); });
     serverNewsLink_ = engine::DeviceNoteRelay::link(relay);
     hardware->addDeviceListListener([relay] { relay->post(); });
@@ -201,8 +206,8 @@ void QuorvaleApp::soundServerNews() {
     const bool reachable = options_.hardware->serverReachable();
     if (reachable == serverReachable_) return;
     serverReachable_ = reachable;
-    store_->setStatusMessage(reachable ? "Sound server connected"
-                                       : "Sound server lost \u2014 sound starts again as soon as it is back");
+    store_->shell().setStatusMessage(reachable ? "Sound server connected"
+                                               : "Sound server lost \u2014 sound starts again as soon as it is back");
 }
 
 void QuorvaleApp::mainWindowShown() {
@@ -213,7 +218,7 @@ void QuorvaleApp::mainWindowShown() {
     if (!announcedReady_) {
         // One line for whoever started the program (scripts, the test of the real binary).
         announcedReady_ = true;
-        std::printf("Quorvales ready: %s\n", store_->statusMessage().c_str());
+        std::printf("Quorvales ready: %s\n", store_->shell().statusMessage().c_str());
         std::fflush(stdout);
     }
 }

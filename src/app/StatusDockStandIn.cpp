@@ -8,6 +8,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::app {
 
@@ -29,8 +30,8 @@ StatusDockStandIn::StatusDockStandIn(AppStore& store, QWidget* parent) : QWidget
     // A long message is cut with "…" rather than widening the window; its tooltip is the whole text.
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status_, 1);
-    const auto follow = [this, &store] { status_->setFullText(QString::fromStdString(store.statusMessage())); };
-    connect(&store, &AppStore::statusMessageChanged, this, follow);
+    const auto follow = [this, &store] { status_->setFullText(QString::fromStdString(store.shell().statusMessage())); };
+    connect(&store.shell(), &ShellState::statusMessageChanged, this, follow);
     follow();
 }
 

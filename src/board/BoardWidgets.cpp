@@ -9,6 +9,8 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::board {
 
@@ -87,9 +89,9 @@ private:
 void roundAndOutline(QWidget* widget, double radius, const QColor& border) { new Outline(widget, radius, border); }
 
 void addWorkspaceSettingsItem(QMenu* menu, AppStore& store) {
-    const bool stacks = store.workspaceMode() == WorkspaceMode::stacks;
+    const bool stacks = store.view().workspaceMode() == WorkspaceMode::stacks;
     QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
-                     [&store] { store.setShown(AppStore::Sheet::showSetup, true); });
+                     [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
 }
 
 void applyWave(RealWaveformView* view, WaveInputs& shown, const WaveInputs& next) {

@@ -1,6 +1,7 @@
 #include "board/LongPress.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace qv {

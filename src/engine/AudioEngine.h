@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioEngineOptions.h"
 #include "engine/core/EngineClock.h"
 #include "engine/core/HousePlacement.h"
 #include "engine/core/SerialQueue.h"
@@ -82,22 +83,6 @@ struct CueEffectChain {
     friend bool operator==(const CueEffectChain&, const CueEffectChain&) = default;
 };
 
-/// Construction choices of an AudioEngine; the application uses the defaults, tests a manual clock and no
-/// notifier threads.
-struct AudioEngineOptions {
-    /// Main-thread time; Qt timers when not given.
-    std::shared_ptr<engine::EngineClock> clock;
-    /// Let each graph deliver completions and taps on its own thread. Off, the owner delivers them with
-    /// AudioEngine::deliverNotifications().
-    bool notifierThread = true;
-    /// Whose applicationStateChanged(Qt::ApplicationState) signal tells that the application became
-    /// active; the running application when not given (a GUI application has the signal, a core one
-    /// does not, and then nothing is observed).
-    QObject* application = nullptr;
-    /// How files are opened for streaming (cache queue); AudioFile::openForReading when not given.
-    StreamFileOpener openStreamFile;
-};
-
 class AudioEngine final : public QObject {
     Q_OBJECT
 
@@ -110,6 +95,9 @@ public:
     /// Runs with the pad's id when its voice reaches its end by itself (the end fade starts, or the last
     /// frame has played); never for a stop.
     using EndedAction = std::function<void(const Uuid&)>;
+    /// Runs on the main thread with why (audio::unplayableReason) when a fire starts no voice
+    /// because its file cannot be played.
+    using FailedAction = std::function<void(const std::string& why)>;
 
     /// A decoded file held in memory (the whole file in `stereoFormat`).
     using CachedAudio = qv::CachedAudio;
@@ -317,9 +305,13 @@ public:
     // AudioEngineStreaming.cpp)
     // =====================================================================================================
     /// Starts a voice of the pad: at once from the decoded-audio cache, else once the cache queue has
-    /// decoded the file (or readied a long one for streaming). The call itself never reads the file.
+    /// decoded the file (or readied a long one for streaming). The call itself never reads the file. A file
+    /// that cannot play starts nothing and runs `onFailed`: within the call when its path leads to no
+    /// regular file with bytes in it (and nothing sounding is stopped for it), else once the cache queue
+    /// has found it unreadable.
     void play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn = std::nullopt,
-              std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {});
+              std::optional<double> fadeOutDuration = std::nullopt, EndedAction onEnded = {},
+              FailedAction onFailed = {});
     SlotPtr reacquireSlot(const SlotPtr& preferred, bool useMonitor);
     std::optional<double> transportElapsedSeconds() const;
     double quantizeDelayToBeatGrid() const;
@@ -350,6 +342,8 @@ public:
     // Decoded-audio cache, prefetch, resolving and decoding (AudioEngineCache.cpp)
     // =====================================================================================================
     void prefetch(const std::vector<std::string>& paths);
+    /// Ahead of queued prefetches: the file just put on a pad.
+    void prefetchNext(const std::string& path);
     void invalidateBufferCache(const std::string& path);
     /// The entry under the resolved path while its file is unchanged on disk.
     std::optional<CachedAudio> bufferIfCached(const std::string& path);

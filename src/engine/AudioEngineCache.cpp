@@ -10,6 +10,9 @@
 namespace qv {
 
 void AudioEngine::prefetch(const std::vector<std::string>& paths) { bufferCache_->prefetch(paths); }
+void AudioEngine::prefetchNext(const std::string& path) {
+    bufferCache_->prefetch({path}, DecodedAudioCache::PrefetchTurn::next);
+}
 
 void AudioEngine::invalidateBufferCache(const std::string& path) { bufferCache_->invalidate(path); }
 

@@ -73,8 +73,7 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
     slot.eq->setBypass(!eqActive);
 
     // 3: dynamics parameters.
-    const bool dynamicsOn =
-        fx.gateOn || fx.compOn || fx.limiterOn || std::fabs(fx.compOutputGainDB) > 0.02f;
+    const bool dynamicsOn = fx.dynamicsActive();
     if (slot.dynamics && slot.dynamicsDSP) {
         slot.dynamicsDSP->applyDynamics(MiniDawDynamics::fromCue(fx));
         slot.dynamics->setBypass(!dynamicsOn);
@@ -93,7 +92,7 @@ void AudioEngine::applyFX(Slot& slot, const CueEffects& fx) {
         b.setFilterType(audio::EQFilterType::parametric);
         b.setFrequency(CueEffects::bandFreqHz[std::size_t(i)]);
         b.setBandwidth(0.55f);
-        b.setGain(eqActive ? clampf(fx.eq[std::size_t(i)].gainDB, -24, 24) : 0.0f);
+        b.setGain(eqActive ? EqParams::unitGainDB.clamp(fx.eq[std::size_t(i)].gainDB, 0.0f) : 0.0f);
         b.setBypass(!eqActive);
     }
 

@@ -31,6 +31,7 @@
 #include "engine/decode/AudioFileResolver.h"
 #include "engine/dsp/ChannelDSP.h"
 #include "engine/dsp/VolumeEnvelope.h"
+#include "model/TextTrim.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio/EffectNode.h"
 #include "platform/audio/OutputNode.h"
@@ -55,10 +56,26 @@ std::string voiceTitle(const SoundButton& button) {
 // ---- firing ---------------------------------------------------------------------------------------------
 
 void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<double> fadeIn,
-                       std::optional<double> fadeOutDuration, EndedAction onEnded) {
+                       std::optional<double> fadeOutDuration, EndedAction onEnded, FailedAction onFailed) {
     if (button.kind != ButtonKind::sound) return;
     const auto path = AudioFileResolver::firePath(button.filePath);
-    if (!path) return;
+    // Told from the file's status alone (a pipe or a device is never opened): a path to no file, a folder
+    // or an empty file fails before anything sounding is stopped for it.
+    if (!path) {
+        const std::string stored = button.filePath ? trimmingWhitespace(*button.filePath) : std::string();
+        audio::AudioError problem;
+        if (onFailed && !stored.empty() && !audio::checkMediaFile(stored, &problem))
+            onFailed(audio::unplayableReason(stored, problem));
+        return;
+    }
+    const auto cachedAudio = bufferIfCached(*path);
+    if (audio::AudioError problem; !cachedAudio && !audio::checkMediaFile(*path, &problem)) {
+        const bool empty = problem.code == audio::AudioError::Code::empty;
+        std::cout << (empty ? "Quorvales: stream empty file " : "Quorvales: stream open failed ") << *path << std::endl;
+        setLastFireNote(empty ? "Audio file is empty" : "Could not open audio file for playback");
+        if (onFailed) onFailed(audio::unplayableReason(*path, problem));
+        return;
+    }
 
     if (!multiPlay) {
         std::vector<SlotPtr> busy;
@@ -86,14 +103,15 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
     const SlotPtr slot = findFreeSlot(useMonitor);
     if (!slot) return;
 
-    if (const auto cached = bufferIfCached(*path)) {
-        completeFireOnSlot(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded, *cached);
+    if (cachedAudio) {
+        completeFireOnSlot(slot, button, *path, useMonitor, fadeIn, fadeOutDuration, delay, onEnded, *cachedAudio);
         return;
     }
     const std::string resolved = *path;
     readyFire(
         resolved, button, useMonitor,
-        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded](ReadiedFire ready) {
+        [this, slot, button, resolved, useMonitor, multiPlay, fadeIn, fadeOutDuration, onEnded,
+         onFailed](ReadiedFire ready) {
             if (!ready.log.empty()) std::cout << ready.log << std::endl;
             // The beat grid is read when the voice can start, not when it was asked for.
             const double delay = multiPlay ? quantizeDelayToBeatGrid() : 0.0;
@@ -107,6 +125,7 @@ void AudioEngine::play(const SoundButton& button, bool multiPlay, std::optional<
             if (!ready.stream) {
                 std::cout << ready.failure.log << std::endl;
                 setLastFireNote(ready.failure.note);
+                if (onFailed) onFailed(ready.failure.reason);
                 return;
             }
             if (const SlotPtr voice = reacquireSlot(slot, useMonitor))

@@ -1,6 +1,5 @@
 #include "model/CueEffects.h"
 
-#include "model/ImagingNeutral.h"
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 namespace qv {
 
 bool CueEffects::needsChannelProcess() const {
-    return imaging::active(*this) || normalize || gateOn || compOn || channelGainDB > 0.001f || limiterOn ||
+    return imagingActive() || normalize || gateOn || compOn || channelGainDB > 0.001f || limiterOn ||
            (varispeedOn && std::abs(tempo - 1) > 0.01f);
 }
 
@@ -32,14 +31,7 @@ std::vector<BusSend> CueEffects::resolvedSends() const {
 
 void CueEffects::normalizeEQBandCount() { eq.resize(kBandCount); }
 
-float CueEffects::thresholdFromStored(float stored, float fallbackDB) {
-    if (stored > 0 && stored <= 1.001f) {
-        if (stored < 1e-6f) return -120;
-        return 20.0f * std::log10(std::max(stored, 1e-12f));
-    }
-    if (stored > 1.001f) return fallbackDB;
-    return stored;
-}
+DynamicsParams CueEffects::dynamics() const { return DynamicsParams(*this, *this, compOutputGainDB); }
 
 std::string CueEffects::panDisplay() const {
     if (std::abs(pan) < 0.02f) return "C";
@@ -109,27 +101,29 @@ CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
     c.dcRemove = r.value("dcRemove", d.dcRemove);
     c.hpfHz = r.value("hpfHz", d.hpfHz);
     c.lpfHz = r.value("lpfHz", d.lpfHz);
+    // Thresholds and the ceiling may be linear levels of older documents; the clamps are those of the
+    // shared ranges, for the fields this record keeps in range.
+    using R = DynamicsRange;
+    auto level = [&r](const char* key, float fallback) { return R::levelFromStored(r.value(key, fallback), fallback); };
     c.gateOn = r.value("gateOn", d.gateOn);
-    c.gateThreshold = std::clamp(
-        CueEffects::thresholdFromStored(r.value("gateThreshold", d.gateThreshold), d.gateThreshold), -80.f, 0.f);
+    c.gateThreshold = R::gateThreshold.clamp(level("gateThreshold", d.gateThreshold), d.gateThreshold);
     c.gateAttackMs = r.value("gateAttackMs", d.gateAttackMs);
     c.gateHoldMs = r.value("gateHoldMs", d.gateHoldMs);
     c.gateReleaseMs = r.value("gateReleaseMs", d.gateReleaseMs);
-    c.gateRangeDB = std::clamp(r.value("gateRangeDB", d.gateRangeDB), -80.f, 0.f);
+    c.gateRangeDB = R::gateRangeDB.clamp(r.value("gateRangeDB", d.gateRangeDB), d.gateRangeDB);
     c.compOn = r.value("compOn", d.compOn);
-    c.compThreshold = std::clamp(
-        CueEffects::thresholdFromStored(r.value("compThreshold", d.compThreshold), d.compThreshold), -60.f, 0.f);
+    c.compThreshold = R::compThreshold.clamp(level("compThreshold", d.compThreshold), d.compThreshold);
     c.compRatio = r.value("compRatio", d.compRatio);
     c.compAttackMs = r.value("compAttackMs", d.compAttackMs);
     c.compReleaseMs = r.value("compReleaseMs", d.compReleaseMs);
-    c.compKneeDB = std::clamp(r.value("compKneeDB", d.compKneeDB), 0.f, 24.f);
-    c.compOutputGainDB = std::clamp(r.value("compOutputGainDB", d.compOutputGainDB), -24.f, 24.f);
-    c.channelGainDB = std::clamp(r.value("channelGainDB", d.channelGainDB), 0.f, 12.f);
+    c.compKneeDB = R::compKneeDB.clamp(r.value("compKneeDB", d.compKneeDB), d.compKneeDB);
+    c.compOutputGainDB = R::makeupGainDB.clamp(r.value("compOutputGainDB", d.compOutputGainDB), d.compOutputGainDB);
+    c.channelGainDB = R::channelGainDB.clamp(r.value("channelGainDB", d.channelGainDB), d.channelGainDB);
     c.limiterOn = r.value("limiterOn", d.limiterOn);
-    c.limiterThreshold = std::clamp(r.value("limiterThreshold", d.limiterThreshold), -30.f, 0.f);
-    c.limiterCeiling = std::clamp(
-        CueEffects::thresholdFromStored(r.value("limiterCeiling", d.limiterCeiling), d.limiterCeiling), -6.f, 0.f);
-    c.limiterReleaseMs = std::clamp(r.value("limiterReleaseMs", d.limiterReleaseMs), 1.f, 1000.f);
+    c.limiterThreshold = R::limiterThreshold.clamp(r.value("limiterThreshold", d.limiterThreshold), d.limiterThreshold);
+    c.limiterCeiling = R::limiterCeiling.clamp(level("limiterCeiling", d.limiterCeiling), d.limiterCeiling);
+    c.limiterReleaseMs =
+        R::cueLimiterReleaseMs.clamp(r.value("limiterReleaseMs", d.limiterReleaseMs), d.limiterReleaseMs);
     c.varispeedOn = r.value("varispeedOn", d.varispeedOn);
     c.outputBus = r.value("outputBus", d.outputBus);
     c.busSends = r.optional<std::vector<BusSend>>("busSends");

@@ -2,9 +2,14 @@
 // One pad's processing settings: EQ, reverb, tempo and pitch, fader and duck, fades and volume
 // envelope, channel routing and processing, dynamics, output bus and extra bus sends.
 // The engine reads a copy of it when the pad fires; editors edit a copy and write it back.
+// The imaging and dynamics settings are the shared records of those parameters (ImagingParams.h,
+// DynamicsParams.h) in single precision; the EQ uses the shared band layout (EqParams.h).
 #include "model/AudioBusId.h"
 #include "model/ChannelMode.h"
+#include "model/DynamicsParams.h"
 #include "model/EnvelopePoint.h"
+#include "model/EqParams.h"
+#include "model/ImagingParams.h"
 #include "model/MiniDawClip.h"
 #include "model/json/JsonFwd.h"
 
@@ -37,18 +42,24 @@ struct BusSend {
     friend bool operator==(const BusSend&, const BusSend&) = default;
 };
 
-struct CueEffects {
+/// Field order, defaults and JSON keys are those of the stored record; the imaging fields (channelMode …
+/// lpfHz) and the gate, compressor and limiter fields come from the shared bases.
+struct CueEffects : BasicImagingParams<float>, DynamicsStages<float>, CompressorTiming<float> {
     /// The curve of a fade, chosen in the editor and not stored: the same six curves (and raw
     /// values) as the Audio Editor's clip fades, so one definition serves both.
     using FadeShape = MiniDawFadeShape;
 
-    static constexpr std::size_t kBandCount = 15;
+    static constexpr std::size_t kBandCount = EqParams::bandCount;
     /// Centre frequency of each EQ band, in band order.
-    static constexpr std::array<float, kBandCount> bandFreqHz{31,   63,   100,  160,  250,   400,   630,  1000,
-                                                              1600, 2500, 4000, 6300, 10000, 12500, 16000};
+    static constexpr std::array<float, kBandCount> bandFreqHz = [] {
+        std::array<float, kBandCount> hz{};
+        for (std::size_t i = 0; i < kBandCount; ++i)
+            hz[i] = static_cast<float>(EqParams::bandFreqHz[i]);
+        return hz;
+    }();
 
     std::vector<EQBand> eq = std::vector<EQBand>(kBandCount);
-    bool eqEnabled = false;
+    bool eqEnabled = EqParams::cueEnabledByDefault;
     float reverb = 0; // wet amount, 0 to 1
     bool reverbOn = false;
     ReverbType reverbType = ReverbType::hall;
@@ -63,42 +74,30 @@ struct CueEffects {
     double fadeOut = 0; // seconds up to mark-out
     std::optional<std::vector<EnvelopePoint>> volumeEnvelope;
     float pan = 0; // -1 left … +1 right
-    ChannelMode channelMode = ChannelMode::stereo;
-    bool invertPhaseL = false;
-    bool invertPhaseR = false;
-    float gainL = 1;
-    float gainR = 1;
-    bool muteL = false;
-    bool muteR = false;
+    // channelMode, invertPhaseL/R, gainL/R, muteL/R: BasicImagingParams
     bool normalize = false;
-    float width = 1;
-    float delayMs = 0; // signed delay between the two channels
-    bool dcRemove = false;
-    float hpfHz = 0; // 20 or less = off
-    float lpfHz = 0; // 0 or 20000 and more = off
-    bool gateOn = false;
-    float gateThreshold = -40; // dB
-    float gateAttackMs = 0.5f;
-    float gateHoldMs = 50;
-    float gateReleaseMs = 100;
-    float gateRangeDB = -80;
-    bool compOn = false;
-    float compThreshold = -18; // dB
-    float compRatio = 3;
-    float compAttackMs = 10;
-    float compReleaseMs = 100;
-    float compKneeDB = 6;
-    float compOutputGainDB = 0;
-    float channelGainDB = 0; // input gain ahead of the dynamics
-    bool limiterOn = false;
-    float limiterThreshold = 0;   // dB
-    float limiterCeiling = -0.3f; // dB
-    float limiterReleaseMs = 50;
+    // width, delayMs, dcRemove, hpfHz, lpfHz: BasicImagingParams
+    // gate…, compOn, compThreshold, compRatio, compKneeDB: DynamicsStages; compAttackMs, compReleaseMs:
+    // CompressorTiming
+    float compOutputGainDB = 0; // the compressor's make-up gain
+    float channelGainDB = 0;    // input gain ahead of the dynamics
+    // limiter…: DynamicsStages
     bool varispeedOn = false; // tempo by resampling (speed and pitch together) instead of stretching
     CueOutputBus outputBus = CueOutputBus::automatic;
     std::optional<std::vector<BusSend>> busSends;
     float reverbHpfHz = 0; // 0 = off
     float reverbLpfHz = 0; // 0 = off
+
+    /// The imaging part of the settings.
+    const BasicImagingParams<float>& imaging() const { return *this; }
+    BasicImagingParams<float>& imaging() { return *this; }
+    /// The gate, compressor and limiter as the dynamics processors take them: widened to double, not
+    /// clamped, the output gain as make-up gain.
+    DynamicsParams dynamics() const;
+    /// Whether the dynamics change the signal: a stage is on, or there is an output gain to apply.
+    bool dynamicsActive() const { return anyStageOn() || makeupActive(compOutputGainDB); }
+    /// Hidden: the imaging part's `clamped()` would give back only that part.
+    void clamped() const = delete;
 
     /// The neutral settings every blank pad starts from.
     static CueEffects flat() { return CueEffects{}; }
@@ -128,11 +127,6 @@ struct CueEffects {
     void syncFadeTimesFromEnvelope(double markIn, double markOut);
     /// The level at time `at` by linear interpolation over points ordered by time (1 without points).
     static double gain(double at, const std::vector<EnvelopePoint>& points);
-
-    /// A dynamics threshold as an older document may hold it, in decibels: a linear level in
-    /// (0, 1.001] is converted (-120 dB below 1e-6), a value above that range gives `fallbackDB`,
-    /// zero or below is decibels already. Single precision, as the values were written.
-    static float thresholdFromStored(float stored, float fallbackDB);
 
     friend bool operator==(const CueEffects&, const CueEffects&) = default;
 };

@@ -1,8 +1,6 @@
 #include "model/MiniDawProcessing.h"
 
 #include "model/CueEffects.h"
-#include "model/ImagingNeutral.h"
-#include "model/detail/Finite.h"
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
@@ -10,54 +8,16 @@
 
 namespace qv {
 
-void MiniDawEQ::normalize() {
-    gainsDB.resize(MiniDawConstants::eqBandCount, 0.0);
-    for (double& g : gainsDB)
-        g = std::isnan(g) ? 0.0 : std::clamp(g, minGainDB, maxGainDB);
-}
-
-bool MiniDawImaging::needsProcess() const { return imaging::active(*this); }
-
-MiniDawDynamics MiniDawDynamics::fromCue(const CueEffects& cue) {
-    MiniDawDynamics d;
-    d.gateOn = cue.gateOn;
-    d.gateThreshold = cue.gateThreshold;
-    d.gateAttackMs = cue.gateAttackMs;
-    d.gateHoldMs = cue.gateHoldMs;
-    d.gateReleaseMs = cue.gateReleaseMs;
-    d.gateRangeDB = cue.gateRangeDB;
-    d.compOn = cue.compOn;
-    d.compThreshold = cue.compThreshold;
-    d.compRatio = cue.compRatio;
-    d.compAttackMs = cue.compAttackMs;
-    d.compReleaseMs = cue.compReleaseMs;
-    d.compKneeDB = cue.compKneeDB;
-    d.makeupGainDB = cue.compOutputGainDB;
-    d.limiterOn = cue.limiterOn;
-    d.limiterThreshold = cue.limiterThreshold;
-    d.limiterCeiling = cue.limiterCeiling;
-    d.limiterReleaseMs = cue.limiterReleaseMs;
-    return d;
-}
+MiniDawDynamics MiniDawDynamics::fromCue(const CueEffects& cue) { return MiniDawDynamics(cue.dynamics()); }
 
 CueEffects MiniDawImaging::asCueEffects(double pan) const {
-    using detail::clampOr;
-    // A value that is not a number falls back to neutral, so the cue record stays writable.
-    auto f = [](double x) { return static_cast<float>(x); };
+    // The processors' limits, then the cue's delay range; a value that is not a number falls back to
+    // neutral, so the cue record stays writable.
+    BasicImagingParams<float> imaging(clamped());
+    imaging.delayMs = static_cast<float>(ImagingRange::delayMs.clamp(delayMs, 0.0));
     CueEffects c = CueEffects::flat();
-    c.pan = f(clampOr(pan, -1, 1, 0));
-    c.channelMode = channelMode;
-    c.invertPhaseL = invertPhaseL;
-    c.invertPhaseR = invertPhaseR;
-    c.muteL = muteL;
-    c.muteR = muteR;
-    c.dcRemove = dcRemove;
-    c.gainL = f(clampOr(gainL, 0, 2, 1));
-    c.gainR = f(clampOr(gainR, 0, 2, 1));
-    c.width = f(clampOr(width, 0, 2, 1));
-    c.delayMs = f(clampOr(delayMs, -30, 30, 0));
-    c.hpfHz = f(detail::finiteOr(std::max(hpfHz, 0.0), 0));
-    c.lpfHz = f(detail::finiteOr(std::max(lpfHz, 0.0), 0));
+    c.imaging() = imaging;
+    c.pan = static_cast<float>(ImagingRange::pan.clamp(pan, 0.0));
     c.gateOn = false;
     c.compOn = false;
     c.limiterOn = false;
@@ -72,18 +32,20 @@ namespace qv::json {
 namespace {
 
 // Earlier versions stored the gate and compressor thresholds and the limiter ceiling as linear
-// levels (0…1); the cue effects' rule turns them into decibels, in single precision as written.
+// levels (0…1); the shared rule turns them into decibels, in single precision as written.
 double readThreshold(const ObjectReader& r, std::string_view key, double fallback) {
     const auto stored = r.optional<double>(key);
     if (!stored) return fallback;
-    return CueEffects::thresholdFromStored(static_cast<float>(*stored), static_cast<float>(fallback));
+    return DynamicsRange::levelFromStored(static_cast<float>(*stored), static_cast<float>(fallback));
 }
 
+// An absent ceiling is the default in single precision, as earlier versions stored it.
 double readLimiterCeiling(const ObjectReader& r) {
-    const float fallback = -0.3f;
+    const auto fallback = static_cast<float>(MiniDawDynamics::editorDefault().limiterCeiling);
     const auto stored = r.optional<double>("limiterCeiling");
     if (!stored) return fallback;
-    return std::clamp(CueEffects::thresholdFromStored(static_cast<float>(*stored), fallback), -6.0f, 0.0f);
+    return DynamicsRange::limiterCeiling.clamp(DynamicsRange::levelFromStored(static_cast<float>(*stored), fallback),
+                                               fallback);
 }
 
 } // namespace
@@ -93,13 +55,13 @@ MiniDawEQ Codec<MiniDawEQ>::decode(const Json& j, const Path& p) {
     MiniDawEQ eq;
     if (auto gains = r.optional<std::vector<double>>("gainsDB")) {
         eq.gainsDB = std::move(*gains);
-        eq.enabled = r.value<bool>("enabled", true);
+        eq.enabled = r.value<bool>("enabled", EqParams::editorEnabledByDefault);
     } else {
         // The three-band EQ of earlier documents spread over the fixed bands.
         const double low = r.value<double>("lowDB", 0), mid = r.value<double>("midDB", 0),
                      high = r.value<double>("highDB", 0);
         eq.gainsDB = {low, low, low, 0, 0, mid, mid, mid, mid, 0, 0, high, high, high, high};
-        eq.enabled = true;
+        eq.enabled = EqParams::editorEnabledByDefault;
     }
     eq.normalize();
     return eq;

@@ -1,7 +1,12 @@
 #pragma once
 // The three processing records of an Audio Editor channel: 15-band graphic EQ, gate/compressor/
-// limiter, and stereo imaging. Stored inside every track of the editor's session.
+// limiter, and stereo imaging. Stored inside every track of the editor's session. Each is the shared
+// record of its parameters (EqParams.h, DynamicsParams.h, ImagingParams.h) in double precision, with the
+// editor's defaults.
 #include "model/ChannelMode.h"
+#include "model/DynamicsParams.h"
+#include "model/EqParams.h"
+#include "model/ImagingParams.h"
 #include "model/json/JsonFwd.h"
 
 #include <array>
@@ -13,47 +18,28 @@ namespace qv {
 struct CueEffects;
 
 struct MiniDawConstants {
-    static constexpr int eqBandCount = 15;
+    static constexpr int eqBandCount = EqParams::bandCount;
     /// Centre frequency of each EQ band, lowest first.
-    static constexpr std::array<double, eqBandCount> eqFreqHz{31,   63,   100,  160,  250,   400,   630,  1000,
-                                                              1600, 2500, 4000, 6300, 10000, 12500, 16000};
+    static constexpr std::array<double, eqBandCount> eqFreqHz = EqParams::bandFreqHz;
     /// The channel strip's label of each band.
-    static constexpr std::array<std::string_view, eqBandCount> eqFreqLabels{
-        "31", "63", "100", "160", "250", "400", "630", "1k", "1.6k", "2.5k", "4k", "6.3k", "10k", "12.5k", "16k"};
+    static constexpr std::array<std::string_view, eqBandCount> eqFreqLabels = EqParams::bandLabels;
 };
 
-struct MiniDawEQ {
-    static constexpr double minGainDB = -12;
-    static constexpr double maxGainDB = 12;
-
-    std::vector<double> gainsDB = std::vector<double>(MiniDawConstants::eqBandCount, 0.0);
-    bool enabled = true;
+struct MiniDawEQ : EqParams {
+    static constexpr double minGainDB = EqParams::gainDB.lo;
+    static constexpr double maxGainDB = EqParams::gainDB.hi;
 
     /// Exactly 15 bands, each within ±12 dB; a band that is not a number becomes flat (0 dB).
-    void normalize();
+    void normalize() { static_cast<EqParams&>(*this) = clamped(); }
 
     friend bool operator==(const MiniDawEQ&, const MiniDawEQ&) = default;
 };
 
-/// Times in milliseconds, levels in dB relative to full scale.
-struct MiniDawDynamics {
-    bool gateOn = false;
-    double gateThreshold = -40;
-    double gateAttackMs = 0.5;
-    double gateHoldMs = 50;
-    double gateReleaseMs = 100;
-    double gateRangeDB = -80;
-    bool compOn = false;
-    double compThreshold = -18;
-    double compRatio = 4;
-    double compAttackMs = 10;
-    double compReleaseMs = 100;
-    double compKneeDB = 6;
-    double makeupGainDB = 0;
-    bool limiterOn = false;
-    double limiterThreshold = 0;
-    double limiterCeiling = -0.3;
-    double limiterReleaseMs = 50;
+/// Times in milliseconds, levels in dB relative to full scale. A new record has the editor's defaults
+/// (a 4:1 compressor); it is also the parameter record of the dynamics processors.
+struct MiniDawDynamics : DynamicsParams {
+    MiniDawDynamics() : DynamicsParams(editorDefault()) {}
+    explicit MiniDawDynamics(const DynamicsParams& params) : DynamicsParams(params) {}
 
     /// The cue's gate, compressor and limiter settings, unclamped (its compressor output gain
     /// becomes the make-up gain); the engine runs a cue's dynamics through this record.
@@ -62,22 +48,9 @@ struct MiniDawDynamics {
     friend bool operator==(const MiniDawDynamics&, const MiniDawDynamics&) = default;
 };
 
-struct MiniDawImaging {
-    ChannelMode channelMode = ChannelMode::stereo;
-    double width = 1;   // 1 = unchanged
-    double delayMs = 0; // signed inter-channel delay
-    double gainL = 1;   // linear
-    double gainR = 1;
-    bool muteL = false;
-    bool muteR = false;
-    bool invertPhaseL = false;
-    bool invertPhaseR = false;
-    bool dcRemove = false;
-    double hpfHz = 0; // 20 or less = off
-    double lpfHz = 0; // 0 or less, or 20000 or more = off
-
+struct MiniDawImaging : ImagingParams {
     /// True when any setting differs from neutral, so the imaging stage has to run.
-    bool needsProcess() const;
+    bool needsProcess() const { return imagingActive(); }
     /// Neutral cue effects that apply only this imaging and `pan` (-1…1) through the cue channel
     /// processor; values are limited to what the cue record allows.
     CueEffects asCueEffects(double pan) const;

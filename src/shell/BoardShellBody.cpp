@@ -14,6 +14,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/theme/SlideRail.h"
 #include "store/AppStore.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -68,30 +69,30 @@ BoardShellBody::BoardShellBody(AppStore& store, const ShellParts& parts, QWidget
     lastRightOpen_ = rightOpen();
     left_->setFreezeMotion(true);
     right_->setFreezeMotion(true);
-    left_->setRailWidth(store_.boardChrome().leftWidth);
-    right_->setRailWidth(store_.boardChrome().rightWidth);
+    left_->setRailWidth(store_.view().boardChrome().leftWidth);
+    right_->setRailWidth(store_.view().boardChrome().rightWidth);
     left_->setOpen(lastLeftOpen_);
     right_->setOpen(lastRightOpen_);
-    leftInset_ = lastLeftOpen_ ? store_.boardChrome().leftWidth : 0;
-    rightInset_ = lastRightOpen_ ? store_.boardChrome().rightWidth : 0;
+    leftInset_ = lastLeftOpen_ ? store_.view().boardChrome().leftWidth : 0;
+    rightInset_ = lastRightOpen_ ? store_.view().boardChrome().rightWidth : 0;
 
-    connect(&store_, &AppStore::boardChromeChanged, this, &BoardShellBody::refresh);
-    connect(&store_, &AppStore::viewChromeChanged, this, &BoardShellBody::refresh);
-    connect(&store_, &AppStore::layoutDraggingChanged, this, &BoardShellBody::refresh);
+    connect(&store_.view(), &ViewPrefs::boardChromeChanged, this, &BoardShellBody::refresh);
+    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &BoardShellBody::refresh);
+    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, &BoardShellBody::refresh);
     refresh();
 }
 
 bool BoardShellBody::leftOpen() const {
-    const auto& c = store_.boardChrome();
-    return store_.viewChrome().showBoardLeftRail && c.leftOpen && !c.stageFocus;
+    const auto& c = store_.view().boardChrome();
+    return store_.view().viewChrome().showBoardLeftRail && c.leftOpen && !c.stageFocus;
 }
 
 bool BoardShellBody::rightOpen() const {
-    const auto& c = store_.boardChrome();
-    return store_.viewChrome().showBoardRightRail && c.rightOpen && !c.stageFocus;
+    const auto& c = store_.view().boardChrome();
+    return store_.view().viewChrome().showBoardRightRail && c.rightOpen && !c.stageFocus;
 }
 
-bool BoardShellBody::dragging() const { return store_.layoutDragging() || liveLeft_ || liveRight_; }
+bool BoardShellBody::dragging() const { return store_.view().layoutDragging() || liveLeft_ || liveRight_; }
 
 void BoardShellBody::setLeftInset(double v) {
     leftInset_ = v;
@@ -105,7 +106,7 @@ void BoardShellBody::setRightInset(double v) {
 
 void BoardShellBody::refresh() {
     const bool drag = dragging();
-    const auto& c = store_.boardChrome();
+    const auto& c = store_.view().boardChrome();
     const bool lo = leftOpen(), ro = rightOpen();
     left_->setFreezeMotion(drag);
     right_->setFreezeMotion(drag);
@@ -133,7 +134,7 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
     co.upper = left ? QVMetrics::boardLeftMax : QVMetrics::boardRightMax;
     co.step = 1;
     co.size.read = [this, left] {
-        const auto& c = store_.boardChrome();
+        const auto& c = store_.view().boardChrome();
         return left ? liveLeft_.value_or(c.leftWidth) : liveRight_.value_or(c.rightWidth);
     };
     co.size.write = [this, left](double v) {
@@ -141,14 +142,14 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
         (left ? left_ : right_)->setRailWidth(v);
         placeChildren();
     };
-    co.onDragging = [this](bool on) { store_.setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
     co.onEnded = [this, left] {
         auto& live = left ? liveLeft_ : liveRight_;
         if (live) {
-            auto chrome = store_.boardChrome();
+            auto chrome = store_.view().boardChrome();
             (left ? chrome.leftWidth : chrome.rightWidth) = *live;
             live.reset();
-            store_.setBoardChrome(chrome);
+            store_.view().setBoardChrome(chrome);
         }
         bridge::endLayoutDrag(store_);
         refresh();

@@ -1,5 +1,6 @@
 #include "shell/InterfaceFrames.h"
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 
 namespace qv {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
 
 class QWidget;
 
@@ -26,7 +27,7 @@ struct ShellParts {
     Factory stacksWorkspace; // the body while the stacks workspace is in front
     Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
     /// The content of a sheet dialog, by the flag that shows it.
-    std::map<AppStore::Sheet, Factory> sheets;
+    std::map<ShellState::Sheet, Factory> sheets;
 
     /// The stage-output windows the Stage menus open and close (none: their items are disabled).
     std::shared_ptr<class StageOutputs> stageOutputs;

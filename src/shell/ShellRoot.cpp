@@ -18,6 +18,9 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -70,11 +73,11 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     layout->addWidget(dock_);
     setCentralWidget(column);
 
-    connect(&store_, &AppStore::viewChromeChanged, this, &ShellRoot::refreshChrome);
-    connect(&store_, &AppStore::workspaceModeChanged, this, &ShellRoot::refreshWorkspace);
-    connect(&store_, &AppStore::showChanged, this, &ShellRoot::refreshTitle);
-    connect(&store_, &AppStore::isDirtyChanged, this, &ShellRoot::refreshTitle);
-    connect(&store_, &AppStore::setURLChanged, this, &ShellRoot::refreshTitle);
+    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &ShellRoot::refreshChrome);
+    connect(&store_.view(), &ViewPrefs::workspaceModeChanged, this, &ShellRoot::refreshWorkspace);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &ShellRoot::refreshTitle);
+    connect(&store_.document(), &ShowDocument::isDirtyChanged, this, &ShellRoot::refreshTitle);
+    connect(&store_.document(), &ShowDocument::setURLChanged, this, &ShellRoot::refreshTitle);
     refreshChrome();
     refreshWorkspace();
     refreshTitle();
@@ -86,14 +89,14 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
 
 QMenu* ShellRoot::bodyContextMenu(QWidget* parent) { return WorkspaceSettingsMenu::modePrimary(store_, true, parent); }
 
-QDialog* ShellRoot::sheet(AppStore::Sheet sheet) const { return sheets_->dialog(sheet); }
+QDialog* ShellRoot::sheet(ShellState::Sheet sheet) const { return sheets_->dialog(sheet); }
 
 ShellRoot::~ShellRoot() = default;
 
 QWidget* ShellRoot::body() const { return bodies_->currentWidget(); }
 
 void ShellRoot::refreshChrome() {
-    const ViewChrome& chrome = store_.viewChrome();
+    const ViewChrome& chrome = store_.view().viewChrome();
     top_->setVisible(chrome.showTopChrome);
     dock_->setVisible(chrome.showTransportDock);
 }
@@ -101,9 +104,9 @@ void ShellRoot::refreshChrome() {
 void ShellRoot::refreshWorkspace() {
     // The workspace that leaves fades out over the one that comes, along the rail curve.
     QWidget* shown = bodies_->currentWidget();
-    const bool animate = shown && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const bool animate = shown && QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
     const QPixmap before = animate ? bodies_->grab() : QPixmap();
-    if (store_.workspaceMode() == WorkspaceMode::stacks) {
+    if (store_.view().workspaceMode() == WorkspaceMode::stacks) {
         if (!stacksBody_) {
             stacksBody_ = build(parts_.stacksWorkspace, store_, bodies_, "Stacks workspace",
                                 "numbered cue stacks with GO, standby and the playhead");
@@ -116,6 +119,6 @@ void ShellRoot::refreshWorkspace() {
     if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
 }
 
-void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.windowTitle())); }
+void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.document().windowTitle())); }
 
 } // namespace qv

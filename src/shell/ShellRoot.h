@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "shell/ShellParts.h"
+#include "store/shell/ShellState.h"
 
 class QStackedWidget;
 class QDialog;
@@ -35,7 +36,7 @@ public:
     /// The body's context menu, as a secondary click opens it.
     QMenu* bodyContextMenu(QWidget* parent);
     /// The open dialog of a sheet, else nullptr.
-    QDialog* sheet(AppStore::Sheet sheet) const;
+    QDialog* sheet(ShellState::Sheet sheet) const;
     class ShellSheets* sheets() const {
         return sheets_;
     }

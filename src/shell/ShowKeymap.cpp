@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWindow>
 
 #include "store/AppStore.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -123,7 +126,7 @@ private:
             return used;
         }
         const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
-        const bool used = store_->handleShowKey(press);
+        const bool used = store_->playback().handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
         if (used) {
             e->accept();
@@ -150,9 +153,9 @@ private:
         if (!hit) hit = top;
         QWidget* focus = top->focusWidget();
         const bool searchFocused = focus && ShowKeymap::isBoardSearch(focus);
-        if (!store_->boardSearchFocused() && !searchFocused && !ShowKeymap::isBoardSearchFocused()) return;
+        if (!store_->shell().boardSearchFocused() && !searchFocused && !ShowKeymap::isBoardSearchFocused()) return;
         if (ShowKeymap::isClickInsideTextEditingControl(hit)) return;
-        store_->blurBoardSearch();
+        store_->shell().blurBoardSearch();
         if (focus && ShowKeymap::isTextInputWidget(focus)) focus->clearFocus();
     }
 
@@ -169,9 +172,9 @@ void ShowKeymap::install(AppStore& store) {
     gFilter = new KeymapFilter(store);
     qApp->installEventFilter(gFilter);
     // The other services stay as the application installed them.
-    PlaybackServices services = store.playbackServices();
+    PlaybackServices services = store.playback().playbackServices();
     services.focus = std::make_shared<ShellFocus>();
-    store.setPlaybackServices(std::move(services));
+    store.playback().setPlaybackServices(std::move(services));
 }
 
 void ShowKeymap::uninstallForTesting() {

@@ -5,6 +5,8 @@
 #include "shell/StoreBridge.h"
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
+#include "store/editing/SettingsPane.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::WorkspaceSettingsMenu {
 
@@ -27,7 +29,7 @@ QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
 } // namespace
 
 QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent) {
-    return build(store, store.workspaceMode() == WorkspaceMode::stacks, includeAll, parent);
+    return build(store, store.view().workspaceMode() == WorkspaceMode::stacks, includeAll, parent);
 }
 
 QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, true, includeAll, parent); }

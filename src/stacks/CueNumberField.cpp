@@ -2,6 +2,7 @@
 
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
@@ -14,7 +15,7 @@ CueNumberField::CueNumberField(AppStore& store, QWidget* parent) : QLineEdit(par
 
 QString CueNumberField::current() const {
     if (!stepId_) return {};
-    const auto step = liveStep(store_.activeStack(), *stepId_);
+    const auto step = liveStep(store_.stacks().activeStack(), *stepId_);
     return step && step->cueNumber ? QString::fromStdString(*step->cueNumber) : QString();
 }
 
@@ -28,7 +29,7 @@ void CueNumberField::setStep(const std::optional<Uuid>& stepId, bool showMode) {
 
 void CueNumberField::commit() {
     if (!stepId_) return;
-    if (store_.setStackCueNumber(*stepId_, text().toStdString())) setText(current());
+    if (store_.stacks().setStackCueNumber(*stepId_, text().toStdString())) setText(current());
 }
 
 } // namespace qv::stacks

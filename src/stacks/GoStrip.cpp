@@ -10,25 +10,29 @@
 #include "stacks/StacksMenus.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
 StandbyReadout::StandbyReadout(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName("StandbyReadout");
-    for (auto signal : {&AppStore::stackPlayheadChanged, &AppStore::stackRunningChanged,
-                        &AppStore::stackShowModeChanged, &AppStore::activeStackIdChanged, &AppStore::showChanged})
-        connect(&store_, signal, this, qOverload<>(&QWidget::update));
+    for (auto signal : {&CueStacks::stackPlayheadChanged, &CueStacks::stackRunningChanged,
+                        &CueStacks::stackShowModeChanged, &CueStacks::activeStackIdChanged})
+        connect(&store_.stacks(), signal, this, qOverload<>(&QWidget::update));
+    connect(&store_.document(), &ShowDocument::showChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList StandbyReadout::badges() const {
     QStringList out{"STANDBY"};
-    if (store_.stackRunning()) out << "RUNNING";
-    if (store_.stackShowMode()) out << "SHOW";
+    if (store_.stacks().stackRunning()) out << "RUNNING";
+    if (store_.stacks().stackShowMode()) out << "SHOW";
     return out;
 }
 
 QString StandbyReadout::text() const {
-    return QString::fromStdString(standbyText(store_.activeStack(), store_.stackPlayhead()));
+    return QString::fromStdString(standbyText(store_.stacks().activeStack(), store_.stacks().stackPlayhead()));
 }
 
 void StandbyReadout::paintEvent(QPaintEvent*) {
@@ -55,10 +59,11 @@ void StandbyReadout::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, t);
         x += w + 8;
     };
-    if (store_.stackRunning()) tag("RUNNING", QVChrome::play);
-    if (store_.stackShowMode()) tag("SHOW", QVChrome::warn);
-    const auto stack = store_.activeStack();
-    const bool standing = stack && store_.stackPlayhead() < std::int64_t(stack->steps.size()) && !stack->steps.empty();
+    if (store_.stacks().stackRunning()) tag("RUNNING", QVChrome::play);
+    if (store_.stacks().stackShowMode()) tag("SHOW", QVChrome::warn);
+    const auto stack = store_.stacks().activeStack();
+    const bool standing =
+        stack && store_.stacks().stackPlayhead() < std::int64_t(stack->steps.size()) && !stack->steps.empty();
     p.setFont(QVFonts::system(standing ? 14 : 13, QFont::DemiBold));
     p.setPen(standing ? QVChrome::text : QVChrome::muted);
     const QRectF r(x, 0, std::max(0.0, width() - x), height());
@@ -79,7 +84,7 @@ GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(sto
     go_->setPressScale(0.97);
     go_->setToolTip("Space / Enter = GO · ↑↓ keyboard = choose standby");
     go_->setFocusPolicy(Qt::NoFocus);
-    connect(go_, &QVButton::clicked, this, [this] { store_.stackGo(); });
+    connect(go_, &QVButton::clicked, this, [this] { store_.stacks().stackGo(); });
     clear_ = new QVButton("CLEAR");
     clear_->setObjectName("clear");
     clear_->setLabelFont(QVFonts::system(13, QFont::Bold));
@@ -103,7 +108,7 @@ void GoStrip::paintEvent(QPaintEvent*) {
 
 void GoStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.refreshBroadcastWaveform();
+    store_.playback().refreshBroadcastWaveform();
     // No text field keeps the keyboard: Space, Return and the arrows act on the stack.
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
 }

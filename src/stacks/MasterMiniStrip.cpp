@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -12,6 +13,10 @@
 #include "shell/widgets/VolumeFader.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -53,7 +58,7 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     wave_->setMarkOutColor(QColor(224, 82, 82));
     wave_->setContinuous(true);
     wave_->setSmoothEnvelope(false);
-    wave_->setOnDoubleClick([this] { store_.openWaveformStudio(std::nullopt); });
+    wave_->setOnDoubleClick([this] { store_.media().openWaveformStudio(std::nullopt); });
     row->addWidget(new WavePanel(wave_, this), 1);
 
     auto* master = new QVBoxLayout;
@@ -67,7 +72,8 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     number_->setStyleSheet(QString("color: %1;").arg(QVChrome::muted.name()));
     fader_ = new InstrumentVolumeFader;
     fader_->setFixedSize(80, 14);
-    connect(fader_, &InstrumentVolumeFader::valueEdited, this, [this](double v) { store_.setMasterVolume(float(v)); });
+    connect(fader_, &InstrumentVolumeFader::valueEdited, this,
+            [this](double v) { store_.playback().setMasterVolume(float(v)); });
     master->addWidget(number_, 0, Qt::AlignHCenter);
     master->addWidget(fader_, 0, Qt::AlignHCenter);
     row->addLayout(master);
@@ -76,20 +82,20 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     meters_->setFixedWidth(36);
     row->addWidget(meters_);
 
-    connect(&store_, &AppStore::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
-    connect(&store_, &AppStore::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_, &AppStore::tickChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_, &AppStore::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] {
-        if (!store_.layoutDragging()) store_.refreshBroadcastWaveform();
+    connect(&store_.playback(), &Playback::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
+    connect(&store_.playback(), &Playback::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&store_.playback(), &Playback::tickChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this, [this] {
+        if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
     });
-    connect(&store_, &AppStore::selectedStackStepIdChanged, this, &MasterMiniStrip::selectionChanged);
-    connect(&store_, &AppStore::stackPlayheadChanged, this, &MasterMiniStrip::playheadChanged);
+    connect(&store_.stacks(), &CueStacks::selectedStackStepIdChanged, this, &MasterMiniStrip::selectionChanged);
+    connect(&store_.stacks(), &CueStacks::stackPlayheadChanged, this, &MasterMiniStrip::playheadChanged);
     connect(&store_.engine(), &AudioEngine::voicesChanged, this, [this] {
         const std::size_t n = store_.engine().voices().size();
         if (n == voiceCount_) return;
         voiceCount_ = n;
-        if (!store_.layoutDragging()) store_.refreshBroadcastWaveform();
+        if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
         refreshWave();
     });
     voiceCount_ = store_.engine().voices().size();
@@ -100,44 +106,44 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
 QString MasterMiniStrip::masterText() const { return number_->text(); }
 
 void MasterMiniStrip::refreshMaster() {
-    const float v = store_.masterVolume();
+    const float v = store_.playback().masterVolume();
     number_->setText(QString::number(int(v * 100.0f)));
     fader_->setValue(double(v));
 }
 
 void MasterMiniStrip::refreshWave() {
-    const auto pad = store_.broadcastWaveButton();
-    wave_->setPeaks(store_.broadcastPeaks());
-    wave_->setProgress(store_.broadcastWaveProgress());
+    const auto pad = store_.playback().broadcastWaveButton();
+    wave_->setPeaks(store_.playback().broadcastPeaks());
+    wave_->setProgress(store_.playback().broadcastWaveProgress());
     wave_->setMarkIn(pad ? pad->markIn : 0.0);
-    wave_->setMarkOut(store_.broadcastMarkOut());
-    wave_->setCheapMode(store_.layoutDragging());
+    wave_->setMarkOut(store_.playback().broadcastMarkOut());
+    wave_->setCheapMode(store_.view().layoutDragging());
 }
 
 void MasterMiniStrip::selectionChanged() {
-    if (store_.layoutDragging()) return;
-    if (const auto& id = store_.selectedStackStepId())
-        if (const auto step = liveStep(store_.activeStack(), *id); step && step->buttonId)
-            store_.setSelectedButtonId(step->buttonId);
-    store_.refreshBroadcastWaveform();
+    if (store_.view().layoutDragging()) return;
+    if (const auto& id = store_.stacks().selectedStackStepId())
+        if (const auto step = liveStep(store_.stacks().activeStack(), *id); step && step->buttonId)
+            store_.playback().setSelectedButtonId(step->buttonId);
+    store_.playback().refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::playheadChanged() {
-    if (store_.layoutDragging()) return;
-    const auto stack = store_.activeStack();
-    const auto at = store_.stackPlayhead();
+    if (store_.view().layoutDragging()) return;
+    const auto stack = store_.stacks().activeStack();
+    const auto at = store_.stacks().stackPlayhead();
     if (!stack || at < 0 || at >= std::int64_t(stack->steps.size())) return;
     const auto& step = stack->steps[std::size_t(at)];
     if (!step.buttonId) return;
-    store_.setSelectedButtonId(step.buttonId);
-    store_.refreshBroadcastWaveform();
+    store_.playback().setSelectedButtonId(step.buttonId);
+    store_.playback().refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (shownOnce_) return;
     shownOnce_ = true;
-    store_.refreshBroadcastWaveform();
+    store_.playback().refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::paintEvent(QPaintEvent*) {

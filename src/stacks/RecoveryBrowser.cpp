@@ -13,6 +13,10 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::stacks {
 
@@ -84,8 +88,8 @@ class RecoveryStatusStrip : public QWidget {
 public:
     RecoveryStatusStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
         setFixedHeight(56);
-        for (auto signal : {&AppStore::showChanged, &AppStore::isDirtyChanged, &AppStore::setURLChanged})
-            connect(&store_, signal, this, qOverload<>(&QWidget::update));
+        for (auto signal : {&ShowDocument::showChanged, &ShowDocument::isDirtyChanged, &ShowDocument::setURLChanged})
+            connect(&store_.document(), signal, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -93,7 +97,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), withAlpha(QVChrome::elevated, 0.5));
-        const auto& show = store_.show();
+        const auto& show = store_.document().show();
         p.setFont(QVFonts::system(10, QFont::Bold));
         p.setPen(QVChrome::muted);
         p.drawText(QRectF(16, 10, 300, 14), Qt::AlignLeft | Qt::AlignVCenter, "Current session");
@@ -107,7 +111,7 @@ protected:
                 steps += std::int64_t(s.steps.size());
         // Right to left: the file name, then the chips.
         double x = width() - 16;
-        if (const auto& url = store_.setURL()) {
+        if (const auto& url = store_.document().setURL()) {
             const QFont f = QVFonts::mono(10);
             const QString name = QString::fromStdString(url->filename().string());
             const double w = QFontMetricsF(f).horizontalAdvance(name);
@@ -122,7 +126,7 @@ protected:
             x -= w + 12;
         };
         chipAt(QString::number(steps) + " stack steps", QVChrome::accent);
-        if (store_.isDirty())
+        if (store_.document().isDirty())
             chipAt("DIRTY", QVChrome::warn);
         else
             chipAt("CLEAN", QVChrome::play);
@@ -161,12 +165,12 @@ RecoveryBrowser::RecoveryBrowser(AppStore& store, QWidget* parent) : QWidget(par
     done_ = new QPushButton("Done");
     done_->setDefault(true);
     connect(snapshot_, &QPushButton::clicked, this, [this] {
-        store_.writeRecoverySnapshot("manual");
-        store_.waitForDraftWrites(); // the list shows the new file at once
+        store_.files().writeRecoverySnapshot("manual");
+        store_.files().waitForDraftWrites(); // the list shows the new file at once
         reload();
     });
     connect(done_, &QPushButton::clicked, this,
-            [this] { store_.setShown(AppStore::Sheet::showRecoveryBrowser, false); });
+            [this] { store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false); });
     header->addLayout(titles, 1);
     header->addWidget(snapshot_);
     header->addWidget(done_);
@@ -224,7 +228,7 @@ void RecoveryBrowser::chooseEntry(int row) {
                      "recovery file.",
                      {"Restore", "Cancel"},
                      StoreAlert::Style::warning};
-    if (store_.prompter().alert(alert) == 0) store_.restoreRecoveryFile(file);
+    if (store_.prompter().alert(alert) == 0) store_.files().restoreRecoveryFile(file);
 }
 
 void RecoveryBrowser::paintEvent(QPaintEvent*) {

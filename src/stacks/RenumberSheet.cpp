@@ -14,7 +14,9 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
@@ -116,11 +118,11 @@ void RenumberSheet::refreshPreview() {
 }
 
 void RenumberSheet::renumber() {
-    store_.renumberActiveStack(start_->text().toStdString(), increment(), prefix_->text().toStdString(),
-                               suffix_->text().toStdString(), blank_->isChecked());
-    store_.setShown(AppStore::Sheet::stackRenumberSheet, false);
+    store_.stacks().renumberActiveStack(start_->text().toStdString(), increment(), prefix_->text().toStdString(),
+                                        suffix_->text().toStdString(), blank_->isChecked());
+    store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, false);
 }
 
-void RenumberSheet::cancel() { store_.setShown(AppStore::Sheet::stackRenumberSheet, false); }
+void RenumberSheet::cancel() { store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, false); }
 
 } // namespace qv::stacks

@@ -17,6 +17,9 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -76,18 +79,19 @@ private:
 } // namespace
 
 StackRailModel::StackRailModel(AppStore& store, QObject* parent) : RowDiffModel(parent), store_(store) {
-    for (auto signal : {&AppStore::showChanged, &AppStore::activeStackIdChanged, &AppStore::stackRunningChanged,
-                        &AppStore::stackMoveHoverStackIdChanged})
-        connect(&store_, signal, this, &StackRailModel::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &StackRailModel::refresh);
+    for (auto signal :
+         {&CueStacks::activeStackIdChanged, &CueStacks::stackRunningChanged, &CueStacks::stackMoveHoverStackIdChanged})
+        connect(&store_.stacks(), signal, this, &StackRailModel::refresh);
     refresh();
 }
 
 void StackRailModel::refresh() {
     std::vector<StackRailRow> rows;
-    if (const auto& stacks = store_.show().stacks)
+    if (const auto& stacks = store_.document().show().stacks)
         for (const auto& s : *stacks)
-            rows.push_back({s.id, s.name, s.steps.size(), store_.activeStackId() == s.id,
-                            store_.stackMoveHoverStackId() == s.id, store_.stackRunning()});
+            rows.push_back({s.id, s.name, s.steps.size(), store_.stacks().activeStackId() == s.id,
+                            store_.stacks().stackMoveHoverStackId() == s.id, store_.stacks().stackRunning()});
     setRows(std::move(rows));
 }
 
@@ -116,7 +120,7 @@ StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* pa
         std::vector<std::pair<Uuid, double>> targets;
         for (const auto& r : model_->rows())
             targets.emplace_back(r.key, r.active ? 1 : 0);
-        active_->follow(targets, isVisible() && !store_.layoutDragging() ? QVMotion::chip() : MotionCurve{});
+        active_->follow(targets, isVisible() && !store_.view().layoutDragging() ? QVMotion::chip() : MotionCurve{});
     };
     connect(model, &QAbstractItemModel::modelReset, this, follow);
     connect(model, &QAbstractItemModel::dataChanged, this, follow);
@@ -134,7 +138,7 @@ std::map<Uuid, QRectF> StackRailList::rowFrames() const {
     return frames;
 }
 
-void StackRailList::reportFrames() { store_.setStackRailGlobalFrames(rowFrames()); }
+void StackRailList::reportFrames() { store_.stacks().setStackRailGlobalFrames(rowFrames()); }
 
 void StackRailList::resizeEvent(QResizeEvent* e) {
     QListView::resizeEvent(e);
@@ -185,7 +189,7 @@ StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_
     newStack_->setLook({QVChrome::accent, withAlpha(QVChrome::accent, 0.16), Qt::transparent, 6});
     newStack_->setFixedFrame({22, 22});
     newStack_->setToolTip("New stack");
-    connect(newStack_, &QVButton::clicked, this, [this] { store_.addStack("New Stack"); });
+    connect(newStack_, &QVButton::clicked, this, [this] { store_.stacks().addStack("New Stack"); });
     auto* actions = new QVButton;
     actions->setObjectName("stackActions");
     actions->setSymbol("ellipsis", 12, QFont::DemiBold);
@@ -214,22 +218,23 @@ StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_
     column->addWidget(list_, 1);
 
     const auto count = [this] {
-        count_->setText(QString::number(qlonglong(store_.show().stacks ? store_.show().stacks->size() : 0)));
+        count_->setText(
+            QString::number(qlonglong(store_.document().show().stacks ? store_.document().show().stacks->size() : 0)));
     };
-    connect(&store_, &AppStore::showChanged, this, count);
+    connect(&store_.document(), &ShowDocument::showChanged, this, count);
     count();
 }
 
 void StackRail::tapStack(AppStore& store, const Uuid& stackId) {
-    if (const auto source = store.stackMoveSourceId()) {
+    if (const auto source = store.stacks().stackMoveSourceId()) {
         std::int64_t count = 0;
-        if (store.show().stacks)
-            for (const auto& s : *store.show().stacks)
+        if (store.document().show().stacks)
+            for (const auto& s : *store.document().show().stacks)
                 if (s.id == stackId) count = std::int64_t(s.steps.size());
-        store.moveStackStep(*source, stackId, count);
+        store.stacks().moveStackStep(*source, stackId, count);
         return;
     }
-    store.selectStack(stackId);
+    store.stacks().selectStack(stackId);
 }
 
 void StackRail::paintEvent(QPaintEvent*) {

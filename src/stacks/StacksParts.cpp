@@ -3,6 +3,7 @@
 #include "stacks/RecoveryBrowser.h"
 #include "stacks/RenumberSheet.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -10,10 +11,10 @@ void addStacksParts(ShellParts& parts) {
     parts.stacksWorkspace = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new stacks::StacksWorkspace(store, parent);
     };
-    parts.sheets[AppStore::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
+    parts.sheets[ShellState::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new stacks::RenumberSheet(store, parent);
     };
-    parts.sheets[AppStore::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
+    parts.sheets[ShellState::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new stacks::RecoveryBrowser(store, parent);
     };
 }

@@ -25,6 +25,9 @@
 #include "stacks/StepListView.h"
 #include "stacks/ToolStrip.h"
 #include "store/AppStore.h"
+#include "store/files/ShowFiles.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -51,16 +54,16 @@ SequenceColumn::SequenceColumn(AppStore& store, QWidget* parent) : QWidget(paren
     co.lower = kStripMin;
     co.upper = kStripMax;
     co.step = kStripStep;
-    co.size.read = [this] { return liveStrip_.value_or(store_.stackStripHeight()); };
+    co.size.read = [this] { return liveStrip_.value_or(store_.view().stackStripHeight()); };
     co.size.write = [this](double h) {
         liveStrip_ = h;
         applyStripHeight();
     };
-    co.onDragging = [this](bool on) { store_.setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
     co.onEnded = [this] {
-        if (liveStrip_) store_.setStackStripHeight(*liveStrip_);
+        if (liveStrip_) store_.view().setStackStripHeight(*liveStrip_);
         liveStrip_.reset();
-        store_.endLayoutDrag();
+        store_.view().endLayoutDrag();
         applyStripHeight();
     };
     headers_ = new StepColumnHeaders(store_);
@@ -72,12 +75,12 @@ SequenceColumn::SequenceColumn(AppStore& store, QWidget* parent) : QWidget(paren
     v->addWidget(headers_);
     v->addWidget(region_, 1);
     v->addWidget(footer_);
-    connect(&store_, &AppStore::stackStripHeightChanged, this, &SequenceColumn::applyStripHeight);
+    connect(&store_.view(), &ViewPrefs::stackStripHeightChanged, this, &SequenceColumn::applyStripHeight);
     applyStripHeight();
 }
 
 void SequenceColumn::applyStripHeight() {
-    tools_->setFixedHeight(int(std::lround(liveStrip_.value_or(store_.stackStripHeight()))));
+    tools_->setFixedHeight(int(std::lround(liveStrip_.value_or(store_.view().stackStripHeight()))));
 }
 
 void SequenceColumn::setDropTargeted(bool on) {
@@ -104,8 +107,8 @@ void SequenceColumn::dropEvent(QDropEvent* e) {
 
 bool SequenceColumn::handleDrop(const QMimeData& mime) {
     const StackDropContent content = readStackDrop(mime);
-    if (content.padId) store_.appendStepFromPadId(*content.padId);
-    if (!content.files.empty()) store_.appendStepsFromDroppedURLs(content.files);
+    if (content.padId) store_.stacks().appendStepFromPadId(*content.padId);
+    if (!content.files.empty()) store_.stacks().appendStepsFromDroppedURLs(content.files);
     return content.hasText || !content.files.empty();
 }
 
@@ -118,7 +121,7 @@ void SequenceColumn::paintEvent(QPaintEvent*) {
 
 StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName("StacksWorkspace");
-    store_.ensureStacksExist();
+    store_.files().ensureStacksExist();
     column_ = new SequenceColumn(store_, this);
     rail_ = new StackRail(store_);
     inspector_ = new StepInspector(store_);
@@ -136,7 +139,7 @@ StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent) : QWidget(par
     // The rails start where the store says, without a slide.
     left_->setFreezeMotion(true);
     right_->setFreezeMotion(true);
-    const auto& c = store_.stacksChrome();
+    const auto& c = store_.view().stacksChrome();
     left_->setRailWidth(c.leftWidth);
     right_->setRailWidth(c.rightWidth);
     left_->setOpen(leftOpen());
@@ -144,23 +147,23 @@ StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent) : QWidget(par
     leftInset_ = leftOpen() ? c.leftWidth : 0;
     rightInset_ = rightOpen() ? c.rightWidth : 0;
 
-    connect(&store_, &AppStore::stacksChromeChanged, this, &StacksWorkspace::refresh);
-    connect(&store_, &AppStore::viewChromeChanged, this, &StacksWorkspace::refresh);
-    connect(&store_, &AppStore::layoutDraggingChanged, this, &StacksWorkspace::refresh);
+    connect(&store_.view(), &ViewPrefs::stacksChromeChanged, this, &StacksWorkspace::refresh);
+    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &StacksWorkspace::refresh);
+    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, &StacksWorkspace::refresh);
     refresh();
 }
 
 bool StacksWorkspace::leftOpen() const {
-    const auto& c = store_.stacksChrome();
-    return store_.viewChrome().showStacksLeftRail && c.leftOpen && !c.stageFocus;
+    const auto& c = store_.view().stacksChrome();
+    return store_.view().viewChrome().showStacksLeftRail && c.leftOpen && !c.stageFocus;
 }
 
 bool StacksWorkspace::rightOpen() const {
-    const auto& c = store_.stacksChrome();
-    return store_.viewChrome().showStacksRightRail && c.rightOpen && !c.stageFocus;
+    const auto& c = store_.view().stacksChrome();
+    return store_.view().viewChrome().showStacksRightRail && c.rightOpen && !c.stageFocus;
 }
 
-bool StacksWorkspace::railDragging() const { return store_.layoutDragging() || liveLeft_ || liveRight_; }
+bool StacksWorkspace::railDragging() const { return store_.view().layoutDragging() || liveLeft_ || liveRight_; }
 
 void StacksWorkspace::setLeftInset(double v) {
     leftInset_ = v;
@@ -174,7 +177,7 @@ void StacksWorkspace::setRightInset(double v) {
 
 void StacksWorkspace::refresh() {
     const bool drag = railDragging();
-    const auto& c = store_.stacksChrome();
+    const auto& c = store_.view().stacksChrome();
     const bool lo = leftOpen(), ro = rightOpen();
     left_->setFreezeMotion(drag);
     right_->setFreezeMotion(drag);
@@ -199,7 +202,7 @@ void StacksWorkspace::wireRailHandle(SizeDragHandle* handle, bool left) {
     co.upper = left ? kLeftMax : kRightMax;
     co.step = 1;
     co.size.read = [this, left] {
-        const auto& c = store_.stacksChrome();
+        const auto& c = store_.view().stacksChrome();
         return left ? liveLeft_.value_or(c.leftWidth) : liveRight_.value_or(c.rightWidth);
     };
     co.size.write = [this, left](double v) {
@@ -207,16 +210,16 @@ void StacksWorkspace::wireRailHandle(SizeDragHandle* handle, bool left) {
         (left ? left_ : right_)->setRailWidth(v);
         place();
     };
-    co.onDragging = [this](bool on) { store_.setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
     co.onEnded = [this, left] {
         auto& live = left ? liveLeft_ : liveRight_;
         if (live) {
-            auto chrome = store_.stacksChrome();
+            auto chrome = store_.view().stacksChrome();
             (left ? chrome.leftWidth : chrome.rightWidth) = *live;
             live.reset();
-            store_.setStacksChrome(chrome);
+            store_.view().setStacksChrome(chrome);
         }
-        store_.endLayoutDrag();
+        store_.view().endLayoutDrag();
         refresh();
     };
 }
@@ -246,7 +249,7 @@ void StacksWorkspace::paintEvent(QPaintEvent*) {
 
 void StacksWorkspace::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.ensureStacksExist();
+    store_.files().ensureStacksExist();
     // A later turn: no text field keeps the keyboard, so the show keys reach the stack.
     QTimer::singleShot(0, this, [] {
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();

@@ -26,6 +26,10 @@
 #include "stacks/CueNumberField.h"
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
@@ -145,15 +149,16 @@ StepInspector::StepInspector(AppStore& store, QWidget* parent) : QWidget(parent)
     // Fields take the keyboard only when clicked: a window coming forward leaves the keys to the show.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
-    for (auto signal : {&AppStore::showChanged, &AppStore::selectedStackStepIdChanged, &AppStore::activeStackIdChanged,
-                        &AppStore::stackShowModeChanged})
-        connect(&store_, signal, this, &StepInspector::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &StepInspector::refresh);
+    for (auto signal :
+         {&CueStacks::selectedStackStepIdChanged, &CueStacks::activeStackIdChanged, &CueStacks::stackShowModeChanged})
+        connect(&store_.stacks(), signal, this, &StepInspector::refresh);
     refresh();
 }
 
 std::optional<StackStep> StepInspector::selectedStep() const {
-    const auto& id = store_.selectedStackStepId();
-    return id ? liveStep(store_.activeStack(), *id) : std::nullopt;
+    const auto& id = store_.stacks().selectedStackStepId();
+    return id ? liveStep(store_.stacks().activeStack(), *id) : std::nullopt;
 }
 
 bool StepInspector::isEmptyShown() const { return stackLayout_->currentWidget() == empty_; }
@@ -188,7 +193,7 @@ void StepInspector::writeStep(const std::function<void(StackStep&)>& change) {
     auto step = selectedStep();
     if (!step) return;
     change(*step);
-    store_.updateStackStep(*step);
+    store_.stacks().updateStackStep(*step);
 }
 
 void StepInspector::build() {
@@ -241,7 +246,10 @@ void StepInspector::build() {
     for (int s = 0; s < sectionCount; ++s) {
         headers_[s] = new SectionHeader(titles[s]);
         connect(headers_[s], &SectionHeader::clicked, this, [this, s] { setExpanded(Section(s), !expanded_[s]); });
-        bodies_[s] = (this->*builders[s])();
+        // The builder is taken out of the table first: GCC 12's UndefinedBehaviorSanitizer checks the index
+        // of an array element called through a member pointer on one branch only, and then reads it unset.
+        const auto builder = builders[s];
+        bodies_[s] = (this->*builder)();
         bodies_[s]->layout()->setContentsMargins(2, 0, 0, 12);
         auto* rule = new QWidget;
         rule->setFixedHeight(1);
@@ -398,7 +406,7 @@ QWidget* StepInspector::buildStack() {
     for (auto m : {StackContinueMode::stop, StackContinueMode::afterDelay, StackContinueMode::afterEnd})
         defaultContinue_->addItem(continueLabel(m), int(m));
     connect(defaultContinue_, &QComboBox::activated, this, [this](int i) {
-        store_.setActiveStackDefaultContinue(StackContinueMode(defaultContinue_->itemData(i).toInt()));
+        store_.stacks().setActiveStackDefaultContinue(StackContinueMode(defaultContinue_->itemData(i).toInt()));
     });
     mode->addWidget(fieldLabel("New steps continue"));
     mode->addWidget(defaultContinue_);
@@ -406,7 +414,7 @@ QWidget* StepInspector::buildStack() {
     stackNotes_ = makeNotesEditor(40, 70);
     stackNotes_->setObjectName("stackNotes");
     connect(stackNotes_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!refreshing_) store_.updateActiveStackNotes(stackNotes_->toPlainText().toStdString());
+        if (!refreshing_) store_.stacks().updateActiveStackNotes(stackNotes_->toPlainText().toStdString());
     });
     notes->addWidget(fieldLabel("Stack notes"));
     notes->addWidget(stackNotes_);
@@ -443,11 +451,11 @@ QWidget* StepInspector::buildPad() {
     cueEditor_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(cueEditor_, &QVButton::clicked, this, [this] {
         const auto step = selectedStep();
-        const auto pad = step && step->buttonId ? store_.show().button(*step->buttonId) : std::nullopt;
+        const auto pad = step && step->buttonId ? store_.document().show().button(*step->buttonId) : std::nullopt;
         if (!pad) return;
-        store_.setSelectedButtonId(pad->id);
-        store_.setEditingButton(*pad);
-        store_.setShown(AppStore::Sheet::showAEM, true);
+        store_.playback().setSelectedButtonId(pad->id);
+        store_.shell().setEditingButton(*pad);
+        store_.shell().setShown(ShellState::Sheet::showAEM, true);
     });
     rows->addWidget(cueEditor_);
     v->addWidget(padBroken_);
@@ -462,8 +470,8 @@ void StepInspector::refresh() {
     stackLayout_->setCurrentWidget(step ? scroll_ : empty_);
     const bool stepChanged = (step ? std::optional<Uuid>(step->id) : std::nullopt) != shownStep_;
     shownStep_ = step ? std::optional<Uuid>(step->id) : std::nullopt;
-    const auto active = store_.activeStack();
-    const bool locked = store_.stackShowMode();
+    const auto active = store_.stacks().activeStack();
+    const bool locked = store_.stacks().stackShowMode();
     refreshing_ = true;
     number_->setStep(shownStep_, locked);
     if (step) {
@@ -472,7 +480,7 @@ void StepInspector::refresh() {
         headers_[timing]->setSummary(QString::fromStdString(timingSummary(s)));
         headers_[triggers]->setSummary(s.hotkey ? "key " + QString::fromStdString(*s.hotkey) : "no hotkey");
         headers_[Section::stack]->setSummary(active ? continueLabel(active->defaultContinueMode) : "");
-        headers_[pad]->setSummary(QString::fromStdString(padSummary(store_.show(), s)));
+        headers_[pad]->setSummary(QString::fromStdString(padSummary(store_.document().show(), s)));
 
         setTextUnlessTyping(title_, QString::fromStdString(s.title), stepChanged);
         armed_->setChecked(s.armed);
@@ -492,7 +500,7 @@ void StepInspector::refresh() {
             defaultContinue_->setCurrentIndex(defaultContinue_->findData(int(active->defaultContinueMode)));
             setTextUnlessTyping(stackNotes_, QString::fromStdString(active->notes), stepChanged);
         }
-        const auto padRec = s.buttonId ? store_.show().button(*s.buttonId) : std::nullopt;
+        const auto padRec = s.buttonId ? store_.document().show().button(*s.buttonId) : std::nullopt;
         padBroken_->setVisible(!padRec);
         padRows_->setVisible(padRec.has_value());
         if (padRec) {

@@ -12,6 +12,9 @@
 #include "stacks/StepColumns.h"
 #include "stacks/StepListView.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -32,11 +35,11 @@ StepColumnHeaders::StepColumnHeaders(AppStore& store, QWidget* parent) : QWidget
     setObjectName("StepColumnHeaders");
     setFixedHeight(22);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&store_, &AppStore::stackListColumnsChanged, this, qOverload<>(&QWidget::update));
+    connect(&store_.view(), &ViewPrefs::stackListColumnsChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList StepColumnHeaders::labels() const {
-    const auto& c = store_.stackListColumns();
+    const auto& c = store_.view().stackListColumns();
     QStringList out;
     if (c.number) out << "#";
     out << "Name";
@@ -54,7 +57,7 @@ void StepColumnHeaders::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(0, height() - 1, width(), 1), withAlpha(QVChrome::border, 0.5));
     // The same cells as the rows below, so each label stands over its column.
     const double inset = kListInset + kRowInset;
-    const StepCells c = stepCells(QRectF(inset, 0, width() - 2 * inset, height()), store_.stackListColumns());
+    const StepCells c = stepCells(QRectF(inset, 0, width() - 2 * inset, height()), store_.view().stackListColumns());
     p.setFont(QVFonts::system(11, QFont::Bold));
     p.setPen(QVChrome::muted);
     const auto draw = [&](const QRectF& r, const char* t, Qt::Alignment a) {
@@ -112,15 +115,15 @@ StepListRegion::StepListRegion(AppStore& store, QWidget* parent) : QWidget(paren
     list_ = new StepListView(store_);
     stack_->addWidget(list_);
     stack_->addWidget(hint_);
-    connect(&store_, &AppStore::showChanged, this, &StepListRegion::refresh);
-    connect(&store_, &AppStore::activeStackIdChanged, this, &StepListRegion::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &StepListRegion::refresh);
+    connect(&store_.stacks(), &CueStacks::activeStackIdChanged, this, &StepListRegion::refresh);
     refresh();
 }
 
 bool StepListRegion::showsEmptyHint() const { return stack_->currentWidget() == hint_; }
 
 void StepListRegion::refresh() {
-    const auto stack = store_.activeStack();
+    const auto stack = store_.stacks().activeStack();
     stack_->setCurrentWidget(!stack || stack->steps.empty() ? hint_ : static_cast<QWidget*>(list_));
 }
 
@@ -146,7 +149,7 @@ StackFooter::StackFooter(AppStore& store, QWidget* parent) : QWidget(parent), st
         b->setOnLook({QVChrome::bg, QVChrome::accent, Qt::transparent, 6});
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QVButton::clicked, this, [this, showMode] {
-            store_.setStackShowMode(showMode);
+            store_.stacks().setStackShowMode(showMode);
             refresh(); // pressing the chip that is on keeps it on
         });
         chipRow->addWidget(b);
@@ -158,18 +161,18 @@ StackFooter::StackFooter(AppStore& store, QWidget* parent) : QWidget(parent), st
     row->addWidget(chips);
     row->addWidget(hint_);
     row->addStretch(1);
-    connect(&store_, &AppStore::stackShowModeChanged, this, &StackFooter::refresh);
-    connect(&store_, &AppStore::showChanged, this, &StackFooter::refresh);
-    connect(&store_, &AppStore::activeStackIdChanged, this, &StackFooter::refresh);
+    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &StackFooter::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &StackFooter::refresh);
+    connect(&store_.stacks(), &CueStacks::activeStackIdChanged, this, &StackFooter::refresh);
     refresh();
 }
 
 QString StackFooter::hintText() const { return hint_->text(); }
 
 void StackFooter::refresh() {
-    edit_->setChecked(!store_.stackShowMode());
-    show_->setChecked(store_.stackShowMode());
-    const auto stack = store_.activeStack();
+    edit_->setChecked(!store_.stacks().stackShowMode());
+    show_->setChecked(store_.stacks().stackShowMode());
+    const auto stack = store_.stacks().activeStack();
     hint_->setText(
         QString("Space/Enter = GO · ↑↓ keyboard = standby · %1 cues").arg(qlonglong(stack ? stack->steps.size() : 0)));
 }

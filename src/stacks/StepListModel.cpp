@@ -2,38 +2,42 @@
 
 #include "stacks/StepText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
 StepListModel::StepListModel(AppStore& store, QObject* parent) : RowDiffModel(parent), store_(store) {
-    for (auto signal :
-         {&AppStore::showChanged, &AppStore::activeStackIdChanged, &AppStore::stackFilterChanged,
-          &AppStore::stackPlayheadChanged, &AppStore::selectedStackStepIdChanged, &AppStore::stackFlashStepIdChanged,
-          &AppStore::audiblyPlayingButtonIdsChanged, &AppStore::stackMoveSourceIdChanged,
-          &AppStore::stackMoveHoverStepIdChanged, &AppStore::stackMoveInsertAfterChanged,
-          &AppStore::stackCueNumberEditStepIdChanged, &AppStore::stackShowModeChanged})
-        connect(&store_, signal, this, &StepListModel::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &StepListModel::refresh);
+    for (auto signal : {&CueStacks::activeStackIdChanged, &CueStacks::stackFilterChanged,
+                        &CueStacks::stackPlayheadChanged, &CueStacks::selectedStackStepIdChanged,
+                        &CueStacks::stackFlashStepIdChanged, &CueStacks::stackMoveSourceIdChanged,
+                        &CueStacks::stackMoveHoverStepIdChanged, &CueStacks::stackMoveInsertAfterChanged,
+                        &CueStacks::stackCueNumberEditStepIdChanged, &CueStacks::stackShowModeChanged})
+        connect(&store_.stacks(), signal, this, &StepListModel::refresh);
+    connect(&store_.playback(), &Playback::audiblyPlayingButtonIdsChanged, this, &StepListModel::refresh);
     refresh();
 }
 
 void StepListModel::refresh() {
     std::vector<StepRow> rows;
-    const auto stack = store_.activeStack();
+    const auto stack = store_.stacks().activeStack();
     if (stack) {
-        const auto& playing = store_.audiblyPlayingButtonIds();
-        for (auto& [index, step] : filteredSteps(stack->steps, store_.stackFilter())) {
+        const auto& playing = store_.playback().audiblyPlayingButtonIds();
+        for (auto& [index, step] : filteredSteps(stack->steps, store_.stacks().stackFilter())) {
             StepRow r;
             r.key = step.id;
             r.index = index;
-            r.duration = stepDuration(store_.show(), step);
-            r.playhead = store_.stackPlayhead() == std::int64_t(index);
-            r.selected = store_.selectedStackStepId() == step.id;
-            r.flashed = store_.stackFlashStepId() == step.id;
+            r.duration = stepDuration(store_.document().show(), step);
+            r.playhead = store_.stacks().stackPlayhead() == std::int64_t(index);
+            r.selected = store_.stacks().selectedStackStepId() == step.id;
+            r.flashed = store_.stacks().stackFlashStepId() == step.id;
             r.audible = step.buttonId && playing.count(*step.buttonId) != 0;
-            r.moveSource = store_.stackMoveSourceId() == step.id;
-            r.hoverTarget = store_.stackMoveHoverStepId() == step.id && !r.moveSource;
-            r.insertAfter = r.hoverTarget && store_.stackMoveInsertAfter();
-            r.editingNumber = store_.stackCueNumberEditStepId() == step.id && !store_.stackShowMode();
+            r.moveSource = store_.stacks().stackMoveSourceId() == step.id;
+            r.hoverTarget = store_.stacks().stackMoveHoverStepId() == step.id && !r.moveSource;
+            r.insertAfter = r.hoverTarget && store_.stacks().stackMoveInsertAfter();
+            r.editingNumber = store_.stacks().stackCueNumberEditStepId() == step.id && !store_.stacks().stackShowMode();
             r.step = std::move(step);
             rows.push_back(std::move(r));
         }

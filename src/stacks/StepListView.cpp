@@ -10,11 +10,17 @@
 
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
 #include "store/AppStore.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -45,18 +51,18 @@ StepListView::StepListView(AppStore& store, QWidget* parent) : QListView(parent)
     setViewportMargins(0, 2, 0, 12);
     setStyleSheet(QString("QListView { background: %1; }").arg(QVChrome::bg.name()));
 
-    connect(&store_, &AppStore::stackPlayheadChanged, this, &StepListView::followPlayhead);
-    connect(&store_, &AppStore::stackFlashStepIdChanged, this, &StepListView::followFlash);
-    connect(&store_, &AppStore::stackCueNumberEditStepIdChanged, this, &StepListView::syncEditor);
-    connect(&store_, &AppStore::stackShowModeChanged, this, &StepListView::syncEditor);
+    connect(&store_.stacks(), &CueStacks::stackPlayheadChanged, this, &StepListView::followPlayhead);
+    connect(&store_.stacks(), &CueStacks::stackFlashStepIdChanged, this, &StepListView::followFlash);
+    connect(&store_.stacks(), &CueStacks::stackCueNumberEditStepIdChanged, this, &StepListView::syncEditor);
+    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &StepListView::syncEditor);
     const auto relayout = [this] {
         scheduleDelayedItemsLayout();
         viewport()->update();
     };
-    connect(&store_, &AppStore::stackListColumnsChanged, this, relayout);
-    connect(&store_, &AppStore::stacksListFontSizeChanged, this, relayout);
+    connect(&store_.view(), &ViewPrefs::stackListColumnsChanged, this, relayout);
+    connect(&store_.view(), &ViewPrefs::stacksListFontSizeChanged, this, relayout);
     // Rows dim while any move is armed.
-    connect(&store_, &AppStore::stackMoveSourceIdChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&store_.stacks(), &CueStacks::stackMoveSourceIdChanged, viewport(), qOverload<>(&QWidget::update));
     const auto follow = [this] { motion_->follow(model_->rows()); };
     connect(model_, &QAbstractItemModel::modelReset, this, follow);
     connect(model_, &QAbstractItemModel::dataChanged, this, follow);
@@ -91,7 +97,7 @@ std::map<Uuid, QRectF> StepListView::rowFrames() const {
     return frames;
 }
 
-void StepListView::reportFrames() { store_.setStackStepGlobalFrames(rowFrames()); }
+void StepListView::reportFrames() { store_.stacks().setStackStepGlobalFrames(rowFrames()); }
 
 void StepListView::resizeEvent(QResizeEvent* e) {
     QListView::resizeEvent(e);
@@ -106,13 +112,13 @@ void StepListView::scrollContentsBy(int dx, int dy) {
 }
 
 void StepListView::followPlayhead() {
-    if (store_.layoutDragging()) return;
-    if (const auto& id = store_.selectedStackStepId()) scrollRowToTop(*id);
+    if (store_.view().layoutDragging()) return;
+    if (const auto& id = store_.stacks().selectedStackStepId()) scrollRowToTop(*id);
 }
 
 void StepListView::followFlash() {
-    if (store_.layoutDragging()) return;
-    if (const auto& id = store_.stackFlashStepId()) scrollRowToTop(*id);
+    if (store_.view().layoutDragging()) return;
+    if (const auto& id = store_.stacks().stackFlashStepId()) scrollRowToTop(*id);
 }
 
 void StepListView::scrollRowToTop(const Uuid& stepId) {
@@ -136,25 +142,25 @@ void StepListView::mousePressEvent(QMouseEvent* e) {
     if (!row) return;
     press_ = Press{row->key, row->index, toWindow(e->position()), store_.clock().uptime()};
     drag_ = {};
-    if (store_.stackMoveSourceId() == row->key)
-        store_.cancelStackMoveArmTimer();
-    else if (!store_.stackShowMode())
-        store_.scheduleStackMoveArm(row->key);
+    if (store_.stacks().stackMoveSourceId() == row->key)
+        store_.stacks().cancelStackMoveArmTimer();
+    else if (!store_.stacks().stackShowMode())
+        store_.stacks().scheduleStackMoveArm(row->key);
 }
 
 void StepListView::mouseMoveEvent(QMouseEvent* e) {
     if (!press_ || !(e->buttons() & Qt::LeftButton)) return;
     const QPointF at = toWindow(e->position());
     const QPointF moved = at - press_->startWindow;
-    if (store_.stackMoveSourceId() == press_->stepId && length(moved) >= kDragThreshold) {
+    if (store_.stacks().stackMoveSourceId() == press_->stepId && length(moved) >= kDragThreshold) {
         drag_ = {press_->stepId, moved};
-        store_.updateStackMoveHover(at, press_->stepId);
+        store_.stacks().updateStackMoveHover(at, press_->stepId);
         viewport()->update();
     }
 }
 
 void StepListView::endPress() {
-    store_.cancelStackMoveArmTimer();
+    store_.stacks().cancelStackMoveArmTimer();
     press_.reset();
     drag_ = {};
     viewport()->update();
@@ -165,15 +171,15 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
     const Press press = *press_;
     const QPointF at = toWindow(e->position());
     const double moved = length(at - press.startWindow);
-    const bool wasSource = store_.stackMoveSourceId() == press.stepId;
+    const bool wasSource = store_.stacks().stackMoveSourceId() == press.stepId;
     const bool quick = store_.clock().uptime() - press.startedAt <= kQuickClick;
     endPress();
     if (wasSource) {
         suppressNextClick_ = true;
         if (moved < kDragThreshold)
-            store_.setStatusMessage("MOVE · hold 1s, then drag onto another step — or tap a destination");
+            store_.shell().setStatusMessage("MOVE · hold 1s, then drag onto another step — or tap a destination");
         else
-            store_.completeStackMoveDrag(press.stepId, at);
+            store_.stacks().completeStackMoveDrag(press.stepId, at);
         return;
     }
     if (!quick) return;
@@ -181,32 +187,32 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         suppressNextClick_ = false;
         return;
     }
-    if (const auto source = store_.stackMoveSourceId(); source && *source != press.stepId) {
-        const auto frames = store_.stackMoveSourceId() ? rowFrames() : std::map<Uuid, QRectF>{};
+    if (const auto source = store_.stacks().stackMoveSourceId(); source && *source != press.stepId) {
+        const auto frames = store_.stacks().stackMoveSourceId() ? rowFrames() : std::map<Uuid, QRectF>{};
         const auto it = frames.find(press.stepId);
         const double mid = it != frames.end() ? it->second.center().y() : at.y();
-        const auto loc = store_.stackStepLocation(press.stepId);
+        const auto loc = store_.stacks().stackStepLocation(press.stepId);
         if (!loc) return;
-        store_.moveStackStep(*source, loc->stackId, std::int64_t(loc->index) + (at.y() >= mid ? 1 : 0));
+        store_.stacks().moveStackStep(*source, loc->stackId, std::int64_t(loc->index) + (at.y() >= mid ? 1 : 0));
         return;
     }
-    if (store_.stackMoveSourceId() == press.stepId) return;
-    const auto& midi = store_.playbackServices().midi;
+    if (store_.stacks().stackMoveSourceId() == press.stepId) return;
+    const auto& midi = store_.playback().playbackServices().midi;
     if (midi && midi->learnWaiting()) {
-        store_.armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
+        store_.playback().armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
         return;
     }
-    store_.setSelectedStackStepId(press.stepId);
-    store_.setStackPlayhead(std::int64_t(press.index));
-    store_.flushDraftNow();
+    store_.stacks().setSelectedStackStepId(press.stepId);
+    store_.stacks().setStackPlayhead(std::int64_t(press.index));
+    store_.files().flushDraftNow();
 }
 
 void StepListView::mouseDoubleClickEvent(QMouseEvent* e) {
     const QModelIndex index = indexAt(e->position().toPoint());
     const StepRow* row = model_->rowAt(index.row());
-    if (!row || store_.stackShowMode()) return;
+    if (!row || store_.stacks().stackShowMode()) return;
     if (!delegate_->numberCell(visualRect(index)).contains(e->position())) return;
-    store_.setStackCueNumberEditStepId(row->key);
+    store_.stacks().setStackCueNumberEditStepId(row->key);
 }
 
 void StepListView::hideEvent(QHideEvent* e) {
@@ -225,8 +231,8 @@ void StepListView::contextMenuEvent(QContextMenuEvent* e) {
 // ---- Inline cue-number editor ----------------------------------------------------------------------------
 
 void StepListView::syncEditor() {
-    const auto& id = store_.stackCueNumberEditStepId();
-    const bool want = id && !store_.stackShowMode() && model_->rowOf(*id) >= 0;
+    const auto& id = store_.stacks().stackCueNumberEditStepId();
+    const bool want = id && !store_.stacks().stackShowMode() && model_->rowOf(*id) >= 0;
     if (!want) {
         if (editor_) {
             editor_->deleteLater();
@@ -239,7 +245,7 @@ void StepListView::syncEditor() {
         if (editor_) editor_->deleteLater();
         editor_ = new QLineEdit(viewport());
         editor_->setObjectName("cueNumberEditor");
-        editor_->setFont(QVFonts::mono(store_.stacksListFontSize() * 0.88, QFont::Bold));
+        editor_->setFont(QVFonts::mono(store_.view().stacksListFontSize() * 0.88, QFont::Bold));
         const StepRow* row = model_->rowAt(model_->rowOf(*id));
         editor_->setText(QString::fromStdString(row->step.cueNumber.value_or("")));
         connect(editor_, &QLineEdit::returnPressed, this, &StepListView::commitNumber);
@@ -253,8 +259,8 @@ void StepListView::syncEditor() {
 
 void StepListView::commitNumber() {
     if (!editor_ || !editorStep_) return;
-    if (store_.setStackCueNumber(*editorStep_, editor_->text().toStdString()))
-        store_.setStackCueNumberEditStepId(std::nullopt);
+    if (store_.stacks().setStackCueNumber(*editorStep_, editor_->text().toStdString()))
+        store_.stacks().setStackCueNumberEditStepId(std::nullopt);
 }
 
 // ---- Drop highlight --------------------------------------------------------------------------------------

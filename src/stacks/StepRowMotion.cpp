@@ -6,6 +6,8 @@
 #include "shell/theme/MotionValue.h"
 #include "stacks/StepListModel.h"
 #include "store/AppStore.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::stacks {
 
@@ -27,15 +29,15 @@ StepRowMotion::StepRowMotion(AppStore& store, QWidget* viewport)
     const auto repaint = [vp = viewport_] { vp->update(); };
     for (auto& c : channels_)
         c = new KeyedMotion(this, repaint);
-    dim_ = new MotionValue(store_.stackMoveSourceId() ? 1 : 0, this, repaint);
-    connect(&store_, &AppStore::stackMoveSourceIdChanged, this, [this] {
-        const double to = store_.stackMoveSourceId() ? 1 : 0;
-        dim_->animateTo(to, store_.layoutDragging() ? MotionCurve{} : QVMotion::press());
+    dim_ = new MotionValue(store_.stacks().stackMoveSourceId() ? 1 : 0, this, repaint);
+    connect(&store_.stacks(), &CueStacks::stackMoveSourceIdChanged, this, [this] {
+        const double to = store_.stacks().stackMoveSourceId() ? 1 : 0;
+        dim_->animateTo(to, store_.view().layoutDragging() ? MotionCurve{} : QVMotion::press());
     });
 }
 
 void StepRowMotion::follow(const std::vector<StepRow>& rows) {
-    const bool still = store_.layoutDragging() || !viewport_->isVisible();
+    const bool still = store_.view().layoutDragging() || !viewport_->isVisible();
     for (int c = 0; c < channelCount; ++c) {
         std::vector<std::pair<Uuid, double>> targets;
         targets.reserve(rows.size());

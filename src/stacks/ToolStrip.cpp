@@ -13,6 +13,7 @@
 #include "stacks/MasterMiniStrip.h"
 #include "stacks/StacksMenus.h"
 #include "store/AppStore.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
@@ -30,7 +31,7 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     addPad_->setLook({QVChrome::accent, withAlpha(QVChrome::accent, 0.2), Qt::transparent, 6});
     addPad_->setPressScale(0.97);
     addPad_->setFocusPolicy(Qt::NoFocus);
-    connect(addPad_, &QVButton::clicked, this, [this] { store_.addSelectedPadToStack(); });
+    connect(addPad_, &QVButton::clicked, this, [this] { store_.stacks().addSelectedPadToStack(); });
 
     tools_ = new QVButton;
     tools_->setObjectName("stackTools");
@@ -63,11 +64,11 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     filter_->setFixedWidth(100);
     filter_->setFocusPolicy(Qt::ClickFocus); // never the window's first focus: the show keys go to the stack
     filter_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(QVChrome::text.name()));
-    filter_->setText(QString::fromStdString(store_.stackFilter()));
+    filter_->setText(QString::fromStdString(store_.stacks().stackFilter()));
     connect(filter_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { store_.setStackFilter(t.toStdString()); });
-    connect(&store_, &AppStore::stackFilterChanged, this, [this] {
-        if (!filter_->hasFocus()) filter_->setText(QString::fromStdString(store_.stackFilter()));
+            [this](const QString& t) { store_.stacks().setStackFilter(t.toStdString()); });
+    connect(&store_.stacks(), &CueStacks::stackFilterChanged, this, [this] {
+        if (!filter_->hasFocus()) filter_->setText(QString::fromStdString(store_.stacks().stackFilter()));
     });
     filterRow->addWidget(glass);
     filterRow->addWidget(filter_);
@@ -76,12 +77,12 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     row->addWidget(tools_);
     row->addWidget(mini_, 1);
     row->addWidget(filterBox);
-    connect(&store_, &AppStore::stackShowModeChanged, this, &ToolStrip::refresh);
+    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &ToolStrip::refresh);
     refresh();
 }
 
 void ToolStrip::refresh() {
-    const bool edit = !store_.stackShowMode();
+    const bool edit = !store_.stacks().stackShowMode();
     addPad_->setVisible(edit);
     tools_->setVisible(edit);
 }

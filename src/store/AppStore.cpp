@@ -4,13 +4,24 @@
 
 #include <QCoreApplication>
 
+#include "engine/AudioEngine.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/paths/QuorvalePaths.h"
+#include "store/clocks/Clocks.h"
+#include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -32,70 +43,112 @@ std::shared_ptr<audiohw::AudioHardware> hardwareOrDefault(std::shared_ptr<audioh
 
 } // namespace
 
+AppStore::AppStore() : AppStore(AppStoreOptions{}) {}
+
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent),
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
-      defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
-      show_(std::make_shared<const ShowSet>()),
-      miniDawSession_(std::make_shared<const MiniDawSession>(MiniDawSession::blank(kBlankMiniDawName))),
-      draftWriter_(std::make_unique<DraftWriter>()),
+      files_(std::make_unique<ShowFiles>(*this)), document_(std::make_unique<ShowDocument>(*this)),
+      shell_(std::make_unique<ShellState>(*this)), view_(std::make_unique<ViewPrefs>(*this)),
+      playback_(std::make_unique<Playback>(*this)), stacks_(std::make_unique<CueStacks>(*this)),
+      editing_(std::make_unique<ShowEditing>(*this)), media_(std::make_unique<MediaOps>(*this)),
+      clocks_(std::make_unique<Clocks>(*this)), patch_(std::make_unique<AudioPatch>(*this)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
-    tick_ = clock().now();
-
-    // A data folder that takes no files is found once, here, and said once below: the draft, recovery,
-    // recent list and stock pack then fail quietly, and the show runs from memory.
-    const auto dataFolderProblem = folderWriteProblem(QuorvalePaths::applicationSupportRoot());
-    draftFailing_ = dataFolderProblem.has_value();
+    // A data folder that takes no files is found before anything is written, and said once the start
+    // show is in place (the start show's own status would hide it otherwise).
+    files_->probeDataFolder();
 
     // The stock pack is on disk before any show can name its files. A refreshed pack empties the engine's
     // decoded-audio cache (the store installs on the main thread).
-    stockRefreshToken_ = stock_.addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
-    stock_.ensureInstalled(false);
+    stockRefreshToken_ = files_->stockSounds().addRefreshObserver([this] { engine_->stockSoundsRefreshed(); });
+    files_->stockSounds().ensureInstalled(false);
 
     chooseStartShow();
-    if (dataFolderProblem) {
-        startNotice_ = "Nothing is kept: " + *dataFolderProblem + " — the show runs from memory";
-        setStatusMessage(*startNotice_);
-    } else if (const auto why = stock_.writeProblem()) {
-        startNotice_ = "Stock sounds not installed: " + *why;
-        setStatusMessage(*startNotice_ + " · " + statusMessage_);
-    }
+    files_->sayStartNotice();
 
-    healMediaPaths(false);
-    hydrateMiniDawFromShow();
-    setSearchText("");
-    ensureWorkingBoardSelection();
-    healTruncatedStockMarks();
+    files_->healMediaPaths(false);
+    files_->hydrateMiniDawFromShow();
+    shell_->setSearchText("");
+    files_->ensureWorkingBoardSelection();
+    files_->healTruncatedStockMarks();
 
+    // The master volume starts at Playback::kStartMasterVolume on both sides.
     if (engine_->decodedAudioCache().size() > 0) engine_->decodedAudioCache().clear();
-    engine_->setMasterVolume(kStartMasterVolume);
+    engine_->setMasterVolume(Playback::kStartMasterVolume);
     engine_->applyMaster();
-    masterVolume_ = kStartMasterVolume;
     engine_->setFadeInDefault(1.0);
     engine_->setFadeOutDefault(1.0);
 
-    loadShowOptions();
-    readTransportSettings();
-    loadUIPrefs();
-    setRtaDefaultOn(UIPrefs::rtaDefaultOn());
-    engine_->setRtaEnabled(rtaDefaultOn_);
+    document_->loadShowOptions();
+    playback_->readTransportSettings();
+    view_->loadUIPrefs();
+    view_->setRtaDefaultOn(UIPrefs::rtaDefaultOn());
+    engine_->setRtaEnabled(view_->rtaDefaultOn());
 
-    ensureStacksExist();
+    files_->ensureStacksExist();
     installLinks();
 }
 
 AppStore::~AppStore() {
-    stock_.removeRefreshObserver(stockRefreshToken_);
-    // Pending work must not run into a half-destroyed store.
+    files_->stockSounds().removeRefreshObserver(stockRefreshToken_);
+    // Pending work must not run into a half-destroyed store. The groups then go in reverse order of
+    // declaration, each cancelling its own work; the files group last, finishing the draft writes asked for.
     tickTimer_.reset();
     deferredStartWork_.reset();
+}
+
+engine::EngineClock& AppStore::clock() const { return engine_->clock(); }
+
+void AppStore::deliverPostedEvents() {
+    QCoreApplication::sendPostedEvents(this);
+    for (QObject* group :
+         std::initializer_list<QObject*>{files_.get(), document_.get(), shell_.get(), view_.get(), playback_.get(),
+                                         stacks_.get(), editing_.get(), media_.get(), clocks_.get(), patch_.get()})
+        QCoreApplication::sendPostedEvents(group);
+}
+
+// ---- The groups' construction -------------------------------------------------------------------------
+
+ShowDocument::ShowDocument(AppStore& store) : StoreGroup(store) {}
+ShowDocument::~ShowDocument() = default;
+
+ShowFiles::ShowFiles(AppStore& store)
+    : StoreGroup(store),
+      defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
+      draftWriter_(std::make_unique<DraftWriter>()) {}
+ShowFiles::~ShowFiles() {
     draftTimer_.reset();
     recoveryTimer_.reset();
-    flashClearWork_.reset();
-    sequenceTokens_.clear();
     draftWriter_.reset(); // finishes the writes already asked for
 }
+
+Playback::Playback(AppStore& store) : StoreGroup(store), tick_(store.clock().now()) {}
+Playback::~Playback() = default;
+
+CueStacks::CueStacks(AppStore& store) : StoreGroup(store) {}
+CueStacks::~CueStacks() {
+    flashClearWork_.reset();
+    sequenceTokens_.clear();
+}
+
+ShellState::ShellState(AppStore& store) : StoreGroup(store) {}
+ShellState::~ShellState() = default;
+
+ViewPrefs::ViewPrefs(AppStore& store) : StoreGroup(store) {}
+ViewPrefs::~ViewPrefs() = default;
+
+ShowEditing::ShowEditing(AppStore& store) : StoreGroup(store) {}
+ShowEditing::~ShowEditing() = default;
+
+MediaOps::MediaOps(AppStore& store) : StoreGroup(store) {}
+MediaOps::~MediaOps() = default;
+
+Clocks::Clocks(AppStore& store) : StoreGroup(store) {}
+Clocks::~Clocks() = default;
+
+AudioPatch::AudioPatch(AppStore& store) : StoreGroup(store) {}
+AudioPatch::~AudioPatch() = default;
 
 void AppStore::chooseStartShow() {
     auto loaded = ProjectDraft::loadForRecovery();
@@ -104,48 +157,48 @@ void AppStore::chooseStartShow() {
     const bool stockDemoDraft = draft && DemoFactory::isStockDemoShowName(draft->show.name);
 
     const auto openDefaultShow = [this] {
-        const auto url = defaultShow_.ensureInstalled();
+        const auto url = files().defaultShow().ensureInstalled();
         std::string text;
         if (readWholeFile(url, text)) {
             if (auto decoded = json::decodeText<ShowSet>(text); decoded.value) {
-                setShow(std::move(*decoded.value));
-                setSetURL(url);
-                setIsDirty(false);
-                setLastSavedAt(clock().now());
-                setStatusMessage(
+                document().setShow(std::move(*decoded.value));
+                document().setSetURL(url);
+                document().setIsDirty(false);
+                document().setLastSavedAt(clock().now());
+                shell().setStatusMessage(
                     "Opened Game Day — Live Pad loaded with curated Game Day demo audio · Save keeps this file");
                 return;
             }
         }
         // A default show that cannot be read is left on disk as it is; a fresh demo takes its place.
-        setShow(demoFactory_.buildDemoShow());
-        setSetURL(defaultShow_.ensureInstalled());
-        setIsDirty(false);
-        setStatusMessage("Demo built — Game Day");
+        document().setShow(files().demoFactory().buildDemoShow());
+        document().setSetURL(files().defaultShow().ensureInstalled());
+        document().setIsDirty(false);
+        shell().setStatusMessage("Demo built — Game Day");
     };
     const auto rebuildDefaultShow = [this] {
-        stock_.ensureInstalled(true);
-        auto [show, url] = defaultShow_.rebuildFromPack();
-        setShow(std::move(show));
-        setSetURL(url);
-        setIsDirty(false);
-        setLastSavedAt(clock().now());
-        setStatusMessage("Stock pack " + std::string(DemoFactory::stockPackVersion) + " — Game Day rebuilt");
+        files().stockSounds().ensureInstalled(true);
+        auto [show, url] = files().defaultShow().rebuildFromPack();
+        document().setShow(std::move(show));
+        document().setSetURL(url);
+        document().setIsDirty(false);
+        document().setLastSavedAt(clock().now());
+        shell().setStatusMessage("Stock pack " + std::string(DemoFactory::stockPackVersion) + " — Game Day rebuilt");
     };
 
     if (draft && (packIsCurrent || !stockDemoDraft)) {
-        setShow(std::move(draft->show));
-        setSetURL(draft->setURL);
-        setIsDirty(draft->isDirty);
-        setLastSavedAt(draft->lastSavedAt);
-        setStatusMessage(draft->message);
-        applySessionUI(draft->session);
+        document().setShow(std::move(draft->show));
+        document().setSetURL(draft->setURL);
+        document().setIsDirty(draft->isDirty);
+        document().setLastSavedAt(draft->lastSavedAt);
+        shell().setStatusMessage(draft->message);
+        files().applySessionUI(draft->session);
         return;
     }
     if (draft) {
         // A demo draft made with an older pack gives way to the rebuilt demo; unsaved edits in it are kept
         // as the previous session and a recovery snapshot first.
-        if (draft->isDirty) keepWorkingDraftAside("pre-pack-rebuild");
+        if (draft->isDirty) files().keepWorkingDraftAside("pre-pack-rebuild");
         ProjectDraft::clear();
         rebuildDefaultShow();
     } else if (packIsCurrent) {
@@ -153,9 +206,9 @@ void AppStore::chooseStartShow() {
     } else {
         rebuildDefaultShow();
     }
-    if (loaded.unreadable) setStatusMessage(statusMessage_ + " · " + loaded.notice);
-    applyWorkspaceFromShowOrDefault();
-    flushDraftNow();
+    if (loaded.unreadable) shell().setStatusMessage(shell().statusMessage() + " · " + loaded.notice);
+    files().applyWorkspaceFromShowOrDefault();
+    files().flushDraftNow();
 }
 
 } // namespace qv

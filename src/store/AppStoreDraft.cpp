@@ -7,29 +7,40 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-ProjectDraft::SessionUI AppStore::currentSessionUI() const {
-    return ProjectDraft::SessionUI::capture(*show_, workspaceMode_ == WorkspaceMode::stacks, activeStackId_,
-                                            stackPlayhead_, selectedStackStepId_, selectedButtonId_);
+ProjectDraft::SessionUI ShowFiles::currentSessionUI() const {
+    return ProjectDraft::SessionUI::capture(
+        store_.document().show(), store_.view().workspaceMode() == WorkspaceMode::stacks,
+        store_.stacks().activeStackId(), store_.stacks().stackPlayhead(), store_.stacks().selectedStackStepId(),
+        store_.playback().selectedButtonId());
 }
 
-ProjectDraft::Meta AppStore::draftMeta(const Date& now) const {
-    return ProjectDraft::Meta::of(*show_, setURL_, isDirty_, lastSavedAt_, currentSessionUI(), now);
+ProjectDraft::Meta ShowFiles::draftMeta(const Date& now) const {
+    return ProjectDraft::Meta::of(store_.document().show(), store_.document().setURL(), store_.document().isDirty(),
+                                  store_.document().lastSavedAt(), currentSessionUI(), now);
 }
 
-void AppStore::flushDraftNow() {
-    syncOptionsIntoShowForSave();
-    auto meta = draftMeta(clock().now());
+void ShowFiles::flushDraftNow() {
+    store_.document().syncOptionsIntoShowForSave();
+    auto meta = draftMeta(store_.clock().now());
     // A failing draft (a full or read-only disk) is said once on the status line, and again only after a
     // write has worked, so the operator knows unsaved work is not being kept without being flooded.
-    QPointer<AppStore> self(this);
-    draftWriter_->postDraft([self, show = show_, meta = std::move(meta)] {
+    QPointer<ShowFiles> self(this);
+    draftWriter_->postDraft([self, show = store_.document().sharedShow(), meta = std::move(meta)] {
         std::string error;
         const bool written = ProjectDraft::flushWorkingDraft(meta, *show, &error);
         QMetaObject::invokeMethod(
@@ -38,62 +49,81 @@ void AppStore::flushDraftNow() {
                 if (!self || written == !self->draftFailing_) return;
                 self->draftFailing_ = !written;
                 if (!written)
-                    self->setStatusMessage("Unsaved work is not being kept: the working draft could not be written (" +
-                                           error + ")");
+                    self->store_.shell().setStatusMessage(
+                        "Unsaved work is not being kept: the working draft could not be written (" + error + ")");
             },
             Qt::QueuedConnection);
     });
 }
 
-void AppStore::scheduleDraftAutosave() {
+void ShowFiles::scheduleDraftAutosave() {
     if (draftTimer_) draftTimer_->cancel();
-    draftTimer_ = clock().after(kDraftDebounce, [this] {
+    draftTimer_ = store_.clock().after(kDraftDebounce, [this] {
         draftTimer_.reset();
         flushDraftNow();
     });
 }
 
-void AppStore::waitForDraftWrites() {
+void ShowFiles::waitForDraftWrites() {
     draftWriter_->waitUntilIdle();
     // Hand-backs of the writes (snapshot times, status) queued for the main thread land now.
-    QCoreApplication::sendPostedEvents(this);
+    store_.deliverPostedEvents();
 }
 
-void AppStore::writeRecoverySnapshot(const std::string& reason) { writeRecoverySnapshot(reason, 0); }
+void ShowFiles::probeDataFolder() {
+    if (const auto problem = folderWriteProblem(QuorvalePaths::applicationSupportRoot())) {
+        draftFailing_ = true; // said once, by the start notice, not again by the first draft write
+        startNotice_ = "Nothing is kept: " + *problem + " — the show runs from memory";
+    }
+}
 
-void AppStore::writeRecoverySnapshot(const std::string& reason, int extraKept) {
+void ShowFiles::sayStartNotice() {
+    if (startNotice_) {
+        store_.shell().setStatusMessage(*startNotice_);
+    } else if (const auto why = stock_.writeProblem()) {
+        startNotice_ = "Stock sounds not installed: " + *why;
+        store_.shell().setStatusMessage(*startNotice_ + " · " + store_.shell().statusMessage());
+    }
+}
+
+void ShowFiles::writeRecoverySnapshot(const std::string& reason) { writeRecoverySnapshot(reason, 0); }
+
+void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) {
     flushDraftNow();
     // An idle show is not snapshotted again by the timer, so the snapshots of real events stay kept.
-    if (reason == "timer" && lastSnapshotShow_ == show_) return;
-    lastSnapshotShow_ = show_;
-    const Date now = clock().now();
+    if (reason == "timer" && lastSnapshotShow_ == store_.document().sharedShow()) return;
+    lastSnapshotShow_ = store_.document().sharedShow();
+    const Date now = store_.clock().now();
     const int keep = ProjectDraft::recoveryKeepCount();
-    QPointer<AppStore> self(this);
-    draftWriter_->post([self, show = show_, meta = draftMeta(now), reason, now, keep, extraKept] {
-        std::string why;
-        auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, reason, now, keep, file, why] {
-                if (!self) return;
-                if (!file) {
-                    // Only the operator's own request is answered on the status line; the timer's
-                    // failures are in the log.
+    QPointer<ShowFiles> self(this);
+    draftWriter_->post(
+        [self, show = store_.document().sharedShow(), meta = draftMeta(now), reason, now, keep, extraKept] {
+            std::string why;
+            auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, reason, now, keep, file, why] {
+                    if (!self) return;
+                    if (!file) {
+                        // Only the operator's own request is answered on the status line; the timer's
+                        // failures are in the log.
+                        if (reason == "manual")
+                            self->store_.shell().setStatusMessage("Recovery snapshot failed" +
+                                                                  (why.empty() ? "" : " · " + why));
+                        return;
+                    }
+                    self->lastRecoveryFile_ = *file;
+                    self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &ShowFiles::lastRecoveryAtChanged);
                     if (reason == "manual")
-                        self->setStatusMessage("Recovery snapshot failed" + (why.empty() ? "" : " · " + why));
-                    return;
-                }
-                self->lastRecoveryFile_ = *file;
-                self->assign(self->lastRecoveryAt_, std::optional<Date>(now), &AppStore::lastRecoveryAtChanged);
-                if (reason == "manual")
-                    self->setStatusMessage("Recovery snapshot saved · keeping last " + std::to_string(keep));
-            },
-            Qt::QueuedConnection);
-    });
+                        self->store_.shell().setStatusMessage("Recovery snapshot saved · keeping last " +
+                                                              std::to_string(keep));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
-void AppStore::keepWorkingDraftAside(const std::string& reason) {
-    const Date now = clock().now();
+void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
+    const Date now = store_.clock().now();
     const int keep = ProjectDraft::recoveryKeepCount();
     draftWriter_->post([reason, now, keep] {
         std::string bytes;
@@ -104,25 +134,25 @@ void AppStore::keepWorkingDraftAside(const std::string& reason) {
     draftWriter_->waitUntilIdle();
 }
 
-void AppStore::startRecoveryTimer() {
+void ShowFiles::startRecoveryTimer() {
     if (recoveryTimer_) recoveryTimer_->cancel();
     const double period = ProjectDraft::recoveryIntervalMinutes() * 60.0;
-    recoveryTimer_ = clock().every(period, [this] { writeRecoverySnapshot("timer"); });
+    recoveryTimer_ = store_.clock().every(period, [this] { writeRecoverySnapshot("timer"); });
 }
 
-void AppStore::hardStopEverything() {
-    engine_->hardStopPool(false);
-    engine_->hardStopPool(true);
-    engine_->setPaused(false);
-    engine_->publishVoices();
-    cancelSequenceTimers();
-    setStackRunning(false);
+void ShowFiles::hardStopEverything() {
+    store_.engine().hardStopPool(false);
+    store_.engine().hardStopPool(true);
+    store_.engine().setPaused(false);
+    store_.engine().publishVoices();
+    store_.stacks().cancelSequenceTimers();
+    store_.stacks().setStackRunning(false);
 }
 
-void AppStore::restoreRecoveryFile(const std::filesystem::path& file) {
+void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
     auto bundle = ProjectDraft::readBundleFile(file);
     if (!bundle) {
-        setStatusMessage("Could not read recovery file");
+        store_.shell().setStatusMessage("Could not read recovery file");
         return;
     }
     flushDraftNow();
@@ -132,27 +162,28 @@ void AppStore::restoreRecoveryFile(const std::filesystem::path& file) {
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
     hardStopEverything();
 
-    suppressDirty_ = true;
-    setShow(std::move(bundle->show));
+    store_.document().setSuppressDirty(true);
+    store_.document().setShow(std::move(bundle->show));
     // A snapshot of a show that was never saved must not inherit the open project as its save target.
     if (bundle->meta.projectPath)
-        setSetURL(std::filesystem::path(*bundle->meta.projectPath));
+        store_.document().setSetURL(std::filesystem::path(*bundle->meta.projectPath));
     else
-        setSetURL(std::nullopt);
-    setIsDirty(true);
-    setLastSavedAt(bundle->meta.lastSavedAt);
-    suppressDirty_ = false;
+        store_.document().setSetURL(std::nullopt);
+    store_.document().setIsDirty(true);
+    store_.document().setLastSavedAt(bundle->meta.lastSavedAt);
+    store_.document().setSuppressDirty(false);
 
     applySessionUI(bundle->meta.session);
-    adoptOptionsFromShow();
+    store_.document().adoptOptionsFromShow();
     ensureStacksExist();
-    resetHistory();
+    store_.document().resetHistory();
     flushDraftNow();
     writeRecoverySnapshot("post-restore", 2);
-    setShown(Sheet::showRecoveryBrowser, false);
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
-    setStatusMessage("Restored recovery · " + bundle->meta.recoveryLabel.value_or(file.filename().string()));
+    store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false);
+    store_.playback().prefetchCurrentPage();
+    store_.playback().refreshBroadcastWaveform();
+    store_.shell().setStatusMessage("Restored recovery · " +
+                                    bundle->meta.recoveryLabel.value_or(file.filename().string()));
 }
 
 } // namespace qv

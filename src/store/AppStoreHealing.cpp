@@ -8,8 +8,14 @@
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/PcmBuffer.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -34,94 +40,97 @@ std::optional<Uuid> uuidFrom(const std::optional<std::string>& text) {
 
 } // namespace
 
-void AppStore::applyWorkspaceFromShowOrDefault() {
-    if (auto mode = workspaceFromText(show_->workspaceMode)) {
-        setWorkspaceMode(*mode);
+void ShowFiles::applyWorkspaceFromShowOrDefault() {
+    if (auto mode = workspaceFromText(store_.document().show().workspaceMode)) {
+        store_.view().setWorkspaceMode(*mode);
         return;
     }
-    setWorkspaceMode(UIPrefs::defaultWorkspaceMode());
-    const std::string raw(rawValue(workspaceMode_));
-    if (show_->workspaceMode != raw) editShow([&](ShowSet& s) { s.workspaceMode = raw; });
+    store_.view().setWorkspaceMode(UIPrefs::defaultWorkspaceMode());
+    const std::string raw(rawValue(store_.view().workspaceMode()));
+    if (store_.document().show().workspaceMode != raw)
+        store_.document().editShow([&](ShowSet& s) { s.workspaceMode = raw; });
 }
 
-void AppStore::applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui) {
+void ShowFiles::applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui) {
     if (!ui) {
         applyWorkspaceFromShowOrDefault();
         return;
     }
     if (auto mode = workspaceFromText(ui->workspaceMode))
-        setWorkspaceMode(*mode);
+        store_.view().setWorkspaceMode(*mode);
     else
         applyWorkspaceFromShowOrDefault();
-    if (auto id = uuidFrom(ui->activeStackId)) setActiveStackId(id);
-    if (ui->stackPlayhead) setStackPlayhead(*ui->stackPlayhead);
-    if (auto id = uuidFrom(ui->selectedStackStepId)) setSelectedStackStepId(id);
-    if (auto id = uuidFrom(ui->selectedButtonId)) setSelectedButtonId(id);
+    if (auto id = uuidFrom(ui->activeStackId)) store_.stacks().setActiveStackId(id);
+    if (ui->stackPlayhead) store_.stacks().setStackPlayhead(*ui->stackPlayhead);
+    if (auto id = uuidFrom(ui->selectedStackStepId)) store_.stacks().setSelectedStackStepId(id);
+    if (auto id = uuidFrom(ui->selectedButtonId)) store_.playback().setSelectedButtonId(id);
 
-    const auto groupCount = std::int64_t(show_->groups.size());
+    const auto groupCount = std::int64_t(store_.document().show().groups.size());
     const auto group = ui->selectedGroupIndex;
     const auto page = ui->selectedPageIndex;
     const bool groupValid = group && *group >= 0 && *group < groupCount;
-    const auto target = groupValid ? *group : show_->selectedGroupIndex;
+    const auto target = groupValid ? *group : store_.document().show().selectedGroupIndex;
     const bool pageValid = page && target >= 0 && target < groupCount && *page >= 0 &&
-                           *page < std::int64_t(show_->groups[std::size_t(target)].pages.size());
+                           *page < std::int64_t(store_.document().show().groups[std::size_t(target)].pages.size());
     if (!groupValid && !pageValid) return;
-    if ((!groupValid || show_->selectedGroupIndex == *group) &&
-        (!pageValid || show_->groups[std::size_t(target)].selectedPageIndex == *page))
+    if ((!groupValid || store_.document().show().selectedGroupIndex == *group) &&
+        (!pageValid || store_.document().show().groups[std::size_t(target)].selectedPageIndex == *page))
         return;
-    editShow([&](ShowSet& s) {
+    store_.document().editShow([&](ShowSet& s) {
         if (groupValid) s.selectedGroupIndex = *group;
         if (pageValid) s.groups[std::size_t(target)].selectedPageIndex = *page;
     });
 }
 
-int AppStore::healMediaPaths(bool announce) {
-    ShowSet healed = *show_;
+int ShowFiles::healMediaPaths(bool announce) {
+    ShowSet healed = store_.document().show();
     const int n = MediaIntegrity::healShowPaths(healed, projectLookup(), &stock_);
     if (n <= 0) return 0;
-    suppressDirty_ = true;
-    setShow(std::move(healed));
-    suppressDirty_ = false;
+    store_.document().setSuppressDirty(true);
+    store_.document().setShow(std::move(healed));
+    store_.document().setSuppressDirty(false);
     flushDraftNow();
-    if (announce) setStatusMessage("Relinked " + std::to_string(n) + " media path" + (n == 1 ? "" : "s"));
+    if (announce)
+        store_.shell().setStatusMessage("Relinked " + std::to_string(n) + " media path" + (n == 1 ? "" : "s"));
     return n;
 }
 
-MediaIntegrity::ProjectLookup AppStore::projectLookup() const {
-    if (!setURL_) return {};
-    return [document = *setURL_](const std::string& stored) -> std::optional<std::string> {
+MediaIntegrity::ProjectLookup ShowFiles::projectLookup() const {
+    if (!store_.document().setURL()) return {};
+    return [document = *store_.document().setURL()](const std::string& stored) -> std::optional<std::string> {
         return ProjectPackage::resolvePath(stored, document);
     };
 }
 
-void AppStore::hydrateMiniDawFromShow() {
-    if (!show_->miniDawSession) {
-        if (setURL_)
-            if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*setURL_, MediaIntegrity::resolvedPath)) {
-                editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
-                setMiniDawSession(std::move(*sidecar));
+void ShowFiles::hydrateMiniDawFromShow() {
+    if (!store_.document().show().miniDawSession) {
+        if (store_.document().setURL())
+            if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*store_.document().setURL(),
+                                                                         MediaIntegrity::resolvedPath)) {
+                store_.document().editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
+                store_.document().setMiniDawSession(std::move(*sidecar));
                 return;
             }
-        auto session = *miniDawSession_;
+        auto session = store_.document().miniDawSession();
         session.ensureFourTracks();
-        setMiniDawSession(std::move(session));
+        store_.document().setMiniDawSession(std::move(session));
         return;
     }
-    MiniDawSession session = *show_->miniDawSession;
-    if (setURL_) {
+    MiniDawSession session = *store_.document().show().miniDawSession;
+    if (store_.document().setURL()) {
         // The show's own copy takes the absolute clip paths; the store's copy also gets four tracks.
         MiniDawSession absolute = session;
-        ProjectPackage::absolutizeMiniDawPaths(absolute, *setURL_, MediaIntegrity::resolvedPath);
-        if (!(absolute == session)) editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
+        ProjectPackage::absolutizeMiniDawPaths(absolute, *store_.document().setURL(), MediaIntegrity::resolvedPath);
+        if (!(absolute == session)) store_.document().editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
         session = std::move(absolute);
     }
     session.ensureFourTracks();
-    setMiniDawSession(std::move(session));
+    store_.document().setMiniDawSession(std::move(session));
 }
 
-void AppStore::ensureWorkingBoardSelection() {
-    const auto& groups = show_->groups;
-    const auto gi = show_->selectedGroupIndex;
+void ShowFiles::ensureWorkingBoardSelection() {
+    const auto& groups = store_.document().show().groups;
+    const auto gi = store_.document().show().selectedGroupIndex;
     if (gi >= 0 && gi < std::int64_t(groups.size())) {
         const auto& g = groups[std::size_t(gi)];
         if (g.selectedPageIndex >= 0 && g.selectedPageIndex < std::int64_t(g.pages.size()) &&
@@ -131,22 +140,24 @@ void AppStore::ensureWorkingBoardSelection() {
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (std::size_t p = 0; p < groups[g].pages.size(); ++p)
             if (pageHasMedia(groups[g].pages[p])) {
-                editShow([&](ShowSet& s) {
+                store_.document().editShow([&](ShowSet& s) {
                     s.selectedGroupIndex = std::int64_t(g);
                     s.groups[g].selectedPageIndex = std::int64_t(p);
                 });
                 return;
             }
     if (groups.empty()) return;
-    if (show_->selectedGroupIndex == 0 && (groups[0].pages.empty() || groups[0].selectedPageIndex == 0)) return;
-    editShow([](ShowSet& s) {
+    if (store_.document().show().selectedGroupIndex == 0 &&
+        (groups[0].pages.empty() || groups[0].selectedPageIndex == 0))
+        return;
+    store_.document().editShow([](ShowSet& s) {
         s.selectedGroupIndex = 0;
         if (!s.groups[0].pages.empty()) s.groups[0].selectedPageIndex = 0;
     });
 }
 
-int AppStore::healTruncatedStockMarks() {
-    ShowSet copy = *show_;
+int ShowFiles::healTruncatedStockMarks() {
+    ShowSet copy = store_.document().show();
     int changed = 0;
     for (auto& group : copy.groups)
         for (auto& page : group.pages)
@@ -184,33 +195,34 @@ int AppStore::healTruncatedStockMarks() {
                 ++changed;
             }
     if (changed == 0) return 0;
-    suppressDirty_ = true;
-    setShow(std::move(copy));
-    suppressDirty_ = false;
+    store_.document().setSuppressDirty(true);
+    store_.document().setShow(std::move(copy));
+    store_.document().setSuppressDirty(false);
     flushDraftNow();
-    broadcastPeaksPath_.reset();
-    refreshBroadcastWaveform();
+    store_.playback().forgetBroadcastPeaksFile();
+    store_.playback().refreshBroadcastWaveform();
     return changed;
 }
 
-void AppStore::ensureStacksExist() {
-    if (!show_->stacks || show_->stacks->empty()) {
+void ShowFiles::ensureStacksExist() {
+    if (!store_.document().show().stacks || store_.document().show().stacks->empty()) {
         Quorvale stack;
         stack.id = Uuid::random();
         stack.name = "Main Stack";
         stack.defaultContinueMode = StackContinueMode::stop;
         const Uuid id = stack.id;
-        editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
-        setActiveStackId(id);
+        store_.document().editShow([&](ShowSet& s) { s.stacks = std::vector<Quorvale>{std::move(stack)}; });
+        store_.stacks().setActiveStackId(id);
         return;
     }
-    const auto& stacks = *show_->stacks;
-    const bool known = activeStackId_ && std::any_of(stacks.begin(), stacks.end(),
-                                                     [&](const Quorvale& q) { return q.id == *activeStackId_; });
-    if (!known) setActiveStackId(stacks.front().id);
+    const auto& stacks = *store_.document().show().stacks;
+    const bool known = store_.stacks().activeStackId() &&
+                       std::any_of(stacks.begin(), stacks.end(),
+                                   [&](const Quorvale& q) { return q.id == *store_.stacks().activeStackId(); });
+    if (!known) store_.stacks().setActiveStackId(stacks.front().id);
 }
 
-bool AppStore::fileHasEnergy(double after, const std::string& path, double fileDur) {
+bool ShowFiles::fileHasEnergy(double after, const std::string& path, double fileDur) {
     if (!(fileDur > after + 0.2)) return false;
     auto file = audio::AudioFile::openForReading(path);
     if (!file) return false;

@@ -1,22 +1,33 @@
 // Document history: whole snapshots of the show, the Audio Editor session and the selection, taken
 // before each change; undo and redo swap them; the history panel's rows.
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
-ShowSnapshot AppStore::currentSnapshot(const std::string& label) const {
-    return ShowSnapshot{show_,          miniDawSession_,      label,        selectedButtonId_, activeStackId_,
-                        stackPlayhead_, selectedStackStepId_, clock().now()};
+ShowSnapshot ShowDocument::currentSnapshot(const std::string& label) const {
+    return ShowSnapshot{show_,
+                        miniDawSession_,
+                        label,
+                        store_.playback().selectedButtonId(),
+                        store_.stacks().activeStackId(),
+                        store_.stacks().stackPlayhead(),
+                        store_.stacks().selectedStackStepId(),
+                        store_.clock().now()};
 }
 
-void AppStore::registerUndo(const std::string& label, std::optional<std::string> coalesceKey) {
+void ShowDocument::registerUndo(const std::string& label, std::optional<std::string> coalesceKey) {
     if (suppressDirty_ || isApplyingUndoRedo_) return;
-    if (history_.registerChange([&] { return currentSnapshot(label); }, coalesceKey, clock().uptime()))
+    if (history_.registerChange([&] { return currentSnapshot(label); }, coalesceKey, store_.clock().uptime()))
         refreshUndoPublished();
 }
 
-void AppStore::registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
-                                   std::optional<std::string> coalesceKey) {
+void ShowDocument::registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
+                                       std::optional<std::string> coalesceKey) {
     if (isApplyingUndoRedo_) return;
     const auto take = [&] {
         auto snapshot = currentSnapshot(label);
@@ -25,30 +36,30 @@ void AppStore::registerMiniDawUndo(const std::string& label, const MiniDawSessio
         snapshot.miniDawSession = std::make_shared<const MiniDawSession>(std::move(before));
         return snapshot;
     };
-    if (history_.registerChange(take, coalesceKey, clock().uptime())) refreshUndoPublished();
+    if (history_.registerChange(take, coalesceKey, store_.clock().uptime())) refreshUndoPublished();
 }
 
-bool AppStore::undo() { return step(true); }
-bool AppStore::redo() { return step(false); }
+bool ShowDocument::undo() { return step(true); }
+bool ShowDocument::redo() { return step(false); }
 
-bool AppStore::step(bool undoing) {
+bool ShowDocument::step(bool undoing) {
     const auto current = [this](const std::string& label) { return currentSnapshot(label); };
     isApplyingUndoRedo_ = true;
     auto snapshot = undoing ? history_.undo(current) : history_.redo(current);
     if (!snapshot) {
         isApplyingUndoRedo_ = false;
-        setStatusMessage(undoing ? "Nothing to undo" : "Nothing to redo");
+        store_.shell().setStatusMessage(undoing ? "Nothing to undo" : "Nothing to redo");
         return false;
     }
     applySnapshot(*snapshot);
     isApplyingUndoRedo_ = false;
-    setStatusMessage((undoing ? "Undo · " : "Redo · ") + snapshot->label);
+    store_.shell().setStatusMessage((undoing ? "Undo · " : "Redo · ") + snapshot->label);
     refreshUndoPublished();
     markShowChanged();
     return true;
 }
 
-void AppStore::applySnapshot(const ShowSnapshot& s) {
+void ShowDocument::applySnapshot(const ShowSnapshot& s) {
     auto session = *s.miniDawSession;
     session.ensureFourTracks();
     auto show = *s.show;
@@ -59,19 +70,20 @@ void AppStore::applySnapshot(const ShowSnapshot& s) {
         setShow(s.show);
     }
     setMiniDawSession(std::move(session));
-    setSelectedButtonId(s.selectedButtonId);
-    setActiveStackId(s.activeStackId);
-    setStackPlayhead(s.stackPlayhead);
-    setSelectedStackStepId(s.selectedStackStepId);
-    if (selectedButtonId_ && isShown(Sheet::showAEM))
-        if (auto pad = show_->button(*selectedButtonId_)) setEditingButton(std::move(pad));
-    refreshBroadcastWaveform();
-    prefetchCurrentPage();
+    store_.playback().setSelectedButtonId(s.selectedButtonId);
+    store_.stacks().setActiveStackId(s.activeStackId);
+    store_.stacks().setStackPlayhead(s.stackPlayhead);
+    store_.stacks().setSelectedStackStepId(s.selectedStackStepId);
+    if (store_.playback().selectedButtonId() && store_.shell().isShown(ShellState::Sheet::showAEM))
+        if (auto pad = show_->button(*store_.playback().selectedButtonId()))
+            store_.shell().setEditingButton(std::move(pad));
+    store_.playback().refreshBroadcastWaveform();
+    store_.playback().prefetchCurrentPage();
     ++undoEpoch_;
     emit undoEpochChanged();
 }
 
-bool AppStore::jumpToHistoryIndex(int index) {
+bool ShowDocument::jumpToHistoryIndex(int index) {
     const int n = history_.undoDepth();
     const int m = history_.redoDepth();
     if (index == n) return true;
@@ -86,17 +98,17 @@ bool AppStore::jumpToHistoryIndex(int index) {
     return true;
 }
 
-void AppStore::refreshUndoPublished() {
-    assign(canUndo_, history_.canUndo(), &AppStore::canUndoChanged);
-    assign(canRedo_, history_.canRedo(), &AppStore::canRedoChanged);
-    assign(undoDepth_, history_.undoDepth(), &AppStore::undoDepthChanged);
-    assign(undoMenuTitle_, history_.undoMenuTitle(), &AppStore::undoMenuTitleChanged);
-    assign(redoMenuTitle_, history_.redoMenuTitle(), &AppStore::redoMenuTitleChanged);
-    if (isShown(Sheet::showUndoHistory))
-        assign(undoHistoryItems_, history_.items(), &AppStore::undoHistoryItemsChanged);
+void ShowDocument::refreshUndoPublished() {
+    assign(canUndo_, history_.canUndo(), &ShowDocument::canUndoChanged);
+    assign(canRedo_, history_.canRedo(), &ShowDocument::canRedoChanged);
+    assign(undoDepth_, history_.undoDepth(), &ShowDocument::undoDepthChanged);
+    assign(undoMenuTitle_, history_.undoMenuTitle(), &ShowDocument::undoMenuTitleChanged);
+    assign(redoMenuTitle_, history_.redoMenuTitle(), &ShowDocument::redoMenuTitleChanged);
+    if (store_.shell().isShown(ShellState::Sheet::showUndoHistory))
+        assign(undoHistoryItems_, history_.items(), &ShowDocument::undoHistoryItemsChanged);
 }
 
-void AppStore::resetHistory() {
+void ShowDocument::resetHistory() {
     history_.reset();
     refreshUndoPublished();
 }

@@ -3,19 +3,25 @@
 // Each link dies with the store (Qt connections to `this`, work items the store holds).
 #include <QCoreApplication>
 
+#include "engine/AudioEngine.h"
 #include "engine/core/ApplicationStateRelay.h"
 #include "store/AppStore.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 void AppStore::installLinks() {
     // Delivered on the main loop after the engine published, never inside its publishing call.
-    connect(engine_.get(), &AudioEngine::voicesChanged, this, &AppStore::voicesPublished, Qt::QueuedConnection);
-    connect(engine_.get(), &AudioEngine::masterVolumeChanged, this, &AppStore::masterPublished, Qt::QueuedConnection);
-    installPlaybackLinks();
+    connect(engine_.get(), &AudioEngine::voicesChanged, &playback(), &Playback::voicesPublished, Qt::QueuedConnection);
+    connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback(), &Playback::masterPublished,
+            Qt::QueuedConnection);
+    playback().installPlaybackLinks();
 
-    tickTimer_ = clock().every(kTickInterval, [this] { tickFired(); });
-    startRecoveryTimer();
+    tickTimer_ = clock().every(kTickInterval, [this] { playback().tickFired(); });
+    files().startRecoveryTimer();
     deferredStartWork_ = clock().after(kDeferredStartDelay, [this] { deferredStart(); });
 
     if (application_) {
@@ -34,16 +40,16 @@ void AppStore::installLinks() {
     }
 }
 
-void AppStore::voicesPublished() {
+void Playback::voicesPublished() {
     std::set<Uuid> ids;
-    for (const auto& v : engine_->voices())
+    for (const auto& v : store_.engine().voices())
         ids.insert(v.buttonId);
-    assign(audiblyPlayingButtonIds_, std::move(ids), &AppStore::audiblyPlayingButtonIdsChanged);
-    if (!layoutDragging_) assign(tick_, clock().now(), &AppStore::tickChanged);
+    assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
+    if (!store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
 }
 
-void AppStore::masterPublished() {
-    const float v = engine_->masterVolume();
+void Playback::masterPublished() {
+    const float v = store_.engine().masterVolume();
     // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
     if (!(masterVolume_ == v)) {
         masterVolume_ = v;
@@ -51,29 +57,29 @@ void AppStore::masterPublished() {
     }
 }
 
-void AppStore::tickFired() {
-    const bool active = engine_->isPlaying() || stackRunning_;
-    if (active && !layoutDragging_) assign(tick_, clock().now(), &AppStore::tickChanged);
+void Playback::tickFired() {
+    const bool active = store_.engine().isPlaying() || store_.stacks().stackRunning();
+    if (active && !store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
 }
 
 void AppStore::deferredStart() {
     deferredStartWork_.reset();
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
-    flushDraftNow();
+    playback().prefetchCurrentPage();
+    playback().refreshBroadcastWaveform();
+    files().flushDraftNow();
 }
 
 void AppStore::applicationDidResignActive() {
     if (terminated_) return;
-    flushDraftNow();
+    files().flushDraftNow();
 }
 
 void AppStore::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
-    flushDraftNow();
-    writeRecoverySnapshot("quit");
-    waitForDraftWrites();
+    files().flushDraftNow();
+    files().writeRecoverySnapshot("quit");
+    files().waitForDraftWrites();
 }
 
 } // namespace qv

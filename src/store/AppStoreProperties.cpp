@@ -1,41 +1,49 @@
 // The show, the status and the published fields that have no behaviour of their own beyond notifying.
 #include "model/BoardTheme.h"
+#include "model/ImagingPreset.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
 // ---- Show ----------------------------------------------------------------------------------------------
 
-void AppStore::setShow(ShowSet show) { setShow(std::make_shared<const ShowSet>(std::move(show))); }
+void ShowDocument::setShow(ShowSet show) { setShow(std::make_shared<const ShowSet>(std::move(show))); }
 
-void AppStore::setShow(std::shared_ptr<const ShowSet> show) {
+void ShowDocument::setShow(std::shared_ptr<const ShowSet> show) {
     if (!show || show == show_) return;
     show_ = std::move(show);
     emit showChanged();
 }
 
-void AppStore::markShowChanged() {
+void ShowDocument::markShowChanged() {
     if (suppressDirty_) return;
     setIsDirty(true);
-    scheduleDraftAutosave();
+    store_.files().scheduleDraftAutosave();
 }
 
-void AppStore::setMiniDawSession(MiniDawSession session) {
+void ShowDocument::setMiniDawSession(MiniDawSession session) {
     if (session == *miniDawSession_) return;
     miniDawSession_ = std::make_shared<const MiniDawSession>(std::move(session));
     emit miniDawSessionChanged();
 }
 
-std::string AppStore::windowTitle() const {
+std::string ShowDocument::windowTitle() const {
     const std::string name = show_->name.empty() ? "Untitled" : show_->name;
     std::string title = setURL_ ? setURL_->filename().string() + " — " + name : name;
     if (isDirty_) title += " •";
     return title;
 }
 
-const BoardTheme& AppStore::theme() const { return BoardTheme::resolve(show_->themeId); }
+const BoardTheme& ShowDocument::theme() const { return BoardTheme::resolve(show_->themeId); }
 
-SoundPage AppStore::currentPage() const {
+SoundPage ShowDocument::currentPage() const {
     const auto& groups = show_->groups;
     if (groups.empty()) return SoundPage{};
     const auto i = show_->selectedGroupIndex;
@@ -45,147 +53,159 @@ SoundPage AppStore::currentPage() const {
 
 // ---- Transport fields without handlers ------------------------------------------------------------------
 
-void AppStore::setFlags(std::set<std::string> flags) { assign(flags_, std::move(flags), &AppStore::flagsChanged); }
-void AppStore::setStereo(bool on) { assign(stereo_, on, &AppStore::stereoChanged); }
-void AppStore::setFixMonoOnImport(bool on) { assign(fixMonoOnImport_, on, &AppStore::fixMonoOnImportChanged); }
-void AppStore::setImagingClipboard(std::optional<ImagingPreset> preset) {
-    assign(imagingClipboard_, std::move(preset), &AppStore::imagingClipboardChanged);
+void Playback::setFlags(std::set<std::string> flags) { assign(flags_, std::move(flags), &Playback::flagsChanged); }
+void Playback::setStereo(bool on) { assign(stereo_, on, &Playback::stereoChanged); }
+void Playback::setFixMonoOnImport(bool on) { assign(fixMonoOnImport_, on, &Playback::fixMonoOnImportChanged); }
+std::optional<ImagingPreset> Playback::imagingClipboard() const {
+    return imagingClipboard_ ? std::optional<ImagingPreset>(*imagingClipboard_) : std::nullopt;
+}
+
+void Playback::setImagingClipboard(std::optional<ImagingPreset> preset) {
+    if (imagingClipboard() == preset) return;
+    imagingClipboard_ = preset ? std::make_shared<const ImagingPreset>(std::move(*preset)) : nullptr;
+    emit imagingClipboardChanged();
 }
 
 // ---- Search and selection --------------------------------------------------------------------------------
 
-void AppStore::setSearchText(std::string text) { assign(searchText_, std::move(text), &AppStore::searchTextChanged); }
-void AppStore::requestSearchFocus() {
+void ShellState::setSearchText(std::string text) {
+    assign(searchText_, std::move(text), &ShellState::searchTextChanged);
+}
+void ShellState::requestSearchFocus() {
     ++searchFocusRequest_;
     emit searchFocusRequestChanged();
 }
-void AppStore::setBoardSearchFocused(bool focused) {
-    assign(boardSearchFocused_, focused, &AppStore::boardSearchFocusedChanged);
+void ShellState::setBoardSearchFocused(bool focused) {
+    assign(boardSearchFocused_, focused, &ShellState::boardSearchFocusedChanged);
 }
-void AppStore::blurBoardSearch() {
+void ShellState::blurBoardSearch() {
     setBoardSearchFocused(false);
     ++searchBlurRequest_;
     emit searchBlurRequestChanged();
 }
-void AppStore::setQuickTab(QuickTab tab) { assign(quickTab_, tab, &AppStore::quickTabChanged); }
-void AppStore::setSelectedButtonId(std::optional<Uuid> id) {
-    assign(selectedButtonId_, id, &AppStore::selectedButtonIdChanged);
+void ShellState::setQuickTab(QuickTab tab) { assign(quickTab_, tab, &ShellState::quickTabChanged); }
+void Playback::setSelectedButtonId(std::optional<Uuid> id) {
+    assign(selectedButtonId_, id, &Playback::selectedButtonIdChanged);
 }
-void AppStore::setEditingButton(std::optional<SoundButton> button) {
-    assign(editingButton_, std::move(button), &AppStore::editingButtonChanged);
+void ShellState::setEditingButton(std::optional<SoundButton> button) {
+    assign(editingButton_, std::move(button), &ShellState::editingButtonChanged);
 }
 
 // ---- Sheets ----------------------------------------------------------------------------------------------
 
-void AppStore::setShown(Sheet sheet, bool shown) {
+void ShellState::setShown(Sheet sheet, bool shown) {
     if (isShown(sheet) == shown) return;
     if (shown)
         shown_.insert(sheet);
     else
         shown_.erase(sheet);
-    if (sheet == Sheet::showUndoHistory && shown) refreshUndoPublished();
+    if (sheet == Sheet::showUndoHistory && shown) store_.document().refreshUndoPublished();
     emit shownChanged(sheet);
 }
-void AppStore::setWaveformStudioButton(std::optional<SoundButton> button) {
-    assign(waveformStudioButton_, std::move(button), &AppStore::waveformStudioButtonChanged);
+void ShellState::setWaveformStudioButton(std::optional<SoundButton> button) {
+    assign(waveformStudioButton_, std::move(button), &ShellState::waveformStudioButtonChanged);
 }
-void AppStore::setEqStudioButtonId(std::optional<Uuid> id) {
-    assign(eqStudioButtonId_, id, &AppStore::eqStudioButtonIdChanged);
+void ShellState::setEqStudioButtonId(std::optional<Uuid> id) {
+    assign(eqStudioButtonId_, id, &ShellState::eqStudioButtonIdChanged);
 }
-void AppStore::setHelpArticleId(std::optional<std::string> id) {
-    assign(helpArticleId_, std::move(id), &AppStore::helpArticleIdChanged);
+void ShellState::setHelpArticleId(std::optional<std::string> id) {
+    assign(helpArticleId_, std::move(id), &ShellState::helpArticleIdChanged);
 }
 
 // ---- Status ----------------------------------------------------------------------------------------------
 
-void AppStore::setStatusMessage(std::string message) {
-    assign(statusMessage_, std::move(message), &AppStore::statusMessageChanged);
+void ShellState::setStatusMessage(std::string message) {
+    assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
 }
-void AppStore::setSetURL(std::optional<std::filesystem::path> url) {
-    assign(setURL_, std::move(url), &AppStore::setURLChanged);
+void ShowDocument::setSetURL(std::optional<std::filesystem::path> url) {
+    assign(setURL_, std::move(url), &ShowDocument::setURLChanged);
 }
-void AppStore::setIsDirty(bool dirty) { assign(isDirty_, dirty, &AppStore::isDirtyChanged); }
-void AppStore::setLastSavedAt(std::optional<Date> at) { assign(lastSavedAt_, at, &AppStore::lastSavedAtChanged); }
+void ShowDocument::setIsDirty(bool dirty) { assign(isDirty_, dirty, &ShowDocument::isDirtyChanged); }
+void ShowDocument::setLastSavedAt(std::optional<Date> at) {
+    assign(lastSavedAt_, at, &ShowDocument::lastSavedAtChanged);
+}
 
 // ---- Clipboards and playlist -----------------------------------------------------------------------------
 
-void AppStore::setClipboard(std::optional<SoundButton> pad) {
-    assign(clipboard_, std::move(pad), &AppStore::clipboardChanged);
+void ShowEditing::setClipboard(std::optional<SoundButton> pad) {
+    assign(clipboard_, std::move(pad), &ShowEditing::clipboardChanged);
 }
-void AppStore::setBoardClipboard(std::optional<SoundGroup> board) {
-    assign(boardClipboard_, std::move(board), &AppStore::boardClipboardChanged);
+void ShowEditing::setBoardClipboard(std::optional<SoundGroup> board) {
+    assign(boardClipboard_, std::move(board), &ShowEditing::boardClipboardChanged);
 }
-void AppStore::setPageClipboard(std::optional<SoundPage> page) {
-    assign(pageClipboard_, std::move(page), &AppStore::pageClipboardChanged);
+void ShowEditing::setPageClipboard(std::optional<SoundPage> page) {
+    assign(pageClipboard_, std::move(page), &ShowEditing::pageClipboardChanged);
 }
-void AppStore::setPlaylistIndex(int index) { assign(playlistIndex_, index, &AppStore::playlistIndexChanged); }
-void AppStore::setPlaylistActive(bool active) { assign(playlistActive_, active, &AppStore::playlistActiveChanged); }
+void Playback::setPlaylistIndex(int index) { assign(playlistIndex_, index, &Playback::playlistIndexChanged); }
+void Playback::setPlaylistActive(bool active) { assign(playlistActive_, active, &Playback::playlistActiveChanged); }
 
 // ---- Workspace and cue stacks ----------------------------------------------------------------------------
 
-void AppStore::setActiveStackId(std::optional<Uuid> id) {
+void CueStacks::setActiveStackId(std::optional<Uuid> id) {
     if (id == activeStackId_) return;
     // Pending pre-waits and auto-continues belong to the stack that was active: none may fire a cue
     // once another stack is in front.
     cancelSequenceTimers();
     setStackRunning(false);
-    assign(activeStackId_, id, &AppStore::activeStackIdChanged);
+    assign(activeStackId_, id, &CueStacks::activeStackIdChanged);
 }
-void AppStore::setStackPlayhead(std::int64_t index) { assign(stackPlayhead_, index, &AppStore::stackPlayheadChanged); }
-void AppStore::setSelectedStackStepId(std::optional<Uuid> id) {
-    assign(selectedStackStepId_, id, &AppStore::selectedStackStepIdChanged);
+void CueStacks::setStackPlayhead(std::int64_t index) {
+    assign(stackPlayhead_, index, &CueStacks::stackPlayheadChanged);
 }
-void AppStore::setStackRunning(bool running) { assign(stackRunning_, running, &AppStore::stackRunningChanged); }
-void AppStore::setStackCueNumberEditStepId(std::optional<Uuid> id) {
-    assign(stackCueNumberEditStepId_, id, &AppStore::stackCueNumberEditStepIdChanged);
+void CueStacks::setSelectedStackStepId(std::optional<Uuid> id) {
+    assign(selectedStackStepId_, id, &CueStacks::selectedStackStepIdChanged);
 }
-void AppStore::setStackFilter(std::string filter) {
-    assign(stackFilter_, std::move(filter), &AppStore::stackFilterChanged);
+void CueStacks::setStackRunning(bool running) { assign(stackRunning_, running, &CueStacks::stackRunningChanged); }
+void CueStacks::setStackCueNumberEditStepId(std::optional<Uuid> id) {
+    assign(stackCueNumberEditStepId_, id, &CueStacks::stackCueNumberEditStepIdChanged);
+}
+void CueStacks::setStackFilter(std::string filter) {
+    assign(stackFilter_, std::move(filter), &CueStacks::stackFilterChanged);
 }
 
 // ---- View chrome and layout (the persisted ones are in AppStoreSettings.cpp) -----------------------------
 
-void AppStore::setBoardChrome(WorkspaceChromeState chrome) {
-    assign(boardChrome_, chrome, &AppStore::boardChromeChanged);
+void ViewPrefs::setBoardChrome(WorkspaceChromeState chrome) {
+    assign(boardChrome_, chrome, &ViewPrefs::boardChromeChanged);
 }
-void AppStore::setStacksChrome(WorkspaceChromeState chrome) {
-    assign(stacksChrome_, chrome, &AppStore::stacksChromeChanged);
+void ViewPrefs::setStacksChrome(WorkspaceChromeState chrome) {
+    assign(stacksChrome_, chrome, &ViewPrefs::stacksChromeChanged);
 }
-void AppStore::setStackStripHeight(double height) {
-    assign(stackStripHeight_, height, &AppStore::stackStripHeightChanged);
+void ViewPrefs::setStackStripHeight(double height) {
+    assign(stackStripHeight_, height, &ViewPrefs::stackStripHeightChanged);
 }
-void AppStore::setBoardHeroHeight(double height) {
-    assign(boardHeroHeight_, height, &AppStore::boardHeroHeightChanged);
+void ViewPrefs::setBoardHeroHeight(double height) {
+    assign(boardHeroHeight_, height, &ViewPrefs::boardHeroHeightChanged);
 }
-void AppStore::setStackListColumns(StackListColumns columns) {
-    assign(stackListColumns_, columns, &AppStore::stackListColumnsChanged);
+void ViewPrefs::setStackListColumns(StackListColumns columns) {
+    assign(stackListColumns_, columns, &ViewPrefs::stackListColumnsChanged);
 }
-void AppStore::setViewLayouts(std::vector<SavedViewLayout> layouts) {
-    assign(viewLayouts_, std::move(layouts), &AppStore::viewLayoutsChanged);
+void ViewPrefs::setViewLayouts(std::vector<SavedViewLayout> layouts) {
+    assign(viewLayouts_, std::move(layouts), &ViewPrefs::viewLayoutsChanged);
 }
-void AppStore::setActiveViewLayoutID(std::optional<Uuid> id) {
-    assign(activeViewLayoutID_, id, &AppStore::activeViewLayoutIDChanged);
+void ViewPrefs::setActiveViewLayoutID(std::optional<Uuid> id) {
+    assign(activeViewLayoutID_, id, &ViewPrefs::activeViewLayoutIDChanged);
 }
-void AppStore::setActiveFactoryKey(std::optional<std::string> key) {
-    assign(activeFactoryKey_, std::move(key), &AppStore::activeFactoryKeyChanged);
+void ViewPrefs::setActiveFactoryKey(std::optional<std::string> key) {
+    assign(activeFactoryKey_, std::move(key), &ViewPrefs::activeFactoryKeyChanged);
 }
-void AppStore::setModeStripCustomizing(bool on) {
-    assign(modeStripCustomizing_, on, &AppStore::modeStripCustomizingChanged);
+void ViewPrefs::setModeStripCustomizing(bool on) {
+    assign(modeStripCustomizing_, on, &ViewPrefs::modeStripCustomizingChanged);
 }
 
 // ---- MIDI learn and flashes ------------------------------------------------------------------------------
 
-void AppStore::setStackFlashStepId(std::optional<Uuid> id) {
-    assign(stackFlashStepId_, id, &AppStore::stackFlashStepIdChanged);
+void CueStacks::setStackFlashStepId(std::optional<Uuid> id) {
+    assign(stackFlashStepId_, id, &CueStacks::stackFlashStepIdChanged);
 }
-void AppStore::setMidiLearnBanner(std::optional<std::string> text) {
-    assign(midiLearnBanner_, std::move(text), &AppStore::midiLearnBannerChanged);
+void Playback::setMidiLearnBanner(std::optional<std::string> text) {
+    assign(midiLearnBanner_, std::move(text), &Playback::midiLearnBannerChanged);
 }
-void AppStore::setMidiFlashButtonId(std::optional<Uuid> id) {
-    assign(midiFlashButtonId_, id, &AppStore::midiFlashButtonIdChanged);
+void Playback::setMidiFlashButtonId(std::optional<Uuid> id) {
+    assign(midiFlashButtonId_, id, &Playback::midiFlashButtonIdChanged);
 }
-void AppStore::setMidiFlashCommandRaw(std::optional<std::string> raw) {
-    assign(midiFlashCommandRaw_, std::move(raw), &AppStore::midiFlashCommandRawChanged);
+void Playback::setMidiFlashCommandRaw(std::optional<std::string> raw) {
+    assign(midiFlashCommandRaw_, std::move(raw), &Playback::midiFlashCommandRawChanged);
 }
 
 } // namespace qv

@@ -9,21 +9,28 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/AudioEngine.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-void AppStore::refreshBroadcastWaveform() {
+void Playback::refreshBroadcastWaveform() {
     std::optional<std::string> file;
-    if (auto now = engine_->nowPlaying(); now && !now->path.empty()) {
+    if (auto now = store_.engine().nowPlaying(); now && !now->path.empty()) {
         file = now->path;
     } else if (selectedButtonId_) {
-        if (auto pad = show_->button(*selectedButtonId_); pad && hasFile(*pad)) file = *pad->filePath;
+        if (auto pad = store_.document().show().button(*selectedButtonId_); pad && hasFile(*pad)) file = *pad->filePath;
     }
     if (!file)
-        for (const auto& b : currentPage().buttons)
+        for (const auto& b : store_.document().currentPage().buttons)
             if (b.filePath) { // the first pad with a path, even an empty one, decides
                 if (!b.filePath->empty()) file = *b.filePath;
                 break;
@@ -56,33 +63,33 @@ void AppStore::refreshBroadcastWaveform() {
     });
 }
 
-void AppStore::prefetchCurrentPage() {
+void Playback::prefetchCurrentPage() {
     std::vector<std::string> paths;
-    for (const auto& b : currentPage().buttons)
+    for (const auto& b : store_.document().currentPage().buttons)
         if (b.filePath) paths.push_back(*b.filePath);
-    engine_->prefetch(paths);
+    store_.engine().prefetch(paths);
     prefetchAllShowAudio();
 }
 
-void AppStore::prefetchAllShowAudio() {
+void Playback::prefetchAllShowAudio() {
     std::unordered_set<std::string> set;
     std::unordered_map<Uuid, const std::string*> pathById; // first pad of each id, as the show looks it up
-    for (const auto& g : show_->groups)
+    for (const auto& g : store_.document().show().groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons) {
                 pathById.try_emplace(b.id, hasFile(b) ? &*b.filePath : nullptr);
                 if (hasFile(b)) set.insert(*b.filePath);
             }
-    if (show_->stacks)
-        for (const auto& stack : *show_->stacks)
+    if (store_.document().show().stacks)
+        for (const auto& stack : *store_.document().show().stacks)
             for (const auto& step : stack.steps)
                 if (step.buttonId)
                     if (auto it = pathById.find(*step.buttonId); it != pathById.end() && it->second)
                         set.insert(*it->second);
-    engine_->prefetch(std::vector<std::string>(set.begin(), set.end()));
+    store_.engine().prefetch(std::vector<std::string>(set.begin(), set.end()));
 }
 
-void AppStore::cancelSequenceTimers() {
+void CueStacks::cancelSequenceTimers() {
     for (auto& [id, work] : sequenceTokens_)
         if (work) work->cancel();
     sequenceTokens_.clear();
@@ -91,51 +98,51 @@ void AppStore::cancelSequenceTimers() {
 
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
 
-std::string AppStore::nowPlayingTitle() const {
-    const auto now = engine_->nowPlaying();
+std::string Playback::nowPlayingTitle() const {
+    const auto now = store_.engine().nowPlaying();
     return now ? now->title : "—";
 }
 
-double AppStore::broadcastTotal() const {
-    const auto now = engine_->nowPlaying();
-    return now ? engine_->total(now->buttonId) : 0;
+double Playback::broadcastTotal() const {
+    const auto now = store_.engine().nowPlaying();
+    return now ? store_.engine().total(now->buttonId) : 0;
 }
 
-double AppStore::broadcastElapsed() const {
-    const auto now = engine_->nowPlaying();
-    return now ? engine_->displayElapsed(now->buttonId) : 0;
+double Playback::broadcastElapsed() const {
+    const auto now = store_.engine().nowPlaying();
+    return now ? store_.engine().displayElapsed(now->buttonId) : 0;
 }
 
-double AppStore::broadcastRemaining() const {
+double Playback::broadcastRemaining() const {
     const double total = broadcastTotal();
     if (!(total > 0.001)) return 0;
     return std::max(total - broadcastElapsed(), 0.0);
 }
 
-double AppStore::broadcastWaveProgress() const {
-    const auto now = engine_->nowPlaying();
-    return now ? engine_->playheadProgress(now->buttonId) : 0;
+double Playback::broadcastWaveProgress() const {
+    const auto now = store_.engine().nowPlaying();
+    return now ? store_.engine().playheadProgress(now->buttonId) : 0;
 }
 
-std::string AppStore::nextUpTitle() const {
-    if (!currentPage().isPlaylist && !playlistActive_ && !flags_.count("Playlist")) return "—";
+std::string Playback::nextUpTitle() const {
+    if (!store_.document().currentPage().isPlaylist && !playlistActive_ && !flags_.count("Playlist")) return "—";
     const auto list = playablePads();
     if (list.empty()) return "—";
     const auto& pad = list[std::size_t(std::max(playlistIndex_ + 1, 0)) % list.size()];
     return pad.subtitle.empty() ? pad.title : pad.title + " - " + pad.subtitle;
 }
 
-std::optional<SoundButton> AppStore::broadcastWaveButton() const {
-    if (const auto now = engine_->nowPlaying())
-        if (auto pad = show_->button(now->buttonId)) return pad;
+std::optional<SoundButton> Playback::broadcastWaveButton() const {
+    if (const auto now = store_.engine().nowPlaying())
+        if (auto pad = store_.document().show().button(now->buttonId)) return pad;
     if (selectedButtonId_)
-        if (auto pad = show_->button(*selectedButtonId_); pad && pad->filePath) return pad;
-    for (const auto& b : currentPage().buttons)
+        if (auto pad = store_.document().show().button(*selectedButtonId_); pad && pad->filePath) return pad;
+    for (const auto& b : store_.document().currentPage().buttons)
         if (hasFile(b)) return b;
     return std::nullopt;
 }
 
-double AppStore::broadcastMarkOut() const {
+double Playback::broadcastMarkOut() const {
     const auto pad = broadcastWaveButton();
     if (!pad) return 0;
     return playedEnd(*pad);
@@ -143,14 +150,14 @@ double AppStore::broadcastMarkOut() const {
 
 // ---- Board search and show totals -------------------------------------------------------------------------
 
-std::vector<ShowSet::ListedButton> AppStore::searchHits() const {
+std::vector<ShowSet::ListedButton> ShellState::searchHits() const {
     constexpr std::size_t kEmptyQueryLimit = 40;
     const QString query = QString::fromStdString(trimmingWhitespace(searchText_)).toLower();
     const auto contains = [&](const std::string& text) {
         return QString::fromStdString(text).toLower().contains(query);
     };
     std::vector<ShowSet::ListedButton> hits;
-    for (auto& entry : show_->allButtons()) {
+    for (auto& entry : store_.document().show().allButtons()) {
         if (!entry.button.filePath) continue;
         if (query.isEmpty()) {
             hits.push_back(std::move(entry));
@@ -164,11 +171,11 @@ std::vector<ShowSet::ListedButton> AppStore::searchHits() const {
     return hits;
 }
 
-void AppStore::focusBoardSearch() {
-    if (!viewChrome_.showTopSearch) {
-        auto chrome = viewChrome_;
+void ShellState::focusBoardSearch() {
+    if (!store_.view().viewChrome().showTopSearch) {
+        auto chrome = store_.view().viewChrome();
         chrome.showTopSearch = true;
-        setViewChrome(std::move(chrome));
+        store_.view().setViewChrome(std::move(chrome));
     }
     setQuickTab(QuickTab::search);
     requestSearchFocus();
@@ -180,16 +187,16 @@ void AppStore::focusBoardSearch() {
     setStatusMessage("Search · " + std::to_string(n) + " match" + (n == 1 ? "" : "es"));
 }
 
-int AppStore::soundCount() const {
+int Playback::soundCount() const {
     int n = 0;
-    for (const auto& entry : show_->allButtons())
+    for (const auto& entry : store_.document().show().allButtons())
         n += entry.button.filePath ? 1 : 0;
     return n;
 }
 
-double AppStore::totalDuration() const {
+double Playback::totalDuration() const {
     double total = 0;
-    for (const auto& entry : show_->allButtons()) {
+    for (const auto& entry : store_.document().show().allButtons()) {
         const auto& b = entry.button;
         if (!b.filePath) continue;
         total += std::max(playedEnd(b) - b.markIn, 0.0);

@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -59,171 +67,172 @@ void setKeysFlag(std::set<std::string>& flags, bool on) {
 
 // ---- Change handlers of the transport flags ---------------------------------------------------------
 
-void AppStore::setMultiPlay(bool on) {
-    assign(multiPlay_, on, &AppStore::multiPlayChanged);
+void Playback::setMultiPlay(bool on) {
+    assign(multiPlay_, on, &Playback::multiPlayChanged);
     settings().setBool(key::multiPlay, on);
 }
 
-void AppStore::setQuantizeStack(bool on) {
-    assign(quantizeStack_, on, &AppStore::quantizeStackChanged);
-    engine_->setQuantizeStack(on);
+void Playback::setQuantizeStack(bool on) {
+    assign(quantizeStack_, on, &Playback::quantizeStackChanged);
+    store_.engine().setQuantizeStack(on);
     settings().setBool(key::quantizeStack, on);
 }
 
-void AppStore::setQuantizeBPM(double bpm) {
+void Playback::setQuantizeBPM(double bpm) {
     // NaN clamps to the lower bound: the tempo stays a number.
     const double clamped = std::isnan(bpm) ? kMinBpm : std::clamp(bpm, kMinBpm, kMaxBpm);
-    assign(quantizeBPM_, clamped, &AppStore::quantizeBPMChanged);
-    engine_->setQuantizeBPM(clamped);
+    assign(quantizeBPM_, clamped, &Playback::quantizeBPMChanged);
+    store_.engine().setQuantizeBPM(clamped);
     settings().setDouble(key::quantizeBPM, clamped);
 }
 
-void AppStore::setQuantizeGrid(QuantizeGrid grid) {
-    assign(quantizeGrid_, grid, &AppStore::quantizeGridChanged);
-    engine_->setQuantizeBeats(quantizeGridBeats(grid));
+void Playback::setQuantizeGrid(QuantizeGrid grid) {
+    assign(quantizeGrid_, grid, &Playback::quantizeGridChanged);
+    store_.engine().setQuantizeBeats(quantizeGridBeats(grid));
     settings().setString(key::quantizeGrid, std::string(rawValue(grid)));
 }
 
-void AppStore::setInstantPlay(bool on) {
-    assign(instantPlay_, on, &AppStore::instantPlayChanged);
+void Playback::setInstantPlay(bool on) {
+    assign(instantPlay_, on, &Playback::instantPlayChanged);
     settings().setBool(key::instantPlay, on);
 }
 
-void AppStore::setPadSecondPress(PadSecondPressAction action) {
-    assign(padSecondPress_, action, &AppStore::padSecondPressChanged);
+void Playback::setPadSecondPress(PadSecondPressAction action) {
+    assign(padSecondPress_, action, &Playback::padSecondPressChanged);
     const std::string raw(rawValue(action));
     settings().setString(key::padSecondPress, raw);
     settings().setString(UIPrefs::Key::defaultPadSecondPress, raw);
 }
 
-void AppStore::setVolumeNorm(bool on) {
-    assign(volumeNorm_, on, &AppStore::volumeNormChanged);
-    engine_->setVolumeNormalization(on);
+void Playback::setVolumeNorm(bool on) {
+    assign(volumeNorm_, on, &Playback::volumeNormChanged);
+    store_.engine().setVolumeNormalization(on);
     settings().setBool(key::volumeNorm, on);
 }
 
-void AppStore::setMonitorMode(bool on) {
-    assign(monitorMode_, on, &AppStore::monitorModeChanged);
-    engine_->setMonitorMode(on);
+void Playback::setMonitorMode(bool on) {
+    assign(monitorMode_, on, &Playback::monitorModeChanged);
+    store_.engine().setMonitorMode(on);
     settings().setBool(key::monitorMode, on);
 }
 
-void AppStore::setSpaceBarAction(SpaceBarAction action) {
-    assign(spaceBarAction_, action, &AppStore::spaceBarActionChanged);
+void Playback::setSpaceBarAction(SpaceBarAction action) {
+    assign(spaceBarAction_, action, &Playback::spaceBarActionChanged);
     settings().setString(key::spaceBarAction, std::string(rawValue(action)));
 }
 
-void AppStore::setFolderDropSpill(bool on) {
-    assign(folderDropSpill_, on, &AppStore::folderDropSpillChanged);
+void Playback::setFolderDropSpill(bool on) {
+    assign(folderDropSpill_, on, &Playback::folderDropSpillChanged);
     settings().setBool(key::folderDropSpill, on);
 }
 
-void AppStore::setWorkspaceMode(WorkspaceMode mode) {
+void ViewPrefs::setWorkspaceMode(WorkspaceMode mode) {
     if (mode == workspaceMode_) return;
     workspaceMode_ = mode;
     emit workspaceModeChanged();
     const std::string raw(rawValue(mode));
-    editShow([&](ShowSet& s) { s.workspaceMode = raw; });
+    store_.document().editShow([&](ShowSet& s) { s.workspaceMode = raw; });
     settings().setString(UIPrefs::Key::lastWorkspaceMode, raw);
-    scheduleDraftAutosave();
+    store_.files().scheduleDraftAutosave();
 }
 
 // ---- Interface preferences -----------------------------------------------------------------------------
 
-void AppStore::setBoardPadFontSize(double size) {
-    assign(boardPadFontSize_, size, &AppStore::boardPadFontSizeChanged);
+void ViewPrefs::setBoardPadFontSize(double size) {
+    assign(boardPadFontSize_, size, &ViewPrefs::boardPadFontSizeChanged);
     settings().setDouble(key::padFont, size);
 }
 
-void AppStore::setBoardPadGap(double gap) {
-    assign(boardPadGap_, gap, &AppStore::boardPadGapChanged);
+void ViewPrefs::setBoardPadGap(double gap) {
+    assign(boardPadGap_, gap, &ViewPrefs::boardPadGapChanged);
     settings().setDouble(key::padGap, gap);
 }
 
-void AppStore::setBoardPadCorner(double corner) {
-    assign(boardPadCorner_, corner, &AppStore::boardPadCornerChanged);
+void ViewPrefs::setBoardPadCorner(double corner) {
+    assign(boardPadCorner_, corner, &ViewPrefs::boardPadCornerChanged);
     settings().setDouble(key::padCorner, corner);
 }
 
-void AppStore::setBoardPadInnerPad(double inner) {
-    assign(boardPadInnerPad_, inner, &AppStore::boardPadInnerPadChanged);
+void ViewPrefs::setBoardPadInnerPad(double inner) {
+    assign(boardPadInnerPad_, inner, &ViewPrefs::boardPadInnerPadChanged);
     settings().setDouble(key::padInner, inner);
 }
 
-void AppStore::setBoardShowSubtitle(bool on) {
-    assign(boardShowSubtitle_, on, &AppStore::boardShowSubtitleChanged);
+void ViewPrefs::setBoardShowSubtitle(bool on) {
+    assign(boardShowSubtitle_, on, &ViewPrefs::boardShowSubtitleChanged);
     settings().setBool(UIPrefs::Key::boardShowSubtitle, on);
 }
 
-void AppStore::setBoardShowDuration(bool on) {
-    assign(boardShowDuration_, on, &AppStore::boardShowDurationChanged);
+void ViewPrefs::setBoardShowDuration(bool on) {
+    assign(boardShowDuration_, on, &ViewPrefs::boardShowDurationChanged);
     settings().setBool(UIPrefs::Key::boardShowDuration, on);
 }
 
-void AppStore::setBoardShowHotkey(bool on) {
-    assign(boardShowHotkey_, on, &AppStore::boardShowHotkeyChanged);
+void ViewPrefs::setBoardShowHotkey(bool on) {
+    assign(boardShowHotkey_, on, &ViewPrefs::boardShowHotkeyChanged);
     settings().setBool(UIPrefs::Key::boardShowHotkey, on);
 }
 
-void AppStore::setBoardShowEmptyTitles(bool on) {
-    assign(boardShowEmptyTitles_, on, &AppStore::boardShowEmptyTitlesChanged);
+void ViewPrefs::setBoardShowEmptyTitles(bool on) {
+    assign(boardShowEmptyTitles_, on, &ViewPrefs::boardShowEmptyTitlesChanged);
     settings().setBool(UIPrefs::Key::boardShowEmptyTitles, on);
 }
 
-void AppStore::setPadKeyCommandsEnabled(bool on) {
-    assign(padKeyCommandsEnabled_, on, &AppStore::padKeyCommandsEnabledChanged);
+void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
+    assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
     settings().setBool(UIPrefs::Key::padKeyCommandsEnabled, on);
-    auto flags = flags_;
+    auto flags = store_.playback().flags();
     setKeysFlag(flags, on);
-    setFlags(std::move(flags));
+    store_.playback().setFlags(std::move(flags));
 }
 
-void AppStore::setStacksListFontSize(double size) {
-    assign(stacksListFontSize_, size, &AppStore::stacksListFontSizeChanged);
+void ViewPrefs::setStacksListFontSize(double size) {
+    assign(stacksListFontSize_, size, &ViewPrefs::stacksListFontSizeChanged);
     settings().setDouble(key::listFont, size);
 }
 
-void AppStore::setShowTrackBPM(bool on) {
-    assign(showTrackBPM_, on, &AppStore::showTrackBPMChanged);
+void ViewPrefs::setShowTrackBPM(bool on) {
+    assign(showTrackBPM_, on, &ViewPrefs::showTrackBPMChanged);
     settings().setBool(key::showTrackBPM, on);
     settings().setBool(key::colBpm, on);
 }
 
-void AppStore::setStackShowMode(bool on) {
-    assign(stackShowMode_, on, &AppStore::stackShowModeChanged);
+void CueStacks::setStackShowMode(bool on) {
+    assign(stackShowMode_, on, &CueStacks::stackShowModeChanged);
     settings().setBool(UIPrefs::Key::stackShowMode, on);
 }
 
-void AppStore::setViewChrome(ViewChrome chrome) {
-    if (!assign(viewChrome_, std::move(chrome), &AppStore::viewChromeChanged)) return;
+void ViewPrefs::setViewChrome(ViewChrome chrome) {
+    if (!assign(viewChrome_, std::move(chrome), &ViewPrefs::viewChromeChanged)) return;
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error)) setStatusMessage("View settings not saved · " + error);
+    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+        store_.shell().setStatusMessage("View settings not saved · " + error);
 }
 
-void AppStore::setRtaDefaultOn(bool on) {
-    assign(rtaDefaultOn_, on, &AppStore::rtaDefaultOnChanged);
+void ViewPrefs::setRtaDefaultOn(bool on) {
+    assign(rtaDefaultOn_, on, &ViewPrefs::rtaDefaultOnChanged);
     settings().setBool(UIPrefs::Key::rtaDefaultOn, on);
 }
 
-void AppStore::setIoPatchLiveMode(bool on) {
-    assign(ioPatchLiveMode_, on, &AppStore::ioPatchLiveModeChanged);
+void AudioPatch::setIoPatchLiveMode(bool on) {
+    assign(ioPatchLiveMode_, on, &AudioPatch::ioPatchLiveModeChanged);
     settings().setBool(UIPrefs::Key::ioPatchLiveMode, on);
 }
 
-void AppStore::setLayoutDragging(bool dragging) {
-    assign(layoutDragging_, dragging, &AppStore::layoutDraggingChanged);
-    engine_->setSuppressUIPublish(dragging);
+void ViewPrefs::setLayoutDragging(bool dragging) {
+    assign(layoutDragging_, dragging, &ViewPrefs::layoutDraggingChanged);
+    store_.engine().setSuppressUIPublish(dragging);
 }
 
 // ---- Start-up reads ----------------------------------------------------------------------------------
 
-void AppStore::readTransportSettings() {
+void Playback::readTransportSettings() {
     auto& s = settings();
     setSpaceBarAction(s.stringValue(key::spaceBarAction) == std::optional<std::string>("pause")
                           ? SpaceBarAction::pause
                           : SpaceBarAction::stack);
     if (auto v = s.boolValue(key::folderDropSpill)) setFolderDropSpill(*v);
-    if (auto v = s.boolValue(key::instantPlay)) assign(instantPlay_, *v, &AppStore::instantPlayChanged);
+    if (auto v = s.boolValue(key::instantPlay)) assign(instantPlay_, *v, &Playback::instantPlayChanged);
 
     std::string second =
         s.stringValue(key::padSecondPress)
@@ -239,7 +248,7 @@ void AppStore::readTransportSettings() {
     }
     setVolumeNorm(s.boolValue(key::volumeNorm).value_or(true));
     if (auto v = s.boolValue(key::monitorMode)) setMonitorMode(*v);
-    engine_->setMonitorMode(monitorMode_);
+    store_.engine().setMonitorMode(monitorMode_);
     if (auto v = s.boolValue(key::quantizeStack)) setQuantizeStack(*v);
     {
         double bpm = s.doubleValue(key::quantizeBPM).value_or(0);
@@ -247,12 +256,12 @@ void AppStore::readTransportSettings() {
     }
     if (auto raw = s.stringValue(key::quantizeGrid))
         if (auto grid = fromRawValue<QuantizeGrid>(*raw)) setQuantizeGrid(*grid);
-    engine_->setQuantizeStack(quantizeStack_);
-    engine_->setQuantizeBPM(quantizeBPM_);
-    engine_->setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
+    store_.engine().setQuantizeStack(quantizeStack_);
+    store_.engine().setQuantizeBPM(quantizeBPM_);
+    store_.engine().setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
 }
 
-void AppStore::loadUIPrefs() {
+void ViewPrefs::loadUIPrefs() {
     auto& s = settings();
     WorkspaceChromeState board{UIPrefs::boardLeftOpen(), UIPrefs::boardRightOpen(), UIPrefs::boardStageFocus(),
                                storedNumber(UIPrefs::Key::boardLeftWidth, 176, 140, 320),
@@ -262,7 +271,7 @@ void AppStore::loadUIPrefs() {
                                 storedNumber(UIPrefs::Key::stacksRightWidth, 300, 200, 420)};
     setStackStripHeight(storedNumber(key::stripHeight, 40, 28, 120));
     setBoardHeroHeight(storedNumber(key::heroHeight, 86, 28, 140));
-    setStackShowMode(UIPrefs::stackShowMode());
+    store_.stacks().setStackShowMode(UIPrefs::stackShowMode());
     setBoardPadFontSize(storedNumber(key::padFont, 11, 9, 18));
     setBoardPadGap(std::min(storedNumber(key::padGap, 4, 0, 1e9), 16.0));
     setBoardPadCorner(storedNumber(key::padCorner, 8, 2, 16));
@@ -278,9 +287,10 @@ void AppStore::loadUIPrefs() {
     s.setBool(key::showTrackBPM, false);
     s.setBool(key::colBpm, false);
 
-    assign(viewChrome_, UIPrefs::viewChrome(), &AppStore::viewChromeChanged);
+    assign(viewChrome_, UIPrefs::viewChrome(), &ViewPrefs::viewChromeChanged);
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error)) setStatusMessage("View settings not saved · " + error);
+    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+        store_.shell().setStatusMessage("View settings not saved · " + error);
     setViewLayouts(UIPrefs::viewLayouts());
     if (auto text = s.stringValue(key::activeViewLayout)) setActiveViewLayoutID(Uuid::parse(*text));
     setActiveFactoryKey(s.stringValue(key::activeFactoryLayout));

@@ -3,6 +3,11 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -16,12 +21,12 @@ ShowOptions normalised(ShowOptions options) {
 
 } // namespace
 
-void AppStore::setShowOptions(ShowOptions options) {
+void ShowDocument::setShowOptions(ShowOptions options) {
     // Publication only: the settings copy is written by persistShowOptions, after an operator's edit.
-    assign(showOptions_, std::move(options), &AppStore::showOptionsChanged);
+    assign(showOptions_, std::move(options), &ShowDocument::showOptionsChanged);
 }
 
-void AppStore::loadShowOptions() {
+void ShowDocument::loadShowOptions() {
     ShowOptions options;
     if (show_->options) {
         options = *show_->options;
@@ -33,21 +38,21 @@ void AppStore::loadShowOptions() {
     if (options.scoreboardHomeScore == 0 && show_->homeScore != 0) options.scoreboardHomeScore = show_->homeScore;
     if (options.scoreboardAwayScore == 0 && show_->awayScore != 0) options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    syncGameClockFromOptions();
+    store_.clocks().syncGameClockFromOptions();
     // The stored chrome, not the store's: the interface preferences are read after the options.
     ViewChrome chrome = UIPrefs::viewChrome();
     chrome.showHeroGameClock = showOptions_.gameClockShowInHero;
     chrome.showHeroShotClock = showOptions_.shotClockShowInHero;
-    setViewChromeSaved(std::move(chrome));
-    playbackServices_.video->ensureNamedSurface("DSM", true);
-    playbackServices_.video->ensureNamedSurface("Scoreboard", true);
-    setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
+    store_.view().setViewChromeSaved(std::move(chrome));
+    store_.playback().playbackServices().video->ensureNamedSurface("DSM", true);
+    store_.playback().playbackServices().video->ensureNamedSurface("Scoreboard", true);
+    store_.patch().setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
     // Taking the options in is not an edit: the show stays clean and the settings copy as it was.
-    applyIoForLoadedOptions();
-    refreshIoHealthWarnings();
+    store_.patch().applyIoForLoadedOptions();
+    store_.patch().refreshIoHealthWarnings();
 }
 
-void AppStore::adoptOptionsFromShow() {
+void ShowDocument::adoptOptionsFromShow() {
     ShowOptions options;
     if (show_->options) {
         options = *show_->options;
@@ -60,12 +65,12 @@ void AppStore::adoptOptionsFromShow() {
     options.scoreboardHomeScore = show_->homeScore;
     options.scoreboardAwayScore = show_->awayScore;
     setShowOptions(std::move(options));
-    syncGameClockFromOptions();
-    applyIoForLoadedOptions();
-    refreshSurfaces();
+    store_.clocks().syncGameClockFromOptions();
+    store_.patch().applyIoForLoadedOptions();
+    store_.clocks().refreshSurfaces();
 }
 
-void AppStore::syncOptionsIntoShowForSave() {
+void ShowDocument::syncOptionsIntoShowForSave() {
     auto options = normalised(showOptions_);
     setShowOptions(options);
     const bool same = show_->options && *show_->options == options && show_->homeScore == options.scoreboardHomeScore &&
@@ -78,7 +83,7 @@ void AppStore::syncOptionsIntoShowForSave() {
     });
 }
 
-void AppStore::persistShowOptions(bool markShowDirty) {
+void ShowDocument::persistShowOptions(bool markShowDirty) {
     syncOptionsIntoShowForSave();
     // An options record that cannot be encoded leaves the settings copy as it was; the show has it.
     writeStoredShowOptions(SettingsStore::standard(), showOptions_);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -14,8 +15,11 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -66,7 +70,7 @@ struct SceneRig : GuiApp {
         SettingsStore::installStandard(makeMemorySettingsStore());
     }
     ~SceneRig() {
-        if (scene) scene->store().waitForDraftWrites();
+        if (scene) scene->store().files().waitForDraftWrites();
         scene.reset();
     }
     void start(std::vector<std::string> args = {"quorvales"},
@@ -86,10 +90,10 @@ struct SceneRig : GuiApp {
     }
     void makeDirty() {
         AppStore& store = scene->store();
-        store.registerUndo("Rename show");
-        store.editShow([](ShowSet& s) { s.name = "Edited Show"; });
-        store.markShowChanged();
-        ASSERT_TRUE(store.isDirty());
+        store.document().registerUndo("Rename show");
+        store.document().editShow([](ShowSet& s) { s.name = "Edited Show"; });
+        store.document().markShowChanged();
+        ASSERT_TRUE(store.document().isDirty());
     }
     TempFolder folder;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();

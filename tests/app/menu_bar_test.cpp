@@ -9,7 +9,14 @@
 #include <set>
 
 #include "AppTestSupport.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::test {
 namespace {
@@ -171,21 +178,21 @@ const std::set<std::pair<std::string, std::string>>& pendingCommands() {
 }
 
 void makeEmptyShow(AppStore& store) {
-    store.setShow(ShowSet::empty("Untitled Show"));
-    store.resetHistory();
-    store.setIsDirty(false);
+    store.document().setShow(ShowSet::empty("Untitled Show"));
+    store.document().resetHistory();
+    store.document().setIsDirty(false);
 }
 
 // The demo show with an edit in its history, a pad sounding and the game clock on.
 void makePlayingShow(MenuRig& m) {
     AppStore& store = m.store();
-    store.registerUndo("Edit pad");
-    store.editShow([](ShowSet& s) { s.name = "Game Day Live"; });
-    store.markShowChanged();
-    auto options = store.showOptions();
+    store.document().registerUndo("Edit pad");
+    store.document().editShow([](ShowSet& s) { s.name = "Game Day Live"; });
+    store.document().markShowChanged();
+    auto options = store.document().showOptions();
     options.gameClockEnabled = true;
-    store.setShowOptions(options);
-    const auto page = store.currentPage();
+    store.document().setShowOptions(options);
+    const auto page = store.document().currentPage();
     const auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                                   [](const SoundButton& b) { return b.filePath && !b.filePath->empty(); });
     ASSERT_NE(pad, page.buttons.end());
@@ -221,7 +228,7 @@ TEST(MenuBar, MenusStandInTheirOrder) {
 
 TEST(MenuBar, EveryCommandHasItsShortcutAndEnabledStateOnAnEmptyShowAndOnAPlayingShow) {
     MenuRig m;
-    const auto demo = m.store().sharedShow();
+    const auto demo = m.store().document().sharedShow();
     makeEmptyShow(m.store());
     checkCommands(m, false);
     QAction* undo = m.window.menuBar()->actions()[1]->menu()->actions()[0];
@@ -233,10 +240,10 @@ TEST(MenuBar, EveryCommandHasItsShortcutAndEnabledStateOnAnEmptyShowAndOnAPlayin
     EXPECT_EQ(shortcutText(redo), "Ctrl+Shift+Z");
     EXPECT_FALSE(redo->isEnabled());
 
-    m.store().setShow(demo);
+    m.store().document().setShow(demo);
     makePlayingShow(m);
     checkCommands(m, true);
-    EXPECT_EQ(undo->text(), QString::fromStdString(m.store().undoMenuTitle()));
+    EXPECT_EQ(undo->text(), QString::fromStdString(m.store().document().undoMenuTitle()));
     EXPECT_NE(undo->text(), "Undo");
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
@@ -271,20 +278,20 @@ TEST(EditMenu, UndoFollowsTheHistoryAndCtrlZOnTheWindowUndoes) {
     m.window.show();
     QApplication::setActiveWindow(&m.window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m.window));
-    const std::string before = store.show().name;
-    store.registerUndo("Rename show");
-    store.editShow([](ShowSet& s) { s.name = "Renamed"; });
-    store.markShowChanged();
+    const std::string before = store.document().show().name;
+    store.document().registerUndo("Rename show");
+    store.document().editShow([](ShowSet& s) { s.name = "Renamed"; });
+    store.document().markShowChanged();
     QAction* undo = m.menu("Edit")->actions()[0];
     EXPECT_EQ(undo->text(), "Undo Rename show");
     ASSERT_TRUE(undo->isEnabled());
     QTest::keyClick(&m.window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(store.show().name, before);
+    EXPECT_EQ(store.document().show().name, before);
     EXPECT_EQ(undo->text(), "Undo");
     QAction* redo = m.menu("Edit")->actions()[1];
     EXPECT_TRUE(redo->isEnabled());
     QTest::keyClick(&m.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(store.show().name, "Renamed");
+    EXPECT_EQ(store.document().show().name, "Renamed");
 }
 
 TEST(EditMenu, CopyPadTakesTheSelectedPadAndAnIdOfNoPadLeavesTheClipboardEmpty) {
@@ -292,16 +299,16 @@ TEST(EditMenu, CopyPadTakesTheSelectedPadAndAnIdOfNoPadLeavesTheClipboardEmpty) 
     AppStore& store = m.store();
     QAction* copy = m.command("Edit", "Copy Pad");
     copy->trigger(); // nothing selected: nothing happens
-    EXPECT_FALSE(store.clipboard());
-    const SoundButton pad = store.currentPage().buttons.front();
-    store.setSelectedButtonId(pad.id);
+    EXPECT_FALSE(store.editing().clipboard());
+    const SoundButton pad = store.document().currentPage().buttons.front();
+    store.playback().setSelectedButtonId(pad.id);
     copy->trigger();
-    ASSERT_TRUE(store.clipboard());
-    EXPECT_EQ(store.clipboard()->id, pad.id);
-    EXPECT_EQ(store.clipboard()->title, pad.title);
-    store.setSelectedButtonId(Uuid::random());
+    ASSERT_TRUE(store.editing().clipboard());
+    EXPECT_EQ(store.editing().clipboard()->id, pad.id);
+    EXPECT_EQ(store.editing().clipboard()->title, pad.title);
+    store.playback().setSelectedButtonId(Uuid::random());
     copy->trigger();
-    EXPECT_FALSE(store.clipboard());
+    EXPECT_FALSE(store.editing().clipboard());
 }
 
 TEST(PlaybackMenu, ResetPageSilencesBothEnginesAtOnceEndsThePauseAndStartsThePlaylistOver) {
@@ -309,13 +316,13 @@ TEST(PlaybackMenu, ResetPageSilencesBothEnginesAtOnceEndsThePauseAndStartsThePla
     AppStore& store = m.store();
     makePlayingShow(m);
     store.engine().setPaused(true);
-    store.setPlaylistIndex(3);
+    store.playback().setPlaylistIndex(3);
     m.rig.advance(0.05);
     m.command("Playback", "Reset Page")->trigger();
     EXPECT_FALSE(store.engine().isPaused());
     EXPECT_TRUE(store.engine().voices().empty());
-    EXPECT_EQ(store.playlistIndex(), 0);
-    EXPECT_EQ(store.statusMessage(), "Page reset");
+    EXPECT_EQ(store.playback().playlistIndex(), 0);
+    EXPECT_EQ(store.shell().statusMessage(), "Page reset");
     for (const auto* pool : {&store.engine().bSlots(), &store.engine().mSlots()})
         for (const auto& slot : *pool)
             EXPECT_FALSE(slot->busy);
@@ -336,20 +343,21 @@ TEST(ToolsMenu, CueEditorOpensOnTheSelectedPadOrSaysToSelectOne) {
     QAction* editor = m.command("Tools", "Cue Editor\u2026");
     ASSERT_TRUE(editor->isEnabled());
     editor->trigger();
-    EXPECT_EQ(store.statusMessage(), "Select a pad first");
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showAEM));
-    store.setSelectedButtonId(Uuid::random()); // names no pad
+    EXPECT_EQ(store.shell().statusMessage(), "Select a pad first");
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showAEM));
+    store.playback().setSelectedButtonId(Uuid::random()); // names no pad
     editor->trigger();
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showAEM));
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showAEM));
 
-    const SoundButton pad = store.currentPage().buttons.front();
-    store.setSelectedButtonId(pad.id);
+    const SoundButton pad = store.document().currentPage().buttons.front();
+    store.playback().setSelectedButtonId(pad.id);
     bool padSetFirst = false;
-    QObject::connect(&store, &AppStore::shownChanged, [&](AppStore::Sheet s) {
-        if (s == AppStore::Sheet::showAEM) padSetFirst = store.editingButton() && store.editingButton()->id == pad.id;
+    QObject::connect(&store.shell(), &ShellState::shownChanged, [&](ShellState::Sheet s) {
+        if (s == ShellState::Sheet::showAEM)
+            padSetFirst = store.shell().editingButton() && store.shell().editingButton()->id == pad.id;
     });
     editor->trigger();
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showAEM));
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showAEM));
     EXPECT_TRUE(padSetFirst);
 }
 
@@ -357,8 +365,9 @@ TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSetting
     MenuRig m;
     AppStore& store = m.store();
     std::vector<std::string> openedOn;
-    QObject::connect(&store, &AppStore::shownChanged, [&](AppStore::Sheet s) {
-        if (s == AppStore::Sheet::showHelp && store.isShown(s)) openedOn.push_back(store.helpArticleId().value_or(""));
+    QObject::connect(&store.shell(), &ShellState::shownChanged, [&](ShellState::Sheet s) {
+        if (s == ShellState::Sheet::showHelp && store.shell().isShown(s))
+            openedOn.push_back(store.shell().helpArticleId().value_or(""));
     });
     const std::pair<const char*, const char*> articles[] = {{"Quorvales Help", "home"},
                                                             {"Keyboard Cheatsheet", "keyboard-cheatsheet"},
@@ -367,12 +376,12 @@ TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSetting
                                                             {"About Quorvales", "about"}};
     for (const auto& [title, article] : articles) {
         m.command("Help", title)->trigger();
-        store.setShown(AppStore::Sheet::showHelp, false);
+        store.shell().setShown(ShellState::Sheet::showHelp, false);
     }
     EXPECT_EQ(openedOn,
               (std::vector<std::string>{"home", "keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary", "about"}));
     m.command("Edit", "Settings\u2026")->trigger();
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showSetup));
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSetup));
 }
 
 TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
@@ -380,8 +389,8 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
     AppStore& store = m.store();
     m.command("File", "Save Recovery Snapshot Now")->trigger();
     m.rig.waitForWrites();
-    ASSERT_TRUE(store.lastRecoveryFile());
-    EXPECT_NE(store.lastRecoveryFile()->filename().string().find("manual"), std::string::npos);
+    ASSERT_TRUE(store.files().lastRecoveryFile());
+    EXPECT_NE(store.files().lastRecoveryFile()->filename().string().find("manual"), std::string::npos);
 
     QMenu* file = m.menu("File");
     QAction* recent = findCommand(file, "Open Recent");
@@ -402,14 +411,14 @@ TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {
 TEST(StacksMenu, TheModeCommandSaysWhereItGoesAndSwitches) {
     MenuRig m;
     AppStore& store = m.store();
-    store.setStackShowMode(true);
+    store.stacks().setStackShowMode(true);
     QAction* mode = m.command("Stacks", "Switch to Edit Mode");
     ASSERT_TRUE(mode);
     mode->trigger();
-    EXPECT_FALSE(store.stackShowMode());
+    EXPECT_FALSE(store.stacks().stackShowMode());
     EXPECT_EQ(mode->text(), "Switch to Show Mode");
     mode->trigger();
-    EXPECT_TRUE(store.stackShowMode());
+    EXPECT_TRUE(store.stacks().stackShowMode());
     EXPECT_EQ(mode->text(), "Switch to Edit Mode");
 }
 

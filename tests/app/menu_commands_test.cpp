@@ -9,14 +9,21 @@
 #include "AppTestSupport.h"
 #include "model/UIPrefs.h"
 #include "shell/top/ShellMenus.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
 
 using shell::findCommand;
 using shell::isPending;
-using Sheet = AppStore::Sheet;
+using Sheet = ShellState::Sheet;
 
 const QString kOn = QStringLiteral("\u2713  ");
 const QString kOff = QStringLiteral("     ");
@@ -27,16 +34,16 @@ std::string read(const std::filesystem::path& file) {
 }
 
 SoundButton firstPadWithFile(AppStore& store) {
-    for (const auto& pad : store.currentPage().buttons)
+    for (const auto& pad : store.document().currentPage().buttons)
         if (pad.filePath && !pad.filePath->empty()) return pad;
     ADD_FAILURE() << "no pad with a file";
     return {};
 }
 
 void makeDirty(AppStore& store, const std::string& name) {
-    store.registerUndo("Rename show");
-    store.editShow([&](ShowSet& s) { s.name = name; });
-    store.markShowChanged();
+    store.document().registerUndo("Rename show");
+    store.document().editShow([&](ShowSet& s) { s.name = name; });
+    store.document().markShowChanged();
 }
 
 struct Case {
@@ -50,7 +57,7 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> table{
         {"File", "Save Project\u2026",
          [](MenuRig& m) {
-             m.store().setSetURL(std::nullopt);
+             m.store().document().setSetURL(std::nullopt);
              makeDirty(m.store(), "Recital");
              m.rig.prompter->saveAnswers.push_back(m.rig.folder / "shows" / "Recital.quorvale");
          },
@@ -61,127 +68,128 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(m.rig.prompter->panelsShown[0].suggestedName, "Recital.quorvale");
              ASSERT_TRUE(std::filesystem::exists(file));
              EXPECT_NE(read(file).find("\"Recital\""), std::string::npos);
-             EXPECT_EQ(m.store().setURL(), file);
-             EXPECT_FALSE(m.store().isDirty());
+             EXPECT_EQ(m.store().document().setURL(), file);
+             EXPECT_FALSE(m.store().document().isDirty());
              // A show with a file is saved there at once.
              makeDirty(m.store(), "Recital");
-             m.store().editShow([](ShowSet& s) { s.notes = "second pass"; });
+             m.store().document().editShow([](ShowSet& s) { s.notes = "second pass"; });
              m.command("File", "Save Project\u2026")->trigger();
              EXPECT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_NE(read(file).find("second pass"), std::string::npos);
-             EXPECT_FALSE(m.store().isDirty());
+             EXPECT_FALSE(m.store().document().isDirty());
          }},
         {"File", "Save Project As\u2026",
          [](MenuRig& m) { m.rig.prompter->saveAnswers.push_back(m.rig.folder / "shows" / "Encore.quorvale"); },
          [](MenuRig& m) {
              const auto file = m.rig.folder / "shows" / "Encore.quorvale";
              ASSERT_TRUE(std::filesystem::exists(file));
-             EXPECT_EQ(m.store().show().name, "Encore");
-             EXPECT_EQ(m.store().setURL(), file);
-             const auto recent = m.store().recentProjectURLs();
+             EXPECT_EQ(m.store().document().show().name, "Encore");
+             EXPECT_EQ(m.store().document().setURL(), file);
+             const auto recent = m.store().files().recentProjectURLs();
              ASSERT_FALSE(recent.empty());
              EXPECT_EQ(recent.front(), file);
          }},
         {"File", "New Demo Show",
          [](MenuRig& m) {
-             m.store().setShow(ShowSet::empty("Scratch"));
+             m.store().document().setShow(ShowSet::empty("Scratch"));
              makeDirty(m.store(), "Scratch");
              m.rig.prompter->alertAnswers.push_back("Don\u2019t Save");
          },
          [](MenuRig& m) {
              ASSERT_FALSE(m.rig.prompter->alertsAsked.empty());
              EXPECT_EQ(m.rig.prompter->alertsAsked[0].title, "Save changes before loading a new demo?");
-             EXPECT_EQ(m.store().show().name, "Game Day");
-             EXPECT_FALSE(m.store().isDirty());
-             EXPECT_FALSE(m.store().canUndo());
+             EXPECT_EQ(m.store().document().show().name, "Game Day");
+             EXPECT_FALSE(m.store().document().isDirty());
+             EXPECT_FALSE(m.store().document().canUndo());
          }},
         {"File",
          "New Blank Show",
          {},
          [](MenuRig& m) {
              EXPECT_TRUE(m.rig.prompter->alertsAsked.empty()) << "a clean show goes without a question";
-             EXPECT_EQ(m.store().show().name, ShowDocumentFormat::untitledShowName);
-             EXPECT_FALSE(m.store().setURL());
+             EXPECT_EQ(m.store().document().show().name, ShowDocumentFormat::untitledShowName);
+             EXPECT_FALSE(m.store().document().setURL());
          }},
         {"File", "Open Project\u2026",
          [](MenuRig& m) {
              const auto file = m.rig.folder / "shows" / "Matinee.quorvale";
-             ASSERT_TRUE(m.store().saveSetAs(file, false));
-             m.store().newShow(false);
+             ASSERT_TRUE(m.store().files().saveSetAs(file, false));
+             m.store().files().newShow(false);
              m.rig.prompter->openAnswers.push_back(file);
          },
          [](MenuRig& m) {
-             EXPECT_EQ(m.store().show().name, "Matinee");
-             EXPECT_EQ(m.store().setURL(), m.rig.folder / "shows" / "Matinee.quorvale");
+             EXPECT_EQ(m.store().document().show().name, "Matinee");
+             EXPECT_EQ(m.store().document().setURL(), m.rig.folder / "shows" / "Matinee.quorvale");
          }},
-        {"Edit", "Clear Pad", [](MenuRig& m) { m.store().setSelectedButtonId(firstPadWithFile(m.store()).id); },
+        {"Edit", "Clear Pad",
+         [](MenuRig& m) { m.store().playback().setSelectedButtonId(firstPadWithFile(m.store()).id); },
          [](MenuRig& m) {
-             const Uuid id = *m.store().selectedButtonId();
-             const SoundButton cleared = *m.store().show().button(id);
+             const Uuid id = *m.store().playback().selectedButtonId();
+             const SoundButton cleared = *m.store().document().show().button(id);
              EXPECT_TRUE(cleared.title.empty());
              EXPECT_FALSE(cleared.filePath);
-             EXPECT_TRUE(m.store().isDirty());
+             EXPECT_TRUE(m.store().document().isDirty());
              // One undo step brings the pad back whole.
-             ASSERT_TRUE(m.store().canUndo());
-             m.store().undo();
-             EXPECT_TRUE(m.store().show().button(id)->filePath);
-             EXPECT_FALSE(m.store().canUndo());
+             ASSERT_TRUE(m.store().document().canUndo());
+             m.store().document().undo();
+             EXPECT_TRUE(m.store().document().show().button(id)->filePath);
+             EXPECT_FALSE(m.store().document().canUndo());
          }},
         {"Edit", "Paste Pad",
          [](MenuRig& m) {
-             const auto pads = m.store().currentPage().buttons;
-             m.store().setClipboard(pads[0]);
-             m.store().setSelectedButtonId(pads[1].id);
+             const auto pads = m.store().document().currentPage().buttons;
+             m.store().editing().setClipboard(pads[0]);
+             m.store().playback().setSelectedButtonId(pads[1].id);
              m.rig.prompter->alertAnswers.push_back("Replace"); // the pad has a file of its own
          },
          [](MenuRig& m) {
-             const auto pads = m.store().currentPage().buttons;
+             const auto pads = m.store().document().currentPage().buttons;
              EXPECT_EQ(pads[1].title, pads[0].title);
              EXPECT_EQ(pads[1].filePath, pads[0].filePath);
          }},
         {"Show", "Start Game Clock",
-         [](MenuRig& m) { m.store().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; }); },
+         [](MenuRig& m) { m.store().document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; }); },
          [](MenuRig& m) {
-             EXPECT_TRUE(m.store().gameClock().running());
+             EXPECT_TRUE(m.store().clocks().gameClock().running());
              QAction* hold = m.command("Show", "Hold Game Clock");
              ASSERT_TRUE(hold) << "the title follows the clock";
              m.rig.advance(0.2);
              hold->trigger();
-             EXPECT_FALSE(m.store().gameClock().running());
+             EXPECT_FALSE(m.store().clocks().gameClock().running());
              EXPECT_TRUE(m.command("Show", "Start Game Clock"));
          }},
         {"Show", "Game Clock \u22121 min",
          [](MenuRig& m) {
-             m.store().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; });
-             m.store().setLiveClock(600);
+             m.store().document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; });
+             m.store().clocks().setLiveClock(600);
          },
-         [](MenuRig& m) { EXPECT_EQ(m.store().gameClock().displaySeconds(), 540); }},
+         [](MenuRig& m) { EXPECT_EQ(m.store().clocks().gameClock().displaySeconds(), 540); }},
         {"Show",
          "Audio Patch\u2026",
          {},
          [](MenuRig& m) {
-             EXPECT_TRUE(m.store().isShown(Sheet::showSetup));
-             EXPECT_EQ(m.store().settingsPane(), SettingsPane::audioPatch);
+             EXPECT_TRUE(m.store().shell().isShown(Sheet::showSetup));
+             EXPECT_EQ(m.store().shell().settingsPane(), SettingsPane::audioPatch);
              // Settings… opens the same hub on its first pane.
-             m.store().setShown(Sheet::showSetup, false);
+             m.store().shell().setShown(Sheet::showSetup, false);
              m.command("Edit", "Settings\u2026")->trigger();
-             EXPECT_EQ(m.store().settingsPane(), SettingsPane::general);
+             EXPECT_EQ(m.store().shell().settingsPane(), SettingsPane::general);
          }},
         {"Stacks",
          "Renumber cues\u2026",
          {},
-         [](MenuRig& m) { EXPECT_TRUE(m.store().isShown(Sheet::stackRenumberSheet)); }},
+         [](MenuRig& m) { EXPECT_TRUE(m.store().shell().isShown(Sheet::stackRenumberSheet)); }},
         {"File", "Restore Previous Session",
          [](MenuRig& m) {
              makeDirty(m.store(), "Before");
              m.rig.prompter->alertAnswers.push_back("Don\u2019t Save");
-             m.store().newShow(false); // the show set aside is the previous session
+             m.store().files().newShow(false); // the show set aside is the previous session
              m.rig.waitForWrites();
              emit m.menu("File")->aboutToShow();
              ASSERT_TRUE(m.command("File", "Restore Previous Session")->isEnabled());
              m.rig.prompter->alertAnswers.push_back("Restore");
          },
-         [](MenuRig& m) { EXPECT_EQ(m.store().show().name, "Before"); }},
+         [](MenuRig& m) { EXPECT_EQ(m.store().document().show().name, "Before"); }},
     };
     return table;
 }
@@ -206,8 +214,8 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     MenuRig m;
     AppStore& store = m.store();
     const auto file = m.rig.folder / "shows" / "Derby.quorvale";
-    ASSERT_TRUE(store.saveSetAs(file, false));
-    store.newShow(false);
+    ASSERT_TRUE(store.files().saveSetAs(file, false));
+    store.files().newShow(false);
     QMenu* fileMenu = m.menu("File");
     emit fileMenu->aboutToShow();
     QAction* recent = findCommand(fileMenu, "Open Recent");
@@ -215,8 +223,8 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     QAction* derby = findCommand(recent->menu(), "Derby.quorvale");
     ASSERT_TRUE(derby);
     derby->trigger();
-    EXPECT_EQ(store.show().name, "Derby");
-    EXPECT_EQ(store.setURL(), file);
+    EXPECT_EQ(store.document().show().name, "Derby");
+    EXPECT_EQ(store.document().setURL(), file);
 }
 
 // ---- View menu ----------------------------------------------------------------------------------------
@@ -226,21 +234,21 @@ TEST(ViewMenuCommands, ARailToggleGoesThroughTheRailAndItsMarkFollowsTheStore) {
     AppStore& store = m.store();
     QAction* rail = findCommand(m.menu("View"), "Board Left Rail");
     ASSERT_TRUE(rail && !isPending(rail));
-    ASSERT_TRUE(store.viewChrome().showBoardLeftRail);
+    ASSERT_TRUE(store.view().viewChrome().showBoardLeftRail);
     rail->trigger();
-    EXPECT_FALSE(store.viewChrome().showBoardLeftRail);
-    EXPECT_FALSE(store.boardChrome().leftOpen);
+    EXPECT_FALSE(store.view().viewChrome().showBoardLeftRail);
+    EXPECT_FALSE(store.view().boardChrome().leftOpen);
     EXPECT_EQ(rail->text(), kOff + "Board Left Rail");
     // Opened elsewhere (the rail's own button): the mark follows at once.
-    store.setBoardLeftRailOpen(true);
+    store.view().setBoardLeftRailOpen(true);
     EXPECT_EQ(rail->text(), kOn + "Board Left Rail");
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.document().isDirty());
 
     QAction* gameClock = findCommand(m.menu("View"), "Game Clock");
     gameClock->trigger();
-    EXPECT_FALSE(store.viewChrome().showHeroGameClock);
-    EXPECT_FALSE(store.showOptions().gameClockShowInHero);
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.view().viewChrome().showHeroGameClock);
+    EXPECT_FALSE(store.document().showOptions().gameClockShowInHero);
+    EXPECT_FALSE(store.document().isDirty());
 }
 
 TEST(ViewMenuCommands, ColumnsPillsAndTheDefaults) {
@@ -249,38 +257,39 @@ TEST(ViewMenuCommands, ColumnsPillsAndTheDefaults) {
     QMenu* view = m.menu("View");
     QAction* notes = findCommand(view, "Notes Icon");
     notes->trigger();
-    EXPECT_FALSE(store.stackListColumns().notesIcon);
+    EXPECT_FALSE(store.view().stackListColumns().notesIcon);
     EXPECT_FALSE(UIPrefs::stackColNotesIcon());
     EXPECT_EQ(notes->text(), kOff + "Notes Icon");
 
     QAction* video = findCommand(view, "Video");
     ASSERT_TRUE(video && !isPending(video));
     video->trigger();
-    EXPECT_FALSE(store.viewChrome().modePillVisible.at("Video"));
+    EXPECT_FALSE(store.view().viewChrome().modePillVisible.at("Video"));
     EXPECT_EQ(video->text(), kOff + "Video");
-    EXPECT_EQ(store.statusMessage(), "Hidden \u00b7 Video (View menu to restore)");
+    EXPECT_EQ(store.shell().statusMessage(), "Hidden \u00b7 Video (View menu to restore)");
 
     // Defaults restored with pad keys off: the pad-keys line is the last word; the columns stay.
-    store.switchPadKeyCommands(false);
-    store.setBoardShowSubtitle(false);
-    store.applyOperatorLayout(editing::OperatorLayout::cues);
+    store.view().switchPadKeyCommands(false);
+    store.view().setBoardShowSubtitle(false);
+    store.view().applyOperatorLayout(editing::OperatorLayout::cues);
     findCommand(view, "Restore All View Defaults")->trigger();
-    EXPECT_EQ(store.viewChrome(), ViewChrome::defaults());
-    EXPECT_TRUE(store.boardShowSubtitle());
-    EXPECT_TRUE(store.padKeyCommandsEnabled());
-    EXPECT_EQ(store.statusMessage(), "Pad keys ON \u00b7 single key fires pad \u00b7 search is safe while focused");
-    EXPECT_FALSE(store.stackListColumns().notesIcon);
-    EXPECT_FALSE(store.activeFactoryKey());
+    EXPECT_EQ(store.view().viewChrome(), ViewChrome::defaults());
+    EXPECT_TRUE(store.view().boardShowSubtitle());
+    EXPECT_TRUE(store.view().padKeyCommandsEnabled());
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Pad keys ON \u00b7 single key fires pad \u00b7 search is safe while focused");
+    EXPECT_FALSE(store.view().stackListColumns().notesIcon);
+    EXPECT_FALSE(store.view().activeFactoryKey());
     EXPECT_EQ(video->text(), kOn + "Video");
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.document().isDirty());
 }
 
 TEST(ViewMenuCommands, LayoutsApplyAndTheActiveLayoutCommandsFollow) {
     MenuRig m;
     AppStore& store = m.store();
-    store.setViewLayouts({});
-    store.setActiveFactoryKey(std::nullopt);
-    store.setActiveViewLayoutID(std::nullopt);
+    store.view().setViewLayouts({});
+    store.view().setActiveFactoryKey(std::nullopt);
+    store.view().setActiveViewLayoutID(std::nullopt);
     QMenu* view = m.menu("View");
     const auto update = [&] { return findCommand(view, "Update Active Layout from Current View"); };
     const auto reset = [&] { return findCommand(view, "Reset Active Layout to Default"); };
@@ -288,7 +297,7 @@ TEST(ViewMenuCommands, LayoutsApplyAndTheActiveLayoutCommandsFollow) {
     EXPECT_FALSE(reset()->isEnabled());
 
     findCommand(view, "Game")->trigger();
-    EXPECT_EQ(store.activeFactoryKey(), std::string("game"));
+    EXPECT_EQ(store.view().activeFactoryKey(), std::string("game"));
     EXPECT_TRUE(findCommand(view, "Game")->isChecked());
     EXPECT_TRUE(update()->isEnabled());
     EXPECT_TRUE(reset()->isEnabled());
@@ -306,21 +315,21 @@ TEST(ViewMenuCommands, LayoutsApplyAndTheActiveLayoutCommandsFollow) {
     findCommand(view, "Pads")->trigger();
     halftime = findCommand(view, "Halftime");
     halftime->trigger();
-    EXPECT_EQ(store.activeViewLayoutID(), store.customViewLayouts().front().id);
+    EXPECT_EQ(store.view().activeViewLayoutID(), store.view().customViewLayouts().front().id);
 }
 
 TEST(ViewMenuCommands, TheInWindowLayoutListIsTheMenuBarsOwn) {
     MenuRig m;
     SavedViewLayout mine;
     mine.name = "Halftime";
-    m.store().setViewLayouts({mine});
+    m.store().view().setViewLayouts({mine});
     ShellParts parts;
     QWidget owner;
     QMenu* inWindow = ShellMenus::view(m.store(), parts, &owner);
     QAction* halftime = ShellMenus::find(inWindow, "Halftime");
     ASSERT_TRUE(halftime);
     halftime->trigger();
-    EXPECT_EQ(m.store().activeViewLayoutID(), mine.id);
+    EXPECT_EQ(m.store().view().activeViewLayoutID(), mine.id);
     EXPECT_TRUE(ShellMenus::find(inWindow, "Pads"));
     EXPECT_TRUE(ShellMenus::find(inWindow, "Manage Layouts\u2026"));
 }

@@ -23,6 +23,10 @@
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
 #include "stacks/StacksParts.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -57,25 +61,28 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     r.start();
     AppStore& store = r.scene->store();
     ShellRoot& window = r.scene->mainWindow();
-    store.setWorkspaceMode(WorkspaceMode::board);
+    store.view().setWorkspaceMode(WorkspaceMode::board);
     QCoreApplication::processEvents();
 
     // A step, so that the step menus are there to build.
-    for (const auto& pad : store.show().groups.front().pages.front().buttons)
-        if (pad.filePath && store.activeStack()->steps.empty()) store.appendStep(pad);
-    ASSERT_FALSE(store.activeStack()->steps.empty());
-    const StackStep step = store.activeStack()->steps.front();
-    const SoundButton pad = *store.show().button(*step.buttonId);
+    for (const auto& pad : store.document().show().groups.front().pages.front().buttons)
+        if (pad.filePath && store.stacks().activeStack()->steps.empty()) store.stacks().appendStep(pad);
+    ASSERT_FALSE(store.stacks().activeStack()->steps.empty());
+    const StackStep step = store.stacks().activeStack()->steps.front();
+    const SoundButton pad = *store.document().show().button(*step.buttonId);
 
     // Names with an ampersand: a page (in the undo title of clearing it), the project file, a layout.
     bridge::addPage(store);
-    const auto page = std::int64_t(store.show().groups[std::size_t(store.show().selectedGroupIndex)].pages.size()) - 1;
+    const auto page =
+        std::int64_t(
+            store.document().show().groups[std::size_t(store.document().show().selectedGroupIndex)].pages.size()) -
+        1;
     bridge::renamePage(store, page, "Drums & Bass");
     r.prompter->alertAnswers = {"Clear"};
     bridge::clearPage(store, page);
-    ASSERT_EQ(store.undoMenuTitle(), "Undo Clear page “Drums & Bass”");
-    ASSERT_TRUE(store.saveSet(r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
-    store.saveNewLayout("Pre & Post");
+    ASSERT_EQ(store.document().undoMenuTitle(), "Undo Clear page “Drums & Bass”");
+    ASSERT_TRUE(store.files().saveSet(r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
+    store.view().saveNewLayout("Pre & Post");
 
     QStringList shown;
     // The menu bar's own menu titles keep their mnemonics ("&File"); their items do not have any.
@@ -99,7 +106,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     context("board row", rail::boardMenu(store, 0, &owner));
     context("page row", rail::pageMenu(store, page, &owner));
     context("pad", buildPadTileMenu(store, pad, false, &owner, {}));
-    context("empty pad", buildPadTileMenu(store, store.currentPage().buttons.back(), true, &owner, {}));
+    context("empty pad", buildPadTileMenu(store, store.document().currentPage().buttons.back(), true, &owner, {}));
     auto* dock = window.findChild<TransportDock*>();
     ASSERT_TRUE(dock);
     context("dock stop", dock->stopMenu(&owner));
@@ -112,10 +119,10 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
         context(QString::fromUtf8(name.data(), qsizetype(name.size())) + " pill", strip->pillContextMenu(pill, &owner));
     context("game clock", gameClockContextMenu(store, &owner));
     for (bool showMode : {true, false}) {
-        store.setStackShowMode(showMode);
+        store.stacks().setStackShowMode(showMode);
         context("step", stacks::stepContextMenu(store, 0, step, &owner));
     }
-    context("stack row", stacks::stackRowMenu(store, store.activeStack()->id, &owner));
+    context("stack row", stacks::stackRowMenu(store, store.stacks().activeStack()->id, &owner));
     context("stack actions", stacks::stackActionsMenu(store, &owner));
     context("stack tools", stacks::stackToolsMenu(store, &owner));
 

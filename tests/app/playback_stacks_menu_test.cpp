@@ -4,6 +4,9 @@
 #include <QMenuBar>
 
 #include "AppTestSupport.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
@@ -37,11 +40,11 @@ struct PlaybackMenuRig : GuiApp {
 TEST(PlaybackMenu, StopAllSilencesTheDeviceAtOnceAndSaysSo) {
     PlaybackMenuRig m;
     const auto pad = m.rig.cachedPad(0, "Anthem", 0.5f, 4);
-    m.s->fire(pad);
+    m.s->playback().fire(pad);
     m.rig.advance(0.2);
     ASSERT_GT(m.peak(0.1, 0.2), 0.45f);
     m.command("Playback", "Stop All")->trigger();
-    EXPECT_EQ(m.s->statusMessage(), "Stop All");
+    EXPECT_EQ(m.s->shell().statusMessage(), "Stop All");
     m.rig.hardware->clearCapture();
     m.rig.advance(0.3);
     // At most the block already handed to the device still sounds.
@@ -54,14 +57,14 @@ TEST(StacksMenu, ReleaseWithdrawsAPendingPreWaitThenFadesWhatSounds) {
     const auto bed = m.rig.cachedPad(0, "Bed", 0.25f, 6);
     const auto hit = m.rig.cachedPad(1, "Hit", 0.9f, 2);
     m.rig.addStep(hit, StackContinueMode::stop, 0.5);
-    m.s->fire(bed);
+    m.s->playback().fire(bed);
     m.rig.advance(0.2);
-    m.s->stackGo();
-    ASSERT_TRUE(m.s->stackRunning());
+    m.s->stacks().stackGo();
+    ASSERT_TRUE(m.s->stacks().stackRunning());
     m.rig.hardware->clearCapture();
     m.command("Stacks", "Release")->trigger();
-    EXPECT_FALSE(m.s->stackRunning());
-    EXPECT_EQ(m.s->statusMessage(), "Release");
+    EXPECT_FALSE(m.s->stacks().stackRunning());
+    EXPECT_EQ(m.s->shell().statusMessage(), "Release");
     m.rig.advance(2.0);
     EXPECT_LT(m.peak(0, 2.0), 0.3f) << "the pre-waited step must not fire";
     EXPECT_GT(m.peak(0, 0.1), 0.1f) << "a fade, not a cut";
@@ -75,15 +78,15 @@ TEST(StacksMenu, GoFiresTheStepAndTheStandbyCommandsMoveThePlayhead) {
     m.rig.addStep(a);
     m.rig.addStep(b);
     m.command("Stacks", "Next Standby")->trigger();
-    EXPECT_EQ(m.s->stackPlayhead(), 1);
+    EXPECT_EQ(m.s->stacks().stackPlayhead(), 1);
     m.command("Stacks", "Previous Standby")->trigger();
-    EXPECT_EQ(m.s->stackPlayhead(), 0);
+    EXPECT_EQ(m.s->stacks().stackPlayhead(), 0);
     m.command("Stacks", "GO")->trigger();
     m.rig.advance(0.2);
     EXPECT_GT(m.peak(0.05, 0.2), 0.45f);
-    EXPECT_EQ(m.s->stackPlayhead(), 1);
+    EXPECT_EQ(m.s->stacks().stackPlayhead(), 1);
     m.command("Stacks", "Reset Playhead")->trigger();
-    EXPECT_EQ(m.s->stackPlayhead(), 0);
+    EXPECT_EQ(m.s->stacks().stackPlayhead(), 0);
 }
 
 } // namespace

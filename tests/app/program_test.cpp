@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "model/ShowSet.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "support/ReadOnlyFolder.h"

@@ -12,6 +12,8 @@
 #include "board/grid/PadTileWidget.h"
 #include "platform/core/AtomicFile.h"
 #include "shell/ShellRoot.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::test {
 namespace {
@@ -134,7 +136,8 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_EQ(tile.size(), QSize(400, 260)); // 160 x 90 padded by 20, at scale 2
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
     // The current page's first pad, drawn as the grid draws it: the card's own colour inside.
-    const PadTileWidget drawn(*p.rig.store, p.rig.store->currentPage().buttons.front(), BoardProof::kTileSize);
+    const PadTileWidget drawn(*p.rig.store, p.rig.store->document().currentPage().buttons.front(),
+                              BoardProof::kTileSize);
     EXPECT_EQ(tile.pixelColor(2 * 170, 2 * 65), drawn.look().background);
     board.save("proof-board.png");
     tile.save("proof-tile.png");
@@ -170,8 +173,8 @@ TEST(Proof, TheReportTellsTheShowTheBoardItsPagesAndTheCurrentPagesPads) {
     SoundPage second;
     second.name = "Extra";
     show.groups[0].pages.push_back(second);
-    store.setShow(show);
-    store.setSetURL(std::nullopt);
+    store.document().setShow(show);
+    store.document().setSetURL(std::nullopt);
 
     const auto text = app::boardProofReport(store, Date{0}, "");
     const auto l = lines(text);
@@ -196,7 +199,7 @@ TEST(Proof, TheReportTellsTheShowTheBoardItsPagesAndTheCurrentPagesPads) {
     EXPECT_EQ(l.size(), 46u); // twelve pads listed
     EXPECT_EQ(text.back(), '\n');
 
-    store.setShow(ShowSet{});
+    store.document().setShow(ShowSet{});
     const auto none = lines(app::boardProofReport(store, Date{0}, "1.0"));
     EXPECT_EQ(none[1], "version 1.0");
     EXPECT_NE(std::find(none.begin(), none.end(), "selectedBoard (none)"), none.end());
@@ -208,7 +211,7 @@ TEST(Proof, ASettingsPictureWithNoWindowLeavesNoWindowAndStillWritesReportAndMar
     const auto o = p.options("settings");
     BoardProof proof(o, p.views(false));
     proof.scheduleIfRequested(*p.rig.store);
-    EXPECT_TRUE(p.rig.store->isShown(AppStore::Sheet::showSetup));
+    EXPECT_TRUE(p.rig.store->shell().isShown(ShellState::Sheet::showSetup));
     p.rig.advance(2.5);
     EXPECT_EQ(read(o.errorFile()), "NO_WINDOW\n");
     EXPECT_FALSE(std::filesystem::exists(o.picture));
@@ -222,7 +225,7 @@ TEST(Proof, ASettingsPictureIsOfTheSheet) {
     const auto o = p.options("settings");
     BoardProof proof(o, p.views());
     proof.scheduleIfRequested(*p.rig.store);
-    QDialog* sheet = p.window->sheet(AppStore::Sheet::showSetup);
+    QDialog* sheet = p.window->sheet(ShellState::Sheet::showSetup);
     ASSERT_TRUE(sheet);
     p.rig.advance(2.5);
     const QImage picture(QString::fromStdString(o.picture.string()));

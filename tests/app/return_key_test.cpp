@@ -11,12 +11,17 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/inspector/RightInspector.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksParts.h"
 #include "stacks/ToolStrip.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -43,11 +48,11 @@ struct ReturnKeyRig : SceneRig {
             if (a->menu() && !go) go = shell::findCommand(a->menu(), "GO");
         ASSERT_TRUE(go);
         ASSERT_EQ(go->shortcut(), QKeySequence(Qt::Key_Return)) << "the menu bar's GO carries Return";
-        for (const auto& pad : store().currentPage().buttons)
-            if (pad.filePath && store().activeStack()->steps.size() < 2) store().appendStep(pad);
-        ASSERT_EQ(store().activeStack()->steps.size(), 2u);
-        store().stackResetPlayhead();
-        store().setWorkspaceMode(WorkspaceMode::board);
+        for (const auto& pad : store().document().currentPage().buttons)
+            if (pad.filePath && store().stacks().activeStack()->steps.size() < 2) store().stacks().appendStep(pad);
+        ASSERT_EQ(store().stacks().activeStack()->steps.size(), 2u);
+        store().stacks().stackResetPlayhead();
+        store().view().setWorkspaceMode(WorkspaceMode::board);
         settle();
     }
     /// The window as the operator's keys reach it. (The offscreen platform lets the window go inactive when
@@ -66,18 +71,18 @@ struct ReturnKeyRig : SceneRig {
         ASSERT_EQ(QApplication::focusWidget(), w);
     }
 
-    StackStep step(int i) { return store().activeStack()->steps[std::size_t(i)]; }
+    StackStep step(int i) { return store().stacks().activeStack()->steps[std::size_t(i)]; }
     /// Nothing fired: the playhead stands at the top and the engine is silent.
     void expectNothingPlayed() {
-        EXPECT_EQ(store().stackPlayhead(), 0);
+        EXPECT_EQ(store().stacks().stackPlayhead(), 0);
         EXPECT_FALSE(store().engine().isPlaying());
     }
     /// GO ran once: the first step fired and the playhead moved past it. Then back to the top, silent.
     void expectGoOnceAndReset() {
-        EXPECT_EQ(store().stackPlayhead(), 1);
-        EXPECT_EQ(store().stackFlashStepId(), step(0).id);
-        store().stopAllSounds(false);
-        store().stackResetPlayhead();
+        EXPECT_EQ(store().stacks().stackPlayhead(), 1);
+        EXPECT_EQ(store().stacks().stackFlashStepId(), step(0).id);
+        store().playback().stopAllSounds(false);
+        store().stacks().stackResetPlayhead();
         settle();
     }
 };
@@ -90,8 +95,8 @@ TEST_P(ReturnKey, InABoardTextFieldReturnBelongsToTheFieldAndPlaysNothing) {
     AppStore& store = r.store();
 
     // The inspector's rename field: the pad is renamed as typed, Return plays nothing.
-    const SoundButton pad = store.currentPage().buttons.back();
-    store.setSelectedButtonId(pad.id);
+    const SoundButton pad = store.document().currentPage().buttons.back();
+    store.playback().setSelectedButtonId(pad.id);
     r.settle();
     auto* inspector = r.window().findChild<RightInspector*>();
     ASSERT_TRUE(inspector);
@@ -102,7 +107,7 @@ TEST_P(ReturnKey, InABoardTextFieldReturnBelongsToTheFieldAndPlaysNothing) {
     QTest::keyClicks(inspector->titleField(), "Intro Horn");
     QTest::keyClick(inspector->titleField(), Qt::Key_Return);
     r.settle();
-    EXPECT_EQ(store.show().button(pad.id)->title, "Intro Horn");
+    EXPECT_EQ(store.document().show().button(pad.id)->title, "Intro Horn");
     r.expectNothingPlayed();
     EXPECT_EQ(QApplication::focusWidget(), inspector->titleField()) << "the field keeps the focus";
 
@@ -112,19 +117,19 @@ TEST_P(ReturnKey, InABoardTextFieldReturnBelongsToTheFieldAndPlaysNothing) {
     const QString query = QString::fromStdString(r.step(1).title).left(4).toLower();
     r.clickInto(bar->searchField());
     QTest::keyClicks(bar->searchField(), query);
-    ASSERT_EQ(store.searchText(), query.toStdString());
-    const auto hits = store.searchHits();
+    ASSERT_EQ(store.shell().searchText(), query.toStdString());
+    const auto hits = store.shell().searchHits();
     ASSERT_FALSE(hits.empty());
-    store.setSelectedButtonId(std::nullopt);
+    store.playback().setSelectedButtonId(std::nullopt);
     QTest::keyClick(bar->searchField(), Qt::Key_Return);
     r.settle();
-    EXPECT_EQ(store.selectedButtonId(), hits.front().button.id);
-    EXPECT_EQ(store.statusMessage(), "Selected · " + hits.front().button.title);
+    EXPECT_EQ(store.playback().selectedButtonId(), hits.front().button.id);
+    EXPECT_EQ(store.shell().statusMessage(), "Selected · " + hits.front().button.title);
     r.expectNothingPlayed();
     r.window().grab().save(QStringLiteral("return-key-board-search-%1.png").arg(GetParam() ? "motion" : "still"));
 
     // Without a text field the show keyboard leaves Return on the board to the menu bar's GO.
-    store.blurBoardSearch();
+    store.shell().blurBoardSearch();
     r.settle();
     ASSERT_FALSE(ShowKeymap::isTypingInTextField());
     QTest::keyClick(&r.window(), Qt::Key_Return);
@@ -135,7 +140,7 @@ TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
     ReturnKeyRig r(GetParam());
     r.startArmed();
     AppStore& store = r.store();
-    store.setWorkspaceMode(WorkspaceMode::stacks);
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
     r.settle();
     r.activate();
     ASSERT_FALSE(ShowKeymap::isTypingInTextField()) << "the stacks workspace leaves no field focused";
@@ -153,9 +158,9 @@ TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
     r.expectGoOnceAndReset();
 
     // The inline cue-number edit takes Return: the number is stored and nothing plays.
-    store.setStackShowMode(false);
-    store.setSelectedStackStepId(r.step(0).id);
-    store.setStackCueNumberEditStepId(r.step(0).id);
+    store.stacks().setStackShowMode(false);
+    store.stacks().setSelectedStackStepId(r.step(0).id);
+    store.stacks().setStackCueNumberEditStepId(r.step(0).id);
     r.settle();
     auto* editor = r.window().findChild<QLineEdit*>("cueNumberEditor");
     ASSERT_TRUE(editor && editor->isVisible());
@@ -165,7 +170,7 @@ TEST_P(ReturnKey, InTheStacksWorkspaceReturnRunsGoExceptInTheCueNumberEdit) {
     QTest::keyClick(editor, Qt::Key_Return);
     r.settle();
     EXPECT_EQ(r.step(0).cueNumber, "7");
-    EXPECT_FALSE(store.stackCueNumberEditStepId());
+    EXPECT_FALSE(store.stacks().stackCueNumberEditStepId());
     r.expectNothingPlayed();
     r.window().grab().save(QStringLiteral("return-key-cue-number-%1.png").arg(GetParam() ? "motion" : "still"));
 }

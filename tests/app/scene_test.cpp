@@ -13,11 +13,15 @@
 #include "app/QuorvaleApp.h"
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
+#include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "shell/ShellRoot.h"
 #include "shell/sheets/ShellSheets.h"
 #include "stacks/StacksParts.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::test {
 namespace {
@@ -68,17 +72,17 @@ TEST(Quit, WithUnsavedChangesItAsksAndCancelKeepsTheProgramWhileDontSaveQuits) {
     // The default show has a file: Save, not Save As.
     EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Save", "Don\u2019t Save", "Cancel"}));
     EXPECT_EQ(asked.message.rfind("\u201cEdited Show\u201d has unsaved changes.", 0), 0u) << asked.message;
-    EXPECT_TRUE(r.scene->store().isDirty());
+    EXPECT_TRUE(r.scene->store().document().isDirty());
 
     EXPECT_TRUE(r.loopEndedWith.empty());
     r.prompter->alertAnswers = {"Don\u2019t Save"};
     EXPECT_TRUE(r.scene->requestQuit());
     EXPECT_EQ(r.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
-    EXPECT_FALSE(r.scene->store().isDirty());
-    r.scene->store().waitForDraftWrites();
-    ASSERT_TRUE(r.scene->store().lastRecoveryFile());
-    EXPECT_NE(r.scene->store().lastRecoveryFile()->filename().string().find("quit-discard"), std::string::npos);
+    EXPECT_FALSE(r.scene->store().document().isDirty());
+    r.scene->store().files().waitForDraftWrites();
+    ASSERT_TRUE(r.scene->store().files().lastRecoveryFile());
+    EXPECT_NE(r.scene->store().files().lastRecoveryFile()->filename().string().find("quit-discard"), std::string::npos);
     // Once quitting, asking again changes nothing and asks nothing.
     EXPECT_TRUE(r.scene->requestQuit());
     EXPECT_EQ(r.prompter->alertsAsked.size(), 2u);
@@ -87,7 +91,7 @@ TEST(Quit, WithUnsavedChangesItAsksAndCancelKeepsTheProgramWhileDontSaveQuits) {
 TEST(Quit, WithNothingUnsavedItQuitsWithoutAQuestion) {
     SceneRig r;
     r.start();
-    ASSERT_FALSE(r.scene->store().isDirty());
+    ASSERT_FALSE(r.scene->store().document().isDirty());
     EXPECT_TRUE(r.scene->requestQuit(3));
     EXPECT_TRUE(r.prompter->alertsAsked.empty());
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{3});
@@ -97,13 +101,13 @@ TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesAProjectInTheProjectsFolder
     SceneRig r;
     r.start();
     r.makeDirty();
-    r.scene->store().setSetURL(std::nullopt);
+    r.scene->store().document().setSetURL(std::nullopt);
     r.prompter->alertAnswers = {"Save As\u2026"};
     EXPECT_TRUE(r.scene->requestQuit());
     ASSERT_EQ(r.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(r.prompter->alertsAsked[0].buttons.front(), "Save As\u2026");
     // No sheet while quitting: the project goes to the projects folder under the show's name.
-    const auto url = r.scene->store().setURL();
+    const auto url = r.scene->store().document().setURL();
     ASSERT_TRUE(url);
     EXPECT_NE(url->filename().string().find("Edited Show"), std::string::npos) << *url;
     std::string text;
@@ -111,7 +115,7 @@ TEST(Quit, ANeverSavedShowOffersSaveAsAndSavingWritesAProjectInTheProjectsFolder
     const auto saved = json::decodeText<ShowSet>(text);
     ASSERT_TRUE(saved.value) << saved.error;
     EXPECT_EQ(saved.value->name, "Edited Show");
-    EXPECT_FALSE(r.scene->store().isDirty());
+    EXPECT_FALSE(r.scene->store().document().isDirty());
 }
 
 TEST(Quit, ClosingTheMainWindowAsksTheSameQuestion) {
@@ -133,7 +137,7 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     SceneRig r;
     r.start();
     r.makeDirty();
-    r.scene->store().setShown(AppStore::Sheet::showSaveProject, true);
+    r.scene->store().shell().setShown(ShellState::Sheet::showSaveProject, true);
     QDialog dialog(&r.scene->mainWindow());
     dialog.open();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
@@ -142,7 +146,7 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(r.scene->store().isShown(AppStore::Sheet::showSaveProject));
+    EXPECT_FALSE(r.scene->store().shell().isShown(ShellState::Sheet::showSaveProject));
     EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
 }
 
@@ -174,11 +178,11 @@ TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
     r.start();
     auto& window = r.scene->mainWindow();
     EXPECT_EQ(window.size(), QSize(1440, 900));
-    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().windowTitle());
+    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().document().windowTitle());
     r.makeDirty();
-    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().windowTitle());
+    EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().document().windowTitle());
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" \u2022")));
-    r.scene->store().setStatusMessage("Ready for the anthem");
+    r.scene->store().shell().setStatusMessage("Ready for the anthem");
     const QImage shot = window.grab().toImage();
     shot.save("scene-main-window.png");
     const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() - 200);
@@ -189,13 +193,13 @@ TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
     EXPECT_EQ(status->text(), "Ready for the anthem");
 
     // The settings hub shows as a sheet of the main window, and closing it lowers the store's flag.
-    r.scene->store().setShown(AppStore::Sheet::showSetup, true);
-    QDialog* settings = window.sheet(AppStore::Sheet::showSetup);
+    r.scene->store().shell().setShown(ShellState::Sheet::showSetup, true);
+    QDialog* settings = window.sheet(ShellState::Sheet::showSetup);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
     settings->grab().save("scene-settings-sheet.png");
     settings->reject();
-    EXPECT_FALSE(r.scene->store().isShown(AppStore::Sheet::showSetup));
+    EXPECT_FALSE(r.scene->store().shell().isShown(ShellState::Sheet::showSetup));
 
     // The settings scene is a window of its own, there but not shown until it is opened.
     QWidget& own = r.scene->settingsWindow();
@@ -215,9 +219,9 @@ TEST(Scene, RenumberCuesFromTheMenuBarPresentsTheStacksRenumberSheet) {
     QAction* renumber = shell::findCommand(stacks, "Renumber cues\u2026");
     ASSERT_TRUE(renumber && renumber->isEnabled());
     renumber->trigger();
-    QDialog* sheet = r.scene->mainWindow().sheet(AppStore::Sheet::stackRenumberSheet);
+    QDialog* sheet = r.scene->mainWindow().sheet(ShellState::Sheet::stackRenumberSheet);
     ASSERT_TRUE(sheet);
-    EXPECT_FALSE(r.scene->mainWindow().sheets()->isPlaceholder(AppStore::Sheet::stackRenumberSheet));
+    EXPECT_FALSE(r.scene->mainWindow().sheets()->isPlaceholder(ShellState::Sheet::stackRenumberSheet));
     EXPECT_TRUE(sheet->findChild<QWidget*>("RenumberSheet"));
     sheet->grab().save("scene-renumber-sheet.png");
 }
@@ -229,10 +233,10 @@ TEST(Scene, ADocumentOnTheCommandLineIsOpened) {
     ASSERT_TRUE(encoded.text);
     ASSERT_TRUE(writeFileAtomically(path, *encoded.text));
     r.start({"quorvales", path.string()});
-    EXPECT_EQ(r.scene->store().show().name, "Recital");
-    EXPECT_EQ(r.scene->store().setURL(), path);
-    EXPECT_FALSE(r.scene->store().isDirty());
-    EXPECT_FALSE(r.scene->store().canUndo());
+    EXPECT_EQ(r.scene->store().document().show().name, "Recital");
+    EXPECT_EQ(r.scene->store().document().setURL(), path);
+    EXPECT_FALSE(r.scene->store().document().isDirty());
+    EXPECT_FALSE(r.scene->store().document().canUndo());
 }
 
 TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
@@ -240,9 +244,9 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     const auto bad = broken.folder / "Broken.quorvale";
     std::ofstream(bad) << "{ not json";
     broken.start({"quorvales", "--snapshot-quit", bad.string()});
-    EXPECT_EQ(broken.scene->store().show().name, "Game Day");
-    EXPECT_EQ(broken.scene->store().statusMessage().rfind("Load failed: ", 0), 0u)
-        << broken.scene->store().statusMessage();
+    EXPECT_EQ(broken.scene->store().document().show().name, "Game Day");
+    EXPECT_EQ(broken.scene->store().shell().statusMessage().rfind("Load failed: ", 0), 0u)
+        << broken.scene->store().shell().statusMessage();
 }
 
 TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {
@@ -250,12 +254,14 @@ TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {
     auto server = std::make_shared<SwitchableServer>();
     r.start({"quorvales"}, server);
     AppStore& store = r.scene->store();
-    EXPECT_EQ(store.statusMessage(), "No sound server \u2014 sound starts as soon as one is running");
+    EXPECT_EQ(store.shell().statusMessage(), "No sound server \u2014 sound starts as soon as one is running");
     server->setReachable(true); // on the listener's thread in the program; the news arrives queued
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.statusMessage() == "Sound server connected"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.shell().statusMessage() == "Sound server connected"; }, 5000));
     server->setReachable(false);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return store.statusMessage() == "Sound server lost \u2014 sound starts again as soon as it is back"; },
+        [&] {
+            return store.shell().statusMessage() == "Sound server lost \u2014 sound starts again as soon as it is back";
+        },
         5000));
 }
 

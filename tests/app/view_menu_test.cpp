@@ -4,6 +4,10 @@
 
 #include "AppTestSupport.h"
 #include "model/UIPrefs.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -75,16 +79,16 @@ TEST(ViewMenu, EachChromeItemShowsItsOwnFlagAndSwitchesOnlyThatOneAndTheChoiceIs
         SCOPED_TRACE(item.label);
         QAction* a = findCommand(view, QString::fromUtf8(item.label));
         ASSERT_TRUE(a);
-        const ViewChrome before = store.viewChrome();
+        const ViewChrome before = store.view().viewChrome();
         EXPECT_EQ(a->text(), (before.*item.flag ? kOn : kOff) + item.label);
         ASSERT_FALSE(isPending(a));
         a->trigger();
         ViewChrome expected = before;
         expected.*item.flag = !(before.*item.flag);
-        EXPECT_EQ(store.viewChrome(), expected);
+        EXPECT_EQ(store.view().viewChrome(), expected);
         EXPECT_EQ(UIPrefs::viewChrome(), expected);
         EXPECT_EQ(a->text(), kOff + item.label);
-        EXPECT_FALSE(store.isDirty());
+        EXPECT_FALSE(store.document().isDirty());
     }
 }
 
@@ -96,33 +100,34 @@ TEST(ViewMenu, PillCommandsHideAllShowAllButResetPageAndRestoreTheDefaults) {
     QAction* resetPagePill = findCommand(submenu(pills, "Playlist"), "Reset Page");
     ASSERT_TRUE(resetPagePill);
     // A pill without an entry shows on, except "Reset Page".
-    ViewChrome chrome = store.viewChrome();
+    ViewChrome chrome = store.view().viewChrome();
     chrome.modePillVisible.clear();
     chrome.modePillOrder = {"Cue"};
-    store.setViewChrome(chrome);
+    store.view().setViewChrome(chrome);
     EXPECT_EQ(resetPagePill->text(), kOff + "Reset Page");
     EXPECT_EQ(findCommand(submenu(pills, "Play Mode"), "Cue")->text(), kOn + "Cue");
 
     findCommand(pills, "Hide All Pills")->trigger();
     for (const auto& [pill, name] : json::EnumStrings<ModePillID>::items)
-        EXPECT_FALSE(store.viewChrome().modePillVisible.at(std::string(name))) << name;
-    EXPECT_EQ(store.viewChrome().modePillOrder, std::vector<std::string>{"Cue"});
+        EXPECT_FALSE(store.view().viewChrome().modePillVisible.at(std::string(name))) << name;
+    EXPECT_EQ(store.view().viewChrome().modePillOrder, std::vector<std::string>{"Cue"});
 
     findCommand(pills, "Show All Pills")->trigger();
     for (const auto& [pill, name] : json::EnumStrings<ModePillID>::items)
-        EXPECT_EQ(store.viewChrome().modePillVisible.at(std::string(name)), pill != ModePillID::resetPage) << name;
+        EXPECT_EQ(store.view().viewChrome().modePillVisible.at(std::string(name)), pill != ModePillID::resetPage)
+            << name;
     // The pills missing from the order came after it, in their own order; "Reset Page" did not.
-    EXPECT_EQ(store.viewChrome().modePillOrder.front(), "Cue");
-    EXPECT_EQ(store.viewChrome().modePillOrder.size(), 15u);
-    EXPECT_EQ(store.viewChrome().modePillOrder[1], "Multi-Play");
+    EXPECT_EQ(store.view().viewChrome().modePillOrder.front(), "Cue");
+    EXPECT_EQ(store.view().viewChrome().modePillOrder.size(), 15u);
+    EXPECT_EQ(store.view().viewChrome().modePillOrder[1], "Multi-Play");
 
-    chrome = store.viewChrome();
+    chrome = store.view().viewChrome();
     chrome.modePillOrder = {"Video", "Cue"};
-    store.setViewChrome(chrome);
+    store.view().setViewChrome(chrome);
     findCommand(pills, "Reset Pill Defaults")->trigger();
-    EXPECT_EQ(store.viewChrome().modePillVisible, defaultModePillVisibility());
-    EXPECT_EQ(store.viewChrome().modePillOrder, defaultModePillOrder());
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_EQ(store.view().viewChrome().modePillVisible, defaultModePillVisibility());
+    EXPECT_EQ(store.view().viewChrome().modePillOrder, defaultModePillOrder());
+    EXPECT_FALSE(store.document().isDirty());
 }
 
 TEST(ViewMenu, CustomizingTheStripTellsHowAndDoneLeavesTheStatusAlone) {
@@ -130,15 +135,15 @@ TEST(ViewMenu, CustomizingTheStripTellsHowAndDoneLeavesTheStatusAlone) {
     AppStore& store = m.store();
     QMenu* pills = submenu(m.menu("View"), "Mode Strip Pills");
     findCommand(pills, "Customize Strip\u2026")->trigger();
-    EXPECT_TRUE(store.modeStripCustomizing());
-    EXPECT_EQ(store.statusMessage(),
+    EXPECT_TRUE(store.view().modeStripCustomizing());
+    EXPECT_EQ(store.shell().statusMessage(),
               "Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
-    store.setStatusMessage("Something else");
+    store.shell().setStatusMessage("Something else");
     QAction* done = findCommand(pills, "Done Customizing Strip");
     ASSERT_TRUE(done);
     done->trigger();
-    EXPECT_FALSE(store.modeStripCustomizing());
-    EXPECT_EQ(store.statusMessage(), "Something else");
+    EXPECT_FALSE(store.view().modeStripCustomizing());
+    EXPECT_EQ(store.shell().statusMessage(), "Something else");
     EXPECT_TRUE(findCommand(pills, "Customize Strip\u2026"));
 }
 
@@ -152,30 +157,30 @@ TEST(ViewMenu, BothPadKeyItemsShowAndSwitchTheSameSettingAndBoardTogglesAreSaved
     QMenu* pads = submenu(view, "Board Pads");
     QAction* inPads = findCommand(pads, "Pad Key Commands");
     ASSERT_TRUE(top && inPads && top != inPads);
-    ASSERT_TRUE(store.padKeyCommandsEnabled());
+    ASSERT_TRUE(store.view().padKeyCommandsEnabled());
     inPads->trigger();
-    EXPECT_FALSE(store.padKeyCommandsEnabled());
+    EXPECT_FALSE(store.view().padKeyCommandsEnabled());
     EXPECT_EQ(top->text(), kOff + "Pad Key Commands");
-    EXPECT_EQ(store.flags().count("Keys"), 0u);
+    EXPECT_EQ(store.playback().flags().count("Keys"), 0u);
     top->trigger();
-    EXPECT_TRUE(store.padKeyCommandsEnabled());
+    EXPECT_TRUE(store.view().padKeyCommandsEnabled());
     EXPECT_EQ(inPads->text(), kOn + "Pad Key Commands");
 
     findCommand(pads, "Show Subtitle")->trigger();
     findCommand(pads, "Show Dash on Empty Pads")->trigger();
-    EXPECT_FALSE(store.boardShowSubtitle());
+    EXPECT_FALSE(store.view().boardShowSubtitle());
     EXPECT_FALSE(UIPrefs::boardShowSubtitle());
-    EXPECT_FALSE(store.boardShowEmptyTitles());
-    EXPECT_TRUE(store.boardShowDuration());
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.view().boardShowEmptyTitles());
+    EXPECT_TRUE(store.view().boardShowDuration());
+    EXPECT_FALSE(store.document().isDirty());
 }
 
 TEST(ViewMenu, TheLayoutListHasTheBuiltInsThenSavedLayoutsThenItsCommandsAndMarksTheActiveOne) {
     MenuRig m;
     AppStore& store = m.store();
-    store.setViewLayouts({});
-    store.setActiveFactoryKey(std::nullopt);
-    store.setActiveViewLayoutID(std::nullopt);
+    store.view().setViewLayouts({});
+    store.view().setActiveFactoryKey(std::nullopt);
+    store.view().setActiveViewLayoutID(std::nullopt);
     QMenu* layout = submenu(m.menu("View"), "Layout");
     ASSERT_TRUE(layout);
     const auto shape = [&] {
@@ -193,19 +198,19 @@ TEST(ViewMenu, TheLayoutListHasTheBuiltInsThenSavedLayoutsThenItsCommandsAndMark
     SavedViewLayout override;
     override.name = "Cues";
     override.factoryKey = "cues";
-    store.setViewLayouts({override, mine});
-    store.setActiveFactoryKey(std::string("cues"));
+    store.view().setViewLayouts({override, mine});
+    store.view().setActiveFactoryKey(std::string("cues"));
     EXPECT_EQ(shape(),
               QStringList({"Pads", "Cues \u00b7 custom [x]", "Playlist", "Game", "Full", "--", "Halftime"}) + commands);
-    store.setActiveFactoryKey(std::nullopt);
-    store.setActiveViewLayoutID(mine.id);
+    store.view().setActiveFactoryKey(std::nullopt);
+    store.view().setActiveViewLayoutID(mine.id);
     EXPECT_EQ(shape(),
               QStringList({"Pads", "Cues \u00b7 custom", "Playlist", "Game", "Full", "--", "Halftime [x]"}) + commands);
 
     QAction* manage = findCommand(layout, "Manage Layouts\u2026");
     ASSERT_TRUE(manage->isEnabled());
     manage->trigger();
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showLayoutManager));
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showLayoutManager));
 }
 
 // Pictures of every menu as it opens, beside the test binary.

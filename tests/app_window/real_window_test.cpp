@@ -7,6 +7,7 @@
 // (offscreen, animations off). Each press is given to that twin as well, so it stays in the state the
 // real window should be in; screenshots of the real window are compared with it.
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "pulse/MonitorRecorder.h"
@@ -30,6 +32,7 @@
 #include "shell/top/WorkspaceSwitch.h"
 #include "stacks/StacksParts.h"
 #include "store/demo/DemoFactory.h"
+#include "store/files/ShowFiles.h"
 
 namespace qv::test {
 namespace {
@@ -132,7 +135,7 @@ struct Twin : GuiApp {
         QCoreApplication::processEvents();
     }
     ~Twin() {
-        if (scene) scene->store().waitForDraftWrites();
+        if (scene) scene->store().files().waitForDraftWrites();
         scene.reset();
         QVMotion::setAnimationsEnabled(true);
     }
@@ -212,16 +215,23 @@ struct Operator {
         return stillRunning(xKey);
     }
 
-    /// Whether the real window now (kept beside the test binary as NAME.png) shows what the twin shows:
-    /// fewer than 2 % of the pixels differ (clocks, meters and playheads move). On a mismatch the twin's
-    /// picture is kept as NAME-twin.png.
+    /// Whether the real window (kept beside the test binary as NAME.png) comes to show what the twin shows:
+    /// fewer than 2 % of the pixels differ (clocks, meters and playheads move). A slow machine (a sanitized
+    /// build under load) may still be animating, so the real window is looked at again for a while. On a
+    /// mismatch the twin's picture is kept as NAME-twin.png.
     ::testing::AssertionResult looksLikeTwin(const QString& name) {
-        QString why;
-        const QImage real = x.grab(window, name.toStdString() + ".png", &why);
-        if (real.isNull()) return ::testing::AssertionFailure() << why.toStdString();
         const QImage mine = twin.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const double share = real.size() == mine.size() ? differingShare(real, mine) : 1.0;
-        if (share < 0.02) return ::testing::AssertionSuccess();
+        QDeadlineTimer deadline(15000);
+        double share = 1.0;
+        for (;;) {
+            QString why;
+            const QImage real = x.grab(window, name.toStdString() + ".png", &why);
+            if (real.isNull()) return ::testing::AssertionFailure() << why.toStdString();
+            share = real.size() == mine.size() ? differingShare(real, mine) : 1.0;
+            if (share < 0.02) return ::testing::AssertionSuccess();
+            if (deadline.hasExpired()) break;
+            QTest::qWait(250);
+        }
         mine.save(name + "-twin.png");
         return ::testing::AssertionFailure() << name.toStdString() << ".png differs from " << name.toStdString()
                                              << "-twin.png in " << share * 100 << " % of its pixels";

@@ -10,6 +10,7 @@
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
 #include "support/Fifo.h"
+#include "support/LyingHeaders.h"
 
 namespace qv::audio::test {
 namespace {
@@ -180,6 +181,55 @@ TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
         checkPositionedReads(*looped, reference, positionsIn(n, 1), f.tolerance, "after a read to the end");
         // Seeks back and forth in a file that has not been read before.
         checkPositionedReads(*stated, reference, positionsIn(n, 2), f.tolerance, "freshly opened");
+    }
+}
+
+TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
+    // Three seconds of loud noise: AAC codes much of it by noise substitution, whose samples come from a
+    // generator that only a decode from the start brings to the same state. A loop or a seek after the
+    // first pass must read the samples a fresh open reads at that frame, to the last bit; within the first
+    // two seconds (where a fresh open decodes on from the start) those of the sequential decode too.
+    TempFolder dir;
+    constexpr int rate = 48000;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
+    Planes planes(2, std::vector<float>(3 * rate));
+    for (auto& plane : planes)
+        for (float& sample : plane)
+            sample = noise(random);
+    writeWav(dir / "noise.wav", planes, rate, 16);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}"},
+        {"noise.ogg", "ffmpeg -y -i {in} -c:a libvorbis {out}"},
+        {"noise.opus", "ffmpeg -y -i {in} -c:a libopus {out}"},
+    };
+    for (const auto& [name, recipe] : kinds) {
+        SCOPED_TRACE(name);
+        make(recipe, dir / "noise.wav", dir / name);
+        auto sequential = AudioFile::openForReading(dir / name);
+        ASSERT_TRUE(sequential);
+        const Planes reference = readToEnd(*sequential);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 2 * rate);
+
+        auto looped = AudioFile::openForReading(dir / name);
+        Planes read(2, std::vector<float>(2048)), fresh(2, std::vector<float>(2048));
+        float* readTo[] = {read[0].data(), read[1].data()};
+        float* freshTo[] = {fresh[0].data(), fresh[1].data()};
+        for (std::int64_t at : {std::int64_t(rate * 3 / 2), std::int64_t(rate / 5), std::int64_t(7),
+                                std::int64_t(rate * 5 / 2), n - 2048}) {
+            readToEnd(*looped);
+            const std::int64_t got = looped->readFrames(at, readTo, 2048);
+            ASSERT_EQ(got, std::min<std::int64_t>(2048, n - at)) << "at " << at;
+            auto opened = AudioFile::openForReading(dir / name);
+            ASSERT_EQ(opened->readFrames(at, freshTo, 2048), got) << "at " << at;
+            EXPECT_EQ(compare(fresh, read, 0, got, 0), "") << "fresh open, at " << at;
+            if (at + got <= 2 * rate) {
+                EXPECT_EQ(compare(reference, read, at, got, 0), "");
+            }
+        }
     }
 }
 
@@ -365,30 +415,54 @@ TEST(MediaReads, AnMp3OfValidFrameHeadersOverGarbageStatesAnEstimateAndReadsWhat
     EXPECT_LE(read[0].size(), frames * 1152);
 }
 
-TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimate) {
-    // A FLAC whose stream header claims 264,811,680 frames over 882 frames of audio.
+TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsWhatItHolds) {
+    // Each header claims 264,811,680 frames over 4,410: the file opens with a length it calls an estimate,
+    // yields the frames of the honest file and no more (not the claim in silence), and reads them the
+    // same at any position.
     TempFolder dir;
-    writeWav(dir / "short.wav", {sine(440, kRate, 882, 0.5f)}, kRate, 16);
-    make("sox {in} {out}", dir / "short.wav", dir / "lie.flac");
-    {
-        std::fstream patch(dir / "lie.flac", std::ios::in | std::ios::out | std::ios::binary);
-        patch.seekg(18);
-        unsigned char field[8];
-        patch.read(reinterpret_cast<char*>(field), 8);
-        std::uint64_t value = 0;
-        for (unsigned char b : field)
-            value = value << 8 | b;
-        value = (value & ~((std::uint64_t(1) << 36) - 1)) | 264811680u; // the total-samples field
-        for (int i = 7; i >= 0; --i, value >>= 8)
-            field[i] = static_cast<unsigned char>(value & 0xff);
-        patch.seekp(18);
-        patch.write(reinterpret_cast<const char*>(field), 8);
+    const auto files = qv::test::makeLyingFiles(dir.path());
+    ASSERT_FALSE(files.empty()) << "the lying files could not be made";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto honest = AudioFile::openForReading(f.honest);
+        ASSERT_TRUE(honest);
+        const Planes reference = readToEnd(*honest);
+        const auto n = std::int64_t(reference[0].size());
+
+        AudioError error;
+        auto file = AudioFile::openForReading(f.lying, &error);
+        ASSERT_TRUE(file) << error.message;
+        EXPECT_TRUE(file->lengthIsEstimate());
+        // Read in chunks up to ten times the honest length, so that a reader that yields the claim fails
+        // here rather than after two gigabytes.
+        Planes read(2);
+        Planes chunk(2, std::vector<float>(4096));
+        float* dest[] = {chunk[0].data(), chunk[1].data()};
+        for (std::int64_t at = 0, got = 0; at < 10 * n; at += got) {
+            got = file->readFrames(at, dest, 4096);
+            ASSERT_GE(got, 0);
+            if (got == 0) break;
+            for (int c = 0; c < 2; ++c)
+                read[c].insert(read[c].end(), chunk[c].begin(), chunk[c].begin() + got);
+        }
+        // The honest frames, and a block codec's last block whole where the honest header cut it short.
+        const auto yielded = std::int64_t(read[0].size());
+        ASSERT_GE(yielded, n);
+        ASSERT_LE(yielded, f.wholeLastBlock ? n + 1024 : n);
+        EXPECT_EQ(compare(reference, read, 0, n, 0), "");
+        EXPECT_EQ(file->length(), yielded);
+        EXPECT_FALSE(file->lengthIsEstimate());
+
+        auto again = AudioFile::openForReading(f.lying);
+        checkPositionedReads(*again, read, positionsIn(yielded, 5), 0, "lying");
+        // One read of the last frame a file states confirms its length or finds the real end.
+        for (const auto& path : {f.lying, f.honest}) {
+            auto opened = AudioFile::openForReading(path);
+            const std::int64_t frames = path == f.lying ? yielded : n;
+            EXPECT_EQ(opened->confirmedLength(), std::optional<std::int64_t>(frames)) << path;
+            EXPECT_EQ(opened->length(), frames) << path;
+        }
     }
-    auto file = AudioFile::openForReading(dir / "lie.flac");
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(file->lengthIsEstimate());
-    EXPECT_EQ(readToEnd(*file)[0].size(), 882u);
-    EXPECT_EQ(file->length(), 882);
 }
 
 TEST(MediaReads, PathsThatAreNotRegularFilesFailAtOnceWithTheSameText) {

@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "shell/ShellTestSupport.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 
 namespace qv::test {
@@ -14,13 +17,13 @@ struct BoardFixture : ShellFixture {
     /// The current page's pads that have audio, in page order.
     std::vector<SoundButton> padsWithAudio() {
         std::vector<SoundButton> out;
-        for (const auto& b : store().currentPage().buttons)
+        for (const auto& b : store().document().currentPage().buttons)
             if (hasFile(b) && b.kind == ButtonKind::sound) out.push_back(b);
         return out;
     }
     /// Fires the pad and runs the device until it sounds.
     void fireUntilSounding(const SoundButton& pad) {
-        store().fire(pad);
+        store().playback().fire(pad);
         ASSERT_TRUE(rig.waitFor([&] { return store().engine().isButtonPlaying(pad.id); }));
         rig.advance(0.05);
     }

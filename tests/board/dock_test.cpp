@@ -7,7 +7,14 @@
 
 #include "BoardTestSupport.h"
 #include "board/dock/TransportDock.h"
+#include "engine/AudioEngine.h"
 #include "shell/theme/QVButton.h"
+#include "store/document/ShowDocument.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -35,11 +42,11 @@ TEST_F(DockTest, StopSilencesTheOutputAndPauseHoldsAndResumesIt) {
     EXPECT_EQ(dock.pauseButton()->text(), "Pause");
     EXPECT_GT(renderedPeak(0.1), 0.01f) << "resumed";
 
-    store().setStackRunning(true);
+    store().stacks().setStackRunning(true);
     click(dock.stopButton());
     EXPECT_TRUE(store().engine().voices().empty());
-    EXPECT_FALSE(store().stackRunning());
-    EXPECT_EQ(store().statusMessage(), "Stop All");
+    EXPECT_FALSE(store().stacks().stackRunning());
+    EXPECT_EQ(store().shell().statusMessage(), "Stop All");
     EXPECT_EQ(dock.statusLabel()->text(), "Stop All");
     EXPECT_LT(renderedPeak(0.1), 1e-4f);
     test::savePng(dock, "dock");
@@ -51,26 +58,26 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
     fireUntilSounding(padsWithAudio()[0]);
     click(dock.chip(Chip::midiLearn));
     EXPECT_TRUE(dock.chip(Chip::midiLearn)->isChecked());
-    ASSERT_TRUE(store().midiLearnBanner());
+    ASSERT_TRUE(store().playback().midiLearnBanner());
 
     click(dock.stopButton());
-    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Hard stop all — press controller");
+    EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Hard stop all — press controller");
     EXPECT_FALSE(store().engine().voices().empty()) << "learning stops nothing";
     click(dock.pauseButton());
     EXPECT_FALSE(store().engine().isPaused());
-    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
-    const bool multi = store().multiPlay();
+    EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
+    const bool multi = store().playback().multiPlay();
     click(dock.chip(Chip::multi));
-    EXPECT_EQ(store().multiPlay(), multi);
+    EXPECT_EQ(store().playback().multiPlay(), multi);
     EXPECT_EQ(dock.chip(Chip::multi)->isChecked(), multi) << "the chip shows the store, not the click";
     // Quantize still acts.
-    const bool q = store().quantizeStack();
+    const bool q = store().playback().quantizeStack();
     click(dock.chip(Chip::quantize));
-    EXPECT_NE(store().quantizeStack(), q);
+    EXPECT_NE(store().playback().quantizeStack(), q);
 
     click(dock.chip(Chip::midiLearn));
-    EXPECT_FALSE(store().midiLearnBanner());
-    EXPECT_EQ(store().statusMessage(), "MIDI Learn OFF");
+    EXPECT_FALSE(store().playback().midiLearnBanner());
+    EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn OFF");
     EXPECT_FALSE(dock.chip(Chip::midiLearn)->isChecked());
 }
 
@@ -84,12 +91,14 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
         const char* statusOff;
     };
     const std::vector<Case> cases{
-        {Chip::multi, [&] { return store().multiPlay(); }, "Multi-Play ON · layer cues", "Cue mode · single voice"},
-        {Chip::instant, [&] { return store().instantPlay(); },
+        {Chip::multi, [&] { return store().playback().multiPlay(); }, "Multi-Play ON · layer cues",
+         "Cue mode · single voice"},
+        {Chip::instant, [&] { return store().playback().instantPlay(); },
          "Instant ON · click fires · arrows select · Space stacks/pauses",
          "Instant OFF · arrows/click select · Space stacks/pauses"},
-        {Chip::monitor, [&] { return store().monitorMode(); }, "Monitor Mode ON — preview path", "Broadcast path"},
-        {Chip::quantize, [&] { return store().quantizeStack(); }, nullptr,
+        {Chip::monitor, [&] { return store().playback().monitorMode(); }, "Monitor Mode ON — preview path",
+         "Broadcast path"},
+        {Chip::quantize, [&] { return store().playback().quantizeStack(); }, nullptr,
          "Quantize OFF · fire stacked cues immediately"},
     };
     for (const auto& c : cases) {
@@ -100,53 +109,53 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
             EXPECT_EQ(dock.chip(c.chip)->isChecked(), c.state());
             const char* expected = c.state() ? c.statusOn : c.statusOff;
             if (expected) {
-                EXPECT_EQ(store().statusMessage(), expected);
+                EXPECT_EQ(store().shell().statusMessage(), expected);
             }
         }
     }
     // A change from elsewhere lights the chip too.
-    store().setInstantPlay(!store().instantPlay());
-    EXPECT_EQ(dock.chip(Chip::instant)->isChecked(), store().instantPlay());
-    EXPECT_EQ(dock.chip(Chip::instant)->toolTip().startsWith("ON:"), store().instantPlay());
+    store().playback().setInstantPlay(!store().playback().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->isChecked(), store().playback().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->toolTip().startsWith("ON:"), store().playback().instantPlay());
 
     click(dock.chip(Chip::midiMap));
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showMidiMap));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMidiMap));
     click(dock.chip(Chip::midiMap));
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showMidiMap)) << "a click never closes the map";
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMidiMap)) << "a click never closes the map";
     EXPECT_TRUE(dock.chip(Chip::midiMap)->isChecked());
 }
 
 TEST_F(DockTest, QuantizeDimsWithoutMultiPlayAndItsMenuSetsGridAndTempo) {
     TransportDock dock(store());
     dock.show();
-    store().setMultiPlay(false);
+    store().playback().setMultiPlay(false);
     auto* effect = static_cast<QGraphicsOpacityEffect*>(dock.chip(Chip::quantize)->graphicsEffect());
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.45);
-    store().setMultiPlay(true);
+    store().playback().setMultiPlay(true);
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
 
-    store().setQuantizeStack(false);
+    store().playback().setQuantizeStack(false);
     std::unique_ptr<QMenu> menu(dock.quantizeMenu());
     EXPECT_EQ(texts(menu.get()), QStringList({"Launch quantize (beat grid)", "1 Bar", "1/2 Note", "✓ 1 Beat (1/4)",
                                               "1/8 Note", "1/16 Note", "—", "90 BPM", "100 BPM", "110 BPM", "✓ 120 BPM",
                                               "128 BPM", "140 BPM", "150 BPM", "—", "Turn Quantize On"}));
     action(menu.get(), "1/16 Note")->trigger();
-    EXPECT_TRUE(store().quantizeStack());
-    EXPECT_EQ(store().quantizeGrid(), QuantizeGrid::sixteenth);
-    EXPECT_EQ(store().statusMessage(), "Quantize grid · 1/16 Note");
+    EXPECT_TRUE(store().playback().quantizeStack());
+    EXPECT_EQ(store().playback().quantizeGrid(), QuantizeGrid::sixteenth);
+    EXPECT_EQ(store().shell().statusMessage(), "Quantize grid · 1/16 Note");
 
-    store().setQuantizeBPM(128.9);
+    store().playback().setQuantizeBPM(128.9);
     menu.reset(dock.quantizeMenu());
     EXPECT_TRUE(action(menu.get(), "✓ 1/16 Note"));
     EXPECT_TRUE(action(menu.get(), "✓ 128 BPM")) << "the tempo is compared truncated";
     EXPECT_TRUE(action(menu.get(), "Turn Quantize Off"));
     action(menu.get(), "Turn Quantize Off")->trigger();
-    EXPECT_FALSE(store().quantizeStack());
+    EXPECT_FALSE(store().playback().quantizeStack());
     click(dock.chip(Chip::quantize));
-    EXPECT_EQ(store().statusMessage(), "Quantize ON · 128 BPM · 1/16 Note");
+    EXPECT_EQ(store().shell().statusMessage(), "Quantize ON · 128 BPM · 1/16 Note");
     action(menu.get(), "140 BPM")->trigger();
-    EXPECT_DOUBLE_EQ(store().quantizeBPM(), 140);
-    EXPECT_EQ(store().statusMessage(), "Quantize · 140 BPM");
+    EXPECT_DOUBLE_EQ(store().playback().quantizeBPM(), 140);
+    EXPECT_EQ(store().shell().statusMessage(), "Quantize · 140 BPM");
 }
 
 TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
@@ -159,7 +168,7 @@ TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
     action(stopMenu.get(), "Show Stop button")->trigger();
     EXPECT_FALSE(dock.stopButton()->isVisible());
     EXPECT_TRUE(dock.visibilityButton()->isVisible());
-    EXPECT_FALSE(store().viewChrome().showDockStop);
+    EXPECT_FALSE(store().view().viewChrome().showDockStop);
 
     std::unique_ptr<QMenu> vis(dock.visibilityMenu());
     EXPECT_FALSE(action(vis.get(), "Show Stop")->isChecked());
@@ -170,7 +179,7 @@ TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
 
     std::unique_ptr<QMenu> pauseMenu(dock.pauseMenu());
     action(pauseMenu.get(), "MIDI Learn for Pause")->trigger();
-    EXPECT_EQ(store().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
+    EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
 }
 
 TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
@@ -189,9 +198,9 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     EXPECT_FALSE(dock.broadcastPicker()->isEnabled());
     EXPECT_FALSE(dock.monitorPicker()->isEnabled());
     EXPECT_EQ(dock.monitorPicker()->toolTip(), "Audio devices are settling after a plug change");
-    store().selectBroadcastOutputDevice(desk);
-    EXPECT_EQ(store().statusMessage(), "Audio devices are still settling");
-    EXPECT_NE(store().showOptions().io.primaryOutputDeviceUID, "desk");
+    store().patch().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store().shell().statusMessage(), "Audio devices are still settling");
+    EXPECT_NE(store().document().showOptions().io.primaryOutputDeviceUID, "desk");
     ASSERT_TRUE(rig.waitFor([&] {
         rig.advance(0.25);
         store().engine().settleDeviceWork();
@@ -215,14 +224,14 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     EXPECT_TRUE(house->isEnabled());
 
     // Choosing the desk writes the show's patch (a change to save) and the sound moves there.
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     emit house->activated(deskRow);
     rig.settle();
-    EXPECT_EQ(store().showOptions().io.primaryOutputDeviceUID, "desk");
-    EXPECT_TRUE(store().isDirty());
+    EXPECT_EQ(store().document().showOptions().io.primaryOutputDeviceUID, "desk");
+    EXPECT_TRUE(store().document().isDirty());
     EXPECT_EQ(store().engine().broadcastDeviceID(), desk);
     EXPECT_EQ(house->currentIndex(), deskRow);
-    EXPECT_EQ(dock.statusLabel()->text(), QString::fromStdString(store().statusMessage()));
+    EXPECT_EQ(dock.statusLabel()->text(), QString::fromStdString(store().shell().statusMessage()));
     const auto level = [&](audiohw::DeviceId device) {
         float peak = 0;
         for (const auto& channel : rig.hardware->capture(device))
@@ -236,7 +245,7 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     rig.advance(0.2);
     EXPECT_GT(level(desk), 0.01f) << "the house sounds on the desk";
     EXPECT_LT(level(rig.device), 1e-4f) << "and no longer on the main device";
-    store().stopAllSounds(false);
+    store().playback().stopAllSounds(false);
 
     // The monitor picker moves the monitor engine the same way.
     QComboBox* monitor = dock.monitorPicker();
@@ -244,10 +253,11 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     ASSERT_GE(mainRow, 0);
     emit monitor->activated(mainRow);
     rig.settle();
-    EXPECT_EQ(store().showOptions().io.mapFor(AudioBusId::monitor).deviceUID, std::optional<std::string>("main"));
+    EXPECT_EQ(store().document().showOptions().io.mapFor(AudioBusId::monitor).deviceUID,
+              std::optional<std::string>("main"));
     EXPECT_EQ(store().engine().monitorDeviceID(), rig.device);
     EXPECT_EQ(monitor->currentIndex(), mainRow);
-    store().setMonitorMode(true);
+    store().playback().setMonitorMode(true);
     fireUntilSounding(pads[1]);
     rig.hardware->clearCapture();
     rig.advance(0.2);
@@ -255,33 +265,33 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
     EXPECT_LT(level(desk), 1e-4f);
 
     // A device that has gone is reported, not chosen.
-    store().selectMonitorOutputDevice(987654);
-    EXPECT_EQ(store().statusMessage(), "Monitor output device is unavailable");
-    store().selectBroadcastOutputDevice(987654);
-    EXPECT_EQ(store().statusMessage(), "Output device is unavailable");
+    store().patch().selectMonitorOutputDevice(987654);
+    EXPECT_EQ(store().shell().statusMessage(), "Monitor output device is unavailable");
+    store().patch().selectBroadcastOutputDevice(987654);
+    EXPECT_EQ(store().shell().statusMessage(), "Output device is unavailable");
     EXPECT_EQ(store().engine().broadcastDeviceID(), desk);
 }
 
 TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
     TransportDock dock(store());
     dock.show();
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     EXPECT_FALSE(dock.unsavedBadge()->isVisible());
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     EXPECT_TRUE(dock.unsavedBadge()->isVisible());
     EXPECT_EQ(dock.summaryLabel()->text().toStdString(),
-              TransportDock::soundSummary(store().soundCount(), store().totalDuration()));
+              TransportDock::soundSummary(store().playback().soundCount(), store().playback().totalDuration()));
 
     EXPECT_EQ(TransportDock::soundSummary(0, 0), "0 sounds · 00:00");
     EXPECT_EQ(TransportDock::soundSummary(3, 3600), "3 sounds · 1:00:00");
     EXPECT_EQ(TransportDock::soundSummary(12, 61.4), "12 sounds · 01:01");
 
-    ViewChrome vc = store().viewChrome();
+    ViewChrome vc = store().view().viewChrome();
     for (bool* flag : {&vc.showDockStop, &vc.showDockPause, &vc.showDockMulti, &vc.showDockQuantize,
                        &vc.showDockInstant, &vc.showDockMidiLearn, &vc.showDockMidiMap, &vc.showDockMonitor,
                        &vc.showDockDevices, &vc.showDockStatus, &vc.showDockSoundCount})
         *flag = false;
-    store().setViewChrome(vc);
+    store().view().setViewChrome(vc);
     for (QWidget* w : dock.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != dock.visibilityButton()) {
             EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();

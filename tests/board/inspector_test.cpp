@@ -10,9 +10,13 @@
 
 #include "BoardTestSupport.h"
 #include "board/inspector/RightInspector.h"
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/QVButton.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 namespace {
@@ -29,9 +33,9 @@ struct InspectorTest : test::BoardFixture {
         return false;
     }
     SoundButton editPad(const Uuid& id, const std::function<void(SoundButton&)>& edit) {
-        SoundButton pad = *store().show().button(id);
+        SoundButton pad = *store().document().show().button(id);
         edit(pad);
-        store().editShow([&](ShowSet& s) { s.updateButton(pad); });
+        store().document().editShow([&](ShowSet& s) { s.updateButton(pad); });
         return pad;
     }
 };
@@ -40,9 +44,9 @@ TEST_F(InspectorTest, WithoutASelectedPadOnlyTheHintShows) {
     RightInspector inspector(store());
     inspector.resize(280, 700);
     inspector.show();
-    store().setSelectedButtonId(std::nullopt);
+    store().playback().setSelectedButtonId(std::nullopt);
     EXPECT_TRUE(inspector.showsHint());
-    store().setSelectedButtonId(Uuid::random());
+    store().playback().setSelectedButtonId(Uuid::random());
     EXPECT_TRUE(inspector.showsHint()) << "an id no pad has is no selection";
     test::savePng(inspector, "inspector_hint");
 }
@@ -52,7 +56,7 @@ TEST_F(InspectorTest, TheSelectedPadsStateTitleAndSummaryAreShown) {
     inspector.resize(280, 760);
     inspector.show();
     const auto pad = padsWithAudio()[0];
-    store().setSelectedButtonId(pad.id);
+    store().playback().setSelectedButtonId(pad.id);
     ASSERT_FALSE(inspector.showsHint());
     EXPECT_EQ(inspector.statusWord()->text(), "Ready");
     EXPECT_EQ(inspector.titleLabel()->text().toStdString(), pad.title.empty() ? "Empty pad" : pad.title);
@@ -104,7 +108,7 @@ TEST_F(InspectorTest, AnEmptyPathCountsAsNoFile) {
     const auto pad = padsWithAudio()[0];
     for (const std::optional<std::string>& path : {std::optional<std::string>(""), std::optional<std::string>()}) {
         editPad(pad.id, [&](SoundButton& p) { p.filePath = path; });
-        store().setSelectedButtonId(pad.id);
+        store().playback().setSelectedButtonId(pad.id);
         EXPECT_EQ(inspector.statusWord()->text(), "Empty");
         EXPECT_FALSE(inspector.waveform()->isVisible());
         EXPECT_FALSE(inspector.clearButton()->isVisible());
@@ -117,18 +121,18 @@ TEST_F(InspectorTest, VolumeAndPanChangeTheSoundingPadLiveWithoutHistory) {
     RightInspector inspector(store());
     inspector.show();
     const auto pad = padsWithAudio()[0];
-    store().setSelectedButtonId(pad.id);
+    store().playback().setSelectedButtonId(pad.id);
     fireUntilSounding(pad);
     const float loud = renderedPeak(0.2);
     ASSERT_GT(loud, 0.01f);
-    const int depth = store().undoDepth();
+    const int depth = store().document().undoDepth();
 
     inspector.volumeSlider()->setValue(0);
-    EXPECT_FLOAT_EQ(store().show().button(pad.id)->effects.volume, 0.0f);
+    EXPECT_FLOAT_EQ(store().document().show().button(pad.id)->effects.volume, 0.0f);
     EXPECT_EQ(inspector.volumeReadout()->text(), "0%");
     rig.advance(0.1); // the level ramps
     EXPECT_LT(renderedPeak(0.2), loud * 0.05f) << "the sounding voice took the new level";
-    EXPECT_EQ(store().undoDepth(), depth) << "a slider adds no history step";
+    EXPECT_EQ(store().document().undoDepth(), depth) << "a slider adds no history step";
 
     inspector.volumeSlider()->setValue(1500);
     EXPECT_EQ(inspector.volumeReadout()->text(), "150%");
@@ -142,10 +146,11 @@ TEST_F(InspectorTest, VolumeAndPanChangeTheSoundingPadLiveWithoutHistory) {
         float volume, pan;
     };
     for (const Case& c : std::vector<Case>{{std::nan(""), 0.0f, 0.0f}, {5, 2.0f, 1.0f}, {-3, 0.0f, -1.0f}}) {
-        inspector.setSelectedCueVolume(*store().show().button(pad.id), c.value);
-        inspector.setSelectedCuePan(*store().show().button(pad.id), c.value);
-        EXPECT_FLOAT_EQ(store().show().button(pad.id)->effects.volume, c.volume) << c.value;
-        EXPECT_FLOAT_EQ(store().show().button(pad.id)->effects.pan, c.pan) << c.value << " (not a number: centre)";
+        inspector.setSelectedCueVolume(*store().document().show().button(pad.id), c.value);
+        inspector.setSelectedCuePan(*store().document().show().button(pad.id), c.value);
+        EXPECT_FLOAT_EQ(store().document().show().button(pad.id)->effects.volume, c.volume) << c.value;
+        EXPECT_FLOAT_EQ(store().document().show().button(pad.id)->effects.pan, c.pan)
+            << c.value << " (not a number: centre)";
     }
 }
 
@@ -153,29 +158,29 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
     RightInspector inspector(store());
     inspector.show();
     const auto pads = padsWithAudio();
-    store().setSelectedButtonId(pads[0].id);
+    store().playback().setSelectedButtonId(pads[0].id);
     click(inspector.renameButton());
     ASSERT_TRUE(inspector.renameOpen());
     EXPECT_EQ(inspector.renameButton()->text(), "Done");
-    const int depth = store().undoDepth();
+    const int depth = store().document().undoDepth();
 
     QApplication::setActiveWindow(&inspector);
     inspector.titleField()->setFocus();
     ASSERT_TRUE(inspector.titleField()->hasFocus());
     inspector.titleField()->selectAll();
     QTest::keyClicks(inspector.titleField(), "  Intro  ");
-    EXPECT_EQ(store().show().button(pads[0].id)->title, "Intro");
+    EXPECT_EQ(store().document().show().button(pads[0].id)->title, "Intro");
     EXPECT_EQ(inspector.titleField()->text(), "  Intro  ") << "the field being typed in keeps its spaces";
-    EXPECT_EQ(store().undoDepth(), depth + 1) << "a run of keystrokes is one step";
-    EXPECT_EQ(store().history().undoStack().back().label, "Edit pad");
+    EXPECT_EQ(store().document().undoDepth(), depth + 1) << "a run of keystrokes is one step";
+    EXPECT_EQ(store().document().history().undoStack().back().label, "Edit pad");
 
     QTest::keyClicks(inspector.subtitleField(), " x");
-    EXPECT_EQ(store().show().button(pads[0].id)->subtitle.back(), 'x');
-    EXPECT_EQ(store().show().button(pads[0].id)->title, "Intro");
+    EXPECT_EQ(store().document().show().button(pads[0].id)->subtitle.back(), 'x');
+    EXPECT_EQ(store().document().show().button(pads[0].id)->title, "Intro");
 
-    store().setSelectedButtonId(pads[1].id);
+    store().playback().setSelectedButtonId(pads[1].id);
     EXPECT_FALSE(inspector.renameOpen());
-    store().setSelectedButtonId(pads[0].id);
+    store().playback().setSelectedButtonId(pads[0].id);
     EXPECT_FALSE(inspector.renameOpen()) << "fields never carry over";
     EXPECT_EQ(inspector.titleLabel()->text(), "Intro");
 }
@@ -187,7 +192,7 @@ TEST_F(InspectorTest, ItDrawsTheSelectedPadsOwnWaveformWhileAnotherPadSounds) {
     const auto pads = padsWithAudio();
     ASSERT_NE(*pads[0].filePath, *pads[1].filePath);
     fireUntilSounding(pads[0]);
-    store().setSelectedButtonId(pads[1].id);
+    store().playback().setSelectedButtonId(pads[1].id);
     ASSERT_TRUE(waitForPeaks(inspector));
     EXPECT_EQ(inspector.waveform()->peaks()->path, *pads[1].filePath);
     InterfaceFrames::of(store()).tick();
@@ -198,26 +203,26 @@ TEST_F(InspectorTest, ActionsFireEditAndClearTheSelectedPad) {
     RightInspector inspector(store());
     inspector.show();
     const auto pad = padsWithAudio()[0];
-    store().setSelectedButtonId(pad.id);
+    store().playback().setSelectedButtonId(pad.id);
     click(inspector.fireButton());
     ASSERT_TRUE(rig.waitFor([&] { return store().engine().isButtonPlaying(pad.id); }));
     EXPECT_EQ(inspector.statusWord()->text(), "Playing");
 
     click(inspector.cueEditorButton());
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
-    EXPECT_EQ(store().editingButton()->id, pad.id);
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showAEM));
+    EXPECT_EQ(store().shell().editingButton()->id, pad.id);
 
-    const int depth = store().undoDepth();
+    const int depth = store().document().undoDepth();
     click(inspector.clearButton());
-    const auto cleared = *store().show().button(pad.id);
+    const auto cleared = *store().document().show().button(pad.id);
     EXPECT_FALSE(cleared.filePath);
     EXPECT_TRUE(cleared.title.empty());
     EXPECT_EQ(cleared.hotkey, pad.hotkey);
-    EXPECT_EQ(store().undoDepth(), depth + 1);
+    EXPECT_EQ(store().document().undoDepth(), depth + 1);
     EXPECT_EQ(inspector.titleLabel()->text(), "Empty pad");
-    EXPECT_TRUE(store().isDirty());
-    store().undo();
-    EXPECT_EQ(store().show().button(pad.id)->filePath, pad.filePath);
+    EXPECT_TRUE(store().document().isDirty());
+    store().document().undo();
+    EXPECT_EQ(store().document().show().button(pad.id)->filePath, pad.filePath);
 }
 
 } // namespace

@@ -10,9 +10,13 @@
 #include "board/BoardParts.h"
 #include "board/LongPress.h"
 #include "board/modes/ModeStrip.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
 #include "store/editing/ViewLayoutRules.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -72,23 +76,23 @@ TEST_F(ModeStripTest, DefaultPillsLightWithTheirModesAndAClickSwitchesThem) {
     QVButton* loop = strip.cell(ModePillID::loop)->pill;
     EXPECT_FALSE(loop->isChecked());
     click(loop);
-    EXPECT_TRUE(store().isFlagOn("Loop"));
+    EXPECT_TRUE(store().playback().isFlagOn("Loop"));
     EXPECT_TRUE(store().engine().loopGlobal());
     EXPECT_TRUE(loop->isChecked());
     click(loop);
-    EXPECT_FALSE(store().isFlagOn("Loop"));
+    EXPECT_FALSE(store().playback().isFlagOn("Loop"));
     EXPECT_FALSE(loop->isChecked());
 
     // Cue and Multi-Play light opposite each other.
     click(strip.cell(ModePillID::cue)->pill);
-    EXPECT_FALSE(store().multiPlay());
+    EXPECT_FALSE(store().playback().multiPlay());
     EXPECT_TRUE(strip.cell(ModePillID::cue)->pill->isChecked());
     EXPECT_FALSE(strip.cell(ModePillID::multiPlay)->pill->isChecked());
 
     // Keys: the tooltip follows the store at once.
-    const bool keys = store().padKeyCommandsEnabled();
+    const bool keys = store().view().padKeyCommandsEnabled();
     click(strip.cell(ModePillID::keys)->pill);
-    EXPECT_NE(store().padKeyCommandsEnabled(), keys);
+    EXPECT_NE(store().view().padKeyCommandsEnabled(), keys);
     EXPECT_EQ(strip.cell(ModePillID::keys)->pill->toolTip().startsWith("ON"), !keys);
     test::savePng(strip, "mode_strip");
 }
@@ -102,12 +106,12 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     QTest::mousePress(shuffle, Qt::LeftButton, {}, shuffle->rect().center());
     ASSERT_TRUE(strip.cell(ModePillID::shuffle)->longPress->pending());
     strip.cell(ModePillID::shuffle)->longPress->fireNow();
-    EXPECT_TRUE(store().modeStripCustomizing());
-    EXPECT_EQ(store().statusMessage(), "Customize mode strip — X hides · arrows reorder · Done when finished");
+    EXPECT_TRUE(store().view().modeStripCustomizing());
+    EXPECT_EQ(store().shell().statusMessage(), "Customize mode strip — X hides · arrows reorder · Done when finished");
     // The pill under the press was rebuilt; the release lands on the new one and switches nothing.
     QVButton* shuffleNow = strip.cell(ModePillID::shuffle)->pill;
     QTest::mouseClick(shuffleNow, Qt::LeftButton, {}, shuffleNow->rect().center());
-    EXPECT_FALSE(store().isFlagOn("Shuffle"));
+    EXPECT_FALSE(store().playback().isFlagOn("Shuffle"));
     EXPECT_TRUE(strip.doneButton()->isVisible());
     EXPECT_TRUE(strip.cell(ModePillID::loop)->hide->isVisible());
     EXPECT_TRUE(strip.cell(ModePillID::loop)->left->isVisible());
@@ -119,10 +123,10 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     ASSERT_TRUE(strip.cell(ModePillID::duck)->hide);
     click(strip.cell(ModePillID::duck)->hide);
     EXPECT_FALSE(shownTitles(strip).contains("Duck"));
-    EXPECT_EQ(store().statusMessage(), "Hidden · Duck (View menu to restore)");
-    store().setModePillVisible(ModePillID::duck, true);
+    EXPECT_EQ(store().shell().statusMessage(), "Hidden · Duck (View menu to restore)");
+    store().view().setModePillVisible(ModePillID::duck, true);
     EXPECT_EQ(shownTitles(strip), all);
-    EXPECT_EQ(store().statusMessage(), "Show · Duck");
+    EXPECT_EQ(store().shell().statusMessage(), "Show · Duck");
     click(strip.cell(ModePillID::duck)->hide);
     // Arrows: Loop one place left; the first pill cannot go further left.
     click(strip.cell(ModePillID::loop)->left);
@@ -135,11 +139,11 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     EXPECT_EQ(shownTitles(strip).last(), "Keys");
     EXPECT_EQ(shownTitles(strip).size(), before.size());
     // A move writes the shown order first, so a pill hidden before it comes back at the end.
-    store().setModePillVisible(ModePillID::duck, true);
+    store().view().setModePillVisible(ModePillID::duck, true);
     EXPECT_EQ(shownTitles(strip).last(), "Duck");
 
     click(strip.doneButton());
-    EXPECT_FALSE(store().modeStripCustomizing());
+    EXPECT_FALSE(store().view().modeStripCustomizing());
     EXPECT_FALSE(strip.cell(ModePillID::loop)->hide);
     EXPECT_TRUE(strip.cell(ModePillID::loop)->pill->isVisible());
 }
@@ -147,16 +151,16 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
 TEST_F(ModeStripTest, AnEmptyStripSaysHowToRestoreAndLongPressStartsCustomising) {
     ModeStrip strip(store());
     strip.show();
-    ViewChrome vc = store().viewChrome();
+    ViewChrome vc = store().view().viewChrome();
     for (auto& [t, on] : vc.modePillVisible)
         on = false;
-    store().setViewChrome(vc);
+    store().view().setViewChrome(vc);
     ASSERT_TRUE(strip.emptyLabel());
     EXPECT_TRUE(strip.emptyLabel()->isVisible());
     EXPECT_EQ(strip.emptyLabel()->text(), "Mode strip empty · View menu or long-press empty area");
     QTest::mousePress(strip.emptyLabel(), Qt::LeftButton, {}, strip.emptyLabel()->rect().center());
     strip.emptyLongPress()->fireNow();
-    EXPECT_TRUE(store().modeStripCustomizing());
+    EXPECT_TRUE(store().view().modeStripCustomizing());
     EXPECT_EQ(strip.emptyLabel()->text(), "All pills hidden — use View → Mode Strip to restore");
     EXPECT_TRUE(strip.doneButton()->isVisible());
 }
@@ -170,7 +174,7 @@ TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
                            "✓ 1.0s", "1.5s", "2.0s", "3.0s", "—", "Board Settings…"}));
     action(fadeIn.get(), "2.0s")->trigger();
     EXPECT_DOUBLE_EQ(store().engine().fadeInDefault(), 2.0);
-    EXPECT_EQ(store().statusMessage(), "Fade In default · 2.0s");
+    EXPECT_EQ(store().shell().statusMessage(), "Fade In default · 2.0s");
     fadeIn.reset(strip.pillContextMenu(ModePillID::fadeIn));
     EXPECT_TRUE(action(fadeIn.get(), "✓ 2.0s"));
     EXPECT_EQ(strip.cell(ModePillID::fadeIn)->pill->toolTip(),
@@ -187,22 +191,22 @@ TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
     action(loop.get(), "Hide “Loop” from Strip")->trigger();
     EXPECT_FALSE(shownTitles(strip).contains("Loop"));
     action(loop.get(), "Customize Mode Strip…")->trigger();
-    EXPECT_TRUE(store().modeStripCustomizing());
+    EXPECT_TRUE(store().view().modeStripCustomizing());
 }
 
 TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
     ModeStrip strip(store());
     strip.fadeActiveNow();
-    EXPECT_EQ(store().statusMessage(), "Nothing playing to fade");
+    EXPECT_EQ(store().shell().statusMessage(), "Nothing playing to fade");
 
     const auto pads = padsWithAudio();
-    store().setMultiPlay(true);
+    store().playback().setMultiPlay(true);
     fireUntilSounding(pads[0]);
     fireUntilSounding(pads[1]);
     ASSERT_EQ(store().engine().voices().size(), 2u);
     store().engine().setFadeOutDefault(0.2);
     strip.fadeActiveNow();
-    EXPECT_EQ(store().statusMessage(), "Fading active…");
+    EXPECT_EQ(store().shell().statusMessage(), "Fading active…");
     rig.advance(0.6);
     ASSERT_EQ(store().engine().voices().size(), 1u) << "one voice faded out";
     EXPECT_TRUE(store().engine().isButtonPlaying(pads[0].id)) << "the last voice is the one faded";
@@ -236,9 +240,9 @@ TEST_F(ModeStripTest, AtTheSmallestWindowEveryPillIsReachedByTheWheelAndByTheKey
     ASSERT_TRUE(inView(const_cast<QVButton*>(last)));
     test::savePng(*strip, "mode_strip_1280_end");
     QVButton* keys = strip->cell(ModePillID::keys)->pill;
-    const bool keysOn = store().padKeyCommandsEnabled();
+    const bool keysOn = store().view().padKeyCommandsEnabled();
     click(keys);
-    EXPECT_NE(store().padKeyCommandsEnabled(), keysOn) << "a pill scrolled into view takes clicks";
+    EXPECT_NE(store().view().padKeyCommandsEnabled(), keysOn) << "a pill scrolled into view takes clicks";
     QWheelEvent back(viewport->rect().center(), viewport->mapToGlobal(viewport->rect().center()), QPoint(),
                      QPoint(0, 120 * 30), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &back);
@@ -254,17 +258,17 @@ TEST_F(ModeStripTest, AtTheSmallestWindowEveryPillIsReachedByTheWheelAndByTheKey
         EXPECT_TRUE(inView(pill)) << title(strip->shownPills()[i]);
         if (strip->shownPills()[i] == ModePillID::keys) {
             QTest::keyClick(pill, Qt::Key_Return);
-            EXPECT_EQ(store().padKeyCommandsEnabled(), keysOn) << "Return switches the focused pill back";
+            EXPECT_EQ(store().view().padKeyCommandsEnabled(), keysOn) << "Return switches the focused pill back";
         }
         if (i + 1 < strip->shownPills().size()) QTest::keyClick(pill, Qt::Key_Tab);
     }
     test::savePng(*strip, "mode_strip_1280_keyboard");
 
     // The window's first focus (no Tab) lands without a ring, and Return there presses nothing.
-    const bool multi = store().multiPlay();
+    const bool multi = store().playback().multiPlay();
     first->setFocus(Qt::ActiveWindowFocusReason);
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(store().multiPlay(), multi);
+    EXPECT_EQ(store().playback().multiPlay(), multi);
 }
 
 } // namespace

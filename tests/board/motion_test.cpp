@@ -25,6 +25,11 @@
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/top/TopChromeBar.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -47,15 +52,15 @@ struct BoardMotionTest : test::BoardFixture {
 
 TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWhatIsOnScreen) {
     const test::MotionOn on;
-    ASSERT_GE(store().show().groups[0].pages.size(), 3u);
-    store().selectPage(0);
+    ASSERT_GE(store().document().show().groups[0].pages.size(), 3u);
+    store().editing().selectPage(0);
     CenterStage stage(store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
     // Watched, not compared by address: the new grid may be made where the old one was.
     const QPointer<QWidget> first = stage.grid();
 
-    store().selectPage(1);
+    store().editing().selectPage(1);
     QWidget* grid = stage.grid();
     ASSERT_TRUE(first.isNull()) << "a new grid for the new page";
     PageTransition* t = PageTransition::on(grid);
@@ -80,7 +85,7 @@ TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWh
     const QImage midGrid = grid->grab().toImage();
 
     // Another page now: the leaving picture is exactly the frame on screen.
-    store().selectPage(2);
+    store().editing().selectPage(2);
     PageTransition* next = PageTransition::on(stage.grid());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->outgoing().toImage().convertToFormat(QImage::Format_ARGB32),
@@ -103,7 +108,7 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     ASSERT_GE(source, 0);
     ASSERT_GE(other, 0);
     const auto holdAll = [&](double share) { holdRunning(grid, share); };
-    store().beginBoardMoveMode(pads[0].id, false);
+    store().playback().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     const double dimmed = grid.lookAt(other).opacity;
     ASSERT_LT(dimmed, 1);
@@ -115,7 +120,7 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     EXPECT_NEAR(mid, test::along(QVMotion::press(), 1, dimmed, 0.5), 1e-6);
     test::savePng(grid, "motion_move_dim_mid");
 
-    store().cancelBoardMoveMode(true);
+    store().playback().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(0);
     EXPECT_NEAR(grid.shownOpacityAt(other), mid, 1e-9) << "brightens from where it stood";
@@ -123,11 +128,11 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     EXPECT_EQ(grid.shownOpacityAt(other), 1);
 
     // A search dims at once: only presses and moves ease.
-    store().setSearchText("zzzz-no-such-pad");
+    store().shell().setSearchText("zzzz-no-such-pad");
     grid.refresh();
     EXPECT_LT(grid.shownOpacityAt(other), 1);
     EXPECT_EQ(grid.shownOpacityAt(other), grid.lookAt(other).opacity);
-    store().setSearchText("");
+    store().shell().setSearchText("");
 }
 
 TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurnBackFromWhereTheyAre) {
@@ -153,15 +158,15 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
             }
         return true;
     };
-    store().beginBoardMoveMode(pads[0].id, false);
+    store().playback().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     EXPECT_EQ(grid.lookBlendAt(source), 1) << "switch off: the new look at once";
-    store().cancelBoardMoveMode(true);
+    store().playback().cancelBoardMoveMode(true);
     grid.refresh();
     const QImage rest = shot(); // cards painted
 
     const test::MotionOn on;
-    store().beginBoardMoveMode(pads[0].id, false);
+    store().playback().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     holdAll(0);
     EXPECT_EQ(grid.lookBlendAt(source), 0);
@@ -177,11 +182,11 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
     EXPECT_FALSE(near(lifted, rest));
 
     // Dropped mid-way back: the blend starts again from the picture on screen, and lands on the rest look.
-    store().cancelBoardMoveMode(true);
+    store().playback().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(0.5);
     const QImage between = shot();
-    store().beginBoardMoveMode(pads[0].id, false);
+    store().playback().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     holdAll(0);
     EXPECT_EQ(grid.lookBlendAt(source), 0);
@@ -190,7 +195,7 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
     EXPECT_TRUE(near(shot(), lifted));
 
     // A press eases the same way, alongside its scale.
-    store().cancelBoardMoveMode(true);
+    store().playback().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(1);
     grid.grab();
@@ -204,19 +209,19 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
 
 TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
     const test::MotionOn on;
-    store().selectPage(0);
+    store().editing().selectPage(0);
     CenterStage stage(store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
-    store().setLayoutDragging(true);
-    store().selectPage(1);
+    store().view().setLayoutDragging(true);
+    store().editing().selectPage(1);
     EXPECT_EQ(PageTransition::on(stage.grid()), nullptr);
-    store().setLayoutDragging(false);
-    store().selectPage(2);
+    store().view().setLayoutDragging(false);
+    store().editing().selectPage(2);
     ASSERT_NE(PageTransition::on(stage.grid()), nullptr);
-    store().setLayoutDragging(true);
+    store().view().setLayoutDragging(true);
     EXPECT_EQ(PageTransition::on(stage.grid()), nullptr) << "a drag that starts mid-way ends the slide";
-    store().setLayoutDragging(false);
+    store().view().setLayoutDragging(false);
 }
 
 TEST_F(BoardMotionTest, TheHeroTitleCrossFadesAndAChangeMidFadeKeepsWhatIsShown) {
@@ -260,20 +265,20 @@ TEST_F(BoardMotionTest, TheHeroTitleCrossFadesAndAChangeMidFadeKeepsWhatIsShown)
 
 TEST_F(BoardMotionTest, TheUnsavedBadgeFadesAndScalesInAndTurnsBackMidWay) {
     const test::MotionOn on;
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     TransportDock dock(store());
     dock.resize(1440, dock.sizeHint().height());
     dock.show();
     PresenceBadge* badge = dock.unsavedBadge();
     ASSERT_FALSE(badge->isVisible());
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     ASSERT_TRUE(badge->isVisible());
     MotionValue* m = badge->presence()->motion();
     EXPECT_DOUBLE_EQ(test::holdAt(m, 0), 0);
     const double mid = test::holdAt(m, 0.5);
     EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
     test::savePng(dock, "motion_unsaved_badge_mid");
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     EXPECT_DOUBLE_EQ(m->value(), mid);
     EXPECT_TRUE(badge->isVisible());
     test::holdAt(m, 1);
@@ -284,7 +289,7 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
     const test::MotionOn on;
     const auto pads = padsWithAudio();
     ASSERT_GE(pads.size(), 3u);
-    store().setSelectedButtonId(pads[0].id);
+    store().playback().setSelectedButtonId(pads[0].id);
     RightInspector inspector(store());
     inspector.resize(300, 800);
     inspector.show();
@@ -294,7 +299,7 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
         std::function<void()> change;
         MotionCurve curve;
     } cases[] = {
-        {"selection", [&] { store().setSelectedButtonId(pads[1].id); }, QVMotion::panel()},
+        {"selection", [&] { store().playback().setSelectedButtonId(pads[1].id); }, QVMotion::panel()},
         {"rename", [&] { inspector.renameButton()->click(); }, QVMotion::rename()},
     };
     for (const auto& c : cases) {
@@ -315,11 +320,11 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
     EXPECT_TRUE(inspector.titleField()->isVisible()) << "the content underneath changed at once";
 
     // A new pad mid-fade: the picture that leaves is the one on screen, old fade included.
-    store().setSelectedButtonId(pads[2].id);
+    store().playback().setSelectedButtonId(pads[2].id);
     RevealVeil* first = veilIn(&inspector);
     ASSERT_NE(first, nullptr);
     test::holdAt(first->motion(), 0.5);
-    store().setSelectedButtonId(pads[0].id);
+    store().playback().setSelectedButtonId(pads[0].id);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto veils = inspector.findChildren<RevealVeil*>();
     ASSERT_EQ(veils.size(), 1);
@@ -336,7 +341,7 @@ TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAr
     const QRect cueBefore = strip.cell(ModePillID::cue)->cell->geometry();
 
     // "Cue" hidden: it fades out where it was and the pills after it move left.
-    store().setModePillVisible(ModePillID::cue, false);
+    store().view().setModePillVisible(ModePillID::cue, false);
     ReflowVeil* veil = strip.findChild<ReflowVeil*>();
     ASSERT_NE(veil, nullptr);
     EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -353,7 +358,7 @@ TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAr
 
     // Shown again mid-way: the pills go back from where they are drawn.
     const double loopMidX = veil->placeOf("Loop").x();
-    store().setModePillVisible(ModePillID::cue, true);
+    store().view().setModePillVisible(ModePillID::cue, true);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ReflowVeil* back = strip.findChild<ReflowVeil*>();
     ASSERT_NE(back, nullptr);
@@ -365,13 +370,13 @@ TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAr
     EXPECT_EQ(strip.findChild<ReflowVeil*>(), nullptr) << "gone at the end";
 
     // The customising look comes the same way.
-    store().setModeStripCustomizing(true);
+    store().view().setModeStripCustomizing(true);
     ReflowVeil* custom = strip.findChild<ReflowVeil*>();
     ASSERT_NE(custom, nullptr);
     test::holdAt(custom->motion(), 0.5);
     test::savePng(strip, "motion_mode_strip_customising_mid");
     test::holdAt(custom->motion(), 1);
-    store().setModeStripCustomizing(false);
+    store().view().setModeStripCustomizing(false);
 }
 
 TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicroCurve) {
@@ -389,7 +394,7 @@ TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicr
             if (a->text().toStdString() == name) a->trigger();
         for (const BoardTheme& t : BoardTheme::all()) {
             if (t.name == name) {
-                EXPECT_EQ(store().show().themeId, t.id) << "applied at once, under the veil";
+                EXPECT_EQ(store().document().show().themeId, t.id) << "applied at once, under the veil";
             }
         }
     };
@@ -421,10 +426,10 @@ TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicr
     test::holdAt(veil->motion(), 1);
     EXPECT_EQ(veils(), 0u) << "gone at the end";
 
-    store().setSearchText("a");
+    store().shell().setSearchText("a");
     ASSERT_TRUE(bar->clearSearch()->isVisibleTo(&root));
     QTest::mouseClick(bar->clearSearch(), Qt::LeftButton);
-    EXPECT_EQ(store().searchText(), "");
+    EXPECT_EQ(store().shell().searchText(), "");
     veil = RevealVeil::over(bodies);
     ASSERT_NE(veil, nullptr) << "the clear fades the board back too";
     EXPECT_EQ(veil->motion()->animation()->duration(), QVMotion::micro().durationMs);
@@ -434,10 +439,10 @@ TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicr
 
 TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
     QVMotion::setAnimationsEnabled(false);
-    store().selectPage(0);
-    store().setIsDirty(false);
+    store().editing().selectPage(0);
+    store().document().setIsDirty(false);
     const auto pads = padsWithAudio();
-    store().setSelectedButtonId(pads[0].id);
+    store().playback().setSelectedButtonId(pads[0].id);
     CenterStage stage(store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
@@ -447,16 +452,16 @@ TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
     inspector.resize(300, 800);
     inspector.show();
 
-    store().selectPage(1);
+    store().editing().selectPage(1);
     EXPECT_EQ(PageTransition::on(stage.grid()), nullptr);
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     EXPECT_TRUE(dock.unsavedBadge()->isVisible());
     EXPECT_EQ(dock.unsavedBadge()->presence()->value(), 1);
-    store().setSelectedButtonId(pads[1].id);
+    store().playback().setSelectedButtonId(pads[1].id);
     EXPECT_EQ(veilIn(&inspector), nullptr);
-    store().setModeStripCustomizing(true);
+    store().view().setModeStripCustomizing(true);
     EXPECT_EQ(stage.modeStrip()->findChild<ReflowVeil*>(), nullptr);
-    store().setModeStripCustomizing(false);
+    store().view().setModeStripCustomizing(false);
     fireUntilSounding(pads[0]);
     const auto layers = stage.hero()->titleLabel()->layers();
     ASSERT_EQ(layers.size(), 1u);

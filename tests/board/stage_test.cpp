@@ -11,6 +11,7 @@
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
 #include "board/stage/StageHero.h"
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/InterfaceFrames.h"
@@ -19,6 +20,11 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/top/GameClockPopOut.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -43,23 +49,23 @@ TEST_F(StageTest, TheHeroCollapsesBelow42AndItsHeightDragsAndPersists) {
     CenterStage stage(store(), {});
     stage.resize(1000, 700);
     stage.show();
-    store().setBoardHeroHeight(41);
+    store().view().setBoardHeroHeight(41);
     EXPECT_TRUE(stage.hero()->collapsed());
-    store().setBoardHeroHeight(42);
+    store().view().setBoardHeroHeight(42);
     EXPECT_FALSE(stage.hero()->collapsed());
     EXPECT_EQ(stage.hero()->height(), 42);
 
     drag(stage.heroHandle(), 30);
-    EXPECT_TRUE(store().layoutDragging());
+    EXPECT_TRUE(store().view().layoutDragging());
     EXPECT_TRUE(store().engine().suppressUIPublish()) << "meters pause while the divider moves";
     ASSERT_TRUE(stage.liveHeroHeight());
     EXPECT_EQ(*stage.liveHeroHeight(), 72);
-    EXPECT_EQ(store().boardHeroHeight(), 42) << "the store is not touched while the pointer moves";
+    EXPECT_EQ(store().view().boardHeroHeight(), 42) << "the store is not touched while the pointer moves";
     EXPECT_EQ(stage.hero()->height(), 72);
     release(stage.heroHandle());
-    EXPECT_FALSE(store().layoutDragging());
+    EXPECT_FALSE(store().view().layoutDragging());
     EXPECT_FALSE(store().engine().suppressUIPublish());
-    EXPECT_EQ(store().boardHeroHeight(), 72);
+    EXPECT_EQ(store().view().boardHeroHeight(), 72);
     EXPECT_FALSE(stage.liveHeroHeight());
     EXPECT_EQ(SettingsStore::standard().doubleValue("qv.ui.board.heroH"), 72.0);
 
@@ -71,8 +77,8 @@ TEST_F(StageTest, TheHeroCollapsesBelow42AndItsHeightDragsAndPersists) {
     EXPECT_TRUE(stage.hero()->collapsed());
     // A hide ends the drag too: the meters never stay paused.
     stage.heroHandle()->hide();
-    EXPECT_FALSE(store().layoutDragging());
-    EXPECT_EQ(store().boardHeroHeight(), 28);
+    EXPECT_FALSE(store().view().layoutDragging());
+    EXPECT_EQ(store().view().boardHeroHeight(), 28);
 }
 
 TEST_F(StageTest, ViewChromeFlagsRemoveThePiecesAndTheOthersMoveUp) {
@@ -80,15 +86,15 @@ TEST_F(StageTest, ViewChromeFlagsRemoveThePiecesAndTheOthersMoveUp) {
     stage.resize(1000, 700);
     stage.show();
     const int gridTop = stage.grid()->y();
-    ViewChrome vc = store().viewChrome();
+    ViewChrome vc = store().view().viewChrome();
     vc.showStageHero = false;
-    store().setViewChrome(vc);
+    store().view().setViewChrome(vc);
     EXPECT_FALSE(stage.hero()->isVisible());
     EXPECT_FALSE(stage.heroHandle()->isVisible());
     EXPECT_EQ(stage.modeStrip()->y(), 0);
     EXPECT_LT(stage.grid()->y(), gridTop);
     vc.showModeStrip = vc.showBoardGrid = false;
-    store().setViewChrome(vc);
+    store().view().setViewChrome(vc);
     EXPECT_FALSE(stage.modeStrip()->isVisible());
     EXPECT_FALSE(stage.grid()->isVisible());
 }
@@ -101,10 +107,10 @@ TEST_F(StageTest, TheGridIsMadeAfreshForEachPage) {
     });
     stage.show();
     EXPECT_EQ(made, 1);
-    store().editShow([](ShowSet&) {});
+    store().document().editShow([](ShowSet&) {});
     EXPECT_EQ(made, 1) << "same page, same grid";
-    ASSERT_GE(store().show().groups[0].pages.size(), 1u);
-    store().editShow([](ShowSet& s) { s.groups[0].pages[0].id = Uuid::random(); });
+    ASSERT_GE(store().document().show().groups[0].pages.size(), 1u);
+    store().document().editShow([](ShowSet& s) { s.groups[0].pages[0].id = Uuid::random(); });
     EXPECT_EQ(made, 2);
 }
 
@@ -113,21 +119,21 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     hero.resize(1100, 86);
     hero.show();
     const auto pads = padsWithAudio();
-    store().setSelectedButtonId(pads[1].id);
+    store().playback().setSelectedButtonId(pads[1].id);
     fireUntilSounding(pads[0]);
     InterfaceFrames::of(store()).tick();
-    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().nowPlayingTitle());
+    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().playback().nowPlayingTitle());
     ASSERT_EQ(hero.wavePadId(), pads[0].id) << "the sounding pad, not the selected one";
     EXPECT_NE(hero.counter(1)->text(), "");
     QTest::mouseDClick(hero.waveform(), Qt::LeftButton, {}, hero.waveform()->rect().center());
-    ASSERT_TRUE(store().waveformStudioButton());
-    EXPECT_EQ(store().waveformStudioButton()->id, pads[0].id);
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showWaveformStudio));
+    ASSERT_TRUE(store().shell().waveformStudioButton());
+    EXPECT_EQ(store().shell().waveformStudioButton()->id, pads[0].id);
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showWaveformStudio));
 
-    store().setMasterVolume(0.805f);
+    store().playback().setMasterVolume(0.805f);
     EXPECT_EQ(hero.masterPercent()->text(), "80%");
     hero.masterSlider()->setValue(500);
-    EXPECT_FLOAT_EQ(store().masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 0.5f);
     test::savePng(hero, "stage_hero_playing");
 
     hero.setCollapsed(true);
@@ -141,8 +147,8 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
 TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
     StageHero hero(store());
     hero.show();
-    store().setSelectedButtonId(std::nullopt);
-    store().editShow([](ShowSet& s) {
+    store().playback().setSelectedButtonId(std::nullopt);
+    store().document().editShow([](ShowSet& s) {
         for (auto& b : s.groups[0].pages[0].buttons)
             b.filePath.reset();
     });
@@ -153,7 +159,7 @@ TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
         EXPECT_EQ(hero.counter(i)->text(), "00:00");
     EXPECT_FALSE(hero.wavePadId());
     hero.openShownPadStudio();
-    EXPECT_EQ(store().statusMessage(), "Select a pad with audio first");
+    EXPECT_EQ(store().shell().statusMessage(), "Select a pad with audio first");
 }
 
 TEST_F(StageTest, MetersFollowTheOutputOnTheFrameClock) {
@@ -172,21 +178,21 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     hero.show();
     EXPECT_FALSE(hero.gameCell()->isVisible()) << "clocks are off in the demo show";
     EXPECT_FALSE(hero.shotCell()->isVisible());
-    ShowOptions options = store().showOptions();
+    ShowOptions options = store().document().showOptions();
     options.gameClockEnabled = options.shotClockEnabled = true;
-    store().setShowOptions(options);
+    store().document().setShowOptions(options);
     EXPECT_TRUE(hero.gameCell()->isVisible());
     EXPECT_TRUE(hero.shotCell()->isVisible());
     EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
-    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), store().gameClockDisplay());
-    EXPECT_EQ(hero.shotCell()->time()->text().toStdString(), store().shotClock().formatTenths());
+    EXPECT_EQ(hero.gameCell()->time()->text().toStdString(), store().clocks().gameClockDisplay());
+    EXPECT_EQ(hero.shotCell()->time()->text().toStdString(), store().clocks().shotClock().formatTenths());
     settle();
     test::savePng(hero, "stage_hero_clocks");
 
     // Without the now-playing column the first block holds only the clocks.
-    ViewChrome vc = store().viewChrome();
+    ViewChrome vc = store().view().viewChrome();
     vc.showHeroNowPlaying = false;
-    store().setViewChrome(vc);
+    store().view().setViewChrome(vc);
     EXPECT_TRUE(hero.nowBlock()->isVisible());
     EXPECT_FALSE(hero.nowColumn()->isVisible());
 
@@ -200,21 +206,21 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_TRUE(hero.shotCell()->isVisible());
     hero.setCollapsed(true);
     EXPECT_FALSE(hero.collapsedGameClock()->isVisible());
-    store().setHeroGameClockVisible(true);
+    store().clocks().setHeroGameClockVisible(true);
     EXPECT_TRUE(hero.collapsedGameClock()->isVisible());
 }
 
 struct ClockCellTest : StageTest {
     /// A ten-minute game clock counting down and a 24-second shot clock, both in the hero.
     void enableClocks() {
-        ShowOptions options = store().showOptions();
+        ShowOptions options = store().document().showOptions();
         options.gameClockEnabled = options.shotClockEnabled = true;
         options.gameClockDirection = GameClockDirection::countDown;
         options.gameClockDurationSec = 600;
         options.shotClockDurationSec = 24;
-        store().setShowOptions(options);
-        store().stopGameClock(true);
-        store().resetShotClock(AppStore::ShotClockResetMode::fullReset);
+        store().document().setShowOptions(options);
+        store().clocks().stopGameClock(true);
+        store().clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset);
     }
     /// Runs the store's clock and delivers the interface frame that follows.
     void run(double seconds) {
@@ -232,15 +238,15 @@ TEST_F(ClockCellTest, ClickingTheGameClocksTimeStartsAndHoldsTheStoresClockAndTh
     hero.show();
     EXPECT_EQ(gameTime(hero), "10:00");
     click(hero.gameCell()->time());
-    EXPECT_TRUE(store().gameClock().running());
-    EXPECT_EQ(store().statusMessage(), "Game clock · run");
+    EXPECT_TRUE(store().clocks().gameClock().running());
+    EXPECT_EQ(store().shell().statusMessage(), "Game clock · run");
     EXPECT_EQ(hero.gameCell()->stateWord()->text(), "RUN");
     EXPECT_EQ(hero.gameCell()->stateWord()->palette().color(QPalette::WindowText), QVChrome::play);
 
     run(3.0);
     EXPECT_EQ(gameTime(hero), "09:57") << "the cell shows the running clock on the next frame";
     click(hero.gameCell()->time());
-    EXPECT_FALSE(store().gameClock().running());
+    EXPECT_FALSE(store().clocks().gameClock().running());
     EXPECT_EQ(hero.gameCell()->stateWord()->text(), "HOLD");
     EXPECT_EQ(hero.gameCell()->stateWord()->palette().color(QPalette::WindowText), QVChrome::muted);
     run(5.0);
@@ -251,11 +257,11 @@ TEST_F(ClockCellTest, ClickingTheGameClocksTimeStartsAndHoldsTheStoresClockAndTh
     run(0);
     QApplication::processEvents();
     click(hero.collapsedGameClock());
-    EXPECT_TRUE(store().gameClock().running());
+    EXPECT_TRUE(store().clocks().gameClock().running());
     run(2.0);
     EXPECT_EQ(hero.collapsedGameClock()->text(), "09:55");
     click(hero.collapsedGameClock());
-    EXPECT_FALSE(store().gameClock().running());
+    EXPECT_FALSE(store().clocks().gameClock().running());
 }
 
 TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
@@ -276,7 +282,7 @@ TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
         choose(title);
         EXPECT_EQ(gameTime(hero), shown) << title.toStdString();
     }
-    EXPECT_TRUE(store().isDirty()) << "a nudge is a change of the show's clock";
+    EXPECT_TRUE(store().document().isDirty()) << "a nudge is a change of the show's clock";
 
     choose("Start");
     run(570.0);
@@ -286,15 +292,15 @@ TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
         EXPECT_EQ(menu->actions().front()->text(), "Pause") << "the first item follows the running clock";
     }
     choose("Reset");
-    EXPECT_FALSE(store().gameClock().running());
+    EXPECT_FALSE(store().clocks().gameClock().running());
     EXPECT_EQ(gameTime(hero), "10:00") << "the full configured duration again";
-    EXPECT_EQ(store().statusMessage(), "Game clock · reset");
+    EXPECT_EQ(store().shell().statusMessage(), "Game clock · reset");
 
     choose("Start");
     run(570.0);
     choose("−1 min");
     EXPECT_EQ(gameTime(hero), "00:00") << "30 seconds less a minute is zero, not below";
-    EXPECT_GE(store().gameClock().displaySeconds(), 0.0);
+    EXPECT_GE(store().clocks().gameClock().displaySeconds(), 0.0);
 }
 
 TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
@@ -305,8 +311,8 @@ TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
     EXPECT_EQ(time->text(), "24");
     EXPECT_EQ(time->look().foreground, QVChrome::warn);
     click(time);
-    EXPECT_TRUE(store().shotClock().running());
-    EXPECT_EQ(store().statusMessage(), "Shot clock · run");
+    EXPECT_TRUE(store().clocks().shotClock().running());
+    EXPECT_EQ(store().shell().statusMessage(), "Shot clock · run");
     run(11.3);
     EXPECT_EQ(time->text(), "12") << "whole seconds from ten up, truncated";
     run(7.6);
@@ -316,8 +322,8 @@ TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
     EXPECT_EQ(time->text(), "5.0");
     EXPECT_EQ(time->look().foreground, QVChrome::danger);
     click(time);
-    EXPECT_FALSE(store().shotClock().running());
-    EXPECT_EQ(store().statusMessage(), "Shot clock · hold");
+    EXPECT_FALSE(store().clocks().shotClock().running());
+    EXPECT_EQ(store().shell().statusMessage(), "Shot clock · hold");
     run(2.0);
     EXPECT_EQ(time->text(), "5.0");
     test::savePng(hero, "stage_hero_clocks_running");
@@ -330,7 +336,7 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
         std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
         action(menu.get(), "Pop Out Game Clock…")->trigger();
     }
-    EXPECT_EQ(store().statusMessage(), "Enable game clock in Settings → Clocks first");
+    EXPECT_EQ(store().shell().statusMessage(), "Enable game clock in Settings → Clocks first");
     EXPECT_FALSE(GameClockPopOut::of(store()).visible());
 
     enableClocks();
@@ -341,7 +347,7 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
     GameClockPopOut& popOut = GameClockPopOut::of(store());
     ASSERT_TRUE(popOut.visible());
     EXPECT_TRUE(popOut.window()->isWindow());
-    EXPECT_EQ(store().statusMessage(), "Game clock pop-out open");
+    EXPECT_EQ(store().shell().statusMessage(), "Game clock pop-out open");
     click(hero.gameCell()->time());
     run(1.0);
     settle();
@@ -359,7 +365,7 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
     close->trigger();
     settle();
     EXPECT_FALSE(popOut.visible());
-    EXPECT_EQ(store().statusMessage(), "Game clock pop-out closed");
+    EXPECT_EQ(store().shell().statusMessage(), "Game clock pop-out closed");
     std::unique_ptr<QMenu> again(gameClockContextMenu(store()));
     EXPECT_NE(action(again.get(), "Pop Out Game Clock…"), nullptr);
 }
@@ -371,7 +377,7 @@ TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
     root.resize(1440, 900);
     root.show();
     const auto pads = padsWithAudio();
-    store().setSelectedButtonId(pads[1].id);
+    store().playback().setSelectedButtonId(pads[1].id);
     fireUntilSounding(pads[0]);
     rig.advance(0.3);
     store().engine().flushMeters();

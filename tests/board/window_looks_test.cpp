@@ -18,11 +18,16 @@
 #include "board/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTilePainter.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/demo/DemoFactory.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 namespace {
@@ -149,12 +154,12 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
     TransportDock* d = dock();
     ASSERT_TRUE(d);
     ElidedLabel* status = d->statusLabel();
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     letMotionEnd();
     const int broadcastWidth = d->broadcastPicker()->width();
     const int monitorWidth = d->monitorPicker()->width();
 
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     letMotionEnd();
     ASSERT_TRUE(d->unsavedBadge()->isVisible());
     EXPECT_EQ(d->broadcastPicker()->width(), broadcastWidth) << "the badge takes no room from the pickers";
@@ -171,7 +176,7 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
 
     // The longest texts the program says, and a short one.
     d->stop();
-    const QString stopAll = QString::fromStdString(store().statusMessage());
+    const QString stopAll = QString::fromStdString(store().shell().statusMessage());
     const QStringList texts = {
         stopAll,
         QString::fromStdString("Stock pack " + std::string(DemoFactory::stockPackVersion) + " — Game Day rebuilt"),
@@ -183,7 +188,7 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        store().setStatusMessage(text.toStdString());
+        store().shell().setStatusMessage(text.toStdString());
         letMotionEnd();
         EXPECT_EQ(status->toolTip(), text) << "the whole text is the tooltip";
         EXPECT_EQ(status->fullText(), text);
@@ -234,7 +239,7 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
             EXPECT_LE(bottom - top, 3) << "dots on the baseline, no letter";
         }
     }
-    store().setStatusMessage(texts[2].toStdString());
+    store().shell().setStatusMessage(texts[2].toStdString());
     letMotionEnd();
     test::savePng(*root, tag("board_status"));
 }
@@ -289,11 +294,12 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     ASSERT_GE(i, 0);
     // A name as operators give them, with a subtitle: beside a badge it needs more than one line.
     const std::string title = "Seventh Inning Stretch";
-    store().renameButton(g->padAt(i).id, title, std::string("Organ lead-in while the whole crowd sings along"), false);
+    store().editing().renameButton(g->padAt(i).id, title,
+                                   std::string("Organ lead-in while the whole crowd sings along"), false);
     letMotionEnd();
     // Armed: instant play off and the pad selected.
-    store().setInstantPlay(false);
-    store().setSelectedButtonId(g->padAt(i).id);
+    store().playback().setInstantPlay(false);
+    store().playback().setSelectedButtonId(g->padAt(i).id);
     letMotionEnd();
     ASSERT_EQ(g->lookAt(i).badge, "ARMED");
     const PadBoardState board = PadBoardState::from(store());
@@ -309,11 +315,11 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     test::savePng(*root, tag("board_armed"));
 
     // Picked up to move: the "MOVE" badge on a card scaled 1.04 about its centre.
-    store().setSelectedButtonId(std::nullopt);
-    store().setInstantPlay(true);
+    store().playback().setSelectedButtonId(std::nullopt);
+    store().playback().setInstantPlay(true);
     letMotionEnd();
     pickUp(i);
-    ASSERT_EQ(store().boardMoveSourceId(), g->padAt(i).id);
+    ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(i).id);
     ASSERT_EQ(g->lookAt(i).badge, "MOVE");
     const auto moving =
         PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i), PadBoardState::from(store()));
@@ -332,7 +338,7 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
     const int from = 0;
     ASSERT_FALSE(g->lookAt(from).isEmptySlot);
     pickUp(from);
-    ASSERT_EQ(store().boardMoveSourceId(), g->padAt(from).id);
+    ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(from).id);
 
     // Right across three cells and down one, in steps of a third of a cell, as a hand drags.
     const QPointF start = g->tileRect(from).center();
@@ -375,7 +381,7 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
     // Let go where the pointer is: the tile leaves the place it was drawn at.
     QTest::mouseRelease(g, Qt::LeftButton, {}, end);
     letMotionEnd();
-    store().cancelBoardMoveMode(true);
+    store().playback().cancelBoardMoveMode(true);
     letMotionEnd();
     const QImage after = gridPart(onScreen());
     EXPECT_EQ(differing(after, gridPart(root->grab().toImage()), after.rect()), 0) << "nothing left behind";

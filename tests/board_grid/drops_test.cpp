@@ -8,6 +8,8 @@
 
 #include "GridTestSupport.h"
 #include "board/grid/PadDropRules.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::test {
 namespace {
@@ -97,7 +99,7 @@ TEST_F(Drops, PathTextIsAFileAndWebAddressesAreRefused) {
         EXPECT_FALSE(entered) << "the drag is refused and the tile is not highlighted";
         EXPECT_FALSE(dropped);
         EXPECT_FALSE(grid->pointerAt(4).dropTargeted);
-        EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(4)));
+        EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(4)));
     }
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
 }
@@ -113,7 +115,7 @@ TEST_F(Drops, SeveralFilesSpillFromTheDropOnAndAFilledPadIsReplacedOnlyAfterTheQ
     rig.settle();
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u) << "the filled pad in the way is asked about";
     EXPECT_EQ(rig.pad(5).title, "Keep");
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(4)));
+    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(4)));
 
     // Agreed to, the files fill the pads from the one dropped on, the filled one included; the scan and
     // probes run off the main thread.
@@ -122,7 +124,7 @@ TEST_F(Drops, SeveralFilesSpillFromTheDropOnAndAFilledPadIsReplacedOnlyAfterTheQ
     ASSERT_TRUE(rig.waitFor([&] {
         rig.settle();
         return rig.pad(5).title != "Keep" && !rig.pad(6).title.empty();
-    })) << rig.store->statusMessage();
+    })) << rig.store->shell().statusMessage();
     std::set<std::string> titles{rig.pad(4).title, rig.pad(5).title, rig.pad(6).title};
     EXPECT_EQ(titles, (std::set<std::string>{"One", "Two", "Three"}));
 }

@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "GridTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 
 namespace qv::test {
@@ -21,8 +24,8 @@ struct DemoBoard : ::testing::Test {
 
     void SetUp() override {
         s = &rig.start();
-        ASSERT_EQ(s->show().name, "Game Day");
-        s->setInstantPlay(true);
+        ASSERT_EQ(s->document().show().name, "Game Day");
+        s->playback().setInstantPlay(true);
         grid = std::make_unique<PadGridView>(*s);
         grid->resize(1180, 620);
         grid->show();
@@ -73,7 +76,7 @@ TEST_F(DemoBoard, AClickPutsThePadOnTheOutputAndASecondClickStopsIt) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    s->setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().setPadSecondPress(PadSecondPressAction::stop);
     rig.advance(0.2);
     rig.hardware->clearCapture();
     rig.advance(0.2);
@@ -102,7 +105,7 @@ TEST_F(DemoBoard, ASecondClickStacksASecondVoiceByDefault) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    ASSERT_EQ(s->padSecondPress(), PadSecondPressAction::stack);
+    ASSERT_EQ(s->playback().padSecondPress(), PadSecondPressAction::stack);
     QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->tileRect(i).center().toPoint());
     untilSounding(pad.id);
     rig.advance(0.1);
@@ -157,7 +160,7 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     rig.advance(0.5);
     EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the pad's sound on the device";
     // The frames the grid reported are the window's: the store finds the pad under the click.
-    EXPECT_EQ(s->boardPadId(QPointF(at), std::nullopt), pad.id);
+    EXPECT_EQ(s->playback().boardPadId(QPointF(at), std::nullopt), pad.id);
     settle0();
     shown->refresh();
     savePng(root, "main_window_board");

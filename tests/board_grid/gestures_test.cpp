@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 
 #include "GridTestSupport.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::test {
 namespace {
@@ -23,33 +27,33 @@ struct Gestures : GridFixture {
 
 TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
     click(0);
-    EXPECT_EQ(s->selectedButtonId(), a.id);
+    EXPECT_EQ(s->playback().selectedButtonId(), a.id);
     EXPECT_TRUE(playing(a));
-    s->stopAllSounds(false);
+    s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->setInstantPlay(false);
+    s->playback().setInstantPlay(false);
     click(1);
-    EXPECT_EQ(s->selectedButtonId(), b.id);
+    EXPECT_EQ(s->playback().selectedButtonId(), b.id);
     EXPECT_FALSE(playing(b));
-    EXPECT_EQ(s->statusMessage(), "Armed · Bravo · Space to fire");
+    EXPECT_EQ(s->shell().statusMessage(), "Armed · Bravo · Space to fire");
     EXPECT_EQ(grid->lookAt(1).badge, "ARMED");
 }
 
 TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
-    s->setInstantPlay(false);
+    s->playback().setInstantPlay(false);
     doubleClick(1);
     EXPECT_TRUE(playing(b)) << "instant play off: the double click fires";
     EXPECT_EQ(s->engine().voices().size(), 1u) << "once";
-    EXPECT_FALSE(s->isShown(AppStore::Sheet::showAEM));
-    s->stopAllSounds(false);
+    EXPECT_FALSE(s->shell().isShown(ShellState::Sheet::showAEM));
+    s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->setInstantPlay(true);
+    s->playback().setInstantPlay(true);
     doubleClick(0);
-    EXPECT_TRUE(s->isShown(AppStore::Sheet::showAEM));
-    ASSERT_TRUE(s->editingButton());
-    EXPECT_EQ(s->editingButton()->id, a.id);
+    EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showAEM));
+    ASSERT_TRUE(s->shell().editingButton());
+    EXPECT_EQ(s->shell().editingButton()->id, a.id);
 }
 
 TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {
@@ -58,26 +62,26 @@ TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {
     release(centre(0));
     settle();
     EXPECT_FALSE(playing(a));
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
-    EXPECT_EQ(s->statusMessage(), "Hold to move “Alpha”…");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->shell().statusMessage(), "Hold to move “Alpha”…");
     rig.advance(1.0);
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt) << "the arm was cancelled at the release";
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt) << "the arm was cancelled at the release";
 
     // A full second: the pad is the move source; releasing without a drag keeps it armed.
     hold(0, 1.0);
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
     EXPECT_EQ(grid->lookAt(0).badge, "MOVE");
     release(centre(0));
     settle();
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->statusMessage(), "MOVE · hold 1s, then drag onto another pad — or tap a destination");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->shell().statusMessage(), "MOVE · hold 1s, then drag onto another pad — or tap a destination");
     EXPECT_TRUE(grid->pointerAt(0).suppressNextPrimaryClick);
     EXPECT_FALSE(playing(a));
 
     // A click on the source does not fire it.
     click(0);
     EXPECT_FALSE(playing(a));
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
     savePng(*grid, "move_source");
 }
 
@@ -91,18 +95,18 @@ TEST_F(Gestures, DraggingOntoAnEmptyPadMovesTheCueAndItsStepsFollow) {
     dragTo(centre(5));
     settle();
     EXPECT_TRUE(grid->pointerAt(0).isMoveDragging);
-    EXPECT_EQ(s->boardMoveHoverTargetId(), emptyId);
+    EXPECT_EQ(s->playback().boardMoveHoverTargetId(), emptyId);
     EXPECT_EQ(grid->lookAt(5).strokeWidth, 2.5);
     savePng(*grid, "move_drag");
     release(centre(5));
     settle();
 
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
     EXPECT_EQ(rig.pad(5).title, "Alpha");
     EXPECT_EQ(rig.pad(5).id, emptyId) << "ids stay with their slots";
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(0)));
-    EXPECT_EQ(s->show().stacks->front().steps.front().id, step.id);
-    EXPECT_EQ(s->show().stacks->front().steps.front().buttonId, emptyId) << "the step follows its cue";
+    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(0)));
+    EXPECT_EQ(s->document().show().stacks->front().steps.front().id, step.id);
+    EXPECT_EQ(s->document().show().stacks->front().steps.front().buttonId, emptyId) << "the step follows its cue";
 }
 
 TEST_F(Gestures, DraggingOntoAFilledPadAsksAndSwaps) {
@@ -122,8 +126,8 @@ TEST_F(Gestures, DraggingOntoNothingKeepsTheMoveArmed) {
     dragTo(QPoint(2, 2));
     release(QPoint(2, 2));
     settle();
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
 }
 
 TEST_F(Gestures, TappingADestinationReplacesOrMovesWithoutFiringIt) {
@@ -135,36 +139,36 @@ TEST_F(Gestures, TappingADestinationReplacesOrMovesWithoutFiringIt) {
     EXPECT_FALSE(playing(b)) << "a tap in move mode is a destination, not a fire";
     EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(rig.pad(1).title, "Alpha");
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(rig.pad(0)));
+    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(0)));
 
     // An empty destination takes the pad on a plain click (the press handler is off on empty slots).
     hold(1, 1.0);
     release(centre(1));
     click(7);
     EXPECT_EQ(rig.pad(7).title, "Alpha");
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, AClickOnAnEmptySlotNeitherSelectsNorFires) {
     click(9);
-    EXPECT_EQ(s->selectedButtonId(), std::nullopt);
+    EXPECT_EQ(s->playback().selectedButtonId(), std::nullopt);
     EXPECT_FALSE(s->engine().isPlaying());
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, WhileAudioPlaysAHoldIsRefusedButAClickStillActs) {
-    s->setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().setPadSecondPress(PadSecondPressAction::stop);
     click(0);
     ASSERT_TRUE(playing(a));
     rig.advance(0.2);
     press(centre(0));
     settle();
-    EXPECT_EQ(s->statusMessage(), "Stop active playback before moving cues");
+    EXPECT_EQ(s->shell().statusMessage(), "Stop active playback before moving cues");
     release(centre(0));
     settle();
     rig.advance(1.5); // the default fade-out
     EXPECT_FALSE(playing(a)) << "the second click took the pad's second-press action";
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, ALostPressCancelsThePendingHold) {
@@ -172,7 +176,7 @@ TEST_F(Gestures, ALostPressCancelsThePendingHold) {
     settle();
     grid->hide();
     rig.advance(1.2);
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
     EXPECT_FALSE(grid->pointerAt(0).pressFingerDown);
 }
 

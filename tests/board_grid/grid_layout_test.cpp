@@ -2,6 +2,9 @@
 // and reports every shown tile's frame in window coordinates for the move mode's hit tests.
 #include "GridTestSupport.h"
 #include "shell/theme/TimeText.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -9,7 +12,7 @@ namespace {
 struct GridLayout : GridFixture {
     /// Puts a page of `columns` × `rows` with `pads` pads in front.
     void page(int columns, int rows, int pads) {
-        s->editShow([&](ShowSet& show) {
+        s->document().editShow([&](ShowSet& show) {
             auto& p = show.groups[0].pages[0];
             p.columns = columns;
             p.rows = rows;
@@ -31,7 +34,7 @@ TEST_F(GridLayout, CellsFillTheContainerDownToTheSmallestCell) {
     for (const auto& c : {CellCase{6, 8, 600, 400, 4, (600 - 5 * 4) / 6.0, (400 - 7 * 4) / 8.0},
                           CellCase{12, 14, 200, 200, 16, 24, 24}, CellCase{4, 3, 800, 400, 0, 200, 400 / 3.0}}) {
         SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " in " << c.w << "x" << c.h);
-        s->setBoardPadGap(c.gap);
+        s->view().setBoardPadGap(c.gap);
         page(c.columns, c.rows, c.columns * c.rows);
         grid->resize(around(c.w, c.h));
         settle();
@@ -46,7 +49,7 @@ TEST_F(GridLayout, CellsFillTheContainerDownToTheSmallestCell) {
 }
 
 TEST_F(GridLayout, AShortLastRowIsCentredAndSurplusPadsAreNotShown) {
-    s->setBoardPadGap(4);
+    s->view().setBoardPadGap(4);
     page(4, 2, 7);
     grid->resize(around(400, 200));
     settle();
@@ -65,21 +68,21 @@ TEST_F(GridLayout, AShortLastRowIsCentredAndSurplusPadsAreNotShown) {
 }
 
 TEST_F(GridLayout, TheCellSizeIsHeldWhileALayoutSplitterIsDragged) {
-    s->setBoardPadGap(4);
+    s->view().setBoardPadGap(4);
     grid->resize(around(400, 300));
     settle();
     const QSizeF before = grid->cellSize();
 
-    s->setLayoutDragging(true);
+    s->view().setLayoutDragging(true);
     grid->resize(around(300, 200));
     settle();
     EXPECT_EQ(grid->cellSize(), before) << "tiles keep their size while the container follows the splitter";
-    s->setBoardPadGap(10);
+    s->view().setBoardPadGap(10);
     settle();
     EXPECT_EQ(grid->cellSize(), before);
     EXPECT_NEAR(grid->tileRect(1).left() - grid->tileRect(0).right(), 10, 1e-9) << "spacing changes at once";
 
-    s->setLayoutDragging(false);
+    s->view().setLayoutDragging(false);
     settle();
     EXPECT_NEAR(grid->cellSize().width(), (300 - 3 * 10) / 4.0, 1e-9);
     EXPECT_NEAR(grid->cellSize().height(), (200 - 2 * 10) / 3.0, 1e-9);
@@ -94,16 +97,16 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     grid->resize(around(400, 300));
     window.show();
     settle();
-    const auto& page0 = s->currentPage();
+    const auto& page0 = s->document().currentPage();
     for (int i = 0; i < grid->tileCount(); ++i) {
         const auto id = page0.buttons[std::size_t(i)].id;
-        EXPECT_EQ(s->boardPadId(grid->tileRect(i).center() + QPointF(40, 30), std::nullopt), id);
+        EXPECT_EQ(s->playback().boardPadId(grid->tileRect(i).center() + QPointF(40, 30), std::nullopt), id);
     }
-    EXPECT_EQ(s->boardPadId(QPointF(3, 3), std::nullopt), std::nullopt);
+    EXPECT_EQ(s->playback().boardPadId(QPointF(3, 3), std::nullopt), std::nullopt);
 
     // A new page replaces the frames: the old page's pads drop out.
     const Uuid old = page0.buttons[0].id;
-    s->editShow([&](ShowSet& show) {
+    s->document().editShow([&](ShowSet& show) {
         SoundPage other;
         other.columns = 2;
         other.rows = 1;
@@ -113,9 +116,9 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     });
     settle();
     ASSERT_EQ(grid->tileCount(), 2);
-    EXPECT_NE(s->boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt), old);
-    EXPECT_EQ(s->boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt),
-              s->currentPage().buttons[0].id);
+    EXPECT_NE(s->playback().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt), old);
+    EXPECT_EQ(s->playback().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt),
+              s->document().currentPage().buttons[0].id);
     grid->setParent(nullptr);
 }
 

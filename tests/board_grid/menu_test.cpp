@@ -3,6 +3,10 @@
 #include <QMenu>
 
 #include "GridTestSupport.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -56,21 +60,21 @@ TEST_F(Menu, EntriesFollowThePadAndTheMoveMode) {
                            "Board Settings…"};
     EXPECT_EQ(texts(*menu(0)), full);
 
-    s->setSelectedButtonId(a.id);
+    s->playback().setSelectedButtonId(a.id);
     settle();
     EXPECT_TRUE(find(*menu(1), "Swap with Selected"));
     EXPECT_FALSE(find(*menu(0), "Swap with Selected")) << "not on the selected pad itself";
 
     find(*menu(0), "Move Cue")->trigger();
     settle();
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
     EXPECT_EQ(texts(*menu(0))[3], "Cancel Move");
     EXPECT_EQ(texts(*menu(0)).count("Cancel Move"), 1) << "the source offers one Cancel Move";
     EXPECT_TRUE(find(*menu(1), "Move Cue"));
     EXPECT_EQ(texts(*menu(1)).count("Cancel Move"), 1);
     find(*menu(1), "Cancel Move")->trigger();
-    EXPECT_EQ(s->boardMoveSourceId(), std::nullopt);
-    EXPECT_EQ(s->statusMessage(), "Move cancelled");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->shell().statusMessage(), "Move cancelled");
 }
 
 TEST_F(Menu, TogglesAndMidiAssignmentChangeThePad) {
@@ -125,9 +129,9 @@ TEST_F(Menu, CopyPasteClearPlaceholderAndAssign) {
     EXPECT_EQ(rig.pad(3).title, "Picked");
 
     find(*menu(0), "Add to Stack")->trigger();
-    EXPECT_EQ(s->workspaceMode(), WorkspaceMode::stacks);
-    ASSERT_EQ(s->show().stacks->front().steps.size(), 1u);
-    EXPECT_EQ(s->show().stacks->front().steps[0].buttonId, a.id);
+    EXPECT_EQ(s->view().workspaceMode(), WorkspaceMode::stacks);
+    ASSERT_EQ(s->document().show().stacks->front().steps.size(), 1u);
+    EXPECT_EQ(s->document().show().stacks->front().steps[0].buttonId, a.id);
 }
 
 } // namespace

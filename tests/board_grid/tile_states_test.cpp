@@ -6,6 +6,10 @@
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "support/Fifo.h"
+#include "support/UnplayableMedia.h"
 
 namespace qv::test {
 namespace {
@@ -233,7 +237,7 @@ struct TileRender : GridFixture {
 };
 
 TEST_F(TileRender, EveryStateOnOnePage) {
-    const auto theme = s->theme();
+    const auto theme = s->document().theme();
     rig.cachedPad(0, "Walk On", 0.5f, 4.0);
     rig.soundPad(1, "Gone", (rig.media / "gone.wav").string(), 3.0);
     rig.editPad(2, [&](SoundButton& b) {
@@ -260,9 +264,9 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     rig.cachedPad(6, "Selected", 0.2f, 5.0);
     settle();
 
-    s->fire(rig.pad(0));
+    s->playback().fire(rig.pad(0));
     rig.advance(1.0); // a quarter of the way in; the interface timer has ticked
-    s->setSelectedButtonId(rig.pad(6).id);
+    s->playback().setSelectedButtonId(rig.pad(6).id);
     settle();
     const QImage image = savePng(*grid, "tile_states");
 
@@ -278,12 +282,28 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     EXPECT_EQ(backgroundAt(image, 8), PadTilePalette::emptySlot.rgb());
 
     // Instant play off: the selection is armed and the idle pads dim against the panel.
-    s->setInstantPlay(false);
+    s->playback().setInstantPlay(false);
     settle();
     const QImage armed = savePng(*grid, "tile_states_armed");
     EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));
     EXPECT_NE(backgroundAt(armed, 3), PadTilePalette::video.rgb()) << "dimmed";
     EXPECT_EQ(backgroundAt(armed, 0), themeColor(theme.btnPlay).rgb()) << "a playing pad is never dimmed";
+}
+
+// A pad whose file is there but gives no sound wears the missing-file mark, as one whose file is gone;
+// drawing the page never waits on a pipe.
+TEST_F(TileRender, APadWhoseFileCannotPlayWearsTheMissingMark) {
+    const auto bad = makeUnplayableMedia(rig.media.path());
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        rig.soundPad(int(i), bad[i].title, bad[i].path.string(), 1.0);
+    rig.cachedPad(int(bad.size()), "Fine", 0.5f, 1.0);
+    FifoHangGuard guard(rig.media.path() / "Pipe.wav");
+    settle();
+    const QImage image = savePng(*grid, "tile_unplayable");
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_GT(countNear(image, int(i), PadTilePalette::missing), 12) << bad[i].title;
+    EXPECT_EQ(countNear(image, int(bad.size()), PadTilePalette::missing), 0) << "a pad that plays has no mark";
+    EXPECT_FALSE(guard.hung());
 }
 
 TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
@@ -292,7 +312,7 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
     settle();
     grid->grab();
     const int before = grid->cardRenders();
-    s->setSelectedButtonId(rig.pad(1).id);
+    s->playback().setSelectedButtonId(rig.pad(1).id);
     settle();
     grid->grab();
     EXPECT_EQ(grid->cardRenders() - before, 1) << "one card re-rendered for one selection";
@@ -303,12 +323,12 @@ TEST_F(TileRender, OnlyTheTilesWhoseStateChangedAreRepainted) {
 // The page is composed once and reused; a sounding pad's ring moves on every frame over it, and a pad
 // that stops leaves neither ring nor playing colour behind.
 TEST_F(TileRender, TheRingMovesOverTheComposedPageAndLeavesWithTheSound) {
-    const auto theme = s->theme();
+    const auto theme = s->document().theme();
     rig.cachedPad(0, "Walk On", 0.5f, 4.0);
     rig.cachedPad(1, "Still", 0.5f, 4.0);
     settle();
     const QImage idle = grid->grab().toImage();
-    s->fire(rig.pad(0));
+    s->playback().fire(rig.pad(0));
     rig.advance(0.5);
     const QImage early = grid->grab().toImage();
     const int cards = grid->cardRenders();
@@ -321,7 +341,7 @@ TEST_F(TileRender, TheRingMovesOverTheComposedPageAndLeavesWithTheSound) {
               countWhere(early, 1, [&](const QColor& c) { return c != early.pixelColor(0, 0); }))
         << "the still pad is painted the same";
 
-    s->stopAllSounds(false);
+    s->playback().stopAllSounds(false);
     rig.advance(0.2);
     settle();
     const QImage stopped = savePng(*grid, "tile_ring_stopped");

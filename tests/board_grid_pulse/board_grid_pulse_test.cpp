@@ -12,10 +12,15 @@
 #include <cmath>
 
 #include "board/grid/PadGridView.h"
+#include "engine/AudioEngine.h"
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
 #include "shell/theme/QVMotion.h"
+#include "store/core/AppStoreOptions.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -59,7 +64,7 @@ struct GridOnPulse : ::testing::Test {
     void TearDown() override {
         if (store) {
             store->engine().hardStopPool(false);
-            store->waitForDraftWrites();
+            store->files().waitForDraftWrites();
         }
         store.reset();
     }
@@ -85,8 +90,8 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     })) << "the engine never listed the sink";
     ASSERT_TRUE(engine.applyFullRouting(*sinkId, 2, std::nullopt, {}, {}));
     ASSERT_TRUE(engine.setDeviceBufferFrames(1024, *sinkId)); // headroom on a busy machine
-    store->setVolumeNorm(false);
-    store->setMasterVolume(1.0f);
+    store->playback().setVolumeNorm(false);
+    store->playback().setMasterVolume(1.0f);
 
     // A pad of the page plays a 1 kHz tone.
     const auto path = media / "tone.wav";
@@ -94,7 +99,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = kLevel * float(std::sin(2 * M_PI * kToneHz * double(i) / 48000));
     writeWav(path, {tone, tone}, 48000, 32, true);
-    store->editShow([&](ShowSet& show) {
+    store->document().editShow([&](ShowSet& show) {
         const auto g = std::size_t(std::max<std::int64_t>(show.selectedGroupIndex, 0));
         auto& page = show.groups[g].pages[std::size_t(std::max<std::int64_t>(show.groups[g].selectedPageIndex, 0))];
         auto& pad = page.buttons[0];
@@ -104,7 +109,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
         pad.duration = 3;
         pad.effects.volume = 1.0f;
     });
-    const Uuid padId = store->currentPage().buttons[0].id;
+    const Uuid padId = store->document().currentPage().buttons[0].id;
 
     PadGridView grid(*store);
     grid.resize(900, 500);

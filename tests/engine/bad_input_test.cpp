@@ -1,5 +1,5 @@
-// Pads whose files are missing, not audio, empty or absurd: a clear note, no voice leaked, no crash,
-// and what already plays goes on playing.
+// Pads whose files are missing, not audio, empty or absurd: a clear note, the reason the fire reports,
+// no voice leaked, no crash, and what already plays goes on playing.
 #include "EngineRig.h"
 
 #include <fstream>
@@ -45,17 +45,25 @@ TEST(EngineBadInput, BadFilesGiveAClearNoteLeakNoVoiceAndLeaveTheShowPlaying) {
         std::string name;
         std::function<void(const std::string&)> write;
         std::optional<std::string> note;
+        std::string why;
     };
     const std::string cannotOpen = "Could not open audio file for playback";
+    const std::string notAudio = "not a readable audio file";
     const std::vector<Case> cases{
-        {"missing.wav", [](const std::string&) {}, std::nullopt},
-        {"text.wav", [](const std::string& p) { std::ofstream(p) << "this is not audio at all\n"; }, cannotOpen},
-        {"zero-bytes.wav", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, "Audio file is empty"},
-        {"no-frames.wav", [](const std::string& p) { writeRawWav(p, 2, 48000, 0); }, "Audio file is empty"},
-        {"zero-channels.wav", [](const std::string& p) { writeRawWav(p, 0, 48000, 4800); }, cannotOpen},
-        {"65-channels.wav", [](const std::string& p) { writeRawWav(p, 65, 48000, 480); }, cannotOpen},
-        {"rate-1hz.wav", [](const std::string& p) { writeRawWav(p, 2, 1, 4800); }, cannotOpen},
-        {"rate-10mhz.wav", [](const std::string& p) { writeRawWav(p, 2, 10'000'000, 4800); }, cannotOpen},
+        {"missing.wav", [](const std::string&) {}, std::nullopt, "file not found"},
+        {"text.wav", [](const std::string& p) { std::ofstream(p) << "this is not audio at all\n"; }, cannotOpen,
+         notAudio},
+        {"zero-bytes.wav", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, "Audio file is empty",
+         "the file is empty"},
+        {"no-frames.wav", [](const std::string& p) { writeRawWav(p, 2, 48000, 0); }, "Audio file is empty",
+         "the file is empty"},
+        {"zero-channels.wav", [](const std::string& p) { writeRawWav(p, 0, 48000, 4800); }, cannotOpen, notAudio},
+        {"65-channels.wav", [](const std::string& p) { writeRawWav(p, 65, 48000, 480); }, cannotOpen,
+         "its channel count is not supported"},
+        {"rate-1hz.wav", [](const std::string& p) { writeRawWav(p, 2, 1, 4800); }, cannotOpen,
+         "its sample rate is not supported"},
+        {"rate-10mhz.wav", [](const std::string& p) { writeRawWav(p, 2, 10'000'000, 4800); }, cannotOpen,
+         "its sample rate is not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,11 +71,15 @@ TEST(EngineBadInput, BadFilesGiveAClearNoteLeakNoVoiceAndLeaveTheShowPlaying) {
         c.write(path);
         const auto bad = pad(path, c.name);
         testing::internal::CaptureStdout();
-        rig.engine->play(bad, true);
-        // A bad file ends in a note (after its decode failed on the cache queue) or in nothing at all.
-        const bool settled = rig.waitFor([&] { return rig.engine->lastFireNote().has_value() || !c.note; });
+        std::vector<std::string> failures;
+        rig.engine->play(bad, true, std::nullopt, std::nullopt, {},
+                         [&](const std::string& why) { failures.push_back(why); });
+        // A bad file ends in a note (within the call, or after its decode failed on the cache queue) or in
+        // nothing at all; the fire's failure is reported either way.
+        const bool settled = rig.waitFor([&] { return !failures.empty(); });
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(settled);
+        EXPECT_EQ(failures, std::vector<std::string>{c.why});
         EXPECT_EQ(rig.engine->lastFireNote(), c.note);
         if (c.note) {
             EXPECT_NE(printed.find("Quorvales: stream "), std::string::npos) << printed;

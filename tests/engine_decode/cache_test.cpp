@@ -86,23 +86,31 @@ protected:
     DecodedAudioCache cache{spy.function()};
 };
 
-TEST_F(DecodedAudioCacheTest, AFireDecodeGoesAheadOfAQueuedPrefetch) {
-    // A show's whole prefetch is queued; a pad fired meanwhile waits for at most the file in progress.
+TEST_F(DecodedAudioCacheTest, AFireAndANextTurnPrefetchGoAheadOfAQueuedShowPrefetch) {
+    // A show's whole prefetch is queued; a pad fired meanwhile, or a file just put on a pad, waits for at
+    // most the file in progress.
     std::vector<std::string> show;
     for (int i = 0; i < 6; ++i) {
         show.push_back(path("show" + std::to_string(i) + ".wav"));
         writeLevel(show.back(), 0.1f, 1);
     }
     writeLevel(path("fired.wav"), 0.5f, 1);
+    writeLevel(path("assigned.wav"), 0.5f, 1);
     cache.prefetch(show);
     bool delivered = false;
     cache.decode(path("fired.wav"), nullptr,
                  [&](std::optional<CachedAudio> a, const AudioError&) { delivered = a.has_value(); });
+    cache.prefetch({path("assigned.wav")}, DecodedAudioCache::PrefetchTurn::next);
     ASSERT_TRUE(settle(cache));
     EXPECT_TRUE(delivered);
-    ASSERT_EQ(spy.paths.size(), 7u);
-    const auto at = std::find(spy.paths.begin(), spy.paths.end(), path("fired.wav")) - spy.paths.begin();
-    EXPECT_LE(at, 1) << "the fire waited behind the prefetch";
+    EXPECT_TRUE(cache.bufferIfCached(path("assigned.wav")).has_value());
+    ASSERT_EQ(spy.paths.size(), 8u);
+    const auto at = [&](const std::string& name) {
+        return std::find(spy.paths.begin(), spy.paths.end(), path(name)) - spy.paths.begin();
+    };
+    EXPECT_LE(at("fired.wav"), 1) << "the fire waited behind the prefetch";
+    EXPECT_LE(at("assigned.wav"), 2) << "the file just put on a pad waited behind the show";
+    EXPECT_LT(at("fired.wav"), at("assigned.wav")) << "a fire goes first";
 }
 
 TEST_F(DecodedAudioCacheTest, PrefetchDecodesOnTheQueueAndStoresOnTheMainThread) {

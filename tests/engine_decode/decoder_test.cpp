@@ -5,7 +5,9 @@
 
 #include "DecodeTestSupport.h"
 #include "engine/decode/AudioFileDecoder.h"
+#include "support/AllocationCounter.h"
 #include "support/Fifo.h"
+#include "support/LyingHeaders.h"
 
 namespace qv {
 namespace {
@@ -136,23 +138,40 @@ TEST(AudioFileDecoder, ClicksShorterThanTheResamplersFilterConvert) {
 }
 
 TEST(AudioFileDecoder, AHeaderThatClaimsMoreCostsWhatTheFileHolds) {
-    // A 1 KB FLAC whose header claims 264,811,680 frames (2 GB decoded): the decode holds its 882 frames.
+    // Files of 5 to 45 KB whose headers claim 264,811,680 frames (2 GB decoded): each decode holds the
+    // frames of the honest file and asks the heap for less than 4 MB in all.
     TempFolder dir;
-    writeWav(dir / "short.wav", {sine(440, 44100, 882, 0.5f), sine(440, 44100, 882, 0.5f)}, 44100, 16);
-    runTool("sox " + (dir / "short.wav").string() + " " + (dir / "lie.flac").string());
-    {
-        std::fstream patch(dir / "lie.flac", std::ios::in | std::ios::out | std::ios::binary);
-        patch.seekp(22); // the low 32 bits of the 36-bit total-samples field of the stream header
-        const unsigned char claim[] = {0x0f, 0xc8, 0xb4, 0xa0};
-        patch.write(reinterpret_cast<const char*>(claim), 4);
-    }
-    for (const AudioFormat& target : {*AudioFormat::make(44100, 2), kEngine48}) {
-        AudioError error;
-        const auto decoded = AudioFileDecoder::loadAndConvert((dir / "lie.flac").string(), target, &error);
-        ASSERT_TRUE(decoded) << error.message;
-        const std::uint32_t frames = decoded->buffer->frameLength();
-        EXPECT_EQ(frames, std::uint32_t(std::lround(882 * target.sampleRate() / 44100)));
-        EXPECT_LT(decoded->buffer->frameCapacity(), 200000u); // not the claim
+    const auto files = test::makeLyingFiles(dir.path());
+    ASSERT_FALSE(files.empty()) << "the lying files could not be made";
+    for (const auto& f : files) {
+        for (const AudioFormat& target : {kEngine44, kEngine48}) {
+            SCOPED_TRACE(f.name + " at " + std::to_string(int(target.sampleRate())));
+            const auto honest = AudioFileDecoder::loadAndConvert(f.honest.string(), target);
+            ASSERT_TRUE(honest);
+            AudioError error;
+            std::optional<CachedAudio> decoded;
+            std::size_t bytes = 0;
+            {
+                test::CountAllocations heap;
+                decoded = AudioFileDecoder::loadAndConvert(f.lying.string(), target, &error);
+                bytes = heap.bytes();
+            }
+            ASSERT_TRUE(decoded) << error.message;
+            // The decoders' and the resampler's own buffers take up to 2 MB; no reserve on the claim's word.
+            EXPECT_LT(bytes, std::size_t(4) << 20);
+            // The honest frames, and a block codec's last block whole where the honest header cut it short
+            // (the resampler's tail then differs too).
+            const std::uint32_t frames = decoded->buffer->frameLength();
+            const std::uint32_t honestFrames = honest->buffer->frameLength();
+            EXPECT_GE(frames, honestFrames);
+            EXPECT_LE(frames, honestFrames + (f.wholeLastBlock ? 1200u : 0u));
+            const std::uint32_t same = f.wholeLastBlock ? honestFrames - 512 : honestFrames;
+            for (int c = 0; c < 2; ++c)
+                for (std::uint32_t i = 0; i < same; ++i)
+                    ASSERT_EQ(decoded->buffer->floatChannelData()[c][i], honest->buffer->floatChannelData()[c][i])
+                        << "channel " << c << ", frame " << i;
+            EXPECT_LT(decoded->buffer->frameCapacity(), frames + frames / 8 + 64); // not the claim
+        }
     }
 }
 

@@ -195,8 +195,7 @@ TEST(RealtimeDynamics, LimiterTracksTheLoudestSampleOfItsLookAhead) {
     p.limiterCeiling = -1;
     p.limiterReleaseMs = 20;
     prepared(d, p);
-    const auto lim = dsp::LimiterSettings::make(p.limiterThreshold, p.limiterCeiling, p.limiterReleaseMs, kRate, 1.0,
-                                                0.001);
+    const auto lim = dsp::DynamicsSettings::make(p, kRate).limiter;
     const std::size_t n = static_cast<std::size_t>(MiniDawRealtimeDynamics::lookAheadLength(kRate));
 
     std::mt19937 rng(11);

@@ -26,6 +26,8 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "engine/AudioEngine.h"
+#include "model/ViewChrome.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
@@ -37,7 +39,10 @@
 #include "shell/theme/SlideRail.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/view/ViewPrefs.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -77,7 +82,7 @@ public:
     }
     ~OperatorRig() {
         closePopups();
-        if (scene_) scene_->store().waitForDraftWrites();
+        if (scene_) scene_->store().files().waitForDraftWrites();
         scene_.reset();
         ShowKeymap::uninstallForTesting();
     }
@@ -248,7 +253,7 @@ public:
 
     // ---- The window's pieces at rest -------------------------------------------------------------------
 
-    bool stacksInFront() { return store().workspaceMode() == WorkspaceMode::stacks; }
+    bool stacksInFront() { return store().view().workspaceMode() == WorkspaceMode::stacks; }
     /// The rail of the workspace in front.
     SlideRail* rail(bool left) {
         if (stacksInFront()) {
@@ -265,9 +270,9 @@ public:
     }
     /// The store's word on the rail of the workspace in front: its view flag, open and no stage focus.
     bool railOpenInStore(bool left) {
-        const ViewChrome& vc = store().viewChrome();
+        const ViewChrome& vc = store().view().viewChrome();
         const bool stacks = stacksInFront();
-        const WorkspaceChromeState& c = stacks ? store().stacksChrome() : store().boardChrome();
+        const WorkspaceChromeState& c = stacks ? store().view().stacksChrome() : store().view().boardChrome();
         const bool shown = stacks ? (left ? vc.showStacksLeftRail : vc.showStacksRightRail)
                                   : (left ? vc.showBoardLeftRail : vc.showBoardRightRail);
         return shown && (left ? c.leftOpen : c.rightOpen) && !c.stageFocus;
@@ -295,7 +300,7 @@ public:
     }
     /// The window's pieces at rest as the store's view chrome and workspace say.
     ::testing::AssertionResult chromeAtRest() {
-        const ViewChrome& vc = store().viewChrome();
+        const ViewChrome& vc = store().view().viewChrome();
         if (window().topChrome()->isVisible() != vc.showTopChrome)
             return ::testing::AssertionFailure() << "the top bar's visibility is not the store's";
         if (window().transportDock()->isVisible() != vc.showTransportDock)
@@ -314,7 +319,7 @@ public:
     /// The current page's pads with audio, in page order.
     std::vector<SoundButton> padsWithAudio() {
         std::vector<SoundButton> out;
-        for (const auto& b : store().currentPage().buttons)
+        for (const auto& b : store().document().currentPage().buttons)
             if (hasFile(b) && b.kind == ButtonKind::sound) out.push_back(b);
         return out;
     }

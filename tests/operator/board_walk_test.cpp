@@ -10,9 +10,13 @@
 #include "board/BoardOps.h"
 #include "board/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
+#include "engine/AudioEngine.h"
 #include "shell/theme/QVButton.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/TopChromeBar.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -22,7 +26,7 @@ struct BoardWalk : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(rig.started());
-        ASSERT_EQ(rig.store().workspaceMode(), WorkspaceMode::board);
+        ASSERT_EQ(rig.store().view().workspaceMode(), WorkspaceMode::board);
         pads = rig.padsWithAudio();
         ASSERT_GE(pads.size(), 6u) << "the demo show's first page has pads with audio";
     }
@@ -38,7 +42,7 @@ struct BoardWalk : ::testing::Test {
         const int index = grid->indexOf(pad.id);
         ASSERT_GE(index, 0);
         ASSERT_TRUE(rig.click(grid, grid->tileRect(index).center().toPoint()));
-        EXPECT_EQ(store().selectedButtonId(), pad.id);
+        EXPECT_EQ(store().playback().selectedButtonId(), pad.id);
     }
     void playPad(const SoundButton& pad) {
         clickPad(pad);
@@ -66,7 +70,7 @@ TEST_F(BoardWalk, PadsStopAndPauseOfTheDockPressedAgainAndAgain) {
         rig.settle();
         ASSERT_TRUE(rig.click(dock()->stopButton()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.anythingPlaying(); }, 2000));
-        EXPECT_EQ(store().statusMessage(), "Stop All");
+        EXPECT_EQ(store().shell().statusMessage(), "Stop All");
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
@@ -113,10 +117,10 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         std::function<bool(AppStore&)> lit;
     };
     const ChipCase chips[] = {
-        {"Multi", Chip::multi, [](AppStore& s) { return s.multiPlay(); }},
-        {"Quantize", Chip::quantize, [](AppStore& s) { return s.quantizeStack(); }},
-        {"Instant", Chip::instant, [](AppStore& s) { return s.instantPlay(); }},
-        {"Monitor", Chip::monitor, [](AppStore& s) { return s.monitorMode(); }},
+        {"Multi", Chip::multi, [](AppStore& s) { return s.playback().multiPlay(); }},
+        {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().quantizeStack(); }},
+        {"Instant", Chip::instant, [](AppStore& s) { return s.playback().instantPlay(); }},
+        {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().monitorMode(); }},
         {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return board::midiLearnLit(s); }},
     };
     for (const auto& c : chips) {
@@ -140,10 +144,10 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(dock()->chip(Chip::midiMap)));
-        EXPECT_TRUE(store().isShown(AppStore::Sheet::showMidiMap));
+        EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMidiMap));
         rig.settle();
         rig.closeSheets();
-        EXPECT_FALSE(store().isShown(AppStore::Sheet::showMidiMap));
+        EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showMidiMap));
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
@@ -151,7 +155,7 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
     // The dock's menu button shows only while Stop or Pause is hidden; it brings them back.
     ASSERT_TRUE(rig.menu({"View", "Transport Dock Pieces"}, "Stop"));
     rig.settle();
-    EXPECT_FALSE(store().viewChrome().showDockStop);
+    EXPECT_FALSE(store().view().viewChrome().showDockStop);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(dock()->visibilityButton()));
@@ -169,7 +173,7 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
-    EXPECT_TRUE(store().viewChrome().showDockStop);
+    EXPECT_TRUE(store().view().viewChrome().showDockStop);
     EXPECT_TRUE(dock()->stopButton()->isVisible());
     rig.png("board_dock_after_chips");
 }
@@ -214,7 +218,7 @@ TEST_F(BoardWalk, TheInspectorsButtonsPressedAgainAndAgain) {
     rig.settle();
     ASSERT_TRUE(rig.click(ins->titleField()));
     QTest::keyClicks(ins->titleField(), " Live");
-    EXPECT_EQ(store().show().button(pads[0].id)->title, pads[0].title + " Live");
+    EXPECT_EQ(store().document().show().button(pads[0].id)->title, pads[0].title + " Live");
     ASSERT_TRUE(rig.click(ins->renameButton()));
     rig.midway();
     ASSERT_TRUE(rig.click(ins->renameButton()));
@@ -228,12 +232,12 @@ TEST_F(BoardWalk, TheInspectorsButtonsPressedAgainAndAgain) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(ins->cueEditorButton()));
-        EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
-        ASSERT_TRUE(store().editingButton());
-        EXPECT_EQ(store().editingButton()->id, pads[0].id);
+        EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showAEM));
+        ASSERT_TRUE(store().shell().editingButton());
+        EXPECT_EQ(store().shell().editingButton()->id, pads[0].id);
         rig.settle();
         rig.closeSheets();
-        EXPECT_FALSE(store().isShown(AppStore::Sheet::showAEM));
+        EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showAEM));
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
@@ -246,7 +250,7 @@ TEST_F(BoardWalk, TheInspectorsButtonsPressedAgainAndAgain) {
         ASSERT_TRUE(rig.click(dock()->stopButton()));
         rig.settle();
         ASSERT_TRUE(rig.click(ins->clearButton()));
-        EXPECT_FALSE(store().show().button(pads[std::size_t(i)].id)->filePath);
+        EXPECT_FALSE(store().document().show().button(pads[std::size_t(i)].id)->filePath);
         rig.settle();
         EXPECT_EQ(ins->statusWord()->text(), "Empty");
         ASSERT_TRUE(rig.alive());
@@ -260,7 +264,7 @@ TEST_F(BoardWalk, TheTopBarsButtonsPressedAgainAndAgain) {
 
     // Themes: the menu opens; twice closed, then each theme in turn chosen from it, the board
     // cross-fading to it.
-    std::string lastTheme = store().show().themeId;
+    std::string lastTheme = store().document().show().themeId;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(bar->themesButton()));
@@ -276,8 +280,8 @@ TEST_F(BoardWalk, TheTopBarsButtonsPressedAgainAndAgain) {
             ASSERT_GE(others.size(), 3);
             QAction* next = others[i - 2];
             ASSERT_TRUE(rig.click(menu, menu->actionGeometry(next).center()));
-            EXPECT_NE(store().show().themeId, lastTheme);
-            lastTheme = store().show().themeId;
+            EXPECT_NE(store().document().show().themeId, lastTheme);
+            lastTheme = store().document().show().themeId;
         }
         rig.settle();
         ASSERT_TRUE(rig.alive());
@@ -288,22 +292,22 @@ TEST_F(BoardWalk, TheTopBarsButtonsPressedAgainAndAgain) {
     struct SheetButton {
         const char* name;
         QVButton* button;
-        AppStore::Sheet sheet;
+        ShellState::Sheet sheet;
     };
-    for (const SheetButton& b : {SheetButton{"Settings", bar->settingsButton(), AppStore::Sheet::showSetup},
-                                 SheetButton{"Help", bar->helpButton(), AppStore::Sheet::showHelp}}) {
+    for (const SheetButton& b : {SheetButton{"Settings", bar->settingsButton(), ShellState::Sheet::showSetup},
+                                 SheetButton{"Help", bar->helpButton(), ShellState::Sheet::showHelp}}) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(std::string(b.name) + " " + std::to_string(i));
             ASSERT_TRUE(rig.click(b.button));
-            EXPECT_TRUE(store().isShown(b.sheet));
+            EXPECT_TRUE(store().shell().isShown(b.sheet));
             rig.settle();
             rig.closeSheets();
-            EXPECT_FALSE(store().isShown(b.sheet));
+            EXPECT_FALSE(store().shell().isShown(b.sheet));
             rig.settle();
             ASSERT_TRUE(rig.alive());
         }
     }
-    EXPECT_EQ(store().helpArticleId(), "home");
+    EXPECT_EQ(store().shell().helpArticleId(), "home");
 
     // Each in-window menu opened three times and closed with Escape.
     for (QVButton* title : bar->menuBar()->titles()) {
@@ -322,10 +326,10 @@ TEST_F(BoardWalk, TheTopBarsButtonsPressedAgainAndAgain) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(bar->searchField()));
         QTest::keyClicks(bar->searchField(), QString::fromStdString(pads[std::size_t(i)].title.substr(0, 3)));
-        EXPECT_FALSE(store().searchText().empty());
+        EXPECT_FALSE(store().shell().searchText().empty());
         rig.settle();
         ASSERT_TRUE(rig.click(bar->clearSearch()));
-        EXPECT_TRUE(store().searchText().empty());
+        EXPECT_TRUE(store().shell().searchText().empty());
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }

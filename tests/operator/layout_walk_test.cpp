@@ -17,7 +17,10 @@
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/TopChromeBar.h"
 #include "shell/top/WorkspaceSwitch.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/ViewLayoutRules.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -32,7 +35,7 @@ struct LayoutWalk : ::testing::Test {
     }
     void switchTo(WorkspaceMode mode) {
         ASSERT_TRUE(rig.click(workspaceSwitch(), workspaceSwitch()->segmentRect(mode).center()));
-        EXPECT_EQ(store().workspaceMode(), mode);
+        EXPECT_EQ(store().view().workspaceMode(), mode);
     }
     /// The top bar's "View" menu title.
     QVButton* viewTitle() {
@@ -41,7 +44,7 @@ struct LayoutWalk : ::testing::Test {
         return nullptr;
     }
     std::size_t pageCount() {
-        const auto& show = store().show();
+        const auto& show = store().document().show();
         const auto i = std::size_t(show.selectedGroupIndex);
         return i < show.groups.size() ? show.groups[i].pages.size() : 0;
     }
@@ -60,8 +63,8 @@ TEST_F(LayoutWalk, EveryBuiltInLayoutAppliedTwice) {
                 ASSERT_TRUE(rig.choose(OperatorRig::popup(), {"Layout", QString::fromStdString(title)}));
                 EXPECT_FALSE(OperatorRig::popup()) << "the menus close on the choice";
             }
-            EXPECT_EQ(store().activeFactoryKey(), std::string(editing::layoutKey(layout)));
-            EXPECT_EQ(store().statusMessage(), "View · " + title);
+            EXPECT_EQ(store().view().activeFactoryKey(), std::string(editing::layoutKey(layout)));
+            EXPECT_EQ(store().shell().statusMessage(), "View · " + title);
             rig.settle();
             EXPECT_TRUE(rig.chromeAtRest());
             ASSERT_TRUE(rig.alive());
@@ -72,13 +75,13 @@ TEST_F(LayoutWalk, EveryBuiltInLayoutAppliedTwice) {
     ASSERT_TRUE(rig.menu({"View", "Layout"}, "Pads"));
     ASSERT_TRUE(rig.menu({"View", "Layout"}, "Full"));
     rig.settle();
-    EXPECT_EQ(store().activeFactoryKey(), "full");
+    EXPECT_EQ(store().view().activeFactoryKey(), "full");
     EXPECT_TRUE(rig.chromeAtRest());
     ASSERT_TRUE(rig.menu({"View", "Layout"}, "Pads"));
     OperatorRig::midway(60);
     ASSERT_TRUE(rig.menu({"View", "Layout"}, "Cues"));
     rig.settle();
-    EXPECT_EQ(store().activeFactoryKey(), "cues");
+    EXPECT_EQ(store().view().activeFactoryKey(), "cues");
     EXPECT_TRUE(rig.chromeAtRest());
 
     // The same in the stacks workspace.
@@ -145,9 +148,10 @@ TEST_F(LayoutWalk, BoardsAndPagesAddedAndChosenTheGridSlidingToEach) {
             SCOPED_TRACE(row);
             const QRect r = pages->visualRect(pages->model()->index(row, 0));
             ASSERT_TRUE(rig.click(pages->viewport(), r.center()));
-            const auto& group = store().show().groups[std::size_t(store().show().selectedGroupIndex)];
+            const auto& group =
+                store().document().show().groups[std::size_t(store().document().show().selectedGroupIndex)];
             EXPECT_EQ(group.selectedPageIndex, row);
-            EXPECT_EQ(store().currentPage().id, group.pages[std::size_t(row)].id);
+            EXPECT_EQ(store().document().currentPage().id, group.pages[std::size_t(row)].id);
             rig.settle();
             EXPECT_FALSE(PageTransition::on(stage->grid()));
             ASSERT_TRUE(rig.alive());
@@ -158,7 +162,9 @@ TEST_F(LayoutWalk, BoardsAndPagesAddedAndChosenTheGridSlidingToEach) {
         OperatorRig::midway(50);
     }
     rig.settle();
-    EXPECT_EQ(store().show().groups[std::size_t(store().show().selectedGroupIndex)].selectedPageIndex, 1);
+    EXPECT_EQ(
+        store().document().show().groups[std::size_t(store().document().show().selectedGroupIndex)].selectedPageIndex,
+        1);
     rig.png("pages_chosen");
 
     // The first page's pads, clicked: the grid made for the page takes clicks at once.
@@ -171,7 +177,7 @@ TEST_F(LayoutWalk, BoardsAndPagesAddedAndChosenTheGridSlidingToEach) {
     const auto pads = rig.padsWithAudio();
     ASSERT_FALSE(pads.empty());
     ASSERT_TRUE(rig.click(rig.grid(), rig.grid()->tileRect(rig.grid()->indexOf(pads[0].id)).center().toPoint()));
-    EXPECT_EQ(store().selectedButtonId(), pads[0].id);
+    EXPECT_EQ(store().playback().selectedButtonId(), pads[0].id);
     rig.settle();
     rig.key(Qt::Key_Escape, Qt::ShiftModifier);
 
@@ -181,20 +187,20 @@ TEST_F(LayoutWalk, BoardsAndPagesAddedAndChosenTheGridSlidingToEach) {
         for (int b = 0; b < letters->boardCount(); ++b) {
             SCOPED_TRACE(b);
             ASSERT_TRUE(rig.click(letters, letters->tileRect(b).center().toPoint()));
-            EXPECT_EQ(store().show().selectedGroupIndex, b);
+            EXPECT_EQ(store().document().show().selectedGroupIndex, b);
             rig.settle();
             EXPECT_EQ(letters->highlighted(), b);
             ASSERT_TRUE(rig.alive());
         }
-    const std::size_t boards = store().show().groups.size();
+    const std::size_t boards = store().document().show().groups.size();
     for (std::size_t i = 1; i <= 3; ++i) {
         ASSERT_TRUE(rig.click(rail->addBoardButton()));
-        EXPECT_EQ(store().show().groups.size(), boards + i);
+        EXPECT_EQ(store().document().show().groups.size(), boards + i);
         rig.settle();
     }
     ASSERT_TRUE(rig.click(letters, letters->tileRect(0).center().toPoint()));
     rig.settle();
-    EXPECT_EQ(store().show().selectedGroupIndex, 0);
+    EXPECT_EQ(store().document().show().selectedGroupIndex, 0);
     ASSERT_TRUE(rig.alive());
 }
 
@@ -208,10 +214,10 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
     for (ModePillID pill : {ModePillID::loop, ModePillID::fadeIn, ModePillID::crossFade}) {
         const std::string name(title(pill));
         SCOPED_TRACE(name);
-        const bool was = store().isFlagOn(name);
+        const bool was = store().playback().isFlagOn(name);
         for (int i = 1; i <= 4; ++i) {
             ASSERT_TRUE(rig.click(strip->cell(pill)->pill));
-            EXPECT_EQ(store().isFlagOn(name), i % 2 == 1 ? !was : was);
+            EXPECT_EQ(store().playback().isFlagOn(name), i % 2 == 1 ? !was : was);
             rig.settle();
         }
     }
@@ -223,7 +229,7 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
         QVButton* pill = strip->cell(start[1])->pill;
         const QPoint at = OperatorRig::inWindow(pill);
         ASSERT_TRUE(rig.mousePress(pill));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store().modeStripCustomizing(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store().view().modeStripCustomizing(); }, 2000));
         rig.mouseRelease(at);
         rig.settle();
         EXPECT_TRUE(strip->doneButton()->isVisible());
@@ -255,7 +261,7 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
 
         // Done, then the pills restored from the View menu.
         ASSERT_TRUE(rig.click(strip->doneButton()));
-        EXPECT_FALSE(store().modeStripCustomizing());
+        EXPECT_FALSE(store().view().modeStripCustomizing());
         rig.settle();
         EXPECT_FALSE(strip->doneButton()->isVisible());
         ASSERT_TRUE(rig.menu({"View", "Mode Strip Pills"}, "Reset Pill Defaults"));
@@ -268,7 +274,7 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
     // Customising from the View menu, every pill hidden and shown again, then Done from the menu.
     ASSERT_TRUE(rig.menu({"View", "Mode Strip Pills"}, "Customize Strip\u2026"));
     rig.settle();
-    EXPECT_TRUE(store().modeStripCustomizing());
+    EXPECT_TRUE(store().view().modeStripCustomizing());
     ASSERT_TRUE(rig.menu({"View", "Mode Strip Pills"}, "Hide All Pills"));
     rig.settle();
     EXPECT_TRUE(strip->shownPills().empty());
@@ -277,7 +283,7 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
     rig.settle();
     ASSERT_TRUE(rig.menu({"View", "Mode Strip Pills"}, "Done Customizing Strip"));
     rig.settle();
-    EXPECT_FALSE(store().modeStripCustomizing());
+    EXPECT_FALSE(store().view().modeStripCustomizing());
     ASSERT_TRUE(rig.menu({"View", "Mode Strip Pills"}, "Reset Pill Defaults"));
     rig.settle();
     EXPECT_EQ(strip->shownPills(), start);

@@ -4,15 +4,16 @@
 // back (the hero handle on the board, the rails' own splitters). At rest after each step the store says
 // which rails are open and the rail and the column beside it stand where the store says.
 #include "OperatorRig.h"
+#include "board/stage/CenterStage.h"
+#include "board/stage/StageHero.h"
 #include "shell/BoardShellBody.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/SlideRail.h"
 #include "shell/top/TopChromeBar.h"
 #include "shell/top/WorkspaceSwitch.h"
-#include "board/stage/CenterStage.h"
-#include "board/stage/StageHero.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -90,7 +91,7 @@ struct RailsWalk : ::testing::Test {
             else
                 ASSERT_TRUE(rig.click(top()->stageFocusToggle()));
             const bool focus = i % 2 == 0;
-            EXPECT_EQ((stacks() ? store().stacksChrome() : store().boardChrome()).stageFocus, focus);
+            EXPECT_EQ((stacks() ? store().view().stacksChrome() : store().view().boardChrome()).stageFocus, focus);
             rig.settle();
             expectAtRest(true, !focus);
             expectAtRest(false, !focus);
@@ -135,7 +136,7 @@ struct RailsWalk : ::testing::Test {
     void toStacks() {
         auto* sw = static_cast<WorkspaceSwitch*>(top()->workspaceSwitch());
         ASSERT_TRUE(rig.click(sw, sw->segmentRect(WorkspaceMode::stacks).center()));
-        EXPECT_EQ(store().workspaceMode(), WorkspaceMode::stacks);
+        EXPECT_EQ(store().view().workspaceMode(), WorkspaceMode::stacks);
         rig.settle();
     }
 
@@ -145,7 +146,7 @@ struct RailsWalk : ::testing::Test {
         ASSERT_TRUE(rig.mousePress(handle));
         rig.dragHeld(start, delta);
         rig.mouseRelease(start + delta);
-        EXPECT_FALSE(store().layoutDragging());
+        EXPECT_FALSE(store().view().layoutDragging());
     }
 
     /// Each rail's splitter dragged out and back, after the rail was hidden and shown again.
@@ -208,14 +209,14 @@ TEST_F(RailsWalk, TheHeroHandleAndTheSplittersDraggedAfterARailCameBack) {
         toggle(left, Route((i + 1) % 3));
         rig.settle();
         expectAtRest(left, true);
-        const double before = store().boardHeroHeight();
+        const double before = store().view().boardHeroHeight();
         const int dy = before > 100 ? -30 : 30;
         drag(stage->heroHandle(), {0, dy});
-        EXPECT_DOUBLE_EQ(store().boardHeroHeight(), before + dy);
+        EXPECT_DOUBLE_EQ(store().view().boardHeroHeight(), before + dy);
         rig.settle();
-        EXPECT_EQ(stage->hero()->height(), int(store().boardHeroHeight()));
+        EXPECT_EQ(stage->hero()->height(), int(store().view().boardHeroHeight()));
         drag(stage->heroHandle(), {0, -dy});
-        EXPECT_DOUBLE_EQ(store().boardHeroHeight(), before);
+        EXPECT_DOUBLE_EQ(store().view().boardHeroHeight(), before);
         rig.settle();
         expectAtRest(true, true);
         expectAtRest(false, true);
@@ -226,7 +227,7 @@ TEST_F(RailsWalk, TheHeroHandleAndTheSplittersDraggedAfterARailCameBack) {
     rig.settle();
     toggle(true, Route::keys);
     OperatorRig::midway(60);
-    const double before = store().boardHeroHeight();
+    const double before = store().view().boardHeroHeight();
     drag(stage->heroHandle(), {0, before > 100 ? -20 : 20});
     rig.settle();
     expectAtRest(true, true);

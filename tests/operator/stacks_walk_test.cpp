@@ -15,6 +15,9 @@
 #include "stacks/StepListFrame.h"
 #include "stacks/StepListView.h"
 #include "stacks/ToolStrip.h"
+#include "store/document/ShowDocument.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::test {
 namespace {
@@ -43,19 +46,19 @@ struct StacksWalk : ::testing::Test {
     void switchTo(WorkspaceMode mode) {
         auto* sw = static_cast<WorkspaceSwitch*>(rig.find<TopChromeBar>()->workspaceSwitch());
         ASSERT_TRUE(rig.click(sw, sw->segmentRect(mode).center()));
-        EXPECT_EQ(store().workspaceMode(), mode);
+        EXPECT_EQ(store().view().workspaceMode(), mode);
         rig.settle();
     }
     std::size_t stepCount() {
-        const auto stack = store().activeStack();
+        const auto stack = store().stacks().activeStack();
         return stack ? stack->steps.size() : 0;
     }
-    std::size_t stackCount() { return store().show().stacks ? store().show().stacks->size() : 0; }
+    std::size_t stackCount() { return store().document().show().stacks ? store().document().show().stacks->size() : 0; }
     /// Into Edit mode with the footer's chip (the tool strip's buttons show only there).
     void editMode() {
-        if (!store().stackShowMode()) return;
+        if (!store().stacks().stackShowMode()) return;
         ASSERT_TRUE(rig.click(ws->column()->footer()->editChip()));
-        EXPECT_FALSE(store().stackShowMode());
+        EXPECT_FALSE(store().stacks().stackShowMode());
         rig.settle();
     }
     /// Three steps from the selected pad, added with the tool strip's Add pad.
@@ -69,7 +72,7 @@ struct StacksWalk : ::testing::Test {
             rig.settle();
             ASSERT_TRUE(rig.alive());
         }
-        store().setStackPlayhead(0);
+        store().stacks().setStackPlayhead(0);
         rig.settle();
     }
 
@@ -80,15 +83,15 @@ struct StacksWalk : ::testing::Test {
 TEST_F(StacksWalk, GoAndClearPressedAgainAndAgain) {
     addThreeSteps();
     GoStrip* go = ws->column()->goStrip();
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
     rig.png("stacks_built");
 
     // GO three times: each fires the standby step and moves the playhead on.
     for (std::int64_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(go->goButton()));
-        EXPECT_EQ(store().stackPlayhead(), i + 1);
-        EXPECT_EQ(store().stackFlashStepId(), steps[std::size_t(i)].id);
+        EXPECT_EQ(store().stacks().stackPlayhead(), i + 1);
+        EXPECT_EQ(store().stacks().stackFlashStepId(), steps[std::size_t(i)].id);
         EXPECT_TRUE(rig.waitPlaying(pads[0].id));
         rig.settle();
         ASSERT_TRUE(rig.alive());
@@ -100,20 +103,20 @@ TEST_F(StacksWalk, GoAndClearPressedAgainAndAgain) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(go->clearButton()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.anythingPlaying(); }, 3000));
-        EXPECT_EQ(store().stackPlayhead(), 3);
+        EXPECT_EQ(store().stacks().stackPlayhead(), 3);
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
 
     // GO clicked twice at once, then again a few frames apart, from the top.
-    store().setStackPlayhead(0);
+    store().stacks().setStackPlayhead(0);
     rig.settle();
     ASSERT_TRUE(rig.click(go->goButton()));
     ASSERT_TRUE(rig.click(go->goButton()));
-    EXPECT_EQ(store().stackPlayhead(), 2);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
     OperatorRig::midway(50);
     ASSERT_TRUE(rig.click(go->goButton()));
-    EXPECT_EQ(store().stackPlayhead(), 3);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 3);
     OperatorRig::midway(50);
     ASSERT_TRUE(rig.click(go->clearButton()));
     rig.settle();
@@ -122,9 +125,9 @@ TEST_F(StacksWalk, GoAndClearPressedAgainAndAgain) {
     // The keyboard's GO (Space) and standby (arrows) between mouse presses.
     rig.key(Qt::Key_Up);
     rig.settle();
-    EXPECT_EQ(store().stackPlayhead(), 2);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(store().stackPlayhead(), 3);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 3);
     rig.settle();
     ASSERT_TRUE(rig.click(go->clearButton()));
     rig.settle();
@@ -152,7 +155,7 @@ TEST_F(StacksWalk, ToolStripFooterAndStackRailPressedAgainAndAgain) {
         SCOPED_TRACE(i);
         const bool show = i % 2 == 0;
         ASSERT_TRUE(rig.click(show ? footer->showChip() : footer->editChip()));
-        EXPECT_EQ(store().stackShowMode(), show);
+        EXPECT_EQ(store().stacks().stackShowMode(), show);
         rig.settle();
         EXPECT_EQ(tools->addPadButton()->isVisible(), !show);
         ASSERT_TRUE(rig.alive());
@@ -161,7 +164,7 @@ TEST_F(StacksWalk, ToolStripFooterAndStackRailPressedAgainAndAgain) {
     // The stack rail: New Stack three times, each new stack in front; a click on a row selects it.
     StackRail* rail = ws->rail();
     const std::size_t stacksBefore = stackCount();
-    const auto first = store().activeStackId();
+    const auto first = store().stacks().activeStackId();
     for (std::size_t i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(rail->newStackButton()));
@@ -175,7 +178,7 @@ TEST_F(StacksWalk, ToolStripFooterAndStackRailPressedAgainAndAgain) {
         const QRect r = list->visualRect(rail->model()->index(row));
         ASSERT_TRUE(r.isValid());
         ASSERT_TRUE(rig.click(list->viewport(), r.center()));
-        EXPECT_EQ(store().activeStackId(), rail->model()->rowAt(row)->key);
+        EXPECT_EQ(store().stacks().activeStackId(), rail->model()->rowAt(row)->key);
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }
@@ -185,7 +188,7 @@ TEST_F(StacksWalk, ToolStripFooterAndStackRailPressedAgainAndAgain) {
         OperatorRig::midway(30);
     }
     rig.settle();
-    EXPECT_EQ(store().activeStackId(), first);
+    EXPECT_EQ(store().stacks().activeStackId(), first);
     EXPECT_EQ(stepCount(), 3u);
 
     // The stack actions menu opens each time.
@@ -204,13 +207,13 @@ TEST_F(StacksWalk, TheStepInspectorsButtonsPressedAgainAndAgain) {
     addThreeSteps();
     StepListView* list = ws->column()->region()->list();
     StepInspector* ins = ws->inspector();
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
 
     // A click on each row selects its step; the inspector shows it.
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(list->viewport(), list->rowRect(steps[i].id).center()));
-        EXPECT_EQ(store().selectedStackStepId(), steps[i].id);
+        EXPECT_EQ(store().stacks().selectedStackStepId(), steps[i].id);
         rig.settle();
         EXPECT_FALSE(ins->isEmptyShown());
         ASSERT_TRUE(rig.alive());
@@ -260,10 +263,10 @@ TEST_F(StacksWalk, TheStepInspectorsButtonsPressedAgainAndAgain) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(rig.click(ins->cueEditorButton()));
-        EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
+        EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showAEM));
         rig.settle();
         rig.closeSheets();
-        EXPECT_FALSE(store().isShown(AppStore::Sheet::showAEM));
+        EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showAEM));
         rig.settle();
         ASSERT_TRUE(rig.alive());
     }

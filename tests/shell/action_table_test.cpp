@@ -15,32 +15,38 @@
 #include "shell/rail/RailMenus.h"
 #include "shell/top/GameClockPopOut.h"
 #include "shell/top/ShellMenus.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/SettingsPane.h"
+#include "store/editing/ShowEditing.h"
 #include "store/editing/ViewLayoutRules.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
 
-using Sheet = AppStore::Sheet;
+using Sheet = ShellState::Sheet;
 
 struct ActionFixture : test::ShellFixture {
-    const SoundPage& page(std::size_t i) { return store().show().groups[0].pages[i]; }
+    const SoundPage& page(std::size_t i) { return store().document().show().groups[0].pages[i]; }
     /// A pad of the current page with a file, selected.
     SoundButton selectPadWithAudio() {
-        for (const auto& b : store().currentPage().buttons)
+        for (const auto& b : store().document().currentPage().buttons)
             if (hasFile(b)) {
-                store().setSelectedButtonId(b.id);
+                store().playback().setSelectedButtonId(b.id);
                 return b;
             }
         ADD_FAILURE() << "the demo page has no pad with audio";
         return {};
     }
     void enableClocks() {
-        ShowOptions o = store().showOptions();
+        ShowOptions o = store().document().showOptions();
         o.gameClockEnabled = o.shotClockEnabled = true;
-        store().setShowOptions(o);
-        store().stopGameClock(true);
+        store().document().setShowOptions(o);
+        store().clocks().stopGameClock(true);
     }
 };
 
@@ -94,39 +100,39 @@ std::vector<QString> titles(const SoundPage& p) {
 const std::vector<Case> railCases{
     {"CopyBoard", nullptr, trigger(boardMenu(0), "Copy Board"),
      [](ActionFixture& f) {
-         ASSERT_TRUE(f.store().boardClipboard());
-         EXPECT_EQ(f.store().boardClipboard()->id, f.store().show().groups[0].id);
+         ASSERT_TRUE(f.store().editing().boardClipboard());
+         EXPECT_EQ(f.store().editing().boardClipboard()->id, f.store().document().show().groups[0].id);
      }},
     {"PasteBoard",
      [](ActionFixture& f) {
-         f.store().setBoardClipboard(f.store().show().groups[1]);
+         f.store().editing().setBoardClipboard(f.store().document().show().groups[1]);
          f.rig.prompter->alertAnswers = {"Paste"};
      },
      trigger(boardMenu(0), "Paste Board"),
      [](ActionFixture& f) {
-         const auto& groups = f.store().show().groups;
+         const auto& groups = f.store().document().show().groups;
          ASSERT_EQ(groups[0].pages.size(), groups[1].pages.size());
          EXPECT_EQ(titles(groups[0].pages[0]), titles(groups[1].pages[0]));
          EXPECT_NE(groups[0].pages[0].id, groups[1].pages[0].id) << "a fresh copy";
          EXPECT_EQ(groups[0].letter, "A") << "the target keeps its letter";
-         EXPECT_TRUE(f.store().canUndo());
+         EXPECT_TRUE(f.store().document().canUndo());
      }},
     {"ClearBoard", [](ActionFixture& f) { f.rig.prompter->alertAnswers = {"Clear"}; },
      trigger(boardMenu(0), "Clear Board…"),
      [](ActionFixture& f) {
-         const auto& pages = f.store().show().groups[0].pages;
+         const auto& pages = f.store().document().show().groups[0].pages;
          ASSERT_EQ(pages.size(), 1u);
          EXPECT_EQ(pages[0].name, "Main");
-         EXPECT_TRUE(f.store().isDirty());
+         EXPECT_TRUE(f.store().document().isDirty());
      }},
     {"CopyPage", nullptr, trigger(pageMenu(1), "Copy Page"),
      [](ActionFixture& f) {
-         ASSERT_TRUE(f.store().pageClipboard());
-         EXPECT_EQ(f.store().pageClipboard()->name, f.page(1).name);
+         ASSERT_TRUE(f.store().editing().pageClipboard());
+         EXPECT_EQ(f.store().editing().pageClipboard()->name, f.page(1).name);
      }},
     {"PastePage",
      [](ActionFixture& f) {
-         f.store().setPageClipboard(f.page(1));
+         f.store().editing().setPageClipboard(f.page(1));
          f.rig.prompter->alertAnswers = {"Paste"};
      },
      trigger(pageMenu(0), "Paste Page"), [](ActionFixture& f) { EXPECT_EQ(titles(f.page(0)), titles(f.page(1))); }},
@@ -139,17 +145,17 @@ const std::vector<Case> railCases{
      [](ActionFixture& f) {
          for (const auto& b : f.page(0).buttons)
              EXPECT_FALSE(hasFile(b)) << b.title;
-         EXPECT_TRUE(f.store().canUndo());
+         EXPECT_TRUE(f.store().document().canUndo());
      }},
     {"DeletePage",
      [](ActionFixture& f) {
          f.rig.prompter->alertAnswers = {"Delete"};
-         f.store().setPageClipboard(f.page(0)); // remembers the deleted page's id
+         f.store().editing().setPageClipboard(f.page(0)); // remembers the deleted page's id
      },
      trigger(pageMenu(0), "Delete Page…"),
      [](ActionFixture& f) {
-         for (const auto& p : f.store().show().groups[0].pages)
-             EXPECT_NE(p.id, f.store().pageClipboard()->id);
+         for (const auto& p : f.store().document().show().groups[0].pages)
+             EXPECT_NE(p.id, f.store().editing().pageClipboard()->id);
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Rail, ActionTable, ::testing::ValuesIn(railCases),
@@ -171,7 +177,7 @@ std::function<void(ActionFixture&)> menuItem(int which, QString title) {
 }
 
 std::function<void(ActionFixture&)> shows(Sheet sheet) {
-    return [sheet](ActionFixture& f) { EXPECT_TRUE(f.store().isShown(sheet)); };
+    return [sheet](ActionFixture& f) { EXPECT_TRUE(f.store().shell().isShown(sheet)); };
 }
 
 const std::vector<Case> menuCases{
@@ -180,68 +186,68 @@ const std::vector<Case> menuCases{
     {"History", nullptr, menuItem(1, "History…"), shows(Sheet::showUndoHistory)},
     {"CopyPad", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(1, "Copy Pad"),
      [](ActionFixture& f) {
-         ASSERT_TRUE(f.store().clipboard());
-         EXPECT_EQ(f.store().clipboard()->id, f.store().selectedButtonId());
+         ASSERT_TRUE(f.store().editing().clipboard());
+         EXPECT_EQ(f.store().editing().clipboard()->id, f.store().playback().selectedButtonId());
      }},
     {"ClearPad", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(1, "Clear Pad"),
      [](ActionFixture& f) {
-         const auto pad = f.store().show().button(*f.store().selectedButtonId());
+         const auto pad = f.store().document().show().button(*f.store().playback().selectedButtonId());
          ASSERT_TRUE(pad);
          EXPECT_FALSE(hasFile(*pad));
-         EXPECT_TRUE(f.store().canUndo());
+         EXPECT_TRUE(f.store().document().canUndo());
      }},
     {"PastePad",
      [](ActionFixture& f) {
-         f.store().setClipboard(f.selectPadWithAudio());
-         for (const auto& b : f.store().currentPage().buttons)
+         f.store().editing().setClipboard(f.selectPadWithAudio());
+         for (const auto& b : f.store().document().currentPage().buttons)
              if (!hasFile(b)) {
-                 f.store().setSelectedButtonId(b.id);
+                 f.store().playback().setSelectedButtonId(b.id);
                  break;
              }
      },
      menuItem(1, "Paste Pad"),
      [](ActionFixture& f) {
-         const auto pad = f.store().show().button(*f.store().selectedButtonId());
+         const auto pad = f.store().document().show().button(*f.store().playback().selectedButtonId());
          ASSERT_TRUE(pad);
-         EXPECT_EQ(pad->title, f.store().clipboard()->title);
+         EXPECT_EQ(pad->title, f.store().editing().clipboard()->title);
          EXPECT_TRUE(hasFile(*pad));
      }},
     {"AudioPatch", nullptr, menuItem(2, "Audio Patch…"),
      [](ActionFixture& f) {
-         EXPECT_TRUE(f.store().isShown(Sheet::showSetup));
-         EXPECT_EQ(f.store().settingsPane(), SettingsPane::audioPatch);
+         EXPECT_TRUE(f.store().shell().isShown(Sheet::showSetup));
+         EXPECT_EQ(f.store().shell().settingsPane(), SettingsPane::audioPatch);
      }},
     {"StartGameClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(2, "Start Game Clock"),
-     [](ActionFixture& f) { EXPECT_TRUE(f.store().gameClock().running()); }},
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().clocks().gameClock().running()); }},
     {"ResetGameClock",
      [](ActionFixture& f) {
          f.enableClocks();
-         f.store().nudgeGameClock(-30);
-         f.store().editShowOptions([](ShowOptions& o) { o.gameClockDurationSec = 900; });
+         f.store().clocks().nudgeGameClock(-30);
+         f.store().document().editShowOptions([](ShowOptions& o) { o.gameClockDurationSec = 900; });
      },
      menuItem(2, "Reset Game Clock"),
      [](ActionFixture& f) {
-         EXPECT_EQ(f.store().gameClockDisplay(), "15:00");
-         EXPECT_EQ(f.store().statusMessage(), "Game clock · reset");
+         EXPECT_EQ(f.store().clocks().gameClockDisplay(), "15:00");
+         EXPECT_EQ(f.store().shell().statusMessage(), "Game clock · reset");
      }},
     {"StartShotClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(2, "Start Shot Clock"),
-     [](ActionFixture& f) { EXPECT_TRUE(f.store().shotClock().running()); }},
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().clocks().shotClock().running()); }},
     {"ResetShotClock", nullptr, menuItem(2, "Reset Shot Clock"),
-     [](ActionFixture& f) { EXPECT_EQ(f.store().statusMessage(), "Shot clock · reset Full reset"); }},
+     [](ActionFixture& f) { EXPECT_EQ(f.store().shell().statusMessage(), "Shot clock · reset Full reset"); }},
     {"PopOutGameClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(3, "Pop Out Game Clock…"),
      [](ActionFixture& f) {
          EXPECT_TRUE(GameClockPopOut::of(f.store()).visible());
-         EXPECT_EQ(f.store().statusMessage(), "Game clock pop-out open");
+         EXPECT_EQ(f.store().shell().statusMessage(), "Game clock pop-out open");
      }},
     {"ManageLayouts", nullptr, menuItem(4, "Manage Layouts…"), shows(Sheet::showLayoutManager)},
     {"StageFocus", nullptr, menuItem(4, "Stage Focus"),
-     [](ActionFixture& f) { EXPECT_TRUE(f.store().boardChrome().stageFocus); }},
+     [](ActionFixture& f) { EXPECT_TRUE(f.store().view().boardChrome().stageFocus); }},
     {"AudioEditor", nullptr, menuItem(5, "Audio Editor…"), shows(Sheet::showMiniDaw)},
     {"CueEditor", [](ActionFixture& f) { f.selectPadWithAudio(); }, menuItem(5, "Cue Editor…"),
      [](ActionFixture& f) {
-         EXPECT_TRUE(f.store().isShown(Sheet::showAEM));
-         ASSERT_TRUE(f.store().editingButton());
-         EXPECT_EQ(f.store().editingButton()->id, f.store().selectedButtonId());
+         EXPECT_TRUE(f.store().shell().isShown(Sheet::showAEM));
+         ASSERT_TRUE(f.store().shell().editingButton());
+         EXPECT_EQ(f.store().shell().editingButton()->id, f.store().playback().selectedButtonId());
      }},
     {"AudioRecorder", nullptr, menuItem(5, "Audio Recorder…"), shows(Sheet::showSystemAudioRecorder)},
     {"MediaLibrary", nullptr, menuItem(5, "Media Library…"), shows(Sheet::showLibrary)},
@@ -278,49 +284,49 @@ const ViewLayoutManager::BuiltInRow& builtIn(ViewLayoutManager& s, int row) {
 const std::vector<Case> layoutCases{
     {"ApplyBuiltIn", nullptr, click([](ViewLayoutManager& s) { return builtIn(s, 1).apply; }),
      [](ActionFixture& f) {
-         EXPECT_EQ(f.store().workspaceMode(), WorkspaceMode::stacks);
-         EXPECT_EQ(f.store().activeFactoryKey(), std::optional<std::string>("cues"));
+         EXPECT_EQ(f.store().view().workspaceMode(), WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().view().activeFactoryKey(), std::optional<std::string>("cues"));
      }},
     {"SaveCurrentOverBuiltIn", nullptr, click([](ViewLayoutManager& s) { return builtIn(s, 0).saveCurrent; }),
      [](ActionFixture& f) {
-         EXPECT_TRUE(f.store().layoutIsCustomized(editing::OperatorLayout::pads));
-         EXPECT_EQ(f.store().statusMessage(), "Updated · Pads");
+         EXPECT_TRUE(f.store().view().layoutIsCustomized(editing::OperatorLayout::pads));
+         EXPECT_EQ(f.store().shell().statusMessage(), "Updated · Pads");
      }},
-    {"ResetBuiltIn", [](ActionFixture& f) { f.store().updateFactoryLayout(editing::OperatorLayout::game); },
+    {"ResetBuiltIn", [](ActionFixture& f) { f.store().view().updateFactoryLayout(editing::OperatorLayout::game); },
      click([](ViewLayoutManager& s) { return builtIn(s, 3).reset; }),
      [](ActionFixture& f) {
-         EXPECT_FALSE(f.store().layoutIsCustomized(editing::OperatorLayout::game));
-         EXPECT_EQ(f.store().statusMessage(), "Game reset to default");
+         EXPECT_FALSE(f.store().view().layoutIsCustomized(editing::OperatorLayout::game));
+         EXPECT_EQ(f.store().shell().statusMessage(), "Game reset to default");
      }},
     {"ApplyUserLayout",
      [](ActionFixture& f) {
-         f.store().applyOperatorLayout(editing::OperatorLayout::cues);
-         f.store().saveNewLayout("Cue night");
-         f.store().applyOperatorLayout(editing::OperatorLayout::pads);
+         f.store().view().applyOperatorLayout(editing::OperatorLayout::cues);
+         f.store().view().saveNewLayout("Cue night");
+         f.store().view().applyOperatorLayout(editing::OperatorLayout::pads);
      },
      click([](ViewLayoutManager& s) { return s.userRows()[0]->apply; }),
      [](ActionFixture& f) {
-         EXPECT_EQ(f.store().workspaceMode(), WorkspaceMode::stacks);
-         EXPECT_EQ(f.store().activeViewLayoutID(), f.store().customViewLayouts()[0].id);
+         EXPECT_EQ(f.store().view().workspaceMode(), WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().view().activeViewLayoutID(), f.store().view().customViewLayouts()[0].id);
      }},
     {"UpdateUserLayout",
      [](ActionFixture& f) {
-         f.store().setViewLayouts({userLayout("Mine")});
-         f.store().setWorkspaceMode(WorkspaceMode::stacks);
+         f.store().view().setViewLayouts({userLayout("Mine")});
+         f.store().view().setWorkspaceMode(WorkspaceMode::stacks);
      },
      click([](ViewLayoutManager& s) { return s.userRows()[0]->update; }),
      [](ActionFixture& f) {
-         EXPECT_EQ(f.store().customViewLayouts()[0].snapshot.workspace, WorkspaceMode::stacks);
-         EXPECT_EQ(f.store().statusMessage(), "Updated · Mine");
+         EXPECT_EQ(f.store().view().customViewLayouts()[0].snapshot.workspace, WorkspaceMode::stacks);
+         EXPECT_EQ(f.store().shell().statusMessage(), "Updated · Mine");
      }},
     {"DeleteUserLayout",
      [](ActionFixture& f) {
-         f.store().setViewLayouts({userLayout("Gone"), userLayout("Kept")});
+         f.store().view().setViewLayouts({userLayout("Gone"), userLayout("Kept")});
      },
      click([](ViewLayoutManager& s) { return s.userRows()[0]->remove; }),
      [](ActionFixture& f) {
-         ASSERT_EQ(f.store().customViewLayouts().size(), 1u);
-         EXPECT_EQ(f.store().customViewLayouts()[0].name, "Kept");
+         ASSERT_EQ(f.store().view().customViewLayouts().size(), 1u);
+         EXPECT_EQ(f.store().view().customViewLayouts()[0].name, "Kept");
          EXPECT_TRUE(f.rig.prompter->alertsAsked.empty());
      }},
     {"SaveCurrentView", nullptr,
@@ -332,10 +338,10 @@ const std::vector<Case> layoutCases{
          EXPECT_TRUE(sheet.newNameField()->text().isEmpty());
      },
      [](ActionFixture& f) {
-         ASSERT_FALSE(f.store().customViewLayouts().empty());
-         EXPECT_EQ(f.store().customViewLayouts().back().name, "Late show");
+         ASSERT_FALSE(f.store().view().customViewLayouts().empty());
+         EXPECT_EQ(f.store().view().customViewLayouts().back().name, "Late show");
      }},
-    {"RenameUserLayout", [](ActionFixture& f) { f.store().setViewLayouts({userLayout("Old")}); },
+    {"RenameUserLayout", [](ActionFixture& f) { f.store().view().setViewLayouts({userLayout("Old")}); },
      [](ActionFixture& f) {
          ViewLayoutManager sheet(f.store());
          sheet.show();
@@ -343,7 +349,7 @@ const std::vector<Case> layoutCases{
          name->selectAll();
          QTest::keyClicks(name, "New");
      },
-     [](ActionFixture& f) { EXPECT_EQ(f.store().customViewLayouts()[0].name, "New"); }},
+     [](ActionFixture& f) { EXPECT_EQ(f.store().view().customViewLayouts()[0].name, "New"); }},
 };
 INSTANTIATE_TEST_SUITE_P(LayoutManager, ActionTable, ::testing::ValuesIn(layoutCases),
                          [](const auto& info) { return info.param.name; });

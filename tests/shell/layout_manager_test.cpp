@@ -9,6 +9,8 @@
 
 #include "ShellTestSupport.h"
 #include "shell/StoreBridge.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -30,7 +32,7 @@ struct LayoutManagerTest : test::ShellFixture {
 };
 
 TEST_F(LayoutManagerTest, BuiltInRowsAndTheEmptyYoursSection) {
-    store().setViewLayouts({});
+    store().view().setViewLayouts({});
     auto s = sheet();
     ASSERT_EQ(s->builtInRows().size(), 5u);
     std::vector<std::string> keys;
@@ -48,7 +50,7 @@ TEST_F(LayoutManagerTest, BuiltInRowsAndTheEmptyYoursSection) {
 TEST_F(LayoutManagerTest, RowsFollowTheStoresListByIdAndATypedNameSurvivesARefresh) {
     auto s = sheet();
     const SavedViewLayout mine = layout("Quiz night"), pads = layout("Pads", "pads"), odd = layout("Odd", "weird");
-    store().setViewLayouts({mine, pads, odd});
+    store().view().setViewLayouts({mine, pads, odd});
     EXPECT_FALSE(s->emptyNote()->isVisible());
     ASSERT_EQ(s->userRows().size(), 1u) << "overrides and unknown keys are not the operator's layouts";
     EXPECT_EQ(s->userRows()[0]->name->text(), "Quiz night");
@@ -63,13 +65,13 @@ TEST_F(LayoutManagerTest, RowsFollowTheStoresListByIdAndATypedNameSurvivesARefre
     SavedViewLayout renamed = mine;
     renamed.name = "Other";
     const SavedViewLayout second = layout("Second");
-    store().setViewLayouts({renamed, second});
+    store().view().setViewLayouts({renamed, second});
     ASSERT_EQ(s->userRows().size(), 2u);
     EXPECT_EQ(s->userRows()[0]->name, field) << "the row keeps its identity";
     EXPECT_EQ(field->text(), "Quiz night  ") << "typed spaces survive while the field has the focus";
     EXPECT_EQ(s->userRows()[1]->name->text(), "Second");
     test::savePng(*s, "layout_manager_rows");
-    store().setViewLayouts({second});
+    store().view().setViewLayouts({second});
     ASSERT_EQ(s->userRows().size(), 1u);
     EXPECT_EQ(s->userRows()[0]->name->text(), "Second");
 }
@@ -82,7 +84,7 @@ TEST_F(LayoutManagerTest, TheStackIsCentredWithItsSpacingAndManyLayoutsScrollIns
         std::vector<SavedViewLayout> list;
         for (std::size_t i = 0; i < count; ++i)
             list.push_back(layout("Layout " + std::to_string(i + 1)));
-        store().setViewLayouts(list);
+        store().view().setViewLayouts(list);
         settle();
         EXPECT_EQ(s->size(), QSize(560, 520)) << count;
         const int above = top(s->doneButton()) - 16;
@@ -110,7 +112,7 @@ TEST_F(LayoutManagerTest, SaveCurrentViewWaitsForANameThatIsNotBlank) {
     EXPECT_FALSE(s->saveCurrentViewButton()->isEnabled());
     QTest::keyClicks(s->newNameField(), "Late show ");
     EXPECT_EQ(s->saveCurrentViewButton()->isEnabled(), true);
-    store().setViewLayouts({});
+    store().view().setViewLayouts({});
     QTest::mouseClick(s->saveCurrentViewButton(), Qt::LeftButton);
     EXPECT_TRUE(s->newNameField()->text().isEmpty());
     ASSERT_EQ(s->userRows().size(), 1u);
@@ -122,9 +124,9 @@ TEST_F(LayoutManagerTest, SaveCurrentViewWaitsForANameThatIsNotBlank) {
 
 TEST_F(LayoutManagerTest, DoneClosesTheSheet) {
     auto s = sheet();
-    store().setShown(AppStore::Sheet::showLayoutManager, true);
+    store().shell().setShown(ShellState::Sheet::showLayoutManager, true);
     QTest::mouseClick(s->doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::showLayoutManager));
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showLayoutManager));
     EXPECT_TRUE(s->doneButton()->isDefault());
 }
 

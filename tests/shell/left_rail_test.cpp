@@ -11,6 +11,8 @@
 #include "shell/rail/RailMenus.h"
 #include "shell/theme/QVButton.h"
 #include "shell/top/ShellMenus.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 
 namespace qv {
 namespace {
@@ -47,7 +49,7 @@ struct RailTest : test::ShellFixture {
     }
     /// Gives the first board `count` pages, the second one flagged as a playlist.
     void pagesOnFirstBoard(std::size_t count) {
-        store().editShow([count](ShowSet& s) {
+        store().document().editShow([count](ShowSet& s) {
             auto& pages = s.groups[0].pages;
             while (pages.size() < count) {
                 SoundPage p = pages.front();
@@ -63,9 +65,10 @@ struct RailTest : test::ShellFixture {
 
 TEST_F(RailTest, ShowsTheBoardsLettersAndTheSelectedBoardsPages) {
     pagesOnFirstBoard(3);
-    store().editShow([](ShowSet& s) { s.groups[0].pages[1].name = "A very long page name that does not fit"; });
+    store().document().editShow(
+        [](ShowSet& s) { s.groups[0].pages[1].name = "A very long page name that does not fit"; });
     auto r = rail();
-    const ShowSet& show = store().show();
+    const ShowSet& show = store().document().show();
     ASSERT_GE(show.groups.size(), 1u);
     EXPECT_EQ(r->letters()->boardCount(), int(show.groups.size()));
     EXPECT_EQ(r->letters()->highlighted(), int(show.selectedGroupIndex));
@@ -86,12 +89,12 @@ TEST_F(RailTest, ShowsTheBoardsLettersAndTheSelectedBoardsPages) {
 
 TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
     pagesOnFirstBoard(2);
-    store().editShow([](ShowSet& s) { s.selectedGroupIndex = 99; });
+    store().document().editShow([](ShowSet& s) { s.selectedGroupIndex = 99; });
     auto r = rail();
     EXPECT_EQ(r->letters()->highlighted(), -1);
-    EXPECT_EQ(pageNames(*r), namesOf(store().show().groups[0]));
-    EXPECT_EQ(rail::shownBoardIndex(store().show()), 0u);
-    ShowSet none = store().show();
+    EXPECT_EQ(pageNames(*r), namesOf(store().document().show().groups[0]));
+    EXPECT_EQ(rail::shownBoardIndex(store().document().show()), 0u);
+    ShowSet none = store().document().show();
     none.groups.clear();
     EXPECT_FALSE(rail::shownBoardIndex(none).has_value());
     // A page operation acts on the board shown, not on the board the index would name.
@@ -100,21 +103,21 @@ TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
     QAction* rename = ShellMenus::find(menu.get(), "Rename…");
     ASSERT_TRUE(rename);
     rename->trigger();
-    EXPECT_EQ(store().show().groups[0].pages[1].name, "Renamed");
+    EXPECT_EQ(store().document().show().groups[0].pages[1].name, "Renamed");
 }
 
 TEST_F(RailTest, MenusOfferTheirItemsAndFollowTheClipboardsAndThePageCount) {
     pagesOnFirstBoard(1);
-    store().setBoardClipboard(std::nullopt);
-    store().setPageClipboard(std::nullopt);
+    store().editing().setBoardClipboard(std::nullopt);
+    store().editing().setPageClipboard(std::nullopt);
     using V = std::vector<QString>;
     EXPECT_EQ(boardMenu(0), (V{item("Copy Board", true), item("Paste Board", false), "-", item("Clear Board…", true)}));
     EXPECT_EQ(pageMenu(0), (V{item("Copy Page", true), item("Paste Page", false), "-", item("Toggle Playlist", true),
                               item("Rename…", true), "-", item("Clear Page…", true), item("Delete Page…", false)}))
         << "the only page cannot be deleted";
 
-    store().setBoardClipboard(store().show().groups[0]);
-    store().setPageClipboard(store().show().groups[0].pages[0]);
+    store().editing().setBoardClipboard(store().document().show().groups[0]);
+    store().editing().setPageClipboard(store().document().show().groups[0].pages[0]);
     pagesOnFirstBoard(2);
     EXPECT_EQ(boardMenu(0)[1], item("Paste Board", true));
     const V second = pageMenu(1);
@@ -127,7 +130,7 @@ TEST_F(RailTest, MenusOfferTheirItemsAndFollowTheClipboardsAndThePageCount) {
 TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {
     auto r = rail();
     EXPECT_EQ(r->addBoardButton()->isEnabled(), true);
-    store().editShow([](ShowSet& s) {
+    store().document().editShow([](ShowSet& s) {
         while (s.groups.size() < 26) {
             SoundGroup g = s.groups.front();
             g.id = Uuid::random();
@@ -149,16 +152,16 @@ TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {
 }
 
 TEST_F(RailTest, RenameAsksWithTheCurrentNameAndCancelChangesNothing) {
-    const std::string name = store().show().groups[0].pages[0].name;
+    const std::string name = store().document().show().groups[0].pages[0].name;
     rail::renamePage(store(), 0, QString::fromStdString(name));
     ASSERT_EQ(rig.prompter->textsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->textsAsked[0].title, "Rename page");
     EXPECT_EQ(rig.prompter->textsAsked[0].text, name);
     EXPECT_EQ((rig.prompter->textsAsked[0].buttons), (std::vector<std::string>{"OK", "Cancel"}));
-    EXPECT_EQ(store().show().groups[0].pages[0].name, name);
+    EXPECT_EQ(store().document().show().groups[0].pages[0].name, name);
     rig.prompter->textAnswers.push_back("");
     rail::renamePage(store(), 0, QString::fromStdString(name));
-    EXPECT_EQ(store().show().groups[0].pages[0].name, "") << "the text goes as typed, empty included";
+    EXPECT_EQ(store().document().show().groups[0].pages[0].name, "") << "the text goes as typed, empty included";
 }
 
 TEST_F(RailTest, ClicksSelectBoardsAndPages) {
@@ -166,10 +169,10 @@ TEST_F(RailTest, ClicksSelectBoardsAndPages) {
     auto r = rail();
     const QRect row = r->pages()->visualRect(r->pageModel()->index(2));
     QTest::mouseClick(r->pages()->viewport(), Qt::LeftButton, {}, row.center());
-    EXPECT_EQ(store().show().groups[0].selectedPageIndex, 2);
-    if (store().show().groups.size() > 1) {
+    EXPECT_EQ(store().document().show().groups[0].selectedPageIndex, 2);
+    if (store().document().show().groups.size() > 1) {
         QTest::mouseClick(r->letters(), Qt::LeftButton, {}, r->letters()->tileRect(1).center().toPoint());
-        EXPECT_EQ(store().show().selectedGroupIndex, 1);
+        EXPECT_EQ(store().document().show().selectedGroupIndex, 1);
         EXPECT_EQ(r->letters()->highlighted(), 1);
     }
 }

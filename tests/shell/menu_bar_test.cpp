@@ -6,7 +6,12 @@
 #include "shell/StoreBridge.h"
 #include "shell/top/ShellMenus.h"
 #include "shell/top/StageOutputs.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 namespace {
@@ -47,14 +52,14 @@ struct MenuBarTest : test::ShellFixture {
 };
 
 TEST_F(MenuBarTest, AnEmptyShowsMenus) {
-    store().editShow([](ShowSet& s) {
+    store().document().editShow([](ShowSet& s) {
         s.log.clear();
         for (auto& g : s.groups)
             for (auto& p : g.pages)
                 for (auto& b : p.buttons)
                     b.filePath.reset();
     });
-    store().resetHistory();
+    store().document().resetHistory();
     // The installed demo show is a recent project of a fresh start; this show has none.
     std::filesystem::remove(rig.workingDraftFolder() / ProjectDraft::recentFile);
     using V = std::vector<QString>;
@@ -78,33 +83,33 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
 
     // The Cue Editor without a selection says so; the sheets open from their flags.
     ShellMenus::find(menus[5], "Cue Editor…")->trigger();
-    EXPECT_EQ(store().statusMessage(), "Select a pad first");
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::showAEM));
+    EXPECT_EQ(store().shell().statusMessage(), "Select a pad first");
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showAEM));
     ShellMenus::find(menus[5], "Play Log…")->trigger();
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showLog));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showLog));
     ShellMenus::find(menus[1], "Copy Pad")->trigger();
-    EXPECT_FALSE(store().clipboard().has_value()) << "nothing selected, nothing copied";
+    EXPECT_FALSE(store().editing().clipboard().has_value()) << "nothing selected, nothing copied";
 }
 
 TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) {
     parts.stageOutputs = stage;
-    auto options = store().showOptions();
+    auto options = store().document().showOptions();
     options.gameClockEnabled = true;
     options.shotClockEnabled = true;
     options.dsmScreenIndex = 2;
-    store().setShowOptions(options);
-    const std::string before = store().show().name;
-    store().registerUndo("Rename show");
-    store().editShow([](ShowSet& s) { s.name = "Busy"; });
-    const_cast<GameClockState&>(store().gameClock()).setRunning(true);
+    store().document().setShowOptions(options);
+    const std::string before = store().document().show().name;
+    store().document().registerUndo("Rename show");
+    store().document().editShow([](ShowSet& s) { s.name = "Busy"; });
+    const_cast<GameClockState&>(store().clocks().gameClock()).setRunning(true);
     stage->dsm = true;
-    const SoundButton pad = store().currentPage().buttons.front();
-    store().setSelectedButtonId(pad.id);
+    const SoundButton pad = store().document().currentPage().buttons.front();
+    store().playback().setSelectedButtonId(pad.id);
 
     using V = std::vector<QString>;
     const std::vector<QString> edit = menu(1);
     ASSERT_EQ(edit.size(), 7u);
-    EXPECT_EQ(edit[0], QString::fromStdString(store().undoMenuTitle()));
+    EXPECT_EQ(edit[0], QString::fromStdString(store().document().undoMenuTitle()));
     EXPECT_NE(edit[0], "Undo") << "the store's title names the step";
     EXPECT_EQ(edit[1], "Redo [x]");
     EXPECT_EQ(menu(2),
@@ -122,18 +127,18 @@ TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) 
     EXPECT_EQ(stage->calls, (std::vector<std::string>{"closeDsm", "identify 2"}));
 
     ShellMenus::find(menus[1], "Copy Pad")->trigger();
-    ASSERT_TRUE(store().clipboard().has_value());
-    EXPECT_EQ(store().clipboard()->id, pad.id);
+    ASSERT_TRUE(store().editing().clipboard().has_value());
+    EXPECT_EQ(store().editing().clipboard()->id, pad.id);
     ShellMenus::find(menus[5], "Cue Editor…")->trigger();
-    ASSERT_TRUE(store().editingButton().has_value());
-    EXPECT_EQ(store().editingButton()->id, pad.id);
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
+    ASSERT_TRUE(store().shell().editingButton().has_value());
+    EXPECT_EQ(store().shell().editingButton()->id, pad.id);
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showAEM));
     ShellMenus::find(menus[1], "History…")->trigger();
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showUndoHistory));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showUndoHistory));
 
     // Undo from the menu steps the show back and leaves the redo side enabled.
-    ShellMenus::find(menus[1], QString::fromStdString(store().undoMenuTitle()))->trigger();
-    EXPECT_EQ(store().show().name, before);
+    ShellMenus::find(menus[1], QString::fromStdString(store().document().undoMenuTitle()))->trigger();
+    EXPECT_EQ(store().document().show().name, before);
     EXPECT_EQ(menu(1)[0], "Undo [x]");
     EXPECT_FALSE(menu(1)[1].endsWith("[x]"));
 }

@@ -18,6 +18,8 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
 #include "shell/top/TopChromeBar.h"
+#include "store/document/ShowDocument.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -99,7 +101,7 @@ TEST_F(MotionTest, WithTheSwitchOffEveryBuildingBlockLandsAtOnce) {
     EXPECT_TRUE(hidden) << "the end runs at once";
 
     auto bar = topBar();
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     EXPECT_TRUE(bar->dirtyDot()->isVisible());
     EXPECT_EQ(MotionPresence::of(bar->dirtyDot())->value(), 1);
 }
@@ -108,19 +110,19 @@ TEST_F(MotionTest, TheUnsavedDotFadesAndScalesInAndOutAndTurnsBackMidWay) {
     const test::MotionOn on;
     auto made = topBar();
     TopChromeBar& bar = *made;
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     auto* presence = MotionPresence::of(bar.dirtyDot());
     ASSERT_NE(presence, nullptr);
     ASSERT_FALSE(bar.dirtyDot()->isVisible());
 
-    store().setIsDirty(true);
+    store().document().setIsDirty(true);
     EXPECT_TRUE(bar.dirtyDot()->isVisible()) << "shown at once, then faded in";
     EXPECT_DOUBLE_EQ(test::holdAt(presence->motion(), 0), 0);
     const double mid = test::holdAt(presence->motion(), 0.5);
     EXPECT_NEAR(mid, test::along(QVMotion::micro(), 0, 1, 0.5), 1e-9);
     test::savePng(bar, "motion_dirty_dot_mid");
 
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     EXPECT_DOUBLE_EQ(presence->value(), mid) << "leaves from where it stood";
     EXPECT_TRUE(bar.dirtyDot()->isVisible()) << "still fading out";
     EXPECT_NEAR(test::holdAt(presence->motion(), 0.5), test::along(QVMotion::micro(), mid, 0, 0.5), 1e-9);
@@ -133,15 +135,15 @@ TEST_F(MotionTest, ARailToggleBlendsItsOnLookAlongTheMicroCurve) {
     const test::MotionOn on;
     auto made = topBar();
     TopChromeBar& bar = *made;
-    auto chrome = store().boardChrome();
+    auto chrome = store().view().boardChrome();
     chrome.leftOpen = true;
-    store().setBoardChrome(chrome);
+    store().view().setBoardChrome(chrome);
     auto* toggle = bar.leftRailToggle();
     if (auto* m = toggle->lookMotion()) test::holdAt(m, 1);
     ASSERT_EQ(toggle->shownLook().foreground, QVChrome::accent);
 
     chrome.leftOpen = false;
-    store().setBoardChrome(chrome);
+    store().view().setBoardChrome(chrome);
     ASSERT_NE(toggle->lookMotion(), nullptr);
     EXPECT_EQ(test::holdAt(toggle->lookMotion(), 0), 0);
     EXPECT_EQ(toggle->shownLook().foreground, QVChrome::accent) << "starts from the on look";
@@ -150,7 +152,7 @@ TEST_F(MotionTest, ARailToggleBlendsItsOnLookAlongTheMicroCurve) {
     // Back on mid-way: the blend starts from the colour drawn now.
     const QColor midColour = toggle->shownLook().foreground;
     chrome.leftOpen = true;
-    store().setBoardChrome(chrome);
+    store().view().setBoardChrome(chrome);
     EXPECT_EQ(test::holdAt(toggle->lookMotion(), 0), 0);
     EXPECT_EQ(toggle->shownLook().foreground, midColour);
     test::holdAt(toggle->lookMotion(), 1);
@@ -162,7 +164,7 @@ TEST_F(MotionTest, AWorkspaceSwitchFadesTheLeavingBodyOutOverTheNewOne) {
     ShellRoot root(store());
     root.show();
     QWidget* board = root.body();
-    store().setWorkspaceMode(WorkspaceMode::stacks);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
     EXPECT_NE(root.body(), board) << "the new workspace takes the clicks at once";
     auto* veil = root.findChild<RevealVeil*>();
     ASSERT_NE(veil, nullptr);
@@ -259,14 +261,14 @@ TEST_F(MotionTest, ARailShutAndReopenedBeforeItsSlideStepsLeavesTheCentreBesideI
     root.show();
     auto* body = qobject_cast<BoardShellBody*>(root.boardBody());
     ASSERT_NE(body, nullptr);
-    const double width = store().boardChrome().leftWidth;
+    const double width = store().view().boardChrome().leftWidth;
     for (int gap : {0, 1}) {
         SCOPED_TRACE(gap);
-        store().toggleActiveLeftRail();
+        store().view().toggleActiveLeftRail();
         if (gap)
             for (auto* a : body->findChildren<QVariantAnimation*>())
                 if (a->state() != QAbstractAnimation::Stopped) a->setCurrentTime(a->duration() / 3);
-        store().toggleActiveLeftRail();
+        store().view().toggleActiveLeftRail();
         runToEnd(root);
         EXPECT_TRUE(body->leftRail()->isOpen());
         EXPECT_EQ(body->leftRail()->width(), qRound(width));

@@ -12,6 +12,8 @@
 #include "shell/panels/UndoHistoryModel.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "shell/theme/TimeText.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 namespace {
@@ -27,16 +29,16 @@ struct PanelsTest : test::ShellFixture {
         return e;
     }
     void logFire(PlayLogEntry e) {
-        store().editShow([&](ShowSet& s) {
+        store().document().editShow([&](ShowSet& s) {
             s.log.insert(s.log.begin(), std::move(e));
             if (s.log.size() > 500) s.log.resize(500);
         });
     }
     /// An edit as the store's operations make one.
     void edit(const std::string& label, const std::string& name) {
-        store().registerUndo(label);
-        store().editShow([&](ShowSet& s) { s.name = name; });
-        store().markShowChanged();
+        store().document().registerUndo(label);
+        store().document().editShow([&](ShowSet& s) { s.name = name; });
+        store().document().markShowChanged();
     }
 };
 
@@ -52,7 +54,7 @@ TEST(TimeText, CueTimesAndMarks) {
 }
 
 TEST_F(PanelsTest, ThePlayLogListsNewestFirstAndNewFiresArriveAsInsertedRows) {
-    store().editShow([](ShowSet& s) { s.log.clear(); });
+    store().document().editShow([](ShowSet& s) { s.log.clear(); });
     PlayLogSheet sheet(store());
     sheet.resize(640, 420);
     sheet.show();
@@ -78,7 +80,7 @@ TEST_F(PanelsTest, ThePlayLogListsNewestFirstAndNewFiresArriveAsInsertedRows) {
 }
 
 TEST_F(PanelsTest, ThePlayLogKeepsTheNewest500AsARemovalAtTheEnd) {
-    store().editShow([&](ShowSet& s) {
+    store().document().editShow([&](ShowSet& s) {
         s.log.clear();
         for (int i = 0; i < 500; ++i)
             s.log.push_back(entry("Pad " + std::to_string(i), 1));
@@ -96,25 +98,25 @@ TEST_F(PanelsTest, ThePlayLogKeepsTheNewest500AsARemovalAtTheEnd) {
 
 TEST_F(PanelsTest, ClearingThePlayLogIsAnUndoableChangeOfTheShow) {
     logFire(entry("Goal horn", 4));
-    store().setIsDirty(false);
+    store().document().setIsDirty(false);
     PlayLogSheet sheet(store());
     QTest::mouseClick(sheet.clearButton(), Qt::LeftButton);
-    EXPECT_TRUE(store().show().log.empty());
+    EXPECT_TRUE(store().document().show().log.empty());
     EXPECT_EQ(sheet.model()->rowCount(), 0);
-    EXPECT_TRUE(store().isDirty()) << "the project must not keep the old log without asking to save";
-    ASSERT_TRUE(store().canUndo());
-    store().undo();
-    EXPECT_EQ(store().show().log.size(), 1u);
+    EXPECT_TRUE(store().document().isDirty()) << "the project must not keep the old log without asking to save";
+    ASSERT_TRUE(store().document().canUndo());
+    store().document().undo();
+    EXPECT_EQ(store().document().show().log.size(), 1u);
 
-    store().setShown(AppStore::Sheet::showLog, true);
+    store().shell().setShown(ShellState::Sheet::showLog, true);
     QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::showLog));
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showLog));
 }
 
 TEST_F(PanelsTest, TheHistoryPanelShowsTheEmptyStateThenRowsAndJumps) {
-    store().clearUndoHistory();
-    store().setShown(AppStore::Sheet::showUndoHistory, true);
-    store().refreshUndoPublished();
+    store().document().clearUndoHistory();
+    store().shell().setShown(ShellState::Sheet::showUndoHistory, true);
+    store().document().refreshUndoPublished();
     UndoHistoryPanel panel(store());
     panel.show();
     EXPECT_TRUE(panel.showsEmptyState());
@@ -135,7 +137,7 @@ TEST_F(PanelsTest, TheHistoryPanelShowsTheEmptyStateThenRowsAndJumps) {
     // A click on the oldest edit undoes the two after it; it stays applied.
     const QRect first = panel.list()->visualRect(panel.model()->index(0));
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, first.center());
-    EXPECT_EQ(store().show().name, "A");
+    EXPECT_EQ(store().document().show().name, "A");
     EXPECT_TRUE(panel.redoButton()->isEnabled());
     ASSERT_EQ(panel.model()->rowCount(), 4);
     EXPECT_EQ(UndoHistoryItem::Kind(panel.model()->index(2).data(UndoHistoryModel::KindRole).toInt()),
@@ -145,11 +147,11 @@ TEST_F(PanelsTest, TheHistoryPanelShowsTheEmptyStateThenRowsAndJumps) {
 
     QTest::mouseClick(panel.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(panel.showsEmptyState());
-    EXPECT_EQ(store().statusMessage(), "History cleared");
-    EXPECT_EQ(store().show().name, "A") << "the show stays as it is";
+    EXPECT_EQ(store().shell().statusMessage(), "History cleared");
+    EXPECT_EQ(store().document().show().name, "A") << "the show stays as it is";
 
     QTest::mouseClick(panel.doneButton(), Qt::LeftButton);
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::showUndoHistory));
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showUndoHistory));
 }
 
 } // namespace

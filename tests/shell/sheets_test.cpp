@@ -6,11 +6,13 @@
 #include "ShellTestSupport.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShellRoot.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 namespace {
 
-using Sheet = AppStore::Sheet;
+using Sheet = ShellState::Sheet;
 
 struct SheetsTest : test::ShellFixture {};
 
@@ -19,7 +21,7 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
     root.show();
     for (const auto& entry : ShellSheets::entries()) {
         SCOPED_TRACE(entry.title);
-        store().setShown(entry.sheet, true);
+        store().shell().setShown(entry.sheet, true);
         QDialog* d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->isVisible());
@@ -31,15 +33,15 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
             EXPECT_FALSE(panel->description().isEmpty());
         }
         // Closed by the store's flag.
-        store().setShown(entry.sheet, false);
+        store().shell().setShown(entry.sheet, false);
         EXPECT_EQ(root.sheet(entry.sheet), nullptr);
 
         // Closed by the operator (Escape): the flag follows.
-        store().setShown(entry.sheet, true);
+        store().shell().setShown(entry.sheet, true);
         d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         QTest::keyClick(d, Qt::Key_Escape);
-        EXPECT_FALSE(store().isShown(entry.sheet));
+        EXPECT_FALSE(store().shell().isShown(entry.sheet));
         EXPECT_EQ(root.sheet(entry.sheet), nullptr);
     }
 }
@@ -47,15 +49,15 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
 TEST_F(SheetsTest, TheHistoryWaitsWhileTheAudioEditorIsOpen) {
     ShellRoot root(store());
     root.show();
-    store().setShown(Sheet::showMiniDaw, true);
-    store().setShown(Sheet::showUndoHistory, true);
+    store().shell().setShown(Sheet::showMiniDaw, true);
+    store().shell().setShown(Sheet::showUndoHistory, true);
     EXPECT_EQ(root.sheet(Sheet::showUndoHistory), nullptr) << "the editor shows the history itself";
-    store().setShown(Sheet::showMiniDaw, false);
+    store().shell().setShown(Sheet::showMiniDaw, false);
     ASSERT_NE(root.sheet(Sheet::showUndoHistory), nullptr);
     // Opening the editor again takes the sheet away without clearing the flag.
-    store().setShown(Sheet::showMiniDaw, true);
+    store().shell().setShown(Sheet::showMiniDaw, true);
     EXPECT_EQ(root.sheet(Sheet::showUndoHistory), nullptr);
-    EXPECT_TRUE(store().isShown(Sheet::showUndoHistory));
+    EXPECT_TRUE(store().shell().isShown(Sheet::showUndoHistory));
 }
 
 TEST_F(SheetsTest, BuiltSheetsUseTheirFactoryAndAPadEditorWithoutItsPadIsEmpty) {
@@ -67,26 +69,26 @@ TEST_F(SheetsTest, BuiltSheetsUseTheirFactoryAndAPadEditorWithoutItsPadIsEmpty) 
     };
     parts.sheets[Sheet::showHelp] = [&](AppStore& s, QWidget* parent) {
         auto* w = new QWidget(parent);
-        w->setObjectName(QString::fromStdString(s.helpArticleId().value_or("home")));
+        w->setObjectName(QString::fromStdString(s.shell().helpArticleId().value_or("home")));
         return w;
     };
     ShellRoot root(store(), parts);
     root.show();
-    store().setShown(Sheet::showAEM, true);
+    store().shell().setShown(Sheet::showAEM, true);
     EXPECT_EQ(built, 0) << "no pad to edit";
     EXPECT_FALSE(root.sheets()->isPlaceholder(Sheet::showAEM));
-    store().setShown(Sheet::showAEM, false);
-    store().setEditingButton(store().currentPage().buttons.front());
-    store().setShown(Sheet::showAEM, true);
+    store().shell().setShown(Sheet::showAEM, false);
+    store().shell().setEditingButton(store().document().currentPage().buttons.front());
+    store().shell().setShown(Sheet::showAEM, true);
     EXPECT_EQ(built, 1);
 
-    store().setHelpArticleId("home");
-    store().setShown(Sheet::showHelp, true);
+    store().shell().setHelpArticleId("home");
+    store().shell().setShown(Sheet::showHelp, true);
     EXPECT_NE(root.sheet(Sheet::showHelp)->findChild<QWidget*>("home"), nullptr);
-    store().setHelpArticleId("board");
+    store().shell().setHelpArticleId("board");
     ASSERT_NE(root.sheet(Sheet::showHelp), nullptr) << "stays open on the new article";
     EXPECT_NE(root.sheet(Sheet::showHelp)->findChild<QWidget*>("board"), nullptr);
-    EXPECT_TRUE(store().isShown(Sheet::showHelp));
+    EXPECT_TRUE(store().shell().isShown(Sheet::showHelp));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "shell/icons/ShellIcons.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -30,18 +31,18 @@ TEST_F(ShellRootTest, SwitchingTheWorkspaceReplacesTheBodyAndKeepsTheChrome) {
     ShellRoot root(store());
     root.show();
     QWidget* board = root.body();
-    store().setWorkspaceMode(WorkspaceMode::stacks);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
     EXPECT_NE(root.body(), board);
     EXPECT_EQ(root.body(), root.stacksBody());
     EXPECT_TRUE(root.topChrome()->isVisible());
     EXPECT_TRUE(root.transportDock()->isVisible());
-    store().setWorkspaceMode(WorkspaceMode::board);
+    store().view().setWorkspaceMode(WorkspaceMode::board);
     EXPECT_EQ(root.body(), board);
 
-    auto chrome = store().viewChrome();
+    auto chrome = store().view().viewChrome();
     chrome.showTopChrome = false;
     chrome.showTransportDock = false;
-    store().setViewChrome(chrome);
+    store().view().setViewChrome(chrome);
     EXPECT_FALSE(root.topChrome()->isVisible());
     EXPECT_FALSE(root.transportDock()->isVisible());
 }

@@ -11,7 +11,11 @@
 #include <QVBoxLayout>
 
 #include "ShellTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "shell/KeyboardShellHooks.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -93,18 +97,18 @@ TEST_F(KeymapTest, ASecondInstallKeepsTheFirstStore) {
 
 TEST_F(KeymapTest, TypingReachesTheFieldAndEscapeAlwaysReachesTheStop) {
     focus(field);
-    store().setStatusMessage("Ready");
+    store().shell().setStatusMessage("Ready");
     QTest::keyClicks(field, "go al 1");
     EXPECT_EQ(field->text(), "go al 1") << "typed keys and spaces arrive while typing";
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(field->text(), "go al 1");
-    EXPECT_EQ(store().statusMessage().rfind("Fade Stop", 0), 0u) << store().statusMessage();
+    EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
     QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_EQ(store().statusMessage(), "Hard Stop");
+    EXPECT_EQ(store().shell().statusMessage(), "Hard Stop");
 }
 
 TEST_F(KeymapTest, AKeyTheShowUsesGoesNoFurtherAndOthersReachTheControl) {
-    const SoundButton first = store().currentPage().buttons.front();
+    const SoundButton first = store().document().currentPage().buttons.front();
     ASSERT_TRUE(first.filePath && !first.filePath->empty()) << "the demo page starts with a sound";
     focus(recorder);
     QTest::keyClick(recorder, Qt::Key_1);
@@ -121,11 +125,11 @@ TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
     int undos = 0, others = 0;
     QObject::connect(undo, &QAction::triggered, [&] { ++undos; });
     QObject::connect(other, &QAction::triggered, [&] { ++others; });
-    const std::string before = store().show().name;
-    store().registerUndo("Rename show");
-    store().editShow([](ShowSet& s) { s.name = "Changed"; });
+    const std::string before = store().document().show().name;
+    store().document().registerUndo("Rename show");
+    store().document().editShow([](ShowSet& s) { s.name = "Changed"; });
     QTest::keyClick(recorder, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(store().show().name, before);
+    EXPECT_EQ(store().document().show().name, before);
     EXPECT_EQ(undos, 0);
     QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(others, 1) << "a shortcut the show leaves alone reaches the menu";
@@ -135,7 +139,7 @@ TEST_F(KeymapTest, UndoByTheShowKeyboardFiresNoMenuShortcutAsWell) {
 // A menu command with a bare key (GO's Return) never takes a key the show left to a text field, with or
 // without Shift; outside a text field the key reaches the command.
 TEST_F(KeymapTest, AKeyTheShowLeavesToATextFieldReachesTheFieldNotABareMenuShortcut) {
-    store().setWorkspaceMode(WorkspaceMode::board);
+    store().view().setWorkspaceMode(WorkspaceMode::board);
     QAction* go = window.menuBar()->addMenu("Stacks")->addAction("GO");
     go->setShortcut(QKeySequence(Qt::Key_Return));
     int gos = 0, submits = 0;
@@ -160,10 +164,10 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     dialog.open();
     QApplication::setActiveWindow(&dialog);
     inside->setFocus();
-    store().setStatusMessage("Ready");
+    store().shell().setStatusMessage("Ready");
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(store().statusMessage(), "Ready");
+    EXPECT_EQ(store().shell().statusMessage(), "Ready");
 }
 
 TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
@@ -173,7 +177,7 @@ TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
     int chosen = 0;
     menu.addAction("First");
     QObject::connect(menu.addAction("Second"), &QAction::triggered, [&] { ++chosen; });
-    store().setStatusMessage("Ready");
+    store().shell().setStatusMessage("Ready");
     menu.popup(window.mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
@@ -185,7 +189,7 @@ TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(menu.isVisible()) << "Escape closes the menu";
-    EXPECT_EQ(store().statusMessage(), "Ready") << "and does not fade the show out";
+    EXPECT_EQ(store().shell().statusMessage(), "Ready") << "and does not fade the show out";
 }
 
 TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
@@ -206,23 +210,23 @@ TEST_F(KeymapTest, TheWindowsRailShortcutsWorkEvenWhileTyping) {
 }
 
 TEST_F(KeymapTest, AClickOutsideTextControlsReleasesTheBoardSearch) {
-    const int blurs0 = store().searchBlurRequest();
+    const int blurs0 = store().shell().searchBlurRequest();
     // Not focused anywhere the store knows of: a click blurs nothing.
     click(button);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0);
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0);
 
     focus(search);
     EXPECT_TRUE(ShowKeymap::isBoardSearchFocused());
     EXPECT_TRUE(ShowKeymap::isTypingInTextField());
     click(search);
     click(field);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0) << "clicks into text fields leave the focus alone";
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0) << "clicks into text fields leave the focus alone";
 
     focus(search);
     click(button);
-    EXPECT_EQ(store().searchBlurRequest(), blurs0 + 1);
+    EXPECT_EQ(store().shell().searchBlurRequest(), blurs0 + 1);
     EXPECT_FALSE(ShowKeymap::isBoardSearchFocused());
-    EXPECT_FALSE(store().boardSearchFocused());
+    EXPECT_FALSE(store().shell().boardSearchFocused());
 }
 
 TEST_F(KeymapTest, CustomControlsCountByTheirClassNames) {

@@ -5,6 +5,7 @@
 #include "shell/BoardShellBody.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/SlideRail.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -84,11 +85,11 @@ struct RailDragTest : test::ShellFixture {};
 
 TEST_F(RailDragTest, DraggingTheLeftSplitterHoldsTheWidthLocallyAndWritesItOnRelease) {
     AppStore& s = store();
-    auto chrome = s.boardChrome();
+    auto chrome = s.view().boardChrome();
     chrome.leftOpen = chrome.rightOpen = true;
     chrome.stageFocus = false;
     chrome.leftWidth = 176;
-    s.setBoardChrome(chrome);
+    s.view().setBoardChrome(chrome);
     BoardShellBody body(s, {});
     body.resize(1200, 700);
     body.show();
@@ -97,10 +98,10 @@ TEST_F(RailDragTest, DraggingTheLeftSplitterHoldsTheWidthLocallyAndWritesItOnRel
     EXPECT_EQ(handle->x() + handle->width() / 2, 176) << "on the rail's inner edge";
 
     int changes = 0;
-    QObject::connect(&s, &AppStore::boardChromeChanged, [&] { ++changes; });
+    QObject::connect(&s.view(), &ViewPrefs::boardChromeChanged, [&] { ++changes; });
     const QPoint at(3, 300);
     QTest::mousePress(handle, Qt::LeftButton, {}, at);
-    EXPECT_TRUE(s.layoutDragging());
+    EXPECT_TRUE(s.view().layoutDragging());
     QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 0)), handle->mapToGlobal(QPointF(at + QPoint(40, 0))),
                      Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
@@ -110,8 +111,8 @@ TEST_F(RailDragTest, DraggingTheLeftSplitterHoldsTheWidthLocallyAndWritesItOnRel
     EXPECT_EQ(changes, 0) << "nothing written during the drag";
 
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(40, 0));
-    EXPECT_FALSE(s.layoutDragging());
-    EXPECT_EQ(s.boardChrome().leftWidth, 216);
+    EXPECT_FALSE(s.view().layoutDragging());
+    EXPECT_EQ(s.view().boardChrome().leftWidth, 216);
     EXPECT_FALSE(body.liveLeft());
     EXPECT_EQ(body.centerStage()->x(), 216);
     test::savePng(body, "board_shell_body_after_drag");
@@ -125,9 +126,9 @@ TEST_F(RailDragTest, ADragEndsWhenTheHandleIsHiddenMidway) {
     SizeDragHandle* handle = body.rightHandle();
     ASSERT_TRUE(handle->isVisible());
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 100));
-    EXPECT_TRUE(s.layoutDragging());
+    EXPECT_TRUE(s.view().layoutDragging());
     body.hide();
-    EXPECT_FALSE(s.layoutDragging()) << "the meters must not stay paused";
+    EXPECT_FALSE(s.view().layoutDragging()) << "the meters must not stay paused";
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -27,9 +30,9 @@ struct TopBarTest : test::ShellFixture {
         return b;
     }
     void setChrome(const std::function<void(ViewChrome&)>& edit) {
-        auto c = store().viewChrome();
+        auto c = store().view().viewChrome();
         edit(c);
-        store().setViewChrome(c);
+        store().view().setViewChrome(c);
     }
 };
 
@@ -58,34 +61,34 @@ TEST_F(TopBarTest, EveryPieceFollowsItsFlagAndTheBareBarKeepsItsFrame) {
 
 TEST_F(TopBarTest, TheTitleShowsTheNameTheUnsavedDotAndTheFile) {
     auto b = bar();
-    store().setIsDirty(false);
-    store().setSetURL(std::nullopt);
-    EXPECT_EQ(b->titleLabel()->text().toStdString(), store().show().name);
+    store().document().setIsDirty(false);
+    store().document().setSetURL(std::nullopt);
+    EXPECT_EQ(b->titleLabel()->text().toStdString(), store().document().show().name);
     EXPECT_FALSE(b->dirtyDot()->isVisible());
     EXPECT_EQ(b->fileLabel()->text(), "Working draft");
-    store().setIsDirty(true);
-    store().setSetURL(std::filesystem::path("/shows/Game Day/Game Day.quorvale"));
+    store().document().setIsDirty(true);
+    store().document().setSetURL(std::filesystem::path("/shows/Game Day/Game Day.quorvale"));
     EXPECT_TRUE(b->dirtyDot()->isVisible());
     EXPECT_EQ(b->fileLabel()->text(), "Game Day.quorvale");
 }
 
 TEST_F(TopBarTest, RailTogglesFollowTheActiveWorkspaceAndStageFocus) {
     auto b = bar();
-    auto board = store().boardChrome();
+    auto board = store().view().boardChrome();
     board.leftOpen = board.rightOpen = true;
     board.stageFocus = true;
-    store().setBoardChrome(board);
+    store().view().setBoardChrome(board);
     EXPECT_EQ(b->leftRailToggle()->look().foreground, QVChrome::muted) << "stage focus hides both rails";
     EXPECT_EQ(b->rightRailToggle()->look().foreground, QVChrome::muted);
     EXPECT_EQ(b->stageFocusToggle()->look().foreground, QVChrome::accent);
     EXPECT_TRUE(b->leftRailToggle()->toolTip().endsWith("Board layout"));
 
-    store().setWorkspaceMode(WorkspaceMode::stacks);
-    auto stacks = store().stacksChrome();
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    auto stacks = store().view().stacksChrome();
     stacks.leftOpen = true;
     stacks.rightOpen = false;
     stacks.stageFocus = false;
-    store().setStacksChrome(stacks);
+    store().view().setStacksChrome(stacks);
     EXPECT_EQ(b->leftRailToggle()->look().foreground, QVChrome::accent);
     EXPECT_EQ(b->rightRailToggle()->look().foreground, QVChrome::muted);
     EXPECT_EQ(b->stageFocusToggle()->toolTip(), "Stage focus (Ctrl+\\) — Stacks");
@@ -96,14 +99,16 @@ TEST_F(TopBarTest, TheSwitchChangesTheWorkspaceAndStacksAlwaysMakesSureAStackExi
     auto b = bar();
     auto* sw = static_cast<WorkspaceSwitch*>(b->workspaceSwitch());
     QTest::mouseClick(sw, Qt::LeftButton, {}, sw->segmentRect(WorkspaceMode::stacks).center());
-    EXPECT_EQ(store().workspaceMode(), WorkspaceMode::stacks);
-    const auto stackCount = [&] { return store().show().stacks ? store().show().stacks->size() : 0u; };
+    EXPECT_EQ(store().view().workspaceMode(), WorkspaceMode::stacks);
+    const auto stackCount = [&] {
+        return store().document().show().stacks ? store().document().show().stacks->size() : 0u;
+    };
     EXPECT_GT(stackCount(), 0u);
-    store().editShow([](ShowSet& s) { s.stacks.reset(); });
+    store().document().editShow([](ShowSet& s) { s.stacks.reset(); });
     QTest::mouseClick(sw, Qt::LeftButton, {}, sw->segmentRect(WorkspaceMode::stacks).center());
     EXPECT_GT(stackCount(), 0u) << "the active segment still makes sure of a stack";
     QTest::mouseClick(sw, Qt::LeftButton, {}, sw->segmentRect(WorkspaceMode::board).center());
-    EXPECT_EQ(store().workspaceMode(), WorkspaceMode::board);
+    EXPECT_EQ(store().view().workspaceMode(), WorkspaceMode::board);
 }
 
 TEST_F(TopBarTest, TheSearchFieldKeepsTypedTextAndMirrorsItsFocus) {
@@ -111,21 +116,21 @@ TEST_F(TopBarTest, TheSearchFieldKeepsTypedTextAndMirrorsItsFocus) {
     QApplication::setActiveWindow(b.get());
     QLineEdit* field = b->searchField();
     field->setFocus();
-    EXPECT_TRUE(store().boardSearchFocused());
+    EXPECT_TRUE(store().shell().boardSearchFocused());
     QTest::keyClicks(field, "goal ");
-    EXPECT_EQ(store().searchText(), "goal ");
-    store().setSearchText("other"); // an update from elsewhere while typing
+    EXPECT_EQ(store().shell().searchText(), "goal ");
+    store().shell().setSearchText("other"); // an update from elsewhere while typing
     EXPECT_EQ(field->text(), "goal ") << "a focused field is never overwritten";
     EXPECT_TRUE(b->hitCount()->isVisible());
     EXPECT_TRUE(b->clearSearch()->isVisible());
 
-    store().blurBoardSearch();
+    store().shell().blurBoardSearch();
     EXPECT_FALSE(field->hasFocus());
-    EXPECT_FALSE(store().boardSearchFocused());
-    store().setSearchText("horn");
+    EXPECT_FALSE(store().shell().boardSearchFocused());
+    store().shell().setSearchText("horn");
     EXPECT_EQ(field->text(), "horn");
     QTest::mouseClick(b->clearSearch(), Qt::LeftButton);
-    EXPECT_EQ(store().searchText(), "");
+    EXPECT_EQ(store().shell().searchText(), "");
     EXPECT_FALSE(b->hitCount()->isVisible());
 }
 
@@ -134,8 +139,8 @@ TEST_F(TopBarTest, AFocusRequestShowsAHiddenSearchAndSavesThatChoice) {
     auto b = bar();
     QApplication::setActiveWindow(b.get());
     EXPECT_FALSE(b->searchBox()->isVisible());
-    store().requestSearchFocus();
-    EXPECT_TRUE(store().viewChrome().showTopSearch);
+    store().shell().requestSearchFocus();
+    EXPECT_TRUE(store().view().viewChrome().showTopSearch);
     EXPECT_TRUE(UIPrefs::viewChrome().showTopSearch) << "saved";
     EXPECT_TRUE(b->searchBox()->isVisible());
     QApplication::processEvents(); // the focus moves on the next turn
@@ -144,22 +149,22 @@ TEST_F(TopBarTest, AFocusRequestShowsAHiddenSearchAndSavesThatChoice) {
 
 TEST_F(TopBarTest, HelpOpensTheManualHomeAndSettingsMenusChooseTheirPane) {
     auto b = bar();
-    store().setHelpArticleId("board");
+    store().shell().setHelpArticleId("board");
     QTest::mouseClick(b->helpButton(), Qt::LeftButton);
-    EXPECT_EQ(store().helpArticleId(), std::optional<std::string>("home"));
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showHelp));
+    EXPECT_EQ(store().shell().helpArticleId(), std::optional<std::string>("home"));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showHelp));
     QTest::mouseClick(b->settingsButton(), Qt::LeftButton);
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showSetup));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showSetup));
 
-    store().setWorkspaceMode(WorkspaceMode::stacks);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
     std::unique_ptr<QMenu> primary(WorkspaceSettingsMenu::modePrimary(store(), false));
     ASSERT_EQ(primary->actions().size(), 1) << "no divider, no All Settings";
     EXPECT_EQ(primary->actions()[0]->text(), "Stacks Settings…");
     std::unique_ptr<QMenu> boardOnly(WorkspaceSettingsMenu::boardOnly(store(), false));
     EXPECT_EQ(boardOnly->actions()[0]->text(), "Board Settings…");
-    store().setShown(AppStore::Sheet::showSetup, false);
+    store().shell().setShown(ShellState::Sheet::showSetup, false);
     primary->actions()[0]->trigger();
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showSetup));
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showSetup));
 }
 
 TEST_F(TopBarTest, TheMenuBarShowsItsSixMenusInOrder) {

@@ -15,6 +15,10 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -58,21 +62,21 @@ struct StacksFixture : ::testing::Test {
     AppStore& store() { return *rig.store; }
     void SetUp() override {
         rig.start();
-        store().setStackShowMode(false);
-        store().setWorkspaceMode(WorkspaceMode::stacks);
+        store().stacks().setStackShowMode(false);
+        store().view().setWorkspaceMode(WorkspaceMode::stacks);
     }
     void TearDown() override { workspace.reset(); }
 
     /// The first `count` pads of the current page that have audio, as steps of the active stack.
     std::vector<SoundButton> buildDemoStack(std::size_t count = 3) {
-        store().ensureStacksExist();
+        store().files().ensureStacksExist();
         std::vector<SoundButton> pads;
-        for (const auto& pad : store().currentPage().buttons)
+        for (const auto& pad : store().document().currentPage().buttons)
             if (pad.filePath && pads.size() < count) {
-                store().appendStep(pad);
+                store().stacks().appendStep(pad);
                 pads.push_back(pad);
             }
-        store().setStackPlayhead(0);
+        store().stacks().setStackPlayhead(0);
         return pads;
     }
     stacks::StacksWorkspace& show(QSize size = {1440, 860}) {

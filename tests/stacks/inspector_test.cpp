@@ -18,6 +18,10 @@
 #include "stacks/RecoveryBrowser.h"
 #include "stacks/RenumberSheet.h"
 #include "stacks/StepInspector.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -28,20 +32,20 @@ namespace {
 class InspectorTest : public StacksFixture {
 protected:
     StepInspector& inspector() { return *workspace->inspector(); }
-    StackStep live(std::size_t i) { return store().activeStack()->steps[i]; }
+    StackStep live(std::size_t i) { return store().stacks().activeStack()->steps[i]; }
 };
 
 TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
     buildDemoStack(3);
     auto& ws = show();
     auto& in = inspector();
-    store().setSelectedStackStepId(std::nullopt);
+    store().stacks().setSelectedStackStepId(std::nullopt);
     settle();
     EXPECT_TRUE(in.isEmptyShown());
     EXPECT_FALSE(in.resetButton()->isVisible());
 
     const Uuid id = live(1).id;
-    store().setSelectedStackStepId(id);
+    store().stacks().setSelectedStackStepId(id);
     settle();
     ASSERT_FALSE(in.isEmptyShown());
     EXPECT_TRUE(in.resetButton()->isVisible());
@@ -53,7 +57,7 @@ TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
     QTest::keyClicks(in.titleField(), "Horn  ");
     EXPECT_EQ(live(1).title, "Horn  ");
     EXPECT_EQ(in.titleField()->text(), "Horn  "); // typed spaces survive the store's echo
-    EXPECT_EQ(store().undoMenuTitle(), "Undo Edit stack step");
+    EXPECT_EQ(store().document().undoMenuTitle(), "Undo Edit stack step");
     QTest::mouseClick(in.armedBox(), Qt::LeftButton);
     EXPECT_FALSE(live(1).armed);
     QTest::mouseClick(in.flaggedBox(), Qt::LeftButton);
@@ -109,21 +113,21 @@ TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
     // A change made elsewhere shows at once; the field being typed in keeps its text.
     auto other = live(1);
     other.armed = true;
-    store().updateStackStep(other);
+    store().stacks().updateStackStep(other);
     settle();
     EXPECT_TRUE(in.armedBox()->isChecked());
 
     // PAD: the linked pad's title and length; Cue Editor opens the effects editor on it.
     EXPECT_FALSE(in.padBrokenNotice()->isVisible());
-    const auto pad = store().show().button(*live(1).buttonId);
+    const auto pad = store().document().show().button(*live(1).buttonId);
     EXPECT_EQ(in.padTitleValue()->text().toStdString(), pad->title);
     QTest::mouseClick(in.cueEditorButton(), Qt::LeftButton);
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showAEM));
-    EXPECT_EQ(store().selectedButtonId(), pad->id);
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showAEM));
+    EXPECT_EQ(store().playback().selectedButtonId(), pad->id);
     savePng(ws, "stacks_inspector");
 
     // Show mode locks the step controls but not the stack's.
-    store().setStackShowMode(true);
+    store().stacks().setStackShowMode(true);
     settle();
     EXPECT_FALSE(in.titleField()->isEnabled());
     EXPECT_FALSE(in.armedBox()->isEnabled());
@@ -137,29 +141,29 @@ TEST_F(InspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     buildDemoStack(2);
     auto a = live(0);
     a.cueNumber = "5";
-    store().updateStackStep(a);
+    store().stacks().updateStackStep(a);
     show();
-    store().setSelectedStackStepId(live(1).id);
+    store().stacks().setSelectedStackStepId(live(1).id);
     settle();
     auto* field = inspector().numberField();
     field->setFocus();
     field->setText("5");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "5"); // refused: step 0 holds it
-    EXPECT_EQ(store().statusMessage(), "5 is already used in this stack");
+    EXPECT_EQ(store().shell().statusMessage(), "5 is already used in this stack");
     field->setText(" 6 ");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(live(1).cueNumber, "6");
     EXPECT_EQ(field->text(), "6");
     // Another step refills the field with its number.
-    store().setSelectedStackStepId(live(0).id);
+    store().stacks().setSelectedStackStepId(live(0).id);
     settle();
     EXPECT_EQ(field->text(), "5");
 }
 
 TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
     buildDemoStack(3);
-    store().setShown(AppStore::Sheet::stackRenumberSheet, true);
+    store().shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
     stacks::RenumberSheet sheet(store());
     EXPECT_EQ(sheet.previewText(), "Preview  1   2   3");
     sheet.startField()->setText("10");
@@ -172,42 +176,43 @@ TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
     sheet.renumber();
     EXPECT_EQ(live(0).cueNumber, "Q10");
     EXPECT_EQ(live(2).cueNumber, "Q30");
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::stackRenumberSheet));
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::stackRenumberSheet));
 }
 
 TEST_F(InspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
-    store().setShown(AppStore::Sheet::showRecoveryBrowser, true);
+    store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
     stacks::RecoveryBrowser browser(store());
     EXPECT_TRUE(browser.showsEmptyText());
     EXPECT_EQ(browser.subtitle(), "Dated snapshots (last 10) · working cache is separate & always current");
     EXPECT_EQ(browser.emptyText(), "No recovery snapshots yet — they appear every 5 min while the app runs, and on "
                                    "quit / load / new.");
-    const std::string before = store().show().name;
+    const std::string before = store().document().show().name;
     QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
     ASSERT_EQ(browser.model()->rowCount(), 1);
     EXPECT_NE(browser.model()->rowAt(0)->entry.label.find("manual"), std::string::npos);
-    EXPECT_EQ(store().statusMessage(), "Recovery snapshot saved · keeping last 10");
+    EXPECT_EQ(store().shell().statusMessage(), "Recovery snapshot saved · keeping last 10");
     savePng(browser, "stacks_recovery");
 
     // Cancel changes nothing; Restore brings the snapshot back and closes the sheet.
-    store().editShow([](ShowSet& s) { s.name = "Changed"; });
+    store().document().editShow([](ShowSet& s) { s.name = "Changed"; });
     rig.prompter->alertAnswers.push_back("Cancel");
     browser.chooseEntry(0);
-    EXPECT_EQ(store().show().name, "Changed");
+    EXPECT_EQ(store().document().show().name, "Changed");
     rig.prompter->alertAnswers.push_back("Restore");
     browser.chooseEntry(0);
     rig.waitForWrites();
-    EXPECT_EQ(store().show().name, before);
-    EXPECT_FALSE(store().isShown(AppStore::Sheet::showRecoveryBrowser));
+    EXPECT_EQ(store().document().show().name, before);
+    EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showRecoveryBrowser));
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Restore this recovery file?");
 
     // A snapshot that cannot be written says so on the status line.
     const auto folder = rig.workingDraftFolder() / "Recovery";
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
-    store().editShow([](ShowSet& s) { s.name = "Changed again"; });
+    store().document().editShow([](ShowSet& s) { s.name = "Changed again"; });
     QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
-    EXPECT_EQ(store().statusMessage().rfind("Recovery snapshot failed", 0), 0u) << store().statusMessage();
+    EXPECT_EQ(store().shell().statusMessage().rfind("Recovery snapshot failed", 0), 0u)
+        << store().shell().statusMessage();
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // click on GO plays the demo stack's first step on the dummy device's output (measured in its rendered
 // frames) and moves the playhead; Space then plays the next one.
 #include "StacksTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
 #include "stacks/GoStrip.h"
 #include "stacks/StacksParts.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -28,7 +31,7 @@ TEST_F(StacksFixture, GoInTheMainWindowPlaysTheFirstDemoStepOnTheDevice) {
     ShellRoot root(store(), parts);
     root.resize(1440, 900);
     root.show();
-    store().setWorkspaceMode(WorkspaceMode::stacks);
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
     settle();
     auto* ws = root.findChild<stacks::StacksWorkspace*>();
     ASSERT_TRUE(ws);
@@ -42,14 +45,14 @@ TEST_F(StacksFixture, GoInTheMainWindowPlaysTheFirstDemoStepOnTheDevice) {
     rig.advance(0.4);
     settle();
     EXPECT_GT(peakAfter(rig, 0.1), 0.01f);
-    EXPECT_EQ(store().stackPlayhead(), 1);
-    EXPECT_EQ(store().stackFlashStepId(), store().activeStack()->steps[0].id);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 1);
+    EXPECT_EQ(store().stacks().stackFlashStepId(), store().stacks().activeStack()->steps[0].id);
     savePng(root, "stacks_main_window");
 
     // Space, the show key, plays the next step.
     QTest::keyClick(&root, Qt::Key_Space);
     ASSERT_TRUE(rig.waitFor([&] { return store().engine().isButtonPlaying(pads[1].id); }));
-    EXPECT_EQ(store().stackPlayhead(), 2);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
 }
 
 } // namespace

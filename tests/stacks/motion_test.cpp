@@ -14,6 +14,9 @@
 #include "stacks/StackRail.h"
 #include "stacks/StepInspector.h"
 #include "stacks/StepListView.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 namespace {
@@ -34,7 +37,7 @@ TEST_F(StacksMotionTest, RowLooksEaseBetweenTheirStatesAndTurnBackFromWhereTheyA
     const auto audibleRow = [&](bool on) {
         return rig.waitFor([&] { return view->stepModel()->rowAt(0) && view->stepModel()->rowAt(0)->audible == on; });
     };
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
     const Uuid first = steps[0].id, second = steps[1].id;
 
     const struct {
@@ -44,22 +47,22 @@ TEST_F(StacksMotionTest, RowLooksEaseBetweenTheirStatesAndTurnBackFromWhereTheyA
         StepRowMotion::Channel channel;
         MotionCurve curve;
     } cases[] = {
-        {"flash", [&](bool on) { store().setStackFlashStepId(on ? std::optional(first) : std::nullopt); }, first,
-         StepRowMotion::flash, QVMotion::micro()},
+        {"flash", [&](bool on) { store().stacks().setStackFlashStepId(on ? std::optional(first) : std::nullopt); },
+         first, StepRowMotion::flash, QVMotion::micro()},
         {"lift",
          [&](bool on) {
              if (on)
-                 store().beginStackMoveMode(second, false);
+                 store().stacks().beginStackMoveMode(second, false);
              else
-                 store().cancelStackMoveMode(true);
+                 store().stacks().cancelStackMoveMode(true);
          },
          second, StepRowMotion::lift, QVMotion::press()},
         {"audible",
          [&](bool on) {
              if (on)
-                 store().fire(pads[0]);
+                 store().playback().fire(pads[0]);
              else
-                 store().stopAllSounds(false);
+                 store().playback().stopAllSounds(false);
              ASSERT_TRUE(audibleRow(on));
          },
          first, StepRowMotion::audible, QVMotion::micro()},
@@ -99,25 +102,25 @@ TEST_F(StacksMotionTest, OtherRowsDimWhileAMoveIsArmed) {
     show();
     auto* view = list();
     MotionValue* dim = view->rowMotion()->dimValue();
-    store().beginStackMoveMode(store().activeStack()->steps[0].id, false);
+    store().stacks().beginStackMoveMode(store().stacks().activeStack()->steps[0].id, false);
     EXPECT_DOUBLE_EQ(test::holdAt(dim, 0), 0);
     EXPECT_NEAR(test::holdAt(dim, 0.5), test::along(QVMotion::press(), 0, 1, 0.5), 1e-9);
     EXPECT_EQ(test::holdAt(dim, 1), 1);
-    store().cancelStackMoveMode(true);
+    store().stacks().cancelStackMoveMode(true);
     EXPECT_EQ(test::holdAt(dim, 1), 0);
 }
 
 TEST_F(StacksMotionTest, TheListGlidesToTheFiredRow) {
     const auto pads = buildDemoStack(3);
     for (int i = 0; i < 30; ++i)
-        store().appendStep(pads[std::size_t(i) % pads.size()]);
+        store().stacks().appendStep(pads[std::size_t(i) % pads.size()]);
     const test::MotionOn on;
     show({1440, 500});
     auto* view = list();
     QScrollBar* bar = view->verticalScrollBar();
     ASSERT_EQ(bar->value(), 0);
-    const Uuid far = store().activeStack()->steps[25].id;
-    store().setStackFlashStepId(far);
+    const Uuid far = store().stacks().activeStack()->steps[25].id;
+    store().stacks().setStackFlashStepId(far);
     MotionValue* scroll = view->scrollMotion();
     ASSERT_NE(scroll->animation(), nullptr);
     const double target = scroll->target();
@@ -127,7 +130,7 @@ TEST_F(StacksMotionTest, TheListGlidesToTheFiredRow) {
     EXPECT_NEAR(bar->value(), test::along(QVMotion::micro(), 0, target, 0.5), 1);
     // Back to the top mid-way: from where the list is.
     const int mid = bar->value();
-    store().setStackFlashStepId(store().activeStack()->steps[0].id);
+    store().stacks().setStackFlashStepId(store().stacks().activeStack()->steps[0].id);
     EXPECT_EQ(bar->value(), mid);
     test::holdAt(scroll, 1);
     EXPECT_EQ(bar->value(), 0);
@@ -188,17 +191,17 @@ TEST_F(StacksMotionTest, ASectionSlidesInFromItsTopEdgeAndOutAgainAndItsChevronT
 
 TEST_F(StacksMotionTest, TheStackRailHighlightFollowsTheActiveStack) {
     buildDemoStack(2);
-    const Uuid a = store().activeStackId().value();
-    store().addStack("Second");
-    const Uuid b = store().show().stacks->back().id;
+    const Uuid a = store().stacks().activeStackId().value();
+    store().stacks().addStack("Second");
+    const Uuid b = store().document().show().stacks->back().id;
     const test::MotionOn on;
     show();
-    store().selectStack(a);
+    store().stacks().selectStack(a);
     KeyedMotion* active = workspace->rail()->list()->activeMotion();
     for (const Uuid& id : {a, b})
         if (auto* m = active->motion(id)) test::holdAt(m, 1);
     ASSERT_EQ(active->value(b, -1), 0);
-    store().selectStack(b);
+    store().stacks().selectStack(b);
     MotionValue* in = active->motion(b);
     MotionValue* out = active->motion(a);
     ASSERT_NE(in, nullptr);
@@ -216,12 +219,12 @@ TEST_F(StacksMotionTest, WithTheSwitchOffEveryRowSectionAndRailLandsAtOnce) {
     buildDemoStack(3);
     show();
     auto* view = list();
-    const Uuid first = store().activeStack()->steps[0].id;
-    store().setStackFlashStepId(first);
+    const Uuid first = store().stacks().activeStack()->steps[0].id;
+    store().stacks().setStackFlashStepId(first);
     EXPECT_EQ(view->rowMotion()->value(first, StepRowMotion::flash)->value(), 1);
-    store().beginStackMoveMode(first, false);
+    store().stacks().beginStackMoveMode(first, false);
     EXPECT_EQ(view->rowMotion()->dim(), 1);
-    store().cancelStackMoveMode(true);
+    store().stacks().cancelStackMoveMode(true);
     auto* inspector = workspace->inspector();
     inspector->header(stacks::StepInspector::stack)->click();
     EXPECT_TRUE(inspector->body(stacks::StepInspector::stack)->isVisible());

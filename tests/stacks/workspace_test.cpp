@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "StacksTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/SizeDragHandle.h"
 #include "shell/icons/ShellIcons.h"
@@ -26,6 +27,12 @@
 #include "stacks/StepListFrame.h"
 #include "stacks/StepListView.h"
 #include "stacks/ToolStrip.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/TestFiles.h"
 
 using namespace qv;
@@ -51,7 +58,7 @@ class StacksWorkspaceTest : public StacksFixture {
 protected:
     StepListView& list() { return *workspace->column()->region()->list(); }
     QPoint rowCentre(std::size_t row, double fraction = 0.5) {
-        const StackStep step = store().activeStack()->steps[row];
+        const StackStep step = store().stacks().activeStack()->steps[row];
         const QRect r = list().rowRect(step.id);
         return QPoint(r.center().x(), r.top() + int(r.height() * fraction));
     }
@@ -68,7 +75,7 @@ TEST_F(StacksWorkspaceTest, GoPlaysTheFirstDemoStepOnTheDeviceAndMovesThePlayhea
     ASSERT_EQ(pads.size(), 3u);
     auto& ws = show();
     auto* readout = ws.column()->goStrip()->readout();
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
     EXPECT_EQ(readout->text().toStdString(), steps[0].cueNumber.value_or("") + "  ·  " + steps[0].title);
     EXPECT_EQ(readout->badges(), QStringList{"STANDBY"});
     auto* model = list().stepModel();
@@ -82,7 +89,7 @@ TEST_F(StacksWorkspaceTest, GoPlaysTheFirstDemoStepOnTheDeviceAndMovesThePlayhea
     settle();
     // The first step's pad is on the device's output, measured in the rendered frames.
     EXPECT_GT(peakOf(rig.channel(0)), 0.01f);
-    EXPECT_EQ(store().stackPlayhead(), 1);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 1);
     EXPECT_EQ(readout->text().toStdString(), steps[1].cueNumber.value_or("") + "  ·  " + steps[1].title);
     EXPECT_FALSE(model->rowAt(0)->playhead);
     EXPECT_TRUE(model->rowAt(1)->playhead);
@@ -90,31 +97,31 @@ TEST_F(StacksWorkspaceTest, GoPlaysTheFirstDemoStepOnTheDeviceAndMovesThePlayhea
     savePng(ws, "stacks_after_go");
 
     // Show mode and running together: STANDBY, RUNNING, SHOW.
-    store().setStackRunning(true);
-    store().setStackShowMode(true);
+    store().stacks().setStackRunning(true);
+    store().stacks().setStackShowMode(true);
     EXPECT_EQ(readout->badges(), (QStringList{"STANDBY", "RUNNING", "SHOW"}));
     EXPECT_FALSE(ws.column()->toolStrip()->addPadButton()->isVisible());
-    store().setStackShowMode(false);
+    store().stacks().setStackShowMode(false);
     EXPECT_TRUE(ws.column()->toolStrip()->addPadButton()->isVisible());
 
     // CLEAR keeps the playhead and says so.
     QTest::mouseClick(ws.column()->goStrip()->clearButton(), Qt::LeftButton);
-    EXPECT_FALSE(store().stackRunning());
-    EXPECT_EQ(store().stackPlayhead(), 1);
-    EXPECT_EQ(store().statusMessage(), "Clear — audio released");
+    EXPECT_FALSE(store().stacks().stackRunning());
+    EXPECT_EQ(store().stacks().stackPlayhead(), 1);
+    EXPECT_EQ(store().shell().statusMessage(), "Clear — audio released");
 
     // Past the last step the strip says the stack is complete.
-    store().setStackPlayhead(3);
+    store().stacks().setStackPlayhead(3);
     EXPECT_EQ(readout->text(), "Complete — ↑ to previous");
 }
 
 TEST_F(StacksWorkspaceTest, ClickSelectsHoldArmsAndDragMovesAStep) {
     buildDemoStack(3);
     show();
-    const auto before = store().activeStack()->steps;
+    const auto before = store().stacks().activeStack()->steps;
     clickRow(2);
-    EXPECT_EQ(store().selectedStackStepId(), before[2].id);
-    EXPECT_EQ(store().stackPlayhead(), 2);
+    EXPECT_EQ(store().stacks().selectedStackStepId(), before[2].id);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
 
     // A press held half a second and released does nothing.
     QWidget* vp = list().viewport();
@@ -122,23 +129,23 @@ TEST_F(StacksWorkspaceTest, ClickSelectsHoldArmsAndDragMovesAStep) {
     rig.advance(0.5);
     mouse(vp, QEvent::MouseButtonRelease, rowCentre(0), Qt::NoButton);
     settle();
-    EXPECT_EQ(store().selectedStackStepId(), before[2].id);
-    EXPECT_FALSE(store().stackMoveSourceId());
+    EXPECT_EQ(store().stacks().selectedStackStepId(), before[2].id);
+    EXPECT_FALSE(store().stacks().stackMoveSourceId());
 
     // Held one second: the move arms; dragged into the lower half of the last row, it lands after it.
     mouse(vp, QEvent::MouseButtonPress, rowCentre(0));
     rig.advance(1.05);
     settle();
-    ASSERT_EQ(store().stackMoveSourceId(), before[0].id);
+    ASSERT_EQ(store().stacks().stackMoveSourceId(), before[0].id);
     mouse(vp, QEvent::MouseMove, rowCentre(1));
     mouse(vp, QEvent::MouseMove, rowCentre(2, 0.8));
     settle();
-    EXPECT_EQ(store().stackMoveHoverStepId(), before[2].id);
+    EXPECT_EQ(store().stacks().stackMoveHoverStepId(), before[2].id);
     EXPECT_TRUE(list().stepModel()->rowAt(2)->hoverTarget);
     savePng(*workspace, "stacks_move_drag");
     mouse(vp, QEvent::MouseButtonRelease, rowCentre(2, 0.8), Qt::NoButton);
     settle();
-    const auto after = store().activeStack()->steps;
+    const auto after = store().stacks().activeStack()->steps;
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[2].id, before[0].id);
     EXPECT_EQ(after[0].id, before[1].id);
@@ -147,7 +154,7 @@ TEST_F(StacksWorkspaceTest, ClickSelectsHoldArmsAndDragMovesAStep) {
 TEST_F(StacksWorkspaceTest, DoubleClickOnTheNumberEditsItInPlace) {
     buildDemoStack(2);
     show();
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
     const QRect item = list().rowRect(steps[1].id);
     const QPoint number = list().rowDelegate()->numberCell(item).center().toPoint();
     mouse(list().viewport(), QEvent::MouseButtonDblClick, number);
@@ -156,13 +163,13 @@ TEST_F(StacksWorkspaceTest, DoubleClickOnTheNumberEditsItInPlace) {
     list().numberEditor()->setText("7");
     QTest::keyClick(list().numberEditor(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(store().activeStack()->steps[1].cueNumber, "7");
+    EXPECT_EQ(store().stacks().activeStack()->steps[1].cueNumber, "7");
     EXPECT_FALSE(list().numberEditor());
 }
 
 TEST_F(StacksWorkspaceTest, FilesDroppedOnTheStackBecomeStepsAndWebLinksDoNot) {
-    store().ensureStacksExist();
-    store().setFixMonoOnImport(false); // its analysis would end with a status line of its own
+    store().files().ensureStacksExist();
+    store().playback().setFixMonoOnImport(false); // its analysis would end with a status line of its own
     auto& ws = show();
     EXPECT_TRUE(ws.column()->region()->showsEmptyHint());
     savePng(ws, "stacks_empty");
@@ -184,51 +191,51 @@ TEST_F(StacksWorkspaceTest, FilesDroppedOnTheStackBecomeStepsAndWebLinksDoNot) {
     QApplication::sendEvent(column, &drop);
     settle();
     EXPECT_FALSE(column->dropTargeted());
-    const auto steps = store().activeStack()->steps;
+    const auto steps = store().stacks().activeStack()->steps;
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(store().statusMessage(), "Added 2 files to stack");
+    EXPECT_EQ(store().shell().statusMessage(), "Added 2 files to stack");
     // In path order, each linked to a pad that holds its file.
-    const auto padA = store().show().button(*steps[0].buttonId);
+    const auto padA = store().document().show().button(*steps[0].buttonId);
     ASSERT_TRUE(padA && padA->filePath);
     EXPECT_NE(padA->filePath->find("a.wav"), std::string::npos);
     EXPECT_FALSE(ws.column()->region()->showsEmptyHint());
 
     // A web link alone reaches nothing: no pad, no step.
-    const auto page = store().currentPage().buttons;
+    const auto page = store().document().currentPage().buttons;
     QMimeData web;
     web.setUrls({QUrl("http://example.com/d.wav")});
     column->handleDrop(web);
-    EXPECT_EQ(store().activeStack()->steps.size(), 2u);
-    EXPECT_EQ(store().currentPage().buttons, page);
+    EXPECT_EQ(store().stacks().activeStack()->steps.size(), 2u);
+    EXPECT_EQ(store().document().currentPage().buttons, page);
 
     // A pad's id as text adds a step linked to that pad.
     QMimeData padText;
     padText.setText(QString::fromStdString(padA->id.string()));
     EXPECT_TRUE(column->handleDrop(padText));
-    EXPECT_EQ(store().activeStack()->steps.size(), 3u);
+    EXPECT_EQ(store().stacks().activeStack()->steps.size(), 3u);
 }
 
 TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
     buildDemoStack(2);
-    store().addStack("Second");
-    const Uuid second = store().show().stacks->back().id;
-    const Uuid first = store().show().stacks->front().id;
-    store().selectStack(first);
+    store().stacks().addStack("Second");
+    const Uuid second = store().document().show().stacks->back().id;
+    const Uuid first = store().document().show().stacks->front().id;
+    store().stacks().selectStack(first);
     auto& ws = show();
     auto* rail = ws.rail();
     ASSERT_EQ(rail->model()->rowCount(), 2);
     EXPECT_TRUE(rail->model()->rowAt(0)->active);
     // Every row reports its frame for the move hit tests.
-    EXPECT_EQ(store().stackRailId(rail->list()->rowFrames().at(second).center()), second);
+    EXPECT_EQ(store().stacks().stackRailId(rail->list()->rowFrames().at(second).center()), second);
 
     // Rename on the other stack: the active stack and its playhead stay.
-    store().setStackPlayhead(1);
+    store().stacks().setStackPlayhead(1);
     rig.prompter->textAnswers.push_back("Encore");
     std::unique_ptr<QMenu> menu(stacks::stackRowMenu(store(), second, nullptr));
     menuAction(*menu, "Rename…")->trigger();
-    EXPECT_EQ(store().show().stacks->back().name, "Encore");
-    EXPECT_EQ(store().activeStackId(), first);
-    EXPECT_EQ(store().stackPlayhead(), 1);
+    EXPECT_EQ(store().document().show().stacks->back().name, "Encore");
+    EXPECT_EQ(store().stacks().activeStackId(), first);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 1);
     EXPECT_EQ(rail->model()->rowAt(1)->name, "Encore");
 
     // A click on a row selects that stack.
@@ -236,13 +243,13 @@ TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
     const QPoint row = rail->list()->visualRect(rail->model()->index(1)).center();
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, row);
     settle();
-    EXPECT_EQ(store().activeStackId(), second);
+    EXPECT_EQ(store().stacks().activeStackId(), second);
     EXPECT_TRUE(rail->model()->rowAt(1)->active);
 
     // With one stack left, both delete items are disabled.
     std::unique_ptr<QMenu> del(stacks::stackRowMenu(store(), second, nullptr));
     menuAction(*del, "Delete Stack")->trigger();
-    EXPECT_EQ(store().show().stacks->size(), 1u);
+    EXPECT_EQ(store().document().show().stacks->size(), 1u);
     std::unique_ptr<QMenu> last(stacks::stackRowMenu(store(), first, nullptr));
     EXPECT_FALSE(menuAction(*last, "Delete Stack")->isEnabled());
     std::unique_ptr<QMenu> actions(stacks::stackActionsMenu(store(), nullptr));
@@ -252,37 +259,40 @@ TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
 
 TEST_F(StacksWorkspaceTest, StepMenuArmAndFlagChangeOnlyThatFieldOfTheLiveStep) {
     buildDemoStack(3);
-    const auto step = store().activeStack()->steps[1];
+    const auto step = store().stacks().activeStack()->steps[1];
     std::unique_ptr<QMenu> menu(stacks::stepContextMenu(store(), 1, step, nullptr));
     // The step changes after the menu was built (from the inspector, a remote …).
     auto edited = step;
     edited.title = "Edited meanwhile";
     edited.preWait = 2;
-    store().updateStackStep(edited);
+    store().stacks().updateStackStep(edited);
     menuAction(*menu, "Disarm")->trigger();
-    auto live = store().activeStack()->steps[1];
+    auto live = store().stacks().activeStack()->steps[1];
     EXPECT_FALSE(live.armed);
     EXPECT_EQ(live.title, "Edited meanwhile");
     EXPECT_DOUBLE_EQ(live.preWait, 2);
     menuAction(*menu, "Flag")->trigger();
-    live = store().activeStack()->steps[1];
+    live = store().stacks().activeStack()->steps[1];
     EXPECT_TRUE(live.flagged);
     EXPECT_FALSE(live.armed);
 
     // The menu's items, in Edit and in Show mode; the move items at the edges.
-    std::unique_ptr<QMenu> first(stacks::stepContextMenu(store(), 0, store().activeStack()->steps[0], nullptr));
+    std::unique_ptr<QMenu> first(
+        stacks::stepContextMenu(store(), 0, store().stacks().activeStack()->steps[0], nullptr));
     EXPECT_FALSE(menuAction(*first, "Move up")->isEnabled());
     EXPECT_TRUE(menuAction(*first, "Move down")->isEnabled());
-    std::unique_ptr<QMenu> lastMenu(stacks::stepContextMenu(store(), 2, store().activeStack()->steps[2], nullptr));
+    std::unique_ptr<QMenu> lastMenu(
+        stacks::stepContextMenu(store(), 2, store().stacks().activeStack()->steps[2], nullptr));
     EXPECT_FALSE(menuAction(*lastMenu, "Move down")->isEnabled());
-    store().setStackShowMode(true);
-    std::unique_ptr<QMenu> showMenu(stacks::stepContextMenu(store(), 0, store().activeStack()->steps[0], nullptr));
+    store().stacks().setStackShowMode(true);
+    std::unique_ptr<QMenu> showMenu(
+        stacks::stepContextMenu(store(), 0, store().stacks().activeStack()->steps[0], nullptr));
     EXPECT_EQ(menuTexts(*showMenu),
               (QStringList{"Set playhead here", "GO from here", "Fire this step only", "Rename…", "Rename + sync pad…",
                            "MIDI Learn for linked pad…", "—", "Stacks Settings…"}));
     menuAction(*showMenu, "Set playhead here")->trigger();
-    EXPECT_EQ(store().stackPlayhead(), 0);
-    EXPECT_FALSE(store().stackRunning());
+    EXPECT_EQ(store().stacks().stackPlayhead(), 0);
+    EXPECT_FALSE(store().stacks().stackRunning());
 }
 
 TEST_F(StacksWorkspaceTest, SplitterDragsCommitOnceAndAreSaved) {
@@ -292,13 +302,13 @@ TEST_F(StacksWorkspaceTest, SplitterDragsCommitOnceAndAreSaved) {
     SizeDragHandle* h = ws.leftHandle();
     const QPoint start = h->rect().center();
     mouse(h, QEvent::MouseButtonPress, start);
-    EXPECT_TRUE(store().layoutDragging());
+    EXPECT_TRUE(store().view().layoutDragging());
     mouse(h, QEvent::MouseMove, start + QPoint(400, 0));
     EXPECT_EQ(ws.leftRail()->railWidth(), 320);
-    EXPECT_EQ(store().stacksChrome().leftWidth, 200); // the store waits for the release
+    EXPECT_EQ(store().view().stacksChrome().leftWidth, 200); // the store waits for the release
     mouse(h, QEvent::MouseButtonRelease, start + QPoint(400, 0), Qt::NoButton);
-    EXPECT_FALSE(store().layoutDragging());
-    EXPECT_EQ(store().stacksChrome().leftWidth, 320);
+    EXPECT_FALSE(store().view().layoutDragging());
+    EXPECT_EQ(store().view().stacksChrome().leftWidth, 320);
     EXPECT_EQ(rig.settings->doubleValue("qv.ui.stacks.leftW"), 320);
 
     // The strip height moves on its 8-point grid.
@@ -308,7 +318,7 @@ TEST_F(StacksWorkspaceTest, SplitterDragsCommitOnceAndAreSaved) {
     mouse(strip, QEvent::MouseMove, s0 + QPoint(0, 13));
     EXPECT_EQ(ws.column()->liveStripHeight(), 56);
     mouse(strip, QEvent::MouseButtonRelease, s0 + QPoint(0, 13), Qt::NoButton);
-    EXPECT_EQ(store().stackStripHeight(), 56);
+    EXPECT_EQ(store().view().stackStripHeight(), 56);
     EXPECT_EQ(ws.column()->toolStrip()->height(), 56);
     EXPECT_EQ(rig.settings->doubleValue("qv.ui.stacks.stripH"), 56);
 }
@@ -317,7 +327,7 @@ TEST_F(StacksWorkspaceTest, EverySymbolTheWorkspaceDrawsResolves) {
     ShellIcons::clearUnresolvedRequests();
     buildDemoStack(3);
     auto& ws = show();
-    store().stackGo();
+    store().stacks().stackGo();
     settle();
     ws.grab();
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty()) << ShellIcons::unresolvedRequests().front();
@@ -329,19 +339,19 @@ TEST_F(StacksWorkspaceTest, EverySymbolTheWorkspaceDrawsResolves) {
 
 TEST_F(StacksWorkspaceTest, RendersTheDemoStackAtTheDefaultWindowSize) {
     const auto pads = buildDemoStack(6);
-    auto steps = store().activeStack()->steps;
+    auto steps = store().stacks().activeStack()->steps;
     steps[1].flagged = true;
     steps[1].notes = "Wait for the whistle";
-    store().updateStackStep(steps[1]);
+    store().stacks().updateStackStep(steps[1]);
     steps[2].armed = false;
     steps[2].preWait = 1.5;
     steps[2].continueMode = StackContinueMode::afterDelay;
     steps[2].postWait = 2;
     steps[2].hotkey = "g";
-    store().updateStackStep(steps[2]);
-    store().setSelectedStackStepId(steps[1].id);
+    store().stacks().updateStackStep(steps[2]);
+    store().stacks().setSelectedStackStepId(steps[1].id);
     auto& ws = show();
-    store().stackGo();
+    store().stacks().stackGo();
     ASSERT_TRUE(rig.waitFor([&] { return store().engine().isButtonPlaying(pads[0].id); }));
     rig.advance(0.25);
     settle();
@@ -361,20 +371,20 @@ TEST_F(StacksWorkspaceTest, MiniStripSetsTheMasterAndOpensTheWaveformStudio) {
     // Pressing at the far right sets the master to 1; the far left to 0.
     QWidget* fader = mini->fader();
     mouse(fader, QEvent::MouseButtonPress, QPoint(fader->width() + 20, fader->height() / 2));
-    EXPECT_FLOAT_EQ(store().masterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 1.0f);
     EXPECT_EQ(mini->masterText(), "100");
     mouse(fader, QEvent::MouseMove, QPoint(-30, fader->height() / 2));
-    EXPECT_FLOAT_EQ(store().masterVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 0.0f);
     EXPECT_EQ(mini->masterText(), "0");
     // The standby step's pad is the board's selected pad; a double click opens the studio on it.
-    store().setStackPlayhead(1);
-    EXPECT_EQ(store().selectedButtonId(), pads[1].id);
+    store().stacks().setStackPlayhead(1);
+    EXPECT_EQ(store().playback().selectedButtonId(), pads[1].id);
     QWidget* wave = mini->waveform();
     QTest::mouseDClick(wave, Qt::LeftButton);
-    EXPECT_TRUE(store().isShown(AppStore::Sheet::showWaveformStudio));
-    EXPECT_EQ(store().waveformStudioButton()->id, pads[1].id);
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showWaveformStudio));
+    EXPECT_EQ(store().shell().waveformStudioButton()->id, pads[1].id);
     // Tooltips of the rows come from the model.
-    store().beginStackMoveMode(store().activeStack()->steps[0].id, false);
+    store().stacks().beginStackMoveMode(store().stacks().activeStack()->steps[0].id, false);
     EXPECT_EQ(list().stepModel()->data(list().stepModel()->index(0), Qt::ToolTipRole).toString(),
               "Drag onto another step or a stack in the left rail");
 }

@@ -9,6 +9,9 @@
 #include <cstdlib>
 
 #include "platform/core/AtomicFile.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -35,9 +38,9 @@ std::vector<std::filesystem::path> snapshots(const test::StoreRig& rig) {
 }
 
 void rename(AppStore& store, const std::string& name) {
-    store.registerUndo("Rename show");
-    store.editShow([&](ShowSet& s) { s.name = name; });
-    store.markShowChanged();
+    store.document().registerUndo("Rename show");
+    store.document().editShow([&](ShowSet& s) { s.name = name; });
+    store.document().markShowChanged();
 }
 
 } // namespace
@@ -96,8 +99,8 @@ TEST(StoreDraft, AnEditIsInTheDraftAfterTheProcessIsKilled) {
     test::StoreRig rig;
     QuorvalePaths::setBaseFolders(shared.path() / "support", shared.path() / "documents");
     auto& store = rig.start();
-    EXPECT_EQ(store.show().name, "Survives the kill");
-    EXPECT_TRUE(store.isDirty());
+    EXPECT_EQ(store.document().show().name, "Survives the kill");
+    EXPECT_TRUE(store.document().isDirty());
 }
 
 TEST(StoreDraft, TimerSnapshotsOfAnIdleShowAreSkippedButEventSnapshotsAreNot) {
@@ -116,33 +119,33 @@ TEST(StoreDraft, TimerSnapshotsOfAnIdleShowAreSkippedButEventSnapshotsAreNot) {
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig).size(), afterFirst + 1);
     // Two event snapshots in the same second keep both files.
-    store.writeRecoverySnapshot("manual");
-    store.writeRecoverySnapshot("manual");
+    store.files().writeRecoverySnapshot("manual");
+    store.files().writeRecoverySnapshot("manual");
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig).size(), afterFirst + 3);
-    EXPECT_EQ(store.statusMessage(), "Recovery snapshot saved · keeping last 10");
+    EXPECT_EQ(store.shell().statusMessage(), "Recovery snapshot saved · keeping last 10");
 }
 
 TEST(StoreDraft, RestoringASnapshotMakesItTheDirtyShowWithAnEmptyHistory) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.setSetURL(std::nullopt); // a show never saved
+    store.document().setSetURL(std::nullopt); // a show never saved
     rename(store, "Before");
-    store.writeRecoverySnapshot("manual");
+    store.files().writeRecoverySnapshot("manual");
     rig.waitForWrites();
-    const auto file = store.lastRecoveryFile();
+    const auto file = store.files().lastRecoveryFile();
     ASSERT_TRUE(file);
     rename(store, "After");
-    store.setSetURL(rig.folder / "Other Project.quorvale"); // another project is open
+    store.document().setSetURL(rig.folder / "Other Project.quorvale"); // another project is open
 
-    store.restoreRecoveryFile(*file);
+    store.files().restoreRecoveryFile(*file);
     rig.waitForWrites();
-    EXPECT_EQ(store.show().name, "Before");
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_FALSE(store.canUndo());
-    EXPECT_EQ(store.statusMessage().rfind("Restored recovery · ", 0), 0u) << store.statusMessage();
+    EXPECT_EQ(store.document().show().name, "Before");
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_FALSE(store.document().canUndo());
+    EXPECT_EQ(store.shell().statusMessage().rfind("Restored recovery · ", 0), 0u) << store.shell().statusMessage();
     // The snapshot's show was never saved: the other project is no longer its save target.
-    EXPECT_FALSE(store.setURL());
+    EXPECT_FALSE(store.document().setURL());
     const auto all = snapshots(rig);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& p) {
         return p.filename().string().find("pre-restore") != std::string::npos;
@@ -158,10 +161,10 @@ TEST(StoreDraft, AnUnreadableSnapshotChangesNothing) {
     rename(store, "Kept");
     const auto bad = rig.folder / "recovery-bad.quorvale.json";
     ASSERT_TRUE(writeFileAtomically(bad, "{\"meta\": 1}"));
-    store.restoreRecoveryFile(bad);
-    EXPECT_EQ(store.statusMessage(), "Could not read recovery file");
-    EXPECT_EQ(store.show().name, "Kept");
-    EXPECT_TRUE(store.canUndo());
+    store.files().restoreRecoveryFile(bad);
+    EXPECT_EQ(store.shell().statusMessage(), "Could not read recovery file");
+    EXPECT_EQ(store.document().show().name, "Kept");
+    EXPECT_TRUE(store.document().canUndo());
 }
 
 TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
@@ -170,12 +173,12 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
     auto& store = rig.start();
     for (const char* name : {"One", "Two", "Three"}) {
         rename(store, name);
-        store.writeRecoverySnapshot("manual");
+        store.files().writeRecoverySnapshot("manual");
         rig.waitForWrites();
     }
     const auto listed = snapshots(rig);
     ASSERT_EQ(listed.size(), 3u);
-    store.restoreRecoveryFile(listed.front());
+    store.files().restoreRecoveryFile(listed.front());
     rig.waitForWrites();
     const auto after = snapshots(rig);
     for (const auto& p : listed)
@@ -183,7 +186,7 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
     EXPECT_EQ(after.size(), 5u); // the restore's own two on top
     // The next ordinary snapshot prunes back to the keep count.
     rename(store, "Four");
-    store.writeRecoverySnapshot("manual");
+    store.files().writeRecoverySnapshot("manual");
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig).size(), 3u);
 }
@@ -191,21 +194,21 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
 TEST(StoreDraft, AFailedManualSnapshotIsOnTheStatusLine) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.writeRecoverySnapshot("manual");
+    store.files().writeRecoverySnapshot("manual");
     rig.waitForWrites();
     // A plain file where the recovery folder belongs: no snapshot can be written.
     const auto folder = rig.workingDraftFolder() / "Recovery";
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
     rename(store, "Changed");
-    store.setStatusMessage("Ready");
-    store.writeRecoverySnapshot("manual");
+    store.shell().setStatusMessage("Ready");
+    store.files().writeRecoverySnapshot("manual");
     rig.waitForWrites();
-    EXPECT_EQ(store.statusMessage().rfind("Recovery snapshot failed", 0), 0u) << store.statusMessage();
+    EXPECT_EQ(store.shell().statusMessage().rfind("Recovery snapshot failed", 0), 0u) << store.shell().statusMessage();
     // The timer's own failure stays off the status line.
-    store.setStatusMessage("Ready");
+    store.shell().setStatusMessage("Ready");
     rename(store, "Changed again");
-    store.writeRecoverySnapshot("timer");
+    store.files().writeRecoverySnapshot("timer");
     rig.waitForWrites();
-    EXPECT_EQ(store.statusMessage(), "Ready");
+    EXPECT_EQ(store.shell().statusMessage(), "Ready");
 }

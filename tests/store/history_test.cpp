@@ -3,7 +3,10 @@
 // of the history panel.
 #include <gtest/gtest.h>
 
+#include "store/document/ShowDocument.h"
 #include "store/history/DocumentHistory.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -95,48 +98,48 @@ protected:
     }
     AppStore& store() { return *rig.store; }
     void rename(const std::string& name, std::optional<std::string> key = std::nullopt) {
-        store().registerUndo("Rename show", std::move(key));
-        store().editShow([&](ShowSet& s) { s.name = name; });
-        store().markShowChanged();
+        store().document().registerUndo("Rename show", std::move(key));
+        store().document().editShow([&](ShowSet& s) { s.name = name; });
+        store().document().markShowChanged();
     }
     test::StoreRig rig;
 };
 
 TEST_F(StoreHistory, StartsEmptyAndUndoRedoRestoreTheShowAndSelection) {
-    EXPECT_FALSE(store().canUndo());
-    EXPECT_FALSE(store().canRedo());
-    const std::string original = store().show().name;
-    store().setIsDirty(false);
+    EXPECT_FALSE(store().document().canUndo());
+    EXPECT_FALSE(store().document().canRedo());
+    const std::string original = store().document().show().name;
+    store().document().setIsDirty(false);
 
     const Uuid pad = Uuid::random();
-    store().setSelectedButtonId(pad);
+    store().playback().setSelectedButtonId(pad);
     rename("Night Game");
-    store().setSelectedButtonId(std::nullopt);
-    EXPECT_TRUE(store().canUndo());
-    EXPECT_EQ(store().undoMenuTitle(), "Undo Rename show");
+    store().playback().setSelectedButtonId(std::nullopt);
+    EXPECT_TRUE(store().document().canUndo());
+    EXPECT_EQ(store().document().undoMenuTitle(), "Undo Rename show");
 
-    ASSERT_TRUE(store().undo());
-    EXPECT_EQ(store().show().name, original);
-    EXPECT_EQ(store().selectedButtonId(), pad);
-    EXPECT_EQ(store().statusMessage(), "Undo · Rename show");
-    EXPECT_TRUE(store().isDirty());
-    EXPECT_EQ(store().redoMenuTitle(), "Redo Rename show");
-    EXPECT_EQ(store().miniDawSession().tracks.size(), 4u);
+    ASSERT_TRUE(store().document().undo());
+    EXPECT_EQ(store().document().show().name, original);
+    EXPECT_EQ(store().playback().selectedButtonId(), pad);
+    EXPECT_EQ(store().shell().statusMessage(), "Undo · Rename show");
+    EXPECT_TRUE(store().document().isDirty());
+    EXPECT_EQ(store().document().redoMenuTitle(), "Redo Rename show");
+    EXPECT_EQ(store().document().miniDawSession().tracks.size(), 4u);
 
-    ASSERT_TRUE(store().redo());
-    EXPECT_EQ(store().show().name, "Night Game");
-    EXPECT_EQ(store().statusMessage(), "Redo · Rename show");
-    EXPECT_FALSE(store().canRedo());
+    ASSERT_TRUE(store().document().redo());
+    EXPECT_EQ(store().document().show().name, "Night Game");
+    EXPECT_EQ(store().shell().statusMessage(), "Redo · Rename show");
+    EXPECT_FALSE(store().document().canRedo());
 }
 
 TEST_F(StoreHistory, UndoOnAnEmptyHistoryChangesNothingButTheStatus) {
-    store().setIsDirty(false);
-    EXPECT_FALSE(store().undo());
-    EXPECT_EQ(store().statusMessage(), "Nothing to undo");
-    EXPECT_FALSE(store().isDirty());
-    EXPECT_FALSE(store().redo());
-    EXPECT_EQ(store().statusMessage(), "Nothing to redo");
-    EXPECT_EQ(store().undoMenuTitle(), "Undo");
+    store().document().setIsDirty(false);
+    EXPECT_FALSE(store().document().undo());
+    EXPECT_EQ(store().shell().statusMessage(), "Nothing to undo");
+    EXPECT_FALSE(store().document().isDirty());
+    EXPECT_FALSE(store().document().redo());
+    EXPECT_EQ(store().shell().statusMessage(), "Nothing to redo");
+    EXPECT_EQ(store().document().undoMenuTitle(), "Undo");
 }
 
 TEST_F(StoreHistory, KeyedEditsWithinTheWindowAreOneStepOnTheStoreClock) {
@@ -145,36 +148,36 @@ TEST_F(StoreHistory, KeyedEditsWithinTheWindowAreOneStepOnTheStoreClock) {
     rename("AB", "rename");
     rig.advance(0.3);
     rename("ABC", "rename");
-    EXPECT_EQ(store().undoDepth(), 1);
+    EXPECT_EQ(store().document().undoDepth(), 1);
     rig.advance(0.7);
     rename("ABCD", "rename");
-    EXPECT_EQ(store().undoDepth(), 2);
+    EXPECT_EQ(store().document().undoDepth(), 2);
     // After an undo the same key always takes a new snapshot and empties the redo stack.
-    store().undo();
+    store().document().undo();
     rename("X", "rename");
-    EXPECT_EQ(store().undoDepth(), 2);
-    EXPECT_FALSE(store().canRedo());
+    EXPECT_EQ(store().document().undoDepth(), 2);
+    EXPECT_FALSE(store().document().canRedo());
 }
 
 TEST_F(StoreHistory, JumpsMoveThroughTheTimeline) {
     for (const char* n : {"one", "two", "three"})
         rename(n);
-    ASSERT_EQ(store().undoDepth(), 3);
-    EXPECT_TRUE(store().jumpToHistoryIndex(3)); // the present
-    EXPECT_EQ(store().show().name, "three");
-    EXPECT_TRUE(store().jumpToHistoryIndex(0)); // the state after the first change
-    EXPECT_EQ(store().show().name, "one");
-    EXPECT_EQ(store().undoDepth(), 1);
-    EXPECT_TRUE(store().jumpToHistoryIndex(2)); // one redo
-    EXPECT_EQ(store().show().name, "two");
-    EXPECT_FALSE(store().jumpToHistoryIndex(5));
-    EXPECT_FALSE(store().jumpToHistoryIndex(-1));
+    ASSERT_EQ(store().document().undoDepth(), 3);
+    EXPECT_TRUE(store().document().jumpToHistoryIndex(3)); // the present
+    EXPECT_EQ(store().document().show().name, "three");
+    EXPECT_TRUE(store().document().jumpToHistoryIndex(0)); // the state after the first change
+    EXPECT_EQ(store().document().show().name, "one");
+    EXPECT_EQ(store().document().undoDepth(), 1);
+    EXPECT_TRUE(store().document().jumpToHistoryIndex(2)); // one redo
+    EXPECT_EQ(store().document().show().name, "two");
+    EXPECT_FALSE(store().document().jumpToHistoryIndex(5));
+    EXPECT_FALSE(store().document().jumpToHistoryIndex(-1));
 }
 
 TEST_F(StoreHistory, ThePanelRowsArePublishedOnlyWhileItIsShown) {
     rename("one");
-    EXPECT_TRUE(store().undoHistoryItems().empty());
-    store().setShown(AppStore::Sheet::showUndoHistory, true);
-    ASSERT_EQ(store().undoHistoryItems().size(), 2u);
-    EXPECT_EQ(store().undoHistoryItems()[0].label, "Rename show");
+    EXPECT_TRUE(store().document().undoHistoryItems().empty());
+    store().shell().setShown(ShellState::Sheet::showUndoHistory, true);
+    ASSERT_EQ(store().document().undoHistoryItems().size(), 2u);
+    EXPECT_EQ(store().document().undoHistoryItems()[0].label, "Rename show");
 }

@@ -5,7 +5,11 @@
 
 #include <QObject>
 
+#include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -47,37 +51,37 @@ TEST(StoreLinks, AudiblePadsFollowTheVoicesAndTheTickMovesOnlyWhilePlaying) {
     test::writeWav(wav, std::vector<std::vector<float>>(2, std::vector<float>(48000, 0.5f)), 48000, 16);
     const auto pad = padOn(wav);
 
-    const Date idleTick = store.tick();
+    const Date idleTick = store.playback().tick();
     rig.advance(0.6);
-    EXPECT_EQ(store.tick(), idleTick) << "an idle show does not tick";
+    EXPECT_EQ(store.playback().tick(), idleTick) << "an idle show does not tick";
 
     store.engine().play(pad, true);
     store.engine().play(pad, true);
     ASSERT_TRUE(rig.waitFor([&] { return store.engine().voices().size() == 2; }));
     rig.settle();
-    EXPECT_EQ(store.audiblyPlayingButtonIds(), std::set<Uuid>{pad.id});
+    EXPECT_EQ(store.playback().audiblyPlayingButtonIds(), std::set<Uuid>{pad.id});
 
-    const Date playingTick = store.tick();
+    const Date playingTick = store.playback().tick();
     rig.advance(0.3);
-    EXPECT_GT(store.tick(), playingTick);
+    EXPECT_GT(store.playback().tick(), playingTick);
 
-    store.setLayoutDragging(true);
-    const Date draggingTick = store.tick();
+    store.view().setLayoutDragging(true);
+    const Date draggingTick = store.playback().tick();
     rig.advance(0.3);
-    EXPECT_EQ(store.tick(), draggingTick) << "no tick during a splitter drag";
-    store.setLayoutDragging(false);
+    EXPECT_EQ(store.playback().tick(), draggingTick) << "no tick during a splitter drag";
+    store.view().setLayoutDragging(false);
 
     rig.advance(1.2); // the file ends
-    EXPECT_TRUE(store.audiblyPlayingButtonIds().empty());
+    EXPECT_TRUE(store.playback().audiblyPlayingButtonIds().empty());
 }
 
 TEST(StoreLinks, TheMasterLevelIsMirroredWithoutLoopingBack) {
     test::StoreRig rig;
     auto& store = rig.start();
-    EXPECT_EQ(store.masterVolume(), 0.87f);
+    EXPECT_EQ(store.playback().masterVolume(), 0.87f);
     store.engine().setMasterVolume(0.5f);
     rig.settle();
-    EXPECT_EQ(store.masterVolume(), 0.5f);
+    EXPECT_EQ(store.playback().masterVolume(), 0.5f);
     EXPECT_EQ(store.engine().masterVolume(), 0.5f);
 }
 
@@ -91,15 +95,15 @@ TEST(StoreLinks, DeactivationWritesTheDraftAndTerminationAlsoTheQuitSnapshot) {
     const auto draft = rig.workingDraftFolder() / "working-draft.quorvale.json";
     ASSERT_TRUE(std::filesystem::exists(draft));
 
-    store.registerUndo("Rename show");
-    store.editShow([](ShowSet& s) { s.name = "Deactivated"; });
+    store.document().registerUndo("Rename show");
+    store.document().editShow([](ShowSet& s) { s.name = "Deactivated"; });
     emit app.applicationStateChanged(Qt::ApplicationInactive);
     rig.waitForWrites();
     std::string text;
     ASSERT_TRUE(readWholeFile(draft, text));
     EXPECT_NE(text.find("\"Deactivated\""), std::string::npos);
 
-    store.editShow([](ShowSet& s) { s.name = "Quitting"; });
+    store.document().editShow([](ShowSet& s) { s.name = "Quitting"; });
     store.applicationWillTerminate(); // what aboutToQuit runs; nothing may be left queued
     ASSERT_TRUE(readWholeFile(draft, text));
     EXPECT_NE(text.find("\"Quitting\""), std::string::npos);

@@ -2,7 +2,11 @@
 // values of the wrong type), what each change handler writes and mirrors into the engine.
 #include <gtest/gtest.h>
 
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/view/ViewPrefs.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -35,7 +39,7 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
                     {std::int64_t(90), 90}};
     for (const auto& c : bpmCases) {
         Started s({{"qv.quantizeBPM", c.stored}});
-        EXPECT_EQ(s.store().quantizeBPM(), c.bpm);
+        EXPECT_EQ(s.store().playback().quantizeBPM(), c.bpm);
         EXPECT_EQ(s.store().engine().quantizeBPM(), c.bpm);
         EXPECT_EQ(s.rig.settings->doubleValue("qv.quantizeBPM"), c.bpm); // the key holds the start value
     }
@@ -47,14 +51,14 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
         std::vector<Stored> stored;
         if (w.stored) stored.push_back({"qv.ui.board.leftW", *w.stored});
         Started s(stored);
-        EXPECT_EQ(s.store().boardChrome().leftWidth, w.width);
+        EXPECT_EQ(s.store().view().boardChrome().leftWidth, w.width);
     }
     struct Gap {
         double stored, gap;
     } gaps[] = {{0, 4}, {30, 16}, {0.5, 0.5}};
     for (const auto& g : gaps) {
         Started s({{"qv.ui.board.padGap", g.stored}});
-        EXPECT_EQ(s.store().boardPadGap(), g.gap);
+        EXPECT_EQ(s.store().view().boardPadGap(), g.gap);
         EXPECT_EQ(s.rig.settings->doubleValue("qv.ui.board.padGap"), g.gap);
     }
 }
@@ -62,12 +66,12 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
 TEST(StoreSettings, StartUpReadsEnumerationsAndFlags) {
     {
         Started s({});
-        EXPECT_TRUE(s.store().multiPlay());
-        EXPECT_EQ(s.store().flags(), (std::set<std::string>{"Multi-Play", "Keys"}));
-        EXPECT_TRUE(s.store().volumeNorm());
+        EXPECT_TRUE(s.store().playback().multiPlay());
+        EXPECT_EQ(s.store().playback().flags(), (std::set<std::string>{"Multi-Play", "Keys"}));
+        EXPECT_TRUE(s.store().playback().volumeNorm());
         EXPECT_TRUE(s.store().engine().volumeNormalization());
-        EXPECT_EQ(s.store().quantizeBPM(), 120);
-        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::beat);
+        EXPECT_EQ(s.store().playback().quantizeBPM(), 120);
+        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::beat);
         EXPECT_EQ(s.store().engine().masterVolume(), 0.87f);
         EXPECT_EQ(s.store().engine().fadeInDefault(), 1.0);
         EXPECT_EQ(s.store().engine().fadeOutDefault(), 1.0);
@@ -78,19 +82,19 @@ TEST(StoreSettings, StartUpReadsEnumerationsAndFlags) {
                    {"qv.quantizeGrid", std::string("Eighth")},
                    {"qv.ui.defaultPadSecondPress", std::string("stop")},
                    {"qv.ui.board.padKeysOn", false}});
-        EXPECT_FALSE(s.store().multiPlay());
-        EXPECT_EQ(s.store().flags(), (std::set<std::string>{"Cue"}));
-        EXPECT_EQ(s.store().spaceBarAction(), SpaceBarAction::stack); // only "pause" selects pause
-        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::beat);      // letter case counts
+        EXPECT_FALSE(s.store().playback().multiPlay());
+        EXPECT_EQ(s.store().playback().flags(), (std::set<std::string>{"Cue"}));
+        EXPECT_EQ(s.store().playback().spaceBarAction(), SpaceBarAction::stack); // only "pause" selects pause
+        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::beat);      // letter case counts
         EXPECT_EQ(s.store().engine().quantizeBeats(), 1.0);
-        EXPECT_EQ(s.store().padSecondPress(), PadSecondPressAction::stop);
+        EXPECT_EQ(s.store().playback().padSecondPress(), PadSecondPressAction::stop);
         EXPECT_EQ(s.rig.settings->stringValue("qv.padSecondPress"), "stop");
     }
     {
         Started s({{"qv.quantizeGrid", std::string("eighth")}, {"qv.spaceBarAction", std::string("pause")}});
-        EXPECT_EQ(s.store().quantizeGrid(), QuantizeGrid::eighth);
+        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::eighth);
         EXPECT_EQ(s.store().engine().quantizeBeats(), 0.5);
-        EXPECT_EQ(s.store().spaceBarAction(), SpaceBarAction::pause);
+        EXPECT_EQ(s.store().playback().spaceBarAction(), SpaceBarAction::pause);
     }
 }
 
@@ -102,37 +106,37 @@ TEST(StoreSettings, TheTempoColumnStartsHiddenAndHiddenRailsStartClosed) {
     rig.settings->setBool("qv.ui.showTrackBPM", true);
     rig.settings->setBool("qv.ui.board.rightOpen", true);
     rig.start();
-    EXPECT_FALSE(rig.store->showTrackBPM());
+    EXPECT_FALSE(rig.store->view().showTrackBPM());
     EXPECT_EQ(rig.settings->boolValue("qv.ui.stacks.col.bpm"), false);
-    EXPECT_FALSE(rig.store->boardChrome().rightOpen);
-    EXPECT_TRUE(rig.store->boardChrome().leftOpen);
+    EXPECT_FALSE(rig.store->view().boardChrome().rightOpen);
+    EXPECT_TRUE(rig.store->view().boardChrome().leftOpen);
 }
 
 TEST(StoreSettings, HandlersWriteTheirKeysAndMirrorIntoTheEngine) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.setQuantizeBPM(10);
-    EXPECT_EQ(store.quantizeBPM(), 40);
+    store.playback().setQuantizeBPM(10);
+    EXPECT_EQ(store.playback().quantizeBPM(), 40);
     EXPECT_EQ(store.engine().quantizeBPM(), 40);
     EXPECT_EQ(rig.settings->doubleValue("qv.quantizeBPM"), 40);
-    store.setQuantizeBPM(std::nan(""));
-    EXPECT_EQ(store.quantizeBPM(), 40);
+    store.playback().setQuantizeBPM(std::nan(""));
+    EXPECT_EQ(store.playback().quantizeBPM(), 40);
 
-    store.setQuantizeGrid(QuantizeGrid::bar);
+    store.playback().setQuantizeGrid(QuantizeGrid::bar);
     EXPECT_EQ(store.engine().quantizeBeats(), 4);
     EXPECT_EQ(rig.settings->stringValue("qv.quantizeGrid"), "bar");
-    store.setMonitorMode(true);
+    store.playback().setMonitorMode(true);
     EXPECT_TRUE(store.engine().monitorMode());
-    store.setVolumeNorm(false);
+    store.playback().setVolumeNorm(false);
     EXPECT_FALSE(store.engine().volumeNormalization());
     EXPECT_EQ(rig.settings->boolValue("qv.volumeNorm"), false);
-    store.setPadSecondPress(PadSecondPressAction::stop);
+    store.playback().setPadSecondPress(PadSecondPressAction::stop);
     EXPECT_EQ(rig.settings->stringValue("qv.ui.defaultPadSecondPress"), "stop");
-    store.setPadKeyCommandsEnabled(false);
-    EXPECT_EQ(store.flags().count("Keys"), 0u);
-    store.setLayoutDragging(true);
+    store.view().setPadKeyCommandsEnabled(false);
+    EXPECT_EQ(store.playback().flags().count("Keys"), 0u);
+    store.view().setLayoutDragging(true);
     EXPECT_TRUE(store.engine().suppressUIPublish());
-    store.setLayoutDragging(false);
+    store.view().setLayoutDragging(false);
     EXPECT_FALSE(store.engine().suppressUIPublish());
 }
 
@@ -141,14 +145,15 @@ TEST(StoreSettings, TheWorkspaceIsWrittenToTheShowAndTheSettingsOnlyWhenItChange
     auto& store = rig.start();
     rig.advance(1.0);
     rig.waitForWrites();
-    store.setIsDirty(false);
-    const auto before = store.sharedShow();
-    store.setWorkspaceMode(store.workspaceMode());
-    EXPECT_EQ(store.sharedShow(), before);
+    store.document().setIsDirty(false);
+    const auto before = store.document().sharedShow();
+    store.view().setWorkspaceMode(store.view().workspaceMode());
+    EXPECT_EQ(store.document().sharedShow(), before);
 
-    const auto other = store.workspaceMode() == WorkspaceMode::board ? WorkspaceMode::stacks : WorkspaceMode::board;
-    store.setWorkspaceMode(other);
-    EXPECT_EQ(store.show().workspaceMode, std::string(rawValue(other)));
+    const auto other =
+        store.view().workspaceMode() == WorkspaceMode::board ? WorkspaceMode::stacks : WorkspaceMode::board;
+    store.view().setWorkspaceMode(other);
+    EXPECT_EQ(store.document().show().workspaceMode, std::string(rawValue(other)));
     EXPECT_EQ(rig.settings->stringValue("qv.ui.lastWorkspaceMode"), std::string(rawValue(other)));
-    EXPECT_FALSE(store.isDirty()); // a workspace switch is autosaved, not a document change
+    EXPECT_FALSE(store.document().isDirty()); // a workspace switch is autosaved, not a document change
 }

@@ -5,8 +5,16 @@
 
 #include <list>
 
+#include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
+#include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/StoreRig.h"
 
@@ -43,15 +51,15 @@ void markPackOutOfDate() {
 TEST(StoreStartup, AnEmptyFolderBuildsTheDemoAndTheNextStartOpensTheInstalledShow) {
     test::StoreRig rig;
     auto& store = rig.start();
-    EXPECT_EQ(store.show().name, "Game Day");
-    EXPECT_EQ(store.statusMessage(), kRebuilt);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_TRUE(store.lastSavedAt());
-    EXPECT_TRUE(store.setURL());
-    EXPECT_FALSE(store.canUndo());
-    EXPECT_FALSE(store.canRedo());
-    ASSERT_TRUE(store.show().stacks && !store.show().stacks->empty());
-    EXPECT_TRUE(store.activeStackId());
+    EXPECT_EQ(store.document().show().name, "Game Day");
+    EXPECT_EQ(store.shell().statusMessage(), kRebuilt);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_TRUE(store.document().lastSavedAt());
+    EXPECT_TRUE(store.document().setURL());
+    EXPECT_FALSE(store.document().canUndo());
+    EXPECT_FALSE(store.document().canRedo());
+    ASSERT_TRUE(store.document().show().stacks && !store.document().show().stacks->empty());
+    EXPECT_TRUE(store.stacks().activeStackId());
     EXPECT_EQ(store.engine().masterVolume(), 0.87f);
     rig.advance(0.2);
     rig.waitForWrites();
@@ -60,26 +68,26 @@ TEST(StoreStartup, AnEmptyFolderBuildsTheDemoAndTheNextStartOpensTheInstalledSho
 
     removeDraft();
     auto& again = rig.start();
-    EXPECT_EQ(again.show().name, "Game Day");
-    EXPECT_EQ(again.statusMessage(), kOpened);
-    EXPECT_FALSE(again.isDirty());
-    EXPECT_TRUE(again.lastSavedAt());
+    EXPECT_EQ(again.document().show().name, "Game Day");
+    EXPECT_EQ(again.shell().statusMessage(), kOpened);
+    EXPECT_FALSE(again.document().isDirty());
+    EXPECT_TRUE(again.document().lastSavedAt());
 }
 
 TEST(StoreStartup, AWorkingDraftIsRestoredWithItsSession) {
     test::StoreRig rig;
     runOnce(rig, [](AppStore& store) {
-        store.registerUndo("Rename show");
-        store.editShow([](ShowSet& s) { s.name = "Friday Night"; });
-        store.markShowChanged();
-        store.setWorkspaceMode(WorkspaceMode::stacks);
+        store.document().registerUndo("Rename show");
+        store.document().editShow([](ShowSet& s) { s.name = "Friday Night"; });
+        store.document().markShowChanged();
+        store.view().setWorkspaceMode(WorkspaceMode::stacks);
     });
     auto& store = rig.start();
-    EXPECT_EQ(store.show().name, "Friday Night");
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_EQ(store.statusMessage(), "Restored unsaved work for “Friday Night”");
-    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::stacks);
-    EXPECT_FALSE(store.canUndo());
+    EXPECT_EQ(store.document().show().name, "Friday Night");
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_EQ(store.shell().statusMessage(), "Restored unsaved work for “Friday Night”");
+    EXPECT_EQ(store.view().workspaceMode(), WorkspaceMode::stacks);
+    EXPECT_FALSE(store.document().canUndo());
 }
 
 TEST(StoreStartup, ACorruptDefaultShowGivesAFreshDemoAndIsLeftAlone) {
@@ -87,15 +95,15 @@ TEST(StoreStartup, ACorruptDefaultShowGivesAFreshDemoAndIsLeftAlone) {
     runOnce(rig);
     removeDraft();
     auto& first = rig.start();
-    const auto defaultShow = *first.setURL();
+    const auto defaultShow = *first.document().setURL();
     rig.store.reset();
     removeDraft();
     ASSERT_TRUE(writeFileAtomically(defaultShow, "{ not json"));
 
     auto& store = rig.start();
-    EXPECT_EQ(store.statusMessage(), "Demo built — Game Day");
-    EXPECT_FALSE(store.lastSavedAt());
-    EXPECT_EQ(store.setURL(), defaultShow);
+    EXPECT_EQ(store.shell().statusMessage(), "Demo built — Game Day");
+    EXPECT_FALSE(store.document().lastSavedAt());
+    EXPECT_EQ(store.document().setURL(), defaultShow);
     std::string text;
     ASSERT_TRUE(readWholeFile(defaultShow, text));
     EXPECT_EQ(text, "{ not json");
@@ -105,14 +113,14 @@ TEST(StoreStartup, AStaleDemoDraftIsRebuiltButUnsavedEditsInItAreKept) {
     test::StoreRig rig;
     runOnce(rig, [](AppStore& store) {
         // An edit to the demo that was never saved.
-        store.registerUndo("Rename board");
-        store.editShow([](ShowSet& s) { s.groups[0].name = "My own board"; });
-        store.markShowChanged();
+        store.document().registerUndo("Rename board");
+        store.document().editShow([](ShowSet& s) { s.groups[0].name = "My own board"; });
+        store.document().markShowChanged();
     });
     markPackOutOfDate();
     auto& store = rig.start();
-    EXPECT_EQ(store.statusMessage().rfind(kRebuilt, 0), 0u) << store.statusMessage();
-    EXPECT_NE(store.show().groups[0].name, "My own board");
+    EXPECT_EQ(store.shell().statusMessage().rfind(kRebuilt, 0), 0u) << store.shell().statusMessage();
+    EXPECT_NE(store.document().show().groups[0].name, "My own board");
     // The edited draft lives on as the previous session and as a recovery snapshot.
     std::string previous;
     ASSERT_TRUE(readWholeFile(draftFolder() / "previous-session.quorvale.json", previous));
@@ -136,8 +144,9 @@ TEST(StoreStartup, AnUnreadableDraftIsMovedAsideNotOverwritten) {
         auto& store = rig.start();
         rig.advance(1.0);
         rig.waitForWrites();
-        EXPECT_EQ(store.show().name, "Game Day");
-        EXPECT_NE(store.statusMessage().find("could not be read"), std::string::npos) << store.statusMessage();
+        EXPECT_EQ(store.document().show().name, "Game Day");
+        EXPECT_NE(store.shell().statusMessage().find("could not be read"), std::string::npos)
+            << store.shell().statusMessage();
         bool kept = false;
         for (const auto& e : std::filesystem::directory_iterator(draftFolder() / "Recovery")) {
             std::string text;
@@ -157,17 +166,18 @@ TEST(StoreStartup, ADraftFolderThatCannotBeWrittenIsSaidOnceAndTheShowStillRuns)
     auto& store = rig.start();
     rig.advance(1.0);
     rig.waitForWrites();
-    EXPECT_EQ(store.show().name, "Game Day");
-    EXPECT_NE(store.statusMessage().find("could not be written"), std::string::npos) << store.statusMessage();
+    EXPECT_EQ(store.document().show().name, "Game Day");
+    EXPECT_NE(store.shell().statusMessage().find("could not be written"), std::string::npos)
+        << store.shell().statusMessage();
 
-    store.setStatusMessage("Ready");
-    store.registerUndo("Rename show");
-    store.editShow([](ShowSet& s) { s.name = "Still Running"; });
-    store.markShowChanged();
+    store.shell().setStatusMessage("Ready");
+    store.document().registerUndo("Rename show");
+    store.document().editShow([](ShowSet& s) { s.name = "Still Running"; });
+    store.document().markShowChanged();
     rig.advance(1.0);
     rig.waitForWrites();
-    EXPECT_EQ(store.statusMessage(), "Ready") << "a failure streak is said once";
-    EXPECT_EQ(store.show().name, "Still Running");
+    EXPECT_EQ(store.shell().statusMessage(), "Ready") << "a failure streak is said once";
+    EXPECT_EQ(store.document().show().name, "Still Running");
 }
 
 // A data folder that takes no files at all (a file in its place, a read-only folder in a fresh home): the
@@ -211,13 +221,13 @@ TEST(StoreStartup, ADataFolderThatTakesNoFilesIsSaidOnceAndTheShowPlaysFromMemor
         std::string why = c.why;
         why.replace(why.find("{root}"), 6, (base / QuorvalePaths::productFolder).string());
         const std::string notice = "Nothing is kept: " + why + " — the show runs from memory";
-        EXPECT_EQ(store.statusMessage(), notice);
-        EXPECT_EQ(store.startNotice(), notice);
-        EXPECT_EQ(store.show().name, "Game Day");
-        EXPECT_TRUE(store.stockSounds().writeProblem());
+        EXPECT_EQ(store.shell().statusMessage(), notice);
+        EXPECT_EQ(store.files().startNotice(), notice);
+        EXPECT_EQ(store.document().show().name, "Game Day");
+        EXPECT_TRUE(store.files().stockSounds().writeProblem());
 
-        store.registerUndo("Pad file");
-        store.editShow([&](ShowSet& s) {
+        store.document().registerUndo("Pad file");
+        store.document().editShow([&](ShowSet& s) {
             auto& pad = s.groups[std::size_t(s.selectedGroupIndex)].pages[0].buttons[0];
             pad.filePath = wav.string();
             pad.duration = 1.0;
@@ -225,9 +235,9 @@ TEST(StoreStartup, ADataFolderThatTakesNoFilesIsSaidOnceAndTheShowPlaysFromMemor
             pad.markOut = 1.0;
             pad.effects.volume = 1;
         });
-        store.markShowChanged();
-        const SoundButton pad = store.currentPage().buttons[0];
-        store.fire(pad);
+        store.document().markShowChanged();
+        const SoundButton pad = store.document().currentPage().buttons[0];
+        store.playback().fire(pad);
         ASSERT_TRUE(rig.waitFor([&] { return store.engine().isButtonPlaying(pad.id); }));
         rig.hardware->clearCapture();
         rig.advance(0.5);
@@ -236,26 +246,26 @@ TEST(StoreStartup, ADataFolderThatTakesNoFilesIsSaidOnceAndTheShowPlaysFromMemor
             peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.1f) << "the pad plays";
 
-        store.setStatusMessage("Ready");
-        store.registerUndo("Rename show");
-        store.editShow([](ShowSet& s) { s.name = "Still Running"; });
-        store.markShowChanged();
-        store.writeRecoverySnapshot("timer");
+        store.shell().setStatusMessage("Ready");
+        store.document().registerUndo("Rename show");
+        store.document().editShow([](ShowSet& s) { s.name = "Still Running"; });
+        store.document().markShowChanged();
+        store.files().writeRecoverySnapshot("timer");
         rig.advance(1.0);
         rig.waitForWrites();
-        EXPECT_EQ(store.statusMessage(), "Ready") << "the failing writes are not said again";
+        EXPECT_EQ(store.shell().statusMessage(), "Ready") << "the failing writes are not said again";
     }
 }
 
 TEST(StoreStartup, AShowWithoutStacksGetsOne) {
     test::StoreRig rig;
     runOnce(rig, [](AppStore& store) {
-        store.editShow([](ShowSet& s) { s.stacks.reset(); });
-        store.markShowChanged();
+        store.document().editShow([](ShowSet& s) { s.stacks.reset(); });
+        store.document().markShowChanged();
     });
     auto& store = rig.start();
-    ASSERT_TRUE(store.show().stacks);
-    ASSERT_EQ(store.show().stacks->size(), 1u);
-    EXPECT_EQ(store.show().stacks->front().name, "Main Stack");
-    EXPECT_EQ(store.activeStackId(), store.show().stacks->front().id);
+    ASSERT_TRUE(store.document().show().stacks);
+    ASSERT_EQ(store.document().show().stacks->size(), 1u);
+    EXPECT_EQ(store.document().show().stacks->front().name, "Main Stack");
+    EXPECT_EQ(store.stacks().activeStackId(), store.document().show().stacks->front().id);
 }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"
 
@@ -20,10 +23,10 @@ struct EditingRig : StoreRig {
         auto& s = start();
         settleDeviceList();
         advance(0.2); // the deferred start-up work
-        s.setShow(ShowSet::empty("Test Show"));
-        s.selectGroup(0);
-        s.resetHistory();
-        s.setIsDirty(false);
+        s.document().setShow(ShowSet::empty("Test Show"));
+        s.editing().selectGroup(0);
+        s.document().resetHistory();
+        s.document().setIsDirty(false);
         settle();
         return s;
     }
@@ -67,19 +70,19 @@ struct EditingRig : StoreRig {
         return path;
     }
 
-    const SoundPage page() const { return store->currentPage(); }
-    Uuid padId(std::size_t i) const { return store->currentPage().buttons.at(i).id; }
-    SoundButton pad(std::size_t i) const { return store->currentPage().buttons.at(i); }
-    int undoSteps() const { return store->undoDepth(); }
-    std::string undoLabel() const { return store->undoMenuTitle(); }
+    const SoundPage page() const { return store->document().currentPage(); }
+    Uuid padId(std::size_t i) const { return store->document().currentPage().buttons.at(i).id; }
+    SoundButton pad(std::size_t i) const { return store->document().currentPage().buttons.at(i); }
+    int undoSteps() const { return store->document().undoDepth(); }
+    std::string undoLabel() const { return store->document().undoMenuTitle(); }
 
     /// Writes a pad of the current page through the store, without history.
     void put(std::size_t i, const std::function<void(SoundButton&)>& edit) {
         auto b = pad(i);
         edit(b);
-        store->updateButton(b, false);
-        store->resetHistory();
-        store->setIsDirty(false);
+        store->editing().updateButton(b, false);
+        store->document().resetHistory();
+        store->document().setIsDirty(false);
     }
 };
 

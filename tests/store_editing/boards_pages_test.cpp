@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 
@@ -20,20 +24,20 @@ std::vector<std::string> letters(const ShowSet& s) {
 TEST(BoardsAndPages, NewBoardsTakeTheFirstFreeLetterUpToTwentySix) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    auto show = store.show();
+    auto show = store.document().show();
     show.groups.erase(show.groups.begin() + 2); // A, B, D
-    store.setShow(show);
-    store.addGroup();
-    EXPECT_EQ(letters(store.show()), (std::vector<std::string>{"A", "B", "D", "C"}));
-    EXPECT_EQ(store.show().selectedGroupIndex, 3);
-    EXPECT_EQ(store.statusMessage(), "Board C added");
-    EXPECT_EQ(store.currentPage().name, "Main");
-    EXPECT_EQ(store.currentPage().buttons.size(), 48u);
-    while (store.show().groups.size() < 26)
-        store.addGroup();
+    store.document().setShow(show);
+    store.editing().addGroup();
+    EXPECT_EQ(letters(store.document().show()), (std::vector<std::string>{"A", "B", "D", "C"}));
+    EXPECT_EQ(store.document().show().selectedGroupIndex, 3);
+    EXPECT_EQ(store.shell().statusMessage(), "Board C added");
+    EXPECT_EQ(store.document().currentPage().name, "Main");
+    EXPECT_EQ(store.document().currentPage().buttons.size(), 48u);
+    while (store.document().show().groups.size() < 26)
+        store.editing().addGroup();
     const int steps = rig.undoSteps();
-    store.addGroup();
-    EXPECT_EQ(store.statusMessage(), "Max 26 boards (A–Z)");
+    store.editing().addGroup();
+    EXPECT_EQ(store.shell().statusMessage(), "Max 26 boards (A–Z)");
     EXPECT_EQ(rig.undoSteps(), steps);
 }
 
@@ -41,131 +45,131 @@ TEST(BoardsAndPages, BoardCopiesCountPagesAndPadsAndPasteKeepsTheTargetsLetterAn
     test::EditingRig rig;
     auto& store = rig.startBlank();
     rig.put(0, [](SoundButton& b) { b.filePath = "/m/a.wav"; });
-    store.copyBoard(0);
-    EXPECT_EQ(store.statusMessage(), "Copied board A · 1 page · 1 pad");
-    store.addPage();
+    store.editing().copyBoard(0);
+    EXPECT_EQ(store.shell().statusMessage(), "Copied board A · 1 page · 1 pad");
+    store.editing().addPage();
     for (std::size_t i = 0; i < 3; ++i)
         rig.put(i, [](SoundButton& b) { b.filePath = "/m/b.wav"; });
-    store.copyBoard(0);
-    EXPECT_EQ(store.statusMessage(), "Copied board A · 2 pages · 4 pads");
+    store.editing().copyBoard(0);
+    EXPECT_EQ(store.shell().statusMessage(), "Copied board A · 2 pages · 4 pads");
 
-    const ShowSet before = store.show();
+    const ShowSet before = store.document().show();
     rig.prompter->alertAnswers.push_back("Cancel");
-    store.pasteBoard(2);
-    EXPECT_EQ(store.show(), before);
+    store.editing().pasteBoard(2);
+    EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Paste onto board C?");
     for (int pass = 0; pass < 2; ++pass) {
         rig.prompter->alertAnswers.push_back("Paste");
-        store.pasteBoard(2 + pass);
+        store.editing().pasteBoard(2 + pass);
     }
-    const auto& c = store.show().groups[2];
-    const auto& d = store.show().groups[3];
+    const auto& c = store.document().show().groups[2];
+    const auto& d = store.document().show().groups[3];
     EXPECT_EQ(c.letter, "C");
     EXPECT_EQ(c.name, "Board C"); // the copied board still had its default name
     EXPECT_EQ(c.id, before.groups[2].id);
     EXPECT_EQ(c.pages.size(), 2u);
     EXPECT_NE(c.pages[0].buttons[0].id, d.pages[0].buttons[0].id);
     EXPECT_NE(c.pages[0].buttons[0].id, before.groups[0].pages[0].buttons[0].id);
-    EXPECT_EQ(store.statusMessage(), "Pasted onto board D");
+    EXPECT_EQ(store.shell().statusMessage(), "Pasted onto board D");
 
-    auto named = store.show();
+    auto named = store.document().show();
     named.groups[0].name = "Openers";
-    store.setShow(named);
-    store.copyBoard(0);
+    store.document().setShow(named);
+    store.editing().copyBoard(0);
     rig.prompter->alertAnswers.push_back("Paste");
-    store.pasteBoard(1);
-    EXPECT_EQ(store.show().groups[1].name, "Openers");
+    store.editing().pasteBoard(1);
+    EXPECT_EQ(store.document().show().groups[1].name, "Openers");
 
     rig.prompter->alertAnswers.push_back("Clear");
-    store.clearBoard(1);
-    EXPECT_EQ(store.show().groups[1].name, "Openers");
-    ASSERT_EQ(store.show().groups[1].pages.size(), 1u);
-    EXPECT_EQ(store.show().groups[1].pages[0].buttons.size(), 48u);
+    store.editing().clearBoard(1);
+    EXPECT_EQ(store.document().show().groups[1].name, "Openers");
+    ASSERT_EQ(store.document().show().groups[1].pages.size(), 1u);
+    EXPECT_EQ(store.document().show().groups[1].pages[0].buttons.size(), 48u);
 
-    store.setBoardClipboard(std::nullopt);
-    store.pasteBoard(0);
-    EXPECT_EQ(store.statusMessage(), "Nothing to paste — copy a board first");
+    store.editing().setBoardClipboard(std::nullopt);
+    store.editing().pasteBoard(0);
+    EXPECT_EQ(store.shell().statusMessage(), "Nothing to paste — copy a board first");
 }
 
 TEST(BoardsAndPages, PagesPasteClearAndDeleteWithTheSelectionFollowing) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     for (int i = 0; i < 3; ++i)
-        store.addPage(); // Main, Page 2, Page 3, Page 4
-    store.renamePage(1, "Intro");
-    store.selectPage(3);
-    store.setPlaylistIndex(4);
-    store.copyPage(1);
-    EXPECT_EQ(store.statusMessage(), "Copied page “Intro” · 0 pads");
+        store.editing().addPage(); // Main, Page 2, Page 3, Page 4
+    store.editing().renamePage(1, "Intro");
+    store.editing().selectPage(3);
+    store.playback().setPlaylistIndex(4);
+    store.editing().copyPage(1);
+    EXPECT_EQ(store.shell().statusMessage(), "Copied page “Intro” · 0 pads");
     rig.prompter->alertAnswers.push_back("Paste");
-    store.pastePage(2); // not the selected page: selection and playlist stay
-    EXPECT_EQ(store.playlistIndex(), 4);
-    EXPECT_EQ(store.show().groups[0].pages[2].name, "Intro");
-    EXPECT_EQ(store.statusMessage(), "Pasted onto page “Page 3”");
+    store.editing().pastePage(2); // not the selected page: selection and playlist stay
+    EXPECT_EQ(store.playback().playlistIndex(), 4);
+    EXPECT_EQ(store.document().show().groups[0].pages[2].name, "Intro");
+    EXPECT_EQ(store.shell().statusMessage(), "Pasted onto page “Page 3”");
 
     struct Case {
         std::int64_t selected, deleted;
         std::string selectedNameAfter;
     } cases[] = {{3, 1, "Page 4"}, {1, 1, "Page 4"}, {1, 1, "Main"}};
     for (const auto& c : cases) {
-        store.selectPage(c.selected);
+        store.editing().selectPage(c.selected);
         rig.prompter->alertAnswers.push_back("Delete");
-        store.deletePage(c.deleted);
-        EXPECT_EQ(store.currentPage().name, c.selectedNameAfter);
-        EXPECT_EQ(store.playlistIndex(), 0);
+        store.editing().deletePage(c.deleted);
+        EXPECT_EQ(store.document().currentPage().name, c.selectedNameAfter);
+        EXPECT_EQ(store.playback().playlistIndex(), 0);
     }
-    ASSERT_EQ(store.show().groups[0].pages.size(), 1u);
+    ASSERT_EQ(store.document().show().groups[0].pages.size(), 1u);
     const int steps = rig.undoSteps();
-    store.deletePage(0);
+    store.editing().deletePage(0);
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Can’t delete the only page");
     EXPECT_EQ(rig.undoSteps(), steps);
 
-    store.addPage();
-    EXPECT_EQ(store.currentPage().name, "Page 2");
-    store.togglePagePlaylist(1);
+    store.editing().addPage();
+    EXPECT_EQ(store.document().currentPage().name, "Page 2");
+    store.editing().togglePagePlaylist(1);
     rig.prompter->alertAnswers.push_back("Clear");
-    store.clearPage(1);
-    EXPECT_TRUE(store.currentPage().isPlaylist);
-    EXPECT_EQ(store.currentPage().name, "Page 2");
+    store.editing().clearPage(1);
+    EXPECT_TRUE(store.document().currentPage().isPlaylist);
+    EXPECT_EQ(store.document().currentPage().name, "Page 2");
 }
 
 TEST(BoardsAndPages, RenamesOfOnePageMergeAndSelectionIsNotAnEdit) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.renamePage(0, "A");
+    store.editing().renamePage(0, "A");
     rig.clock->advance(0.2);
-    store.renamePage(0, "Ab");
+    store.editing().renamePage(0, "Ab");
     EXPECT_EQ(rig.undoSteps(), 1);
-    store.setIsDirty(false);
-    store.selectGroup(1);
-    store.selectPage(0);
-    store.selectGroup(-1);
-    store.selectGroup(99);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_EQ(store.show().selectedGroupIndex, 1);
+    store.document().setIsDirty(false);
+    store.editing().selectGroup(1);
+    store.editing().selectPage(0);
+    store.editing().selectGroup(-1);
+    store.editing().selectGroup(99);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_EQ(store.document().show().selectedGroupIndex, 1);
 }
 
 TEST(BoardsAndPages, GridSizesClampAndShrinkingIsUndoable) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     rig.put(47, [](SoundButton& b) { b.filePath = "/m/last.wav"; });
-    store.setBoardGrid(2, 20, false);
-    EXPECT_EQ(store.statusMessage(), "This page → 3×14 pads (42 total)");
+    store.editing().setBoardGrid(2, 20, false);
+    EXPECT_EQ(store.shell().statusMessage(), "This page → 3×14 pads (42 total)");
     EXPECT_EQ(rig.undoLabel(), "Undo Board grid 3×14");
-    EXPECT_EQ(store.currentPage().buttons.size(), 42u);
-    EXPECT_EQ(store.show().groups[1].pages[0].buttons.size(), 48u);
-    store.undo();
+    EXPECT_EQ(store.document().currentPage().buttons.size(), 42u);
+    EXPECT_EQ(store.document().show().groups[1].pages[0].buttons.size(), 48u);
+    store.document().undo();
     EXPECT_EQ(rig.pad(47).filePath, "/m/last.wav");
 
     const Uuid first = rig.padId(0);
-    store.setBoardGrid(4, 4, true);
-    store.setBoardGrid(6, 8, true);
-    EXPECT_EQ(store.statusMessage(), "All pages → 6×8 pads");
-    for (const auto& g : store.show().groups)
+    store.editing().setBoardGrid(4, 4, true);
+    store.editing().setBoardGrid(6, 8, true);
+    EXPECT_EQ(store.shell().statusMessage(), "All pages → 6×8 pads");
+    for (const auto& g : store.document().show().groups)
         for (const auto& p : g.pages)
             EXPECT_EQ(p.buttons.size(), 48u);
     EXPECT_EQ(rig.padId(0), first);
     EXPECT_FALSE(rig.pad(47).filePath);
-    store.addPage();
-    EXPECT_EQ(store.currentPage().columns, 6);
+    store.editing().addPage();
+    EXPECT_EQ(store.document().currentPage().columns, 6);
 }

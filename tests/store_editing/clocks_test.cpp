@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -17,12 +23,12 @@ float peak(const std::vector<float>& v) {
 }
 
 void enableClocks(AppStore& store, double game = 900) {
-    store.editShowOptions([&](ShowOptions& o) {
+    store.document().editShowOptions([&](ShowOptions& o) {
         o.gameClockEnabled = true;
         o.gameClockDurationSec = game;
         o.shotClockEnabled = true;
     });
-    store.syncGameClockFromOptions();
+    store.clocks().syncGameClockFromOptions();
 }
 
 } // namespace
@@ -31,42 +37,42 @@ TEST(Clocks, ACountDownPausesResumesAndReachesZeroWithHornFlashAndTheShotClockHe
     test::EditingRig rig;
     auto& store = rig.startBlank();
     auto midi = std::make_shared<test::RecordingMidi>();
-    store.setPlaybackServices({.midi = midi});
+    store.playback().setPlaybackServices({.midi = midi});
     enableClocks(store);
     int refreshes = 0;
-    QObject::connect(&store, &AppStore::surfacesRefreshRequested, [&] { ++refreshes; });
+    QObject::connect(&store.clocks(), &Clocks::surfacesRefreshRequested, [&] { ++refreshes; });
 
-    store.startGameClock();
-    EXPECT_EQ(store.statusMessage(), "Game clock · run");
+    store.clocks().startGameClock();
+    EXPECT_EQ(store.shell().statusMessage(), "Game clock · run");
     rig.clock->advance(100);
-    EXPECT_NEAR(store.gameClock().displaySeconds(), 800, 0.06);
+    EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 800, 0.06);
     EXPECT_GT(refreshes, 1900) << "every 0.05 s tick redraws the stage";
-    store.pauseGameClock();
-    EXPECT_EQ(store.statusMessage(), "Game clock · hold");
+    store.clocks().pauseGameClock();
+    EXPECT_EQ(store.shell().statusMessage(), "Game clock · hold");
     rig.clock->advance(30);
-    store.startGameClock();
-    EXPECT_NEAR(store.gameClock().displaySeconds(), 800, 0.06);
-    EXPECT_EQ(store.gameClockDisplay(), "13:20");
+    store.clocks().startGameClock();
+    EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 800, 0.06);
+    EXPECT_EQ(store.clocks().gameClockDisplay(), "13:20");
 
     rig.clock->advance(790);
-    store.startShotClock();
+    store.clocks().startShotClock();
     rig.clock->advance(9.8);
-    EXPECT_TRUE(store.gameClock().running());
+    EXPECT_TRUE(store.clocks().gameClock().running());
     rig.hardware->clearCapture();
     rig.advance(0.5);
-    EXPECT_FALSE(store.gameClock().running());
-    EXPECT_EQ(store.gameClock().displaySeconds(), 0);
-    EXPECT_EQ(store.statusMessage(), "Shot clock · hold") << "the linked shot clock was running";
-    EXPECT_TRUE(store.clockZeroFlash());
+    EXPECT_FALSE(store.clocks().gameClock().running());
+    EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 0);
+    EXPECT_EQ(store.shell().statusMessage(), "Shot clock · hold") << "the linked shot clock was running";
+    EXPECT_TRUE(store.clocks().clockZeroFlash());
     EXPECT_GT(peak(rig.channel(0)), 0.05f) << "the horn sounds on the device";
     using E = test::MidiEvent;
     EXPECT_EQ(midi->events, (std::vector<E>{{E::noteOn, 1, 76, 110}, {E::noteOff, 1, 76, 0}})); // off 0.15 s later
     rig.clock->advance(1.2);
-    EXPECT_FALSE(store.clockZeroFlash());
+    EXPECT_FALSE(store.clocks().clockZeroFlash());
 
     // Started again without a reset: from the period less the time used before the last hold.
-    store.startGameClock();
-    EXPECT_NEAR(store.gameClock().displaySeconds(), 800, 0.06);
+    store.clocks().startGameClock();
+    EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 800, 0.06);
 }
 
 TEST(Clocks, HornWithoutMidiOutputAndShotClockHoldsAndResets) {
@@ -74,55 +80,55 @@ TEST(Clocks, HornWithoutMidiOutputAndShotClockHoldsAndResets) {
     auto& store = rig.startBlank();
     auto midi = std::make_shared<test::RecordingMidi>();
     midi->enabled = false;
-    store.setPlaybackServices({.midi = midi});
+    store.playback().setPlaybackServices({.midi = midi});
     enableClocks(store);
-    store.playOperatorHorn();
+    store.clocks().playOperatorHorn();
     rig.clock->advance(0.3);
     EXPECT_TRUE(midi->events.empty());
 
-    store.startShotClock();
+    store.clocks().startShotClock();
     rig.clock->advance(16.7);
-    store.pauseShotClock();
-    EXPECT_NEAR(store.shotClock().displaySeconds(), 7.3, 0.06);
+    store.clocks().pauseShotClock();
+    EXPECT_NEAR(store.clocks().shotClock().displaySeconds(), 7.3, 0.06);
     rig.clock->advance(5);
-    store.startShotClock();
+    store.clocks().startShotClock();
     rig.clock->advance(1);
-    EXPECT_NEAR(store.shotClock().displaySeconds(), 6.3, 0.06);
-    store.resetShotClock(AppStore::ShotClockResetMode::custom);
-    EXPECT_NEAR(store.shotClock().displaySeconds(), 6.3, 0.06);
-    EXPECT_FALSE(store.shotClock().running());
-    EXPECT_EQ(store.statusMessage(), "Shot clock · reset Custom");
-    store.resetShotClock(AppStore::ShotClockResetMode::offensiveRebound);
-    EXPECT_EQ(store.shotClock().displaySeconds(), 14);
-    store.startShotClock();
+    EXPECT_NEAR(store.clocks().shotClock().displaySeconds(), 6.3, 0.06);
+    store.clocks().resetShotClock(Clocks::ShotClockResetMode::custom);
+    EXPECT_NEAR(store.clocks().shotClock().displaySeconds(), 6.3, 0.06);
+    EXPECT_FALSE(store.clocks().shotClock().running());
+    EXPECT_EQ(store.shell().statusMessage(), "Shot clock · reset Custom");
+    store.clocks().resetShotClock(Clocks::ShotClockResetMode::offensiveRebound);
+    EXPECT_EQ(store.clocks().shotClock().displaySeconds(), 14);
+    store.clocks().startShotClock();
     rig.clock->advance(14.1);
-    EXPECT_EQ(store.statusMessage(), "Shot clock · zero");
-    store.startShotClock();
-    EXPECT_EQ(store.shotClock().displaySeconds(), 24) << "a clock at zero starts from its length";
+    EXPECT_EQ(store.shell().statusMessage(), "Shot clock · zero");
+    store.clocks().startShotClock();
+    EXPECT_EQ(store.clocks().shotClock().displaySeconds(), 24) << "a clock at zero starts from its length";
 }
 
 TEST(Clocks, SetAndNudgeChangeThePeriodOrTheCount) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     enableClocks(store, 600);
-    store.setIsDirty(false);
-    store.nudgeGameClock(-60);
-    EXPECT_EQ(store.showOptions().gameClockDurationSec, 540);
-    EXPECT_EQ(store.show().options->gameClockDurationSec, 540);
-    EXPECT_TRUE(store.isDirty());
-    store.setLiveClock(-5);
-    EXPECT_EQ(store.gameClock().displaySeconds(), 0);
-    store.setLiveClock(std::nan(""));
-    EXPECT_EQ(store.gameClock().displaySeconds(), 0);
+    store.document().setIsDirty(false);
+    store.clocks().nudgeGameClock(-60);
+    EXPECT_EQ(store.document().showOptions().gameClockDurationSec, 540);
+    EXPECT_EQ(store.document().show().options->gameClockDurationSec, 540);
+    EXPECT_TRUE(store.document().isDirty());
+    store.clocks().setLiveClock(-5);
+    EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 0);
+    store.clocks().setLiveClock(std::nan(""));
+    EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 0);
 
-    store.editShowOptions([](ShowOptions& o) { o.gameClockDirection = GameClockDirection::countUp; });
-    store.syncGameClockFromOptions();
-    store.startGameClock();
+    store.document().editShowOptions([](ShowOptions& o) { o.gameClockDirection = GameClockDirection::countUp; });
+    store.clocks().syncGameClockFromOptions();
+    store.clocks().startGameClock();
     rig.clock->advance(5);
-    store.nudgeGameClock(10);
-    EXPECT_NEAR(store.gameClock().displaySeconds(), 15, 0.06);
+    store.clocks().nudgeGameClock(10);
+    EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 15, 0.06);
     rig.clock->advance(1);
-    EXPECT_NEAR(store.gameClock().displaySeconds(), 16, 0.06);
+    EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 16, 0.06);
 }
 
 TEST(Clocks, SportProfilesAndPeriodPresets) {
@@ -141,26 +147,27 @@ TEST(Clocks, SportProfilesAndPeriodPresets) {
         {SportProfile::generic, 900, 0, 0, false, "1", "Sport · Generic / Event"},
     };
     for (const auto& c : cases) {
-        store.applySportProfile(c.profile);
-        const auto& o = store.showOptions();
+        store.clocks().applySportProfile(c.profile);
+        const auto& o = store.document().showOptions();
         EXPECT_EQ(o.gameClockDurationSec, c.game);
         EXPECT_EQ(o.shotClockDurationSec, c.shot);
         EXPECT_EQ(o.shotClockOffensiveReboundSec, c.rebound);
         EXPECT_EQ(o.shotClockEnabled, c.shotOn);
         EXPECT_EQ(o.scoreboardPeriodLabel, c.period);
-        EXPECT_EQ(store.statusMessage(), c.status);
-        EXPECT_EQ(store.gameClock().displaySeconds(), c.game);
+        EXPECT_EQ(store.shell().statusMessage(), c.status);
+        EXPECT_EQ(store.clocks().gameClock().displaySeconds(), c.game);
     }
 
-    store.applyPeriodPreset({"q", "Quarter", 600});
-    EXPECT_TRUE(store.showOptions().gameClockEnabled);
-    EXPECT_EQ(store.gameClock().displaySeconds(), 600);
-    EXPECT_EQ(store.statusMessage(), "Period · Quarter");
+    store.clocks().applyPeriodPreset({"q", "Quarter", 600});
+    EXPECT_TRUE(store.document().showOptions().gameClockEnabled);
+    EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 600);
+    EXPECT_EQ(store.shell().statusMessage(), "Period · Quarter");
     for (double bad : {-60.0, 0.0, 1e9, std::nan("")}) {
-        const ShowOptions before = store.showOptions();
-        store.applyPeriodPreset({"x", "Broken", bad});
-        EXPECT_EQ(store.showOptions(), before) << bad;
-        EXPECT_EQ(store.statusMessage(), "Period · Broken not applied — its length must be between 0 and 24 hours");
+        const ShowOptions before = store.document().showOptions();
+        store.clocks().applyPeriodPreset({"x", "Broken", bad});
+        EXPECT_EQ(store.document().showOptions(), before) << bad;
+        EXPECT_EQ(store.shell().statusMessage(),
+                  "Period · Broken not applied — its length must be between 0 and 24 hours");
     }
 }
 
@@ -168,54 +175,54 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     enableClocks(store, 75.5);
-    store.editShowOptions([](ShowOptions& o) {
+    store.document().editShowOptions([](ShowOptions& o) {
         o.gameClockStyle = GameClockDisplayStyle::tenths;
         o.dsmShowGameClock = true;
         o.dsmShowCountdown = false;
         o.dsmCustomText = "Doors at 7";
     });
-    store.syncGameClockFromOptions();
-    EXPECT_EQ(store.dsmCountdownDisplay(), "01:15");
-    store.editShowOptions([](ShowOptions& o) { o.gameClockEnabled = false; });
-    EXPECT_EQ(store.dsmCountdownDisplay(), "");
-    store.editShowOptions([](ShowOptions& o) { o.dsmShowCountdown = true; });
-    EXPECT_EQ(store.dsmCountdownDisplay(), "01:15");
+    store.clocks().syncGameClockFromOptions();
+    EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "01:15");
+    store.document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = false; });
+    EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "");
+    store.document().editShowOptions([](ShowOptions& o) { o.dsmShowCountdown = true; });
+    EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "01:15");
 
-    EXPECT_EQ(store.dsmStandbyTitle(), "—");
-    store.setSelectedButtonId(rig.padId(0));
-    EXPECT_EQ(store.dsmStandbyTitle(), "Untitled");
-    EXPECT_EQ(store.dsmNextTitle(), "—");
-    EXPECT_EQ(store.dsmNotesLine(), "Doors at 7");
+    EXPECT_EQ(store.clocks().dsmStandbyTitle(), "—");
+    store.playback().setSelectedButtonId(rig.padId(0));
+    EXPECT_EQ(store.clocks().dsmStandbyTitle(), "Untitled");
+    EXPECT_EQ(store.clocks().dsmNextTitle(), "—");
+    EXPECT_EQ(store.clocks().dsmNotesLine(), "Doors at 7");
 
-    auto show = store.show();
+    auto show = store.document().show();
     auto& stack = show.stacks->front();
     stack.notes = "Stack notes";
     stack.steps.resize(2);
     stack.steps[0].title = "Walk-on";
     stack.steps[0].notes = "   ";
     stack.steps[1].title = "  Anthem ";
-    store.setShow(show);
-    store.setWorkspaceMode(WorkspaceMode::stacks);
-    store.setStackPlayhead(0);
-    EXPECT_EQ(store.dsmStandbyTitle(), "Walk-on");
-    EXPECT_EQ(store.dsmNextTitle(), "Anthem");
-    EXPECT_EQ(store.dsmNotesLine(), "Stack notes");
-    store.setStackPlayhead(2);
-    EXPECT_EQ(store.dsmStandbyTitle(), "—");
-    EXPECT_EQ(store.dsmNextTitle(), "—");
+    store.document().setShow(show);
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store.stacks().setStackPlayhead(0);
+    EXPECT_EQ(store.clocks().dsmStandbyTitle(), "Walk-on");
+    EXPECT_EQ(store.clocks().dsmNextTitle(), "Anthem");
+    EXPECT_EQ(store.clocks().dsmNotesLine(), "Stack notes");
+    store.stacks().setStackPlayhead(2);
+    EXPECT_EQ(store.clocks().dsmStandbyTitle(), "—");
+    EXPECT_EQ(store.clocks().dsmNextTitle(), "—");
 
     DsmLayoutRecipe recipe;
     recipe.base = "nonsense";
     recipe.fillClock = false;
-    store.editShowOptions([](ShowOptions& o) {
+    store.document().editShowOptions([](ShowOptions& o) {
         o.dsmExtras = DsmStageExtras{};
         o.dsmExtras->wrapYellowSec = 5000;
         o.dsmExtras->wrapRedSec = -3;
         o.dsmExtras->clockScale = DsmClockScale::large;
     });
-    store.applyDsmLayoutRecipe(recipe);
-    EXPECT_EQ(store.showOptions().dsmTemplate, "default");
-    EXPECT_EQ(store.showOptions().dsmExtras->wrapYellowSec, 3600);
-    EXPECT_EQ(store.showOptions().dsmExtras->wrapRedSec, 0);
-    EXPECT_EQ(store.showOptions().dsmExtras->clockScale, DsmClockScale::medium);
+    store.clocks().applyDsmLayoutRecipe(recipe);
+    EXPECT_EQ(store.document().showOptions().dsmTemplate, "default");
+    EXPECT_EQ(store.document().showOptions().dsmExtras->wrapYellowSec, 3600);
+    EXPECT_EQ(store.document().showOptions().dsmExtras->wrapRedSec, 0);
+    EXPECT_EQ(store.document().showOptions().dsmExtras->clockScale, DsmClockScale::medium);
 }

@@ -5,6 +5,10 @@
 #include <QThreadPool>
 
 #include "EditingRig.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
 #include "store/persistence/ProjectDraft.h"
 
 using namespace qv;
@@ -31,46 +35,49 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
          [](test::EditingRig& r) {
              auto b = r.pad(0);
              b.title = "X";
-             r.store->updateButton(b, true);
+             r.store->editing().updateButton(b, true);
          }},
-        {"Edit pad", [](test::EditingRig& r) { r.store->toggleButtonLoop(r.padId(1)); }},
-        {"Edit pad", [](test::EditingRig& r) { r.store->toggleButtonStackSecondPress(r.padId(1)); }},
-        {"Edit pad", [](test::EditingRig& r) { r.store->renameButton(r.padId(2), "  Horn ", std::nullopt, true); }},
+        {"Edit pad", [](test::EditingRig& r) { r.store->editing().toggleButtonLoop(r.padId(1)); }},
+        {"Edit pad", [](test::EditingRig& r) { r.store->editing().toggleButtonStackSecondPress(r.padId(1)); }},
+        {"Edit pad",
+         [](test::EditingRig& r) { r.store->editing().renameButton(r.padId(2), "  Horn ", std::nullopt, true); }},
         {"Paste pad",
          [](test::EditingRig& r) {
              auto b = r.pad(3);
              b.title = "Copied";
-             r.store->setClipboard(b);
-             r.store->pasteButton(r.padId(4));
+             r.store->editing().setClipboard(b);
+             r.store->editing().pasteButton(r.padId(4));
          }},
-        {"Clear pad", [](test::EditingRig& r) { r.store->clearButton(r.padId(5)); },
+        {"Clear pad", [](test::EditingRig& r) { r.store->editing().clearButton(r.padId(5)); },
          [](test::EditingRig& r) { r.put(5, [](SoundButton& b) { b.title = "Gone"; }); }},
-        {"Add board E", [](test::EditingRig& r) { r.store->addGroup(); }},
-        {"Add page", [](test::EditingRig& r) { r.store->addPage(); }},
-        {"Rename page", [](test::EditingRig& r) { r.store->renamePage(0, "Intro"); }},
-        {"Toggle playlist", [](test::EditingRig& r) { r.store->togglePagePlaylist(0); }},
-        {"Board grid 4×3", [](test::EditingRig& r) { r.store->setBoardGrid(4, 3, false); }},
-        {"Placeholder", [](test::EditingRig& r) { r.store->makePlaceholder(r.padId(0), "SECTION"); }},
+        {"Add board E", [](test::EditingRig& r) { r.store->editing().addGroup(); }},
+        {"Add page", [](test::EditingRig& r) { r.store->editing().addPage(); }},
+        {"Rename page", [](test::EditingRig& r) { r.store->editing().renamePage(0, "Intro"); }},
+        {"Toggle playlist", [](test::EditingRig& r) { r.store->editing().togglePagePlaylist(0); }},
+        {"Board grid 4×3", [](test::EditingRig& r) { r.store->editing().setBoardGrid(4, 3, false); }},
+        {"Placeholder", [](test::EditingRig& r) { r.store->media().makePlaceholder(r.padId(0), "SECTION"); }},
         {"Relink pad",
-         [](test::EditingRig& r) { r.store->relinkButton(r.padId(0), (r.folder / "moved.wav").string()); }},
+         [](test::EditingRig& r) { r.store->media().relinkButton(r.padId(0), (r.folder / "moved.wav").string()); }},
         {"Assign audio",
-         [](test::EditingRig& r) { r.store->assignFile(r.padId(6), r.wav("in/Assign.wav", 0.2), false); }},
-        {"Theme · Night", [](test::EditingRig& r) { r.store->applyTheme("night", "Night"); }},
+         [](test::EditingRig& r) { r.store->media().assignFile(r.padId(6), r.wav("in/Assign.wav", 0.2), false); }},
+        {"Theme · Night", [](test::EditingRig& r) { r.store->editing().applyTheme("night", "Night"); }},
         {"Mini DAW → Board",
-         [](test::EditingRig& r) { r.store->importRenderedAudioToBoard(r.wav("in/Mix.wav", 0.2), "", "Mini DAW"); }},
+         [](test::EditingRig& r) {
+             r.store->editing().importRenderedAudioToBoard(r.wav("in/Mix.wav", 0.2), "", "Mini DAW");
+         }},
         {"Add from library",
          [](test::EditingRig& r) {
              LibraryTrack t;
              t.path = r.wav("lib/Walk.wav", 0.2).string();
              t.fileName = "Walk.wav";
              t.title = "Walk";
-             r.store->assignLibraryTrackToNextEmpty(t);
+             r.store->media().assignLibraryTrackToNextEmpty(t);
          }},
         {"Import files",
          [](test::EditingRig& r) {
              r.prompter->alertAnswers.push_back("Fill Pads");
-             r.store->spillAudioFiles({r.wav("sp/a.wav", 0.1), r.wav("sp/b.wav", 0.1)}, r.padId(10), "sp");
-             r.until([&] { return !r.store->importProgress().active && r.pad(11).filePath.has_value(); });
+             r.store->media().spillAudioFiles({r.wav("sp/a.wav", 0.1), r.wav("sp/b.wav", 0.1)}, r.padId(10), "sp");
+             r.until([&] { return !r.store->media().importProgress().active && r.pad(11).filePath.has_value(); });
          }},
     };
     for (const auto& edit : edits) {
@@ -78,21 +85,21 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         test::EditingRig rig;
         auto& store = rig.startBlank();
         if (edit.prepare) edit.prepare(rig);
-        const ShowSet before = store.show();
+        const ShowSet before = store.document().show();
         edit.run(rig);
         QThreadPool::globalInstance()->waitForDone(); // the stereo check of an assigned file is back
         rig.settle();
         EXPECT_EQ(rig.undoSteps(), 1);
         EXPECT_EQ(rig.undoLabel(), "Undo " + edit.label);
-        EXPECT_TRUE(store.isDirty());
-        EXPECT_NE(store.show(), before);
-        rig.advance(AppStore::kDraftDebounce + 0.05);
+        EXPECT_TRUE(store.document().isDirty());
+        EXPECT_NE(store.document().show(), before);
+        rig.advance(ShowFiles::kDraftDebounce + 0.05);
         rig.waitForWrites();
         const auto draft = draftShow();
         ASSERT_TRUE(draft);
-        EXPECT_EQ(*draft, store.show());
-        ASSERT_TRUE(store.undo());
-        auto undone = store.show();
+        EXPECT_EQ(*draft, store.document().show());
+        ASSERT_TRUE(store.document().undo());
+        auto undone = store.document().show();
         undone.options = before.options; // the draft flush keeps the options in step; not an edit
         EXPECT_EQ(undone.groups, before.groups);
         EXPECT_EQ(undone.themeId, before.themeId);

@@ -7,6 +7,11 @@
 #include <fstream>
 
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -15,23 +20,23 @@ TEST(FileAssignment, ReplacingAFileAsksAndCancelChangesNothing) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     const auto first = rig.wav("root/First.wav", 0.5);
-    store.assignFile(rig.padId(0), first, false);
-    EXPECT_EQ(store.statusMessage(), "Loaded First");
+    store.media().assignFile(rig.padId(0), first, false);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded First");
     EXPECT_EQ(rig.undoLabel(), "Undo Assign audio");
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(0));
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(0));
     EXPECT_NEAR(*rig.pad(0).markOut, 0.5, 1e-6);
 
     const auto second = rig.wav("root/Second.wav", 0.04);
     rig.prompter->alertAnswers.push_back("Cancel");
-    const ShowSet before = store.show();
-    store.assignFile(rig.padId(0), second, false);
-    EXPECT_EQ(store.statusMessage(), "Replace cancelled");
-    EXPECT_EQ(store.show(), before);
+    const ShowSet before = store.document().show();
+    store.media().assignFile(rig.padId(0), second, false);
+    EXPECT_EQ(store.shell().statusMessage(), "Replace cancelled");
+    EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.prompter->alertsAsked.back().message, "“First” will be replaced with “Second”.");
 
     rig.prompter->alertAnswers.push_back("Replace");
-    store.assignFile(rig.padId(0), second, false);
-    EXPECT_EQ(store.statusMessage(), "Replaced with Second");
+    store.media().assignFile(rig.padId(0), second, false);
+    EXPECT_EQ(store.shell().statusMessage(), "Replaced with Second");
     EXPECT_EQ(rig.undoLabel(), "Undo Replace audio");
     EXPECT_FALSE(rig.pad(0).markOut) << "a file of 0.05 s or less plays to its end";
 
@@ -40,7 +45,7 @@ TEST(FileAssignment, ReplacingAFileAsksAndCancelChangesNothing) {
         b.filePath = "/x.wav";
     });
     const auto asked = rig.prompter->alertsAsked.size();
-    store.assignFile(rig.padId(1), first, false);
+    store.media().assignFile(rig.padId(1), first, false);
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
     EXPECT_EQ(rig.pad(1).kind, ButtonKind::sound);
     EXPECT_EQ(rig.undoLabel(), "Undo Replace audio"); // it had a file
@@ -50,16 +55,16 @@ TEST(FileAssignment, AFileThatIsNotAudioOrCannotBeReadLeavesThePadAlone) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     std::ofstream(rig.folder / "notes.txt") << "setlist";
-    const ShowSet before = store.show();
-    store.handleExternalDrop({rig.folder / "notes.txt"}, rig.padId(0));
-    EXPECT_EQ(store.statusMessage(), "“notes.txt” is not an audio file — the pad is unchanged");
-    store.assignFile(rig.padId(0), rig.folder / "missing.wav", false);
-    EXPECT_EQ(store.statusMessage(), "“missing.wav” can’t be read — the pad is unchanged");
-    EXPECT_EQ(store.show(), before);
+    const ShowSet before = store.document().show();
+    store.media().handleExternalDrop({rig.folder / "notes.txt"}, rig.padId(0));
+    EXPECT_EQ(store.shell().statusMessage(), "“notes.txt” is not an audio file — the pad is unchanged");
+    store.media().assignFile(rig.padId(0), rig.folder / "missing.wav", false);
+    EXPECT_EQ(store.shell().statusMessage(), "“missing.wav” can’t be read — the pad is unchanged");
+    EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.undoSteps(), 0);
     // Audio under another name still counts: it opens as audio.
     fs::copy_file(rig.wav("real.wav", 0.3), rig.folder / "real.dat");
-    store.assignFile(rig.padId(0), rig.folder / "real.dat", false);
+    store.media().assignFile(rig.padId(0), rig.folder / "real.dat", false);
     EXPECT_EQ(rig.pad(0).title, "real");
 }
 
@@ -68,32 +73,32 @@ TEST(FileAssignment, FilesOutsideTheLibraryAreCopiedUnderAFreeNameAndRootsCompar
     auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "Show", true);
-    store.setPlaybackServices({.library = library});
+    store.playback().setPlaybackServices({.library = library});
 
     const auto inRoot = rig.wav("Show/Inside.wav", 0.2);
-    store.assignFile(rig.padId(0), inRoot, false);
+    store.media().assignFile(rig.padId(0), inRoot, false);
     EXPECT_EQ(rig.pad(0).filePath, inRoot.string());
 
     const auto sibling = rig.wav("Showtime/Intro.wav", 0.2, {0.5f, 0.5f});
-    store.assignFile(rig.padId(1), sibling, false);
-    const auto copy = AppStore::libraryCopyFolder() / "Intro.wav";
+    store.media().assignFile(rig.padId(1), sibling, false);
+    const auto copy = MediaOps::libraryCopyFolder() / "Intro.wav";
     EXPECT_EQ(rig.pad(1).filePath, copy.string()) << "a sibling folder whose name starts the same is outside";
 
     const auto other = rig.wav("Elsewhere/Intro.wav", 0.3, {0.25f, 0.25f});
-    store.assignFile(rig.padId(2), other, false);
-    EXPECT_EQ(rig.pad(2).filePath, (AppStore::libraryCopyFolder() / "Intro 2.wav").string());
-    store.assignFile(rig.padId(3), sibling, false);
+    store.media().assignFile(rig.padId(2), other, false);
+    EXPECT_EQ(rig.pad(2).filePath, (MediaOps::libraryCopyFolder() / "Intro 2.wav").string());
+    store.media().assignFile(rig.padId(3), sibling, false);
     EXPECT_EQ(rig.pad(3).filePath, copy.string()) << "the same audio reuses its copy";
 
     // A library folder that cannot be written: the pad keeps what it had, and the line says so.
-    fs::permissions(AppStore::libraryCopyFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-    const ShowSet before = store.show();
-    store.assignFile(rig.padId(4), rig.wav("Elsewhere/Locked.wav", 0.2), false);
-    fs::permissions(AppStore::libraryCopyFolder(), fs::perms::owner_all);
-    if (!fs::exists(AppStore::libraryCopyFolder() / "Locked.wav")) { // root writes anywhere
-        EXPECT_EQ(store.show(), before);
-        EXPECT_EQ(store.statusMessage().rfind("Couldn’t copy “Locked.wav” into the library", 0), 0u)
-            << store.statusMessage();
+    fs::permissions(MediaOps::libraryCopyFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    const ShowSet before = store.document().show();
+    store.media().assignFile(rig.padId(4), rig.wav("Elsewhere/Locked.wav", 0.2), false);
+    fs::permissions(MediaOps::libraryCopyFolder(), fs::perms::owner_all);
+    if (!fs::exists(MediaOps::libraryCopyFolder() / "Locked.wav")) { // root writes anywhere
+        EXPECT_EQ(store.document().show(), before);
+        EXPECT_EQ(store.shell().statusMessage().rfind("Couldn’t copy “Locked.wav” into the library", 0), 0u)
+            << store.shell().statusMessage();
     }
 }
 
@@ -102,13 +107,13 @@ TEST(FileAssignment, TheAssignedFileIsDecodedAheadAndAFileWrittenAgainIsDecodedA
     auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "root", true);
-    store.setPlaybackServices({.library = library});
+    store.playback().setPlaybackServices({.library = library});
     const auto path = rig.wav("root/Cue.wav", 0.5, {0.5f, 0.5f});
-    store.assignFile(rig.padId(0), path, false);
+    store.media().assignFile(rig.padId(0), path, false);
     ASSERT_TRUE(rig.until([&] { return store.engine().bufferIfCached(path.string()).has_value(); }))
         << "the first fire finds the file decoded";
     rig.wav("root/Cue.wav", 0.5, {0.2f, 0.2f}); // the same name, other audio
-    store.assignFile(rig.padId(1), path, false);
+    store.media().assignFile(rig.padId(1), path, false);
     ASSERT_TRUE(rig.until([&] { return store.engine().bufferIfCached(path.string()).has_value(); }));
     rig.hardware->clearCapture();
     store.engine().play(rig.pad(1), true);
@@ -122,19 +127,20 @@ TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "root", true);
-    store.setPlaybackServices({.library = library});
+    store.playback().setPlaybackServices({.library = library});
     const auto left = rig.wav("root/Left.wav", 1.0, {0.6f, 0.0f});
-    store.assignFile(rig.padId(0), left, false);
+    store.media().assignFile(rig.padId(0), left, false);
     ASSERT_TRUE(rig.until([&] { return rig.pad(0).effects.channelMode != ChannelMode::stereo; }));
     EXPECT_EQ(rig.pad(0).effects.pan, 0.0f);
-    EXPECT_NE(store.statusMessage().find("Loaded Left · auto "), std::string::npos) << store.statusMessage();
+    EXPECT_NE(store.shell().statusMessage().find("Loaded Left · auto "), std::string::npos)
+        << store.shell().statusMessage();
     EXPECT_EQ(rig.undoSteps(), 1) << "the fix belongs to the assignment's step";
 
     const auto stereo = rig.wav("root/Wide.wav", 1.0, {0.5f, 0.2f});
-    store.assignFile(rig.padId(1), left, false);
+    store.media().assignFile(rig.padId(1), left, false);
     rig.prompter->alertAnswers.push_back("Replace");
-    store.assignFile(rig.padId(1), stereo, false); // before the first analysis is back
-    QThreadPool::globalInstance()->waitForDone();  // both analyses are back
+    store.media().assignFile(rig.padId(1), stereo, false); // before the first analysis is back
+    QThreadPool::globalInstance()->waitForDone();          // both analyses are back
     rig.settle();
     EXPECT_EQ(rig.pad(1).effects.channelMode, ChannelMode::stereo);
 }
@@ -149,31 +155,31 @@ TEST(FileAssignment, PlaceholdersRelinksAndTheWaveformStudio) {
         b.colorOverride = 7;
         b.duration = 4;
     });
-    store.relinkButton(rig.padId(0), "/new/old.wav");
+    store.media().relinkButton(rig.padId(0), "/new/old.wav");
     EXPECT_EQ(rig.pad(0).duration, 4);
-    EXPECT_EQ(store.statusMessage(), "Relinked “Old”");
+    EXPECT_EQ(store.shell().statusMessage(), "Relinked “Old”");
 
-    store.openWaveformStudio();
-    EXPECT_EQ(store.statusMessage(), "Select a pad with audio first");
-    store.makePlaceholder(rig.padId(0), "SECTION");
+    store.media().openWaveformStudio();
+    EXPECT_EQ(store.shell().statusMessage(), "Select a pad with audio first");
+    store.media().makePlaceholder(rig.padId(0), "SECTION");
     const auto p = rig.pad(0);
     EXPECT_EQ(p.kind, ButtonKind::placeholder);
     EXPECT_EQ(p.title, "SECTION");
     EXPECT_FALSE(p.hotkey);
     EXPECT_FALSE(p.colorOverride);
     EXPECT_FALSE(p.filePath);
-    store.setSelectedButtonId(p.id);
-    store.openWaveformStudio();
-    EXPECT_EQ(store.statusMessage(), "No audio on this pad");
+    store.playback().setSelectedButtonId(p.id);
+    store.media().openWaveformStudio();
+    EXPECT_EQ(store.shell().statusMessage(), "No audio on this pad");
 
     const auto wav = rig.wav("studio.wav", 0.7);
     rig.put(1, [&](SoundButton& b) {
         b.filePath = wav.string();
         b.title = "Studio";
     });
-    store.openWaveformStudio(rig.padId(1));
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showWaveformStudio));
-    EXPECT_NEAR(store.waveformStudioButton()->duration, 0.7, 1e-3);
+    store.media().openWaveformStudio(rig.padId(1));
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showWaveformStudio));
+    EXPECT_NEAR(store.shell().waveformStudioButton()->duration, 0.7, 1e-3);
     EXPECT_NEAR(*rig.pad(1).markOut, 0.7, 1e-3);
-    EXPECT_EQ(store.statusMessage(), "Waveform Studio — Studio");
+    EXPECT_EQ(store.shell().statusMessage(), "Waveform Studio — Studio");
 }

@@ -9,6 +9,12 @@
 
 #include "EditingRig.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -22,24 +28,25 @@ std::vector<fs::path> wavs(test::EditingRig& rig, const std::string& folder, int
     return out;
 }
 
-bool importDone(test::EditingRig& rig) { return !rig.store->importProgress().active; }
+bool importDone(test::EditingRig& rig) { return !rig.store->media().importProgress().active; }
 
 } // namespace
 
 TEST(FolderImport, SpillFillsThePlannedCellsInOrderPassingPlaceholders) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.setBoardGrid(4, 3, false); // 12 pads
-    store.resetHistory();
+    store.editing().setBoardGrid(4, 3, false); // 12 pads
+    store.document().resetHistory();
     rig.put(4, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     const auto files = wavs(rig, "Set", 4);
-    std::vector<AppStore::ImportProgress> seen;
-    QObject::connect(&store, &AppStore::importProgressChanged, [&] { seen.push_back(store.importProgress()); });
+    std::vector<MediaOps::ImportProgress> seen;
+    QObject::connect(&store.media(), &MediaOps::importProgressChanged,
+                     [&] { seen.push_back(store.media().importProgress()); });
 
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.spillAudioFiles(files, rig.padId(2), "Set");
+    store.media().spillAudioFiles(files, rig.padId(2), "Set");
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Fill 4 empty pads?");
-    EXPECT_TRUE(store.importProgress().active) << "the probes run off the main thread";
+    EXPECT_TRUE(store.media().importProgress().active) << "the probes run off the main thread";
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
     const std::size_t expectedCells[] = {2, 3, 5, 6};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -53,8 +60,8 @@ TEST(FolderImport, SpillFillsThePlannedCellsInOrderPassingPlaceholders) {
     EXPECT_FALSE(rig.pad(7).filePath);
     EXPECT_EQ(rig.undoSteps(), 1);
     EXPECT_EQ(rig.undoLabel(), "Undo Import files");
-    EXPECT_EQ(store.statusMessage(), "Spilled 4 from Set");
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(2));
+    EXPECT_EQ(store.shell().statusMessage(), "Spilled 4 from Set");
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(2));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& p) { return p.active && p.total == 4; }));
     EXPECT_FALSE(seen.back().active);
@@ -63,8 +70,8 @@ TEST(FolderImport, SpillFillsThePlannedCellsInOrderPassingPlaceholders) {
 TEST(FolderImport, PadsThatHoldFilesAreReplacedOnlyAfterTheQuestionThatNamesThem) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.setBoardGrid(4, 3, false);
-    store.resetHistory();
+    store.editing().setBoardGrid(4, 3, false);
+    store.document().resetHistory();
     rig.put(3, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     // Files 1..3 from pad 2 land on pads 2, 4 and 5: pad 5 lies past the plain range and must be named.
     rig.put(5, [](SoundButton& b) {
@@ -73,17 +80,17 @@ TEST(FolderImport, PadsThatHoldFilesAreReplacedOnlyAfterTheQuestionThatNamesThem
     });
     const auto files = wavs(rig, "Drop", 3);
     rig.prompter->alertAnswers.push_back("Cancel");
-    const ShowSet before = store.show();
-    store.spillAudioFiles(files, rig.padId(2), "Drop");
+    const ShowSet before = store.document().show();
+    store.media().spillAudioFiles(files, rig.padId(2), "Drop");
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "Replace 1 existing pad?");
     EXPECT_NE(rig.prompter->alertsAsked.back().message.find("Anthem"), std::string::npos);
-    EXPECT_EQ(store.statusMessage(), "Spill cancelled");
-    EXPECT_EQ(store.show(), before);
+    EXPECT_EQ(store.shell().statusMessage(), "Spill cancelled");
+    EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.undoSteps(), 0);
-    EXPECT_FALSE(store.importProgress().active);
+    EXPECT_FALSE(store.media().importProgress().active);
 
     rig.prompter->alertAnswers.push_back("Replace & Spill");
-    store.spillAudioFiles(files, rig.padId(2), "Drop");
+    store.media().spillAudioFiles(files, rig.padId(2), "Drop");
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
     EXPECT_EQ(rig.pad(5).title, "Track 3");
 
@@ -91,41 +98,41 @@ TEST(FolderImport, PadsThatHoldFilesAreReplacedOnlyAfterTheQuestionThatNamesThem
     rig.put(10, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     rig.put(11, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     const auto asked = rig.prompter->alertsAsked.size();
-    store.spillAudioFiles(wavs(rig, "Tail", 3), rig.padId(9), "Tail");
+    store.media().spillAudioFiles(wavs(rig, "Tail", 3), rig.padId(9), "Tail");
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked) << "one file onto an empty pad asks nothing";
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
-    EXPECT_EQ(store.statusMessage(), "Spilled 1 · 2 left (page full)");
+    EXPECT_EQ(store.shell().statusMessage(), "Spilled 1 · 2 left (page full)");
 }
 
 TEST(FolderImport, APadThatTookAFileWhileTheProbesRanKeepsIt) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.spillAudioFiles(wavs(rig, "Race", 3), rig.padId(0), "Race");
-    ASSERT_TRUE(store.importProgress().active);
+    store.media().spillAudioFiles(wavs(rig, "Race", 3), rig.padId(0), "Race");
+    ASSERT_TRUE(store.media().importProgress().active);
     auto b = rig.pad(1);
     b.title = "Mine";
     b.filePath = "/m/mine.wav";
-    store.updateButton(b, true); // while the worker runs
-    store.selectPage(0);
+    store.editing().updateButton(b, true); // while the worker runs
+    store.editing().selectPage(0);
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
     EXPECT_EQ(rig.pad(1).title, "Mine");
     EXPECT_EQ(rig.pad(0).title, "Track 1");
     EXPECT_EQ(rig.pad(2).title, "Track 3");
-    EXPECT_EQ(store.statusMessage(), "Spilled 2 · 1 left (page full)");
+    EXPECT_EQ(store.shell().statusMessage(), "Spilled 2 · 1 left (page full)");
 }
 
 TEST(FolderImport, TheSpillWritesThePageItPlannedEvenWhenAnotherPageIsShownMeanwhile) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.addPage();
-    store.selectPage(0);
-    const Uuid planned = store.currentPage().id;
+    store.editing().addPage();
+    store.editing().selectPage(0);
+    const Uuid planned = store.document().currentPage().id;
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.spillAudioFiles(wavs(rig, "Late", 2), rig.padId(0), "Late");
-    store.selectPage(1);
+    store.media().spillAudioFiles(wavs(rig, "Late", 2), rig.padId(0), "Late");
+    store.editing().selectPage(1);
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
-    const auto& pages = store.show().groups[0].pages;
+    const auto& pages = store.document().show().groups[0].pages;
     EXPECT_EQ(pages[0].id, planned);
     EXPECT_EQ(pages[0].buttons[0].title, "Track 1");
     EXPECT_FALSE(pages[1].buttons[0].filePath);
@@ -135,7 +142,7 @@ TEST(FolderImport, AFolderBecomesARootAndSpillsFromTheFirstFreePad) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
-    store.setPlaybackServices({.library = library});
+    store.playback().setPlaybackServices({.library = library});
     rig.put(0, [](SoundButton& b) { b.filePath = "/m/taken.wav"; });
     rig.put(1, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     rig.put(2, [](SoundButton& b) { b.filePath = ""; }); // an empty path is not absent
@@ -143,20 +150,20 @@ TEST(FolderImport, AFolderBecomesARootAndSpillsFromTheFirstFreePad) {
     fs::create_directories(rig.folder / "Walk-ins/.cache");
     rig.wav("Walk-ins/.cache/hidden.wav", 0.1);
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.importFolderToPage(rig.folder / "Walk-ins");
+    store.media().importFolderToPage(rig.folder / "Walk-ins");
     ASSERT_TRUE(rig.until([&] { return importDone(rig) && rig.pad(5).filePath; }));
     EXPECT_EQ(rig.pad(3).title, "Track 1");
     EXPECT_EQ(rig.pad(3).filePath, (rig.folder / "Walk-ins/Track 1.wav").string()) << "referenced in place";
     EXPECT_FALSE(rig.pad(6).filePath);
     ASSERT_EQ(library->rootList.size(), 1u);
-    EXPECT_EQ(store.show().libraryFolders, std::vector<std::string>{(rig.folder / "Walk-ins").string()});
+    EXPECT_EQ(store.document().show().libraryFolders, std::vector<std::string>{(rig.folder / "Walk-ins").string()});
     EXPECT_GE(library->scanReasons.size(), 1u);
 
     fs::create_directories(rig.folder / "Empty");
-    store.importFolderToPage(rig.folder / "Empty");
+    store.media().importFolderToPage(rig.folder / "Empty");
     ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
-    EXPECT_EQ(store.statusMessage(), "No audio files in folder");
-    EXPECT_EQ(store.show().libraryFolders.size(), 2u);
+    EXPECT_EQ(store.shell().statusMessage(), "No audio files in folder");
+    EXPECT_EQ(store.document().show().libraryFolders.size(), 2u);
 }
 
 TEST(FolderImport, FoldersWithThousandsOfFilesOrWithoutReadRights) {
@@ -167,9 +174,9 @@ TEST(FolderImport, FoldersWithThousandsOfFilesOrWithoutReadRights) {
     for (int i = 0; i < 3000; ++i)
         std::ofstream(big / ("clip " + std::to_string(i) + ".wav")) << "";
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.importFolderToPage(big);
+    store.media().importFolderToPage(big);
     ASSERT_TRUE(rig.until([&] { return importDone(rig) && rig.pad(47).filePath; }));
-    EXPECT_EQ(store.statusMessage(), "Spilled 48 · 2952 left (page full)");
+    EXPECT_EQ(store.shell().statusMessage(), "Spilled 48 · 2952 left (page full)");
     EXPECT_EQ(rig.pad(0).title, "clip 0");
     EXPECT_EQ(rig.pad(47).title, "clip 47");
 
@@ -177,11 +184,11 @@ TEST(FolderImport, FoldersWithThousandsOfFilesOrWithoutReadRights) {
     rig.wav("Locked/a.wav", 0.1);
     fs::permissions(locked, fs::perms::none);
     if (::access(locked.c_str(), R_OK) != 0) {
-        const ShowSet before = store.show();
-        store.importFolderToPage(locked);
+        const ShowSet before = store.document().show();
+        store.media().importFolderToPage(locked);
         ASSERT_TRUE(rig.until([&] { return importDone(rig); }));
-        EXPECT_EQ(store.statusMessage().rfind("Can’t read “Locked”", 0), 0u) << store.statusMessage();
-        EXPECT_EQ(store.show(), before);
+        EXPECT_EQ(store.shell().statusMessage().rfind("Can’t read “Locked”", 0), 0u) << store.shell().statusMessage();
+        EXPECT_EQ(store.document().show(), before);
     }
     fs::permissions(locked, fs::perms::owner_all);
 }
@@ -192,21 +199,21 @@ TEST(FolderImport, DropsAssignOrSpillByWhatWasDropped) {
     const auto files = wavs(rig, "Drops", 3);
     std::ofstream(rig.folder / "readme.txt") << "x";
 
-    store.setFolderDropSpill(false);
-    store.handleExternalDrop(files, rig.padId(0));
+    store.playback().setFolderDropSpill(false);
+    store.media().handleExternalDrop(files, rig.padId(0));
     EXPECT_EQ(rig.pad(0).title, "Track 1");
     EXPECT_FALSE(rig.pad(1).filePath);
 
-    store.setFolderDropSpill(true);
+    store.playback().setFolderDropSpill(true);
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.handleExternalDrop({rig.folder / "readme.txt", rig.folder / "Drops"}, rig.padId(10));
+    store.media().handleExternalDrop({rig.folder / "readme.txt", rig.folder / "Drops"}, rig.padId(10));
     ASSERT_TRUE(rig.until([&] { return importDone(rig) && rig.pad(12).filePath; }));
     EXPECT_EQ(rig.pad(10).title, "Track 1");
     EXPECT_EQ(rig.pad(12).title, "Track 3");
-    EXPECT_TRUE(store.isDirty());
+    EXPECT_TRUE(store.document().isDirty());
 
     rig.prompter->alertAnswers.push_back("Fill Pads");
-    store.handleExternalDrop({files[1], files[2]}, rig.padId(20));
+    store.media().handleExternalDrop({files[1], files[2]}, rig.padId(20));
     ASSERT_TRUE(rig.until([&] { return importDone(rig) && rig.pad(21).filePath; }));
     EXPECT_EQ(rig.prompter->alertsAsked.back().message,
               "Drop “2 files” will place 2 sounds starting at the target pad.");
@@ -217,11 +224,11 @@ TEST(FolderImport, AutomaticCueNumbersFollowTheSettings) {
     auto& store = rig.startBlank();
     std::vector<StackStep> steps(3);
     steps[0].cueNumber = "4";
-    EXPECT_EQ(store.autoCueNumber(steps), "5") << "from the last numbered step";
+    EXPECT_EQ(store.stacks().autoCueNumber(steps), "5") << "from the last numbered step";
     rig.settings->setDouble("qv.ui.stacks.numberIncrement", 0);
-    EXPECT_EQ(store.autoCueNumber(steps), "5");
+    EXPECT_EQ(store.stacks().autoCueNumber(steps), "5");
     rig.settings->setDouble("qv.ui.stacks.numberIncrement", 10);
-    EXPECT_EQ(store.autoCueNumber(steps), "14");
+    EXPECT_EQ(store.stacks().autoCueNumber(steps), "14");
     rig.settings->setBool("qv.ui.stacks.autoNumber", false);
-    EXPECT_FALSE(store.autoCueNumber(steps));
+    EXPECT_FALSE(store.stacks().autoCueNumber(steps));
 }

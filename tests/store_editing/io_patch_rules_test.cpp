@@ -1,6 +1,7 @@
 // The patch rules without the engine: device resolution, apply tables, matrix, factory, health, lines.
 #include <gtest/gtest.h>
 
+#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "store/editing/IoPatchRules.h"
 
 using namespace qv;
@@ -148,13 +149,16 @@ TEST(IoPatchRules, FactoryPatchSpreadsPairsOverAListedDeviceOnly) {
     EXPECT_TRUE(io.useAllDeviceChannels);
     EXPECT_EQ(io.mapFor(AudioBusId::dsm).deviceId, "6");
 
-    current.primaryOutputDeviceId = "99"; // not listed
+    current.primaryOutputDeviceId = "99"; // renumbered since it was saved: found by its UID
+    EXPECT_EQ(outs(factoryIoConfig(current, devices), AudioBusId::aux1), (std::vector<std::int64_t>{4, 5}));
+
+    current.primaryOutputDeviceUID = "gone"; // not listed
     const auto unlisted = factoryIoConfig(current, devices);
     for (AudioBusId bus : kAllAudioBuses) {
         EXPECT_EQ(outs(unlisted, bus), (std::vector<std::int64_t>{0, 1}));
         EXPECT_EQ(unlisted.mapFor(bus).deviceId, "99");
     }
-    EXPECT_EQ(unlisted.primaryOutputDeviceUID, "six");
+    EXPECT_EQ(unlisted.primaryOutputDeviceUID, "gone");
     EXPECT_EQ(spreadChannelCount(unlisted, devices, 1), 2);
     EXPECT_EQ(spreadChannelCount(io, devices, 1), 6);
 }
@@ -186,7 +190,17 @@ TEST(IoPatchRules, HealthWarningsAndLines) {
     EXPECT_EQ(m.warnings.front(), "Saved playback engine missing — pick a device");
     EXPECT_EQ(m.warnings.back(), "Draft not applied — house audio still uses last Apply until you press Apply");
     EXPECT_EQ(checkIoHealth(missing, {&devices, 48000.0, true, true}).warnings.size(), 1u); // live: no draft line
+    EXPECT_EQ(checkIoHealth(missing, {&devices, 48000.0, false, false, true}).warnings,
+              std::vector<std::string>{"Saved playback engine missing — pick a device"})
+        << "an apply that played around the missing device left nothing unapplied";
     EXPECT_EQ(ioStatusLine(missing, devices), "Desk Out · 8 ch · 48000 Hz · buf 256");      // first listed
+
+    // A device whose number changed since the save (a restart of the sound server) is found by its UID.
+    AudioIoConfig renumbered;
+    renumbered.primaryOutputDeviceId = "5";
+    renumbered.primaryOutputDeviceUID = "two";
+    EXPECT_FALSE(checkIoHealth(renumbered, {&devices, 48000.0, false, false}).savedDeviceMissing);
+    EXPECT_EQ(ioStatusLine(renumbered, devices), "Stereo · 2 ch · 48000 Hz · buf 256");
 
     const std::vector<AudioDeviceInfo> none;
     EXPECT_EQ(checkIoHealth(AudioIoConfig{}, {&none, std::nullopt, false, false}).warnings,
@@ -199,9 +213,9 @@ TEST(IoPatchRules, HealthWarningsAndLines) {
     auto nb = narrow.mapFor(AudioBusId::broadcast);
     nb.outputChannels = {2, 3};
     narrow.setMap(nb);
-    EXPECT_EQ(checkIoHealth(narrow, {&devices, 48000.0, false, true}).warnings,
-              std::vector<std::string>{
-                  "Patched past the device’s last output: Broadcast — Apply moves them to its last output"});
+    EXPECT_EQ(
+        checkIoHealth(narrow, {&devices, 48000.0, false, true}).warnings,
+        std::vector<std::string>{"Patched past the device’s last output: Broadcast — they play on its last output"});
     narrow.clampToDevice(2);
     EXPECT_EQ(checkIoHealth(narrow, {&devices, 48000.0, false, true}).warnings,
               std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});

@@ -3,7 +3,15 @@
 // changes, presets and the factory patch.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/patch/AudioPatch.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 
@@ -60,7 +68,7 @@ struct PatchRig : test::EditingRig {
         return p;
     }
     void patch(AudioBusId bus, std::vector<std::int64_t> channels) {
-        store->editShowOptions([&](ShowOptions& o) {
+        store->document().editShowOptions([&](ShowOptions& o) {
             auto m = o.io.mapFor(bus);
             m.outputChannels = channels;
             o.io.setMap(m);
@@ -74,15 +82,15 @@ TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    EXPECT_EQ(store.statusMessage(), "I/O applied · Desk · 8 ch · 48000 Hz · buf 256");
+    store.patch().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.shell().statusMessage(), "I/O applied · Desk · 8 ch · 48000 Hz · buf 256");
     EXPECT_EQ(store.engine().broadcastDeviceID(), desk);
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "desk");
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "desk");
 
-    store.editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    store.document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     rig.patch(AudioBusId::broadcast, {4, 5});
-    store.applyAudioIoConfig();
-    EXPECT_FALSE(store.ioPatchDirty());
+    store.patch().applyAudioIoConfig();
+    EXPECT_FALSE(store.patch().ioPatchDirty());
     rig.fire();
     EXPECT_GT(rig.level(desk, 4), 0.3f);
     EXPECT_GT(rig.level(desk, 5), 0.1f);
@@ -93,26 +101,30 @@ TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
 TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
     PatchRig rig;
     auto& store = rig.startBlank();
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.shell().statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
         << "a patch that never named a device is not missing one";
 
-    store.editShowOptions([](ShowOptions& o) {
+    store.document().editShowOptions([](ShowOptions& o) {
         o.io.primaryOutputDeviceId = "77";
         o.io.primaryOutputDeviceUID = "unplugged-interface";
     });
-    store.refreshIoHealthWarnings();
-    ASSERT_FALSE(store.ioHealthWarnings().empty());
-    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
-    EXPECT_TRUE(store.ioPatchDirty());
-    EXPECT_EQ(store.ioHealthWarnings().back(),
+    store.patch().refreshIoHealthWarnings();
+    ASSERT_FALSE(store.patch().ioHealthWarnings().empty());
+    EXPECT_EQ(store.patch().ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_TRUE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.patch().ioHealthWarnings().back(),
               "Draft not applied — house audio still uses last Apply until you press Apply");
 
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.statusMessage(),
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.shell().statusMessage(),
               "Saved output was unavailable — using the system default · Main · 2 ch · 48000 Hz · buf 256");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main");
-    EXPECT_TRUE(store.ioHealthWarnings().empty());
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "unplugged-interface")
+        << "the patch keeps naming its device, found again once it is back";
+    EXPECT_EQ(store.patch().ioHealthWarnings(),
+              std::vector<std::string>{"Saved playback engine missing — pick a device"});
+    EXPECT_FALSE(store.patch().ioPatchDirty())
+        << "the apply played around the missing device: nothing is left unapplied";
     rig.fire();
     EXPECT_GT(rig.level(rig.device, 0), 0.3f);
 }
@@ -120,63 +132,145 @@ TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
 TEST(IoPatch, ADeviceTooNarrowForThePatchAndAnOutputNamedTwice) {
     PatchRig rig;
     auto& store = rig.startBlank();
-    store.applyAudioIoConfig();
+    store.patch().applyAudioIoConfig();
     rig.fire();
     const float left = rig.level(rig.device, 0), right = rig.level(rig.device, 1);
     ASSERT_GT(left, 2 * right) << "the probe's sides differ";
     rig.patch(AudioBusId::broadcast, {2, 3});
-    store.refreshIoHealthWarnings();
-    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
-                        "Patched past the device’s last output: Broadcast — Apply moves them to its last output"),
-              store.ioHealthWarnings().end());
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::broadcast).outputChannels, (std::vector<std::int64_t>{1, 1}));
-    EXPECT_EQ(store.ioHealthWarnings(),
-              std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
+    const std::vector<std::string> past{
+        "Patched past the device’s last output: Broadcast — they play on its last output"};
+    store.patch().refreshIoHealthWarnings();
+    EXPECT_NE(std::find(store.patch().ioHealthWarnings().begin(), store.patch().ioHealthWarnings().end(), past.front()),
+              store.patch().ioHealthWarnings().end());
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::broadcast).outputChannels,
+              (std::vector<std::int64_t>{2, 3}))
+        << "the patch is played fitted to the device, not rewritten";
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::broadcast), std::vector<int>{1});
+    EXPECT_EQ(store.patch().ioHealthWarnings(), past);
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 1), left, 0.01f) << "output 2 carries the left side, as the warning says";
     EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
 
     rig.patch(AudioBusId::broadcast, {0, 0});
-    store.applyAudioIoConfig();
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.patch().ioHealthWarnings(),
+              std::vector<std::string>{"One output named twice: Broadcast — only the left side plays there"});
     rig.fire();
     EXPECT_NEAR(rig.level(rig.device, 0), left, 0.01f);
     EXPECT_LT(rig.level(rig.device, 1), 1e-4f);
+}
+
+namespace {
+
+/// The "io" record of the show options in a show document, or of the show in a working draft.
+json::Json savedPatch(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto j = json::parse(text);
+    if (!j) {
+        ADD_FAILURE() << file << " does not parse";
+        return {};
+    }
+    const json::Json& show = j->contains("show") ? j->at("show") : *j;
+    return show.at("options").at("io");
+}
+
+} // namespace
+
+// A venue's patch opened on a laptop: the engine plays it fitted to the two outputs there, and the show
+// keeps the venue's patch through the opening, the working draft, device changes and a save, until the
+// operator edits the patch, which writes just that edit.
+TEST(IoPatch, AVenuePatchOpenedOnANarrowDeviceIsPlayedFittedAndKeptAsWritten) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    ShowOptions venue;
+    venue.io.primaryOutputDeviceId = "57";
+    venue.io.primaryOutputDeviceUID = "venue-desk";
+    for (AudioBusId bus : kAllAudioBuses) { // aux 1 on 3+4 … scoreboard on 13+14
+        auto m = BusChannelMap::defaultFor(bus);
+        m.deviceId = "57";
+        m.deviceUID = "venue-desk";
+        venue.io.setMap(m);
+    }
+    auto house = venue.io.mapFor(AudioBusId::broadcast);
+    house.outputChannels = {4, 5};
+    venue.io.setMap(house);
+    venue.ensureBuses();
+    ShowSet show = ShowSet::empty("Venue");
+    show.options = venue;
+    const auto file = rig.folder / "Venue.quorvale";
+    std::ofstream(file, std::ios::binary) << *json::encodePretty(show).text;
+    const json::Json written = savedPatch(file);
+
+    store.files().loadSet(file);
+    ASSERT_EQ(store.document().show().name, "Venue") << store.shell().statusMessage();
+    EXPECT_EQ(store.document().showOptions().io, venue.io) << "taking the show in rewrites nothing of its patch";
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_FALSE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.patch().ioHealthWarnings(),
+              std::vector<std::string>{"Saved playback engine missing — pick a device"});
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::broadcast), std::vector<int>{1});
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::scoreboard), std::vector<int>{1});
+    rig.fire();
+    EXPECT_GT(rig.level(rig.device, 1), 0.1f) << "the house plays on the device's last output";
+    EXPECT_LT(rig.level(rig.device, 0), 1e-4f);
+
+    rig.waitForWrites();
+    EXPECT_EQ(savedPatch(rig.workingDraftFolder() / "working-draft.quorvale.json"), written) << "the working draft";
+    rig.addDevice("phones", "Phones", 2);
+    EXPECT_EQ(store.document().showOptions().io, venue.io) << "a device change";
+    EXPECT_FALSE(store.document().isDirty());
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false)) << store.shell().statusMessage();
+    EXPECT_EQ(savedPatch(file), written) << "an unedited save";
+    store.files().flushDraftNow();
+    rig.waitForWrites();
+    EXPECT_EQ(savedPatch(rig.workingDraftFolder() / "working-draft.quorvale.json"), written);
+
+    // The operator's edit is written, and nothing else of the patch changes with it.
+    store.patch().switchIoPatchLiveMode(true);
+    store.patch().togglePatchCell(AudioBusId::aux1, 0);
+    rig.settle();
+    EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), std::vector<int>{0});
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false)) << store.shell().statusMessage();
+    json::Json edited = written;
+    edited.at("busMaps").at(2).at("outputChannels") = json::Json::array({0});
+    EXPECT_EQ(savedPatch(file), edited) << savedPatch(file).dump(1);
 }
 
 TEST(IoPatch, DraftEditsWaitForApplyAndLiveEditsApplyAtOnce) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    ASSERT_EQ(store.engine().broadcastDeviceID(), desk) << store.statusMessage();
-    store.switchIoPatchLiveMode(false);
-    store.togglePatchCell(AudioBusId::aux1, 6);
+    store.patch().selectBroadcastOutputDevice(desk);
+    ASSERT_EQ(store.engine().broadcastDeviceID(), desk) << store.shell().statusMessage();
+    store.patch().switchIoPatchLiveMode(false);
+    store.patch().togglePatchCell(AudioBusId::aux1, 6);
     rig.settle();
-    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_TRUE(store.patch().ioPatchDirty());
     EXPECT_NE(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
-    EXPECT_EQ(store.ioHealthWarnings().back(),
+    EXPECT_EQ(store.patch().ioHealthWarnings().back(),
               "Draft not applied — house audio still uses last Apply until you press Apply");
 
     rig.prompter->alertAnswers.push_back("Cancel");
-    EXPECT_FALSE(store.requestCloseAudioPatch(true));
-    EXPECT_TRUE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().requestCloseAudioPatch(true));
+    EXPECT_TRUE(store.patch().ioPatchDirty());
     rig.prompter->alertAnswers.push_back("Discard");
-    EXPECT_TRUE(store.requestCloseAudioPatch(false));
-    EXPECT_FALSE(store.ioPatchDirty());
-    EXPECT_EQ(store.showOptions().io, *store.ioAppliedSnapshot());
-    EXPECT_EQ(store.statusMessage(), "Discarded unapplied I/O changes");
+    EXPECT_TRUE(store.patch().requestCloseAudioPatch(false));
+    EXPECT_FALSE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.document().showOptions().io, *store.patch().ioAppliedSnapshot());
+    EXPECT_EQ(store.shell().statusMessage(), "Discarded unapplied I/O changes");
 
-    store.switchIoPatchLiveMode(true);
-    EXPECT_EQ(store.statusMessage(), "Live I/O on");
-    store.togglePatchCell(AudioBusId::aux1, 6);
+    store.patch().switchIoPatchLiveMode(true);
+    EXPECT_EQ(store.shell().statusMessage(), "Live I/O on");
+    store.patch().togglePatchCell(AudioBusId::aux1, 6);
     rig.settle();
     EXPECT_EQ(store.engine().busPhysicalMaps().at(AudioBusId::aux1), (std::vector<int>{6}));
-    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().ioPatchDirty());
     EXPECT_TRUE(rig.settings->boolValue("qv.ui.ioPatchLiveMode").value_or(false));
     const auto asked = rig.prompter->alertsAsked.size();
-    store.togglePatchCell(AudioBusId::aux1, 7); // dirty until the apply runs: live mode closes anyway
-    EXPECT_TRUE(store.requestCloseAudioPatch(true));
+    store.patch().togglePatchCell(AudioBusId::aux1, 7); // dirty until the apply runs: live mode closes anyway
+    EXPECT_TRUE(store.patch().requestCloseAudioPatch(true));
     EXPECT_EQ(rig.prompter->alertsAsked.size(), asked);
 }
 
@@ -184,58 +278,61 @@ TEST(IoPatch, DevicesThatComeAndGo) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    store.switchIoPatchLiveMode(false);
+    store.patch().selectBroadcastOutputDevice(desk);
+    store.patch().switchIoPatchLiveMode(false);
     rig.hardware->removeDevice(desk);
     rig.listDevices(1);
-    EXPECT_EQ(store.statusMessage(), "Playback device disappeared — pick an output");
-    EXPECT_EQ(store.ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
-    EXPECT_EQ(store.showOptions().io.primaryOutputDeviceUID, "main") << "the engine moved to a living device";
+    EXPECT_EQ(store.shell().statusMessage(), "Playback device disappeared — pick an output");
+    EXPECT_EQ(store.patch().ioHealthWarnings().front(), "Saved playback engine missing — pick a device");
+    EXPECT_EQ(store.engine().broadcastDeviceID(), rig.device) << "the engine moved to a living device";
+    EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "desk") << "the patch still names its own";
 
-    store.selectBroadcastOutputDevice(desk);
-    EXPECT_EQ(store.statusMessage(), "Output device is unavailable");
+    store.patch().selectBroadcastOutputDevice(desk);
+    EXPECT_EQ(store.shell().statusMessage(), "Output device is unavailable");
 }
 
 TEST(IoPatch, PresetsBufferSizesSpreadAndTheFactoryPatch) {
     PatchRig rig;
     auto& store = rig.startBlank();
     const auto desk = rig.addDevice("desk", "Desk", 8);
-    store.selectBroadcastOutputDevice(desk);
-    store.switchIoPatchLiveMode(false);
+    store.patch().selectBroadcastOutputDevice(desk);
+    store.patch().switchIoPatchLiveMode(false);
 
-    store.autoSpreadPatch();
-    EXPECT_EQ(store.statusMessage(), "Auto-spread · 8 outs — Apply to push");
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::aux2).outputChannels, (std::vector<std::int64_t>{6, 7}));
-    store.savePatchPreset("Arena");
-    const Uuid arena = store.showOptions().patchPresets.back().id;
-    store.savePatchPreset("Arena");
-    EXPECT_EQ(store.showOptions().patchPresets.size(), 2u);
+    store.patch().autoSpreadPatch();
+    EXPECT_EQ(store.shell().statusMessage(), "Auto-spread · 8 outs — Apply to push");
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::aux2).outputChannels,
+              (std::vector<std::int64_t>{6, 7}));
+    store.patch().savePatchPreset("Arena");
+    const Uuid arena = store.document().showOptions().patchPresets.back().id;
+    store.patch().savePatchPreset("Arena");
+    EXPECT_EQ(store.document().showOptions().patchPresets.size(), 2u);
 
-    store.editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
-    store.applyAudioIoConfig();
-    EXPECT_EQ(store.showOptions().io.bufferSamples, 32);
-    EXPECT_NE(std::find(store.ioHealthWarnings().begin(), store.ioHealthWarnings().end(),
+    store.document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
+    store.patch().applyAudioIoConfig();
+    EXPECT_EQ(store.document().showOptions().io.bufferSamples, 32);
+    EXPECT_NE(std::find(store.patch().ioHealthWarnings().begin(), store.patch().ioHealthWarnings().end(),
                         "Buffer 32 is low-latency — watch for dropouts under load"),
-              store.ioHealthWarnings().end());
+              store.patch().ioHealthWarnings().end());
 
-    store.renameBus(AudioBusId::aux1, "   ");
-    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, "Aux 1");
-    store.renameBus(AudioBusId::aux1, " Band ");
-    EXPECT_EQ(store.showOptions().bus(AudioBusId::aux1).name, " Band ");
-    store.loadPatchPreset(arena); // a loaded preset applies whatever the mode
+    store.patch().renameBus(AudioBusId::aux1, "   ");
+    EXPECT_EQ(store.document().showOptions().bus(AudioBusId::aux1).name, "Aux 1");
+    store.patch().renameBus(AudioBusId::aux1, " Band ");
+    EXPECT_EQ(store.document().showOptions().bus(AudioBusId::aux1).name, " Band ");
+    store.patch().loadPatchPreset(arena); // a loaded preset applies whatever the mode
     rig.settle();
-    EXPECT_FALSE(store.ioPatchDirty());
-    EXPECT_EQ(store.showOptions().activePatchPresetId, arena);
-    EXPECT_EQ(store.showOptions().io.bufferSamples, 256);
-    store.deletePatchPreset(arena);
-    EXPECT_FALSE(store.showOptions().activePatchPresetId);
+    EXPECT_FALSE(store.patch().ioPatchDirty());
+    EXPECT_EQ(store.document().showOptions().activePatchPresetId, arena);
+    EXPECT_EQ(store.document().showOptions().io.bufferSamples, 256);
+    store.patch().deletePatchPreset(arena);
+    EXPECT_FALSE(store.document().showOptions().activePatchPresetId);
 
-    store.resetPatchToFactory();
+    store.patch().resetPatchToFactory();
     rig.settle();
-    EXPECT_EQ(store.statusMessage(), "I/O reset to defaults");
-    EXPECT_EQ(store.showOptions().io.mapFor(AudioBusId::dsm).outputChannels, (std::vector<std::int64_t>{4, 5}));
-    EXPECT_EQ(store.showOptions().patchPresets.size(), 1u);
-    EXPECT_EQ(store.patchSummaryLine(), "Broadcast=1+2  ·  Monitor=3+4  ·  Aux 1=5+6  ·  Aux 2=7+8  …");
+    EXPECT_EQ(store.shell().statusMessage(), "I/O reset to defaults");
+    EXPECT_EQ(store.document().showOptions().io.mapFor(AudioBusId::dsm).outputChannels,
+              (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(store.document().showOptions().patchPresets.size(), 1u);
+    EXPECT_EQ(store.patch().patchSummaryLine(), "Broadcast=1+2  ·  Monitor=3+4  ·  Aux 1=5+6  ·  Aux 2=7+8  …");
 }
 
 // Applying a patch that keeps the devices (the options taken in again, a live edit of a bus's gain) must not
@@ -247,14 +344,14 @@ TEST(IoPatch, AnApplyOnTheSameDevicesKeepsTheSoundPlaying) {
     rig.fire();
     ASSERT_GT(rig.level(main, 0), 0.3f);
 
-    store.switchIoPatchLiveMode(true);
-    store.applyAudioIoConfig();
-    store.adoptOptionsFromShow();
-    store.renameBus(AudioBusId::aux1, "Band");
+    store.patch().switchIoPatchLiveMode(true);
+    store.patch().applyAudioIoConfig();
+    store.document().adoptOptionsFromShow();
+    store.patch().renameBus(AudioBusId::aux1, "Band");
     rig.settle();
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_GT(rig.level(main, 0), 0.3f);
     EXPECT_GT(rig.level(main, 1), 0.1f);
-    EXPECT_FALSE(store.ioPatchDirty());
+    EXPECT_FALSE(store.patch().ioPatchDirty());
 }

@@ -2,6 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 using namespace qv;
 
@@ -30,7 +38,7 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
-    store.setPlaybackServices({.library = library});
+    store.playback().setPlaybackServices({.library = library});
     const auto a = rig.wav("lib/Alpha.wav", 0.2);
     const auto b = rig.wav("lib/Beta.wav", 0.2);
     library->trackList = {trackOf(a), trackOf(b)};
@@ -39,32 +47,33 @@ TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
     rig.put(1, [](SoundButton& x) { x.filePath = "/gone/Beta.wav"; });
     rig.put(2, [](SoundButton& x) { x.filePath = "/gone/Gamma.wav"; });
 
-    store.syncLibrary();
+    store.media().syncLibrary();
     rig.settle();
     EXPECT_EQ(library->scanReasons.size(), 1u);
     EXPECT_EQ(rig.pad(0).filePath, a.string());
     EXPECT_EQ(rig.pad(1).filePath, b.string());
-    EXPECT_EQ(store.statusMessage(), "Library sync: relinked 2 · 1 still missing");
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showMissingMedia));
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: relinked 2 · 1 still missing");
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(rig.undoLabel(), "Undo Library sync");
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_EQ(store.show().libraryFolders, std::vector<std::string>{(rig.folder / "lib").lexically_normal().string()});
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_EQ(store.document().show().libraryFolders,
+              std::vector<std::string>{(rig.folder / "lib").lexically_normal().string()});
 
-    store.syncFromLibrary();
-    EXPECT_EQ(store.statusMessage(), "Library sync: 1 still missing — open Media Sync…");
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showMissingMedia));
-    EXPECT_EQ(store.show().libraryFolders.size(), 1u);
+    store.media().syncFromLibrary();
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: 1 still missing — open Media Sync…");
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
+    EXPECT_EQ(store.document().show().libraryFolders.size(), 1u);
     EXPECT_EQ(rig.undoSteps(), 1) << "a sync that changes nothing is no step";
 
     rig.put(2, [](SoundButton& x) { x.filePath.reset(); });
-    store.syncFromLibrary();
-    EXPECT_EQ(store.statusMessage(), "Library sync: all cues linked (2 tracks indexed)");
+    store.media().syncFromLibrary();
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: all cues linked (2 tracks indexed)");
 }
 
 TEST(LibrarySync, TracksGoToTheFirstBlankSoundPadThenAnyFreeOne) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.setBoardGrid(3, 3, false);
+    store.editing().setBoardGrid(3, 3, false);
     for (std::size_t i = 0; i < 9; ++i)
         rig.put(i, [](SoundButton& b) { b.filePath = "/m/x.wav"; });
     rig.put(2, [](SoundButton& b) {
@@ -81,70 +90,71 @@ TEST(LibrarySync, TracksGoToTheFirstBlankSoundPadThenAnyFreeOne) {
         b.kind = ButtonKind::placeholder;
     });
     const auto w = rig.wav("lib/Walk.wav", 0.6);
-    store.assignLibraryTrackToNextEmpty(trackOf(w));
+    store.media().assignLibraryTrackToNextEmpty(trackOf(w));
     EXPECT_EQ(rig.pad(5).title, "Walk");
     EXPECT_EQ(rig.pad(5).hotkey, "k");
     EXPECT_NEAR(*rig.pad(5).markOut, 0.6, 1e-3) << "a track of unknown length is probed";
-    EXPECT_EQ(store.statusMessage(), "Added “Walk” to Main");
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(5));
-    store.assignLibraryTrackToNextEmpty(trackOf(w, 9));
+    EXPECT_EQ(store.shell().statusMessage(), "Added “Walk” to Main");
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(5));
+    store.media().assignLibraryTrackToNextEmpty(trackOf(w, 9));
     EXPECT_EQ(rig.pad(2).filePath, w.string());
     EXPECT_EQ(rig.pad(2).duration, 9);
     const int steps = rig.undoSteps();
-    store.assignLibraryTrackToNextEmpty(trackOf(w));
-    EXPECT_EQ(store.statusMessage(), "Current page is full — add a page or clear a button");
+    store.media().assignLibraryTrackToNextEmpty(trackOf(w));
+    EXPECT_EQ(store.shell().statusMessage(), "Current page is full — add a page or clear a button");
     EXPECT_EQ(rig.undoSteps(), steps);
 
-    store.applyTheme(store.show().themeId, "Same");
+    store.editing().applyTheme(store.document().show().themeId, "Same");
     EXPECT_EQ(rig.undoSteps(), steps);
-    store.applyTheme("night", "Night");
-    EXPECT_EQ(store.statusMessage(), "Theme: Night");
+    store.editing().applyTheme("night", "Night");
+    EXPECT_EQ(store.shell().statusMessage(), "Theme: Night");
     EXPECT_EQ(rig.undoSteps(), steps + 1);
 }
 
 TEST(MiniDawSession, OnlyContentChangesReachTheShowAndDirtyIt) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    auto show = store.show();
+    auto show = store.document().show();
     show.miniDawSession.reset();
-    store.setShow(show);
+    store.document().setShow(show);
 
     MiniDawSession empty = MiniDawSession::blank("Mix");
     empty.tracks.resize(2);
-    store.commitMiniDawSession(empty);
-    EXPECT_FALSE(store.show().miniDawSession);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_EQ(store.miniDawSession().tracks.size(), 4u);
+    store.editing().commitMiniDawSession(empty);
+    EXPECT_FALSE(store.document().show().miniDawSession);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_EQ(store.document().miniDawSession().tracks.size(), 4u);
 
     rig.clock->advance(10);
-    store.commitMiniDawSession(sessionWithClip());
-    ASSERT_TRUE(store.show().miniDawSession);
-    EXPECT_EQ(store.show().miniDawSession->modifiedAt, rig.clock->now());
-    EXPECT_TRUE(store.isDirty());
+    store.editing().commitMiniDawSession(sessionWithClip());
+    ASSERT_TRUE(store.document().show().miniDawSession);
+    EXPECT_EQ(store.document().show().miniDawSession->modifiedAt, rig.clock->now());
+    EXPECT_TRUE(store.document().isDirty());
 
-    store.setIsDirty(false);
-    auto redated = *store.show().miniDawSession;
+    store.document().setIsDirty(false);
+    auto redated = *store.document().show().miniDawSession;
     redated.modifiedAt.secondsSince1970 += 50;
-    const auto stored = store.show();
-    store.commitMiniDawSession(redated);
-    EXPECT_EQ(store.show(), stored);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_EQ(store.miniDawSession().modifiedAt, redated.modifiedAt);
+    const auto stored = store.document().show();
+    store.editing().commitMiniDawSession(redated);
+    EXPECT_EQ(store.document().show(), stored);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_EQ(store.document().miniDawSession().modifiedAt, redated.modifiedAt);
 
-    store.syncMiniDawSessionWithoutDirtying(redated);
-    EXPECT_EQ(store.miniDawSession().modifiedAt, stored.miniDawSession->modifiedAt) << "the stored dates win";
+    store.editing().syncMiniDawSessionWithoutDirtying(redated);
+    EXPECT_EQ(store.document().miniDawSession().modifiedAt, stored.miniDawSession->modifiedAt)
+        << "the stored dates win";
     auto other = redated;
     other.tracks[1].clips.emplace_back();
-    store.syncMiniDawSessionWithoutDirtying(other);
-    EXPECT_EQ(store.show().miniDawSession->tracks[1].clips.size(), 1u);
-    EXPECT_FALSE(store.isDirty());
+    store.editing().syncMiniDawSessionWithoutDirtying(other);
+    EXPECT_EQ(store.document().show().miniDawSession->tracks[1].clips.size(), 1u);
+    EXPECT_FALSE(store.document().isDirty());
     EXPECT_EQ(rig.undoSteps(), 0);
 
     // A show never saved: no folders, no sidecar, but the draft is written at once.
     rig.waitForWrites();
     std::error_code ec;
     std::filesystem::remove_all(rig.workingDraftFolder(), ec);
-    store.persistMiniDawSession(other, "close");
+    store.editing().persistMiniDawSession(other, "close");
     rig.waitForWrites();
     EXPECT_TRUE(std::filesystem::exists(rig.workingDraftFolder() / "working-draft.quorvale.json"));
 }
@@ -152,34 +162,34 @@ TEST(MiniDawSession, OnlyContentChangesReachTheShowAndDirtyIt) {
 TEST(MiniDawSession, EditorsOpenOnTheRightPad) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.openAudioEditor();
-    EXPECT_EQ(store.statusMessage(), "Select a sound button to edit");
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showAEM));
+    store.editing().openAudioEditor();
+    EXPECT_EQ(store.shell().statusMessage(), "Select a sound button to edit");
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showAEM));
     const auto wav = rig.wav("aem.wav", 1.0);
     rig.put(3, [&](SoundButton& b) { b.filePath = wav.string(); });
     rig.put(4, [&](SoundButton& b) { b.filePath = wav.string(); });
-    store.setSelectedButtonId(rig.padId(0)); // selected, no file
+    store.playback().setSelectedButtonId(rig.padId(0)); // selected, no file
     store.engine().play(rig.pad(4), true);
     ASSERT_TRUE(rig.until([&] { return store.engine().isButtonPlaying(rig.padId(4)); }));
-    store.openAudioEditor();
-    EXPECT_EQ(store.editingButton()->id, rig.padId(4));
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(0));
+    store.editing().openAudioEditor();
+    EXPECT_EQ(store.shell().editingButton()->id, rig.padId(4));
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(0));
     store.engine().hardStopPool(false);
     store.engine().hardStopPool(true);
-    store.setSelectedButtonId(std::nullopt);
-    store.openAudioEditor();
-    EXPECT_EQ(store.editingButton()->id, rig.padId(3));
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(3));
-    store.openMiniDaw();
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showMiniDaw));
-    EXPECT_EQ(store.miniDawSession().tracks.size(), 4u);
+    store.playback().setSelectedButtonId(std::nullopt);
+    store.editing().openAudioEditor();
+    EXPECT_EQ(store.shell().editingButton()->id, rig.padId(3));
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(3));
+    store.editing().openMiniDaw();
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMiniDaw));
+    EXPECT_EQ(store.document().miniDawSession().tracks.size(), 4u);
 }
 
 TEST(RenderedImport, TheFirstEmptySoundPadTakesTheFileAndAStackStepFollows) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.setBoardGrid(3, 3, false);
-    store.resetHistory();
+    store.editing().setBoardGrid(3, 3, false);
+    store.document().resetHistory();
     rig.put(0, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     rig.put(1, [](SoundButton& b) {
         b.filePath = "";
@@ -191,31 +201,31 @@ TEST(RenderedImport, TheFirstEmptySoundPadTakesTheFileAndAStackStepFollows) {
         bool markOut;
     } cases[] = {{0.04, false}, {0.05, false}, {0.06, true}};
     for (const auto& c : cases) {
-        const auto id = store.importRenderedAudioToBoard(rig.wav("Mix.wav", c.seconds), "", "Mini DAW");
+        const auto id = store.editing().importRenderedAudioToBoard(rig.wav("Mix.wav", c.seconds), "", "Mini DAW");
         ASSERT_TRUE(id);
-        const auto pad = *store.show().button(*id);
+        const auto pad = *store.document().show().button(*id);
         EXPECT_EQ(pad.title, "Mix");
         EXPECT_EQ(pad.subtitle, "Mini DAW");
         EXPECT_EQ(pad.markOut.has_value(), c.markOut) << c.seconds;
     }
     EXPECT_EQ(rig.pad(1).hotkey, "m");
     EXPECT_EQ(rig.pad(1).effects, CueEffects::flat());
-    EXPECT_EQ(store.statusMessage(), "Mini DAW → Board · Mix");
+    EXPECT_EQ(store.shell().statusMessage(), "Mini DAW → Board · Mix");
 
-    store.importRenderedAudioToStack(rig.wav("Take 1.wav", 0.3), "Take 1", "Audio Recorder");
-    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::stacks);
-    EXPECT_EQ(store.statusMessage(), "Audio Recorder → Stack · Take 1");
-    const auto& steps = store.show().stacks->front().steps;
+    store.editing().importRenderedAudioToStack(rig.wav("Take 1.wav", 0.3), "Take 1", "Audio Recorder");
+    EXPECT_EQ(store.view().workspaceMode(), WorkspaceMode::stacks);
+    EXPECT_EQ(store.shell().statusMessage(), "Audio Recorder → Stack · Take 1");
+    const auto& steps = store.document().show().stacks->front().steps;
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].title, "Take 1");
-    EXPECT_EQ(store.selectedStackStepId(), steps[0].id);
+    EXPECT_EQ(store.stacks().selectedStackStepId(), steps[0].id);
     EXPECT_EQ(rig.undoLabel(), "Undo Add stack step");
 
     for (std::size_t i = 0; i < 9; ++i)
         rig.put(i, [](SoundButton& b) { b.filePath = "/m/full.wav"; });
-    store.setWorkspaceMode(WorkspaceMode::board);
-    store.importRenderedAudioToStack(rig.wav("Late.wav", 0.3), "", "Mini DAW");
-    EXPECT_EQ(store.statusMessage(), "No empty pad — free a pad or add a page first");
-    EXPECT_EQ(store.show().stacks->front().steps.size(), 1u);
-    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::board);
+    store.view().setWorkspaceMode(WorkspaceMode::board);
+    store.editing().importRenderedAudioToStack(rig.wav("Late.wav", 0.3), "", "Mini DAW");
+    EXPECT_EQ(store.shell().statusMessage(), "No empty pad — free a pad or add a page first");
+    EXPECT_EQ(store.document().show().stacks->front().steps.size(), 1u);
+    EXPECT_EQ(store.view().workspaceMode(), WorkspaceMode::board);
 }

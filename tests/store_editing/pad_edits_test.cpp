@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 
@@ -11,7 +16,7 @@ TEST(PadEdits, WritesOfOnePadWithinTheCoalesceWindowAreOneStep) {
     auto write = [&](std::size_t i, const std::string& title) {
         auto b = rig.pad(i);
         b.title = title;
-        store.updateButton(b, true);
+        store.editing().updateButton(b, true);
     };
     write(0, "a");
     rig.clock->advance(0.3);
@@ -24,7 +29,7 @@ TEST(PadEdits, WritesOfOnePadWithinTheCoalesceWindowAreOneStep) {
     write(0, "d");
     write(1, "y");
     EXPECT_EQ(rig.undoSteps(), 5); // alternating pads: a step each
-    store.undo();
+    store.document().undo();
     EXPECT_EQ(rig.pad(1).title, "x");
 }
 
@@ -36,15 +41,15 @@ TEST(PadEdits, WritesReachTheEditorsCopiesAndLeaveSoundPlaying) {
         b.filePath = wav.string();
         b.title = "Loud";
     });
-    store.setEditingButton(rig.pad(0));
-    store.setWaveformStudioButton(rig.pad(0));
+    store.shell().setEditingButton(rig.pad(0));
+    store.shell().setWaveformStudioButton(rig.pad(0));
     store.engine().play(rig.pad(0), true);
     ASSERT_TRUE(rig.until([&] { return store.engine().isButtonPlaying(rig.padId(0)); }));
 
-    store.renameButton(rig.padId(0), "Renamed", std::nullopt, false);
-    EXPECT_EQ(store.editingButton()->title, "Renamed");
-    EXPECT_EQ(store.waveformStudioButton()->title, "Renamed");
-    store.clearButton(rig.padId(0));
+    store.editing().renameButton(rig.padId(0), "Renamed", std::nullopt, false);
+    EXPECT_EQ(store.shell().editingButton()->title, "Renamed");
+    EXPECT_EQ(store.shell().waveformStudioButton()->title, "Renamed");
+    store.editing().clearButton(rig.padId(0));
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_TRUE(store.engine().isButtonPlaying(rig.padId(0)));
@@ -56,11 +61,11 @@ TEST(PadEdits, LoopAndSecondPressTogglesSayWhatTheyDid) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     const Uuid id = rig.padId(0);
-    store.toggleButtonLoop(id);
-    EXPECT_EQ(store.statusMessage(), "Loop ON · pad — loops until stopped");
-    store.renameButton(id, "Anthem", std::nullopt, false);
-    store.toggleButtonLoop(id);
-    EXPECT_EQ(store.statusMessage(), "Loop OFF · Anthem");
+    store.editing().toggleButtonLoop(id);
+    EXPECT_EQ(store.shell().statusMessage(), "Loop ON · pad — loops until stopped");
+    store.editing().renameButton(id, "Anthem", std::nullopt, false);
+    store.editing().toggleButtonLoop(id);
+    EXPECT_EQ(store.shell().statusMessage(), "Loop OFF · Anthem");
 
     struct Case {
         PadSecondPressAction global;
@@ -73,10 +78,10 @@ TEST(PadEdits, LoopAndSecondPressTogglesSayWhatTheyDid) {
         {PadSecondPressAction::stop, std::nullopt, "Stack second press OFF · Anthem · follows Settings"},
     };
     for (const auto& c : cases) {
-        store.setPadSecondPress(c.global);
-        store.toggleButtonStackSecondPress(id);
+        store.playback().setPadSecondPress(c.global);
+        store.editing().toggleButtonStackSecondPress(id);
         EXPECT_EQ(rig.pad(0).stackSecondPress, c.overrideAfter);
-        EXPECT_EQ(store.statusMessage(), c.status);
+        EXPECT_EQ(store.shell().statusMessage(), c.status);
     }
 }
 
@@ -84,16 +89,16 @@ TEST(PadEdits, RenameTrimsAndThePromptCanClearTheSubtitle) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     const Uuid id = rig.padId(0);
-    store.renameButton(id, "  Walk-on \n", std::string(" Home "), true);
+    store.editing().renameButton(id, "  Walk-on \n", std::string(" Home "), true);
     EXPECT_EQ(rig.pad(0).title, "Walk-on");
     EXPECT_EQ(rig.pad(0).subtitle, "Home");
-    EXPECT_EQ(store.statusMessage(), "Renamed · Walk-on");
-    store.renameButton(id, "   ", std::nullopt, true);
+    EXPECT_EQ(store.shell().statusMessage(), "Renamed · Walk-on");
+    store.editing().renameButton(id, "   ", std::nullopt, true);
     EXPECT_EQ(rig.pad(0).subtitle, "Home"); // no subtitle given: it stays
-    EXPECT_EQ(store.statusMessage(), "Pad renamed (empty title)");
+    EXPECT_EQ(store.shell().statusMessage(), "Pad renamed (empty title)");
 
     rig.prompter->textsAnswers.push_back(std::vector<std::string>{"Goal", ""});
-    EXPECT_TRUE(store.promptRenameButton(id));
+    EXPECT_TRUE(store.editing().promptRenameButton(id));
     EXPECT_EQ(rig.pad(0).title, "Goal");
     EXPECT_EQ(rig.pad(0).subtitle, "");
     ASSERT_EQ(rig.prompter->textsAsked.size(), 1u);
@@ -102,9 +107,9 @@ TEST(PadEdits, RenameTrimsAndThePromptCanClearTheSubtitle) {
     EXPECT_EQ(rig.prompter->textsAsked[0].moreFields.at(0).placeholder, "Subtitle (optional)");
 
     rig.prompter->textsAnswers.push_back(std::nullopt);
-    EXPECT_FALSE(store.promptRenameButton(id));
+    EXPECT_FALSE(store.editing().promptRenameButton(id));
     EXPECT_EQ(rig.pad(0).title, "Goal");
-    EXPECT_FALSE(store.promptRenameButton(Uuid::random()));
+    EXPECT_FALSE(store.editing().promptRenameButton(Uuid::random()));
 }
 
 TEST(PadEdits, PasteKeepsTheTargetIdAsksBeforeReplacingAFileAndClearKeepsTheRest) {
@@ -120,11 +125,11 @@ TEST(PadEdits, PasteKeepsTheTargetIdAsksBeforeReplacingAFileAndClearKeepsTheRest
         b.filePath = "/media/keep.wav";
     });
     rig.put(3, [](SoundButton& b) { b.filePath = ""; });
-    store.pasteButton(rig.padId(1)); // nothing copied: nothing happens
+    store.editing().pasteButton(rig.padId(1)); // nothing copied: nothing happens
     EXPECT_EQ(rig.undoSteps(), 0);
-    store.setClipboard(rig.pad(0));
+    store.editing().setClipboard(rig.pad(0));
     for (std::size_t i : {1u, 3u, 4u})
-        store.pasteButton(rig.padId(i)); // no file, empty path: no question
+        store.editing().pasteButton(rig.padId(i)); // no file, empty path: no question
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     std::set<Uuid> ids;
     for (std::size_t i : {1u, 3u, 4u}) {
@@ -134,18 +139,18 @@ TEST(PadEdits, PasteKeepsTheTargetIdAsksBeforeReplacingAFileAndClearKeepsTheRest
     EXPECT_EQ(ids.size(), 3u);
 
     rig.prompter->alertAnswers.push_back("Cancel");
-    store.pasteButton(rig.padId(2));
+    store.editing().pasteButton(rig.padId(2));
     EXPECT_EQ(rig.pad(2).title, "Keep me");
     EXPECT_EQ(rig.prompter->alertsAsked.back().message, "Paste will overwrite “Keep me”.");
     rig.prompter->alertAnswers.push_back("Replace");
-    store.pasteButton(rig.padId(2));
+    store.editing().pasteButton(rig.padId(2));
     EXPECT_EQ(rig.pad(2).title, "Source");
 
     auto before = rig.pad(0);
     before.colorOverride = 0xff0000;
     before.markOut = 3;
-    store.updateButton(before, false);
-    store.clearButton(before.id);
+    store.editing().updateButton(before, false);
+    store.editing().clearButton(before.id);
     const auto cleared = rig.pad(0);
     EXPECT_EQ(cleared.title, "");
     EXPECT_FALSE(cleared.filePath);

@@ -4,7 +4,13 @@
 
 #include "EditingRig.h"
 #include "model/json/JsonCodec.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 using namespace qv;
 
@@ -26,43 +32,43 @@ TEST(ShowOptionsPersistence, StartUpTakesTheSettingsCopyIntoAShowWithoutOptionsA
     ASSERT_TRUE(ProjectDraft::flushWorkingDraft(
         ProjectDraft::Meta::of(old, std::nullopt, false, std::nullopt, std::nullopt, Date::now()), old));
     auto& store = rig.start();
-    ASSERT_EQ(store.show().name, "Before options");
+    ASSERT_EQ(store.document().show().name, "Before options");
     rig.advance(0.3);
-    EXPECT_EQ(store.showOptions().gameClockDurationSec, 1234);
-    EXPECT_FALSE(store.isDirty()) << "opening is not an edit";
+    EXPECT_EQ(store.document().showOptions().gameClockDurationSec, 1234);
+    EXPECT_FALSE(store.document().isDirty()) << "opening is not an edit";
     EXPECT_EQ(rig.settings->dataValue(ShowOptions::settingsKey), before) << "loading leaves the settings copy";
-    ASSERT_TRUE(store.show().options);
-    EXPECT_EQ(store.gameClock().displaySeconds(), 1234);
+    ASSERT_TRUE(store.document().show().options);
+    EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 1234);
 }
 
 TEST(ShowOptionsPersistence, AdoptingTakesTheShowsScoresAndPersistingFollowsSuppression) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    auto show = store.show();
+    auto show = store.document().show();
     ShowOptions o;
     o.scoreboardHomeScore = 3;
     o.gameClockDurationSec = 600;
     show.options = o;
     show.homeScore = 5;
     show.awayScore = 2;
-    store.setShow(show);
-    store.adoptOptionsFromShow();
-    EXPECT_EQ(store.showOptions().scoreboardHomeScore, 5);
-    EXPECT_EQ(store.showOptions().scoreboardAwayScore, 2);
-    EXPECT_EQ(store.gameClock().durationSec, 600);
-    EXPECT_FALSE(store.isDirty());
+    store.document().setShow(show);
+    store.document().adoptOptionsFromShow();
+    EXPECT_EQ(store.document().showOptions().scoreboardHomeScore, 5);
+    EXPECT_EQ(store.document().showOptions().scoreboardAwayScore, 2);
+    EXPECT_EQ(store.clocks().gameClock().durationSec, 600);
+    EXPECT_FALSE(store.document().isDirty());
 
-    store.setHeroGameClockVisible(false);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_FALSE(store.show().options->gameClockShowInHero);
+    store.clocks().setHeroGameClockVisible(false);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_FALSE(store.document().show().options->gameClockShowInHero);
     EXPECT_FALSE(storedOptions(rig).gameClockShowInHero);
-    EXPECT_FALSE(store.gameClockVisible());
-    store.setHeroGameClockVisible(true);
-    EXPECT_FALSE(store.gameClockVisible()) << "the game clock is disabled";
+    EXPECT_FALSE(store.clocks().gameClockVisible());
+    store.clocks().setHeroGameClockVisible(true);
+    EXPECT_FALSE(store.clocks().gameClockVisible()) << "the game clock is disabled";
 
-    store.editShowOptions([](ShowOptions& x) { x.dsmCustomText = "Welcome"; });
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_EQ(store.show().options->dsmCustomText, "Welcome");
+    store.document().editShowOptions([](ShowOptions& x) { x.dsmCustomText = "Welcome"; });
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_EQ(store.document().show().options->dsmCustomText, "Welcome");
     EXPECT_EQ(storedOptions(rig).dsmCustomText, "Welcome");
 }
 
@@ -70,7 +76,7 @@ TEST(ShowOptionsPersistence, RenamingAVideoSurfaceMovesEveryPadThatNamesIt) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     auto video = std::make_shared<PlainPlaybackVideo>();
-    store.setPlaybackServices({.video = video});
+    store.playback().setPlaybackServices({.video = video});
     video->ensureNamedSurface("Wall", false);
     rig.put(0, [](SoundButton& b) {
         b.kind = ButtonKind::video;
@@ -82,41 +88,41 @@ TEST(ShowOptionsPersistence, RenamingAVideoSurfaceMovesEveryPadThatNamesIt) {
     });
     const Uuid id = video->surfaceList.front().id;
     video->setSurfaceName(id, "  Big Wall ");
-    store.commitVideoSurfaceRename(id, "Wall");
+    store.clocks().commitVideoSurfaceRename(id, "Wall");
     EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
     EXPECT_EQ(rig.pad(0).videoSurface, "Big Wall") << "video pads follow";
     EXPECT_EQ(rig.pad(1).videoSurface, "Big Wall");
     EXPECT_EQ(rig.undoSteps(), 0);
     video->setSurfaceName(id, "   ");
-    store.commitVideoSurfaceRename(id, "Big Wall");
+    store.clocks().commitVideoSurfaceRename(id, "Big Wall");
     EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
 }
 
 TEST(StacksSpill, ModesSelectAndFollowAsTheirLabelsSay) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    EXPECT_EQ(store.effectiveSpillMode(), StacksToBoardSpillMode::lightSelectAndNow);
-    store.setStacksSpillEnabled(false);
-    EXPECT_EQ(store.effectiveSpillMode(), StacksToBoardSpillMode::off);
-    EXPECT_EQ(store.statusMessage(), "Spill Stacks→Board · Off");
-    store.setStacksSpillEnabled(true);
-    EXPECT_EQ(store.statusMessage(), "Spill Stacks→Board · Light + select + NOW");
-    store.setStacksSpillMode(StacksToBoardSpillMode::lightAndSelect);
-    store.setStacksSpillEnabled(true);
-    EXPECT_EQ(store.showOptions().stacksToBoardSpillMode, StacksToBoardSpillMode::lightAndSelect);
+    EXPECT_EQ(store.stacks().effectiveSpillMode(), StacksToBoardSpillMode::lightSelectAndNow);
+    store.stacks().setStacksSpillEnabled(false);
+    EXPECT_EQ(store.stacks().effectiveSpillMode(), StacksToBoardSpillMode::off);
+    EXPECT_EQ(store.shell().statusMessage(), "Spill Stacks→Board · Off");
+    store.stacks().setStacksSpillEnabled(true);
+    EXPECT_EQ(store.shell().statusMessage(), "Spill Stacks→Board · Light + select + NOW");
+    store.stacks().setStacksSpillMode(StacksToBoardSpillMode::lightAndSelect);
+    store.stacks().setStacksSpillEnabled(true);
+    EXPECT_EQ(store.document().showOptions().stacksToBoardSpillMode, StacksToBoardSpillMode::lightAndSelect);
 
     const auto pad = rig.pad(7);
-    store.applyStacksToBoardSpill(pad);
-    EXPECT_EQ(store.selectedButtonId(), pad.id);
+    store.stacks().applyStacksToBoardSpill(pad);
+    EXPECT_EQ(store.playback().selectedButtonId(), pad.id);
 
-    store.setStacksSpillMode(StacksToBoardSpillMode::fullMirror);
-    store.editShowOptions([](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
-    store.setWorkspaceMode(WorkspaceMode::stacks);
-    store.setStackShowMode(true);
-    store.setSelectedButtonId(rig.padId(1));
-    store.applyStacksToBoardSpill(pad);
-    EXPECT_EQ(store.selectedButtonId(), rig.padId(1));
-    store.setStacksSpillMode(StacksToBoardSpillMode::off);
-    EXPECT_FALSE(store.showOptions().stacksToBoardSpillEnabled);
-    EXPECT_EQ(store.statusMessage(), "Spill mode · Off (stack audio only)");
+    store.stacks().setStacksSpillMode(StacksToBoardSpillMode::fullMirror);
+    store.document().editShowOptions([](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store.stacks().setStackShowMode(true);
+    store.playback().setSelectedButtonId(rig.padId(1));
+    store.stacks().applyStacksToBoardSpill(pad);
+    EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(1));
+    store.stacks().setStacksSpillMode(StacksToBoardSpillMode::off);
+    EXPECT_FALSE(store.document().showOptions().stacksToBoardSpillEnabled);
+    EXPECT_EQ(store.shell().statusMessage(), "Spill mode · Off (stack audio only)");
 }

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "EditingRig.h"
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 using namespace qv;
 using editing::OperatorLayout;
@@ -23,105 +29,105 @@ std::vector<std::string> keysWritten(test::EditingRig& rig, const std::function<
 TEST(ViewChrome, RailsStageFocusAndDragsWriteTheirOwnWorkspacesKeys) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.toggleActiveStageFocus();
-    EXPECT_TRUE(store.boardChrome().stageFocus);
-    store.setBoardLeftRailOpen(false);
-    EXPECT_FALSE(store.boardChrome().stageFocus);
+    store.view().toggleActiveStageFocus();
+    EXPECT_TRUE(store.view().boardChrome().stageFocus);
+    store.view().setBoardLeftRailOpen(false);
+    EXPECT_FALSE(store.view().boardChrome().stageFocus);
     EXPECT_EQ(rig.settings->boolValue("qv.ui.board.stageFocus"), false);
-    EXPECT_FALSE(store.viewChrome().showBoardLeftRail);
+    EXPECT_FALSE(store.view().viewChrome().showBoardLeftRail);
 
-    store.setBoardLeftRailOpen(true);
-    auto c = store.boardChrome();
+    store.view().setBoardLeftRailOpen(true);
+    auto c = store.view().boardChrome();
     c.stageFocus = true;
-    store.setBoardChrome(c);
-    store.toggleActiveLeftRail(); // open but hidden by focus: opens, focus ends
-    EXPECT_FALSE(store.boardChrome().stageFocus);
-    EXPECT_TRUE(store.boardChrome().leftOpen);
-    store.toggleActiveLeftRail(); // showing: closes
-    EXPECT_FALSE(store.boardChrome().leftOpen);
+    store.view().setBoardChrome(c);
+    store.view().toggleActiveLeftRail(); // open but hidden by focus: opens, focus ends
+    EXPECT_FALSE(store.view().boardChrome().stageFocus);
+    EXPECT_TRUE(store.view().boardChrome().leftOpen);
+    store.view().toggleActiveLeftRail(); // showing: closes
+    EXPECT_FALSE(store.view().boardChrome().leftOpen);
 
-    store.toggleActiveStageFocus();
-    store.toggleActiveStageFocus();
-    EXPECT_TRUE(store.boardChrome().leftOpen);
-    EXPECT_TRUE(store.boardChrome().rightOpen);
-    EXPECT_TRUE(store.viewChrome().showBoardLeftRail);
+    store.view().toggleActiveStageFocus();
+    store.view().toggleActiveStageFocus();
+    EXPECT_TRUE(store.view().boardChrome().leftOpen);
+    EXPECT_TRUE(store.view().boardChrome().rightOpen);
+    EXPECT_TRUE(store.view().viewChrome().showBoardLeftRail);
 
-    store.setWorkspaceMode(WorkspaceMode::stacks);
-    store.setLayoutDragging(true);
-    const auto keys = keysWritten(rig, [&] { store.endLayoutDrag(); });
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store.view().setLayoutDragging(true);
+    const auto keys = keysWritten(rig, [&] { store.view().endLayoutDrag(); });
     EXPECT_EQ(keys,
               (std::vector<std::string>{"qv.ui.stacks.leftOpen", "qv.ui.stacks.leftW", "qv.ui.stacks.rightOpen",
                                         "qv.ui.stacks.rightW", "qv.ui.stacks.stageFocus", "qv.ui.stacks.stripH"}));
     EXPECT_FALSE(store.engine().suppressUIPublish());
-    EXPECT_FALSE(store.isDirty() && rig.undoSteps() > 0);
+    EXPECT_FALSE(store.document().isDirty() && rig.undoSteps() > 0);
 }
 
 TEST(ViewChrome, PadKeysPillsAndDefaults) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.setStatusMessage("before");
-    const auto keys = keysWritten(rig, [&] { store.switchPadKeyCommands(true); });
+    store.shell().setStatusMessage("before");
+    const auto keys = keysWritten(rig, [&] { store.view().switchPadKeyCommands(true); });
     EXPECT_TRUE(keys.empty());
-    EXPECT_EQ(store.statusMessage(), "before");
-    EXPECT_TRUE(store.flags().count("Keys"));
-    store.switchPadKeyCommands(false);
-    EXPECT_EQ(store.statusMessage(), "Pad keys OFF · badges hidden · keys won’t fire pads");
-    const int blurs = store.searchBlurRequest();
-    store.switchPadKeyCommands(true);
-    EXPECT_EQ(store.searchBlurRequest(), blurs + 1);
-    EXPECT_EQ(store.statusMessage(), "Pad keys ON · single key fires pad · search is safe while focused");
+    EXPECT_EQ(store.shell().statusMessage(), "before");
+    EXPECT_TRUE(store.playback().flags().count("Keys"));
+    store.view().switchPadKeyCommands(false);
+    EXPECT_EQ(store.shell().statusMessage(), "Pad keys OFF · badges hidden · keys won’t fire pads");
+    const int blurs = store.shell().searchBlurRequest();
+    store.view().switchPadKeyCommands(true);
+    EXPECT_EQ(store.shell().searchBlurRequest(), blurs + 1);
+    EXPECT_EQ(store.shell().statusMessage(), "Pad keys ON · single key fires pad · search is safe while focused");
 
-    store.setModePillVisible(ModePillID::loop, false);
-    EXPECT_EQ(store.statusMessage(), "Hidden · Loop (View menu to restore)");
-    const auto first = editing::visibleModePills(store.viewChrome()).front();
-    const auto written = keysWritten(rig, [&] { store.moveModePill(first, -1); });
+    store.view().setModePillVisible(ModePillID::loop, false);
+    EXPECT_EQ(store.shell().statusMessage(), "Hidden · Loop (View menu to restore)");
+    const auto first = editing::visibleModePills(store.view().viewChrome()).front();
+    const auto written = keysWritten(rig, [&] { store.view().moveModePill(first, -1); });
     EXPECT_EQ(written, std::vector<std::string>{"qv.ui.viewChrome.v1"}) << "saved even though nothing moved";
 
-    auto wide = store.boardChrome();
+    auto wide = store.view().boardChrome();
     wide.leftWidth = 300;
-    store.setBoardChrome(wide);
-    store.setBoardHeroHeight(120);
-    store.setHeroGameClockVisible(false);
-    EXPECT_FALSE(store.showOptions().gameClockShowInHero);
-    store.resetViewChromeDefaults();
-    EXPECT_EQ(store.boardChrome().leftWidth, 300);
-    EXPECT_EQ(store.boardHeroHeight(), 120);
-    EXPECT_TRUE(store.showOptions().gameClockShowInHero);
-    EXPECT_EQ(store.viewChrome(), ViewChrome::defaults());
-    EXPECT_FALSE(store.isDirty()) << "the hero clock options are written without dirtying the show";
-    EXPECT_EQ(store.statusMessage(), "View defaults restored");
+    store.view().setBoardChrome(wide);
+    store.view().setBoardHeroHeight(120);
+    store.clocks().setHeroGameClockVisible(false);
+    EXPECT_FALSE(store.document().showOptions().gameClockShowInHero);
+    store.view().resetViewChromeDefaults();
+    EXPECT_EQ(store.view().boardChrome().leftWidth, 300);
+    EXPECT_EQ(store.view().boardHeroHeight(), 120);
+    EXPECT_TRUE(store.document().showOptions().gameClockShowInHero);
+    EXPECT_EQ(store.view().viewChrome(), ViewChrome::defaults());
+    EXPECT_FALSE(store.document().isDirty()) << "the hero clock options are written without dirtying the show";
+    EXPECT_EQ(store.shell().statusMessage(), "View defaults restored");
 }
 
 TEST(ViewLayouts, BuiltInLayoutsOverridesAndUserLayouts) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.applyOperatorLayout(OperatorLayout::game);
-    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::board);
-    EXPECT_TRUE(store.boardChrome().leftOpen);
-    EXPECT_FALSE(store.boardChrome().rightOpen);
-    EXPECT_TRUE(store.viewChrome().showHeroGameClock);
-    EXPECT_FALSE(store.viewChrome().showHeroClocks);
-    EXPECT_TRUE(store.showOptions().shotClockShowInHero);
-    EXPECT_EQ(store.statusMessage(), "View · Game");
+    store.view().applyOperatorLayout(OperatorLayout::game);
+    EXPECT_EQ(store.view().workspaceMode(), WorkspaceMode::board);
+    EXPECT_TRUE(store.view().boardChrome().leftOpen);
+    EXPECT_FALSE(store.view().boardChrome().rightOpen);
+    EXPECT_TRUE(store.view().viewChrome().showHeroGameClock);
+    EXPECT_FALSE(store.view().viewChrome().showHeroClocks);
+    EXPECT_TRUE(store.document().showOptions().shotClockShowInHero);
+    EXPECT_EQ(store.shell().statusMessage(), "View · Game");
     EXPECT_EQ(rig.settings->stringValue("qv.ui.activeFactoryLayout"), "game");
     EXPECT_FALSE(rig.settings->stringValue("qv.ui.activeViewLayout"));
 
-    auto noStacks = store.show();
+    auto noStacks = store.document().show();
     noStacks.stacks.reset();
-    store.setShow(noStacks);
-    const auto boardRails = store.boardChrome();
-    store.applyOperatorLayout(OperatorLayout::cues);
-    EXPECT_EQ(store.workspaceMode(), WorkspaceMode::stacks);
-    EXPECT_TRUE(store.show().stacks && !store.show().stacks->empty());
-    EXPECT_EQ(store.boardChrome(), boardRails);
+    store.document().setShow(noStacks);
+    const auto boardRails = store.view().boardChrome();
+    store.view().applyOperatorLayout(OperatorLayout::cues);
+    EXPECT_EQ(store.view().workspaceMode(), WorkspaceMode::stacks);
+    EXPECT_TRUE(store.document().show().stacks && !store.document().show().stacks->empty());
+    EXPECT_EQ(store.view().boardChrome(), boardRails);
 
-    store.applyOperatorLayout(OperatorLayout::pads);
-    store.updateActiveLayout();
-    EXPECT_TRUE(store.layoutIsCustomized(OperatorLayout::pads));
-    EXPECT_EQ(store.statusMessage(), "Updated · Pads");
-    store.applyOperatorLayout(OperatorLayout::pads);
-    EXPECT_EQ(store.statusMessage(), "View · Pads");
-    EXPECT_EQ(store.activeViewLayoutID(), store.viewLayouts().front().id);
+    store.view().applyOperatorLayout(OperatorLayout::pads);
+    store.view().updateActiveLayout();
+    EXPECT_TRUE(store.view().layoutIsCustomized(OperatorLayout::pads));
+    EXPECT_EQ(store.shell().statusMessage(), "Updated · Pads");
+    store.view().applyOperatorLayout(OperatorLayout::pads);
+    EXPECT_EQ(store.shell().statusMessage(), "View · Pads");
+    EXPECT_EQ(store.view().activeViewLayoutID(), store.view().viewLayouts().front().id);
 
     struct Name {
         std::string name, status;
@@ -131,26 +137,26 @@ TEST(ViewLayouts, BuiltInLayoutsOverridesAndUserLayouts) {
                  {"My layout", "Saved layout · My layout"},
                  {"MY LAYOUT", "A layout named MY LAYOUT already exists"}};
     for (const auto& n : names) {
-        store.saveNewLayout(n.name);
-        EXPECT_EQ(store.statusMessage(), n.status);
+        store.view().saveNewLayout(n.name);
+        EXPECT_EQ(store.shell().statusMessage(), n.status);
     }
-    const Uuid mine = store.customViewLayouts().front().id;
-    store.renameSavedLayout(mine, "Pads");
-    EXPECT_EQ(store.customViewLayouts().front().name, "Pads");
-    store.deleteSavedLayout(mine);
+    const Uuid mine = store.view().customViewLayouts().front().id;
+    store.view().renameSavedLayout(mine, "Pads");
+    EXPECT_EQ(store.view().customViewLayouts().front().name, "Pads");
+    store.view().deleteSavedLayout(mine);
     EXPECT_FALSE(rig.settings->stringValue("qv.ui.activeViewLayout"));
 
-    store.saveNewLayout("Other");
-    const Uuid override_ = store.viewLayouts().front().id;
-    store.setWorkspaceMode(WorkspaceMode::board);
-    store.deleteSavedLayout(override_);
-    EXPECT_FALSE(store.layoutIsCustomized(OperatorLayout::pads));
-    EXPECT_EQ(store.activeFactoryKey(), "pads");
-    EXPECT_FALSE(store.activeViewLayoutID());
-    EXPECT_EQ(store.statusMessage(), "Pads reset to default");
+    store.view().saveNewLayout("Other");
+    const Uuid override_ = store.view().viewLayouts().front().id;
+    store.view().setWorkspaceMode(WorkspaceMode::board);
+    store.view().deleteSavedLayout(override_);
+    EXPECT_FALSE(store.view().layoutIsCustomized(OperatorLayout::pads));
+    EXPECT_EQ(store.view().activeFactoryKey(), "pads");
+    EXPECT_FALSE(store.view().activeViewLayoutID());
+    EXPECT_EQ(store.shell().statusMessage(), "Pads reset to default");
 
-    store.resetViewChromeDefaults();
-    store.updateActiveLayout();
-    EXPECT_EQ(store.statusMessage(), "Apply a layout first, or save the current view as a new one");
+    store.view().resetViewChromeDefaults();
+    store.view().updateActiveLayout();
+    EXPECT_EQ(store.shell().statusMessage(), "Apply a layout first, or save the current view as a new one");
     EXPECT_EQ(rig.undoSteps(), 0);
 }

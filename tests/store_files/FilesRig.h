@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
+#include "store/document/ShowDocument.h"
 #include "support/StoreRig.h"
 
 namespace qv::filestest {
@@ -118,9 +120,9 @@ inline void playBed(test::StoreRig& rig) {
 
 /// Changes the show the way an edit does: undo step, then dirty.
 inline void rename(AppStore& store, const std::string& name) {
-    store.registerUndo("Rename show");
-    store.editShow([&](ShowSet& s) { s.name = name; });
-    store.markShowChanged();
+    store.document().registerUndo("Rename show");
+    store.document().editShow([&](ShowSet& s) { s.name = name; });
+    store.document().markShowChanged();
 }
 
 /// Takes the write rights of `folder` away for this thread until the end of the scope, root included:

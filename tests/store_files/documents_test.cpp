@@ -10,9 +10,16 @@
 #include <optional>
 
 #include "FilesRig.h"
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "support/Fifo.h"
 #include "support/StoreFolders.h"
+#include "support/UnplayableMedia.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -37,7 +44,7 @@ struct PlayingStore {
         rig.waitForWrites();
         ProjectDraft::stashCurrentAsPrevious();
         playBed(rig);
-        store.setStackRunning(true);
+        store.stacks().setStackRunning(true);
         rig.advance(0.1);
     }
 };
@@ -66,23 +73,23 @@ TEST(StoreOpen, AFileThatCannotBeOpenedChangesNothingAndTheShowPlaysOn) {
     PlayingStore p;
     auto& store = p.store;
     rename(store, "Tonight");
-    const auto showBefore = store.sharedShow();
-    const auto urlBefore = store.setURL();
+    const auto showBefore = store.document().sharedShow();
+    const auto urlBefore = store.document().setURL();
     const std::string previous = previousSessionBytes(p.rig);
     ASSERT_FALSE(previous.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Were the operator asked, they would let the show go: nothing may depend on their answer.
         p.rig.prompter->alertAnswers = {"Don’t Save"};
-        store.loadSet(c.make(p.rig.folder / "incoming"));
+        store.files().loadSet(c.make(p.rig.folder / "incoming"));
 
-        EXPECT_EQ(store.statusMessage().rfind("Load failed: ", 0), 0u) << store.statusMessage();
+        EXPECT_EQ(store.shell().statusMessage().rfind("Load failed: ", 0), 0u) << store.shell().statusMessage();
         EXPECT_TRUE(p.rig.prompter->alertsAsked.empty()) << "no save question for a file that cannot be opened";
-        EXPECT_EQ(store.sharedShow(), showBefore);
-        EXPECT_EQ(store.setURL(), urlBefore);
-        EXPECT_TRUE(store.isDirty());
-        EXPECT_TRUE(store.canUndo());
-        EXPECT_TRUE(store.stackRunning()) << "stack work is left alone";
+        EXPECT_EQ(store.document().sharedShow(), showBefore);
+        EXPECT_EQ(store.document().setURL(), urlBefore);
+        EXPECT_TRUE(store.document().isDirty());
+        EXPECT_TRUE(store.document().canUndo());
+        EXPECT_TRUE(store.stacks().stackRunning()) << "stack work is left alone";
         EXPECT_EQ(store.engine().voices().size(), 1u);
         p.rig.advance(0.1);
         EXPECT_GT(recentLevel(p.rig, 2400), 0.1) << "the show goes on sounding";
@@ -99,17 +106,17 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     const auto file = writeShow(p.rig.folder / "shows" / "Road Trip.quorvale", ShowSet::empty("Road Trip"));
     p.rig.prompter->alertAnswers = {"Don’t Save"};
 
-    store.loadSet(file);
+    store.files().loadSet(file);
 
     ASSERT_EQ(p.rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(p.rig.prompter->alertsAsked[0].title, "Save changes before opening another show?");
-    EXPECT_EQ(store.show().name, "Road Trip");
-    EXPECT_EQ(store.setURL(), file);
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_TRUE(store.lastSavedAt().has_value());
-    EXPECT_FALSE(store.canUndo());
-    EXPECT_FALSE(store.stackRunning());
-    EXPECT_EQ(store.statusMessage(), "Loaded show “Road Trip” — Road Trip.quorvale");
+    EXPECT_EQ(store.document().show().name, "Road Trip");
+    EXPECT_EQ(store.document().setURL(), file);
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_TRUE(store.document().lastSavedAt().has_value());
+    EXPECT_FALSE(store.document().canUndo());
+    EXPECT_FALSE(store.stacks().stackRunning());
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Road Trip” — Road Trip.quorvale");
     p.rig.settle();
     EXPECT_TRUE(store.engine().voices().empty());
     p.rig.advance(0.05);
@@ -118,12 +125,12 @@ TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     p.rig.waitForWrites();
     EXPECT_EQ(ProjectDraft::previousSessionName(), "Tonight");
     EXPECT_EQ(snapshots(p.rig, "pre-load").size(), 1u);
-    EXPECT_EQ(store.recentProjectURLs().front(), file);
+    EXPECT_EQ(store.files().recentProjectURLs().front(), file);
 
     // Edits of the opened show are recorded again.
     rename(store, "Road Trip 2");
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_TRUE(store.canUndo());
+    EXPECT_TRUE(store.document().isDirty());
+    EXPECT_TRUE(store.document().canUndo());
 }
 
 TEST(StoreOpen, TheOpenPanelAndTheCommandLineTakeTheSameRoad) {
@@ -131,25 +138,25 @@ TEST(StoreOpen, TheOpenPanelAndTheCommandLineTakeTheSameRoad) {
     auto& store = rig.start();
     const auto file = writeShow(rig.folder / "Panel.quorvale", ShowSet::empty("Panel"));
     rig.prompter->openAnswers = {file};
-    store.presentOpenPanel();
+    store.files().presentOpenPanel();
     ASSERT_EQ(rig.prompter->panelsShown.size(), 1u);
     EXPECT_EQ(rig.prompter->panelsShown[0].title, "Open a Quorvales project (.quorvale)");
     EXPECT_EQ(rig.prompter->panelsShown[0].extensions, ShowDocumentFormat::openExtensions());
-    EXPECT_EQ(store.show().name, "Panel");
+    EXPECT_EQ(store.document().show().name, "Panel");
 
     // A relative path is taken from the working folder; a file of another type is not read at all.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(rig.folder.path());
     writeShow(rig.folder / "Argument.quorvale", ShowSet::empty("Argument"));
-    store.openDocument("Argument.quorvale");
+    store.files().openDocument("Argument.quorvale");
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(store.show().name, "Argument");
-    EXPECT_EQ(store.setURL(), rig.folder / "Argument.quorvale");
+    EXPECT_EQ(store.document().show().name, "Argument");
+    EXPECT_EQ(store.document().setURL(), rig.folder / "Argument.quorvale");
 
     writeShow(rig.folder / "notes.txt", ShowSet::empty("Text"));
-    store.openDocument(rig.folder / "notes.txt");
-    EXPECT_EQ(store.show().name, "Argument");
-    EXPECT_EQ(store.statusMessage(), "Load failed: notes.txt is not a show document");
+    store.files().openDocument(rig.folder / "notes.txt");
+    EXPECT_EQ(store.document().show().name, "Argument");
+    EXPECT_EQ(store.shell().statusMessage(), "Load failed: notes.txt is not a show document");
 }
 
 TEST(StoreOpen, LegacyAndJsonDocumentsOpenAndSaveBackInPlace) {
@@ -158,14 +165,14 @@ TEST(StoreOpen, LegacyAndJsonDocumentsOpenAndSaveBackInPlace) {
         test::StoreRig rig;
         auto& store = rig.start();
         const auto file = writeShow(rig.folder / "old" / ("Arena." + ext), ShowSet::empty("Arena"));
-        store.openDocument(file);
-        EXPECT_EQ(store.show().name, "Arena");
-        EXPECT_EQ(store.setURL(), file);
+        store.files().openDocument(file);
+        EXPECT_EQ(store.document().show().name, "Arena");
+        EXPECT_EQ(store.document().setURL(), file);
 
         rename(store, "Arena Finals");
-        ASSERT_TRUE(store.saveSet(std::nullopt, false));
+        ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
         EXPECT_EQ(readShow(file).name, "Arena Finals") << "written back to the very file";
-        EXPECT_EQ(store.setURL(), file);
+        EXPECT_EQ(store.document().setURL(), file);
         for (const auto& n : names(rig.folder / "old"))
             EXPECT_EQ(n.find(".quorvale"), std::string::npos) << "no renamed copy: " << n;
     }
@@ -180,26 +187,48 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
         writeShow(project / "Away Game.quorvale",
                   showWithPads("Away Game", {"/mnt/other-machine/sfx/away-kick-7.wav", "Media/away-kick-7.wav"}));
 
-    store.loadSet(file);
-    EXPECT_EQ(store.statusMessage(), "Loaded “Away Game” · relinked 1 path");
+    store.files().loadSet(file);
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded “Away Game” · relinked 1 path");
     const std::string kick = (project / "Media" / "away-kick-7.wav").string();
-    EXPECT_EQ(padPaths(store.show()), (std::vector<std::string>{kick, kick}));
+    EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{kick, kick}));
 
     // A path that climbs out of the project is not followed, and the operator is told.
     writeText(rig.folder / "secret.wav", "not for sharing");
     const std::vector<std::string> hostilePaths = {"../secret.wav", "../../../../../../../../etc/passwd",
                                                    "/Users/someone/Music/zz-foreign-horn.wav"};
-    store.loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
-    EXPECT_EQ(store.show().name, "Hostile");
-    EXPECT_EQ(padPaths(store.show()), hostilePaths);
-    EXPECT_EQ(store.statusMessage(), "Loaded show “Hostile” — Hostile.quorvale · refused 2 paths outside the project "
-                                     "folder · 3 missing — fix in Media Sync");
+    store.files().loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
+    EXPECT_EQ(store.document().show().name, "Hostile");
+    EXPECT_EQ(padPaths(store.document().show()), hostilePaths);
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Loaded show “Hostile” — Hostile.quorvale · refused 2 paths outside the project "
+              "folder · 3 missing — fix in Media Sync");
 
     // Nor does a collection copy them into the project.
-    EXPECT_FALSE(store.collectProjectMedia());
-    EXPECT_EQ(store.statusMessage(),
+    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.shell().statusMessage(),
               "1 still missing — relink those pads first · 2 refused (not media or outside the project)");
     EXPECT_EQ(names(project / "Media"), (std::vector<std::string>{"away-kick-7.wav"}));
+}
+
+// Media that are there but give no sound are reported with the missing ones when the show opens, and
+// the save sheet's summary counts them; opening never waits on a pipe or reads a device.
+TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Odd Media";
+    std::vector<std::string> paths{tone(project / "Media" / "fine.wav").string(), "/mnt/elsewhere/gone.wav"};
+    for (const auto& m : test::makeUnplayableMedia(project / "Media"))
+        paths.push_back(m.path.string());
+    const auto file = writeShow(project / "Odd Media.quorvale", showWithPads("Odd Media", paths));
+    {
+        test::FifoHangGuard guard(project / "Media" / "Pipe.wav");
+        store.files().loadSet(file);
+        EXPECT_FALSE(guard.hung()) << "opening the show waited on the pipe";
+    }
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
+    EXPECT_NE(store.files().mediaSaveSummary().find("\n5 unplayable"), std::string::npos)
+        << store.files().mediaSaveSummary();
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
@@ -209,15 +238,15 @@ TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
     auto session = MiniDawSession::blank("Sidecar Mix");
     ASSERT_TRUE(ProjectPackage::writeMiniDawSessionSidecar(session, project / "Mix.quorvale"));
 
-    store.loadSet(writeShow(project / "Mix.quorvale", ShowSet::empty("Mix")));
-    ASSERT_TRUE(store.show().miniDawSession.has_value());
-    EXPECT_EQ(store.show().miniDawSession->name, "Sidecar Mix");
-    EXPECT_EQ(store.miniDawSession().name, "Sidecar Mix");
+    store.files().loadSet(writeShow(project / "Mix.quorvale", ShowSet::empty("Mix")));
+    ASSERT_TRUE(store.document().show().miniDawSession.has_value());
+    EXPECT_EQ(store.document().show().miniDawSession->name, "Sidecar Mix");
+    EXPECT_EQ(store.document().miniDawSession().name, "Sidecar Mix");
 
     ShowSet own = ShowSet::empty("Mix");
     own.miniDawSession = MiniDawSession::blank("Own Mix");
-    store.loadSet(writeShow(project / "Mix.quorvale", own));
-    EXPECT_EQ(store.show().miniDawSession->name, "Own Mix");
+    store.files().loadSet(writeShow(project / "Mix.quorvale", own));
+    EXPECT_EQ(store.document().show().miniDawSession->name, "Own Mix");
 }
 
 TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
@@ -225,18 +254,18 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
     auto& store = rig.start();
     const auto horn = tone(rig.folder / "library" / "horn.wav").string();
     const auto crowd = tone(rig.folder / "library" / "crowd.wav").string();
-    store.loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Derby", {horn, crowd})));
+    store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Derby", {horn, crowd})));
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
-    ASSERT_TRUE(store.saveSetAs(first, true));
-    EXPECT_EQ(store.statusMessage(), "Saved Derby.quorvale · Media 2 copied");
+    ASSERT_TRUE(store.files().saveSetAs(first, true));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · Media 2 copied");
     EXPECT_EQ(padPaths(readShow(first)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
-    EXPECT_EQ(padPaths(store.show())[0], (first.parent_path() / "Media" / "horn.wav").string())
+    EXPECT_EQ(padPaths(store.document().show())[0], (first.parent_path() / "Media" / "horn.wav").string())
         << "the live show keeps absolute paths";
 
     // Saving again without changes gives the same bytes.
     const std::string bytes = readText(first);
-    ASSERT_TRUE(store.saveSet(std::nullopt, false));
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
     EXPECT_EQ(readText(first), bytes);
 
     const auto moved = rig.folder / "usb" / "Derby";
@@ -244,10 +273,10 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
     std::filesystem::rename(first.parent_path(), moved);
     std::filesystem::remove(horn);
     std::filesystem::remove(crowd);
-    store.loadSet(moved / "Derby.quorvale");
-    EXPECT_EQ(padPaths(store.show()), (std::vector<std::string>{(moved / "Media" / "horn.wav").string(),
-                                                                (moved / "Media" / "crowd.wav").string()}));
-    EXPECT_EQ(store.statusMessage(), "Loaded show “Derby” — Derby.quorvale");
+    store.files().loadSet(moved / "Derby.quorvale");
+    EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{(moved / "Media" / "horn.wav").string(),
+                                                                           (moved / "Media" / "crowd.wav").string()}));
+    EXPECT_EQ(store.shell().statusMessage(), "Loaded show “Derby” — Derby.quorvale");
 }
 
 TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
@@ -263,11 +292,11 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         auto& store = rig.start();
         const auto project = rig.folder / "Cup" / "Cup.quorvale";
         const auto horn = tone(rig.folder / "library" / "horn.wav").string();
-        store.loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
-        ASSERT_TRUE(store.saveSetAs(project, true));
+        store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
+        ASSERT_TRUE(store.files().saveSetAs(project, true));
         rename(store, "Cup Final");
-        const auto showPaths = padPaths(store.show());
-        const auto savedAt = store.lastSavedAt();
+        const auto showPaths = padPaths(store.document().show());
+        const auto savedAt = store.document().lastSavedAt();
         const std::string oldBytes = readText(project);
 
         std::filesystem::path target = project;
@@ -285,15 +314,15 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
             small.rlim_cur = oldBytes.size() / 2;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
-        const bool saved = store.saveSet(target, false);
+        const bool saved = store.files().saveSet(target, false);
         ::setrlimit(RLIMIT_FSIZE, &before);
 
         EXPECT_FALSE(saved);
-        EXPECT_EQ(store.statusMessage().rfind("Save failed: ", 0), 0u) << store.statusMessage();
-        EXPECT_EQ(store.setURL(), project);
-        EXPECT_TRUE(store.isDirty());
-        EXPECT_EQ(store.lastSavedAt(), savedAt);
-        EXPECT_EQ(padPaths(store.show()), showPaths) << "the live show keeps its absolute paths";
+        EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u) << store.shell().statusMessage();
+        EXPECT_EQ(store.document().setURL(), project);
+        EXPECT_TRUE(store.document().isDirty());
+        EXPECT_EQ(store.document().lastSavedAt(), savedAt);
+        EXPECT_EQ(padPaths(store.document().show()), showPaths) << "the live show keeps its absolute paths";
         EXPECT_EQ(readText(project), oldBytes) << "the old document is untouched";
         for (const auto& n : names(project.parent_path()))
             EXPECT_TRUE(n == "Cup.quorvale" || n == "Media" || n == "Backups" || n == "Audio Editor")
@@ -304,23 +333,23 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
 TEST(StoreSave, WithoutATargetTheOperatorIsSentToSaveAs) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.newShow(false);
-    EXPECT_FALSE(store.saveSet(std::nullopt, false));
-    EXPECT_EQ(store.statusMessage(), "Use Save As… to choose a project file");
+    store.files().newShow(false);
+    EXPECT_FALSE(store.files().saveSet(std::nullopt, false));
+    EXPECT_EQ(store.shell().statusMessage(), "Use Save As… to choose a project file");
 }
 
 TEST(StoreSave, SavingOverADocumentReplacesItWholeInOneStep) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Gala" / "Gala.quorvale";
-    ASSERT_TRUE(store.saveSetAs(project, false));
+    ASSERT_TRUE(store.files().saveSetAs(project, false));
     const std::string oldBytes = readText(project);
     // What a reader of the old document holds: a second name for it and an open stream on it.
     std::filesystem::create_hard_link(project, rig.folder / "held.quorvale");
     std::ifstream reader(project, std::ios::binary);
 
     rename(store, "Gala Night");
-    ASSERT_TRUE(store.saveSet(std::nullopt, false));
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
 
     EXPECT_EQ(readShow(project).name, "Gala Night");
     EXPECT_EQ(readText(rig.folder / "held.quorvale"), oldBytes) << "the new document is a new file, not written into";
@@ -346,14 +375,14 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
         const auto project = rig.folder / "Locked" / "Locked.quorvale";
         const auto kept = tone(project.parent_path() / "Media" / "kept.wav").string();
         const auto outside = tone(rig.folder / "drive" / "new.wav").string();
-        store.loadSet(writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
-        ASSERT_TRUE(store.saveSet(std::nullopt, false));
+        store.files().loadSet(writeShow(project, showWithPads("Locked", {"Media/kept.wav", outside})));
+        ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
         rename(store, "Locked Out");
         rig.waitForWrites();
         const std::string oldBytes = readText(project);
         const auto folderBefore = names(project.parent_path());
         const auto mediaBefore = names(project.parent_path() / "Media");
-        const auto savedAt = store.lastSavedAt();
+        const auto savedAt = store.document().lastSavedAt();
 
         bool saved = false;
         {
@@ -361,26 +390,27 @@ TEST(StoreSave, AProjectFolderWithoutWriteRightsKeepsItsDocumentAndMedia) {
             if (c.mediaLocked) media.emplace(project.parent_path() / "Media");
             ReadOnlyFolder folder(project.parent_path());
             if (c.fromSheet) {
-                store.presentSavePanel();
-                auto options = store.saveProjectModel()->options;
+                store.files().presentSavePanel();
+                auto options = store.files().saveProjectModel()->options;
                 options.mediaMode = ProjectMediaMode::linked;
-                store.finishSaveProject(SaveProjectSheetResult::saved(options));
-                saved = !store.isDirty();
+                store.files().finishSaveProject(SaveProjectSheetResult::saved(options));
+                saved = !store.document().isDirty();
             } else {
-                saved = store.saveSet(std::nullopt, c.copyMedia);
+                saved = store.files().saveSet(std::nullopt, c.copyMedia);
             }
         }
 
         EXPECT_FALSE(saved);
         if (c.fromSheet)
-            EXPECT_EQ(store.statusMessage(), "Save failed — check the folder is writable");
+            EXPECT_EQ(store.shell().statusMessage(), "Save failed — check the folder is writable");
         else
-            EXPECT_EQ(store.statusMessage().rfind("Save failed: ", 0), 0u) << store.statusMessage();
-        EXPECT_EQ(store.show().name, c.fromSheet ? "Locked" : "Locked Out") << "the sheet names the show first";
-        EXPECT_TRUE(store.isDirty());
-        EXPECT_EQ(store.setURL(), project);
-        EXPECT_EQ(store.lastSavedAt(), savedAt);
-        EXPECT_EQ(padPaths(store.show()), (std::vector<std::string>{kept, outside}));
+            EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u) << store.shell().statusMessage();
+        EXPECT_EQ(store.document().show().name, c.fromSheet ? "Locked" : "Locked Out")
+            << "the sheet names the show first";
+        EXPECT_TRUE(store.document().isDirty());
+        EXPECT_EQ(store.document().setURL(), project);
+        EXPECT_EQ(store.document().lastSavedAt(), savedAt);
+        EXPECT_EQ(padPaths(store.document().show()), (std::vector<std::string>{kept, outside}));
         EXPECT_EQ(readText(project), oldBytes);
         EXPECT_EQ(names(project.parent_path()), folderBefore) << "nothing added or deleted";
         EXPECT_EQ(names(project.parent_path() / "Media"), mediaBefore);
@@ -402,17 +432,18 @@ TEST(StoreSave, TheAudioEditorSessionWithMoreWorkIsKeptAndItsClipsTravelWithTheP
     stored.tracks[0].clips.push_back(clip);
     ShowSet show = ShowSet::empty("Mix");
     show.miniDawSession = stored;
-    store.loadSet(writeShow(rig.folder / "draft.quorvale", show));
+    store.files().loadSet(writeShow(rig.folder / "draft.quorvale", show));
     auto live = MiniDawSession::blank("Empty Mix");
     live.modifiedAt = Date::fromReferenceSeconds(2000);
-    store.setMiniDawSession(live);
+    store.document().setMiniDawSession(live);
 
-    ASSERT_TRUE(store.saveSetAs(project, false));
+    ASSERT_TRUE(store.files().saveSetAs(project, false));
     const auto copy = project.parent_path() / "Audio Editor" / "vox.wav";
     EXPECT_EQ(readText(copy), readText(vox)) << "the clip's file is copied into the project";
-    EXPECT_EQ(store.miniDawSession().name, "Stored Mix") << "the session with the clip is kept and made live";
-    EXPECT_EQ(store.miniDawSession().tracks.size(), std::size_t(MiniDawSession::trackCount));
-    EXPECT_EQ(store.miniDawSession().tracks[0].clips.at(0).filePath, copy.string());
+    EXPECT_EQ(store.document().miniDawSession().name, "Stored Mix")
+        << "the session with the clip is kept and made live";
+    EXPECT_EQ(store.document().miniDawSession().tracks.size(), std::size_t(MiniDawSession::trackCount));
+    EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.at(0).filePath, copy.string());
 
     const auto saved = readShow(project);
     ASSERT_TRUE(saved.miniDawSession.has_value());

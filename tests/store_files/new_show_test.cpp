@@ -10,7 +10,13 @@
 #include "FilesRig.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -22,26 +28,26 @@ TEST(StoreNewShow, ABlankShowReplacesACleanOneWithoutAskingAndKeepsTheWayBack) {
     rig.settings->setString(UIPrefs::Key::defaultThemeId, "gridline");
     rig.settings->setBool(UIPrefs::Key::defaultShowDockStop, false);
     rig.settings->setBool(UIPrefs::Key::defaultInstantPlay, false);
-    const std::string before = store.show().name;
-    store.setStackRunning(true);
+    const std::string before = store.document().show().name;
+    store.stacks().setStackRunning(true);
 
-    store.newShow(false);
+    store.files().newShow(false);
 
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
-    EXPECT_EQ(store.show().name, "Untitled Show");
-    EXPECT_EQ(store.show().themeId, "gridline");
-    EXPECT_FALSE(store.setURL().has_value());
-    EXPECT_FALSE(store.lastSavedAt().has_value());
-    EXPECT_FALSE(store.isDirty());
-    EXPECT_FALSE(store.canUndo());
-    EXPECT_FALSE(store.stackRunning());
-    EXPECT_FALSE(store.viewChrome().showDockStop);
-    EXPECT_FALSE(store.instantPlay());
-    EXPECT_EQ(store.statusMessage(), "Blank show · Restore Previous Session if you need “" + before + "”");
+    EXPECT_EQ(store.document().show().name, "Untitled Show");
+    EXPECT_EQ(store.document().show().themeId, "gridline");
+    EXPECT_FALSE(store.document().setURL().has_value());
+    EXPECT_FALSE(store.document().lastSavedAt().has_value());
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_FALSE(store.document().canUndo());
+    EXPECT_FALSE(store.stacks().stackRunning());
+    EXPECT_FALSE(store.view().viewChrome().showDockStop);
+    EXPECT_FALSE(store.playback().instantPlay());
+    EXPECT_EQ(store.shell().statusMessage(), "Blank show · Restore Previous Session if you need “" + before + "”");
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig, "pre-new").size(), 1u);
     rig.settle();
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showSaveProject));
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
 }
 
 TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
@@ -49,18 +55,18 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         SCOPED_TRACE("never saved: Save As… opens the sheet and the show stays");
         test::StoreRig rig;
         auto& store = rig.start();
-        store.newShow(false);
+        store.files().newShow(false);
         rename(store, "Scratch");
         rig.prompter->alertAnswers = {"Save As…"};
-        store.newShow(true);
+        store.files().newShow(true);
         ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
         const auto& alert = rig.prompter->alertsAsked[0];
         EXPECT_EQ(alert.title, "Save changes before loading a new demo?");
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Save As…", "Don’t Save", "Cancel"}));
-        EXPECT_EQ(store.show().name, "Scratch");
-        EXPECT_TRUE(store.isShown(AppStore::Sheet::showSaveProject));
-        ASSERT_TRUE(store.saveProjectModel().has_value());
-        EXPECT_EQ(store.saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
+        EXPECT_EQ(store.document().show().name, "Scratch");
+        EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+        ASSERT_TRUE(store.files().saveProjectModel().has_value());
+        EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
     }
     {
         SCOPED_TRACE("saved: Save writes the file, then the new show comes");
@@ -69,12 +75,12 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
         rig.settings->setBool(UIPrefs::Key::defaultCopyMediaOnSave, false);
         const auto file = rig.folder / "Kept" / "Kept.quorvale";
-        ASSERT_TRUE(store.saveSetAs(file, false));
+        ASSERT_TRUE(store.files().saveSetAs(file, false));
         rename(store, "Kept");
         rig.prompter->alertAnswers = {"Save"};
-        store.newShow(false);
+        store.files().newShow(false);
         EXPECT_EQ(rig.prompter->alertsAsked.at(0).buttons[0], "Save");
-        EXPECT_EQ(store.show().name, "Untitled Show");
+        EXPECT_EQ(store.document().show().name, "Untitled Show");
         EXPECT_EQ(readShow(file).name, "Kept");
     }
     {
@@ -83,9 +89,9 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
         auto& store = rig.start();
         rename(store, "Busy");
         rig.prompter->alertAnswers = {"Cancel"};
-        store.newShow(false);
-        EXPECT_EQ(store.show().name, "Busy");
-        EXPECT_TRUE(store.isDirty());
+        store.files().newShow(false);
+        EXPECT_EQ(store.document().show().name, "Busy");
+        EXPECT_TRUE(store.document().isDirty());
         rig.waitForWrites();
         EXPECT_TRUE(snapshots(rig, "pre-new").empty());
     }
@@ -94,16 +100,16 @@ TEST(StoreNewShow, TheLeaveQuestionSavesDiscardsOrKeeps) {
 TEST(StoreNewShow, ABlankShowOpensTheProjectSheetWhenTheSettingAsks) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.newShow(false);
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showSaveProject)) << "after the current event, not during it";
+    store.files().newShow(false);
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject)) << "after the current event, not during it";
     rig.settle();
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showSaveProject));
-    EXPECT_EQ(store.saveProjectModel()->purpose, SaveProjectPurpose::newShow);
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+    EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::newShow);
 
-    store.finishSaveProject(SaveProjectSheetResult::cancelled());
-    store.newShow(true);
+    store.files().finishSaveProject(SaveProjectSheetResult::cancelled());
+    store.files().newShow(true);
     rig.settle();
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showSaveProject)) << "never for the demo";
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject)) << "never for the demo";
 }
 
 TEST(StoreNewShow, TheDemoRefreshesAnUntouchedDocumentsCopyAndAsksBeforeReplacingAnEditedOne) {
@@ -112,50 +118,50 @@ TEST(StoreNewShow, TheDemoRefreshesAnUntouchedDocumentsCopyAndAsksBeforeReplacin
     const auto copy = DefaultShow::documentsCopyPath();
     ASSERT_TRUE(std::filesystem::exists(copy));
 
-    store.newShow(true);
+    store.files().newShow(true);
     EXPECT_TRUE(rig.prompter->alertsAsked.empty()) << "an untouched copy is refreshed without asking";
     EXPECT_EQ(readText(copy), readText(DefaultShow::documentPath()));
-    EXPECT_EQ(store.setURL(), DefaultShow::documentPath());
-    EXPECT_EQ(store.show().name, "Game Day");
-    EXPECT_EQ(store.statusMessage().rfind("Game Day loaded (saved) · Restore Previous Session for “", 0), 0u);
+    EXPECT_EQ(store.document().setURL(), DefaultShow::documentPath());
+    EXPECT_EQ(store.document().show().name, "Game Day");
+    EXPECT_EQ(store.shell().statusMessage().rfind("Game Day loaded (saved) · Restore Previous Session for “", 0), 0u);
 
     // The operator opens the documents copy and saves work into it.
-    store.loadSet(copy);
+    store.files().loadSet(copy);
     rename(store, "Game Day");
-    store.editShow([](ShowSet& s) { s.groups[0].pages[0].buttons[0].title = "My walk-on"; });
-    ASSERT_TRUE(store.saveSet(std::nullopt, false));
+    store.document().editShow([](ShowSet& s) { s.groups[0].pages[0].buttons[0].title = "My walk-on"; });
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
     const std::string mine = readText(copy);
 
     for (const char* answer : {"Keep My Copy", ""}) {
         rig.prompter->alertsAsked.clear();
         if (*answer) rig.prompter->alertAnswers = {answer};
-        store.newShow(true);
+        store.files().newShow(true);
         ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
         EXPECT_EQ(rig.prompter->alertsAsked[0].buttons, (std::vector<std::string>{"Replace", "Keep My Copy"}));
         EXPECT_EQ(readText(copy), mine) << "the operator's copy stays (answer: " << answer << ")";
-        EXPECT_EQ(store.show().name, "Game Day");
-        EXPECT_EQ(store.setURL(), DefaultShow::documentPath());
+        EXPECT_EQ(store.document().show().name, "Game Day");
+        EXPECT_EQ(store.document().setURL(), DefaultShow::documentPath());
     }
 
     rig.prompter->alertAnswers = {"Replace"};
-    store.newShow(true);
+    store.files().newShow(true);
     EXPECT_EQ(readText(copy), readText(DefaultShow::documentPath()));
 }
 
 TEST(StoreQuit, ACleanShowQuitsAtOnceAndDontSaveLeavesASnapshot) {
     test::StoreRig rig;
     auto& store = rig.start();
-    EXPECT_TRUE(store.confirmSaveBeforeQuit());
+    EXPECT_TRUE(store.files().confirmSaveBeforeQuit());
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
 
     rename(store, "Late Edit");
     rig.prompter->alertAnswers = {"Cancel"};
-    EXPECT_FALSE(store.confirmSaveBeforeQuit());
-    EXPECT_TRUE(store.isDirty());
+    EXPECT_FALSE(store.files().confirmSaveBeforeQuit());
+    EXPECT_TRUE(store.document().isDirty());
 
     rig.prompter->alertAnswers = {"Don’t Save"};
-    EXPECT_TRUE(store.confirmSaveBeforeQuit());
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_TRUE(store.files().confirmSaveBeforeQuit());
+    EXPECT_FALSE(store.document().isDirty());
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig, "quit-discard").size(), 1u);
     const auto& alert = rig.prompter->alertsAsked.back();
@@ -172,31 +178,31 @@ TEST(StoreQuit, AnUnsavedShowIsSavedIntoTheProjectsFolderAndNeverOverASameNamedP
     std::filesystem::create_directories(projects);
     rig.settings->setString(UIPrefs::Key::defaultProjectsDirectory, projects.string());
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
-    store.newShow(false);
+    store.files().newShow(false);
     rename(store, "Senior/Night");
 
     // Another show of that name already lives there.
     const auto existing = projects / "Senior Night" / "Senior Night.quorvale";
     writeShow(existing, ShowSet::empty("Somebody else's"));
     rig.prompter->alertAnswers = {"Save As…", "Cancel"};
-    EXPECT_FALSE(store.confirmSaveBeforeQuit()) << "the quit is called off";
+    EXPECT_FALSE(store.files().confirmSaveBeforeQuit()) << "the quit is called off";
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(rig.prompter->alertsAsked[1].title, "Replace existing project?");
     EXPECT_EQ(rig.prompter->alertsAsked[1].message, "“Senior Night.quorvale” already exists.");
     EXPECT_EQ(readShow(existing).name, "Somebody else's");
-    EXPECT_TRUE(store.isDirty());
+    EXPECT_TRUE(store.document().isDirty());
 
     rig.prompter->alertAnswers = {"Save As…", "Replace"};
-    EXPECT_TRUE(store.confirmSaveBeforeQuit());
+    EXPECT_TRUE(store.files().confirmSaveBeforeQuit());
     EXPECT_EQ(readShow(existing).name, "Senior Night");
-    EXPECT_EQ(store.setURL(), existing);
+    EXPECT_EQ(store.document().setURL(), existing);
 
     // Without the project-folder setting the document sits straight in the projects folder.
     rig.settings->setBool(UIPrefs::Key::defaultCreateProjectFolder, false);
-    store.newShow(false);
+    store.files().newShow(false);
     rename(store, "Flat");
     rig.prompter->alertAnswers = {"Save As…"};
-    EXPECT_TRUE(store.confirmSaveBeforeQuit());
+    EXPECT_TRUE(store.files().confirmSaveBeforeQuit());
     EXPECT_TRUE(std::filesystem::exists(projects / "Flat.quorvale"));
 }
 
@@ -217,11 +223,11 @@ TEST(StoreNewShow, ADemoThatCannotBeWrittenKeepsTheInstalledOne) {
     rlimit full = before;
     full.rlim_cur = 1;
     ::setrlimit(RLIMIT_FSIZE, &full);
-    store.newShow(true);
+    store.files().newShow(true);
     rig.waitForWrites();
     ::setrlimit(RLIMIT_FSIZE, &before);
 
-    EXPECT_EQ(store.show().name, "Game Day") << "the demo is in memory all the same";
+    EXPECT_EQ(store.document().show().name, "Game Day") << "the demo is in memory all the same";
     EXPECT_EQ(readText(installed), oldShow);
     EXPECT_EQ(readText(version), oldVersion);
 }

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "FilesRig.h"
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -11,10 +16,10 @@ using namespace qv::filestest;
 TEST(StorePreviousSession, WithoutOneNothingChanges) {
     test::StoreRig rig;
     auto& store = rig.start();
-    const auto show = store.sharedShow();
-    EXPECT_FALSE(store.restorePreviousSession());
-    EXPECT_EQ(store.statusMessage(), "No previous session stored yet — use Save As… to keep future work");
-    EXPECT_EQ(store.sharedShow(), show);
+    const auto show = store.document().sharedShow();
+    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.shell().statusMessage(), "No previous session stored yet — use Save As… to keep future work");
+    EXPECT_EQ(store.document().sharedShow(), show);
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
 }
 
@@ -23,32 +28,32 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     auto& store = rig.start();
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
     const auto file = writeShow(rig.folder / "First" / "First.quorvale", ShowSet::empty("First"));
-    store.loadSet(file);
-    store.newShow(false);
-    ASSERT_EQ(store.show().name, "Untitled Show");
+    store.files().loadSet(file);
+    store.files().newShow(false);
+    ASSERT_EQ(store.document().show().name, "Untitled Show");
 
     playBed(rig);
-    store.setStackRunning(true);
-    store.registerUndo("Edit");
+    store.stacks().setStackRunning(true);
+    store.document().registerUndo("Edit");
 
     rig.prompter->alertAnswers = {"Restore"};
-    ASSERT_TRUE(store.restorePreviousSession());
+    ASSERT_TRUE(store.files().restorePreviousSession());
     const auto& alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.title, "Restore previous session?");
     EXPECT_EQ(alert.message, "This replaces the current show “Untitled Show” with “First”.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Restore", "Cancel"}));
-    EXPECT_EQ(store.show().name, "First");
-    EXPECT_EQ(store.setURL(), file);
-    EXPECT_EQ(store.statusMessage(), "Restored previous session “First”");
-    EXPECT_FALSE(store.canUndo());
-    EXPECT_FALSE(store.stackRunning()) << "the replaced show's stack work is cancelled";
+    EXPECT_EQ(store.document().show().name, "First");
+    EXPECT_EQ(store.document().setURL(), file);
+    EXPECT_EQ(store.shell().statusMessage(), "Restored previous session “First”");
+    EXPECT_FALSE(store.document().canUndo());
+    EXPECT_FALSE(store.stacks().stackRunning()) << "the replaced show's stack work is cancelled";
     rig.settle();
     EXPECT_TRUE(store.engine().voices().empty());
 
     rig.prompter->alertAnswers = {"Restore"};
-    ASSERT_TRUE(store.restorePreviousSession());
-    EXPECT_EQ(store.show().name, "Untitled Show");
-    EXPECT_FALSE(store.setURL().has_value());
+    ASSERT_TRUE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.document().show().name, "Untitled Show");
+    EXPECT_FALSE(store.document().setURL().has_value());
 }
 
 TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing) {
@@ -56,30 +61,30 @@ TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing
     auto& store = rig.start();
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
     rig.settings->setBool(UIPrefs::Key::defaultCopyMediaOnSave, false);
-    store.newShow(false); // the demo becomes the previous session
+    store.files().newShow(false); // the demo becomes the previous session
     rename(store, "  ");
 
     rig.prompter->alertAnswers = {"Save As… and Restore"};
-    EXPECT_FALSE(store.restorePreviousSession());
+    EXPECT_FALSE(store.files().restorePreviousSession());
     auto alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.message, "This replaces the current show “Untitled Show” with “Game Day”.\n\nYou have unsaved "
                              "changes. Save keeps a real project file before restoring.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Save As… and Restore", "Don’t Save and Restore", "Cancel"}));
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showSaveProject));
-    EXPECT_EQ(store.show().name, "  ");
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+    EXPECT_EQ(store.document().show().name, "  ");
 
     // A saved show whose save fails now: nothing is restored.
     const auto file = rig.folder / "Saved" / "Saved.quorvale";
-    ASSERT_TRUE(store.saveSetAs(file, false));
+    ASSERT_TRUE(store.files().saveSetAs(file, false));
     rename(store, "Saved again");
     std::filesystem::remove_all(file.parent_path());
     writeText(file.parent_path(), "a file where the folder was");
     rig.prompter->alertAnswers = {"Save and Restore"};
-    EXPECT_FALSE(store.restorePreviousSession());
-    EXPECT_EQ(store.show().name, "Saved again");
-    EXPECT_EQ(store.statusMessage().rfind("Save failed: ", 0), 0u);
+    EXPECT_FALSE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.document().show().name, "Saved again");
+    EXPECT_EQ(store.shell().statusMessage().rfind("Save failed: ", 0), 0u);
 
     rig.prompter->alertAnswers = {"Don’t Save and Restore"};
-    EXPECT_TRUE(store.restorePreviousSession());
-    EXPECT_EQ(store.show().name, "Game Day");
+    EXPECT_TRUE(store.files().restorePreviousSession());
+    EXPECT_EQ(store.document().show().name, "Game Day");
 }

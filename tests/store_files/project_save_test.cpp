@@ -5,7 +5,10 @@
 #include "FilesRig.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/shell/ShellState.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -14,10 +17,10 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     test::StoreRig rig;
     auto& store = rig.start();
     const auto json = writeShow(rig.folder / "loose" / "Warmup.json", ShowSet::empty("Warmup"));
-    store.loadSet(json);
+    store.files().loadSet(json);
 
-    store.presentSavePanel();
-    auto model = *store.saveProjectModel();
+    store.files().presentSavePanel();
+    auto model = *store.files().saveProjectModel();
     EXPECT_EQ(model.purpose, SaveProjectPurpose::save);
     EXPECT_EQ(model.options.projectName, "Warmup");
     EXPECT_EQ(model.options.parentDirectory, json.parent_path());
@@ -26,20 +29,20 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     EXPECT_EQ(model.mediaSummary, "No audio on pads yet — add cues anytime.");
 
     // Confirmed as proposed: the same JSON file is written again, without a replace question.
-    store.finishSaveProject(SaveProjectSheetResult::saved(model.options));
+    store.files().finishSaveProject(SaveProjectSheetResult::saved(model.options));
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
-    EXPECT_EQ(store.setURL(), json);
-    EXPECT_EQ(store.statusMessage(), "Saved Warmup.json · Media 0 copied");
-    EXPECT_FALSE(store.isShown(AppStore::Sheet::showSaveProject));
-    EXPECT_TRUE(store.saveProjectModel().has_value()) << "kept while the sheet closes";
+    EXPECT_EQ(store.document().setURL(), json);
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 copied");
+    EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
+    EXPECT_TRUE(store.files().saveProjectModel().has_value()) << "kept while the sheet closes";
     rig.settle();
-    EXPECT_FALSE(store.saveProjectModel().has_value());
+    EXPECT_FALSE(store.files().saveProjectModel().has_value());
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
-    ASSERT_TRUE(store.saveSetAs(inOwnFolder, false));
-    store.openSaveProjectSheet(SaveProjectPurpose::saveAs);
-    EXPECT_EQ(store.saveProjectModel()->options.parentDirectory, rig.folder / "projects");
-    EXPECT_FALSE(store.saveProjectModel()->linkedPath.has_value());
+    ASSERT_TRUE(store.files().saveSetAs(inOwnFolder, false));
+    store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    EXPECT_EQ(store.files().saveProjectModel()->options.parentDirectory, rig.folder / "projects");
+    EXPECT_FALSE(store.files().saveProjectModel()->linkedPath.has_value());
 }
 
 TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherProject) {
@@ -48,23 +51,23 @@ TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherP
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, true);
     const auto parent = rig.folder / "Shows";
     const auto other = writeShow(parent / "Rival" / "Rival.quorvale", ShowSet::empty("Rival"));
-    store.newShow(false);
+    store.files().newShow(false);
     rig.settle();
-    ASSERT_TRUE(store.isShown(AppStore::Sheet::showSaveProject));
+    ASSERT_TRUE(store.shell().isShown(ShellState::Sheet::showSaveProject));
 
-    SaveProjectOptions o = store.saveProjectModel()->options;
+    SaveProjectOptions o = store.files().saveProjectModel()->options;
     o.projectName = "Rival";
     o.parentDirectory = parent;
     o.createProjectFolder = true;
     o.mediaMode = ProjectMediaMode::linked;
     o.showOnNewBlank = false;
     rig.prompter->alertAnswers = {"Cancel"};
-    store.finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Replace existing project?");
     EXPECT_EQ(readShow(other).name, "Rival") << "nothing written on Cancel";
-    EXPECT_FALSE(store.setURL().has_value());
-    EXPECT_EQ(store.show().name, "Rival") << "the show keeps its new name";
+    EXPECT_FALSE(store.document().setURL().has_value());
+    EXPECT_EQ(store.document().show().name, "Rival") << "the show keeps its new name";
 
     auto& settings = SettingsStore::standard();
     EXPECT_EQ(settings.boolValue(UIPrefs::Key::defaultCopyMediaOnSave), false);
@@ -74,34 +77,35 @@ TEST(StoreProjectSheet, ItsAnswerWritesTheSettingsAndAsksBeforeReplacingAnotherP
 
     // A name that would climb out of the chosen folder stays inside it.
     o.projectName = "../Escape";
-    store.finishSaveProject(SaveProjectSheetResult::saved(o));
-    EXPECT_EQ(store.setURL(), parent / ".. Escape" / ".. Escape.quorvale");
-    EXPECT_EQ(store.statusMessage(), "Project saved · media stays linked on your library drive");
+    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
+    EXPECT_EQ(store.document().setURL(), parent / ".. Escape" / ".. Escape.quorvale");
+    EXPECT_EQ(store.shell().statusMessage(), "Project saved · media stays linked on your library drive");
 
     // The setting of the new-show sheet changes only with a new-show sheet.
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, true);
-    store.openSaveProjectSheet(SaveProjectPurpose::saveAs);
+    store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
     o.showOnNewBlank = false;
     o.projectName = "Escape 2";
-    store.finishSaveProject(SaveProjectSheetResult::saved(o));
+    store.files().finishSaveProject(SaveProjectSheetResult::saved(o));
     EXPECT_EQ(settings.boolValue(UIPrefs::Key::showNewShowSetupPrompt), true);
 
-    store.openSaveProjectSheet(SaveProjectPurpose::newShow);
-    store.finishSaveProject(SaveProjectSheetResult::skipped());
-    EXPECT_EQ(store.statusMessage(), "Blank show ready · save anytime with Ctrl+S");
+    store.files().openSaveProjectSheet(SaveProjectPurpose::newShow);
+    store.files().finishSaveProject(SaveProjectSheetResult::skipped());
+    EXPECT_EQ(store.shell().statusMessage(), "Blank show ready · save anytime with Ctrl+S");
 }
 
 TEST(StoreProjectSheet, TheMediaSummaryCountsEachKindOfMedia) {
     test::StoreRig rig;
     auto& store = rig.start();
     const auto project = rig.folder / "Summary" / "Summary.quorvale";
-    const std::string stock = padPaths(store.show()).at(0); // the demo's first pad plays a stock sound
+    const std::string stock = padPaths(store.document().show()).at(0); // the demo's first pad plays a stock sound
     ASSERT_TRUE(StockSFX::isBuiltInDemoPath(stock));
     const auto inside = tone(project.parent_path() / "Media" / "inside.wav").string();
     const auto outside = tone(rig.folder / "drive" / "outside.wav").string();
-    store.loadSet(writeShow(project, showWithPads("Summary", {stock, inside, outside, "/gone/nowhere-71.wav"})));
+    store.files().loadSet(
+        writeShow(project, showWithPads("Summary", {stock, inside, outside, "/gone/nowhere-71.wav"})));
 
-    EXPECT_EQ(store.mediaSaveSummary(),
+    EXPECT_EQ(store.files().mediaSaveSummary(),
               "4 pads with audio\n"
               "1 use built-in Demo Sounds — they always play. Contained copies them into this project’s Media/; "
               "Linked leaves them in the app library.\n"
@@ -116,28 +120,28 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
     const auto project = rig.folder / "Collect" / "Collect.quorvale";
     const auto a = tone(rig.folder / "drive" / "a.wav").string();
     const auto b = tone(rig.folder / "drive" / "b.wav").string();
-    store.loadSet(writeShow(project, showWithPads("Collect", {a, b})));
+    store.files().loadSet(writeShow(project, showWithPads("Collect", {a, b})));
 
     rig.prompter->alertAnswers = {"Cancel"};
-    EXPECT_FALSE(store.collectProjectMedia());
+    EXPECT_FALSE(store.files().collectProjectMedia());
     EXPECT_FALSE(std::filesystem::exists(project.parent_path() / "Media" / "a.wav"));
 
     rig.prompter->alertAnswers = {"Collect"};
-    EXPECT_TRUE(store.collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia());
     const auto& alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.title, "Collect media into project?");
     EXPECT_EQ(alert.message.rfind("Copy 2 external file(s) into:\n" + (project.parent_path() / "Media").string(), 0),
               0u);
-    EXPECT_EQ(store.statusMessage(), "Collected 2 · 0 already in project · 0 missing");
+    EXPECT_EQ(store.shell().statusMessage(), "Collected 2 · 0 already in project · 0 missing");
     EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/a.wav", "Media/b.wav"}));
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.document().isDirty());
 
     // Everything already inside: nothing is saved, and the pads keep playable absolute paths.
     const std::string bytes = readText(project);
-    EXPECT_FALSE(store.collectProjectMedia());
-    EXPECT_EQ(store.statusMessage(), "All linked media already lives in Media/");
+    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(readText(project), bytes);
-    for (const auto& p : padPaths(store.show()))
+    for (const auto& p : padPaths(store.document().show()))
         EXPECT_TRUE(std::filesystem::path(p).is_absolute() && std::filesystem::exists(p)) << p;
 }
 
@@ -150,14 +154,14 @@ TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {
     const auto key = rig.folder / "home" / ".ssh" / "id_ed25519.wav";
     writeText(rig.folder / "home" / ".ssh" / "id_ed25519", "PRIVATE KEY");
     std::filesystem::create_symlink(rig.folder / "home" / ".ssh" / "id_ed25519", key);
-    store.loadSet(writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
+    store.files().loadSet(writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
 
     rig.prompter->alertAnswers = {"Collect"};
-    EXPECT_FALSE(store.collectProjectMedia());
-    EXPECT_EQ(store.statusMessage(),
+    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.shell().statusMessage(),
               "Collection incomplete · 1 copied · 0 already in project · 1 missing · 1 refused (not media or outside "
               "the project)");
-    EXPECT_TRUE(store.isShown(AppStore::Sheet::showMissingMedia));
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(names(project.parent_path() / "Media"), (std::vector<std::string>{"good.wav"}));
 }
 
@@ -165,18 +169,18 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
     test::StoreRig rig;
     auto& store = rig.start();
     rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
-    store.newShow(false);
+    store.files().newShow(false);
     rig.prompter->alertAnswers = {"Save Project As…"};
-    EXPECT_FALSE(store.collectProjectMedia());
-    EXPECT_EQ(store.statusMessage(), "Save the project first, then collect media into its Media folder");
+    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.shell().statusMessage(), "Save the project first, then collect media into its Media folder");
     EXPECT_EQ(rig.prompter->alertsAsked.back().title, "No project file yet");
-    EXPECT_EQ(store.saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
+    EXPECT_EQ(store.files().saveProjectModel()->purpose, SaveProjectPurpose::saveAs);
 
-    store.revealProjectMediaFolder();
+    store.files().revealProjectMediaFolder();
     EXPECT_TRUE(rig.prompter->revealed.empty());
-    ASSERT_TRUE(store.saveSetAs(rig.folder / "Shown" / "Shown.quorvale", false));
+    ASSERT_TRUE(store.files().saveSetAs(rig.folder / "Shown" / "Shown.quorvale", false));
     std::filesystem::remove_all(rig.folder / "Shown" / "Media");
-    store.revealProjectMediaFolder();
+    store.files().revealProjectMediaFolder();
     EXPECT_EQ(rig.prompter->revealed, (std::vector<std::filesystem::path>{rig.folder / "Shown" / "Media"}));
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "Shown" / "Media"));
 }
@@ -193,10 +197,10 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     const auto other = tone(rig.folder / "drive1" / "horn.wav", 1.0, 0.4f).string();
     const auto upper = tone(rig.folder / "drive2" / "HORN.wav", 1.0, 0.6f).string();
     const auto same = tone(rig.folder / "drive3" / "horn.wav", 1.0, 0.2f).string();
-    store.loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
+    store.files().loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
 
-    ASSERT_TRUE(store.saveSet(std::nullopt, true));
-    EXPECT_EQ(store.statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
     EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
     EXPECT_EQ(readText(media / "horn_2.wav"), readText(other));
@@ -205,10 +209,10 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
               (std::vector<std::string>{"Media/horn_2.wav", "Media/HORN_3.wav", "Media/horn.wav"}));
 
     // Collected once: later saves and collections find every file in place and copy nothing.
-    ASSERT_TRUE(store.saveSet(std::nullopt, true));
-    EXPECT_EQ(store.statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
-    EXPECT_FALSE(store.collectProjectMedia());
-    EXPECT_EQ(store.statusMessage(), "All linked media already lives in Media/");
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
+    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
 }
 
@@ -226,7 +230,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
     pads[5].filePath = outside;
     pads[6].kind = ButtonKind::midi;
     pads[6].filePath = outside;
-    store.loadSet(writeShow(project, show));
+    store.files().loadSet(writeShow(project, show));
 
     using S = ProjectPackage::MediaStatus;
     struct Row {
@@ -242,12 +246,13 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
         {"Pad 4", "../../etc/passwd", S::missing, std::nullopt, true},
         {"Screen loop", "(no path)", S::missing, std::nullopt, false},
     };
-    auto rows = store.projectMediaInventory();
+    auto rows = store.files().projectMediaInventory();
     ASSERT_EQ(rows.size(), expected.size());
-    const std::string page = store.show().groups[0].letter + " / " + store.show().groups[0].pages[0].name;
+    const std::string page =
+        store.document().show().groups[0].letter + " / " + store.document().show().groups[0].pages[0].name;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(expected[i].title);
-        EXPECT_EQ(rows[i].id, store.show().groups[0].pages[0].buttons[i].id);
+        EXPECT_EQ(rows[i].id, store.document().show().groups[0].pages[0].buttons[i].id);
         EXPECT_EQ(rows[i].title, expected[i].title);
         EXPECT_EQ(rows[i].storedPath, expected[i].storedPath);
         EXPECT_EQ(ProjectPackage::statusText(rows[i].status), ProjectPackage::statusText(expected[i].status));
@@ -260,8 +265,8 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
 
     // After a collection the outside file is listed in the project; the missing ones stay missing.
     rig.prompter->alertAnswers = {"Collect"};
-    store.collectProjectMedia();
-    rows = store.projectMediaInventory();
+    store.files().collectProjectMedia();
+    rows = store.files().projectMediaInventory();
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows[1].status, S::inProject);
     EXPECT_EQ(rows[1].resolvedPath, (project.parent_path() / "Media" / "outside.wav").string());

@@ -5,7 +5,11 @@
 #include <functional>
 
 #include "FilesRig.h"
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -19,13 +23,13 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
     const std::vector<Case> cases = {
         {"opening a file",
          [](test::PlaybackRig& rig) {
-             rig.s->loadSet(writeShow(rig.folder / "Next.quorvale", ShowSet::empty("Next")));
+             rig.s->files().loadSet(writeShow(rig.folder / "Next.quorvale", ShowSet::empty("Next")));
          }},
-        {"a new blank show", [](test::PlaybackRig& rig) { rig.s->newShow(false); }},
+        {"a new blank show", [](test::PlaybackRig& rig) { rig.s->files().newShow(false); }},
         {"restoring the previous session",
          [](test::PlaybackRig& rig) {
              rig.prompter->alertAnswers = {"Restore"};
-             ASSERT_TRUE(rig.s->restorePreviousSession());
+             ASSERT_TRUE(rig.s->files().restorePreviousSession());
          }},
     };
     for (const auto& c : cases) {
@@ -33,19 +37,19 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
         test::PlaybackRig rig;
         auto& store = rig.begin();
         rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
-        store.flushDraftNow();
+        store.files().flushDraftNow();
         rig.waitForWrites();
         ProjectDraft::stashCurrentAsPrevious();
 
         const auto pad = rig.cachedPad(0, "Alpha", 0.5f, 2);
         rig.addStep(pad, StackContinueMode::stop, 0.5);
-        store.stackGo();
-        ASSERT_TRUE(store.stackRunning());
+        store.stacks().stackGo();
+        ASSERT_TRUE(store.stacks().stackRunning());
         rig.advance(0.2);
-        ASSERT_FALSE(store.isDirty()) << "no save question in the way";
+        ASSERT_FALSE(store.document().isDirty()) << "no save question in the way";
 
         c.replace(rig);
-        EXPECT_FALSE(store.stackRunning());
+        EXPECT_FALSE(store.stacks().stackRunning());
         rig.advance(1.0);
         EXPECT_LT(rig.firstAbove(0.1f), 0) << "the waiting step fired after all";
         EXPECT_TRUE(store.engine().voices().empty());

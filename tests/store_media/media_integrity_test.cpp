@@ -7,7 +7,9 @@
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
 #include "store/media/MediaIntegrity.h"
+#include "support/Fifo.h"
 #include "support/StoreFolders.h"
+#include "support/UnplayableMedia.h"
 
 namespace qv {
 namespace {
@@ -128,6 +130,44 @@ TEST_F(MediaIntegrityTest, TheMissingListNamesOnlyMediaPadsThatCannotBeFound) {
     EXPECT_EQ(items[0].pageName, "Main");
     EXPECT_EQ(items[0].id, padAt(show, 1).id);
     EXPECT_EQ(items[4].groupLetter, "B");
+}
+
+// A file that is there but gives no sound is listed with the missing media, with the reason a fire gives,
+// told without waiting on a pipe or reading a device. A format that always opens with a signature is held
+// to it, though any media signature will do (a file named for another format still plays).
+TEST_F(MediaIntegrityTest, MediaThatCannotPlayAreListedWithTheMissingAndSayWhy) {
+    const auto bad = test::makeUnplayableMedia(tmp_ / "bad");
+    writeSound(tmp_ / "good.wav", 0.1);
+    writeText(tmp_ / "tagged.wav", std::string("ID3\x04", 4) + std::string(200, '\0'));
+    std::string m4a(200, '\0');
+    m4a.replace(3, 8, " ftypM4A"); // a 32-byte "ftyp" box first
+    writeText(tmp_ / "clip.m4a", m4a);
+    writeText(tmp_ / "words.flac", "a text file, not FLAC");
+    std::vector<SoundButton> pads{pad("Good", (tmp_ / "good.wav").string()),
+                                  pad("Tagged", (tmp_ / "tagged.wav").string()),
+                                  pad("Clip", (tmp_ / "clip.m4a").string())};
+    for (const auto& m : bad)
+        pads.push_back(pad(m.title, m.path.string()));
+    pads.push_back(pad("Words", (tmp_ / "words.flac").string()));
+    const ShowSet show = showWith(pads);
+
+    test::FifoHangGuard guard(tmp_ / "bad" / "Pipe.wav");
+    for (const auto& m : bad) {
+        EXPECT_EQ(MediaIntegrity::unplayableReason(m.path.string()), m.why) << m.title;
+        EXPECT_TRUE(MediaIntegrity::padFileMissing(pad(m.title, m.path.string()))) << m.title;
+    }
+    EXPECT_EQ(MediaIntegrity::unplayableReason((tmp_ / "words.flac").string()), "not a readable audio file");
+    std::vector<std::string> listed;
+    for (const auto& item : MediaIntegrity::missingItems(show))
+        listed.push_back(item.title);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Zero", "Pipe", "Folder", "Empty", "Broken", "Words"}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(MediaIntegrity::unplayableReason(*padAt(show, i).filePath), std::nullopt) << padAt(show, i).title;
+        EXPECT_FALSE(MediaIntegrity::padFileMissing(padAt(show, i))) << padAt(show, i).title;
+    }
+    EXPECT_TRUE(MediaIntegrity::padFileMissing(pad("Lost", gone("lost.wav").string())));
+    EXPECT_FALSE(MediaIntegrity::padFileMissing(pad("Note", gone("note.wav").string(), ButtonKind::midi)));
+    EXPECT_FALSE(guard.hung()) << "a check waited on the pipe";
 }
 
 TEST_F(MediaIntegrityTest, HealingAShowWhoseFilesAreThereChangesAndWalksNothing) {

@@ -3,7 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "support/Fifo.h"
 #include "support/PlaybackRig.h"
+#include "support/UnplayableMedia.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -18,7 +25,7 @@ protected:
 
     /// Fires with a completion that counts its calls.
     void fireCounting(const SoundButton& pad, bool fromStack) {
-        s->fire(pad, fromStack, [this] { ++completions; });
+        s->playback().fire(pad, fromStack, [this] { ++completions; });
     }
 
     PlaybackRig rig;
@@ -53,12 +60,12 @@ TEST_P(FireFileLess, StatusLogNoteAndCompletion) {
         }
         if (c.inNote) b.midi->inNote = std::uint8_t(*c.inNote);
     });
-    s->setStatusMessage("before");
+    s->shell().setStatusMessage("before");
     fireCounting(pad, true);
-    EXPECT_EQ(s->statusMessage(), c.status);
+    EXPECT_EQ(s->shell().statusMessage(), c.status);
     EXPECT_EQ(completions, c.completes ? 1 : 0) << "completion runs before fire returns";
     rig.settle();
-    EXPECT_EQ(s->show().log.size(), c.logged ? 1u : 0u);
+    EXPECT_EQ(s->document().show().log.size(), c.logged ? 1u : 0u);
     const bool sends = c.outNote && (c.kind == ButtonKind::midi || c.kind == ButtonKind::light);
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), sends ? 1 : 0);
     rig.advance(0.2);
@@ -118,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Fire, ASoundPadPlaysAndCompletesAtItsEnd) {
     const auto a = rig.cachedPad(0, "Alpha", 0.5f, 0.5);
     fireCounting(a, true);
-    EXPECT_EQ(s->statusMessage(), "Playing Alpha");
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Alpha");
     rig.advance(0.45);
     EXPECT_EQ(completions, 0);
     rig.advance(0.2);
@@ -126,8 +133,8 @@ TEST_F(Fire, ASoundPadPlaysAndCompletesAtItsEnd) {
     EXPECT_NEAR(double(rig.firstAbove(0.4f)) / StoreRig::kRate, 0, kBlock);
     EXPECT_NEAR(rig.levelAt(0.25), 0.5f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.55), 0.0f, 1e-6);
-    ASSERT_EQ(s->show().log.size(), 1u);
-    const auto& entry = s->show().log.front();
+    ASSERT_EQ(s->document().show().log.size(), 1u);
+    const auto& entry = s->document().show().log.front();
     EXPECT_EQ(entry.title, "Alpha");
     EXPECT_EQ(entry.pageName, "Main");
     EXPECT_EQ(entry.groupLetter, "A");
@@ -144,13 +151,13 @@ TEST_F(Fire, AMidiOrLightPadWithAFileNeitherSoundsNorHangsItsNote) {
         b.midi->sendOnFire = true;
     });
     fireCounting(pad, true);
-    EXPECT_EQ(s->statusMessage(), "Playing Wash");
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Wash");
     rig.advance(1.5);
     EXPECT_EQ(completions, 0);
     EXPECT_LT(rig.firstAbove(0.01f), 0);
     EXPECT_EQ(rig.midi->events,
               (std::vector<MidiEvent>{{MidiEvent::noteOn, 1, 70, 100}, {MidiEvent::noteOff, 1, 70, 0}}));
-    EXPECT_EQ(s->show().log.size(), 1u);
+    EXPECT_EQ(s->document().show().log.size(), 1u);
 }
 
 // A second press on a sounding pad stops it (every voice, at once) or layers a further voice.
@@ -167,21 +174,21 @@ class FireSecondPress : public Fire, public ::testing::WithParamInterface<Second
 
 TEST_P(FireSecondPress, StopsOrLayers) {
     const auto& c = GetParam();
-    s->setMultiPlay(false);
-    s->setPadSecondPress(c.storeRule);
-    if (c.rapidFire) s->toggleFlag("Rapid Fire");
+    s->playback().setMultiPlay(false);
+    s->playback().setPadSecondPress(c.storeRule);
+    if (c.rapidFire) s->playback().toggleFlag("Rapid Fire");
     auto other = rig.cachedPad(1, "Other", 0.125f, 5);
     auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     a = rig.editPad(0, [&](SoundButton& b) { b.stackSecondPress = c.padLayers; });
-    s->fire(a, c.fromStack);
-    s->fire(other, true);
+    s->playback().fire(a, c.fromStack);
+    s->playback().fire(other, true);
     rig.advance(0.1);
-    s->fire(a, c.fromStack);
+    s->playback().fire(a, c.fromStack);
     rig.advance(0.1);
     const float expected = 0.125f + 0.25f * float(c.voicesAfter);
     EXPECT_NEAR(rig.levelAt(0.15), expected, 1e-3);
     if (c.voicesAfter == 0) {
-        EXPECT_EQ(s->statusMessage(), "Stopped · Alpha");
+        EXPECT_EQ(s->shell().statusMessage(), "Stopped · Alpha");
     }
     EXPECT_TRUE(s->engine().isButtonPlaying(other.id)) << "other pads keep playing";
 }
@@ -197,15 +204,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
-    s->setMultiPlay(false);
+    s->playback().setMultiPlay(false);
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
-    s->fire(a);
-    s->fire(b);
+    s->playback().fire(a);
+    s->playback().fire(b);
     EXPECT_FALSE(s->engine().isButtonPlaying(a.id));
-    s->fire(a, true);
+    s->playback().fire(a, true);
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
 }
+
+// A pad whose file gives no sound says so and why; nothing is left playing for it. What the file's status
+// tells is said within the fire, before anything sounding is stopped (a pipe or a device is never opened,
+// so the fire never waits on one); a file whose read fails is said once the read has failed.
+class FireUnplayable : public Fire, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
+    s->playback().setMultiPlay(false);
+    const auto medium = makeUnplayableMedia(rig.media.path()).at(std::size_t(GetParam()));
+    SCOPED_TRACE(medium.title);
+    const auto bed = rig.cachedPad(1, "Bed", 0.25f, 5);
+    s->playback().fire(bed);
+    rig.settle();
+    const auto logged = s->document().show().log.size();
+    const auto pad = rig.soundPad(0, medium.title, medium.path.string(), 1.0);
+    const std::string said = "Couldn’t play “" + medium.title + "” · " + medium.why;
+    {
+        FifoHangGuard guard(medium.path);
+        s->playback().fire(pad);
+        EXPECT_FALSE(guard.hung()) << "the fire waited on the pipe";
+    }
+    if (medium.toldFromStatus) {
+        EXPECT_EQ(s->shell().statusMessage(), said) << "within the fire";
+        EXPECT_TRUE(s->engine().isButtonPlaying(bed.id)) << "nothing sounding is stopped for a file that cannot play";
+        rig.settle();
+        EXPECT_EQ(s->document().show().log.size(), logged) << "a fire that played nothing is not logged";
+    } else {
+        EXPECT_TRUE(rig.waitFor([&] { return s->shell().statusMessage() == said; })) << s->shell().statusMessage();
+    }
+    rig.advance(0.2);
+    EXPECT_FALSE(s->engine().isButtonPlaying(pad.id));
+    for (const auto& v : s->engine().voices())
+        EXPECT_NE(v.buttonId, pad.id);
+    EXPECT_EQ(s->shell().statusMessage(), said) << "nothing later reads as success";
+}
+
+constexpr const char* kUnplayableNames[] = {"Device", "Pipe", "Folder", "EmptyWav", "BrokenHeaderWav"};
+
+INSTANTIATE_TEST_SUITE_P(Media, FireUnplayable, ::testing::Range(0, 5),
+                         [](const auto& info) { return std::string(kUnplayableNames[info.param]); });
 
 // The fade pills: a pill sets a floor (the engine's default, 1 s when that is too short) that a longer
 // fade of the pad's own still beats.
@@ -220,11 +267,11 @@ class FireFadeIn : public Fire, public ::testing::WithParamInterface<FadeInCase>
 
 TEST_P(FireFadeIn, RampsOverTheChosenTime) {
     const auto& c = GetParam();
-    if (c.pill) s->toggleFlag("Fade In");
+    if (c.pill) s->playback().toggleFlag("Fade In");
     s->engine().setFadeInDefault(c.engineDefault);
     auto a = rig.cachedPad(0, "Alpha", 0.5f, 5);
     a = rig.editPad(0, [&](SoundButton& b) { b.effects.fadeIn = c.padFade; });
-    s->fire(a);
+    s->playback().fire(a);
     rig.advance(c.heard + 0.3);
     if (c.heard == 0) {
         EXPECT_NEAR(rig.levelAt(0.01), 0.5f, 1e-3);
@@ -241,18 +288,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, FireFadeIn,
                                            FadeInCase{false, 2, 0.001, 0}));
 
 TEST_F(Fire, TheQuantizeNoteShowsOnlyForALongEnoughWait) {
-    s->setQuantizeStack(true);
-    s->setQuantizeBPM(60); // a beat a second
+    s->playback().setQuantizeStack(true);
+    s->playback().setQuantizeBPM(60); // a beat a second
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
-    s->fire(a);
+    s->playback().fire(a);
     rig.advance(0.6);
-    s->fire(b);
+    s->playback().fire(b);
     // The next beat is 0.4 s away, give or take the block the engine reads its playhead at.
-    EXPECT_THAT(s->statusMessage(), ::testing::MatchesRegex("Quantize · 0\\.(39|40|41)s · Bravo"));
+    EXPECT_THAT(s->shell().statusMessage(), ::testing::MatchesRegex("Quantize · 0\\.(39|40|41)s · Bravo"));
     rig.advance(0.39);
-    s->fire(b);
-    EXPECT_EQ(s->statusMessage(), "Playing Bravo") << "a wait of 0.02 s or less is not worth a note";
+    s->playback().fire(b);
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Bravo") << "a wait of 0.02 s or less is not worth a note";
 }
 
 TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
@@ -272,7 +319,7 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
         });
         completions = 0;
         fireCounting(pad, true);
-        EXPECT_EQ(s->statusMessage(), "DSM video · Clip");
+        EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip");
         EXPECT_TRUE(rig.video->played.back().forceDsm);
         rig.advance(c.completesAfter - 0.05);
         EXPECT_EQ(completions, 0);
@@ -283,13 +330,13 @@ TEST_F(Fire, AVideoCueGoesToTheVideoEngineAndCompletesAfterItsClip) {
     auto board = rig.pad(0);
     board.videoSurface.reset();
     rig.video->dsmVisible = true;
-    auto options = s->showOptions();
+    auto options = s->document().showOptions();
     options.dsmCatchUntargetedVideo = true;
-    s->setShowOptions(options);
+    s->document().setShowOptions(options);
     completions = 0;
     fireCounting(board, false);
-    EXPECT_EQ(s->statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";
-    EXPECT_EQ(s->selectedButtonId(), board.id);
+    EXPECT_EQ(s->shell().statusMessage(), "DSM video · Clip") << "an untargeted cue caught by the open stage monitor";
+    EXPECT_EQ(s->playback().selectedButtonId(), board.id);
     rig.advance(11);
     EXPECT_EQ(completions, 0);
 }
@@ -302,12 +349,12 @@ TEST_F(Fire, ThePlayLogKeepsTheNewestFiveHundred) {
     for (int i = 0; i < 501; ++i) {
         auto p = pad;
         p.title = "Tick " + std::to_string(i);
-        s->fire(p);
+        s->playback().fire(p);
     }
     rig.settle();
-    ASSERT_EQ(s->show().log.size(), 500u);
-    EXPECT_EQ(s->show().log.front().title, "Tick 500");
-    EXPECT_EQ(s->show().log.back().title, "Tick 1");
+    ASSERT_EQ(s->document().show().log.size(), 500u);
+    EXPECT_EQ(s->document().show().log.front().title, "Tick 500");
+    EXPECT_EQ(s->document().show().log.back().title, "Tick 1");
 }
 
 TEST_F(Fire, ACallersCopyIsCompletedFromTheShow) {
@@ -315,11 +362,11 @@ TEST_F(Fire, ACallersCopyIsCompletedFromTheShow) {
     rig.editPad(0, [](SoundButton& b) { b.subtitle = "Intro"; });
     SoundButton stale = a;
     stale.title = "";
-    s->fire(stale);
-    EXPECT_EQ(s->statusMessage(), "Playing Alpha");
+    s->playback().fire(stale);
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Alpha");
     rig.advance(0.1);
     EXPECT_NEAR(rig.levelAt(0.05), 0.5f, 1e-3);
-    EXPECT_EQ(s->show().log.front().title, "Alpha - Intro");
+    EXPECT_EQ(s->document().show().log.front().title, "Alpha - Intro");
 }
 
 // Note Offs follow voices: however a voice of a pad that sends one on stop ends, its Note Off goes out,
@@ -333,8 +380,8 @@ struct NoteOffCase {
 class FireNoteOff : public Fire, public ::testing::WithParamInterface<NoteOffCase> {};
 
 TEST_P(FireNoteOff, EveryEndedVoiceSendsItsNoteOff) {
-    s->setMultiPlay(false);
-    s->setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().setMultiPlay(false);
+    s->playback().setPadSecondPress(PadSecondPressAction::stop);
     const auto other = rig.cachedPad(1, "Other", 0.25f, 5);
     auto pad = rig.cachedPad(0, "Alpha", 0.5f, 2); // longer than any fade, so no stop meets its natural end
     pad = rig.editPad(0, [](SoundButton& b) {
@@ -342,7 +389,7 @@ TEST_P(FireNoteOff, EveryEndedVoiceSendsItsNoteOff) {
         b.midi->outNote = 64;
         b.midi->sendOnFire = true;
     });
-    s->fire(pad);
+    s->playback().fire(pad);
     rig.advance(0.1);
     GetParam().end(*s, pad, other);
     rig.advance(3);
@@ -357,17 +404,19 @@ INSTANTIATE_TEST_SUITE_P(
     Routes, FireNoteOff,
     ::testing::Values(
         NoteOffCase{"NaturalEnd", [](AppStore&, const SoundButton&, const SoundButton&) {}, 1},
-        NoteOffCase{"SecondPress", [](AppStore& s, const SoundButton& p, const SoundButton&) { s.fire(p); }, 1},
-        NoteOffCase{"SinglePlayReplacement", [](AppStore& s, const SoundButton&, const SoundButton& o) { s.fire(o); },
+        NoteOffCase{"SecondPress", [](AppStore& s, const SoundButton& p, const SoundButton&) { s.playback().fire(p); },
                     1},
-        NoteOffCase{"StopAllFade", [](AppStore& s, const SoundButton&, const SoundButton&) { s.stopAllSounds(true); },
-                    1},
+        NoteOffCase{"SinglePlayReplacement",
+                    [](AppStore& s, const SoundButton&, const SoundButton& o) { s.playback().fire(o); }, 1},
+        NoteOffCase{"StopAllFade",
+                    [](AppStore& s, const SoundButton&, const SoundButton&) { s.playback().stopAllSounds(true); }, 1},
         NoteOffCase{"ResetPage",
-                    [](AppStore& s, const SoundButton&, const SoundButton&) { s.toggleFlag("Reset Page"); }, 1},
+                    [](AppStore& s, const SoundButton&, const SoundButton&) { s.playback().toggleFlag("Reset Page"); },
+                    1},
         NoteOffCase{"Layered",
                     [](AppStore& s, const SoundButton& p, const SoundButton&) {
-                        s.setPadSecondPress(PadSecondPressAction::stack);
-                        s.fire(p);
+                        s.playback().setPadSecondPress(PadSecondPressAction::stack);
+                        s.playback().fire(p);
                     },
                     2},
         NoteOffCase{"FadeStopOthersStep",
@@ -376,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                         st.buttonId = o.id;
                         st.title = "Other";
                         st.fadeStopOthers = true;
-                        s.editShow([&](ShowSet& show) { show.stacks->front().steps = {st}; });
-                        s.stackGo();
+                        s.document().editShow([&](ShowSet& show) { show.stacks->front().steps = {st}; });
+                        s.stacks().stackGo();
                     },
                     1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -389,7 +438,7 @@ TEST_F(Fire, NoNoteOffWhenTheBindingDoesNotAskForOne) {
         b.midi->sendOnFire = true;
         b.midi->sendNoteOffOnStop = false;
     });
-    s->fire(pad);
+    s->playback().fire(pad);
     rig.advance(0.5);
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), 1);
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOff), 0);

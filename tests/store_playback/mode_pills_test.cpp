@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -16,73 +21,73 @@ class ModePills : public ::testing::Test {
 protected:
     void SetUp() override { s = &rig.begin(); }
 
-    bool lit(const char* name) const { return s->flags().count(name) != 0; }
+    bool lit(const char* name) const { return s->playback().flags().count(name) != 0; }
 
     PlaybackRig rig;
     AppStore* s = nullptr;
 };
 
 TEST_F(ModePills, MultiPlayAndCueSwitchTogether) {
-    s->toggleFlag("Cue");
-    EXPECT_FALSE(s->multiPlay());
-    EXPECT_EQ(s->statusMessage(), "Cue mode · single voice");
-    s->toggleFlag("Multi-Play");
-    EXPECT_EQ(s->statusMessage(), "Multi-Play ON · layer cues");
-    EXPECT_TRUE(s->isFlagOn("Multi-Play"));
-    EXPECT_FALSE(s->isFlagOn("Cue"));
-    s->toggleFlag("Multi-Play");
-    EXPECT_EQ(s->statusMessage(), "Cue mode · single voice");
-    EXPECT_TRUE(s->isFlagOn("Cue"));
+    s->playback().toggleFlag("Cue");
+    EXPECT_FALSE(s->playback().multiPlay());
+    EXPECT_EQ(s->shell().statusMessage(), "Cue mode · single voice");
+    s->playback().toggleFlag("Multi-Play");
+    EXPECT_EQ(s->shell().statusMessage(), "Multi-Play ON · layer cues");
+    EXPECT_TRUE(s->playback().isFlagOn("Multi-Play"));
+    EXPECT_FALSE(s->playback().isFlagOn("Cue"));
+    s->playback().toggleFlag("Multi-Play");
+    EXPECT_EQ(s->shell().statusMessage(), "Cue mode · single voice");
+    EXPECT_TRUE(s->playback().isFlagOn("Cue"));
     EXPECT_TRUE(lit("Cue"));
     EXPECT_FALSE(lit("Multi-Play"));
 
-    s->toggleFlag("Rapid Fire");
-    EXPECT_TRUE(s->multiPlay());
+    s->playback().toggleFlag("Rapid Fire");
+    EXPECT_TRUE(s->playback().multiPlay());
     EXPECT_TRUE(lit("Rapid Fire"));
-    s->toggleFlag("Rapid Fire");
+    s->playback().toggleFlag("Rapid Fire");
     EXPECT_FALSE(lit("Rapid Fire"));
-    EXPECT_TRUE(s->multiPlay()) << "turning Rapid Fire off leaves multi-play on";
+    EXPECT_TRUE(s->playback().multiPlay()) << "turning Rapid Fire off leaves multi-play on";
 }
 
 TEST_F(ModePills, FadePillsRaiseAShortDefaultAndAutoFadeDrivesFadeOut) {
     s->engine().setFadeOutDefault(0.02);
-    s->toggleFlag("Fade Out");
-    EXPECT_EQ(s->statusMessage(), "Fade Out mode · 1.0s");
+    s->playback().toggleFlag("Fade Out");
+    EXPECT_EQ(s->shell().statusMessage(), "Fade Out mode · 1.0s");
     EXPECT_DOUBLE_EQ(s->engine().fadeOutDefault(), 1.0);
     EXPECT_TRUE(s->engine().autoFade());
-    s->toggleFlag("Fade Out");
-    EXPECT_EQ(s->statusMessage(), "Fade Out mode off");
+    s->playback().toggleFlag("Fade Out");
+    EXPECT_EQ(s->shell().statusMessage(), "Fade Out mode off");
     EXPECT_FALSE(s->engine().autoFade());
 
-    s->toggleFlag("Fade Out");
-    s->toggleFlag("Auto Fade");
+    s->playback().toggleFlag("Fade Out");
+    s->playback().toggleFlag("Auto Fade");
     EXPECT_TRUE(lit("Fade Out"));
-    s->toggleFlag("Fade Out"); // off by hand while Auto Fade stays lit
+    s->playback().toggleFlag("Fade Out"); // off by hand while Auto Fade stays lit
     EXPECT_TRUE(s->engine().autoFade());
-    s->toggleFlag("Fade Out");
-    s->toggleFlag("Auto Fade");
+    s->playback().toggleFlag("Fade Out");
+    s->playback().toggleFlag("Auto Fade");
     EXPECT_FALSE(lit("Fade Out")) << "Auto Fade takes Fade Out with it, even one lit by hand";
     EXPECT_FALSE(s->engine().autoFade());
 
     s->engine().setFadeInDefault(0);
-    s->toggleFlag("Fade In");
-    EXPECT_EQ(s->statusMessage(), "Fade In mode · 1.0s");
-    s->toggleFlag("Fade In");
-    EXPECT_EQ(s->statusMessage(), "Fade In mode off");
+    s->playback().toggleFlag("Fade In");
+    EXPECT_EQ(s->shell().statusMessage(), "Fade In mode · 1.0s");
+    s->playback().toggleFlag("Fade In");
+    EXPECT_EQ(s->shell().statusMessage(), "Fade In mode off");
 }
 
 TEST_F(ModePills, DuckLowersBedsAndReportsTheFraction) {
     const auto bed = rig.cachedPad(0, "Bed", 0.5f, 5);
     s->engine().setDuckAmount(0.355f);
-    s->fire(bed);
+    s->playback().fire(bed);
     rig.advance(0.1);
-    s->toggleFlag("Duck");
-    EXPECT_EQ(s->statusMessage(), "Duck ON · beds @ 35%");
-    EXPECT_TRUE(s->isFlagOn("Duck"));
+    s->playback().toggleFlag("Duck");
+    EXPECT_EQ(s->shell().statusMessage(), "Duck ON · beds @ 35%");
+    EXPECT_TRUE(s->playback().isFlagOn("Duck"));
     rig.advance(0.2);
     EXPECT_NEAR(rig.levelAt(0.25), 0.5f * 0.355f, 2e-3);
-    s->toggleFlag("Duck");
-    EXPECT_EQ(s->statusMessage(), "Duck off");
+    s->playback().toggleFlag("Duck");
+    EXPECT_EQ(s->shell().statusMessage(), "Duck off");
 }
 
 TEST_F(ModePills, PausePausesEveryVoiceInPlaceAndResumesThem) {
@@ -97,14 +102,14 @@ TEST_F(ModePills, PausePausesEveryVoiceInPlaceAndResumesThem) {
     const auto b = rig.cachedPad(1, "B", 0.25f, 4);
     const auto c = rig.cachedPad(2, "C", 0.125f, 4);
     for (const auto& p : {r, b, c})
-        s->fire(p, true);
+        s->playback().fire(p, true);
     rig.advance(1.0);
-    s->toggleFlag("Pause");
-    EXPECT_TRUE(s->isFlagOn("Pause"));
+    s->playback().toggleFlag("Pause");
+    EXPECT_TRUE(s->playback().isFlagOn("Pause"));
     EXPECT_TRUE(lit("Pause"));
     rig.advance(1.0);
     EXPECT_NEAR(rig.levelAt(1.5), 0.0f, 1e-6);
-    s->toggleFlag("Pause");
+    s->playback().toggleFlag("Pause");
     EXPECT_FALSE(lit("Pause"));
     rig.hardware->clearCapture();
     rig.advance(0.1);
@@ -113,25 +118,25 @@ TEST_F(ModePills, PausePausesEveryVoiceInPlaceAndResumesThem) {
 }
 
 TEST_F(ModePills, OneShotPillsFlashForAFifthOfASecond) {
-    s->toggleFlag("Next");
+    s->playback().toggleFlag("Next");
     EXPECT_TRUE(lit("Next"));
     rig.advance(0.25);
     EXPECT_FALSE(lit("Next"));
-    s->toggleFlag("Shuffle");
+    s->playback().toggleFlag("Shuffle");
     rig.advance(0.5);
     EXPECT_TRUE(lit("Shuffle"));
-    s->toggleFlag("Custom");
-    EXPECT_TRUE(s->isFlagOn("Custom"));
+    s->playback().toggleFlag("Custom");
+    EXPECT_TRUE(s->playback().isFlagOn("Custom"));
 }
 
 TEST_F(ModePills, ResetPageStopsEverythingAtOnce) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 5);
-    s->fire(a);
-    s->setPlaylistIndex(3);
+    s->playback().fire(a);
+    s->playback().setPlaylistIndex(3);
     rig.advance(0.1);
-    s->toggleFlag("Reset Page");
-    EXPECT_EQ(s->statusMessage(), "Page reset");
-    EXPECT_EQ(s->playlistIndex(), 0);
+    s->playback().toggleFlag("Reset Page");
+    EXPECT_EQ(s->shell().statusMessage(), "Page reset");
+    EXPECT_EQ(s->playback().playlistIndex(), 0);
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_LT(rig.firstAbove(1e-4f), 0);
@@ -139,16 +144,16 @@ TEST_F(ModePills, ResetPageStopsEverythingAtOnce) {
 
 TEST_F(ModePills, StopAllFadesOverTheDefaultAndClearsTheRunningStates) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 5);
-    s->fire(a);
-    s->setPlaylistActive(true);
-    s->setStackRunning(true);
+    s->playback().fire(a);
+    s->playback().setPlaylistActive(true);
+    s->stacks().setStackRunning(true);
     s->engine().setFadeOutDefault(0);
     rig.advance(0.1);
     rig.hardware->clearCapture();
-    s->stopAllSounds(true);
+    s->playback().stopAllSounds(true);
     EXPECT_DOUBLE_EQ(s->engine().fadeOutDefault(), 1.0);
-    EXPECT_FALSE(s->playlistActive());
-    EXPECT_FALSE(s->stackRunning());
+    EXPECT_FALSE(s->playback().playlistActive());
+    EXPECT_FALSE(s->stacks().stackRunning());
     EXPECT_EQ(rig.video->stops, 1);
     EXPECT_EQ(rig.midi->count(MidiEvent::panic), 1);
     rig.advance(1.2);
@@ -159,14 +164,14 @@ TEST_F(ModePills, StopAllFadesOverTheDefaultAndClearsTheRunningStates) {
 
 TEST_F(ModePills, StopAllWhilePausedStopsWithoutResuming) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 5);
-    s->fire(a);
+    s->playback().fire(a);
     rig.advance(0.1);
-    s->toggleFlag("Pause");
+    s->playback().toggleFlag("Pause");
     rig.hardware->clearCapture();
-    s->stopAllSounds(true);
+    s->playback().stopAllSounds(true);
     rig.advance(1.2);
     EXPECT_LT(rig.firstAbove(1e-4f), 0) << "a paused voice is not heard again on its way out";
-    EXPECT_FALSE(s->isFlagOn("Pause"));
+    EXPECT_FALSE(s->playback().isFlagOn("Pause"));
 }
 
 TEST_F(ModePills, MasterVolumeIsClampedAndIgnoresWhatIsNotANumber) {
@@ -177,35 +182,35 @@ TEST_F(ModePills, MasterVolumeIsClampedAndIgnoresWhatIsNotANumber) {
     for (const Case c :
          {Case{1.7f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.4f, 0.4f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.4f},
           Case{std::numeric_limits<float>::infinity(), 0.4f}}) {
-        s->setMasterVolume(c.given);
-        EXPECT_FLOAT_EQ(s->masterVolume(), c.expected) << c.given;
+        s->playback().setMasterVolume(c.given);
+        EXPECT_FLOAT_EQ(s->playback().masterVolume(), c.expected) << c.given;
         EXPECT_FLOAT_EQ(s->engine().masterVolume(), c.expected) << c.given;
     }
     const auto a = rig.cachedPad(0, "A", 0.5f, 1);
-    s->fire(a);
+    s->playback().fire(a);
     rig.advance(0.1);
     const float heard = rig.levelAt(0.05);
-    s->setMasterVolume(std::numeric_limits<float>::quiet_NaN()); // as a remote request may send it
+    s->playback().setMasterVolume(std::numeric_limits<float>::quiet_NaN()); // as a remote request may send it
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_FLOAT_EQ(rig.levelAt(0.05), heard) << "the level stays as it was";
 }
 
 TEST_F(ModePills, InstantPlaySwitchesAndIsSaved) {
-    const bool before = s->instantPlay();
-    s->toggleInstantPlay();
-    EXPECT_EQ(s->instantPlay(), !before);
+    const bool before = s->playback().instantPlay();
+    s->playback().toggleInstantPlay();
+    EXPECT_EQ(s->playback().instantPlay(), !before);
     EXPECT_EQ(rig.settings->boolValue("qv.instantPlay"), !before);
-    EXPECT_EQ(s->statusMessage(), before ? "Instant OFF · arrows/click select · Space stacks/pauses"
-                                         : "Instant ON · click fires · arrows select · Space stacks/pauses");
+    EXPECT_EQ(s->shell().statusMessage(), before ? "Instant OFF · arrows/click select · Space stacks/pauses"
+                                                 : "Instant ON · click fires · arrows select · Space stacks/pauses");
 }
 
 TEST_F(ModePills, VideoPillOpensAndClosesTheDesk) {
-    s->toggleFlag("Video");
-    EXPECT_TRUE(s->isFlagOn("Video"));
-    s->toggleFlag("Video");
-    EXPECT_FALSE(s->isFlagOn("Video"));
-    EXPECT_EQ(s->statusMessage(), "Video desk closed");
+    s->playback().toggleFlag("Video");
+    EXPECT_TRUE(s->playback().isFlagOn("Video"));
+    s->playback().toggleFlag("Video");
+    EXPECT_FALSE(s->playback().isFlagOn("Video"));
+    EXPECT_EQ(s->shell().statusMessage(), "Video desk closed");
 }
 
 // ---- The page playlist -----------------------------------------------------------------------------
@@ -224,37 +229,37 @@ protected:
 };
 
 TEST_F(Playlist, SkipWrapsToTheFirstPad) {
-    EXPECT_EQ(s->playablePads().size(), 4u);
-    s->setPlaylistIndex(3);
-    s->playlistSkip();
-    EXPECT_EQ(s->playlistIndex(), 0);
+    EXPECT_EQ(s->playback().playablePads().size(), 4u);
+    s->playback().setPlaylistIndex(3);
+    s->playback().playlistSkip();
+    EXPECT_EQ(s->playback().playlistIndex(), 0);
     EXPECT_TRUE(s->engine().isButtonPlaying(pads[0].id));
 }
 
 TEST_F(Playlist, AnIndexLeftFromALongerPageStartsFromTheTop) {
-    s->setPlaylistIndex(9);
-    s->toggleFlag("Playlist");
-    EXPECT_EQ(s->playlistIndex(), 0);
+    s->playback().setPlaylistIndex(9);
+    s->playback().toggleFlag("Playlist");
+    EXPECT_EQ(s->playback().playlistIndex(), 0);
     EXPECT_TRUE(s->engine().isButtonPlaying(pads[0].id));
 }
 
 TEST_F(Playlist, PlaysThePagePadAfterPadFromTheSelection) {
-    s->setSelectedButtonId(pads[1].id);
-    s->toggleFlag("Playlist");
-    EXPECT_TRUE(s->playlistActive());
+    s->playback().setSelectedButtonId(pads[1].id);
+    s->playback().toggleFlag("Playlist");
+    EXPECT_TRUE(s->playback().playlistActive());
     rig.advance(1.0);
     // P1, P2, P3 back to back, each 0.3 s (give or take the block each start waits for).
     EXPECT_NEAR(rig.levelAt(0.15), 0.2f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.45), 0.3f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.75), 0.4f, 1e-3);
-    EXPECT_EQ(s->nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
+    EXPECT_EQ(s->playback().nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
 }
 
 TEST_F(Playlist, AStopAllEndsTheRunEvenForAVoiceStillFadingOut) {
-    s->setSelectedButtonId(pads[0].id);
-    s->toggleFlag("Playlist");
+    s->playback().setSelectedButtonId(pads[0].id);
+    s->playback().toggleFlag("Playlist");
     rig.advance(0.1);
-    s->stopAllSounds(true); // P0 reaches its end during the fade
+    s->playback().stopAllSounds(true); // P0 reaches its end during the fade
     rig.hardware->clearCapture();
     rig.advance(1.5);
     EXPECT_LT(rig.firstAbove(0.15f), 0) << "nothing after P0 starts";
@@ -262,24 +267,24 @@ TEST_F(Playlist, AStopAllEndsTheRunEvenForAVoiceStillFadingOut) {
 }
 
 TEST_F(Playlist, ShufflePlaysSomePadOfTheList) {
-    s->toggleFlag("Shuffle");
+    s->playback().toggleFlag("Shuffle");
     for (int i = 0; i < 8; ++i) {
-        s->playlistSkip();
-        EXPECT_GE(s->playlistIndex(), 0);
-        EXPECT_LT(s->playlistIndex(), 4);
+        s->playback().playlistSkip();
+        EXPECT_GE(s->playback().playlistIndex(), 0);
+        EXPECT_LT(s->playback().playlistIndex(), 4);
     }
 }
 
 TEST_F(Playlist, APageWithoutPlayablePadsDoesNothing) {
-    s->editShow([](ShowSet& show) {
+    s->document().editShow([](ShowSet& show) {
         for (auto& b : show.groups[0].pages[0].buttons)
             b.filePath.reset();
     });
-    s->setPlaylistIndex(2);
-    s->playlistSkip();
-    s->startPlaylistFromSelection();
-    EXPECT_EQ(s->playlistIndex(), 2);
-    EXPECT_TRUE(s->playlistActive());
+    s->playback().setPlaylistIndex(2);
+    s->playback().playlistSkip();
+    s->playback().startPlaylistFromSelection();
+    EXPECT_EQ(s->playback().playlistIndex(), 2);
+    EXPECT_TRUE(s->playback().playlistActive());
     EXPECT_FALSE(s->engine().isPlaying());
 }
 

@@ -2,6 +2,11 @@
 // the reported frames, and what a relocation does to the board, the stack links and the selection.
 #include <gtest/gtest.h>
 
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -20,15 +25,15 @@ protected:
         b = rig.editPad(1, [](SoundButton& p) { p.title = "Bell"; });
         empty = rig.pad(2);
         // Tiles 100 x 50 in a row; a larger frame under tile 1 to check that the smallest wins.
-        s->setBoardPadGlobalFrames({{a.id, QRectF(0, 0, 100, 50)},
-                                    {b.id, QRectF(100, 0, 100, 50)},
-                                    {empty.id, QRectF(200, 0, 100, 50)},
-                                    {rig.pad(3).id, QRectF(90, 0, 300, 200)}});
+        s->playback().setBoardPadGlobalFrames({{a.id, QRectF(0, 0, 100, 50)},
+                                               {b.id, QRectF(100, 0, 100, 50)},
+                                               {empty.id, QRectF(200, 0, 100, 50)},
+                                               {rig.pad(3).id, QRectF(90, 0, 300, 200)}});
         stepA = rig.addStep(a);
         stepB = rig.addStep(b);
     }
-    const SoundButton& slot(int i) const { return s->show().groups[0].pages[0].buttons[std::size_t(i)]; }
-    const StackStep& step(int i) const { return s->show().stacks->front().steps[std::size_t(i)]; }
+    const SoundButton& slot(int i) const { return s->document().show().groups[0].pages[0].buttons[std::size_t(i)]; }
+    const StackStep& step(int i) const { return s->document().show().stacks->front().steps[std::size_t(i)]; }
 
     PlaybackRig rig;
     AppStore* s = nullptr;
@@ -37,85 +42,86 @@ protected:
 };
 
 TEST_F(BoardMove, AHoldOfASecondPicksUpAPadWithContent) {
-    s->scheduleBoardMoveArm(empty.id);
-    EXPECT_NE(s->statusMessage().rfind("Hold to move", 0), 0u) << "an empty pad arms nothing";
-    s->scheduleBoardMoveArm(a.id);
-    EXPECT_EQ(s->statusMessage(), "Hold to move “Anthem”…");
+    s->playback().scheduleBoardMoveArm(empty.id);
+    EXPECT_NE(s->shell().statusMessage().rfind("Hold to move", 0), 0u) << "an empty pad arms nothing";
+    s->playback().scheduleBoardMoveArm(a.id);
+    EXPECT_EQ(s->shell().statusMessage(), "Hold to move “Anthem”…");
     rig.advance(0.9);
-    s->cancelBoardMoveArmTimer(); // released early
+    s->playback().cancelBoardMoveArmTimer(); // released early
     rig.advance(0.5);
-    EXPECT_FALSE(s->boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMoveSourceId());
 
-    s->scheduleBoardMoveArm(a.id);
+    s->playback().scheduleBoardMoveArm(a.id);
     rig.advance(1.05);
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->selectedButtonId(), a.id);
-    EXPECT_EQ(s->statusMessage(), "MOVE · keep holding and drag to another pad");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().selectedButtonId(), a.id);
+    EXPECT_EQ(s->shell().statusMessage(), "MOVE · keep holding and drag to another pad");
 }
 
 TEST_F(BoardMove, AudioStartingDuringTheHoldRefusesTheMove) {
     const auto path = rig.tone("x.wav", 0.5f, 3);
     rig.cache(path);
     const auto sound = rig.soundPad(4, "X", path, 3);
-    s->scheduleBoardMoveArm(a.id);
-    s->fire(sound);
+    s->playback().scheduleBoardMoveArm(a.id);
+    s->playback().fire(sound);
     rig.advance(1.1);
-    EXPECT_FALSE(s->boardMoveSourceId());
-    EXPECT_EQ(s->statusMessage(), "Stop active playback before moving cues");
+    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_EQ(s->shell().statusMessage(), "Stop active playback before moving cues");
 }
 
 TEST_F(BoardMove, EmptyPadsAndPlaceholders) {
-    s->beginBoardMoveMode(empty.id, true);
-    EXPECT_EQ(s->statusMessage(), "Choose a cue with content to move");
+    s->playback().beginBoardMoveMode(empty.id, true);
+    EXPECT_EQ(s->shell().statusMessage(), "Choose a cue with content to move");
     const auto marker = rig.editPad(5, [](SoundButton& p) { p.kind = ButtonKind::placeholder; });
-    EXPECT_FALSE(AppStore::isBoardPadEmpty(marker));
-    s->beginBoardMoveMode(marker.id, true);
-    EXPECT_EQ(s->boardMoveSourceId(), marker.id);
-    s->beginBoardMoveMode(marker.id, true);
-    EXPECT_FALSE(s->boardMoveSourceId());
-    EXPECT_EQ(s->statusMessage(), "Move cancelled");
-    s->setStatusMessage("x");
-    s->cancelBoardMoveMode(false);
-    EXPECT_EQ(s->statusMessage(), "x") << "nothing to cancel, nothing said";
+    EXPECT_FALSE(Playback::isBoardPadEmpty(marker));
+    s->playback().beginBoardMoveMode(marker.id, true);
+    EXPECT_EQ(s->playback().boardMoveSourceId(), marker.id);
+    s->playback().beginBoardMoveMode(marker.id, true);
+    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_EQ(s->shell().statusMessage(), "Move cancelled");
+    s->shell().setStatusMessage("x");
+    s->playback().cancelBoardMoveMode(false);
+    EXPECT_EQ(s->shell().statusMessage(), "x") << "nothing to cancel, nothing said";
 }
 
 TEST_F(BoardMove, HoverAndDropHitTheSmallestFrameButNeverTheSource) {
-    s->beginBoardMoveMode(a.id, false);
-    s->updateBoardMoveHover(QPointF(150, 10), a.id);
-    EXPECT_EQ(s->boardMoveHoverTargetId(), b.id) << "tile 1, not the larger frame behind it";
-    s->updateBoardMoveHover(QPointF(10, 10), a.id);
-    EXPECT_FALSE(s->boardMoveHoverTargetId());
-    s->completeBoardMoveDrag(a.id, QPointF(10, 10));
-    EXPECT_EQ(s->statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
-    EXPECT_EQ(s->boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->boardPadId(QPointF(100, 0), std::nullopt), b.id) << "left and top edges belong to the frame";
-    EXPECT_EQ(s->boardPadId(QPointF(99.9, 49.9), std::nullopt), a.id);
+    s->playback().beginBoardMoveMode(a.id, false);
+    s->playback().updateBoardMoveHover(QPointF(150, 10), a.id);
+    EXPECT_EQ(s->playback().boardMoveHoverTargetId(), b.id) << "tile 1, not the larger frame behind it";
+    s->playback().updateBoardMoveHover(QPointF(10, 10), a.id);
+    EXPECT_FALSE(s->playback().boardMoveHoverTargetId());
+    s->playback().completeBoardMoveDrag(a.id, QPointF(10, 10));
+    EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
+    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardPadId(QPointF(100, 0), std::nullopt), b.id)
+        << "left and top edges belong to the frame";
+    EXPECT_EQ(s->playback().boardPadId(QPointF(99.9, 49.9), std::nullopt), a.id);
 }
 
 TEST_F(BoardMove, DroppingOnAnEmptyPadMovesWithoutAsking) {
-    s->beginBoardMoveMode(a.id, false);
-    s->completeBoardMoveDrag(a.id, QPointF(250, 10));
+    s->playback().beginBoardMoveMode(a.id, false);
+    s->playback().completeBoardMoveDrag(a.id, QPointF(250, 10));
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     EXPECT_EQ(slot(2).id, empty.id);
     EXPECT_EQ(slot(2).title, "Anthem");
     EXPECT_EQ(slot(0).id, a.id);
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(slot(0)));
+    EXPECT_TRUE(Playback::isBoardPadEmpty(slot(0)));
     EXPECT_EQ(step(0).buttonId, empty.id) << "the step follows its cue";
-    EXPECT_EQ(s->statusMessage(), "Moved “Anthem”");
-    EXPECT_EQ(s->undoMenuTitle(), "Undo Move board cue");
-    EXPECT_EQ(s->selectedButtonId(), empty.id);
-    EXPECT_FALSE(s->boardMoveSourceId());
-    EXPECT_TRUE(s->isDirty());
+    EXPECT_EQ(s->shell().statusMessage(), "Moved “Anthem”");
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Move board cue");
+    EXPECT_EQ(s->playback().selectedButtonId(), empty.id);
+    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_TRUE(s->document().isDirty());
 }
 
 TEST_F(BoardMove, SwapAndReplaceRewriteTheStackLinks) {
     auto unlinked = stepA;
     unlinked.id = Uuid::random();
     unlinked.buttonId.reset();
-    s->editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(unlinked); });
+    s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(unlinked); });
 
     rig.prompter->alertAnswers = {"Swap"};
-    EXPECT_TRUE(s->proposeBoardCueRelocation(a.id, b.id));
+    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(a.id, b.id));
     EXPECT_EQ(rig.prompter->alertsAsked.back().message, "“Anthem” → “Bell”.\n\nSwap exchanges both pads.\nReplace "
                                                         "deletes the destination cue and moves this one there.");
     EXPECT_EQ(slot(0).title, "Bell");
@@ -123,33 +129,33 @@ TEST_F(BoardMove, SwapAndReplaceRewriteTheStackLinks) {
     EXPECT_EQ(step(0).buttonId, b.id);
     EXPECT_EQ(step(1).buttonId, a.id);
     EXPECT_EQ(step(2).buttonId, std::nullopt);
-    EXPECT_EQ(s->statusMessage(), "Swapped “Anthem” ↔ “Bell”");
+    EXPECT_EQ(s->shell().statusMessage(), "Swapped “Anthem” ↔ “Bell”");
 
     rig.prompter->alertAnswers = {"Replace…", "Replace"};
-    EXPECT_TRUE(s->proposeBoardCueRelocation(b.id, a.id)); // Anthem (now in slot 1) over Bell (slot 0)
+    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(b.id, a.id)); // Anthem (now in slot 1) over Bell (slot 0)
     EXPECT_EQ(rig.prompter->alertsAsked.back().style, StoreAlert::Style::critical);
     EXPECT_EQ(slot(0).title, "Anthem");
-    EXPECT_TRUE(AppStore::isBoardPadEmpty(slot(1)));
+    EXPECT_TRUE(Playback::isBoardPadEmpty(slot(1)));
     EXPECT_EQ(slot(1).id, b.id);
     EXPECT_EQ(step(0).buttonId, a.id) << "Anthem's step followed it";
     EXPECT_EQ(step(1).buttonId, std::nullopt) << "Bell's step lost its link";
-    EXPECT_EQ(s->statusMessage(), "Replaced “Bell” with “Anthem”");
+    EXPECT_EQ(s->shell().statusMessage(), "Replaced “Bell” with “Anthem”");
 }
 
 TEST_F(BoardMove, ACancelledProposalKeepsTheSourcePickedUp) {
-    s->beginBoardMoveMode(a.id, false);
+    s->playback().beginBoardMoveMode(a.id, false);
     for (const auto& answers : {std::deque<std::string>{"Cancel"}, std::deque<std::string>{"Replace…", "Cancel"}}) {
         rig.prompter->alertAnswers = answers;
-        EXPECT_FALSE(s->proposeBoardCueRelocation(a.id, b.id));
+        EXPECT_FALSE(s->playback().proposeBoardCueRelocation(a.id, b.id));
         EXPECT_EQ(slot(0).title, "Anthem");
-        EXPECT_EQ(s->boardMoveSourceId(), a.id);
+        EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
     }
 }
 
 TEST_F(BoardMove, ARunningStackRefusesEvenInSilence) {
-    s->setStackRunning(true);
-    EXPECT_FALSE(s->proposeBoardCueRelocation(a.id, empty.id));
-    EXPECT_EQ(s->statusMessage(), "Stop active playback before moving cues");
+    s->stacks().setStackRunning(true);
+    EXPECT_FALSE(s->playback().proposeBoardCueRelocation(a.id, empty.id));
+    EXPECT_EQ(s->shell().statusMessage(), "Stop active playback before moving cues");
     EXPECT_EQ(slot(0).title, "Anthem");
 }
 
@@ -160,11 +166,11 @@ TEST_F(BoardMove, AMoveToAnotherPageShowsThatPage) {
     second.rows = 1;
     second.ensureCapacity();
     const Uuid target = second.buttons[1].id;
-    s->editShow([&](ShowSet& show) { show.groups[0].pages.push_back(second); });
-    EXPECT_TRUE(s->proposeBoardCueRelocation(a.id, target));
-    EXPECT_EQ(s->show().groups[0].selectedPageIndex, 1);
-    EXPECT_EQ(s->currentPage().buttons[1].title, "Anthem");
-    EXPECT_EQ(s->selectedButtonId(), target);
+    s->document().editShow([&](ShowSet& show) { show.groups[0].pages.push_back(second); });
+    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(a.id, target));
+    EXPECT_EQ(s->document().show().groups[0].selectedPageIndex, 1);
+    EXPECT_EQ(s->document().currentPage().buttons[1].title, "Anthem");
+    EXPECT_EQ(s->playback().selectedButtonId(), target);
 }
 
 // ---- Stack step move mode -----------------------------------------------------------------------------
@@ -173,27 +179,27 @@ class StepMove : public ::testing::Test {
 protected:
     void SetUp() override {
         s = &rig.begin();
-        s->setStackShowMode(false);
+        s->stacks().setStackShowMode(false);
         const auto pad = rig.pad(0);
         for (const char* t : {"A", "B", "C", "D"}) {
             rig.addStep(pad);
-            s->editShow([&](ShowSet& show) { show.stacks->front().steps.back().title = t; });
-            steps.push_back(s->show().stacks->front().steps.back());
+            s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.back().title = t; });
+            steps.push_back(s->document().show().stacks->front().steps.back());
         }
-        s->addStack("Other");
-        other = *s->activeStackId();
-        s->selectStack(s->show().stacks->front().id);
+        s->stacks().addStack("Other");
+        other = *s->stacks().activeStackId();
+        s->stacks().selectStack(s->document().show().stacks->front().id);
         // Rows 20 high from y = 0; the rail beside them.
         std::map<Uuid, QRectF> rows;
         for (int i = 0; i < 4; ++i)
             rows[steps[std::size_t(i)].id] = QRectF(200, 20 * i, 400, 20);
-        s->setStackStepGlobalFrames(rows);
-        s->setStackRailGlobalFrames(
-            {{s->show().stacks->front().id, QRectF(0, 0, 150, 30)}, {other, QRectF(0, 30, 150, 30)}});
+        s->stacks().setStackStepGlobalFrames(rows);
+        s->stacks().setStackRailGlobalFrames(
+            {{s->document().show().stacks->front().id, QRectF(0, 0, 150, 30)}, {other, QRectF(0, 30, 150, 30)}});
     }
     std::string order() const {
         std::string o;
-        for (const auto& st : s->show().stacks->front().steps)
+        for (const auto& st : s->document().show().stacks->front().steps)
             o += st.title;
         return o;
     }
@@ -214,76 +220,76 @@ TEST_F(StepMove, DropsLandBeforeOrAfterTheRowUnderThePointer) {
                           Case{3, QPointF(300, 21), "ADBC"}, // upper half of B: before it
                           Case{1, QPointF(10, 10), "ACDB"}}) // its own stack in the rail: the end
     {
-        s->editShow([&](ShowSet& show) { show.stacks->front().steps = steps; });
-        s->beginStackMoveMode(steps[std::size_t(c.source)].id, false);
-        s->completeStackMoveDrag(steps[std::size_t(c.source)].id, c.at);
+        s->document().editShow([&](ShowSet& show) { show.stacks->front().steps = steps; });
+        s->stacks().beginStackMoveMode(steps[std::size_t(c.source)].id, false);
+        s->stacks().completeStackMoveDrag(steps[std::size_t(c.source)].id, c.at);
         EXPECT_EQ(order(), c.order);
-        EXPECT_FALSE(s->stackMoveSourceId());
-        EXPECT_EQ(s->undoMenuTitle(), "Undo Move stack step");
+        EXPECT_FALSE(s->stacks().stackMoveSourceId());
+        EXPECT_EQ(s->document().undoMenuTitle(), "Undo Move stack step");
     }
 }
 
 TEST_F(StepMove, HoverPrefersTheRailAndMarksTheHalf) {
-    s->beginStackMoveMode(steps[0].id, false);
-    s->updateStackMoveHover(QPointF(300, 30), steps[0].id);
-    EXPECT_EQ(s->stackMoveHoverStepId(), steps[1].id);
-    EXPECT_TRUE(s->stackMoveInsertAfter()) << "the exact middle counts as the lower half";
-    s->updateStackMoveHover(QPointF(300, 29.9), steps[0].id);
-    EXPECT_FALSE(s->stackMoveInsertAfter());
-    s->setStackRailGlobalFrames({{other, QRectF(0, 0, 1000, 1000)}});
-    s->updateStackMoveHover(QPointF(300, 30), steps[0].id);
-    EXPECT_EQ(s->stackMoveHoverStackId(), other);
-    EXPECT_FALSE(s->stackMoveHoverStepId());
-    s->completeStackMoveDrag(steps[0].id, QPointF(300, 10)); // over its own row, inside the rail
-    EXPECT_EQ(s->activeStackId(), other);
-    EXPECT_EQ(s->stackPlayhead(), 0);
-    EXPECT_EQ(s->selectedStackStepId(), steps[0].id);
-    EXPECT_EQ(s->statusMessage(), "Moved “A” → Other · #1");
-    EXPECT_EQ(s->show().stacks->back().steps.at(0).id, steps[0].id) << "the step moved whole";
+    s->stacks().beginStackMoveMode(steps[0].id, false);
+    s->stacks().updateStackMoveHover(QPointF(300, 30), steps[0].id);
+    EXPECT_EQ(s->stacks().stackMoveHoverStepId(), steps[1].id);
+    EXPECT_TRUE(s->stacks().stackMoveInsertAfter()) << "the exact middle counts as the lower half";
+    s->stacks().updateStackMoveHover(QPointF(300, 29.9), steps[0].id);
+    EXPECT_FALSE(s->stacks().stackMoveInsertAfter());
+    s->stacks().setStackRailGlobalFrames({{other, QRectF(0, 0, 1000, 1000)}});
+    s->stacks().updateStackMoveHover(QPointF(300, 30), steps[0].id);
+    EXPECT_EQ(s->stacks().stackMoveHoverStackId(), other);
+    EXPECT_FALSE(s->stacks().stackMoveHoverStepId());
+    s->stacks().completeStackMoveDrag(steps[0].id, QPointF(300, 10)); // over its own row, inside the rail
+    EXPECT_EQ(s->stacks().activeStackId(), other);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+    EXPECT_EQ(s->stacks().selectedStackStepId(), steps[0].id);
+    EXPECT_EQ(s->shell().statusMessage(), "Moved “A” → Other · #1");
+    EXPECT_EQ(s->document().show().stacks->back().steps.at(0).id, steps[0].id) << "the step moved whole";
 }
 
 TEST_F(StepMove, RefusalsAndMisses) {
-    s->setStackShowMode(true);
-    s->scheduleStackMoveArm(steps[0].id);
-    EXPECT_EQ(s->statusMessage(), "Exit show mode to rearrange steps");
-    s->setStackShowMode(false);
-    s->setStackRunning(true);
-    s->beginStackMoveMode(steps[0].id, false);
-    EXPECT_EQ(s->statusMessage(), "Stop the running stack before moving steps");
-    s->setStackRunning(false);
+    s->stacks().setStackShowMode(true);
+    s->stacks().scheduleStackMoveArm(steps[0].id);
+    EXPECT_EQ(s->shell().statusMessage(), "Exit show mode to rearrange steps");
+    s->stacks().setStackShowMode(false);
+    s->stacks().setStackRunning(true);
+    s->stacks().beginStackMoveMode(steps[0].id, false);
+    EXPECT_EQ(s->shell().statusMessage(), "Stop the running stack before moving steps");
+    s->stacks().setStackRunning(false);
 
-    s->scheduleStackMoveArm(steps[0].id);
-    EXPECT_EQ(s->statusMessage(), "Hold to move “A”…");
-    s->setStackRunning(true); // a stack starts during the hold
+    s->stacks().scheduleStackMoveArm(steps[0].id);
+    EXPECT_EQ(s->shell().statusMessage(), "Hold to move “A”…");
+    s->stacks().setStackRunning(true); // a stack starts during the hold
     rig.advance(1.1);
-    EXPECT_FALSE(s->stackMoveSourceId());
-    EXPECT_EQ(s->statusMessage(), "Stop the running stack before moving steps");
-    s->setStackRunning(false);
+    EXPECT_FALSE(s->stacks().stackMoveSourceId());
+    EXPECT_EQ(s->shell().statusMessage(), "Stop the running stack before moving steps");
+    s->stacks().setStackRunning(false);
 
-    s->beginStackMoveMode(steps[0].id, false);
-    s->completeStackMoveDrag(steps[0].id, QPointF(300, 5)); // only its own row
-    EXPECT_EQ(s->statusMessage(), "Move still armed · drag onto another step or a stack in the left rail");
-    s->setStackRailGlobalFrames({{Uuid::random(), QRectF(0, 0, 150, 30)}});
-    s->completeStackMoveDrag(steps[0].id, QPointF(10, 10)); // a stale rail row
+    s->stacks().beginStackMoveMode(steps[0].id, false);
+    s->stacks().completeStackMoveDrag(steps[0].id, QPointF(300, 5)); // only its own row
+    EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another step or a stack in the left rail");
+    s->stacks().setStackRailGlobalFrames({{Uuid::random(), QRectF(0, 0, 150, 30)}});
+    s->stacks().completeStackMoveDrag(steps[0].id, QPointF(10, 10)); // a stale rail row
     EXPECT_EQ(order(), "ABCD");
 
-    s->moveStackStep(steps[3].id, s->show().stacks->front().id, -5);
+    s->stacks().moveStackStep(steps[3].id, s->document().show().stacks->front().id, -5);
     EXPECT_EQ(order(), "DABC");
-    s->moveStackStep(steps[3].id, s->show().stacks->front().id, 99);
+    s->stacks().moveStackStep(steps[3].id, s->document().show().stacks->front().id, 99);
     EXPECT_EQ(order(), "ABCD");
-    s->beginStackMoveMode(steps[1].id, false);
-    s->cancelStackMoveMode(false);
-    EXPECT_EQ(s->statusMessage(), "Move cancelled");
-    EXPECT_FALSE(s->stackMoveInsertAfter());
+    s->stacks().beginStackMoveMode(steps[1].id, false);
+    s->stacks().cancelStackMoveMode(false);
+    EXPECT_EQ(s->shell().statusMessage(), "Move cancelled");
+    EXPECT_FALSE(s->stacks().stackMoveInsertAfter());
 }
 
 TEST_F(StepMove, SoundingAudioDoesNotBlockMoves) {
     const auto path = rig.tone("x.wav", 0.5f, 3);
     rig.cache(path);
-    s->fire(rig.soundPad(4, "X", path, 3));
-    s->scheduleStackMoveArm(steps[2].id);
+    s->playback().fire(rig.soundPad(4, "X", path, 3));
+    s->stacks().scheduleStackMoveArm(steps[2].id);
     rig.advance(1.1);
-    EXPECT_EQ(s->stackMoveSourceId(), steps[2].id);
+    EXPECT_EQ(s->stacks().stackMoveSourceId(), steps[2].id);
 }
 
 } // namespace

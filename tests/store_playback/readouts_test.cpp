@@ -1,6 +1,10 @@
 // The now-playing readouts, the next playlist pad, the board search and the show's totals.
 #include <gtest/gtest.h>
 
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -16,66 +20,66 @@ protected:
 };
 
 TEST_F(Readouts, NothingPlayingReadsDashesAndZeros) {
-    EXPECT_EQ(s->nowPlayingTitle(), "—");
-    EXPECT_EQ(s->nextUpTitle(), "—");
-    EXPECT_EQ(s->broadcastTotal(), 0);
-    EXPECT_EQ(s->broadcastElapsed(), 0);
-    EXPECT_EQ(s->broadcastRemaining(), 0);
-    EXPECT_EQ(s->broadcastWaveProgress(), 0);
-    EXPECT_EQ(s->broadcastWaveButton(), std::nullopt);
-    EXPECT_EQ(s->broadcastMarkOut(), 0);
+    EXPECT_EQ(s->playback().nowPlayingTitle(), "—");
+    EXPECT_EQ(s->playback().nextUpTitle(), "—");
+    EXPECT_EQ(s->playback().broadcastTotal(), 0);
+    EXPECT_EQ(s->playback().broadcastElapsed(), 0);
+    EXPECT_EQ(s->playback().broadcastRemaining(), 0);
+    EXPECT_EQ(s->playback().broadcastWaveProgress(), 0);
+    EXPECT_EQ(s->playback().broadcastWaveButton(), std::nullopt);
+    EXPECT_EQ(s->playback().broadcastMarkOut(), 0);
 }
 
 TEST_F(Readouts, FollowTheHighestBusySlotNotTheLastStarted) {
     const auto a = rig.cachedPad(0, "A", 0.1f, 0.5);
     const auto b = rig.cachedPad(1, "B", 0.1f, 4);
     const auto c = rig.cachedPad(2, "C", 0.1f, 4);
-    s->fire(a, true);
-    s->fire(b, true);
+    s->playback().fire(a, true);
+    s->playback().fire(b, true);
     rig.advance(1.0); // A ends; C takes its slot again
-    s->fire(c, true);
-    EXPECT_EQ(s->nowPlayingTitle(), "B");
-    EXPECT_NEAR(s->broadcastTotal(), 4, 1e-6);
-    EXPECT_NEAR(s->broadcastElapsed(), 1.0, 0.02);
-    EXPECT_NEAR(s->broadcastRemaining(), 3.0, 0.02);
-    EXPECT_NEAR(s->broadcastWaveProgress(), 0.25, 0.01);
-    EXPECT_EQ(s->broadcastWaveButton()->id, b.id);
-    EXPECT_DOUBLE_EQ(s->broadcastMarkOut(), 4);
+    s->playback().fire(c, true);
+    EXPECT_EQ(s->playback().nowPlayingTitle(), "B");
+    EXPECT_NEAR(s->playback().broadcastTotal(), 4, 1e-6);
+    EXPECT_NEAR(s->playback().broadcastElapsed(), 1.0, 0.02);
+    EXPECT_NEAR(s->playback().broadcastRemaining(), 3.0, 0.02);
+    EXPECT_NEAR(s->playback().broadcastWaveProgress(), 0.25, 0.01);
+    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id);
+    EXPECT_DOUBLE_EQ(s->playback().broadcastMarkOut(), 4);
 
     // A monitor voice comes before every house voice.
     auto m = rig.cachedPad(3, "M", 0.1f, 4);
     m = rig.editPad(3, [](SoundButton& p) { p.effects.outputBus = CueOutputBus::monitor; });
-    s->fire(m, true);
-    EXPECT_EQ(s->nowPlayingTitle(), "M");
+    s->playback().fire(m, true);
+    EXPECT_EQ(s->playback().nowPlayingTitle(), "M");
 }
 
 TEST_F(Readouts, AVoiceWhosePadWasDeletedStillReadsButTheHeroFallsBack) {
     const auto a = rig.cachedPad(0, "A", 0.1f, 4);
     const auto b = rig.cachedPad(1, "B", 0.1f, 4);
-    s->fire(a, true);
+    s->playback().fire(a, true);
     rig.advance(0.2);
-    s->editShow([&](ShowSet& show) { show.groups[0].pages[0].buttons[0] = SoundButton{}; });
-    EXPECT_EQ(s->nowPlayingTitle(), "A");
-    EXPECT_NEAR(s->broadcastTotal(), 4, 1e-6);
-    EXPECT_EQ(s->broadcastWaveButton()->id, b.id) << "the page's first pad with audio";
-    s->setSelectedButtonId(b.id);
-    EXPECT_EQ(s->broadcastWaveButton()->id, b.id);
+    s->document().editShow([&](ShowSet& show) { show.groups[0].pages[0].buttons[0] = SoundButton{}; });
+    EXPECT_EQ(s->playback().nowPlayingTitle(), "A");
+    EXPECT_NEAR(s->playback().broadcastTotal(), 4, 1e-6);
+    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id) << "the page's first pad with audio";
+    s->playback().setSelectedButtonId(b.id);
+    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id);
 }
 
 TEST_F(Readouts, NextUpOnlyOnPlaylistPages) {
     rig.cachedPad(0, "A", 0.1f, 1);
     rig.cachedPad(1, "B", 0.1f, 1);
     rig.editPad(1, [](SoundButton& p) { p.subtitle = "Intro"; });
-    s->setPlaylistIndex(1);
-    EXPECT_EQ(s->nextUpTitle(), "—");
-    s->editShow([](ShowSet& show) { show.groups[0].pages[0].isPlaylist = true; });
-    EXPECT_EQ(s->nextUpTitle(), "A");
-    s->setPlaylistIndex(0);
-    EXPECT_EQ(s->nextUpTitle(), "B - Intro");
+    s->playback().setPlaylistIndex(1);
+    EXPECT_EQ(s->playback().nextUpTitle(), "—");
+    s->document().editShow([](ShowSet& show) { show.groups[0].pages[0].isPlaylist = true; });
+    EXPECT_EQ(s->playback().nextUpTitle(), "A");
+    s->playback().setPlaylistIndex(0);
+    EXPECT_EQ(s->playback().nextUpTitle(), "B - Intro");
 }
 
 TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
-    s->editShow([](ShowSet& show) {
+    s->document().editShow([](ShowSet& show) {
         auto& pads = show.groups[0].pages[0].buttons;
         pads.resize(41);
         for (int i = 0; i < 41; ++i) {
@@ -87,44 +91,44 @@ TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
         pads[5].title = "Horn without file";
         pads[5].filePath.reset();
     });
-    s->setSearchText("   ");
-    const auto all = s->searchHits();
+    s->shell().setSearchText("   ");
+    const auto all = s->shell().searchHits();
     ASSERT_EQ(all.size(), 40u);
     EXPECT_EQ(all.front().button.title, "Pad 0");
     EXPECT_EQ(all.back().button.title, "Pad 40") << "the pad without a file is not listed";
     EXPECT_EQ(all.front().group, "A");
     EXPECT_EQ(all.front().page, "Main");
 
-    s->setSearchText(" horn ");
-    const auto hits = s->searchHits();
+    s->shell().setSearchText(" horn ");
+    const auto hits = s->shell().searchHits();
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].button.title, "Pad 3");
-    s->setSearchText("H");
-    EXPECT_EQ(s->searchHits().size(), 2u); // the subtitle and the hotkey
+    s->shell().setSearchText("H");
+    EXPECT_EQ(s->shell().searchHits().size(), 2u); // the subtitle and the hotkey
 
-    s->setViewChrome([&] {
-        auto c = s->viewChrome();
+    s->view().setViewChrome([&] {
+        auto c = s->view().viewChrome();
         c.showTopSearch = false;
         return c;
     }());
-    const int before = s->searchFocusRequest();
-    s->setQuickTab(AppStore::QuickTab::notes);
-    s->setSearchText("horn");
-    s->focusBoardSearch();
-    EXPECT_EQ(s->statusMessage(), "Search · 1 match");
-    EXPECT_TRUE(s->viewChrome().showTopSearch);
-    EXPECT_EQ(s->quickTab(), AppStore::QuickTab::search);
-    EXPECT_EQ(s->searchFocusRequest(), before + 1);
-    s->setSearchText("zzz");
-    s->focusBoardSearch();
-    EXPECT_EQ(s->statusMessage(), "Search · 0 matches");
-    s->setSearchText("");
-    s->toggleFlag("Search");
-    EXPECT_EQ(s->statusMessage(), "Search — type to filter pads");
+    const int before = s->shell().searchFocusRequest();
+    s->shell().setQuickTab(ShellState::QuickTab::notes);
+    s->shell().setSearchText("horn");
+    s->shell().focusBoardSearch();
+    EXPECT_EQ(s->shell().statusMessage(), "Search · 1 match");
+    EXPECT_TRUE(s->view().viewChrome().showTopSearch);
+    EXPECT_EQ(s->shell().quickTab(), ShellState::QuickTab::search);
+    EXPECT_EQ(s->shell().searchFocusRequest(), before + 1);
+    s->shell().setSearchText("zzz");
+    s->shell().focusBoardSearch();
+    EXPECT_EQ(s->shell().statusMessage(), "Search · 0 matches");
+    s->shell().setSearchText("");
+    s->playback().toggleFlag("Search");
+    EXPECT_EQ(s->shell().statusMessage(), "Search — type to filter pads");
 }
 
 TEST_F(Readouts, TotalsCountSoundPadsWithFilesAndNeverGoNegative) {
-    s->editShow([](ShowSet& show) {
+    s->document().editShow([](ShowSet& show) {
         auto& pads = show.groups[0].pages[0].buttons;
         pads[0].title = "A";
         pads[0].filePath = "/a.wav";
@@ -140,31 +144,32 @@ TEST_F(Readouts, TotalsCountSoundPadsWithFilesAndNeverGoNegative) {
         pads[2].filePath = "/c.mp4";
         pads[2].duration = 99;
     });
-    EXPECT_EQ(s->soundCount(), 2);
-    EXPECT_DOUBLE_EQ(s->totalDuration(), 15);
+    EXPECT_EQ(s->playback().soundCount(), 2);
+    EXPECT_DOUBLE_EQ(s->playback().totalDuration(), 15);
 }
 
 TEST_F(Readouts, TheHeroWaveformFollowsTheLatestFileOnly) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 1);
     const auto b = rig.cachedPad(1, "B", 0.25f, 1);
-    s->setSelectedButtonId(a.id);
-    s->refreshBroadcastWaveform();
-    s->setSelectedButtonId(b.id);
-    s->refreshBroadcastWaveform(); // before A's peaks are back
-    ASSERT_TRUE(rig.waitFor([&] { return s->broadcastPeaks() != nullptr; }));
-    EXPECT_EQ(s->broadcastPeaks()->path, *b.filePath) << "A's late result was dropped";
-    EXPECT_EQ(s->nowPlayingPeaks(), s->broadcastPeaks());
+    s->playback().setSelectedButtonId(a.id);
+    s->playback().refreshBroadcastWaveform();
+    s->playback().setSelectedButtonId(b.id);
+    s->playback().refreshBroadcastWaveform(); // before A's peaks are back
+    ASSERT_TRUE(rig.waitFor([&] { return s->playback().broadcastPeaks() != nullptr; }));
+    EXPECT_EQ(s->playback().broadcastPeaks()->path, *b.filePath) << "A's late result was dropped";
+    EXPECT_EQ(s->playback().nowPlayingPeaks(), s->playback().broadcastPeaks());
 }
 
 TEST_F(Readouts, NowPlayingPeaksFollowTheLatestFire) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 1);
     const auto b = rig.cachedPad(1, "B", 0.25f, 1);
-    s->fire(a);
-    s->fire(b);
+    s->playback().fire(a);
+    s->playback().fire(b);
     // The fire's own peaks and the hero's broadcast peaks are computed apart and may land in either order.
-    ASSERT_TRUE(rig.waitFor([&] { return s->nowPlayingPeaks() && s->nowPlayingPeaks()->path == *b.filePath; }));
-    ASSERT_TRUE(rig.waitFor([&] { return s->broadcastPeaks() != nullptr; }));
-    EXPECT_EQ(s->broadcastPeaks()->path, *b.filePath);
+    ASSERT_TRUE(rig.waitFor(
+        [&] { return s->playback().nowPlayingPeaks() && s->playback().nowPlayingPeaks()->path == *b.filePath; }));
+    ASSERT_TRUE(rig.waitFor([&] { return s->playback().broadcastPeaks() != nullptr; }));
+    EXPECT_EQ(s->playback().broadcastPeaks()->path, *b.filePath);
 }
 
 } // namespace

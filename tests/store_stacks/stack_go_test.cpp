@@ -2,6 +2,12 @@
 // output; the playhead, standby texts and refusals; and the pending work every cancel must withdraw.
 #include <gtest/gtest.h>
 
+#include "engine/AudioEngine.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -20,17 +26,17 @@ protected:
         const long i = rig.firstAbove(level - 0.01f, std::size_t(after * StoreRig::kRate));
         return i < 0 ? -1 : double(i) / StoreRig::kRate;
     }
-    const Quorvale& stack() const { return s->show().stacks->front(); }
+    const Quorvale& stack() const { return s->document().show().stacks->front(); }
     /// A second stack "Other" with one step on `pad`; the first stack stays active.
     void addOtherStack(const SoundButton& pad) {
-        s->addStack("Other");
-        s->editShow([&](ShowSet& show) {
+        s->stacks().addStack("Other");
+        s->document().editShow([&](ShowSet& show) {
             StackStep st;
             st.buttonId = pad.id;
             st.title = pad.title;
             show.stacks->back().steps.push_back(st);
         });
-        s->selectStack(stack().id);
+        s->stacks().selectStack(stack().id);
     }
 
     PlaybackRig rig;
@@ -43,70 +49,70 @@ TEST_F(StackGo, FiresTheStepsPadAtOnceAndStandsBy) {
     const auto stepA = rig.addStep(a);
     const auto stepB = rig.addStep(b);
 
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Standby · Bravo · Space = next GO");
-    EXPECT_EQ(s->stackPlayhead(), 1);
-    EXPECT_EQ(s->selectedStackStepId(), stepB.id);
-    EXPECT_EQ(s->stackFlashStepId(), stepA.id);
-    EXPECT_FALSE(s->stackRunning());
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Standby · Bravo · Space = next GO");
+    EXPECT_EQ(s->stacks().stackPlayhead(), 1);
+    EXPECT_EQ(s->stacks().selectedStackStepId(), stepB.id);
+    EXPECT_EQ(s->stacks().stackFlashStepId(), stepA.id);
+    EXPECT_FALSE(s->stacks().stackRunning());
     rig.advance(0.1);
     EXPECT_NEAR(onset(0.25f), 0, kBlock); // within the first block after the key press
     EXPECT_NEAR(rig.levelAt(0.05), 0.25f, 1e-3);
 
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Stack complete");
-    EXPECT_EQ(s->stackPlayhead(), 2);
-    EXPECT_EQ(s->selectedStackStepId(), stepB.id); // the last step stays selected
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Stack complete");
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
+    EXPECT_EQ(s->stacks().selectedStackStepId(), stepB.id); // the last step stays selected
     rig.advance(0.1);
     EXPECT_NEAR(rig.levelAt(0.15), 0.75f, 1e-3); // both sound: a stack never ends what plays
 
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Stack complete — Reset to top (or ↑)");
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Stack complete — Reset to top (or ↑)");
 }
 
 TEST_F(StackGo, RefusalsAndThePlayheadsEdges) {
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Stack empty — drop audio or Add pad");
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Stack empty — drop audio or Add pad");
 
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 1);
     auto step = rig.addStep(a);
     step.armed = false;
-    s->updateStackStep(step);
+    s->stacks().updateStackStep(step);
     rig.addStep(a);
-    s->setStackPlayhead(-3); // a negative playhead counts as the top
-    s->stackGo();
-    EXPECT_EQ(s->stackPlayhead(), 2); // the disarmed first step was passed over
-    s->setStackPlayhead(1);
+    s->stacks().setStackPlayhead(-3); // a negative playhead counts as the top
+    s->stacks().stackGo();
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2); // the disarmed first step was passed over
+    s->stacks().setStackPlayhead(1);
     auto second = stack().steps[1];
     second.armed = false;
-    s->updateStackStep(second);
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Stack complete (remaining disarmed)");
-    EXPECT_EQ(s->stackPlayhead(), 2);
-    EXPECT_FALSE(s->stackRunning());
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Stack complete — Reset to top (or ↑)");
+    s->stacks().updateStackStep(second);
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Stack complete (remaining disarmed)");
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
+    EXPECT_FALSE(s->stacks().stackRunning());
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Stack complete — Reset to top (or ↑)");
 }
 
 TEST_F(StackGo, PreWaitDelaysTheFireOnTheRenderClock) {
     const auto a = rig.cachedPad(0, "Alpha", 0.5f, 2);
     rig.addStep(a, StackContinueMode::stop, 0.5);
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Pre-wait · 0.5s · Alpha");
-    EXPECT_TRUE(s->stackRunning());
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Pre-wait · 0.5s · Alpha");
+    EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(1.0);
     EXPECT_NEAR(onset(0.5f), 0.5, kBlock);
-    EXPECT_FALSE(s->stackRunning());
+    EXPECT_FALSE(s->stacks().stackRunning());
 }
 
 TEST_F(StackGo, PreWaitThresholdIsOneMillisecond) {
     const auto a = rig.cachedPad(0, "Alpha", 0.5f, 2);
     rig.addStep(a, StackContinueMode::stop, 0.001);
     rig.addStep(a, StackContinueMode::stop, 0.0011);
-    s->stackGo();
+    s->stacks().stackGo();
     EXPECT_TRUE(s->engine().isButtonPlaying(a.id)); // fired inside the GO call
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Pre-wait · 0.0s · Alpha");
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Pre-wait · 0.0s · Alpha");
 }
 
 TEST_F(StackGo, GoDuringAPreWaitDropsTheWaitingStep) {
@@ -114,9 +120,9 @@ TEST_F(StackGo, GoDuringAPreWaitDropsTheWaitingStep) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 2);
     rig.addStep(a, StackContinueMode::stop, 1.0);
     rig.addStep(b);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(0.2);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(2.0);
     EXPECT_NEAR(onset(0.5f), 0.2, kBlock);
     EXPECT_NEAR(rig.levelAt(1.5), 0.5f, 1e-3); // Alpha never joined
@@ -127,9 +133,9 @@ TEST_F(StackGo, AfterDelayCountsThePostWaitFromTheFire) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 1);
     rig.addStep(a, StackContinueMode::afterDelay, 0, 2.5);
     rig.addStep(b);
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), "Auto-continue in 2.5s");
-    EXPECT_TRUE(s->stackRunning());
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), "Auto-continue in 2.5s");
+    EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(3.0);
     EXPECT_NEAR(onset(0.7f), 2.5, kBlock); // Bravo joins Alpha 2.5 s after the fire
 }
@@ -139,10 +145,10 @@ TEST_F(StackGo, AfterDelayWithoutPostWaitContinuesInTheSameCall) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 2);
     rig.addStep(a, StackContinueMode::afterDelay);
     rig.addStep(b);
-    s->stackGo();
+    s->stacks().stackGo();
     EXPECT_TRUE(s->engine().isButtonPlaying(a.id));
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
-    EXPECT_EQ(s->stackPlayhead(), 2);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
 }
 
 TEST_F(StackGo, AfterEndFollowsWhenTheSoundEnds) {
@@ -150,12 +156,12 @@ TEST_F(StackGo, AfterEndFollowsWhenTheSoundEnds) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 1);
     rig.addStep(a, StackContinueMode::afterEnd);
     rig.addStep(b);
-    s->stackGo();
-    EXPECT_TRUE(s->stackRunning());
+    s->stacks().stackGo();
+    EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(1.2);
     EXPECT_NEAR(onset(0.5f), 0.5, kBlock);
     EXPECT_NEAR(rig.levelAt(0.45), 0.25f, 1e-3);
-    EXPECT_FALSE(s->stackRunning());
+    EXPECT_FALSE(s->stacks().stackRunning());
 }
 
 // A step whose pad cannot play is skipped with a status and the stack goes on; pads of other kinds that
@@ -174,10 +180,10 @@ TEST_P(StackGoSkips, AnAfterEndStepWithNothingToPlayGoesOnAtOnce) {
     auto step = rig.addStep(a, StackContinueMode::afterEnd);
     rig.addStep(b);
     step = GetParam().breakStep(rig, step);
-    s->updateStackStep(step);
-    s->stackGo();
+    s->stacks().updateStackStep(step);
+    s->stacks().stackGo();
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id)) << "the stack went on to Bravo";
-    EXPECT_EQ(s->stackPlayhead(), 2);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
     rig.advance(0.1);
     EXPECT_NEAR(rig.levelAt(0.05), 0.5f, 1e-3);
 }
@@ -188,12 +194,12 @@ TEST_P(StackGoSkips, AStopStepWithNothingToPlayStandsByOnTheNext) {
     auto step = rig.addStep(a);
     rig.addStep(b);
     step = GetParam().breakStep(rig, step);
-    s->updateStackStep(step);
-    s->stackGo();
-    EXPECT_EQ(s->statusMessage(), GetParam().status);
+    s->stacks().updateStackStep(step);
+    s->stacks().stackGo();
+    EXPECT_EQ(s->shell().statusMessage(), GetParam().status);
     EXPECT_FALSE(s->engine().isPlaying());
-    EXPECT_FALSE(s->stackRunning());
-    EXPECT_EQ(s->stackPlayhead(), 1);
+    EXPECT_FALSE(s->stacks().stackRunning());
+    EXPECT_EQ(s->stacks().stackPlayhead(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StackGoSkips,
@@ -237,11 +243,11 @@ TEST_P(StackGoOtherKinds, FileLessCuesFireAndAnAfterEndStepGoesOn) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 2);
     rig.addStep(cue, StackContinueMode::afterEnd);
     rig.addStep(b);
-    s->stackGo();
+    s->stacks().stackGo();
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
-    ASSERT_EQ(s->show().log.size(), 0u); // the log entry lands on the next turn
+    ASSERT_EQ(s->document().show().log.size(), 0u); // the log entry lands on the next turn
     rig.settle();
-    EXPECT_EQ(s->show().log.at(1).title, "Cue");
+    EXPECT_EQ(s->document().show().log.at(1).title, "Cue");
     if (GetParam() != ButtonKind::video) {
         EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), 1);
     }
@@ -259,7 +265,7 @@ TEST_F(StackGo, AMidiOrLightPadWithAFileDoesNotHoldUpAnAutoFollowStep) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 2);
     rig.addStep(light, StackContinueMode::afterEnd);
     rig.addStep(b);
-    s->stackGo();
+    s->stacks().stackGo();
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id)) << "no voice will end for it, so it counts as ended";
 }
 
@@ -274,11 +280,11 @@ TEST_F(StackGo, ALongChainOfInstantStepsRunsToTheEnd) {
     st.buttonId = cue.id;
     st.title = "Cue";
     st.continueMode = StackContinueMode::afterDelay;
-    s->editShow([&](ShowSet& show) { show.stacks->front().steps.assign(500, st); });
-    s->stackGo();
+    s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.assign(500, st); });
+    s->stacks().stackGo();
     rig.advance(0.1); // deep chains finish on the next turns of the loop
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), 500);
-    EXPECT_EQ(s->stackPlayhead(), 500);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 500);
 }
 
 // Every way of ending a sequence withdraws what it left pending, the end of an auto-follow step's pad
@@ -296,13 +302,13 @@ TEST_P(StackGoCancels, NothingFollowsTheEndOfAnAutoFollowStep) {
     rig.addStep(a, StackContinueMode::afterEnd);
     rig.addStep(b);
     addOtherStack(b);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(0.2);
     GetParam().cancel(*s);
-    const auto fired = s->show().log.size();
+    const auto fired = s->document().show().log.size();
     rig.hardware->clearCapture();
     rig.advance(1.5);
-    EXPECT_EQ(s->show().log.size(), fired) << "nothing fired after the cancel";
+    EXPECT_EQ(s->document().show().log.size(), fired) << "nothing fired after the cancel";
     EXPECT_LT(rig.firstAbove(0.4f), 0) << "Bravo must not start";
 }
 
@@ -317,35 +323,35 @@ TEST_P(StackGoCancels, NothingFollowsAVideoCuesCompletion) {
     rig.addStep(clip, StackContinueMode::afterEnd);
     rig.addStep(b);
     addOtherStack(b);
-    s->stackGo();
+    s->stacks().stackGo();
     ASSERT_EQ(rig.video->played.size(), 1u);
     rig.advance(0.3);
     GetParam().cancel(*s);
-    const auto fired = s->show().log.size();
+    const auto fired = s->document().show().log.size();
     rig.advance(1.5);
-    EXPECT_EQ(s->show().log.size(), fired) << "nothing fired after the cancel";
+    EXPECT_EQ(s->document().show().log.size(), fired) << "nothing fired after the cancel";
     EXPECT_EQ(rig.video->played.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, StackGoCancels,
-                         ::testing::Values(CancelCase{"ResetPlayhead", [](AppStore& st) { st.stackResetPlayhead(); }},
-                                           CancelCase{
-                                               "SelectAnotherStack",
-                                               [](AppStore& st) { st.selectStack(st.show().stacks->back().id); }},
-                                           CancelCase{"Esc",
-                                                      [](AppStore& st) {
-                                                          st.handleShowKey({Qt::Key_Escape, Qt::NoModifier, ""});
-                                                      }},
-                                           CancelCase{"ShiftEsc",
-                                                      [](AppStore& st) {
-                                                          st.handleShowKey({Qt::Key_Escape, Qt::ShiftModifier, ""});
-                                                      }},
-                                           CancelCase{"Release",
-                                                      [](AppStore& st) {
-                                                          st.stopAllSounds(true);
-                                                          st.cancelSequenceTimers();
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Routes, StackGoCancels,
+    ::testing::Values(CancelCase{"ResetPlayhead", [](AppStore& st) { st.stacks().stackResetPlayhead(); }},
+                      CancelCase{"SelectAnotherStack",
+                                 [](AppStore& st) { st.stacks().selectStack(st.document().show().stacks->back().id); }},
+                      CancelCase{"Esc",
+                                 [](AppStore& st) {
+                                     st.playback().handleShowKey({Qt::Key_Escape, Qt::NoModifier, ""});
+                                 }},
+                      CancelCase{"ShiftEsc",
+                                 [](AppStore& st) {
+                                     st.playback().handleShowKey({Qt::Key_Escape, Qt::ShiftModifier, ""});
+                                 }},
+                      CancelCase{"Release",
+                                 [](AppStore& st) {
+                                     st.playback().stopAllSounds(true);
+                                     st.stacks().cancelSequenceTimers();
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StackGo, AManualGoSupersedesTheAutoFollowOfTheStepStillSounding) {
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 0.5);
@@ -354,12 +360,12 @@ TEST_F(StackGo, AManualGoSupersedesTheAutoFollowOfTheStepStillSounding) {
     rig.addStep(a, StackContinueMode::afterEnd);
     rig.addStep(b);
     rig.addStep(c);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(0.2);
-    s->stackGo(); // Bravo, while Alpha sounds
+    s->stacks().stackGo(); // Bravo, while Alpha sounds
     rig.advance(1.0);
     EXPECT_FALSE(s->engine().isButtonPlaying(c.id)) << "Alpha's end must not run a GO of its own";
-    EXPECT_EQ(s->stackPlayhead(), 2);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
 }
 
 TEST_F(StackGo, FadeStopOthersFadesEveryOtherVoiceButNotItsOwn) {
@@ -369,20 +375,20 @@ TEST_F(StackGo, FadeStopOthersFadesEveryOtherVoiceButNotItsOwn) {
     };
     for (const Case c : {Case{0, 0.8}, Case{0.02, 0.05}, Case{0.4, 0.4}}) {
         SCOPED_TRACE(c.fadeOutDefault);
-        s->stopAllSounds(false);
-        s->cancelSequenceTimers();
-        s->editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
+        s->playback().stopAllSounds(false);
+        s->stacks().cancelSequenceTimers();
+        s->document().editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
         const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
         const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
-        s->fire(a);
+        s->playback().fire(a);
         auto step = rig.addStep(b);
         step.fadeStopOthers = true;
-        s->updateStackStep(step);
-        s->setStackPlayhead(0);
+        s->stacks().updateStackStep(step);
+        s->stacks().setStackPlayhead(0);
         s->engine().setFadeOutDefault(c.fadeOutDefault);
         rig.advance(0.1);
         rig.hardware->clearCapture();
-        s->stackGo();
+        s->stacks().stackGo();
         // The engine steps a fade 20 times, at least 10 ms apart.
         const double heard = std::max(c.fade, 0.2);
         rig.advance(heard + 0.1);
@@ -395,19 +401,19 @@ TEST_F(StackGo, FadeStopOthersFadesEveryOtherVoiceButNotItsOwn) {
 TEST_F(StackGo, TheStepsTempoSetsTheGridOnlyWhileNothingPlays) {
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     for (const auto& [bpm, expected] : {std::pair{20.0, 40.0}, std::pair{500.0, 300.0}, std::pair{96.0, 96.0}}) {
-        s->stopAllSounds(false);
-        s->editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
+        s->playback().stopAllSounds(false);
+        s->document().editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
         auto step = rig.addStep(a);
         step.bpm = bpm;
-        s->updateStackStep(step);
-        s->setStackPlayhead(0);
-        s->stackGo();
+        s->stacks().updateStackStep(step);
+        s->stacks().setStackPlayhead(0);
+        s->stacks().stackGo();
         EXPECT_DOUBLE_EQ(s->engine().quantizeBPM(), expected);
     }
     auto step = rig.addStep(a);
     step.bpm = 200;
-    s->updateStackStep(step);
-    s->stackGo(); // Alpha still plays
+    s->stacks().updateStackStep(step);
+    s->stacks().stackGo(); // Alpha still plays
     EXPECT_DOUBLE_EQ(s->engine().quantizeBPM(), 96.0);
 }
 
@@ -416,13 +422,13 @@ TEST_F(StackGo, StartsTheGameClockOnlyWhenBothOptionsAreOn) {
     rig.addStep(a);
     for (const auto& [enabled, autoStart] :
          {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-        auto options = s->showOptions();
+        auto options = s->document().showOptions();
         options.gameClockEnabled = enabled;
         options.gameClockAutoStartOnStackGo = autoStart;
-        s->setShowOptions(options);
-        s->setStackPlayhead(0);
-        s->stackGo();
-        EXPECT_EQ(s->gameClock().running(), enabled && autoStart) << enabled << autoStart;
+        s->document().setShowOptions(options);
+        s->stacks().setStackPlayhead(0);
+        s->stacks().stackGo();
+        EXPECT_EQ(s->clocks().gameClock().running(), enabled && autoStart) << enabled << autoStart;
     }
 }
 
@@ -430,14 +436,14 @@ TEST_F(StackGo, ANewGoRestartsTheFlash) {
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 1);
     const auto stepA = rig.addStep(a);
     const auto stepB = rig.addStep(a);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(0.5);
-    EXPECT_EQ(s->stackFlashStepId(), stepA.id);
-    s->stackGo();
+    EXPECT_EQ(s->stacks().stackFlashStepId(), stepA.id);
+    s->stacks().stackGo();
     rig.advance(0.5);
-    EXPECT_EQ(s->stackFlashStepId(), stepB.id) << "the first flash's clear never runs";
+    EXPECT_EQ(s->stacks().stackFlashStepId(), stepB.id) << "the first flash's clear never runs";
     rig.advance(0.25);
-    EXPECT_EQ(s->stackFlashStepId(), std::nullopt);
+    EXPECT_EQ(s->stacks().stackFlashStepId(), std::nullopt);
 }
 
 TEST_F(StackGo, PlayheadMovesAndGoFromSelection) {
@@ -445,44 +451,44 @@ TEST_F(StackGo, PlayheadMovesAndGoFromSelection) {
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 1);
     rig.addStep(a);
     const auto stepB = rig.addStep(b);
-    s->moveStackPlayhead(-1);
-    EXPECT_EQ(s->stackPlayhead(), 0);
-    EXPECT_EQ(s->statusMessage(), "Standby · Alpha");
-    s->moveStackPlayhead(5);
-    EXPECT_EQ(s->stackPlayhead(), 2);
-    EXPECT_EQ(s->statusMessage(), "Standby past end — Reset or ↑");
-    EXPECT_EQ(s->stackStandbyTitle(), "");
+    s->stacks().moveStackPlayhead(-1);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+    EXPECT_EQ(s->shell().statusMessage(), "Standby · Alpha");
+    s->stacks().moveStackPlayhead(5);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 2);
+    EXPECT_EQ(s->shell().statusMessage(), "Standby past end — Reset or ↑");
+    EXPECT_EQ(s->stacks().stackStandbyTitle(), "");
 
-    s->setSelectedStackStepId(stepB.id);
-    s->stackGoFromSelection();
+    s->stacks().setSelectedStackStepId(stepB.id);
+    s->stacks().stackGoFromSelection();
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id));
     EXPECT_FALSE(s->engine().isButtonPlaying(a.id));
 
-    s->stackResetPlayhead();
-    EXPECT_EQ(s->statusMessage(), "Playhead → top");
+    s->stacks().stackResetPlayhead();
+    EXPECT_EQ(s->shell().statusMessage(), "Playhead → top");
     EXPECT_TRUE(s->engine().isButtonPlaying(b.id)) << "a reset stops nothing";
-    EXPECT_EQ(s->stackStandbyTitle(), "Alpha");
+    EXPECT_EQ(s->stacks().stackStandbyTitle(), "Alpha");
     rig.editPad(0, [](SoundButton& p) { p.title = ""; });
-    EXPECT_EQ(s->stackStandbyTitle(), "Alpha") << "the step's title when the pad has none";
+    EXPECT_EQ(s->stacks().stackStandbyTitle(), "Alpha") << "the step's title when the pad has none";
 
     // A selected step of another stack is ignored: GO goes from the playhead.
-    s->addStack("Other");
-    s->selectStack(stack().id);
-    s->setSelectedStackStepId(Uuid::random());
-    s->stackGoFromSelection();
-    EXPECT_EQ(s->stackPlayhead(), 1);
+    s->stacks().addStack("Other");
+    s->stacks().selectStack(stack().id);
+    s->stacks().setSelectedStackStepId(Uuid::random());
+    s->stacks().stackGoFromSelection();
+    EXPECT_EQ(s->stacks().stackPlayhead(), 1);
 }
 
 TEST_F(StackGo, AStackDeletedDuringAPreWaitNeverSounds) {
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 1);
     rig.addStep(a, StackContinueMode::stop, 0.5);
-    s->addStack("Other");
-    s->selectStack(stack().id);
-    s->stackGo();
-    s->deleteActiveStack();
+    s->stacks().addStack("Other");
+    s->stacks().selectStack(stack().id);
+    s->stacks().stackGo();
+    s->stacks().deleteActiveStack();
     rig.advance(1.0);
     EXPECT_LT(rig.firstAbove(0.1f), 0);
-    EXPECT_FALSE(s->stackRunning()); // the active stack changed: its sequence ended
+    EXPECT_FALSE(s->stacks().stackRunning()); // the active stack changed: its sequence ended
 }
 
 // A chain of auto-continue steps keeps to the times it asks for, block for block, however long it is.
@@ -501,8 +507,8 @@ TEST_F(StackGo, TwoHundredStepChainKeepsItsTimingWithinABlockPerStep) {
         st.postWait = kGap;
         steps.push_back(st);
     }
-    s->editShow([&](ShowSet& show) { show.stacks->front().steps = steps; });
-    s->stackGo();
+    s->document().editShow([&](ShowSet& show) { show.stacks->front().steps = steps; });
+    s->stacks().stackGo();
     rig.advance(kSteps * kGap + 0.5);
     double worst = 0;
     int found = 0;
@@ -523,7 +529,7 @@ TEST_F(StackGo, AnAutoFollowChainStartsEachStepWithinABlockOfThePreviousEnd) {
     const auto beat = rig.soundPad(0, "Beat", path, 0.1);
     for (int i = 0; i < kSteps; ++i)
         rig.addStep(beat, StackContinueMode::afterEnd);
-    s->stackGo();
+    s->stacks().stackGo();
     rig.advance(kSteps * 0.1 + 0.5);
     // Each voice plays 0.1 s; the next starts at the first block boundary after its end.
     const auto c = rig.channel(0);

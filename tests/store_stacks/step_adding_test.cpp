@@ -5,6 +5,12 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/AudioEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -15,7 +21,7 @@ namespace {
 class StepAdding : public ::testing::Test {
 protected:
     void SetUp() override { s = &rig.begin(); }
-    const std::vector<StackStep>& steps() const { return s->show().stacks->front().steps; }
+    const std::vector<StackStep>& steps() const { return s->document().show().stacks->front().steps; }
     std::filesystem::path file(const std::filesystem::path& dir, const std::string& name) {
         std::filesystem::create_directories(dir);
         const auto p = dir / name;
@@ -31,15 +37,15 @@ protected:
 };
 
 TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {
-    s->setQuantizeBPM(20);
+    s->playback().setQuantizeBPM(20);
     auto pad = rig.editPad(0, [](SoundButton& b) {
         b.title = "";
         b.hotkey = "g";
         b.filePath = "/m/x.wav";
     });
-    s->setActiveStackDefaultContinue(StackContinueMode::afterDelay);
-    s->setStackPlayhead(0);
-    s->appendStep(pad);
+    s->stacks().setActiveStackDefaultContinue(StackContinueMode::afterDelay);
+    s->stacks().setStackPlayhead(0);
+    s->stacks().appendStep(pad);
     ASSERT_EQ(steps().size(), 1u);
     const auto& st = steps()[0];
     EXPECT_EQ(st.title, "Untitled");
@@ -50,19 +56,19 @@ TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {
     EXPECT_TRUE(st.armed);
     EXPECT_DOUBLE_EQ(st.bpm, 40);
     EXPECT_EQ(st.cueNumber, "1");
-    EXPECT_EQ(s->selectedStackStepId(), st.id);
-    EXPECT_EQ(s->statusMessage(), "Added “Untitled” to Main Stack");
-    EXPECT_EQ(s->undoMenuTitle(), "Undo Add stack step");
+    EXPECT_EQ(s->stacks().selectedStackStepId(), st.id);
+    EXPECT_EQ(s->shell().statusMessage(), "Added “Untitled” to Main Stack");
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Add stack step");
 
-    s->appendStepFromPadId(rig.pad(1).id);
-    EXPECT_EQ(s->statusMessage(), "That pad has no audio");
-    s->setSelectedButtonId(rig.pad(1).id);
-    s->addSelectedPadToStack();
-    EXPECT_EQ(s->statusMessage(), "Select a pad with audio first");
-    s->setSelectedButtonId(pad.id);
-    s->addSelectedPadToStack();
+    s->stacks().appendStepFromPadId(rig.pad(1).id);
+    EXPECT_EQ(s->shell().statusMessage(), "That pad has no audio");
+    s->playback().setSelectedButtonId(rig.pad(1).id);
+    s->stacks().addSelectedPadToStack();
+    EXPECT_EQ(s->shell().statusMessage(), "Select a pad with audio first");
+    s->playback().setSelectedButtonId(pad.id);
+    s->stacks().addSelectedPadToStack();
     EXPECT_EQ(steps().size(), 2u);
-    EXPECT_EQ(s->stackPlayhead(), 0);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 0);
 }
 
 TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
@@ -74,8 +80,8 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
     file(dir / ".hidden", "x.wav");
     rig.editPad(1, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     rig.editPad(2, [](SoundButton& b) { b.kind = ButtonKind::midi; });
-    s->setIsDirty(false);
-    s->appendStepsFromDroppedURLs({dir});
+    s->document().setIsDirty(false);
+    s->stacks().appendStepsFromDroppedURLs({dir});
     // Natural order of full paths, letter case aside: ".../Drop/sub/Intro", ".../Drop/Track 2", ".../Drop/Track 10".
     ASSERT_EQ(steps().size(), 3u);
     EXPECT_EQ(steps()[0].title, "Intro");
@@ -85,56 +91,56 @@ TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {
     EXPECT_EQ(steps()[1].buttonId, rig.pad(2).id) << "the placeholder is passed over, the MIDI pad filled";
     EXPECT_EQ(rig.pad(2).kind, ButtonKind::sound);
     EXPECT_EQ(*rig.pad(2).filePath, (dir / "Track 2.wav").string()) << "a folder's files are used in place";
-    EXPECT_EQ(s->selectedStackStepId(), steps()[2].id);
-    EXPECT_EQ(s->statusMessage(), "Added 3 files to stack");
-    EXPECT_TRUE(s->isDirty());
-    EXPECT_EQ(s->undoMenuTitle(), "Undo Drop into stack");
-    EXPECT_EQ(s->show().libraryFolders, std::vector<std::string>{dir.string()});
+    EXPECT_EQ(s->stacks().selectedStackStepId(), steps()[2].id);
+    EXPECT_EQ(s->shell().statusMessage(), "Added 3 files to stack");
+    EXPECT_TRUE(s->document().isDirty());
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Drop into stack");
+    EXPECT_EQ(s->document().show().libraryFolders, std::vector<std::string>{dir.string()});
     ASSERT_EQ(rig.library->rootList.size(), 1u);
     rig.settle();
     EXPECT_EQ(rig.library->scanReasons, std::vector<std::string>{"stack drop"});
 
-    s->appendStepsFromDroppedURLs({dir}); // the same folder again: listed once
-    EXPECT_EQ(s->show().libraryFolders.size(), 1u);
+    s->stacks().appendStepsFromDroppedURLs({dir}); // the same folder again: listed once
+    EXPECT_EQ(s->document().show().libraryFolders.size(), 1u);
 
     // One undo takes back every step and every pad of a drop.
-    EXPECT_TRUE(s->undo());
-    EXPECT_TRUE(s->undo());
+    EXPECT_TRUE(s->document().undo());
+    EXPECT_TRUE(s->document().undo());
     EXPECT_TRUE(steps().empty());
     EXPECT_FALSE(rig.pad(0).filePath);
 }
 
 TEST_F(StepAdding, ALooseFileIsCopiedIntoTheLibraryAndCountedInTheMessage) {
     const auto loose = file(rig.folder / "Desk", "Horn.wav");
-    s->appendStepsFromDroppedURLs({loose, rig.folder / "Desk" / "missing.mid"});
-    EXPECT_EQ(s->statusMessage(), "Added 1 file to stack");
+    s->stacks().appendStepsFromDroppedURLs({loose, rig.folder / "Desk" / "missing.mid"});
+    EXPECT_EQ(s->shell().statusMessage(), "Added 1 file to stack");
     const auto copied = std::filesystem::path(*rig.pad(0).filePath);
     EXPECT_EQ(copied.parent_path().filename(), "Library");
     EXPECT_TRUE(std::filesystem::exists(copied));
 }
 
 TEST_F(StepAdding, AFullPageSkipsTheRest) {
-    s->editShow([](ShowSet& show) { show.groups[0].pages[0].buttons.resize(4); });
+    s->document().editShow([](ShowSet& show) { show.groups[0].pages[0].buttons.resize(4); });
     std::vector<std::filesystem::path> urls;
     for (int i = 0; i < 10; ++i)
         urls.push_back(file(rig.folder / "Many", "f" + std::to_string(i) + ".wav"));
     rig.library->rootList.push_back(rig.folder / "Many");
-    s->appendStepsFromDroppedURLs(urls);
+    s->stacks().appendStepsFromDroppedURLs(urls);
     EXPECT_EQ(steps().size(), 4u);
-    EXPECT_EQ(s->statusMessage(), "Added 4 to stack · 6 skipped (page full — free pads or add a page)");
+    EXPECT_EQ(s->shell().statusMessage(), "Added 4 to stack · 6 skipped (page full — free pads or add a page)");
 
-    s->setIsDirty(false);
-    const auto depth = s->undoDepth();
-    s->appendStepsFromDroppedURLs({urls[0], urls[1], urls[2]});
-    EXPECT_EQ(s->statusMessage(), "Added 0 to stack · 3 skipped (page full — free pads or add a page)");
-    EXPECT_FALSE(s->isDirty());
-    EXPECT_EQ(s->undoDepth(), depth + 1) << "the drop's undo point is recorded all the same";
+    s->document().setIsDirty(false);
+    const auto depth = s->document().undoDepth();
+    s->stacks().appendStepsFromDroppedURLs({urls[0], urls[1], urls[2]});
+    EXPECT_EQ(s->shell().statusMessage(), "Added 0 to stack · 3 skipped (page full — free pads or add a page)");
+    EXPECT_FALSE(s->document().isDirty());
+    EXPECT_EQ(s->document().undoDepth(), depth + 1) << "the drop's undo point is recorded all the same";
 }
 
 TEST_F(StepAdding, NothingToDrop) {
-    s->appendStepsFromDroppedURLs({});
-    s->appendStepsFromDroppedURLs({file(rig.folder / "T", "a.txt")});
-    EXPECT_EQ(s->statusMessage(), "No audio in drop");
+    s->stacks().appendStepsFromDroppedURLs({});
+    s->stacks().appendStepsFromDroppedURLs({file(rig.folder / "T", "a.txt")});
+    EXPECT_EQ(s->shell().statusMessage(), "No audio in drop");
     EXPECT_TRUE(steps().empty());
 }
 
@@ -147,46 +153,46 @@ TEST_F(StepAdding, AStackThatGainsItsFirstStepStandsByOnIt) {
         std::function<void()> add;
     };
     const Way ways[] = {
-        {"a pad", [&] { s->appendStep(rig.pad(1)); }},
-        {"a pad by id", [&] { s->appendStepFromPadId(rig.pad(1).id); }},
+        {"a pad", [&] { s->stacks().appendStep(rig.pad(1)); }},
+        {"a pad by id", [&] { s->stacks().appendStepFromPadId(rig.pad(1).id); }},
         {"the selected pad",
          [&] {
-             s->setSelectedButtonId(rig.pad(1).id);
-             s->addSelectedPadToStack();
+             s->playback().setSelectedButtonId(rig.pad(1).id);
+             s->stacks().addSelectedPadToStack();
          }},
-        {"a dropped file", [&] { s->appendStepsFromDroppedURLs({loose}); }},
+        {"a dropped file", [&] { s->stacks().appendStepsFromDroppedURLs({loose}); }},
     };
     rig.cachedPad(0, "Opener", 0.25f, 2.0);
     rig.cachedPad(1, "Anthem", 0.5f, 2.0);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        s->stopAllSounds(false);
+        s->playback().stopAllSounds(false);
         // Run the stack to its end, then take its steps away.
-        s->appendStep(rig.pad(0));
-        s->appendStep(rig.pad(0));
-        s->stackGo();
-        s->stackGo();
-        ASSERT_EQ(s->stackPlayhead(), 2);
+        s->stacks().appendStep(rig.pad(0));
+        s->stacks().appendStep(rig.pad(0));
+        s->stacks().stackGo();
+        s->stacks().stackGo();
+        ASSERT_EQ(s->stacks().stackPlayhead(), 2);
         while (!steps().empty())
-            s->removeStackStep(steps().front().id);
-        ASSERT_EQ(s->stackPlayhead(), 2) << "removing steps leaves the playhead";
+            s->stacks().removeStackStep(steps().front().id);
+        ASSERT_EQ(s->stacks().stackPlayhead(), 2) << "removing steps leaves the playhead";
 
         way.add();
         ASSERT_EQ(steps().size(), 1u);
-        EXPECT_EQ(s->stackPlayhead(), 0);
-        EXPECT_EQ(s->stackStandbyTitle(), steps()[0].title);
-        s->stopAllSounds(false);
-        s->stackGo();
-        EXPECT_EQ(s->stackFlashStepId(), steps()[0].id);
-        EXPECT_EQ(s->stackPlayhead(), 1);
+        EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+        EXPECT_EQ(s->stacks().stackStandbyTitle(), steps()[0].title);
+        s->playback().stopAllSounds(false);
+        s->stacks().stackGo();
+        EXPECT_EQ(s->stacks().stackFlashStepId(), steps()[0].id);
+        EXPECT_EQ(s->stacks().stackPlayhead(), 1);
         EXPECT_TRUE(rig.waitFor([&] { return s->engine().isButtonPlaying(*steps()[0].buttonId); }));
 
         // A stack that ran to its end and gains one more step stands by on it as well.
-        s->appendStep(rig.pad(0));
-        EXPECT_EQ(s->stackPlayhead(), 1);
-        EXPECT_EQ(s->stackStandbyTitle(), "Opener");
+        s->stacks().appendStep(rig.pad(0));
+        EXPECT_EQ(s->stacks().stackPlayhead(), 1);
+        EXPECT_EQ(s->stacks().stackStandbyTitle(), "Opener");
         while (!steps().empty())
-            s->removeStackStep(steps().front().id);
+            s->stacks().removeStackStep(steps().front().id);
     }
 }
 
@@ -195,39 +201,39 @@ TEST_F(StepAdding, AStackThatGainsItsFirstStepStandsByOnIt) {
 TEST(StepAddingAcrossStarts, TheFirstStepOfAnEmptyStackStandsByOnItAfterARestartAndAReopen) {
     PlaybackRig rig;
     AppStore* s = &rig.begin();
-    const auto steps = [&] { return s->activeStack()->steps; };
+    const auto steps = [&] { return s->stacks().activeStack()->steps; };
     const auto runToTheEndAndEmpty = [&] {
-        s->appendStep(rig.pad(0));
-        s->stackGo();
+        s->stacks().appendStep(rig.pad(0));
+        s->stacks().stackGo();
         while (!steps().empty())
-            s->removeStackStep(steps().front().id);
-        ASSERT_EQ(s->stackPlayhead(), 1);
+            s->stacks().removeStackStep(steps().front().id);
+        ASSERT_EQ(s->stacks().stackPlayhead(), 1);
     };
     rig.cachedPad(0, "Opener", 0.25f, 2.0);
     runToTheEndAndEmpty();
-    s->flushDraftNow();
+    s->files().flushDraftNow();
     rig.waitForWrites();
 
     rig.store.reset();
     s = &rig.start();
-    ASSERT_EQ(s->show().name, "Test Show") << "the working draft is back";
+    ASSERT_EQ(s->document().show().name, "Test Show") << "the working draft is back";
     ASSERT_TRUE(steps().empty());
-    EXPECT_EQ(s->stackPlayhead(), 1) << "the draft brings the playhead back as it was";
-    s->appendStep(s->show().groups[0].pages[0].buttons[0]);
-    EXPECT_EQ(s->stackPlayhead(), 0);
-    EXPECT_EQ(s->stackStandbyTitle(), "Opener");
+    EXPECT_EQ(s->stacks().stackPlayhead(), 1) << "the draft brings the playhead back as it was";
+    s->stacks().appendStep(s->document().show().groups[0].pages[0].buttons[0]);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+    EXPECT_EQ(s->stacks().stackStandbyTitle(), "Opener");
 
     const auto file = rig.folder / "Shows" / "Gala" / "Gala.quorvale";
-    s->stopAllSounds(false);
+    s->playback().stopAllSounds(false);
     runToTheEndAndEmpty();
-    ASSERT_TRUE(s->saveSet(file, false));
-    s->loadSet(file);
-    ASSERT_EQ(s->setURL(), file);
+    ASSERT_TRUE(s->files().saveSet(file, false));
+    s->files().loadSet(file);
+    ASSERT_EQ(s->document().setURL(), file);
     ASSERT_TRUE(steps().empty());
-    ASSERT_EQ(s->stackPlayhead(), 1) << "opening a show leaves the playhead";
-    s->appendStep(s->show().groups[0].pages[0].buttons[0]);
-    EXPECT_EQ(s->stackPlayhead(), 0);
-    EXPECT_EQ(s->stackStandbyTitle(), "Opener");
+    ASSERT_EQ(s->stacks().stackPlayhead(), 1) << "opening a show leaves the playhead";
+    s->stacks().appendStep(s->document().show().groups[0].pages[0].buttons[0]);
+    EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+    EXPECT_EQ(s->stacks().stackStandbyTitle(), "Opener");
 }
 
 } // namespace

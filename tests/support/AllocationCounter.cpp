@@ -24,9 +24,13 @@ thread_local int tDepth = 0;
 thread_local std::size_t tAllocations = 0;
 thread_local std::size_t tFrees = 0;
 thread_local std::size_t tLocks = 0;
+thread_local std::size_t tBytes = 0;
 
-inline void countAllocation() {
-    if (tDepth > 0) ++tAllocations;
+inline void countAllocation(std::size_t bytes) {
+    if (tDepth > 0) {
+        ++tAllocations;
+        tBytes += bytes;
+    }
 }
 inline void countFree(const volatile void* p) {
     if (tDepth > 0 && p) ++tFrees;
@@ -62,15 +66,15 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 
 void* malloc(std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(count * size);
     return __libc_calloc(count, size);
 }
 void* realloc(void* p, std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_realloc(p, size);
 }
 void free(void* p) noexcept {
@@ -78,7 +82,7 @@ void free(void* p) noexcept {
     __libc_free(p);
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
     void* p = __libc_memalign(alignment, size);
     if (!p) return ENOMEM;
@@ -86,11 +90,11 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept
     return 0;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_memalign(alignment, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_memalign(alignment, size);
 }
 #endif
@@ -108,17 +112,21 @@ int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept {
 
 #ifdef QV_SANITIZER_ALLOCATOR
 namespace {
-const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(
-    [](const volatile void*, std::size_t) { countAllocation(); }, [](const volatile void* p) { countFree(p); });
+const bool hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks([](const volatile void*, std::size_t size) { countAllocation(size); },
+                                              [](const volatile void* p) { countFree(p); });
 } // namespace
 #endif
 
 namespace qv::test {
 
-CountAllocations::CountAllocations() : allocations_(tAllocations), frees_(tFrees), locks_(tLocks) { ++tDepth; }
+CountAllocations::CountAllocations() : allocations_(tAllocations), frees_(tFrees), locks_(tLocks), bytes_(tBytes) {
+    ++tDepth;
+}
 CountAllocations::~CountAllocations() { --tDepth; }
 std::size_t CountAllocations::count() const { return tAllocations - allocations_ + tFrees - frees_; }
 std::size_t CountAllocations::locks() const { return tLocks - locks_; }
+std::size_t CountAllocations::bytes() const { return tBytes - bytes_; }
 std::string CountAllocations::describe() const {
     return std::to_string(tAllocations - allocations_) + " allocations, " + std::to_string(tFrees - frees_) +
            " frees, " + std::to_string(locks()) + " locks";

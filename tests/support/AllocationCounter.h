@@ -21,6 +21,9 @@ public:
     std::size_t count() const;
     /// Mutex locks and lock attempts since construction.
     std::size_t locks() const;
+    /// Bytes asked for by those allocations (a reallocation counts its new size): more than the heap ever
+    /// held at once, so a bound on it bounds the peak.
+    std::size_t bytes() const;
     /// For failure messages: "2 allocations, 1 free, 0 locks".
     std::string describe() const;
 
@@ -28,6 +31,7 @@ private:
     std::size_t allocations_;
     std::size_t frees_;
     std::size_t locks_;
+    std::size_t bytes_;
 };
 
 } // namespace qv::test

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,36 @@ public:
 private:
     std::filesystem::path path_;
     bool ok_ = false;
+};
+
+/// For a call that must run on this thread and is given a FIFO as a file: while the guard lives, a read
+/// left waiting on the pipe is let go after 20 s (a hang guard, not a timing check) by opening and closing
+/// the writing end, and `hung()` then reports it.
+class FifoHangGuard {
+public:
+    explicit FifoHangGuard(std::filesystem::path path)
+        : path_(std::move(path)), watcher_([this] {
+              if (done_.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+              hung_ = true;
+              while (!released_)
+                  if (const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+          }) {}
+    ~FifoHangGuard() {
+        released_ = true;
+        if (!hung_) done_.set_value();
+        watcher_.join();
+    }
+    FifoHangGuard(const FifoHangGuard&) = delete;
+    FifoHangGuard& operator=(const FifoHangGuard&) = delete;
+
+    bool hung() const { return hung_; }
+
+private:
+    std::filesystem::path path_;
+    std::promise<void> done_;
+    std::atomic<bool> hung_{false};
+    std::atomic<bool> released_{false};
+    std::thread watcher_;
 };
 
 } // namespace qv::test

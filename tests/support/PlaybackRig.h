@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioEngine.h"
 #include "platform/audio/AudioGraphEngine.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackServices.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -92,9 +97,9 @@ struct PlaybackRig : StoreRig {
     /// "Main" of 12 blank pads in 4 columns, and one empty stack "Main Stack".
     AppStore& begin() {
         s = &start();
-        s->setPlaybackServices({midi, video, library, focus});
-        s->setVolumeNorm(false);
-        s->setMasterVolume(1.0f);
+        s->playback().setPlaybackServices({midi, video, library, focus});
+        s->playback().setVolumeNorm(false);
+        s->playback().setMasterVolume(1.0f);
         s->engine().setFadeInDefault(1.0);
         s->engine().setFadeOutDefault(1.0);
         ShowSet show;
@@ -113,13 +118,13 @@ struct PlaybackRig : StoreRig {
         Quorvale stack;
         stack.name = "Main Stack";
         show.stacks = std::vector<Quorvale>{stack};
-        s->setShow(std::move(show));
-        s->setActiveStackId(stack.id);
-        s->setStackPlayhead(0);
-        s->setSelectedButtonId(std::nullopt);
-        s->setSelectedStackStepId(std::nullopt);
-        s->setStackShowMode(true);
-        s->setWorkspaceMode(WorkspaceMode::board);
+        s->document().setShow(std::move(show));
+        s->stacks().setActiveStackId(stack.id);
+        s->stacks().setStackPlayhead(0);
+        s->playback().setSelectedButtonId(std::nullopt);
+        s->stacks().setSelectedStackStepId(std::nullopt);
+        s->stacks().setStackShowMode(true);
+        s->view().setWorkspaceMode(WorkspaceMode::board);
         settle();
         hardware->clearCapture();
         midi->events.clear();
@@ -135,11 +140,11 @@ struct PlaybackRig : StoreRig {
     }
 
     /// The pad in slot `i` of the test page, as the show holds it.
-    SoundButton pad(int i) const { return s->show().groups[0].pages[0].buttons[std::size_t(i)]; }
+    SoundButton pad(int i) const { return s->document().show().groups[0].pages[0].buttons[std::size_t(i)]; }
 
     /// Edits the pad in slot `i` and returns it as stored.
     template <class F> SoundButton editPad(int i, F&& edit) {
-        s->editShow([&](ShowSet& show) { edit(show.groups[0].pages[0].buttons[std::size_t(i)]); });
+        s->document().editShow([&](ShowSet& show) { edit(show.groups[0].pages[0].buttons[std::size_t(i)]); });
         return pad(i);
     }
 
@@ -176,7 +181,7 @@ struct PlaybackRig : StoreRig {
         step.continueMode = mode;
         step.preWait = preWait;
         step.postWait = postWait;
-        s->editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(step); });
+        s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(step); });
         return step;
     }
 

@@ -16,13 +16,16 @@
 #include <functional>
 #include <memory>
 
+#include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/core/AppStoreOptions.h"
 #include "store/demo/StockSFX.h"
+#include "store/files/ShowFiles.h"
 #include "support/DummyEngineDrive.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFiles.h"
@@ -76,7 +79,7 @@ struct StoreRig : DummyEngineDrive {
         prompter = std::make_shared<ScriptedPrompter>();
     }
     ~StoreRig() {
-        if (store) store->waitForDraftWrites();
+        if (store) store->files().waitForDraftWrites();
         store.reset();
     }
 
@@ -98,7 +101,7 @@ struct StoreRig : DummyEngineDrive {
     }
 
     void waitForWrites() {
-        store->waitForDraftWrites();
+        store->files().waitForDraftWrites();
         settle();
     }
 

@@ -2,6 +2,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 
 #include "support/Fifo.h"
+#include "support/LyingHeaders.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,21 @@ TEST(WaveformAnalyzer, WholeFilePeaksOfFixtures) {
         EXPECT_EQ(peaks->windowStart, 0.0);
         EXPECT_DOUBLE_EQ(peaks->windowEnd, std::max(frames / f.rate, 0.001));
         EXPECT_EQ(peaks->path, path.string());
+    }
+}
+
+TEST(WaveformAnalyzer, PeaksOfAHeaderClaimingMoreSpanTheFramesTheFileHolds) {
+    // A tenth of a second of tone under headers claiming 264,811,680 frames: the peaks span the tone, every
+    // bucket full, not the first bucket of a hundred minutes.
+    const auto files = test::makeLyingFiles(dir());
+    ASSERT_FALSE(files.empty()) << "the lying files could not be made";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const auto lying = WaveformAnalyzer::peaks(f.lying, 20);
+        ASSERT_TRUE(lying);
+        EXPECT_NEAR(lying->duration, 0.1, f.wholeLastBlock ? 0.005 : 0.0002); // 4,410 frames, 4,416 in IMA4 packets
+        for (std::size_t b = 0; b < lying->max.size(); ++b)
+            EXPECT_GT(lying->max[b], 0.1f) << "bucket " << b;
     }
 }
 

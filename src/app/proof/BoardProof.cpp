@@ -12,8 +12,11 @@
 #include <cstdio>
 
 #include "app/proof/ProofReport.h"
+#include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::app {
 
@@ -67,7 +70,7 @@ void BoardProof::scheduleIfRequested(AppStore& store) {
     scheduled_ = true;
     store_ = &store;
     const std::string kind = options_->surfaceKind();
-    if (kind == "settings") store.setShown(AppStore::Sheet::showSetup, true);
+    if (kind == "settings") store.shell().setShown(ShellState::Sheet::showSetup, true);
     if (kind == "patch" && views_.openAudioPatch) views_.openAudioPatch(store);
     step_ = store.clock().after(kCaptureDelay, [this] { captureStep(); });
 }
@@ -113,7 +116,7 @@ void BoardProof::captureMainWindow(const std::filesystem::path& to, const std::s
         return;
     }
     renderContent(*window, to);
-    const SoundPage page = store_->currentPage();
+    const SoundPage page = store_->document().currentPage();
     if (page.buttons.empty() || !views_.padTile) return;
     if (auto tile = views_.padTile(*store_, page.buttons.front(), kTileSize)) {
         TileFrame frame(std::move(tile));

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/media/MediaIntegrity.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::app {
 
@@ -29,17 +32,17 @@ std::string utcStamp(const Date& now) {
 } // namespace
 
 std::string boardProofReport(const AppStore& store, const Date& now, const std::string& version) {
-    const ShowSet& show = store.show();
+    const ShowSet& show = store.document().show();
     std::vector<std::string> lines;
     const auto add = [&](std::string line) { lines.push_back(std::move(line)); };
 
     add("Quorvales board proof " + utcStamp(now));
     add("version " + (version.empty() ? std::string("?") : version));
     add("show " + show.name);
-    add("setURL " + (store.setURL() ? store.setURL()->string() : std::string("(draft)")));
-    add(std::string("dirty ") + (store.isDirty() ? "true" : "false"));
-    add(std::string("workspace ") + (store.workspaceMode() == WorkspaceMode::stacks ? "stacks" : "board"));
-    add("searchText " + (store.searchText().empty() ? std::string("(empty)") : store.searchText()));
+    add("setURL " + (store.document().setURL() ? store.document().setURL()->string() : std::string("(draft)")));
+    add(std::string("dirty ") + (store.document().isDirty() ? "true" : "false"));
+    add(std::string("workspace ") + (store.view().workspaceMode() == WorkspaceMode::stacks ? "stacks" : "board"));
+    add("searchText " + (store.shell().searchText().empty() ? std::string("(empty)") : store.shell().searchText()));
     add("groups " + std::to_string(show.groups.size()));
 
     const auto missing = MediaIntegrity::missingItems(show);
@@ -69,7 +72,7 @@ std::string boardProofReport(const AppStore& store, const Date& now, const std::
         }
     }
 
-    const SoundPage page = store.currentPage();
+    const SoundPage page = store.document().currentPage();
     int ok = 0, miss = 0, empty = 0;
     for (const auto& pad : page.buttons) {
         if (!hasPath(pad))

@@ -12,6 +12,7 @@
 
 #include "board/BoardOps.h"
 #include "board/BoardWidgets.h"
+#include "engine/AudioEngine.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -20,6 +21,12 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -157,9 +164,9 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
         connect(box, &QComboBox::activated, this, [this, box, monitor](int index) {
             const auto id = box->itemData(index).toUInt();
             if (monitor)
-                store_.selectMonitorOutputDevice(id);
+                store_.patch().selectMonitorOutputDevice(id);
             else
-                store_.selectBroadcastOutputDevice(id);
+                store_.patch().selectBroadcastOutputDevice(id);
             refreshDevices(); // a refused choice shows the engine's device again
         });
     };
@@ -188,13 +195,16 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     row->addWidget(status_);
     row->addWidget(summary_);
 
-    for (auto signal : {&AppStore::viewChromeChanged, &AppStore::multiPlayChanged, &AppStore::quantizeStackChanged,
-                        &AppStore::instantPlayChanged, &AppStore::monitorModeChanged, &AppStore::isDirtyChanged,
-                        &AppStore::statusMessageChanged, &AppStore::showChanged, &AppStore::flagsChanged,
-                        &AppStore::midiLearnBannerChanged, &AppStore::workspaceModeChanged})
-        connect(&store_, signal, this, &TransportDock::refresh);
-    connect(&store_, &AppStore::shownChanged, this, [this](AppStore::Sheet s) {
-        if (s == AppStore::Sheet::showMidiMap) refresh();
+    for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
+        connect(&store_.view(), signal, this, &TransportDock::refresh);
+    for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::instantPlayChanged,
+                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged})
+        connect(&store_.playback(), signal, this, &TransportDock::refresh);
+    for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
+        connect(&store_.document(), signal, this, &TransportDock::refresh);
+    connect(&store_.shell(), &ShellState::statusMessageChanged, this, &TransportDock::refresh);
+    connect(&store_.shell(), &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
+        if (s == ShellState::Sheet::showMidiMap) refresh();
     });
     auto& engine = store_.engine();
     connect(&engine, &AudioEngine::isPausedChanged, this, &TransportDock::refresh);
@@ -212,7 +222,7 @@ void TransportDock::paintEvent(QPaintEvent*) {
 }
 
 void TransportDock::refresh() {
-    const ViewChrome& vc = store_.viewChrome();
+    const ViewChrome& vc = store_.view().viewChrome();
     stop_->setVisible(vc.showDockStop);
     pause_->setVisible(vc.showDockPause);
     visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
@@ -224,28 +234,30 @@ void TransportDock::refresh() {
 
     const bool shown[] = {vc.showDockMulti,     vc.showDockQuantize, vc.showDockInstant,
                           vc.showDockMidiLearn, vc.showDockMidiMap,  vc.showDockMonitor};
-    const bool lit[] = {store_.multiPlay(),
-                        store_.quantizeStack(),
-                        store_.instantPlay(),
+    const bool lit[] = {store_.playback().multiPlay(),
+                        store_.playback().quantizeStack(),
+                        store_.playback().instantPlay(),
                         board::midiLearnLit(store_),
-                        store_.isShown(AppStore::Sheet::showMidiMap),
-                        store_.monitorMode()};
+                        store_.shell().isShown(ShellState::Sheet::showMidiMap),
+                        store_.playback().monitorMode()};
     for (int i = 0; i < 6; ++i) {
         chips_[i]->setVisible(shown[i]);
         board::setChipLit(chips_[i], lit[i]);
     }
     static_cast<QGraphicsOpacityEffect*>(chip(Chip::quantize)->graphicsEffect())
-        ->setOpacity(store_.multiPlay() ? 1.0 : 0.45);
+        ->setOpacity(store_.playback().multiPlay() ? 1.0 : 0.45);
     chip(Chip::instant)
-        ->setToolTip(store_.instantPlay() ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
-                                          : "OFF: click/arrows select · Space = Board setting (stack/pause)");
+        ->setToolTip(store_.playback().instantPlay()
+                         ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
+                         : "OFF: click/arrows select · Space = Board setting (stack/pause)");
 
     devices_->setVisible(vc.showDockDevices);
-    unsaved_->setPresent(vc.showDockStatus && store_.isDirty());
+    unsaved_->setPresent(vc.showDockStatus && store_.document().isDirty());
     status_->setVisible(vc.showDockStatus);
-    status_->setFullText(qs(store_.statusMessage()));
+    status_->setFullText(qs(store_.shell().statusMessage()));
     summary_->setVisible(vc.showDockSoundCount);
-    if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(store_.soundCount(), store_.totalDuration())));
+    if (vc.showDockSoundCount)
+        summary_->setText(qs(soundSummary(store_.playback().soundCount(), store_.playback().totalDuration())));
     // The broadcast picker follows monitor mode.
     refreshDevices();
 }
@@ -271,7 +283,7 @@ void TransportDock::refreshDevices() {
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, engine.broadcastDeviceID(), store_.monitorMode());
+    fill(broadcastPick_, engine.broadcastDeviceID(), store_.playback().monitorMode());
     fill(monitorPick_, engine.monitorDeviceID(), false);
     fitRow();
 }
@@ -316,22 +328,22 @@ void TransportDock::fitRow() {
 
 void TransportDock::stop() {
     if (board::globalMidiLearn(store_)) {
-        store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
-        store_.setStatusMessage("MIDI Learn · Hard stop all — press controller");
+        store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
+        store_.shell().setStatusMessage("MIDI Learn · Hard stop all — press controller");
     } else {
-        store_.stopAllSounds(false);
-        store_.cancelSequenceTimers();
-        store_.setStackRunning(false);
-        store_.setStatusMessage("Stop All");
+        store_.playback().stopAllSounds(false);
+        store_.stacks().cancelSequenceTimers();
+        store_.stacks().setStackRunning(false);
+        store_.shell().setStatusMessage("Stop All");
     }
 }
 
 void TransportDock::pause() {
     if (board::globalMidiLearn(store_)) {
-        store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
-        store_.setStatusMessage("MIDI Learn · Pause / Resume — press controller");
+        store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
+        store_.shell().setStatusMessage("MIDI Learn · Pause / Resume — press controller");
     } else {
-        store_.toggleFlag("Pause");
+        store_.playback().toggleFlag("Pause");
     }
     refresh();
 }
@@ -341,38 +353,39 @@ void TransportDock::clickChip(Chip c) {
     switch (c) {
     case Chip::multi:
         if (learning) {
-            store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
-            store_.setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
+            store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
+            store_.shell().setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
         } else {
-            store_.toggleFlag("Multi-Play");
+            store_.playback().toggleFlag("Multi-Play");
         }
         break;
     case Chip::instant:
         if (learning) {
-            store_.armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
-            store_.setStatusMessage("MIDI Learn · Toggle Instant — press controller");
+            store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
+            store_.shell().setStatusMessage("MIDI Learn · Toggle Instant — press controller");
         } else {
-            store_.toggleInstantPlay();
+            store_.playback().toggleInstantPlay();
         }
         break;
     case Chip::quantize: {
-        store_.setQuantizeStack(!store_.quantizeStack());
-        if (store_.quantizeStack()) {
+        store_.playback().setQuantizeStack(!store_.playback().quantizeStack());
+        if (store_.playback().quantizeStack()) {
             char buf[160];
-            std::snprintf(buf, sizeof buf, "Quantize ON · %d BPM · %s", int(std::trunc(store_.quantizeBPM())),
-                          gridLabel(int(store_.quantizeGrid())).c_str());
-            store_.setStatusMessage(buf);
+            std::snprintf(buf, sizeof buf, "Quantize ON · %d BPM · %s",
+                          int(std::trunc(store_.playback().quantizeBPM())),
+                          gridLabel(int(store_.playback().quantizeGrid())).c_str());
+            store_.shell().setStatusMessage(buf);
         } else {
-            store_.setStatusMessage("Quantize OFF · fire stacked cues immediately");
+            store_.shell().setStatusMessage("Quantize OFF · fire stacked cues immediately");
         }
         break;
     }
     case Chip::midiLearn: board::toggleGlobalMidiLearn(store_); break;
-    case Chip::midiMap: store_.setShown(AppStore::Sheet::showMidiMap, true); break;
+    case Chip::midiMap: store_.shell().setShown(ShellState::Sheet::showMidiMap, true); break;
     case Chip::monitor: {
-        const bool was = store_.monitorMode();
-        store_.setMonitorMode(!was);
-        store_.setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
+        const bool was = store_.playback().monitorMode();
+        store_.playback().setMonitorMode(!was);
+        store_.shell().setStatusMessage(was ? "Broadcast path" : "Monitor Mode ON — preview path");
         break;
     }
     }
@@ -381,20 +394,20 @@ void TransportDock::clickChip(Chip c) {
 }
 
 void TransportDock::setDockButtonShown(bool stop, bool shown) {
-    ViewChrome chrome = store_.viewChrome();
+    ViewChrome chrome = store_.view().viewChrome();
     (stop ? chrome.showDockStop : chrome.showDockPause) = shown;
-    store_.setViewChrome(std::move(chrome));
+    store_.view().setViewChrome(std::move(chrome));
 }
 
 QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
     auto* m = new QMenu(parent);
     for (const auto& [text, command] : learns)
         connect(addMenuItem(m, text), &QAction::triggered, this,
-                [this, command] { store_.armMidiLearnCommand(command); });
+                [this, command] { store_.stacks().armMidiLearnCommand(command); });
     m->addSeparator();
-    addToggle(m, "Show Stop button", store_.viewChrome().showDockStop,
+    addToggle(m, "Show Stop button", store_.view().viewChrome().showDockStop,
               [this](bool on) { setDockButtonShown(true, on); });
-    addToggle(m, "Show Pause button", store_.viewChrome().showDockPause,
+    addToggle(m, "Show Pause button", store_.view().viewChrome().showDockPause,
               [this](bool on) { setDockButtonShown(false, on); });
     m->addSeparator();
     board::addWorkspaceSettingsItem(m, store_);
@@ -413,8 +426,10 @@ QMenu* TransportDock::pauseMenu(QWidget* parent) {
 
 QMenu* TransportDock::visibilityMenu(QWidget* parent) {
     auto* m = new QMenu(parent);
-    addToggle(m, "Show Stop", store_.viewChrome().showDockStop, [this](bool on) { setDockButtonShown(true, on); });
-    addToggle(m, "Show Pause", store_.viewChrome().showDockPause, [this](bool on) { setDockButtonShown(false, on); });
+    addToggle(m, "Show Stop", store_.view().viewChrome().showDockStop,
+              [this](bool on) { setDockButtonShown(true, on); });
+    addToggle(m, "Show Pause", store_.view().viewChrome().showDockPause,
+              [this](bool on) { setDockButtonShown(false, on); });
     return m;
 }
 
@@ -423,27 +438,28 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(addMenuItem(m, (g == store_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+        connect(addMenuItem(m, (g == store_.playback().quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
                 [this, g, label] {
-                    store_.setQuantizeGrid(g);
-                    store_.setQuantizeStack(true);
-                    store_.setStatusMessage("Quantize grid · " + label.toStdString());
+                    store_.playback().setQuantizeGrid(g);
+                    store_.playback().setQuantizeStack(true);
+                    store_.shell().setStatusMessage("Quantize grid · " + label.toStdString());
                 });
     }
     m->addSeparator();
-    const long long bpm = (long long)std::trunc(store_.quantizeBPM());
+    const long long bpm = (long long)std::trunc(store_.playback().quantizeBPM());
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
         connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
-            store_.setQuantizeBPM(double(t));
-            store_.setQuantizeStack(true);
-            store_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
+            store_.playback().setQuantizeBPM(double(t));
+            store_.playback().setQuantizeStack(true);
+            store_.shell().setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
         });
     }
     m->addSeparator();
-    connect(addMenuItem(m, store_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,
-            this, [this] { store_.setQuantizeStack(!store_.quantizeStack()); });
+    connect(addMenuItem(m, store_.playback().quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"),
+            &QAction::triggered, this,
+            [this] { store_.playback().setQuantizeStack(!store_.playback().quantizeStack()); });
     return m;
 }
 

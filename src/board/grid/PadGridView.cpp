@@ -2,12 +2,12 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -16,12 +16,20 @@
 #include "board/grid/PadDropRules.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/grid/PadTilePainter.h"
+#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -41,23 +49,26 @@ PadGridView::PadGridView(AppStore& store, QWidget* parent) : QWidget(parent), st
     setMinimumSize(120, 80);
 
     const auto later = [this] { scheduleRefresh(); };
-    connect(&store_, &AppStore::showChanged, this, [this] {
+    connect(&store_.document(), &ShowDocument::showChanged, this, [this] {
         missingDirty_ = true;
         scheduleRefresh();
     });
-    for (auto signal : {&AppStore::selectedButtonIdChanged, &AppStore::searchTextChanged, &AppStore::instantPlayChanged,
-                        &AppStore::boardMoveSourceIdChanged, &AppStore::boardMoveHoverTargetIdChanged,
-                        &AppStore::audiblyPlayingButtonIdsChanged, &AppStore::boardShowSubtitleChanged,
-                        &AppStore::boardShowDurationChanged, &AppStore::boardShowHotkeyChanged,
-                        &AppStore::padKeyCommandsEnabledChanged, &AppStore::boardPadFontSizeChanged,
-                        &AppStore::boardPadGapChanged, &AppStore::layoutDraggingChanged})
-        connect(&store_, signal, this, later);
+    for (auto signal :
+         {&Playback::selectedButtonIdChanged, &Playback::instantPlayChanged, &Playback::boardMoveSourceIdChanged,
+          &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
+        connect(&store_.playback(), signal, this, later);
+    connect(&store_.shell(), &ShellState::searchTextChanged, this, later);
+    for (auto signal :
+         {&ViewPrefs::boardShowSubtitleChanged, &ViewPrefs::boardShowDurationChanged,
+          &ViewPrefs::boardShowHotkeyChanged, &ViewPrefs::padKeyCommandsEnabledChanged,
+          &ViewPrefs::boardPadFontSizeChanged, &ViewPrefs::boardPadGapChanged, &ViewPrefs::layoutDraggingChanged})
+        connect(&store_.view(), signal, this, later);
     frameLink_ = connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &PadGridView::onFrame);
     refresh();
 }
 
 PadGridView::~PadGridView() {
-    if (pressIndex_ >= 0) store_.cancelBoardMoveArmTimer();
+    if (pressIndex_ >= 0) store_.playback().cancelBoardMoveArmTimer();
 }
 
 // ---- Store to tiles ---------------------------------------------------------------------------------------
@@ -74,11 +85,8 @@ void PadGridView::scheduleRefresh() {
 }
 
 void PadGridView::refreshMissingFiles() {
-    for (auto& c : cells_) {
-        const bool media = c.pad.kind == ButtonKind::sound || c.pad.kind == ButtonKind::video;
-        c.missingFile = media && c.pad.filePath && !c.pad.filePath->empty() &&
-                        !QFileInfo::exists(QString::fromStdString(*c.pad.filePath));
-    }
+    for (auto& c : cells_)
+        c.missingFile = MediaIntegrity::padFileMissing(c.pad);
     missingDirty_ = false;
 }
 
@@ -93,7 +101,7 @@ void PadGridView::refresh() {
         return changed;
     }();
     if (board_.theme != themeBefore) invalidateAll();
-    const SoundPage page = store_.currentPage();
+    const SoundPage page = store_.document().currentPage();
     const std::size_t shown = std::min(page.buttons.size(), std::size_t(std::max<std::int64_t>(page.columns, 1)) *
                                                                 std::size_t(std::max<std::int64_t>(page.rows, 1)));
     const bool newPage = pageId_ != page.id || shown != cells_.size();
@@ -139,7 +147,7 @@ void PadGridView::refresh() {
             updateCell(c);
         }
     }
-    layout_ = PadGridLayout::of(page.columns, page.rows, store_.boardPadGap());
+    layout_ = PadGridLayout::of(page.columns, page.rows, store_.view().boardPadGap());
     layoutCells();
     if (newPage) invalidateAll();
 }
@@ -147,7 +155,7 @@ void PadGridView::refresh() {
 void PadGridView::layoutCells() {
     const QRectF box = container();
     const QSizeF fitted = layout_.fittedCell(box.size());
-    if (!store_.layoutDragging() || !heldCell_) heldCell_ = fitted;
+    if (!store_.view().layoutDragging() || !heldCell_) heldCell_ = fitted;
     const QSizeF cell = *heldCell_;
     bool moved = cell != cell_;
     cell_ = cell;
@@ -174,7 +182,7 @@ void PadGridView::reportFrames() {
     const QPointF origin = toWindow(QPointF(0, 0));
     for (const auto& c : cells_)
         frames[c.pad.id] = c.rect.translated(origin);
-    store_.setBoardPadGlobalFrames(std::move(frames));
+    store_.playback().setBoardPadGlobalFrames(std::move(frames));
 }
 
 QRectF PadGridView::container() const {
@@ -200,8 +208,8 @@ void PadGridView::animateShown(int index, double Cell::*shown, QPointer<QVariant
     const double to = shown == &Cell::shownScale ? c.look.scale : c.look.opacity;
     // Nothing in the grid animates while a splitter is dragged. Otherwise the value stays where it is
     // until the animation's first step moves it (a running animation reports no value before that).
-    c.*shown = store_.layoutDragging() ? to : from;
-    if (store_.layoutDragging()) return;
+    c.*shown = store_.view().layoutDragging() ? to : from;
+    if (store_.view().layoutDragging()) return;
     const Uuid id = c.pad.id;
     c.*animation =
         QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id, shown](const QVariant& v) {
@@ -225,7 +233,7 @@ double PadGridView::shownShadow(const Cell& c) {
 void PadGridView::blendLook(int index) {
     auto& c = cells_[std::size_t(index)];
     if (c.blendAnimation) c.blendAnimation->stop();
-    if (store_.layoutDragging() || !QVMotion::animationsEnabled()) {
+    if (store_.view().layoutDragging() || !QVMotion::animationsEnabled()) {
         c.formerCard = {};
         c.lookBlend = 1;
         return;
@@ -391,7 +399,7 @@ bool PadGridView::event(QEvent* e) {
         if (i >= 0) {
             const auto& look = cells_[std::size_t(i)].look;
             if (look.missingFile)
-                tip = tr("The file of this pad is missing");
+                tip = tr("The file of this pad is missing or cannot be played");
             else if (look.showLoop)
                 tip = tr("This pad loops until stopped");
         }
@@ -457,20 +465,20 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
         ptr.isMoveDragging = false;
         ptr.moveDragTranslation = {};
         ptr.pressed = true;
-        if (store_.boardMoveSourceId() == id)
-            store_.cancelBoardMoveArmTimer();
+        if (store_.playback().boardMoveSourceId() == id)
+            store_.playback().cancelBoardMoveArmTimer();
         else
-            store_.scheduleBoardMoveArm(id);
+            store_.playback().scheduleBoardMoveArm(id);
     }
     auto& now = cells_[std::size_t(index)].pointer;
-    if (store_.boardMoveSourceId() != id) {
+    if (store_.playback().boardMoveSourceId() != id) {
         now.pressed = true;
     } else {
         now.pressed = false;
         if (length(translation) >= kDragThreshold) {
             now.isMoveDragging = true;
             now.moveDragTranslation = translation;
-            store_.updateBoardMoveHover(windowPos, id);
+            store_.playback().updateBoardMoveHover(windowPos, id);
         }
     }
     scheduleRefresh();
@@ -480,11 +488,11 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
 void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     const SoundButton pad = cell.pad;
-    const bool endedOnSource = store_.boardMoveSourceId() == pad.id;
+    const bool endedOnSource = store_.playback().boardMoveSourceId() == pad.id;
     const bool isShort =
         !cell.pointer.pressStartedAt || store_.clock().uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
     const double moved = length(translation);
-    store_.cancelBoardMoveArmTimer();
+    store_.playback().cancelBoardMoveArmTimer();
     updateCell(cell);
     cell.pointer.pressFingerDown = false;
     cell.pointer.pressStartedAt.reset();
@@ -496,17 +504,17 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     if (endedOnSource) {
         cell.pointer.suppressNextPrimaryClick = true;
         if (moved >= kDragThreshold)
-            store_.completeBoardMoveDrag(pad.id, windowPos);
+            store_.playback().completeBoardMoveDrag(pad.id, windowPos);
         else
-            store_.setStatusMessage(kSourceHint);
+            store_.shell().setStatusMessage(kSourceHint);
         return;
     }
     if (!isShort) return;
-    if (const auto source = store_.boardMoveSourceId()) {
-        store_.proposeBoardCueRelocation(*source, pad.id);
+    if (const auto source = store_.playback().boardMoveSourceId()) {
+        store_.playback().proposeBoardCueRelocation(*source, pad.id);
         return;
     }
-    store_.padPrimaryAction(pad);
+    store_.playback().padPrimaryAction(pad);
 }
 
 void PadGridView::singleClick(int index) {
@@ -516,26 +524,26 @@ void PadGridView::singleClick(int index) {
         cell.pointer.suppressNextPrimaryClick = false;
         return;
     }
-    const auto source = store_.boardMoveSourceId();
-    if (source && *source != cell.pad.id) store_.proposeBoardCueRelocation(*source, cell.pad.id);
+    const auto source = store_.playback().boardMoveSourceId();
+    if (source && *source != cell.pad.id) store_.playback().proposeBoardCueRelocation(*source, cell.pad.id);
 }
 
 void PadGridView::doubleClick(int index) {
     const auto& cell = cells_[std::size_t(index)];
-    if (store_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
+    if (store_.playback().boardMoveSourceId() || cell.pointer.isMoveDragging) return;
     const SoundButton pad = cell.pad;
-    store_.setSelectedButtonId(pad.id);
-    store_.refreshBroadcastWaveform();
-    if (store_.instantPlay()) {
-        store_.setEditingButton(pad);
-        store_.setShown(AppStore::Sheet::showAEM, true);
+    store_.playback().setSelectedButtonId(pad.id);
+    store_.playback().refreshBroadcastWaveform();
+    if (store_.playback().instantPlay()) {
+        store_.shell().setEditingButton(pad);
+        store_.shell().setShown(ShellState::Sheet::showAEM, true);
     } else {
-        store_.fire(pad);
+        store_.playback().fire(pad);
     }
 }
 
 void PadGridView::cancelPress() {
-    store_.cancelBoardMoveArmTimer();
+    store_.playback().cancelBoardMoveArmTimer();
     for (auto& c : cells_) {
         if (!c.pointer.pressFingerDown && !c.pointer.pressed) continue;
         updateCell(c);
@@ -571,7 +579,7 @@ void PadGridView::pickFile(const Uuid& padId) {
     panel.title = "Assign Audio File";
     panel.extensions = {"wav", "mp3", "aif", "aiff", "flac", "ogg", "m4a", "aac", "caf"};
     const auto file = store_.prompter().openFile(panel);
-    if (file) store_.assignFile(padId, *file, false);
+    if (file) store_.media().assignFile(padId, *file, false);
 }
 
 // ---- File drops -------------------------------------------------------------------------------------------
@@ -610,7 +618,7 @@ void PadGridView::dropEvent(QDropEvent* e) {
     if (files.empty()) return e->ignore();
     e->acceptProposedAction();
     const Uuid padId = cells_[std::size_t(i)].pad.id;
-    store_.handleExternalDrop(files, padId);
+    store_.media().handleExternalDrop(files, padId);
 }
 
 } // namespace qv

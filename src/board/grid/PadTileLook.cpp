@@ -6,6 +6,10 @@
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -31,18 +35,18 @@ bool contains(const std::string& text, const std::string& term) {
 
 PadBoardState PadBoardState::from(const AppStore& store) {
     PadBoardState s;
-    s.searchTerm = lowered(trimmed(store.searchText()));
-    s.selectedId = store.selectedButtonId();
-    s.moveSourceId = store.boardMoveSourceId();
-    s.moveHoverTargetId = store.boardMoveHoverTargetId();
-    s.playing = store.audiblyPlayingButtonIds();
-    s.instantPlay = store.instantPlay();
-    s.showSubtitle = store.boardShowSubtitle();
-    s.showDuration = store.boardShowDuration();
-    s.showHotkey = store.boardShowHotkey();
-    s.padKeysEnabled = store.padKeyCommandsEnabled();
-    s.fontSize = store.boardPadFontSize();
-    s.theme = store.theme();
+    s.searchTerm = lowered(trimmed(store.shell().searchText()));
+    s.selectedId = store.playback().selectedButtonId();
+    s.moveSourceId = store.playback().boardMoveSourceId();
+    s.moveHoverTargetId = store.playback().boardMoveHoverTargetId();
+    s.playing = store.playback().audiblyPlayingButtonIds();
+    s.instantPlay = store.playback().instantPlay();
+    s.showSubtitle = store.view().boardShowSubtitle();
+    s.showDuration = store.view().boardShowDuration();
+    s.showHotkey = store.view().boardShowHotkey();
+    s.padKeysEnabled = store.view().padKeyCommandsEnabled();
+    s.fontSize = store.view().boardPadFontSize();
+    s.theme = store.document().theme();
     return s;
 }
 

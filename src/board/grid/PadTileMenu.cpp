@@ -6,6 +6,13 @@
 
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -27,23 +34,24 @@ void addMidiMenu(QMenu* menu, AppStore& store, const SoundButton& pad) {
     const Uuid id = pad.id;
     const std::string title = pad.title.empty() ? "pad" : pad.title;
     add(midi, QObject::tr("Learn for this cue…"), [&store, id, title] {
-        store.armMidiLearn(MidiLearnTarget::cue(id));
-        store.setStatusMessage("MIDI Learn · press controller for " + title);
+        store.playback().armMidiLearn(MidiLearnTarget::cue(id));
+        store.shell().setStatusMessage("MIDI Learn · press controller for " + title);
     });
     QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {
         QMenu* ch = addSubmenu(assign, QObject::tr("Channel %1").arg(channel));
         for (int note : kChannelNotes)
             add(ch, QObject::tr("Note %1").arg(note),
-                [&store, id, channel, note] { store.assignMidiChannelNote(id, channel, note); });
+                [&store, id, channel, note] { store.editing().assignMidiChannelNote(id, channel, note); });
     }
     QMenu* omni = addSubmenu(assign, QObject::tr("Omni channel"));
     for (int note : kOmniNotes)
-        add(omni, QObject::tr("Note %1").arg(note), [&store, id, note] { store.assignMidiChannelNote(id, 0, note); });
+        add(omni, QObject::tr("Note %1").arg(note),
+            [&store, id, note] { store.editing().assignMidiChannelNote(id, 0, note); });
     if (pad.midi && (pad.midi->inNote || pad.midi->inCC)) {
         QAction* mapped = addMenuItem(midi, QObject::tr("Mapped: ") + q(pad.midi->inSummary()));
         mapped->setEnabled(false);
-        add(midi, QObject::tr("Clear MIDI map"), [&store, id] { store.clearMidiOnButton(id); });
+        add(midi, QObject::tr("Clear MIDI map"), [&store, id] { store.editing().clearMidiOnButton(id); });
     }
 }
 
@@ -53,32 +61,34 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
                         std::function<void(const Uuid&)> pickFile) {
     auto* menu = new QMenu(parent);
     const Uuid id = pad.id;
-    const auto source = store.boardMoveSourceId();
+    const auto source = store.playback().boardMoveSourceId();
     const bool isMoveSource = source == id;
-    const auto selected = store.selectedButtonId();
+    const auto selected = store.playback().selectedButtonId();
 
-    add(menu, QObject::tr("Play"), [&store, pad] { store.fire(pad); });
+    add(menu, QObject::tr("Play"), [&store, pad] { store.playback().fire(pad); });
     add(menu, QObject::tr("Cue Editor…"), [&store, pad] {
-        store.setSelectedButtonId(pad.id);
-        store.setEditingButton(pad);
-        store.setShown(AppStore::Sheet::showAEM, true);
+        store.playback().setSelectedButtonId(pad.id);
+        store.shell().setEditingButton(pad);
+        store.shell().setShown(ShellState::Sheet::showAEM, true);
     });
     add(menu, QObject::tr("Rename…"), [&store, id] {
-        store.setSelectedButtonId(id);
-        store.promptRenameButton(id);
+        store.playback().setSelectedButtonId(id);
+        store.editing().promptRenameButton(id);
     });
     if (!isEmptySlot)
         add(menu, isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
-            [&store, id] { store.beginBoardMoveMode(id, true); });
-    if (source && !isMoveSource) add(menu, QObject::tr("Cancel Move"), [&store] { store.cancelBoardMoveMode(false); });
+            [&store, id] { store.playback().beginBoardMoveMode(id, true); });
+    if (source && !isMoveSource)
+        add(menu, QObject::tr("Cancel Move"), [&store] { store.playback().cancelBoardMoveMode(false); });
     if (!isEmptySlot) {
         QAction* loop = add(menu, pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
-                            [&store, id] { store.toggleButtonLoop(id); });
+                            [&store, id] { store.editing().toggleButtonLoop(id); });
         loop->setToolTip(QObject::tr("Loop this pad until you stop or clear it (boards only)"));
-        const bool secondPress = pad.stackSecondPress.value_or(store.padSecondPress() == PadSecondPressAction::stack);
+        const bool secondPress =
+            pad.stackSecondPress.value_or(store.playback().padSecondPress() == PadSecondPressAction::stack);
         QAction* second =
             add(menu, secondPress ? QObject::tr("Stack second press · On ✓") : QObject::tr("Stack second press · Off"),
-                [&store, id] { store.toggleButtonStackSecondPress(id); });
+                [&store, id] { store.editing().toggleButtonStackSecondPress(id); });
         second->setToolTip(QObject::tr("Shows Settings → Playing pad · second press (default On / stack). Toggle to "
                                        "override this pad only; matching Settings clears the override."));
     }
@@ -86,24 +96,25 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     add(menu, QObject::tr("Assign Audio File…"), [pickFile, id] {
         if (pickFile) pickFile(id);
     });
-    add(menu, QObject::tr("Copy"), [&store, id] { store.setClipboard(store.show().button(id)); });
-    add(menu, QObject::tr("Paste"), [&store, id] { store.pasteButton(id); });
+    add(menu, QObject::tr("Copy"), [&store, id] { store.editing().setClipboard(store.document().show().button(id)); });
+    add(menu, QObject::tr("Paste"), [&store, id] { store.editing().pasteButton(id); });
     if (selected && *selected != id) {
         const Uuid from = *selected;
-        add(menu, QObject::tr("Swap with Selected"), [&store, from, id] { store.proposeBoardCueRelocation(from, id); });
+        add(menu, QObject::tr("Swap with Selected"),
+            [&store, from, id] { store.playback().proposeBoardCueRelocation(from, id); });
     }
-    add(menu, QObject::tr("Clear"), [&store, id] { store.clearButton(id); });
-    add(menu, QObject::tr("Insert Placeholder"), [&store, id] { store.makePlaceholder(id, "SECTION"); });
+    add(menu, QObject::tr("Clear"), [&store, id] { store.editing().clearButton(id); });
+    add(menu, QObject::tr("Insert Placeholder"), [&store, id] { store.media().makePlaceholder(id, "SECTION"); });
     menu->addSeparator();
     addMidiMenu(menu, store, pad);
     menu->addSeparator();
     add(menu, QObject::tr("Add to Stack"), [&store, pad] {
-        store.setSelectedButtonId(pad.id);
-        store.appendStep(pad);
-        store.setWorkspaceMode(WorkspaceMode::stacks);
+        store.playback().setSelectedButtonId(pad.id);
+        store.stacks().appendStep(pad);
+        store.view().setWorkspaceMode(WorkspaceMode::stacks);
     });
     menu->addSeparator();
-    add(menu, QObject::tr("Board Settings…"), [&store] { store.setShown(AppStore::Sheet::showSetup, true); });
+    add(menu, QObject::tr("Board Settings…"), [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
     return menu;
 }
 

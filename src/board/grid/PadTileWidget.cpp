@@ -1,22 +1,17 @@
 #include "board/grid/PadTileWidget.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 #include <cmath>
 
 #include "board/grid/PadTilePainter.h"
+#include "model/ShowSet.h"
 #include "store/AppStore.h"
+#include "store/media/MediaIntegrity.h"
 
 namespace qv {
 
 namespace {
-
-// The grid's rule: a sound or video pad whose file is not where it says.
-bool fileMissing(const SoundButton& pad) {
-    const bool media = pad.kind == ButtonKind::sound || pad.kind == ButtonKind::video;
-    return media && pad.filePath && !pad.filePath->empty() && !QFileInfo::exists(QString::fromStdString(*pad.filePath));
-}
 
 int bleed() { return int(std::ceil(PadTilePainter::kBleed)); }
 
@@ -24,7 +19,7 @@ int bleed() { return int(std::ceil(PadTilePainter::kBleed)); }
 
 PadTileWidget::PadTileWidget(const AppStore& store, SoundButton pad, QSize card, QWidget* parent)
     : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(store)), card_(card) {
-    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, fileMissing(pad_));
+    look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, MediaIntegrity::padFileMissing(pad_));
     resize(sizeHint());
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "board/BoardWidgets.h"
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/icons/ShellIcons.h"
@@ -27,7 +28,13 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -129,9 +136,9 @@ RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(paren
     scroll->setWidget(buildColumn());
     pages_->addWidget(scroll);
 
-    for (auto signal : {&AppStore::showChanged, &AppStore::audiblyPlayingButtonIdsChanged})
-        connect(&store_, signal, this, &RightInspector::refresh);
-    connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] {
+    connect(&store_.document(), &ShowDocument::showChanged, this, &RightInspector::refresh);
+    connect(&store_.playback(), &Playback::audiblyPlayingButtonIdsChanged, this, &RightInspector::refresh);
+    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this, [this] {
         // The rename fields never carry over to another pad.
         renamingPad_ = false;
         renameFocusId_.reset();
@@ -210,7 +217,7 @@ QWidget* RightInspector::buildColumn() {
     wave_->setSmoothEnvelope(true);
     wave_->setCheapMode(false);
     wave_->setOnDoubleClick([this] {
-        if (shownId_) store_.openWaveformStudio(*shownId_);
+        if (shownId_) store_.media().openWaveformStudio(*shownId_);
     });
     board::roundAndOutline(wave_, 6, QVChrome::border);
     v->addWidget(wave_);
@@ -264,13 +271,13 @@ QWidget* RightInspector::buildColumn() {
     connect(cueEditor_, &QVButton::clicked, this, [this] {
         const auto pad = selectedPad();
         if (!pad) return;
-        store_.setEditingButton(*pad);
-        store_.setShown(AppStore::Sheet::showAEM, true);
+        store_.shell().setEditingButton(*pad);
+        store_.shell().setShown(ShellState::Sheet::showAEM, true);
     });
     v->addWidget(cueEditor_);
     fire_ = bigButton("Fire", "play.fill", Qt::white, withAlpha(QVChrome::play, 0.92), col);
     connect(fire_, &QVButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.fire(*pad, false, {});
+        if (const auto pad = selectedPad()) store_.playback().fire(*pad, false, {});
     });
     v->addWidget(fire_);
     clear_ = new QPushButton("Clear pad", col);
@@ -278,7 +285,7 @@ QWidget* RightInspector::buildColumn() {
     clear_->setStyleSheet(QString("QPushButton { color: %1; }").arg(QVChrome::danger.name()));
     clear_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(clear_, &QPushButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.clearButton(pad->id);
+        if (const auto pad = selectedPad()) store_.editing().clearButton(pad->id);
     });
     v->addSpacing(4 - v->spacing());
     v->addWidget(clear_);
@@ -287,9 +294,9 @@ QWidget* RightInspector::buildColumn() {
 }
 
 std::optional<SoundButton> RightInspector::selectedPad() const {
-    const auto& id = store_.selectedButtonId();
+    const auto& id = store_.playback().selectedButtonId();
     if (!id) return std::nullopt;
-    return store_.show().button(*id);
+    return store_.document().show().button(*id);
 }
 
 bool RightInspector::showsHint() const { return pages_->currentIndex() == 0; }
@@ -307,7 +314,7 @@ QString RightInspector::summaryValue(const QString& label) const {
 
 void RightInspector::refreshFading(const MotionCurve& curve) {
     // The content as it was fades out over the content as it is now.
-    const bool animate = QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const bool animate = QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
     const QPixmap before = animate ? pages_->grab() : QPixmap();
     refresh();
     if (animate) RevealVeil::crossFade(pages_, before, curve);
@@ -411,20 +418,20 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
     SoundButton edited = *pad;
     edited.title = trimmed(titleEdited ? text : qs(pad->title));
     edited.subtitle = trimmed(titleEdited ? qs(pad->subtitle) : text);
-    store_.updateButton(edited, true);
+    store_.editing().updateButton(edited, true);
 }
 
 void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.volume = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 2.0));
-    store_.updateButton(copy, false);
+    store_.editing().updateButton(copy, false);
     store_.engine().updateEffects(copy.id, copy.effects);
 }
 
 void RightInspector::setSelectedCuePan(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.pan = std::isnan(value) ? 0.0f : float(std::clamp(value, -1.0, 1.0));
-    store_.updateButton(copy, false);
+    store_.editing().updateButton(copy, false);
     store_.engine().updateEffects(copy.id, copy.effects);
 }
 

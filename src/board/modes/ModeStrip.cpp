@@ -15,6 +15,7 @@
 
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
+#include "engine/AudioEngine.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -23,6 +24,9 @@
 #include "shell/theme/ReflowVeil.h"
 #include "store/AppStore.h"
 #include "store/editing/ViewLayoutRules.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -117,14 +121,15 @@ ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     done_->setLook({Qt::black, QVChrome::accent, Qt::transparent, -1});
     done_->setPadding({10, 6, 10, 6});
     done_->setToolTip("Finish customizing the mode strip");
-    connect(done_, &QVButton::clicked, this, [this] { store_.setModeStripCustomizing(false); });
+    connect(done_, &QVButton::clicked, this, [this] { store_.view().setModeStripCustomizing(false); });
     outer->addWidget(done_);
 
-    connect(&store_, &AppStore::viewChromeChanged, this, &ModeStrip::rebuild);
-    connect(&store_, &AppStore::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
-    for (auto signal : {&AppStore::flagsChanged, &AppStore::multiPlayChanged, &AppStore::padKeyCommandsEnabledChanged,
-                        &AppStore::statusMessageChanged})
-        connect(&store_, signal, this, &ModeStrip::refreshLit);
+    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &ModeStrip::rebuild);
+    connect(&store_.view(), &ViewPrefs::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
+    for (auto signal : {&Playback::flagsChanged, &Playback::multiPlayChanged})
+        connect(&store_.playback(), signal, this, &ModeStrip::refreshLit);
+    connect(&store_.view(), &ViewPrefs::padKeyCommandsEnabledChanged, this, &ModeStrip::refreshLit);
+    connect(&store_.shell(), &ShellState::statusMessageChanged, this, &ModeStrip::refreshLit);
     connect(&store_.engine(), &AudioEngine::duckingChanged, this, &ModeStrip::refreshLit);
     rebuild();
 }
@@ -176,7 +181,7 @@ QString ModeStrip::modeHelp(const std::string& t) const {
     if (t == "Equalizer") return "Open Cue Editor for the selected pad";
     if (t == "Search") return "Focus top search — filters board pads by title / subtitle / hotkey";
     if (t == "Keys")
-        return store_.padKeyCommandsEnabled()
+        return store_.view().padKeyCommandsEnabled()
                    ? "ON — single key fires pad (badges on). Search bar is safe while focused."
                    : "OFF — badges off · keys won’t fire pads. Safe to type anywhere.";
     if (t == "Video") return "Open the video desk — displays, mute, and what’s on screen. Sound keeps playing.";
@@ -185,8 +190,8 @@ QString ModeStrip::modeHelp(const std::string& t) const {
 }
 
 void ModeStrip::startCustomizing() {
-    store_.setModeStripCustomizing(true);
-    store_.setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
+    store_.view().setModeStripCustomizing(true);
+    store_.shell().setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
 }
 
 ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
@@ -211,7 +216,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     });
     connect(c.pill, &QVButton::clicked, this, [this, pill] {
         // A click that follows the long press that started customising switches nothing.
-        if (!store_.modeStripCustomizing()) store_.toggleFlag(std::string(title(pill)));
+        if (!store_.view().modeStripCustomizing()) store_.playback().toggleFlag(std::string(title(pill)));
         refreshLit();
     });
     c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });
@@ -232,14 +237,14 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     c.hide->setPadding({0, 0, 0, 0});
     c.hide->setToolTip("Hide " + t + " from strip (View menu restores)");
     c.hide->setGeometry(ps.width() + kBadgeOut - 16, 0, 16, 16);
-    connect(c.hide, &QVButton::clicked, this, [this, pill] { store_.setModePillVisible(pill, false); });
+    connect(c.hide, &QVButton::clicked, this, [this, pill] { store_.view().setModePillVisible(pill, false); });
 
     const auto arrow = [&](const char* symbol, int direction) {
         auto* b = new QVButton(c.cell);
         b->setSymbol(symbol, 8, QFont::Bold);
         b->setLook({QVChrome::muted});
         b->setPadding({2, 0, 2, 0});
-        connect(b, &QVButton::clicked, this, [this, pill, direction] { store_.moveModePill(pill, direction); });
+        connect(b, &QVButton::clicked, this, [this, pill, direction] { store_.view().moveModePill(pill, direction); });
         return b;
     };
     c.left = arrow("chevron.left", -1);
@@ -256,15 +261,15 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
 }
 
 void ModeStrip::rebuild() {
-    const bool customizing = store_.modeStripCustomizing();
-    auto shown = editing::visibleModePills(store_.viewChrome());
+    const bool customizing = store_.view().modeStripCustomizing();
+    auto shown = editing::visibleModePills(store_.view().viewChrome());
     done_->setVisible(customizing);
     if (built_ && shown == shown_ && customizing == builtCustomizing_) {
         refreshLit();
         return;
     }
     // Pills glide to their new places (hide, show, reorder) and into their customising look.
-    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.layoutDragging();
+    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
     const ReflowVeil::Shots before = animate ? ReflowVeil::capture(row_, pieces()) : ReflowVeil::Shots();
     built_ = true;
     shown_ = std::move(shown);
@@ -313,10 +318,10 @@ std::map<std::string, QWidget*> ModeStrip::pieces() const {
 }
 
 void ModeStrip::refreshLit() {
-    const bool customizing = store_.modeStripCustomizing();
+    const bool customizing = store_.view().modeStripCustomizing();
     for (auto& [pill, c] : cells_) {
         const std::string t(title(pill));
-        board::setChipLit(c.pill, store_.isFlagOn(t));
+        board::setChipLit(c.pill, store_.playback().isFlagOn(t));
         if (!customizing) c.pill->setToolTip(modeHelp(t));
     }
 }
@@ -327,7 +332,7 @@ void ModeStrip::chooseFade(bool fadeIn, double seconds) {
         e.setFadeInDefault(seconds);
     else
         e.setFadeOutDefault(seconds);
-    store_.setStatusMessage(fmt1(fadeIn ? "Fade In default · %.1fs" : "Fade Out default · %.1fs", seconds));
+    store_.shell().setStatusMessage(fmt1(fadeIn ? "Fade In default · %.1fs" : "Fade Out default · %.1fs", seconds));
     refreshLit();
 }
 
@@ -338,19 +343,19 @@ void ModeStrip::fadeActiveNow() {
         for (const auto& slot : *pool)
             if (slot->busy) last = slot->id;
     if (!last) {
-        store_.setStatusMessage("Nothing playing to fade");
+        store_.shell().setStatusMessage("Nothing playing to fade");
         return;
     }
     const double d = e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0;
     e.fadeOut(*last, std::max(d, 0.05));
-    store_.setStatusMessage("Fading active…");
+    store_.shell().setStatusMessage("Fading active…");
 }
 
 QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);
     const std::string t(title(pill));
     connect(addMenuItem(m, qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
-            [this, pill] { store_.setModePillVisible(pill, false); });
+            [this, pill] { store_.view().setModePillVisible(pill, false); });
     connect(addMenuItem(m, "Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
     m->addSeparator();
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {

@@ -14,6 +14,8 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -33,47 +35,48 @@ CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
         liveHeroHeight_ = v;
         refresh();
     };
-    co.onDragging = [this](bool on) { store_.setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
     co.onEnded = [this] {
-        if (liveHeroHeight_) store_.setBoardHeroHeight(*liveHeroHeight_);
+        if (liveHeroHeight_) store_.view().setBoardHeroHeight(*liveHeroHeight_);
         liveHeroHeight_.reset();
-        store_.endLayoutDrag();
+        store_.view().endLayoutDrag();
         refresh();
     };
     strip_ = new ModeStrip(store_, this);
 
-    connect(&store_, &AppStore::viewChromeChanged, this, &CenterStage::refresh);
-    connect(&store_, &AppStore::boardHeroHeightChanged, this, &CenterStage::refresh);
-    connect(&store_, &AppStore::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
-    connect(&store_, &AppStore::showChanged, this, &CenterStage::followPage);
-    connect(&store_, &AppStore::layoutDraggingChanged, this, [this] {
+    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &CenterStage::refresh);
+    connect(&store_.view(), &ViewPrefs::boardHeroHeightChanged, this, &CenterStage::refresh);
+    connect(&store_.view(), &ViewPrefs::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &CenterStage::followPage);
+    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, [this] {
         // Nothing in the column moves while a divider does.
-        if (store_.layoutDragging() && grid_)
+        if (store_.view().layoutDragging() && grid_)
             if (auto* t = PageTransition::on(grid_)) t->motion()->jumpTo(1);
     });
     followPage();
     refresh();
 }
 
-double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(store_.boardHeroHeight()); }
+double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(store_.view().boardHeroHeight()); }
 
 void CenterStage::followPage() {
-    const Uuid page = store_.currentPage().id;
+    const Uuid page = store_.document().currentPage().id;
     if (grid_ && gridPage_ == page) return;
     // A new page slides in over a picture of the one leaving; never while a divider moves.
-    const bool animate = grid_ && grid_->isVisible() && !store_.layoutDragging() && QVMotion::animationsEnabled();
+    const bool animate =
+        grid_ && grid_->isVisible() && !store_.view().layoutDragging() && QVMotion::animationsEnabled();
     const QPixmap leaving = animate ? grid_->grab() : QPixmap();
     delete grid_;
     gridPage_ = page;
     grid_ =
         makeGrid_ ? makeGrid_(store_, this) : new PlaceholderPanel("Pad grid", "the pads of the current page", this);
-    grid_->setVisible(store_.viewChrome().showBoardGrid);
+    grid_->setVisible(store_.view().viewChrome().showBoardGrid);
     placeChildren();
     if (animate && grid_->isVisible()) PageTransition::start(grid_, leaving, QVMotion::fade());
 }
 
 void CenterStage::refresh() {
-    const ViewChrome& vc = store_.viewChrome();
+    const ViewChrome& vc = store_.view().viewChrome();
     hero_->setVisible(vc.showStageHero);
     handle_->setVisible(vc.showStageHero);
     hero_->setCollapsed(heroHeight() < kCollapseBelow);
@@ -83,7 +86,7 @@ void CenterStage::refresh() {
 }
 
 void CenterStage::placeChildren() {
-    const ViewChrome& vc = store_.viewChrome();
+    const ViewChrome& vc = store_.view().viewChrome();
     const int w = width();
     int y = 0;
     if (vc.showStageHero) {

@@ -15,6 +15,8 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/top/GameClockPopOut.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -64,18 +66,18 @@ GameClockCell::GameClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
     connect(time_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
     col->addWidget(time_, 0, Qt::AlignHCenter);
     // Start, pause and the menu's commands show at once; the running clock follows the frame timer.
-    for (auto signal : {&AppStore::surfacesRefreshRequested, &AppStore::clockZeroFlashChanged})
-        connect(&store_, signal, this, &GameClockCell::refresh);
+    for (auto signal : {&Clocks::surfacesRefreshRequested, &Clocks::clockZeroFlashChanged})
+        connect(&store_.clocks(), signal, this, &GameClockCell::refresh);
     refresh();
 }
 
 void GameClockCell::refresh() {
-    const bool running = store_.gameClock().running();
+    const bool running = store_.clocks().gameClock().running();
     state_->setText(running ? "RUN" : "HOLD");
     board::setLabelColor(state_, running ? QVChrome::play : QVChrome::muted);
-    const QString t = qs(store_.gameClockDisplay());
+    const QString t = qs(store_.clocks().gameClockDisplay());
     if (time_->text() != t) time_->setText(t);
-    setForeground(time_, store_.clockZeroFlash() ? QVChrome::danger : gameClockColor());
+    setForeground(time_, store_.clocks().clockZeroFlash() ? QVChrome::danger : gameClockColor());
 }
 
 ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -88,28 +90,28 @@ ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
     time_ = timeButton(this);
     time_->setToolTip("Shot clock — click start/pause · Settings → Clocks");
     connect(time_, &QVButton::clicked, this, [this] {
-        if (store_.shotClock().running())
-            store_.pauseShotClock();
+        if (store_.clocks().shotClock().running())
+            store_.clocks().pauseShotClock();
         else
-            store_.startShotClock();
+            store_.clocks().startShotClock();
     });
     col->addWidget(time_, 0, Qt::AlignHCenter);
-    connect(&store_, &AppStore::surfacesRefreshRequested, this, &ShotClockCell::refresh);
+    connect(&store_.clocks(), &Clocks::surfacesRefreshRequested, this, &ShotClockCell::refresh);
     refresh();
 }
 
 void ShotClockCell::refresh() {
-    const auto& shot = store_.shotClock();
+    const auto& shot = store_.clocks().shotClock();
     const QString t = qs(shot.formatTenths());
     if (time_->text() != t) time_->setText(t);
     setForeground(time_, shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
 }
 
 void toggleGameClock(AppStore& store) {
-    if (store.gameClock().running())
-        store.pauseGameClock();
+    if (store.clocks().gameClock().running())
+        store.clocks().pauseGameClock();
     else
-        store.startGameClock();
+        store.clocks().startGameClock();
 }
 
 QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
@@ -118,17 +120,17 @@ QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
     const auto add = [m](const QString& title, std::function<void()> run) {
         QObject::connect(addMenuItem(m, title), &QAction::triggered, m, std::move(run));
     };
-    add(store.gameClock().running() ? "Pause" : "Start", [s] { toggleGameClock(*s); });
+    add(store.clocks().gameClock().running() ? "Pause" : "Start", [s] { toggleGameClock(*s); });
     add("Reset", [s] {
-        s->stopGameClock(true);
-        s->setStatusMessage("Game clock · reset");
-        s->refreshSurfaces();
+        s->clocks().stopGameClock(true);
+        s->shell().setStatusMessage("Game clock · reset");
+        s->clocks().refreshSurfaces();
     });
     m->addSeparator();
     const std::pair<const char*, double> nudges[] = {{"+1 min", 60},   {"−1 min", -60}, {"+5 min", 300},
                                                      {"−5 min", -300}, {"+10 s", 10},   {"−10 s", -10}};
     for (const auto& [title, seconds] : nudges)
-        add(title, [s, seconds = seconds] { s->nudgeGameClock(seconds); });
+        add(title, [s, seconds = seconds] { s->clocks().nudgeGameClock(seconds); });
     m->addSeparator();
     GameClockPopOut& popOut = GameClockPopOut::of(store);
     add(popOut.visible() ? "Close Pop-Out Window" : "Pop Out Game Clock…", [&popOut] {
@@ -137,7 +139,7 @@ QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
         else
             popOut.open();
     });
-    add("Hide from Stage Hero", [s] { s->setHeroGameClockVisible(false); });
+    add("Hide from Stage Hero", [s] { s->clocks().setHeroGameClockVisible(false); });
     return m;
 }
 

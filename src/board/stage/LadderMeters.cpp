@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/QVChrome.h"
 #include "store/AppStore.h"

@@ -11,6 +11,7 @@
 
 #include "board/stage/HeroClockCells.h"
 #include "board/stage/LadderMeters.h"
+#include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/FadeLabel.h"
@@ -19,6 +20,12 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -148,7 +155,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
     // Refreshes block its signals: this runs for the operator's moves only.
     connect(masterSlider_, &QSlider::valueChanged, this,
-            [this](int v) { store_.setMasterVolume(float(v) / float(kMasterScale)); });
+            [this](int v) { store_.playback().setMasterVolume(float(v) / float(kMasterScale)); });
     mc->addWidget(masterSlider_);
     mc->addStretch(1);
     row->addWidget(master_);
@@ -179,12 +186,16 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     stack->addWidget(strip_);
     strip_->hide();
 
-    for (auto signal : {&AppStore::viewChromeChanged, &AppStore::showOptionsChanged, &AppStore::showChanged,
-                        &AppStore::selectedButtonIdChanged, &AppStore::flagsChanged, &AppStore::playlistIndexChanged,
-                        &AppStore::playlistActiveChanged, &AppStore::masterVolumeChanged,
-                        &AppStore::broadcastPeaksChanged, &AppStore::layoutDraggingChanged})
-        connect(&store_, signal, this, &StageHero::refresh);
-    connect(&store_, &AppStore::selectedButtonIdChanged, this, [this] { store_.refreshBroadcastWaveform(); });
+    for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::layoutDraggingChanged})
+        connect(&store_.view(), signal, this, &StageHero::refresh);
+    for (auto signal : {&ShowDocument::showOptionsChanged, &ShowDocument::showChanged})
+        connect(&store_.document(), signal, this, &StageHero::refresh);
+    for (auto signal :
+         {&Playback::selectedButtonIdChanged, &Playback::flagsChanged, &Playback::playlistIndexChanged,
+          &Playback::playlistActiveChanged, &Playback::masterVolumeChanged, &Playback::broadcastPeaksChanged})
+        connect(&store_.playback(), signal, this, &StageHero::refresh);
+    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this,
+            [this] { store_.playback().refreshBroadcastWaveform(); });
     connect(&store_.engine(), &AudioEngine::voicesChanged, this, &StageHero::onVoicesChanged);
     connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &StageHero::frame);
     refresh();
@@ -198,14 +209,14 @@ void StageHero::setCollapsed(bool collapsed) {
 
 void StageHero::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.refreshBroadcastWaveform();
+    store_.playback().refreshBroadcastWaveform();
 }
 
 void StageHero::onVoicesChanged() {
     const std::size_t n = store_.engine().voices().size();
     if (n != voiceCount_) {
         voiceCount_ = n;
-        store_.refreshBroadcastWaveform();
+        store_.playback().refreshBroadcastWaveform();
     }
     refresh();
 }
@@ -220,13 +231,13 @@ void StageHero::paintEvent(QPaintEvent*) {
 }
 
 void StageHero::refresh() {
-    const ViewChrome& vc = store_.viewChrome();
-    const bool gameVisible = store_.gameClockVisible();
-    const bool shotVisible = store_.shotClockVisible();
+    const ViewChrome& vc = store_.view().viewChrome();
+    const bool gameVisible = store_.clocks().gameClockVisible();
+    const bool shotVisible = store_.clocks().shotClockVisible();
     full_->setVisible(!collapsed_);
     strip_->setVisible(collapsed_);
 
-    const QString nowTitle = qs(store_.nowPlayingTitle());
+    const QString nowTitle = qs(store_.playback().nowPlayingTitle());
     if (collapsed_) {
         stripTitle_->fadeTo(nowTitle);
         stripDot_->setVisible(gameVisible);
@@ -237,7 +248,7 @@ void StageHero::refresh() {
         gameCell_->setVisible(gameVisible);
         shotCell_->setVisible(shotVisible);
         title_->fadeTo(nowTitle);
-        next_->setText("Next  " + qs(store_.nextUpTitle()));
+        next_->setText("Next  " + qs(store_.playback().nextUpTitle()));
         clocks_->setVisible(vc.showHeroClocks);
         waveBlock_->setVisible(vc.showHeroWaveform);
         master_->setVisible(vc.showHeroMaster);
@@ -247,14 +258,15 @@ void StageHero::refresh() {
         row->setStretch(row->count() - 1, vc.showHeroWaveform ? 0 : 1);
 
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::trunc(double(store_.masterVolume()) * 100.0));
+        std::snprintf(buf, sizeof buf, "%lld%%",
+                      (long long)std::trunc(double(store_.playback().masterVolume()) * 100.0));
         masterText_->setText(buf);
         if (!masterSlider_->isSliderDown()) {
             const bool blocked = masterSlider_->blockSignals(true);
-            masterSlider_->setValue(int(std::lround(store_.masterVolume() * kMasterScale)));
+            masterSlider_->setValue(int(std::lround(store_.playback().masterVolume() * kMasterScale)));
             masterSlider_->blockSignals(blocked);
         }
-        const bool dragging = store_.layoutDragging();
+        const bool dragging = store_.view().layoutDragging();
         if (wave_->cheapMode() != dragging) {
             wave_->setCheapMode(dragging);
             wave_->setSmoothEnvelope(!dragging);
@@ -265,43 +277,43 @@ void StageHero::refresh() {
 }
 
 void StageHero::refreshWave() {
-    const auto pad = store_.broadcastWaveButton();
+    const auto pad = store_.playback().broadcastWaveButton();
     wavePadId_ = pad ? std::optional<Uuid>(pad->id) : std::nullopt;
     board::WaveInputs next;
-    next.peaks = store_.broadcastPeaks();
-    next.progress = store_.broadcastWaveProgress();
+    next.peaks = store_.playback().broadcastPeaks();
+    next.progress = store_.playback().broadcastWaveProgress();
     next.markIn = pad ? std::optional<double>(pad->markIn) : std::nullopt;
-    next.markOut = pad ? std::optional<double>(store_.broadcastMarkOut()) : std::nullopt;
+    next.markOut = pad ? std::optional<double>(store_.playback().broadcastMarkOut()) : std::nullopt;
     board::applyWave(wave_, waveShown_, next);
 }
 
 void StageHero::openShownPadStudio() {
     // The pad whose waveform is on screen, not whichever pad is selected.
     if (!wavePadId_) {
-        store_.setStatusMessage("Select a pad with audio first");
+        store_.shell().setStatusMessage("Select a pad with audio first");
         return;
     }
-    store_.openWaveformStudio(*wavePadId_);
+    store_.media().openWaveformStudio(*wavePadId_);
 }
 
 void StageHero::frame() {
     if (collapsed_) {
-        stripElapsed_->setText(qs(formatTime(store_.broadcastElapsed())));
+        stripElapsed_->setText(qs(formatTime(store_.playback().broadcastElapsed())));
         if (stripGame_->isVisible()) {
-            const QString t = qs(store_.gameClockDisplay());
+            const QString t = qs(store_.clocks().gameClockDisplay());
             if (stripGame_->text() != t) stripGame_->setText(t);
         }
         return;
     }
-    const ViewChrome& vc = store_.viewChrome();
+    const ViewChrome& vc = store_.view().viewChrome();
     if (vc.showHeroClocks) {
-        counters_[0]->setText(qs(formatTime(store_.broadcastTotal())));
-        counters_[1]->setText(qs(formatTime(store_.broadcastElapsed())));
-        counters_[2]->setText(qs(formatTime(store_.broadcastRemaining())));
+        counters_[0]->setText(qs(formatTime(store_.playback().broadcastTotal())));
+        counters_[1]->setText(qs(formatTime(store_.playback().broadcastElapsed())));
+        counters_[2]->setText(qs(formatTime(store_.playback().broadcastRemaining())));
     }
     if (vc.showHeroWaveform) {
         board::WaveInputs next = waveShown_;
-        next.progress = store_.broadcastWaveProgress();
+        next.progress = store_.playback().broadcastWaveProgress();
         board::applyWave(wave_, waveShown_, next);
     }
     if (gameCell_->isVisibleTo(this)) gameCell_->refresh();

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
-#include <vector>
 
 #include "platform/audio/AudioConverter.h"
 
@@ -32,8 +30,12 @@ bool noMemory(const std::string& path, AudioError* error) {
     return audio::setAudioError(error, AudioError::Code::outOfMemory, path + ": no memory for the decoded audio");
 }
 
-/// The decoded audio, grown as frames really decode: it starts at what the file states (no more than
-/// its size could plausibly hold) and doubles past that, so a header that lies costs what the file holds.
+/// Bytes of decoded audio a decode reserves on a length no read has confirmed.
+constexpr std::int64_t kUnconfirmedBytes = std::int64_t(4) << 20;
+
+/// The decoded audio, grown as frames really decode: it starts at the frames the file has shown it holds
+/// and doubles past that, and gives back what growth left unused, so a header that lies costs what the
+/// file holds.
 class GrowingBuffer {
 public:
     GrowingBuffer(const AudioFormat& format, std::int64_t expected) : format_(format), expected_(expected) {}
@@ -59,7 +61,11 @@ public:
     }
     std::int64_t length() const { return length_; }
     std::shared_ptr<PcmBuffer> take() {
-        if (buffer_) buffer_->setFrameLength(std::uint32_t(length_));
+        if (!buffer_) return nullptr;
+        buffer_->setFrameLength(std::uint32_t(length_));
+        // The cache keeps this buffer for the show: room that doubling left unused goes back.
+        if (length_ > 0 && buffer_->frameCapacity() - std::uint32_t(length_) > std::uint32_t(length_ / 8))
+            if (auto fitted = buffer_->copyFrames(0, std::uint32_t(length_))) buffer_ = std::move(fitted);
         return std::move(buffer_);
     }
 
@@ -70,15 +76,18 @@ private:
     std::int64_t length_ = 0;
 };
 
-/// Frames to expect from the file at the target rate: its stated length, but never more than its size
-/// could hold (a generous frames-per-byte, beyond any codec but for silence), plus a second.
-std::int64_t expectedFrames(const AudioFile& file, const AudioFormat& target) {
-    std::error_code ec;
-    const auto bytes = std::int64_t(std::filesystem::file_size(file.path(), ec));
-    const double rate = file.processingFormat().sampleRate();
-    const std::int64_t plausible = (ec ? 0 : bytes) * 16 + std::int64_t(rate);
-    const double frames = double(std::min(file.length(), plausible)) * target.sampleRate() / rate + 64;
-    return std::clamp<std::int64_t>(std::int64_t(frames), 1, kMaxFrames);
+/// Frames to reserve at the target format: the file's length when it is small or a read confirms it,
+/// else what kUnconfirmedBytes hold (the buffer grows with what decodes).
+std::int64_t expectedFrames(AudioFile& file, const AudioFormat& target) {
+    const double ratio = target.sampleRate() / file.processingFormat().sampleRate();
+    auto atTarget = [&](std::int64_t frames) { return std::int64_t(double(frames) * ratio) + 64; };
+    const std::int64_t unconfirmed = kUnconfirmedBytes / std::int64_t(target.channelCount() * sizeof(float));
+    std::int64_t frames = atTarget(file.length());
+    if (frames > unconfirmed) {
+        const auto confirmed = file.confirmedLength();
+        frames = confirmed ? atTarget(*confirmed) : unconfirmed;
+    }
+    return std::clamp<std::int64_t>(frames, 1, kMaxFrames);
 }
 
 /// Reads the file from its start to its real end, through `converter` when the target format is not the

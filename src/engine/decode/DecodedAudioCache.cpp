@@ -61,7 +61,7 @@ std::optional<CachedAudio> DecodedAudioCache::bufferIfCached(const std::string& 
 
 void DecodedAudioCache::store(const std::string& path, CachedAudio audio) { put(path, std::move(audio)); }
 
-void DecodedAudioCache::prefetch(const std::vector<std::string>& paths) {
+void DecodedAudioCache::prefetch(const std::vector<std::string>& paths, PrefetchTurn turn) {
     if (!target_) return;
     std::vector<std::string> wanted;
     std::unordered_set<std::string> seen;
@@ -79,7 +79,7 @@ void DecodedAudioCache::prefetch(const std::vector<std::string>& paths) {
     for (auto& path : wanted) {
         ++pending_;
         queue_.start([this, path = std::move(path), target = *target_] { prefetchOne(path, target); },
-                     kPrefetchPriority);
+                     turn == PrefetchTurn::next ? kNextPrefetchPriority : kPrefetchPriority);
     }
 }
 

@@ -69,7 +69,10 @@ public:
     /// longer than kMaxCachedSeconds; each result is stored on the main thread unless a current entry
     /// appeared meanwhile, then a map of more than kMaxEntries entries loses its kEvictCount oldest.
     /// Failures leave no entry and no message (a later fire decodes or streams the file itself).
-    void prefetch(const std::vector<std::string>& paths);
+    /// `turn` next puts the paths ahead of prefetches already queued (still behind fires): a file the
+    /// operator has just put on a pad is the one most likely fired next, not the rest of the show.
+    enum class PrefetchTurn { queued, next };
+    void prefetch(const std::vector<std::string>& paths, PrefetchTurn turn = PrefetchTurn::queued);
 
     /// Queues a decode of `path` into the target format behind any queued work and hands the outcome
     /// to `handler` on the main thread, unless `context` has been destroyed by then. Caches nothing:
@@ -111,7 +114,8 @@ private:
     void evictIfFull();
     void prefetchOne(const std::string& path, const audio::AudioFormat& target);
     static constexpr int kPrefetchPriority = 0;
-    static constexpr int kFirePriority = 1;
+    static constexpr int kNextPrefetchPriority = 1;
+    static constexpr int kFirePriority = 2;
     void deliver(std::uint64_t id);
 
     DecodeFunction decode_;

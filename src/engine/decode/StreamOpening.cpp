@@ -15,8 +15,8 @@ namespace {
 constexpr double kSilenceCheckSeconds = 2.0;
 constexpr float kDigitalSilence = 0.00001f;
 
-std::optional<OpenedStream> fail(StreamFailure* failure, std::string note, std::string log) {
-    if (failure) *failure = StreamFailure{std::move(note), std::move(log)};
+std::optional<OpenedStream> fail(StreamFailure* failure, std::string note, std::string reason, std::string log) {
+    if (failure) *failure = StreamFailure{std::move(note), std::move(reason), std::move(log)};
     return std::nullopt;
 }
 
@@ -32,12 +32,15 @@ std::optional<OpenedStream> openForStreaming(const std::string& path, double mar
     if (std::filesystem::exists(path, ec))
         file = open ? open(path, &error) : audio::AudioFile::openForReading(path, &error);
     if (!file && error.code == audio::AudioError::Code::empty)
-        return fail(failure, empty, "Quorvales: stream empty file " + path);
-    if (!file) return fail(failure, "Could not open audio file for playback", "Quorvales: stream open failed " + path);
+        return fail(failure, empty, audio::unplayableReason(path, error), "Quorvales: stream empty file " + path);
+    if (!file)
+        return fail(failure, "Could not open audio file for playback", audio::unplayableReason(path, error),
+                    "Quorvales: stream open failed " + path);
     OpenedStream s;
     s.sampleRate = file->processingFormat().sampleRate();
     const std::int64_t length = file->length();
-    if (!(s.sampleRate > 1) || length <= 0) return fail(failure, empty, "Quorvales: stream empty file " + path);
+    if (!(s.sampleRate > 1) || length <= 0)
+        return fail(failure, empty, "it holds no audio", "Quorvales: stream empty file " + path);
 
     const engine::PlayedRange range = engine::playedRange(markIn, markOut, double(length) / s.sampleRate);
     s.start = range.start;
@@ -56,7 +59,8 @@ std::optional<OpenedStream> openForStreaming(const std::string& path, double mar
     if (s.firstPass && loops)
         s.secondPass = audio::FileStream::make(file, s.startFrame, s.frameCount, engineRate, &error);
     if (!s.firstPass || (loops && !s.secondPass))
-        return fail(failure, "Could not open audio file for playback", "Quorvales: stream open failed " + path);
+        return fail(failure, "Could not open audio file for playback", audio::unplayableReason(path, error),
+                    "Quorvales: stream open failed " + path);
     s.firstPass->prime(std::int64_t(audio::FileStream::kPrimeSeconds * engineRate));
     s.file = std::move(file);
     return s;

@@ -31,9 +31,11 @@ struct OpenedStream {
     bool silentStart = false;
 };
 
-/// The operator's note and the log line of a file that cannot be streamed.
+/// The operator's note, why the file gives no sound (audio::unplayableReason) and the log
+/// line of a file that cannot be streamed.
 struct StreamFailure {
     std::string note;
+    std::string reason;
     std::string log;
 };
 

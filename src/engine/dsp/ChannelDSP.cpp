@@ -48,22 +48,20 @@ void scale(std::vector<float>& x, float factor) {
 void runDynamics(std::vector<float>& l, std::vector<float>& r, const CueEffects& fx, double sampleRate) {
     const double srp = std::max(sampleRate, 1.0);
     const std::size_t n = l.size();
-    if (fx.gateOn) {
-        const auto gs = dsp::GateSettings::make(fx.gateThreshold, fx.gateAttackMs, fx.gateHoldMs, fx.gateReleaseMs,
-                                                fx.gateRangeDB, srp, srp);
-        dsp::GateState gate{gs.floorGain, false, 0};
+    const DynamicsParams p = fx.dynamics().clamped();
+    const auto s = dsp::DynamicsSettings::make(p, srp);
+    if (s.gateOn) {
+        dsp::GateState gate{s.gate.floorGain, false, 0};
         for (std::size_t i = 0; i < n; ++i) {
-            const float g = gate.step(dsp::levelDB(std::max(std::abs(l[i]), std::abs(r[i]))), gs);
+            const float g = gate.step(dsp::levelDB(std::max(std::abs(l[i]), std::abs(r[i]))), s.gate);
             l[i] *= g;
             r[i] *= g;
         }
     }
-    if (fx.compOn) {
-        const auto cs = dsp::CompressorSettings::make(fx.compThreshold, fx.compRatio, fx.compAttackMs, fx.compReleaseMs,
-                                                      fx.compKneeDB, srp);
+    if (s.compOn) {
         float envelope = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const float reduction = cs.step(envelope, std::max(std::abs(l[i]), std::abs(r[i])));
+            const float reduction = s.comp.step(envelope, std::max(std::abs(l[i]), std::abs(r[i])));
             if (reduction > 1e-4f) {
                 const float g = std::pow(10.0f, -reduction / 20.0f);
                 l[i] *= g;
@@ -71,17 +69,18 @@ void runDynamics(std::vector<float>& l, std::vector<float>& r, const CueEffects&
             }
         }
     }
-    if (std::abs(fx.compOutputGainDB) > 0.02f) {
-        const float g = fx.compOutputGainDB < -24.0f
-                            ? 0.0630957f
-                            : static_cast<float>(std::pow(10.0, std::min(fx.compOutputGainDB, 24.0f) / 20.0));
-        scale(l, g);
-        scale(r, g);
+    if (s.useMakeup) {
+        scale(l, s.makeup);
+        scale(r, s.makeup);
     }
-    if (fx.limiterOn)
-        ProDynamicsDSP::applyL1Limiter(l, r, srp, std::clamp(fx.limiterThreshold, -30.0f, 0.0f),
-                                       std::clamp(fx.limiterCeiling, -6.0f, 0.0f),
-                                       std::clamp(fx.limiterReleaseMs, 1.0f, 1000.0f), 1.5);
+    // The offline limiter looks ahead in the arrays instead of delaying the signal, and keeps its release
+    // to a pad's range.
+    if (s.limiterOn) {
+        const double releaseMs =
+            DynamicsRange::cueLimiterReleaseMs.clamp(p.limiterReleaseMs, DynamicsParams::cueDefault().limiterReleaseMs);
+        ProDynamicsDSP::applyL1Limiter(l, r, srp, static_cast<float>(p.limiterThreshold),
+                                       static_cast<float>(p.limiterCeiling), static_cast<float>(releaseMs), 1.5);
+    }
 }
 
 } // namespace
@@ -126,36 +125,36 @@ void processInPlace(dsp::PcmView& buffer, const CueEffects& fx, double sampleRat
     const double dt = 1.0 / sampleRate;
     std::array<float*, 2> perChannel{left, right};
     const int channels = stereo ? 2 : 1;
+    const BasicImagingParams<float> imaging = fx.imaging().clamped();
 
     if (stereo) {
-        routeInPlace(fx.channelMode, left, right, n);
-        if (dsp::delayActive(fx.delayMs)) {
-            const double d = std::floor(std::abs(fx.delayMs) / 1000.0 * sampleRate);
-            if (d > 0 && d < n) delayChannel(fx.delayMs > 0 ? right : left, n, static_cast<std::uint32_t>(d));
+        routeInPlace(imaging.channelMode, left, right, n);
+        if (dsp::delayActive(imaging.delayMs)) {
+            const double d = std::floor(std::abs(imaging.delayMs) / 1000.0 * sampleRate);
+            if (d > 0 && d < n) delayChannel(imaging.delayMs > 0 ? right : left, n, static_cast<std::uint32_t>(d));
         }
     }
-    if (fx.dcRemove)
+    if (imaging.dcRemove)
         for (int c = 0; c < channels; ++c)
             removeDC(perChannel[c], n);
-    if (dsp::highPassActive(fx.hpfHz)) {
-        const float a = dsp::highPassCoefficient(fx.hpfHz, dt);
+    if (dsp::highPassActive(imaging.hpfHz)) {
+        const float a = dsp::highPassCoefficient(imaging.hpfHz, dt);
         for (int c = 0; c < channels; ++c)
             filterChannel<dsp::OnePoleHighPass>(perChannel[c], n, a);
     }
-    if (dsp::lowPassActive(fx.lpfHz)) {
-        const float a = dsp::lowPassCoefficient(fx.lpfHz, dt);
+    if (dsp::lowPassActive(imaging.lpfHz)) {
+        const float a = dsp::lowPassCoefficient(imaging.lpfHz, dt);
         for (int c = 0; c < channels; ++c)
             filterChannel<dsp::OnePoleLowPass>(perChannel[c], n, a);
     }
 
     // The channel gain only boosts, by at most 12 dB.
     const float channelGain =
-        fx.channelGainDB >= 0 ? static_cast<float>(std::pow(10.0, std::min(fx.channelGainDB, 12.0f) / 20.0)) : 1.0f;
-    const bool dynamics = fx.gateOn || fx.compOn || fx.limiterOn || std::abs(fx.compOutputGainDB) > 0.02f;
-    const auto gains =
-        dsp::ChannelGains::make(fx.gainL, fx.gainR, fx.muteL, fx.muteR, fx.invertPhaseL, fx.invertPhaseR);
-    const bool widthOn = dsp::widthActive(fx.width);
-    const float width = dsp::clampedWidth(fx.width);
+        static_cast<float>(std::pow(10.0, DynamicsRange::channelGainDB.clamp(fx.channelGainDB, 0.0f) / 20.0));
+    const bool dynamics = fx.dynamicsActive();
+    const auto gains = dsp::ChannelGains::make(imaging);
+    const bool widthOn = dsp::widthActive(imaging.width);
+    const float width = imaging.width;
     const bool unity = gains.nearUnity && std::abs(channelGain - 1.0f) <= 0.001f;
 
     if (!unity || widthOn || dynamics) {

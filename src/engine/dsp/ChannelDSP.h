@@ -2,10 +2,10 @@
 // A pad's channel strip run offline over a whole decoded buffer before it is scheduled, the stereo check
 // of a buffer, and the imaging slice of a pad's settings. Stateless; main thread or a worker. Allocates
 // scratch arrays (never used on the render thread).
-#include "engine/dsp/ImagingPreset.h"
 #include "engine/dsp/PcmView.h"
 #include "engine/dsp/StereoAnalysis.h"
 #include "model/CueEffects.h"
+#include "model/ImagingPreset.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,10 @@
 #pragma once
-// Gate, compressor and limiter arithmetic shared by the realtime processor (per block, render thread)
-// and the offline channel strip (whole buffer, main thread), so both follow the same curves and clamps.
-// Settings are derived in double precision once per block or buffer; per-sample state is single.
+// Gate, compressor and limiter arithmetic shared by the realtime processor (render thread) and the
+// offline channel strip (whole buffer, main thread), so both follow the same curves. The parameters'
+// limits are those of the shared record (DynamicsParams::clamped); settings are derived from a clamped
+// record in double precision, once per parameter or rate change, and per-sample state is single.
+#include "model/DynamicsParams.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,9 +19,6 @@ inline float smoothingStep(double seconds, double rate) {
     return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
 }
 
-/// The gate's floor gain for a range in dB (clamped to -80 ... 0).
-inline double gateFloorGain(double rangeDB) { return std::pow(10.0, std::clamp(rangeDB, -80.0, 0.0) / 20.0); }
-
 struct GateSettings {
     float openDB = 0;  // opens at this level
     float closeDB = 0; // stays open down to here (3 dB hysteresis)
@@ -27,20 +27,17 @@ struct GateSettings {
     float attackStep = 1;
     float releaseStep = 1;
 
-    /// `holdRate` is the rate the hold time is counted at, `rate` the one of the smoothing (at least 1).
-    static GateSettings make(double thresholdDB, double attackMs, double holdMs, double releaseMs, double rangeDB,
-                             double holdRate, double rate) {
+    /// From clamped parameters at `rate` (at least 1).
+    static GateSettings make(const DynamicsParams& p, double rate) {
         GateSettings s;
         const double srp = std::max(rate, 1.0);
-        s.openDB = static_cast<float>(std::clamp(thresholdDB, -80.0, 0.0));
+        s.openDB = static_cast<float>(p.gateThreshold);
         s.closeDB = s.openDB - 3.0f;
-        s.floorGain = static_cast<float>(gateFloorGain(rangeDB));
-        const double attack = attackMs < 0.02 ? 2e-5 : attackMs / 1000.0;
-        const double release = releaseMs < 1.0 ? 0.001 : releaseMs / 1000.0;
-        const double hold = std::min(std::floor(std::max(holdMs, 0.0) / 1000.0 * holdRate), 9e15);
+        s.floorGain = static_cast<float>(std::pow(10.0, p.gateRangeDB / 20.0));
+        const double hold = std::min(std::floor(p.gateHoldMs / 1000.0 * srp), 9e15);
         s.holdFrames = hold < 1.0 ? 0 : static_cast<std::int64_t>(hold);
-        s.attackStep = smoothingStep(attack, srp);
-        s.releaseStep = smoothingStep(release, srp);
+        s.attackStep = smoothingStep(p.gateAttackMs / 1000.0, srp);
+        s.releaseStep = smoothingStep(p.gateReleaseMs / 1000.0, srp);
         return s;
     }
 };
@@ -83,17 +80,15 @@ struct CompressorSettings {
     float attackStep = 1;
     float releaseStep = 1;
 
-    static CompressorSettings make(double thresholdDB, double ratio, double attackMs, double releaseMs, double kneeDB,
-                                   double rate) {
+    /// From clamped parameters at `rate` (at least 1).
+    static CompressorSettings make(const DynamicsParams& p, double rate) {
         CompressorSettings s;
         const double srp = std::max(rate, 1.0);
-        s.thresholdDB = static_cast<float>(std::clamp(thresholdDB, -60.0, 0.0));
-        s.slope = static_cast<float>(1.0 - 1.0 / std::clamp(ratio, 1.05, 20.0));
-        s.kneeDB = static_cast<float>(std::clamp(kneeDB, 0.0, 24.0));
-        const double attack = attackMs < 0.1 ? 1e-4 : attackMs / 1000.0;
-        const double release = releaseMs < 5.0 ? 0.005 : releaseMs / 1000.0;
-        s.attackStep = smoothingStep(attack, srp);
-        s.releaseStep = smoothingStep(release, srp);
+        s.thresholdDB = static_cast<float>(p.compThreshold);
+        s.slope = static_cast<float>(1.0 - 1.0 / p.compRatio);
+        s.kneeDB = static_cast<float>(p.compKneeDB);
+        s.attackStep = smoothingStep(p.compAttackMs / 1000.0, srp);
+        s.releaseStep = smoothingStep(p.compReleaseMs / 1000.0, srp);
         s.updateQuietBelow();
         return s;
     }
@@ -131,18 +126,15 @@ struct LimiterSettings {
     float attackStep = 1;
     float releaseStep = 1;
 
-    /// A release shorter than `minReleaseMs` counts as `floorReleaseSeconds`.
-    static LimiterSettings make(double thresholdDB, double ceilingDB, double releaseMs, double rate,
-                                double minReleaseMs, double floorReleaseSeconds) {
+    /// From a threshold and ceiling within their ranges (DynamicsRange), the release in seconds and the
+    /// rate (at least 1).
+    static LimiterSettings make(double thresholdDB, double ceilingDB, double releaseSeconds, double rate) {
         LimiterSettings s;
         const double srp = std::max(rate, 1.0);
-        const double t = std::clamp(thresholdDB, -30.0, 0.0);
-        const double c = std::clamp(ceilingDB, -6.0, 0.0);
-        s.drive = static_cast<float>(std::pow(10.0, (c - t) / 20.0));
-        s.ceiling = static_cast<float>(std::max(std::pow(10.0, c / 20.0), 1e-6));
+        s.drive = static_cast<float>(std::pow(10.0, (ceilingDB - thresholdDB) / 20.0));
+        s.ceiling = static_cast<float>(std::max(std::pow(10.0, ceilingDB / 20.0), 1e-6));
         s.attackStep = smoothingStep(0.00005, srp); // 0.05 ms
-        const double release = releaseMs < minReleaseMs ? floorReleaseSeconds : releaseMs / 1000.0;
-        s.releaseStep = smoothingStep(release, srp);
+        s.releaseStep = smoothingStep(releaseSeconds, srp);
         return s;
     }
 
@@ -150,6 +142,34 @@ struct LimiterSettings {
     void step(float& gain, float peak) const {
         const float target = peak > ceiling ? ceiling / peak : 1.0f;
         gain = std::clamp(gain + (target - gain) * (gain > target ? attackStep : releaseStep), 0.0f, 1.0f);
+    }
+};
+
+/// Everything a dynamics pass derives from its parameters at one rate: the one place a parameter record
+/// becomes processor settings, for the realtime unit's control snapshot and the offline strip alike.
+struct DynamicsSettings {
+    bool gateOn = false;
+    bool compOn = false;
+    bool limiterOn = false;
+    GateSettings gate;
+    CompressorSettings comp;
+    LimiterSettings limiter;
+    float makeup = 1; // linear
+    bool useMakeup = false;
+
+    /// Clamps `params` (DynamicsParams::clamped) and derives every stage's settings at `rate`.
+    static DynamicsSettings make(const DynamicsParams& params, double rate) {
+        const DynamicsParams p = params.clamped();
+        DynamicsSettings s;
+        s.gateOn = p.gateOn;
+        s.compOn = p.compOn;
+        s.limiterOn = p.limiterOn;
+        s.gate = GateSettings::make(p, rate);
+        s.comp = CompressorSettings::make(p, rate);
+        s.limiter = LimiterSettings::make(p.limiterThreshold, p.limiterCeiling, p.limiterReleaseMs / 1000.0, rate);
+        s.makeup = makeupActive(p.makeupGainDB) ? static_cast<float>(std::pow(10.0, p.makeupGainDB / 20.0)) : 1.0f;
+        s.useMakeup = std::abs(s.makeup - 1.0f) > 1e-6f;
+        return s;
     }
 };
 

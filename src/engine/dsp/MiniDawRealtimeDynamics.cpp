@@ -11,7 +11,11 @@ int MiniDawRealtimeDynamics::lookAheadLength(double sampleRate) {
     return static_cast<int>(std::min(len, 16777216.0));
 }
 
-MiniDawRealtimeDynamics::MiniDawRealtimeDynamics() : mailbox_(Control{}) { rings_.reserve(4); }
+MiniDawRealtimeDynamics::MiniDawRealtimeDynamics()
+    : control_{dsp::DynamicsSettings::make(params_, sampleRate_)}, mailbox_(control_) {
+    rt_.settings = control_.settings;
+    rings_.reserve(4);
+}
 
 MiniDawRealtimeDynamics::~MiniDawRealtimeDynamics() = default;
 
@@ -19,8 +23,9 @@ MiniDawRealtimeDynamics::~MiniDawRealtimeDynamics() = default;
 
 void MiniDawRealtimeDynamics::apply(const MiniDawDynamics& params) {
     std::lock_guard lock(controlMutex_);
-    const bool gateWasOn = control_.params.gateOn;
-    control_.params = params;
+    const bool gateWasOn = params_.gateOn;
+    params_ = params;
+    control_.settings = dsp::DynamicsSettings::make(params_, sampleRate_);
     if (!params.gateOn) {
         ++control_.gateGen;
         control_.gateGain = 1;
@@ -30,7 +35,7 @@ void MiniDawRealtimeDynamics::apply(const MiniDawDynamics& params) {
         meterGateOpen_.store(1, std::memory_order_relaxed);
     } else if (!gateWasOn) {
         ++control_.gateGen;
-        control_.gateGain = static_cast<float>(dsp::gateFloorGain(params.gateRangeDB));
+        control_.gateGain = control_.settings.gate.floorGain;
         control_.gateOpen = false;
     }
     if (!params.compOn) {
@@ -46,7 +51,8 @@ void MiniDawRealtimeDynamics::apply(const MiniDawDynamics& params) {
 void MiniDawRealtimeDynamics::setSampleRate(double rate) {
     std::lock_guard lock(controlMutex_);
     const double sr = rate >= 1.0 ? rate : 1.0;
-    control_.sampleRate = sr;
+    sampleRate_ = sr;
+    control_.settings = dsp::DynamicsSettings::make(params_, sampleRate_);
     const int length = lookAheadLength(sr);
     if (length != ringLength_) {
         auto fresh = std::make_unique<Rings>();
@@ -84,7 +90,7 @@ void MiniDawRealtimeDynamics::collectGarbage() {
 
 MiniDawDynamics MiniDawRealtimeDynamics::params() const {
     std::lock_guard lock(controlMutex_);
-    return control_.params;
+    return params_;
 }
 
 std::size_t MiniDawRealtimeDynamics::heldRingSets() const {
@@ -124,8 +130,7 @@ void MiniDawRealtimeDynamics::takeControl() noexcept {
     const Control* c = mailbox_.take();
     if (!c) return;
     RenderState& s = rt_;
-    s.params = c->params;
-    s.sampleRate = c->sampleRate;
+    s.settings = c->settings;
     if (c->rings != s.rings) {
         s.rings = c->rings;
         s.ringLength = s.rings ? s.rings->left.size() : 0;
@@ -152,19 +157,10 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
     if (frames < 1) return;
     takeControl();
     RenderState& s = rt_;
-    const MiniDawDynamics& p = s.params;
-    const double sr = s.sampleRate;
-
-    const auto gate =
-        dsp::GateSettings::make(p.gateThreshold, p.gateAttackMs, p.gateHoldMs, p.gateReleaseMs, p.gateRangeDB, sr, sr);
-    const auto comp =
-        dsp::CompressorSettings::make(p.compThreshold, p.compRatio, p.compAttackMs, p.compReleaseMs, p.compKneeDB, sr);
-    const float makeup = std::abs(p.makeupGainDB) > 0.02
-                             ? static_cast<float>(std::pow(10.0, std::clamp(p.makeupGainDB, -24.0, 24.0) / 20.0))
-                             : 1.0f;
-    const bool useMakeup = std::abs(makeup - 1.0f) > 1e-6f;
-    const auto lim =
-        dsp::LimiterSettings::make(p.limiterThreshold, p.limiterCeiling, p.limiterReleaseMs, sr, 1.0, 0.001);
+    const dsp::DynamicsSettings& p = s.settings;
+    const dsp::GateSettings& gate = p.gate;
+    const dsp::CompressorSettings& comp = p.comp;
+    const dsp::LimiterSettings& lim = p.limiter;
     const bool useLimiter = p.limiterOn && s.ringLength > 0;
     const float ceiling = lim.ceiling;
     const float openSpan = std::max(1.0f - gate.floorGain, 1e-6f);
@@ -199,9 +195,9 @@ void MiniDawRealtimeDynamics::process(float* left, float* right, int frames) noe
             }
         }
 
-        if (useMakeup) {
-            l *= makeup;
-            r *= makeup;
+        if (p.useMakeup) {
+            l *= p.makeup;
+            r *= p.makeup;
         }
 
         if (useLimiter) {

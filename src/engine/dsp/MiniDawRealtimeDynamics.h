@@ -4,7 +4,8 @@
 // Threads: the render thread owns every piece of processing state and is the only caller of
 // `process`. Control calls (`apply`, `setSampleRate`, `reset`, `collectGarbage`) come from any other
 // thread; they are serialised by a control mutex the render thread never touches, and reach the
-// render thread through a lock-free mailbox read at the start of each block. Limiter rings for a new
+// render thread through a lock-free mailbox read at the start of each block, as settings derived from
+// the parameters on the control side (dsp::DynamicsSettings). Limiter rings for a new
 // rate are allocated by the control call and swapped in by the render thread; rings it no longer uses
 // are freed by a later control call, never on the render thread. Meters leave through atomics.
 // Destroy the processor only while no `process` call can run.
@@ -85,8 +86,7 @@ private:
     // Everything the render thread needs, as one snapshot. One-shot state changes are generation
     // counters with the values they set, so a superseded snapshot loses nothing.
     struct Control {
-        MiniDawDynamics params;
-        double sampleRate = 48000;
+        dsp::DynamicsSettings settings; // from params_ at sampleRate_
         Rings* rings = nullptr;
         std::uint64_t seq = 0;
         std::uint32_t gateGen = 0; // gate state := gateGain / gateOpen, hold 0
@@ -102,8 +102,7 @@ private:
 
     // Render-thread state.
     struct RenderState {
-        MiniDawDynamics params;
-        double sampleRate = 48000;
+        dsp::DynamicsSettings settings;
         Rings* rings = nullptr;
         std::size_t ringLength = 0;
         std::size_t limPos = 0;
@@ -122,6 +121,8 @@ private:
 
     // Control side, under controlMutex_.
     mutable std::mutex controlMutex_;
+    MiniDawDynamics params_;
+    double sampleRate_ = 48000;
     Control control_;
     std::vector<std::unique_ptr<Rings>> rings_;
     int ringLength_ = 0;

@@ -1,23 +1,23 @@
 #include "engine/dsp/MiniDawRealtimeImaging.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace qv {
 
-MiniDawRealtimeImaging::MiniDawRealtimeImaging() : mailbox_(Control{}), delayL_(cap, 0.0f), delayR_(cap, 0.0f) {}
+MiniDawRealtimeImaging::MiniDawRealtimeImaging()
+    : control_{dsp::ImagingSettings::make(imaging_, sampleRate_, cap - 1)}, mailbox_(control_), delayL_(cap, 0.0f),
+      delayR_(cap, 0.0f) {}
 
 void MiniDawRealtimeImaging::setImaging(const MiniDawImaging& imaging) {
     std::lock_guard lock(controlMutex_);
-    control_.imaging = imaging;
-    mailbox_.publish(control_);
+    imaging_ = imaging;
+    publishLocked();
 }
 
 void MiniDawRealtimeImaging::setSampleRate(double rate) {
     std::lock_guard lock(controlMutex_);
-    control_.sampleRate = rate >= 1.0 ? rate : 1.0;
-    mailbox_.publish(control_);
+    sampleRate_ = rate >= 1.0 ? rate : 1.0;
+    publishLocked();
 }
 
 void MiniDawRealtimeImaging::reset() {
@@ -28,14 +28,18 @@ void MiniDawRealtimeImaging::reset() {
 
 MiniDawImaging MiniDawRealtimeImaging::imaging() const {
     std::lock_guard lock(controlMutex_);
-    return control_.imaging;
+    return imaging_;
+}
+
+void MiniDawRealtimeImaging::publishLocked() {
+    control_.settings = dsp::ImagingSettings::make(imaging_, sampleRate_, cap - 1);
+    mailbox_.publish(control_);
 }
 
 void MiniDawRealtimeImaging::takeControl() noexcept {
     const Control* c = mailbox_.take();
     if (!c) return;
-    imaging_ = c->imaging;
-    sampleRate_ = c->sampleRate;
+    settings_ = c->settings;
     if (c->resetGen != resetGen_) {
         resetGen_ = c->resetGen;
         std::fill(delayL_.begin(), delayL_.end(), 0.0f);
@@ -49,54 +53,33 @@ void MiniDawRealtimeImaging::takeControl() noexcept {
 void MiniDawRealtimeImaging::process(float* left, float* right, int frames) noexcept {
     if (frames < 1) return;
     takeControl();
-    const MiniDawImaging& im = imaging_;
-    if (!im.needsProcess()) return;
-
-    const double sr = sampleRate_;
-    const double dt = 1.0 / std::max(sr, 1.0);
-
-    int delay = 0;
-    bool delayLeft = false, delayRight = false;
-    if (dsp::delayActive(im.delayMs)) {
-        delay = static_cast<int>(std::clamp(std::round(std::abs(im.delayMs) / 1000.0 * sr), 0.0, double(cap - 1)));
-        delayRight = im.delayMs > 0.05 && delay > 0;
-        delayLeft = im.delayMs < -0.05 && delay > 0;
-    }
-    const auto gains =
-        dsp::ChannelGains::make(im.gainL, im.gainR, im.muteL, im.muteR, im.invertPhaseL, im.invertPhaseR);
-    const bool widthOn = dsp::widthActive(im.width);
-    const float width = dsp::clampedWidth(im.width);
-    const double dcRC = 1.0 / (2.0 * std::numbers::pi * 15.0);
-    const auto dcCoeff = static_cast<float>(dcRC / (dcRC + dt));
-    const bool hpfOn = dsp::highPassActive(im.hpfHz);
-    const float hpfCoeff = dsp::highPassCoefficient(im.hpfHz, dt);
-    const bool lpfOn = dsp::lowPassActive(im.lpfHz);
-    const float lpfCoeff = dsp::lowPassCoefficient(im.lpfHz, dt);
+    const dsp::ImagingSettings& s = settings_;
+    if (!s.active) return;
 
     constexpr int mask = cap - 1;
     for (int i = 0; i < frames; ++i) {
-        auto [a, b] = dsp::routeChannels(im.channelMode, left[i], right[i]);
+        auto [a, b] = dsp::routeChannels(s.channelMode, left[i], right[i]);
         delayL_[write_] = a;
         delayR_[write_] = b;
-        if (delayLeft) a = delayL_[(write_ - delay) & mask];
-        if (delayRight) b = delayR_[(write_ - delay) & mask];
+        if (s.delayLeft) a = delayL_[(write_ - s.delay) & mask];
+        if (s.delayRight) b = delayR_[(write_ - s.delay) & mask];
         write_ = (write_ + 1) & mask;
-        if (im.dcRemove) {
-            a = dcL_.run(a, dcCoeff);
-            b = dcR_.run(b, dcCoeff);
+        if (s.dcRemove) {
+            a = dcL_.run(a, s.dcCoefficient);
+            b = dcR_.run(b, s.dcCoefficient);
         }
-        if (hpfOn) {
-            a = hpfL_.run(a, hpfCoeff);
-            b = hpfR_.run(b, hpfCoeff);
+        if (s.hpfOn) {
+            a = hpfL_.run(a, s.hpfCoefficient);
+            b = hpfR_.run(b, s.hpfCoefficient);
         }
-        if (lpfOn) {
-            a = lpfL_.run(a, lpfCoeff);
-            b = lpfR_.run(b, lpfCoeff);
+        if (s.lpfOn) {
+            a = lpfL_.run(a, s.lpfCoefficient);
+            b = lpfR_.run(b, s.lpfCoefficient);
         }
-        if (widthOn) dsp::applyWidth(a, b, width);
-        if (!gains.nearUnity) {
-            a *= gains.left;
-            b *= gains.right;
+        if (s.widthOn) dsp::applyWidth(a, b, s.width);
+        if (!s.gains.nearUnity) {
+            a *= s.gains.left;
+            b *= s.gains.right;
         }
         left[i] = a;
         right[i] = b;

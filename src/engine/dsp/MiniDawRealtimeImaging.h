@@ -5,7 +5,8 @@
 // Threads: the render thread owns the delay rings, the ring index and the filter state and is the only
 // caller of `process`. `setImaging`, `setSampleRate` and `reset` come from any other thread (serialised
 // by a control mutex the render thread never takes) and reach the render thread through a lock-free
-// mailbox read at the start of each block. The rings have a fixed size, allocated with the processor.
+// mailbox read at the start of each block, as settings derived from the record on the control side
+// (dsp::ImagingSettings). The rings have a fixed size, allocated with the processor.
 #include "engine/dsp/ImagingMath.h"
 #include "engine/dsp/RealtimeMailbox.h"
 #include "model/MiniDawProcessing.h"
@@ -38,20 +39,22 @@ public:
 
 private:
     struct Control {
-        MiniDawImaging imaging;
-        double sampleRate = 48000;
+        dsp::ImagingSettings settings; // from imaging_ at sampleRate_
         std::uint32_t resetGen = 0;
     };
 
+    void publishLocked();
     void takeControl() noexcept;
 
+    // Control side, under controlMutex_.
     mutable std::mutex controlMutex_;
+    MiniDawImaging imaging_;
+    double sampleRate_ = 48000;
     Control control_;
     dsp::RealtimeMailbox<Control> mailbox_;
 
     // Render-thread state.
-    MiniDawImaging imaging_;
-    double sampleRate_ = 48000;
+    dsp::ImagingSettings settings_;
     std::uint32_t resetGen_ = 0;
     std::vector<float> delayL_, delayR_;
     int write_ = 0;

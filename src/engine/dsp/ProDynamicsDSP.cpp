@@ -42,7 +42,12 @@ void applyL1Limiter(std::span<float> left, std::span<float> right, double sr, fl
     const std::size_t n = left.size();
     if (n == 0 || right.size() < n) return;
 
-    const auto lim = dsp::LimiterSettings::make(thresholdDB, ceilingDB, releaseMs, sr, 0.02, 2e-5);
+    // The threshold and ceiling ranges are the shared ones; a release under 0.02 ms counts as 0.02 ms.
+    const DynamicsParams d;
+    const double t = DynamicsRange::limiterThreshold.clamp(double(thresholdDB), d.limiterThreshold);
+    const double c = DynamicsRange::limiterCeiling.clamp(double(ceilingDB), d.limiterCeiling);
+    const double release = double(releaseMs) < 0.02 ? 2e-5 : releaseMs / 1000.0;
+    const auto lim = dsp::LimiterSettings::make(t, c, release, sr);
     if (std::abs(lim.drive - 1.0f) > 1e-6f) {
         for (std::size_t i = 0; i < n; ++i) {
             left[i] *= lim.drive;
@@ -58,12 +63,12 @@ void applyL1Limiter(std::span<float> left, std::span<float> right, double sr, fl
         peak[i] = std::max(std::abs(left[i]), std::abs(right[i]));
     windowPeaks(peak, window, windowPeak);
 
-    const float c = lim.ceiling;
+    const float ceiling = lim.ceiling;
     float g = 1.0f;
     for (std::size_t i = 0; i < n; ++i) {
         lim.step(g, windowPeak[i]);
-        left[i] = std::clamp(left[i] * g, -c, c);
-        right[i] = std::clamp(right[i] * g, -c, c);
+        left[i] = std::clamp(left[i] * g, -ceiling, ceiling);
+        right[i] = std::clamp(right[i] * g, -ceiling, ceiling);
     }
 }
 

@@ -45,6 +45,8 @@ private:
 std::unique_ptr<PeakReader> PeakReader::open(const std::string& path) {
     auto file = audio::AudioFile::openForReading(path);
     if (!file || file->processingFormat().channelCount() < 1) return nullptr;
+    // Peaks are laid out over the length: one a header may overstate is confirmed first.
+    if (file->lengthIsEstimate()) file->confirmedLength();
     return std::make_unique<FilePeakReader>(std::move(file));
 }
 

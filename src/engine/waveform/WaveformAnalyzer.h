@@ -13,23 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "model/WaveformPeaks.h"
+
 namespace qv {
 
 class WaveformAnalyzer {
 public:
-    /// Peaks of a file or of a time window of it. Immutable once built and shared between callers.
-    struct Peaks {
-        std::vector<float> max; // per bucket: largest sample value
-        std::vector<float> min; // per bucket: smallest sample value (same length as max)
-        double duration = 0;    // whole file, seconds (also for window peaks)
-        std::string path;
-        double windowStart = 0; // seconds the buckets cover
-        double windowEnd = 0;
-
-        bool operator==(const Peaks&) const = default;
-    };
+    /// Peaks of a file or of a time window of it (model/WaveformPeaks.h, shared with the store).
+    using Peaks = WaveformPeaks;
     /// Null means "no peaks" (empty path, missing or unreadable file, zero length, no buckets).
-    using PeaksPtr = std::shared_ptr<const Peaks>;
+    using PeaksPtr = WaveformPeaksPtr;
 
     static constexpr std::size_t kPeaksCacheLimit = 320;
     static constexpr std::size_t kStickyCacheLimit = 200;

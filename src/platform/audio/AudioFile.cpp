@@ -1,8 +1,17 @@
 #include "platform/audio/AudioFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/audio/AudioDecoder.h"
 
@@ -22,6 +31,73 @@ bool checkMediaFile(const std::filesystem::path& path, AudioError* error) {
     if (!probe) return setAudioError(error, AudioError::Code::unreadable, path.string() + ": cannot be opened");
     std::fclose(probe);
     return true;
+}
+
+namespace {
+
+/// Extensions of formats whose files always begin with a signature.
+constexpr std::array<std::string_view, 22> kSignedExtensions{
+    "wav", "wave", "bwf", "aif", "aiff", "aifc", "flac", "ogg",  "oga", "opus", "caf",
+    "m4a", "mp4",  "m4v", "mov", "3gp",  "mkv",  "mka",  "webm", "wma", "wmv",  "asf"};
+
+bool at(const unsigned char* head, std::size_t got, std::size_t offset, std::string_view bytes) {
+    return got >= offset + bytes.size() && std::memcmp(head + offset, bytes.data(), bytes.size()) == 0;
+}
+
+/// The first bytes of some audio or video format.
+bool mediaSignature(const unsigned char* head, std::size_t got) {
+    for (std::string_view riff : {"RIFF", "RIFX", "RF64", "BW64"})
+        if (at(head, got, 0, riff) && (at(head, got, 8, "WAVE") || at(head, got, 8, "AVI "))) return true;
+    if (at(head, got, 0, "FORM") && (at(head, got, 8, "AIFF") || at(head, got, 8, "AIFC"))) return true;
+    for (std::string_view sig : {"fLaC", "OggS", "caff", "ID3", "riff", ".snd", "MAC ", "wvpk", "TTA1", "MPCK"})
+        if (at(head, got, 0, sig)) return true;
+    for (std::string_view atom : {"ftyp", "moov", "mdat", "wide", "free", "skip", "pnot"})
+        if (at(head, got, 4, atom)) return true;
+    if (at(head, got, 0, "\x1a\x45\xdf\xa3")) return true;                 // Matroska, WebM
+    if (at(head, got, 0, "\x30\x26\xb2\x75\x8e\x66\xcf\x11")) return true; // ASF (WMA, WMV)
+    return got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;        // MPEG audio, ADTS
+}
+
+} // namespace
+
+std::string unplayableReason(const std::filesystem::path& path, const AudioError& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return "file not found";
+    switch (status.type()) {
+    case fs::file_type::regular: break;
+    case fs::file_type::directory: return "it is a folder, not a file";
+    case fs::file_type::fifo: return "it is a pipe, not a file";
+    case fs::file_type::character:
+    case fs::file_type::block: return "it is a device, not a file";
+    default: return "it is not a regular file";
+    }
+    switch (error.code) {
+    case AudioError::Code::empty: return "the file is empty";
+    case AudioError::Code::notFound: return "file not found";
+    case AudioError::Code::unreadable: return "the file cannot be read";
+    case AudioError::Code::unsupportedChannels: return "its channel count is not supported";
+    case AudioError::Code::unsupportedSampleRate: return "its sample rate is not supported";
+    default: return "not a readable audio file";
+    }
+}
+
+bool startsLikeMedia(const std::filesystem::path& path) {
+    // Non-blocking, and only a regular file is read: a pipe put in the file's place never holds us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char head[64] = {};
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got < 0) return false;
+    std::string ext = path.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (std::find(kSignedExtensions.begin(), kSignedExtensions.end(), ext) == kSignedExtensions.end()) return true;
+    return mediaSignature(head, std::size_t(got));
 }
 
 AudioFile::AudioFile(std::filesystem::path path, std::unique_ptr<AudioDecoder> decoder)
@@ -58,6 +134,18 @@ std::shared_ptr<AudioFile> AudioFile::withDecoder(std::filesystem::path path, st
 }
 
 const char* AudioFile::decoderName() const { return decoder_->backendName(); }
+
+std::optional<std::int64_t> AudioFile::confirmedLength() {
+    const std::int64_t stated = length();
+    if (stated <= 0) return std::nullopt;
+    std::vector<float> frame(std::size_t(format_.channelCount()));
+    std::vector<float*> planes;
+    for (float& sample : frame)
+        planes.push_back(&sample);
+    const std::int64_t got = readFrames(stated - 1, planes.data(), 1);
+    if (got == 1 || (got == 0 && !lengthIsEstimate())) return length();
+    return std::nullopt;
+}
 
 std::int64_t AudioFile::framePosition() const {
     std::lock_guard lock(mutex_);

@@ -46,6 +46,12 @@ public:
     /// "sndfile" or "ffmpeg".
     const char* decoderName() const;
 
+    /// The length as a read shows it, for sizing memory or laying out frames by a length a header may
+    /// overstate: one positioned read of the last frame the file states. The length when the file holds
+    /// that frame, the real end when the read meets it first (the length is corrected to it); nothing when
+    /// the read can tell neither or fails. Leaves the read position alone.
+    std::optional<std::int64_t> confirmedLength();
+
     /// The frame the next `read` starts at; 0 after opening.
     std::int64_t framePosition() const;
     void setFramePosition(std::int64_t frame);
@@ -81,6 +87,18 @@ private:
 /// every opening path gives ("<path>: not a regular file" for a folder, a FIFO or a device, which would
 /// block or fail inside the decoders). Any thread; touches only the file's metadata.
 bool checkMediaFile(const std::filesystem::path& path, AudioError* error = nullptr);
+
+/// Why the file at `path` gives no sound, in the operator's words ("the file is empty", "it is a folder,
+/// not a file"), from the error checking or opening it gave; a path that is not a regular file is told by
+/// what it is. Looks at the path's status only; any non-audio thread.
+std::string unplayableReason(const std::filesystem::path& path, const AudioError& error);
+
+/// Whether the first bytes of the file can begin the media its name says: a name of a format whose files
+/// always open with a signature (WAV, AIFF, FLAC, Ogg, CAF, MP4/M4A/MOV, Matroska/WebM, WMA) needs that
+/// or another media format's signature; any other name is not judged. A cheap first look, never a
+/// verdict on playing: a damaged file can pass. False for what is not a regular file (a pipe or a device
+/// is never waited on). Reads 64 bytes at most; any non-audio thread.
+bool startsLikeMedia(const std::filesystem::path& path);
 
 /// Seconds of a media file from its header (container metadata, no full decode): the exact length
 /// for what libsndfile reads, the container's stated duration otherwise. Nothing when unknown or

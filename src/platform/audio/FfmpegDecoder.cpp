@@ -12,7 +12,13 @@
 //    position, so that a later seek knows the place of the packet it lands on.
 // A seek makes a new decoder (a flushed one keeps state a fresh one does not have) and decodes from a
 // preroll before the target; a seek that cannot be placed opens the file again and reads from the
-// start, which is always exact.
+// start, which is always exact. A target that a freshly opened file reaches by decoding on from its
+// start is reached the same way after any other read: some decoders (AAC's noise substitution) give
+// other samples after a preroll than after a decode from the start.
+// A jump in the timestamps is silence only as long as a damaged stretch could be; a longer one is a
+// packet table that lies about durations: the frames after it follow on, and every seek in that file
+// decodes from the start so that it places them the same way. So the frames a file yields are the
+// frames it decodes to, whatever its header claims.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -67,6 +73,8 @@ public:
     static constexpr int kMaxReadErrors = 16;
     /// Packets a seek may pass without finding one whose place is known.
     static constexpr int kMaxUnplaced = 4096;
+    /// A jump in the timestamps longer than this many frames of the block after it is not silence of the file.
+    static constexpr std::int64_t kMaxGapBlocks = 8;
 
     ~FfmpegDecoder() override {
         closeInput();
@@ -85,6 +93,7 @@ public:
         timing_ = chooseTiming(st);
         preroll_ = prerollFor(st->codecpar->codec_id, rate_);
         statedLength(st);
+        boundByBytes();
         fit_.emplace(format_);
 
         // The first frame places the origin and proves the file holds audio at all.
@@ -93,7 +102,9 @@ public:
             return setAudioError(error, AudioError::Code::empty,
                                  path.string() + ": no audio frame could be decoded" +
                                      (rc < 0 && rc != AVERROR_EOF ? " (" + avErrorText(rc) + ")" : ""));
-        if (length_ <= 0) return measureLength(error);
+        checkPacketTable(input_->streams[stream_]);
+        if (length_ <= 0 && !measureLength(error)) return false;
+        openedTo_ = decodedTo_;
         return true;
     }
 
@@ -106,10 +117,10 @@ public:
     std::int64_t read(std::int64_t start, float* const* dest, std::int64_t frames, AudioError* error) override {
         if (start < 0 || frames <= 0 || (end_ && start >= *end_)) return 0;
         const bool behind = haveBlock_ ? start < blockPos_ : start < decodedTo_;
-        const std::int64_t farAhead = std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate()));
-        if (behind || start - decodedTo_ > farAhead)
+        if (behind || start - decodedTo_ > reach())
             if (!seek(start, error)) return -1;
         std::int64_t done = 0;
+        bool lookedForEnd = false;
         while (done < frames) {
             const std::int64_t want = start + done;
             if (haveBlock_ && want >= blockPos_ && want < blockPos_ + blockLen_) {
@@ -122,7 +133,7 @@ public:
                 continue;
             }
             if (haveBlock_ && want < blockPos_) {
-                // A hole in the stream's timestamps (a damaged stretch): silence, as a read from the start has it.
+                // A short hole in the timestamps (a damaged stretch): silence, as a read from the start has it.
                 const std::int64_t count = std::min(blockPos_ - want, frames - done);
                 for (int c = 0; c < format_.channelCount(); ++c)
                     std::fill(dest[c] + done, dest[c] + done + count, 0.0f);
@@ -131,7 +142,17 @@ public:
             }
             const int rc = decodeBlock();
             if (rc == AVERROR_EOF) {
-                if (haveBlock_) end_ = decodedTo_;
+                if (haveBlock_) {
+                    end_ = decodedTo_;
+                    break;
+                }
+                // The seek passed every packet that is left: the target lies past the end. Decoding the
+                // last packets finds it.
+                if (!lookedForEnd && origin_ && lastPlaced_) {
+                    lookedForEnd = true;
+                    if (!seek(std::max<std::int64_t>(*lastPlaced_ - *origin_, 0), error)) return done > 0 ? done : -1;
+                    continue;
+                }
                 break;
             }
             if (rc < 0) {
@@ -217,6 +238,8 @@ private:
         decodedTo_ = 0;
         skipUntil_.reset();
         landing_.reset();
+        lastPlaced_.reset();
+        shift_ = 0;
         unplaced_ = 0;
         return true;
     }
@@ -268,12 +291,17 @@ private:
         return Timing::fromStart;
     }
 
+    /// Frames ahead of the decoded position that a read decodes on to rather than seeking.
+    std::int64_t reach() const { return std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate())); }
+
+    /// A preroll that reaches back past the start of any file: the seek decodes everything before its target.
+    static constexpr std::int64_t kFromStart = std::numeric_limits<std::int64_t>::max() / 4;
+
     /// Frames a seek decodes ahead of its target. Opus needs longer than most to settle to the last digit;
     /// GSM's predictors never quite forget, so a GSM file is decoded from the start.
     static std::int64_t prerollFor(AVCodecID codec, int rate) {
         if (codec == AV_CODEC_ID_OPUS) return rate;
-        if (codec == AV_CODEC_ID_GSM || codec == AV_CODEC_ID_GSM_MS)
-            return std::numeric_limits<std::int64_t>::max() / 4;
+        if (codec == AV_CODEC_ID_GSM || codec == AV_CODEC_ID_GSM_MS) return kFromStart;
         return kPreroll;
     }
 
@@ -296,6 +324,63 @@ private:
         const bool whole = !ec && (!info->streamBytes || std::int64_t(size) >= info->streamStart + *info->streamBytes);
         estimate_ = !whole;
     }
+
+    /// Frames in `bytes` of a codec whose frames take a fixed number of bytes (PCM, ADPCM, GSM); 0 for the others.
+    std::int64_t framesInBytes(std::int64_t bytes) const {
+        const AVCodecID codec = params_->codec_id;
+        const bool fixed = (codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_AMR_NB) ||
+                           codec == AV_CODEC_ID_GSM || codec == AV_CODEC_ID_GSM_MS;
+        const int blockBytes = params_->block_align;
+        if (!fixed || blockBytes <= 0 || bytes <= 0) return 0;
+        return (bytes + blockBytes - 1) / blockBytes * av_get_audio_frame_duration2(params_, blockBytes);
+    }
+
+    /// Such a codec cannot hold more frames than the file's bytes make: a header that states more (an AIFF-C
+    /// or CAF frame count, a WAV fact chunk) is only an estimate, bounded by them.
+    void boundByBytes() {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path_, ec);
+        const std::int64_t most = ec ? 0 : framesInBytes(std::int64_t(size));
+        if (most <= 0 || length_ <= most) return;
+        length_ = most;
+        estimate_ = true;
+    }
+
+    /// A packet table (MP4, CAF) whose timestamps jump further than a packet's frames can fill, or whose last
+    /// packet claims more: its durations lie. The stated length then counts what the packets can hold, as
+    /// an estimate, and seeks decode from the start, placing the frames as a read from the start does.
+    /// After the first block is decoded: its frames tell a packet's where the codec parameters do not.
+    void checkPacketTable(AVStream* st) {
+        // Only these demuxers index every packet; the others index seek points, far apart.
+        if (!nameHas(input_->iformat, {"mov", "caf"})) return;
+        const int count = avformat_index_get_entries_count(st);
+        const std::int64_t codecFrames = std::max<std::int64_t>(st->codecpar->frame_size, blockLen_);
+        if (count <= 0 || codecFrames <= 0) return;
+        auto framesOf = [&](const AVIndexEntry* e) { return std::max(codecFrames, framesInBytes(e->size)); };
+        std::int64_t claimed = 0;
+        const AVIndexEntry* previous = nullptr;
+        std::int64_t previousAt = 0;
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(st, i);
+            const std::int64_t at = av_rescale_q(entry->timestamp, timeBase_, perSample());
+            if (previous) {
+                const std::int64_t holds = framesOf(previous);
+                if (at - previousAt - holds > kMaxGapBlocks * holds) claimed += at - previousAt - holds;
+            }
+            previous = entry;
+            previousAt = at;
+        }
+        const std::int64_t holds = framesOf(previous);
+        const std::int64_t tail = length_ - std::max<std::int64_t>(previousAt, 0) - holds;
+        if (length_ > 0 && tail > kMaxGapBlocks * holds) claimed += tail;
+        if (claimed <= 0) return;
+        length_ = std::max(length_ - claimed, holds);
+        estimate_ = true;
+        distrustStamps();
+    }
+
+    /// From now on every seek decodes from the start: the timestamps cannot place a packet.
+    void distrustStamps() { preroll_ = kFromStart; }
 
     /// No length stated at all: decode to the end once to know it, then start again.
     bool measureLength(AudioError* error) {
@@ -390,6 +475,7 @@ private:
                 continue;
             }
             const auto at = place();
+            if (at) lastPlaced_ = *at;
             if (!at) {
                 const bool pastFrontier = !index_.empty() && packet_->pos > index_.back().pos;
                 av_packet_unref(packet_);
@@ -415,9 +501,14 @@ private:
                 av_frame_unref(frame_);
                 if (frames <= 0) continue;
                 if (!origin_) origin_ = pts != AV_NOPTS_VALUE ? pts : 0;
-                std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ : decodedTo_;
+                std::int64_t pos = pts != AV_NOPTS_VALUE ? pts - *origin_ - shift_ : decodedTo_;
                 // Frames that overlap what came before follow it instead, as they do in a read from the start.
                 if (haveBlock_ && pos < decodedTo_) pos = decodedTo_;
+                if (haveBlock_ && pos - decodedTo_ > kMaxGapBlocks * frames) {
+                    shift_ += pos - decodedTo_;
+                    pos = decodedTo_;
+                    distrustStamps();
+                }
                 blockPos_ = pos;
                 blockLen_ = frames;
                 haveBlock_ = true;
@@ -462,6 +553,8 @@ private:
 
     bool seek(std::int64_t target, AudioError* error) {
         seekTarget_ = target;
+        // Within the reach of a fresh open: decode every packet from the start, as the fresh open does.
+        if (target - openedTo_ <= reach()) return rewind(0, error);
         const std::int64_t from = target - preroll_;
         if (from <= 0 || !origin_ || timing_ == Timing::fromStart) return rewind(target, error);
         // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
@@ -523,8 +616,10 @@ private:
     std::vector<Placed> index_;          // counted packets, in file order
     bool anchored_ = true;               // the place of the next packet follows from the last one
     std::int64_t nextAt_ = 0;
-    std::optional<std::int64_t> skipUntil_; // packets ending before this place are not decoded
-    std::optional<std::int64_t> landing_;   // after a seek: the first block must start at or before this
+    std::optional<std::int64_t> skipUntil_;  // packets ending before this place are not decoded
+    std::optional<std::int64_t> landing_;    // after a seek: the first block must start at or before this
+    std::optional<std::int64_t> lastPlaced_; // place of the last packet read since the input was opened
+    std::int64_t shift_ = 0;                 // frames of timestamp jumps left out since the input was opened
     std::int64_t seekTarget_ = 0;
     int unplaced_ = 0;
     bool inputEnded_ = false;
@@ -533,6 +628,7 @@ private:
     std::int64_t blockPos_ = 0; // position of the block's first frame
     std::int64_t blockLen_ = 0;
     std::int64_t decodedTo_ = 0; // position after the last decoded frame
+    std::int64_t openedTo_ = 0;  // decodedTo_ as the open left it
 };
 
 } // namespace

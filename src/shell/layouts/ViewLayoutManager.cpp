@@ -12,6 +12,8 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -47,7 +49,8 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     header->addStretch(1);
     done_ = new QPushButton("Done", this);
     done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, [this] { store_.setShown(AppStore::Sheet::showLayoutManager, false); });
+    connect(done_, &QPushButton::clicked, this,
+            [this] { store_.shell().setShown(ShellState::Sheet::showLayoutManager, false); });
     header->addWidget(done_);
     column->addLayout(header);
 
@@ -122,7 +125,7 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
         newName_->clear();
     });
 
-    connect(&store_, &AppStore::viewLayoutsChanged, this, &ViewLayoutManager::refresh);
+    connect(&store_.view(), &ViewPrefs::viewLayoutsChanged, this, &ViewLayoutManager::refresh);
     refresh();
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -49,9 +50,9 @@ QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     AppStore* store = services.store;
     addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")),
-                    AppStore::Sheet::showSetup, [store] {
-                        store->setSettingsPane(SettingsPane::general); // the hub opens on its first pane
-                        store->setShown(AppStore::Sheet::showSetup, true);
+                    ShellState::Sheet::showSetup, [store] {
+                        store->shell().setSettingsPane(SettingsPane::general); // the hub opens on its first pane
+                        store->shell().setShown(ShellState::Sheet::showSetup, true);
                     });
     return menu;
 }

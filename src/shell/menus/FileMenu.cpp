@@ -1,6 +1,7 @@
 // File: new, open, import, media sync, save, the previous session, recovery, recent projects, quit.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -16,7 +17,7 @@ QMenu* buildFileMenu(const MenuServices& services, QWidget* parent) {
               QKeySequence(QStringLiteral("Ctrl+O")));
     // Another program's show files are read by the importer, which is not in the program yet.
     addPending(menu, QStringLiteral("Import QLab Show\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
-    addSheetCommand(menu, services, QStringLiteral("Media Sync\u2026"), {}, AppStore::Sheet::showMissingMedia);
+    addSheetCommand(menu, services, QStringLiteral("Media Sync\u2026"), {}, ShellState::Sheet::showMissingMedia);
     menu->addSeparator();
     addShared(menu, services, C::saveProject, QStringLiteral("Save Project\u2026"),
               QKeySequence(QStringLiteral("Ctrl+S")));
@@ -26,7 +27,7 @@ QMenu* buildFileMenu(const MenuServices& services, QWidget* parent) {
     addShared(menu, services, C::restorePreviousSession, QObject::tr("Restore Previous Session"),
               QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
     menu->addSeparator();
-    addSheetCommand(menu, services, QStringLiteral("Recovery Files\u2026"), {}, AppStore::Sheet::showRecoveryBrowser);
+    addSheetCommand(menu, services, QStringLiteral("Recovery Files\u2026"), {}, ShellState::Sheet::showRecoveryBrowser);
     addShared(menu, services, C::saveRecoverySnapshot, QObject::tr("Save Recovery Snapshot Now"));
 
     // Present only while there are recent projects.

@@ -1,5 +1,6 @@
 // Help: updates and the built-in manual's articles.
 #include "shell/menus/MenuBar.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -8,9 +9,9 @@ namespace {
 void addArticle(QMenu* menu, const MenuServices& services, const QString& title, const char* article,
                 const QKeySequence& shortcut = {}) {
     AppStore* store = services.store;
-    addSheetCommand(menu, services, title, shortcut, AppStore::Sheet::showHelp, [store, article] {
-        store->setHelpArticleId(std::string(article));
-        store->setShown(AppStore::Sheet::showHelp, true);
+    addSheetCommand(menu, services, title, shortcut, ShellState::Sheet::showHelp, [store, article] {
+        store->shell().setHelpArticleId(std::string(article));
+        store->shell().setShown(ShellState::Sheet::showHelp, true);
     });
 }
 

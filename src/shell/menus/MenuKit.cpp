@@ -4,6 +4,7 @@
 
 #include "shell/menus/MenuText.h"
 #include "shell/sheets/ShellSheets.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -13,7 +14,7 @@ const QString kOnMark = QStringLiteral("\u2713  ");
 const QString kOffMark = QStringLiteral("     ");
 } // namespace
 
-bool MenuServices::shows(AppStore::Sheet sheet) const {
+bool MenuServices::shows(ShellState::Sheet sheet) const {
     if (presents) return presents(sheet);
     const auto& entries = ShellSheets::entries();
     return std::any_of(entries.begin(), entries.end(), [sheet](const auto& entry) { return entry.sheet == sheet; });
@@ -23,7 +24,7 @@ MenuServices menuServices(AppStore& store, const ShellParts& parts) {
     MenuServices services;
     services.store = &store;
     services.stage = parts.stageOutputs;
-    services.projectSheet = parts.sheets.count(AppStore::Sheet::showSaveProject) != 0;
+    services.projectSheet = parts.sheets.count(ShellState::Sheet::showSaveProject) != 0;
     return services;
 }
 
@@ -39,13 +40,15 @@ void MenuSync::add(std::function<void()> refresh) {
     refreshers_.push_back(std::move(refresh));
 }
 
-void MenuSync::add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes) {
-    for (auto change : changes)
-        connect(store, change, this, refresh);
+void MenuSync::add(std::function<void()> refresh, const std::vector<StoreChange>& changes) {
+    for (const auto& change : changes)
+        change.connect(this, refresh);
     add(std::move(refresh));
 }
 
-void MenuSync::watchSheets(AppStore* store) { connect(store, &AppStore::shownChanged, this, &MenuSync::refresh); }
+void MenuSync::watchSheets(AppStore* store) {
+    connect(&store->shell(), &ShellState::shownChanged, this, &MenuSync::refresh);
+}
 
 void MenuSync::refresh() {
     for (const auto& r : refreshers_)
@@ -80,9 +83,9 @@ void markPending(QAction* action) {
 }
 
 QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
-                         AppStore::Sheet sheet, std::function<void()> run) {
+                         ShellState::Sheet sheet, std::function<void()> run) {
     AppStore* store = services.store;
-    if (!run) run = [store, sheet] { store->setShown(sheet, true); };
+    if (!run) run = [store, sheet] { store->shell().setShown(sheet, true); };
     QAction* action = addCommand(menu, title, shortcut, std::move(run));
     if (!services.shows(sheet)) markPending(action);
     return action;

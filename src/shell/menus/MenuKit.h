@@ -20,6 +20,7 @@
 
 #include "shell/ShellParts.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 class StageOutputs;
@@ -32,7 +33,7 @@ struct MenuServices {
     AppStore* store = nullptr;
     /// Whether a window shows the sheet or panel behind a store flag. A command that only raises a flag
     /// that nothing shows is disabled. Empty: the flags the main window's sheets follow.
-    std::function<bool(AppStore::Sheet)> presents;
+    std::function<bool(ShellState::Sheet)> presents;
     /// The application's quit path (which asks before quitting with unsaved changes).
     std::function<void()> quit;
     /// The stage-output windows; none: the commands that reach them are pending.
@@ -41,11 +42,22 @@ struct MenuServices {
     /// for the project file (a show that has one is saved there at once).
     bool projectSheet = false;
 
-    bool shows(AppStore::Sheet sheet) const;
+    bool shows(ShellState::Sheet sheet) const;
 };
 
 /// The services of the main window built from these parts (the quit path is the caller's to add).
 MenuServices menuServices(AppStore& store, const ShellParts& parts);
+
+/// One change signal of a store group: what a menu item refreshes on.
+struct StoreChange {
+    template <class Group>
+    StoreChange(Group& group, void (Group::*signal)())
+        : connect([&group, signal](QObject* context, std::function<void()> slot) {
+              QObject::connect(&group, signal, context, std::move(slot));
+          }) {}
+    /// Connects the signal to `slot`, in `context`.
+    std::function<void(QObject* context, std::function<void()> slot)> connect;
+};
 
 /// Refreshes the items of one menu from the store: on the store signals it watches (at once, so a menu
 /// and its shortcuts are current between two events) and each time the menu is about to open (for what
@@ -61,10 +73,10 @@ public:
     /// Adds an item's refresh and runs it once.
     void add(std::function<void()> refresh);
     /// The same, and runs that refresh alone again on each of these store signals.
-    void add(std::function<void()> refresh, AppStore* store, const std::vector<void (AppStore::*)()>& changes);
-    /// Refreshes the menu whenever the store emits one of these change signals.
-    template <class... Changes> void watch(AppStore* store, Changes... changes) {
-        (connect(store, changes, this, &MenuSync::refresh, Qt::UniqueConnection), ...);
+    void add(std::function<void()> refresh, const std::vector<StoreChange>& changes);
+    /// Refreshes the menu whenever the store group emits one of these change signals.
+    template <class Group, class... Changes> void watch(Group* group, Changes... changes) {
+        (connect(group, changes, this, &MenuSync::refresh, Qt::UniqueConnection), ...);
     }
     /// Refreshes on the store's sheet flag changes.
     void watchSheets(AppStore* store);
@@ -87,7 +99,7 @@ QAction* addPending(QMenu* menu, const QString& title, const QKeySequence& short
 /// A command that opens a sheet or panel: `run`, or else raising the sheet's flag. Enabled while a window
 /// shows that sheet; pending while none does.
 QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
-                         AppStore::Sheet sheet, std::function<void()> run = {});
+                         ShellState::Sheet sheet, std::function<void()> run = {});
 /// An item that shows an on/off value in its title (checkLabel) and, chosen, calls `set` with the
 /// inverse of the value it shows; without `set` it is pending. `sync` refreshes the value.
 QAction* addToggle(QMenu* menu, MenuSync& sync, const QString& label, std::function<bool()> value,

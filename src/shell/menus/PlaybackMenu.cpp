@@ -1,5 +1,8 @@
 // Playback: stop, pause, skip, fade out, and the page reset.
+#include "engine/AudioEngine.h"
 #include "shell/menus/MenuBar.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -14,8 +17,8 @@ void resetPage(AppStore& store) {
             if (slot->busy) engine.hardStop(*slot, monitor);
     engine.setPaused(false);
     engine.publishVoices();
-    store.setPlaylistIndex(0);
-    store.setStatusMessage("Page reset");
+    store.playback().setPlaylistIndex(0);
+    store.shell().setStatusMessage("Page reset");
 }
 
 } // namespace
@@ -24,12 +27,12 @@ QMenu* buildPlaybackMenu(const MenuServices& services, QWidget* parent) {
     AppStore* store = services.store;
     auto* menu = new QMenu(QObject::tr("&Playback"), parent);
     addCommand(menu, QObject::tr("Stop All"), {}, [store] {
-        store->stopAllSounds(false);
-        store->setStatusMessage("Stop All");
+        store->playback().stopAllSounds(false);
+        store->shell().setStatusMessage("Stop All");
     });
-    addCommand(menu, QObject::tr("Pause"), {}, [store] { store->toggleFlag("Pause"); });
-    addCommand(menu, QObject::tr("Next / Skip"), {}, [store] { store->playlistSkip(); });
-    addCommand(menu, QObject::tr("Fade Out"), {}, [store] { store->toggleFlag("Fade Out"); });
+    addCommand(menu, QObject::tr("Pause"), {}, [store] { store->playback().toggleFlag("Pause"); });
+    addCommand(menu, QObject::tr("Next / Skip"), {}, [store] { store->playback().playlistSkip(); });
+    addCommand(menu, QObject::tr("Fade Out"), {}, [store] { store->playback().toggleFlag("Fade Out"); });
     menu->addSeparator();
     addCommand(menu, QObject::tr("Reset Page"), {}, [store] { resetPage(*store); });
     return menu;

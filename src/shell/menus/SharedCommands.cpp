@@ -7,15 +7,23 @@
 #include "shell/menus/MenuText.h"
 #include "shell/top/GameClockPopOut.h"
 #include "shell/top/StageOutputs.h"
+#include "store/clocks/Clocks.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/patch/AudioPatch.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
 namespace {
 
-using Sheet = AppStore::Sheet;
-using Change = void (AppStore::*)();
+using Sheet = ShellState::Sheet;
+using Change = StoreChange;
 
 struct Behaviour {
     std::function<void()> run;
@@ -31,47 +39,48 @@ struct Behaviour {
 // Without the project sheet a save panel asks where the project goes; a show with a file is saved there.
 void saveThroughPanel(AppStore& s, bool saveAs) {
     const bool copyMedia = UIPrefs::defaultCopyMediaOnSave();
-    if (!saveAs && s.setURL()) {
-        s.saveSet(std::nullopt, copyMedia);
+    if (!saveAs && s.document().setURL()) {
+        s.files().saveSet(std::nullopt, copyMedia);
         return;
     }
     StoreFilePanel panel;
     panel.title = saveAs ? "Save Project As" : "Save Project";
-    panel.directory = s.setURL() ? s.setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
-    const std::string name = trimmingWhitespace(s.show().name);
+    panel.directory =
+        s.document().setURL() ? s.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
+    const std::string name = trimmingWhitespace(s.document().show().name);
     panel.suggestedName = (name.empty() ? std::string(ShowDocumentFormat::untitledShowName) : name) + "." +
                           std::string(ShowDocumentFormat::documentExtension);
     panel.extensions = {std::string(ShowDocumentFormat::documentExtension)};
-    if (auto file = s.prompter().saveFile(panel)) s.saveSetAs(*file, copyMedia);
+    if (auto file = s.prompter().saveFile(panel)) s.files().saveSetAs(*file, copyMedia);
 }
 
 template <class Run> void withSelectedPad(AppStore& s, Run run) {
-    if (const auto id = s.selectedButtonId()) run(*id);
+    if (const auto id = s.playback().selectedButtonId()) run(*id);
 }
 
 Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     const bool sheet = services.projectSheet;
     switch (command) {
-    case SharedCommand::newBlankShow: return {[s] { s->newShow(false); }};
-    case SharedCommand::newDemoShow: return {[s] { s->newShow(true); }};
-    case SharedCommand::openProject: return {[s] { s->presentOpenPanel(); }};
+    case SharedCommand::newBlankShow: return {[s] { s->files().newShow(false); }};
+    case SharedCommand::newDemoShow: return {[s] { s->files().newShow(true); }};
+    case SharedCommand::openProject: return {[s] { s->files().presentOpenPanel(); }};
     case SharedCommand::saveProject:
-        return {[s, sheet] { sheet ? void(s->presentSavePanel()) : saveThroughPanel(*s, false); }};
+        return {[s, sheet] { sheet ? void(s->files().presentSavePanel()) : saveThroughPanel(*s, false); }};
     case SharedCommand::saveProjectAs:
         return {[s, sheet] {
             if (sheet)
-                s->openSaveProjectSheet(SaveProjectPurpose::saveAs);
+                s->files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
             else
                 saveThroughPanel(*s, true);
         }};
     case SharedCommand::restorePreviousSession:
         // The files are not published by the store: read again on every change of the show and on opening.
-        return {[s] { s->restorePreviousSession(); },
+        return {[s] { s->files().restorePreviousSession(); },
                 [] { return ProjectDraft::hasPreviousSession(); },
                 {},
-                {&AppStore::setURLChanged, &AppStore::showChanged}};
-    case SharedCommand::saveRecoverySnapshot: return {[s] { s->writeRecoverySnapshot("manual"); }};
+                {{s->document(), &ShowDocument::setURLChanged}, {s->document(), &ShowDocument::showChanged}}};
+    case SharedCommand::saveRecoverySnapshot: return {[s] { s->files().writeRecoverySnapshot("manual"); }};
     default: return {};
     }
 }
@@ -80,51 +89,60 @@ Behaviour editBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
     switch (command) {
     case SharedCommand::undo:
-        return {[s] { s->undo(); },
-                [s] { return s->canUndo(); },
-                [s] { return QString::fromStdString(s->undoMenuTitle()); },
-                {&AppStore::undoMenuTitleChanged, &AppStore::canUndoChanged}};
+        return {[s] { s->document().undo(); },
+                [s] { return s->document().canUndo(); },
+                [s] { return QString::fromStdString(s->document().undoMenuTitle()); },
+                {{s->document(), &ShowDocument::undoMenuTitleChanged}, {s->document(), &ShowDocument::canUndoChanged}}};
     case SharedCommand::redo:
-        return {[s] { s->redo(); },
-                [s] { return s->canRedo(); },
-                [s] { return QString::fromStdString(s->redoMenuTitle()); },
-                {&AppStore::redoMenuTitleChanged, &AppStore::canRedoChanged}};
+        return {[s] { s->document().redo(); },
+                [s] { return s->document().canRedo(); },
+                [s] { return QString::fromStdString(s->document().redoMenuTitle()); },
+                {{s->document(), &ShowDocument::redoMenuTitleChanged}, {s->document(), &ShowDocument::canRedoChanged}}};
     case SharedCommand::history: {
         Behaviour how{[s] {
-            s->setShown(Sheet::showUndoHistory, true);
-            s->refreshUndoPublished(); // the list is filled before the panel shows
+            s->shell().setShown(Sheet::showUndoHistory, true);
+            s->document().refreshUndoPublished(); // the list is filled before the panel shows
         }};
         how.sheet = Sheet::showUndoHistory;
         return how;
     }
     case SharedCommand::copyPad:
-        return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->setClipboard(s->show().button(id)); }); }};
-    case SharedCommand::pastePad: return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->pasteButton(id); }); }};
-    case SharedCommand::clearPad: return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->clearButton(id); }); }};
+        return {[s] {
+            withSelectedPad(*s, [s](const Uuid& id) { s->editing().setClipboard(s->document().show().button(id)); });
+        }};
+    case SharedCommand::pastePad:
+        return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->editing().pasteButton(id); }); }};
+    case SharedCommand::clearPad:
+        return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->editing().clearButton(id); }); }};
     default: return {};
     }
 }
 
 Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
     AppStore* s = services.store;
-    const std::vector<Change> clocks{&AppStore::showOptionsChanged, &AppStore::surfacesRefreshRequested};
-    const auto gameOn = [s] { return s->showOptions().gameClockEnabled; };
+    const std::vector<Change> clocks{{s->document(), &ShowDocument::showOptionsChanged},
+                                     {s->clocks(), &Clocks::surfacesRefreshRequested}};
+    const auto gameOn = [s] { return s->document().showOptions().gameClockEnabled; };
     switch (command) {
     case SharedCommand::audioPatch: {
-        Behaviour how{[s] { s->openAudioPatchSettings(); }};
+        Behaviour how{[s] { s->patch().openAudioPatchSettings(); }};
         how.sheet = Sheet::showSetup; // the patch opens as a pane of the settings
         return how;
     }
     case SharedCommand::gameClockStartHold:
         return {
-            [s] { s->gameClock().running() ? s->pauseGameClock() : s->startGameClock(); }, gameOn,
-            [s] { return s->gameClock().running() ? QObject::tr("Hold Game Clock") : QObject::tr("Start Game Clock"); },
+            [s] { s->clocks().gameClock().running() ? s->clocks().pauseGameClock() : s->clocks().startGameClock(); },
+            gameOn,
+            [s] {
+                return s->clocks().gameClock().running() ? QObject::tr("Hold Game Clock")
+                                                         : QObject::tr("Start Game Clock");
+            },
             clocks};
     case SharedCommand::gameClockReset: {
         auto stage = services.stage;
         return {[s, stage] {
-                    s->stopGameClock(true);
-                    s->setStatusMessage("Game clock \u00b7 reset");
+                    s->clocks().stopGameClock(true);
+                    s->shell().setStatusMessage("Game clock \u00b7 reset");
                     if (stage) stage->refreshSurfaces();
                 },
                 gameOn,
@@ -133,12 +151,15 @@ Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
     }
     case SharedCommand::shotClockStartHold:
         return {
-            [s] { s->shotClock().running() ? s->pauseShotClock() : s->startShotClock(); },
-            [s] { return s->showOptions().shotClockEnabled; },
-            [s] { return s->shotClock().running() ? QObject::tr("Hold Shot Clock") : QObject::tr("Start Shot Clock"); },
+            [s] { s->clocks().shotClock().running() ? s->clocks().pauseShotClock() : s->clocks().startShotClock(); },
+            [s] { return s->document().showOptions().shotClockEnabled; },
+            [s] {
+                return s->clocks().shotClock().running() ? QObject::tr("Hold Shot Clock")
+                                                         : QObject::tr("Start Shot Clock");
+            },
             clocks};
     case SharedCommand::shotClockFullReset:
-        return {[s] { s->resetShotClock(AppStore::ShotClockResetMode::fullReset); }};
+        return {[s] { s->clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset); }};
     default: return {};
     }
 }
@@ -148,20 +169,20 @@ Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
     Behaviour how;
     if (command == SharedCommand::cueEditor) {
         how.run = [s] {
-            const auto& id = s->selectedButtonId();
-            const auto pad = id ? s->show().button(*id) : std::nullopt;
+            const auto& id = s->playback().selectedButtonId();
+            const auto pad = id ? s->document().show().button(*id) : std::nullopt;
             if (!pad) {
-                s->setStatusMessage("Select a pad first");
+                s->shell().setStatusMessage("Select a pad first");
                 return;
             }
-            s->setEditingButton(pad); // what the editor shows, before it opens
-            s->setShown(Sheet::showAEM, true);
+            s->shell().setEditingButton(pad); // what the editor shows, before it opens
+            s->shell().setShown(Sheet::showAEM, true);
         };
         how.sheet = Sheet::showAEM;
     } else if (command == SharedCommand::audioRecorder) {
         how.run = [s] {
-            s->setShown(Sheet::showSystemAudioRecorder, true);
-            s->setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
+            s->shell().setShown(Sheet::showSystemAudioRecorder, true);
+            s->shell().setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
         };
         how.sheet = Sheet::showSystemAudioRecorder;
     }
@@ -173,7 +194,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
     const std::shared_ptr<StageOutputs> out = services.stage;
     Behaviour how;
     how.pending = !out;
-    how.changes = {&AppStore::showOptionsChanged, &AppStore::showChanged};
+    how.changes = {{s->document(), &ShowDocument::showOptionsChanged}, {s->document(), &ShowDocument::showChanged}};
     // Each toggle decides from the window as it is when chosen, not from the title it showed.
     const auto toggle = [&how, out](bool (StageOutputs::*visible)() const, void (StageOutputs::*close)(),
                                     void (StageOutputs::*open)(), QString closeTitle, QString openTitle) {
@@ -189,7 +210,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
         break;
     case SharedCommand::editDsm: how.run = [out] { out->openDsmEditor(); }; break;
     case SharedCommand::identifyDsm:
-        how.run = [out, s] { out->identifyDisplay(int(s->showOptions().dsmScreenIndex)); };
+        how.run = [out, s] { out->identifyDisplay(int(s->document().showOptions().dsmScreenIndex)); };
         break;
     case SharedCommand::pushScoreboard:
         toggle(&StageOutputs::scoreboardVisible, &StageOutputs::closeScoreboard, &StageOutputs::openScoreboard,
@@ -213,7 +234,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
                 QObject::connect(own, &GameClockPopOut::visibleChanged, context, refresh);
             };
         }
-        how.enabled = [s] { return s->showOptions().gameClockEnabled; };
+        how.enabled = [s] { return s->document().showOptions().gameClockEnabled; };
         break;
     case SharedCommand::videoDesk: how.run = [out] { out->openVideoDesk(); }; break;
     default: break;
@@ -244,7 +265,7 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
         if (title) setMenuItemTitle(action, title());
         if (enabled) action->setEnabled(enabled());
     };
-    MenuSync::of(menu).add(refresh, services.store, how.changes);
+    MenuSync::of(menu).add(refresh, how.changes);
     if (how.watch) how.watch(action, refresh);
     return action;
 }
@@ -260,16 +281,16 @@ QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rul
                 recent->removeAction(a);
                 a->deleteLater();
             }
-            for (const auto& file : s->recentProjectURLs()) {
+            for (const auto& file : s->files().recentProjectURLs()) {
                 QAction* item = addMenuItem(recent, QString::fromStdString(file.filename().string()));
                 item->setData(QString::fromStdString(file.string()));
-                QObject::connect(item, &QAction::triggered, recent, [s, file] { s->loadSet(file); });
+                QObject::connect(item, &QAction::triggered, recent, [s, file] { s->files().loadSet(file); });
             }
             const bool any = !recent->isEmpty();
             if (rule) rule->setVisible(any);
             recent->menuAction()->setVisible(any);
         },
-        s, {&AppStore::setURLChanged});
+        {{s->document(), &ShowDocument::setURLChanged}});
     return recent;
 }
 

@@ -1,6 +1,7 @@
 // Show: the audio patch and the game and shot clocks.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/clocks/Clocks.h"
 
 namespace qv::shell {
 
@@ -19,12 +20,12 @@ QMenu* buildShowMenu(const MenuServices& services, QWidget* parent) {
                                                  {QObject::tr("Game Clock +5 min"), 300},
                                                  {QStringLiteral("Game Clock \u22125 min"), -300}};
     for (const auto& [title, seconds] : nudges)
-        addCommand(menu, title, {}, [store, seconds = seconds] { store->nudgeGameClock(seconds); });
+        addCommand(menu, title, {}, [store, seconds = seconds] { store->clocks().nudgeGameClock(seconds); });
     menu->addSeparator();
     addShared(menu, services, C::shotClockStartHold);
     addShared(menu, services, C::shotClockFullReset, QObject::tr("Shot Clock Full Reset"));
     addCommand(menu, QObject::tr("Shot Clock O-Reb Reset"), {},
-               [store] { store->resetShotClock(AppStore::ShotClockResetMode::offensiveRebound); });
+               [store] { store->clocks().resetShotClock(Clocks::ShotClockResetMode::offensiveRebound); });
     return menu;
 }
 

@@ -1,6 +1,7 @@
 // Tools: the editors, the recorder, the media library, the play log and the companion host.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/SharedCommands.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::shell {
 
@@ -12,8 +13,8 @@ QMenu* buildToolsMenu(const MenuServices& services, QWidget* parent) {
     addShared(menu, services, SharedCommand::audioRecorder, QStringLiteral("Audio Recorder\u2026"),
               QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     menu->addSeparator();
-    addSheetCommand(menu, services, QStringLiteral("Media Library\u2026"), {}, AppStore::Sheet::showLibrary);
-    addSheetCommand(menu, services, QStringLiteral("Play Log\u2026"), {}, AppStore::Sheet::showLog);
+    addSheetCommand(menu, services, QStringLiteral("Media Library\u2026"), {}, ShellState::Sheet::showLibrary);
+    addSheetCommand(menu, services, QStringLiteral("Play Log\u2026"), {}, ShellState::Sheet::showLog);
     menu->addSeparator();
     addPending(menu, QStringLiteral("Companion Host\u2026"));
     return menu;

@@ -7,6 +7,9 @@
 #include "model/ViewChrome.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
+#include "store/clocks/Clocks.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::shell {
 
@@ -18,7 +21,7 @@ struct ChromeItem {
     const char* label;
     ChromeFlag flag;
     /// The store operation the flag is switched through; none: the flag is inverted in place.
-    void (AppStore::*operation)(bool) = nullptr;
+    std::function<void(AppStore&, bool)> operation;
 };
 
 // The mode strip's pill groups, as the strip's menu shows them.
@@ -45,16 +48,16 @@ void addChromeToggles(QMenu* menu, MenuSync& sync, AppStore* store, const std::v
     for (const auto& item : items) {
         std::function<void(bool)> set;
         if (item.operation)
-            set = [store, op = item.operation](bool on) { (store->*op)(on); };
+            set = [store, op = item.operation](bool on) { op(*store, on); };
         else
             set = [store, flag = item.flag](bool on) {
-                ViewChrome chrome = store->viewChrome();
+                ViewChrome chrome = store->view().viewChrome();
                 chrome.*flag = on;
-                store->setViewChrome(std::move(chrome));
+                store->view().setViewChrome(std::move(chrome));
             };
         addToggle(
-            menu, sync, QString::fromUtf8(item.label), [store, flag = item.flag] { return store->viewChrome().*flag; },
-            std::move(set));
+            menu, sync, QString::fromUtf8(item.label),
+            [store, flag = item.flag] { return store->view().viewChrome().*flag; }, std::move(set));
     }
 }
 
@@ -66,9 +69,9 @@ bool pillShown(const ViewChrome& chrome, ModePillID pill) {
 
 void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
     const auto editChrome = [store](const std::function<void(ViewChrome&)>& edit) {
-        ViewChrome chrome = store->viewChrome();
+        ViewChrome chrome = store->view().viewChrome();
         edit(chrome);
-        store->setViewChrome(std::move(chrome));
+        store->view().setViewChrome(std::move(chrome));
     };
     addCommand(menu, QObject::tr("Show All Pills"), {}, [editChrome] {
         editChrome([](ViewChrome& c) {
@@ -94,49 +97,50 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
     });
     QAction* customize = addMenuItem(menu, QString());
     sync.add([store, customize] {
-        const bool on = store->modeStripCustomizing();
+        const bool on = store->view().modeStripCustomizing();
         customize->setData(on);
         setMenuItemTitle(customize,
                          on ? QObject::tr("Done Customizing Strip") : QStringLiteral("Customize Strip\u2026"));
     });
     QObject::connect(customize, &QAction::triggered, customize, [store, customize] {
         if (customize->data().toBool()) {
-            store->setModeStripCustomizing(false);
+            store->view().setModeStripCustomizing(false);
             return;
         }
-        store->setModeStripCustomizing(true);
-        store->setStatusMessage("Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
+        store->view().setModeStripCustomizing(true);
+        store->shell().setStatusMessage(
+            "Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
     });
     menu->addSeparator();
     for (const auto& group : pillGroups()) {
         QMenu* sub = addSubmenu(menu, QString::fromUtf8(group.title));
         for (const ModePillID pill : group.pills)
             addToggle(
-                sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->viewChrome(), pill); },
-                [store, pill](bool on) { store->setModePillVisible(pill, on); });
+                sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->view().viewChrome(), pill); },
+                [store, pill](bool on) { store->view().setModePillVisible(pill, on); });
     }
 }
 
 void addPadKeysToggle(QMenu* menu, MenuSync& sync, AppStore* store) {
     addToggle(
-        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->padKeyCommandsEnabled(); },
-        [store](bool on) { store->switchPadKeyCommands(on); });
+        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->view().padKeyCommandsEnabled(); },
+        [store](bool on) { store->view().switchPadKeyCommands(on); });
 }
 
 void addBoardPadToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
     addPadKeysToggle(menu, sync, store);
     addToggle(
-        menu, sync, QObject::tr("Show Subtitle"), [store] { return store->boardShowSubtitle(); },
-        [store](bool on) { store->setBoardShowSubtitle(on); });
+        menu, sync, QObject::tr("Show Subtitle"), [store] { return store->view().boardShowSubtitle(); },
+        [store](bool on) { store->view().setBoardShowSubtitle(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Duration"), [store] { return store->boardShowDuration(); },
-        [store](bool on) { store->setBoardShowDuration(on); });
+        menu, sync, QObject::tr("Show Duration"), [store] { return store->view().boardShowDuration(); },
+        [store](bool on) { store->view().setBoardShowDuration(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Hotkey Badge"), [store] { return store->boardShowHotkey(); },
-        [store](bool on) { store->setBoardShowHotkey(on); });
+        menu, sync, QObject::tr("Show Hotkey Badge"), [store] { return store->view().boardShowHotkey(); },
+        [store](bool on) { store->view().setBoardShowHotkey(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Dash on Empty Pads"), [store] { return store->boardShowEmptyTitles(); },
-        [store](bool on) { store->setBoardShowEmptyTitles(on); });
+        menu, sync, QObject::tr("Show Dash on Empty Pads"), [store] { return store->view().boardShowEmptyTitles(); },
+        [store](bool on) { store->view().setBoardShowEmptyTitles(on); });
 }
 
 void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
@@ -149,12 +153,12 @@ void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
     };
     for (const auto& [label, column] : columns)
         addToggle(
-            menu, sync, QString::fromUtf8(label), [store, column] { return store->stackListColumns().*column; },
+            menu, sync, QString::fromUtf8(label), [store, column] { return store->view().stackListColumns().*column; },
             [store, column](bool on) {
-                StackListColumns columns = store->stackListColumns();
+                StackListColumns columns = store->view().stackListColumns();
                 columns.*column = on;
-                store->setStackListColumns(columns);
-                store->persistStackListColumns(); // all eight keys
+                store->view().setStackListColumns(columns);
+                store->view().persistStackListColumns(); // all eight keys
             });
 }
 
@@ -177,10 +181,14 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Pad Grid", &ViewChrome::showBoardGrid}});
     menu->addSeparator();
     addChromeToggles(menu, sync, store,
-                     {{"Board Left Rail", &ViewChrome::showBoardLeftRail, &AppStore::setBoardLeftRailOpen},
-                      {"Board Right Inspector", &ViewChrome::showBoardRightRail, &AppStore::setBoardRightRailOpen},
-                      {"Stacks Left Rail", &ViewChrome::showStacksLeftRail, &AppStore::setStacksLeftRailOpen},
-                      {"Stacks Right Rail", &ViewChrome::showStacksRightRail, &AppStore::setStacksRightRailOpen}});
+                     {{"Board Left Rail", &ViewChrome::showBoardLeftRail,
+                       [](AppStore& s, bool on) { s.view().setBoardLeftRailOpen(on); }},
+                      {"Board Right Inspector", &ViewChrome::showBoardRightRail,
+                       [](AppStore& s, bool on) { s.view().setBoardRightRailOpen(on); }},
+                      {"Stacks Left Rail", &ViewChrome::showStacksLeftRail,
+                       [](AppStore& s, bool on) { s.view().setStacksLeftRailOpen(on); }},
+                      {"Stacks Right Rail", &ViewChrome::showStacksRightRail,
+                       [](AppStore& s, bool on) { s.view().setStacksRightRailOpen(on); }}});
     menu->addSeparator();
     addChromeToggles(addSubmenu(menu, QObject::tr("Top Chrome Pieces")), sync, store,
                      {{"Brand Mark", &ViewChrome::showTopBrand},
@@ -195,8 +203,10 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     addChromeToggles(addSubmenu(menu, QObject::tr("Stage Hero Pieces")), sync, store,
                      {{"Now Playing Text", &ViewChrome::showHeroNowPlaying},
                       {"Cue Clocks (Total / Elapsed / Remain)", &ViewChrome::showHeroClocks},
-                      {"Game Clock", &ViewChrome::showHeroGameClock, &AppStore::setHeroGameClockVisible},
-                      {"Shot Clock", &ViewChrome::showHeroShotClock, &AppStore::setHeroShotClockVisible},
+                      {"Game Clock", &ViewChrome::showHeroGameClock,
+                       [](AppStore& s, bool on) { s.clocks().setHeroGameClockVisible(on); }},
+                      {"Shot Clock", &ViewChrome::showHeroShotClock,
+                       [](AppStore& s, bool on) { s.clocks().setHeroShotClockVisible(on); }},
                       {"Waveform + Meters", &ViewChrome::showHeroWaveform},
                       {"Master Fader", &ViewChrome::showHeroMaster}});
     addChromeToggles(addSubmenu(menu, QObject::tr("Transport Dock Pieces")), sync, store,
@@ -220,18 +230,18 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [store] {
         // The step-list columns, rail sizes, workspace and saved layouts stay as they are.
-        store->resetViewChromeDefaults();
-        store->setBoardShowSubtitle(true);
-        store->setBoardShowDuration(true);
-        store->setBoardShowHotkey(true);
-        store->setBoardShowEmptyTitles(true);
-        store->switchPadKeyCommands(true);
+        store->view().resetViewChromeDefaults();
+        store->view().setBoardShowSubtitle(true);
+        store->view().setBoardShowDuration(true);
+        store->view().setBoardShowHotkey(true);
+        store->view().setBoardShowEmptyTitles(true);
+        store->view().switchPadKeyCommands(true);
     });
 
-    sync.watch(store, &AppStore::viewChromeChanged, &AppStore::boardShowSubtitleChanged,
-               &AppStore::boardShowDurationChanged, &AppStore::boardShowHotkeyChanged,
-               &AppStore::boardShowEmptyTitlesChanged, &AppStore::padKeyCommandsEnabledChanged,
-               &AppStore::stackListColumnsChanged, &AppStore::modeStripCustomizingChanged);
+    sync.watch(&store->view(), &ViewPrefs::viewChromeChanged, &ViewPrefs::boardShowSubtitleChanged,
+               &ViewPrefs::boardShowDurationChanged, &ViewPrefs::boardShowHotkeyChanged,
+               &ViewPrefs::boardShowEmptyTitlesChanged, &ViewPrefs::padKeyCommandsEnabledChanged,
+               &ViewPrefs::stackListColumnsChanged, &ViewPrefs::modeStripCustomizingChanged);
     return menu;
 }
 
@@ -259,29 +269,30 @@ QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
         for (const editing::OperatorLayout layout : editing::kOperatorLayouts) {
             const std::string key(editing::layoutKey(layout));
             QString title = qstr(editing::layoutTitle(layout));
-            if (store->layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
-            choice(title, store->activeFactoryKey() == key, [store, layout] { store->applyOperatorLayout(layout); });
+            if (store->view().layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
+            choice(title, store->view().activeFactoryKey() == key,
+                   [store, layout] { store->view().applyOperatorLayout(layout); });
         }
         // The operator's own layouts; stored versions of the built-in ones are not listed apart.
-        const auto custom = store->customViewLayouts();
+        const auto custom = store->view().customViewLayouts();
         if (!custom.empty()) mark(menu->addSeparator());
         for (const SavedViewLayout& layout : custom)
-            choice(QString::fromStdString(layout.name), store->activeViewLayoutID() == layout.id,
-                   [store, id = layout.id] { store->applySavedLayout(id); });
+            choice(QString::fromStdString(layout.name), store->view().activeViewLayoutID() == layout.id,
+                   [store, id = layout.id] { store->view().applySavedLayout(id); });
         mark(menu->addSeparator());
         mark(addCommand(menu, QStringLiteral("Save Current View as New Layout\u2026"), {},
-                        [store] { store->promptSaveNewLayout(); }));
+                        [store] { store->view().promptSaveNewLayout(); }));
         mark(addCommand(menu, QObject::tr("Update Active Layout from Current View"), {}, [store] {
-            store->updateActiveLayout();
-        }))->setEnabled(store->activeFactoryKey() || store->activeViewLayoutID());
+            store->view().updateActiveLayout();
+        }))->setEnabled(store->view().activeFactoryKey() || store->view().activeViewLayoutID());
         mark(addCommand(menu, QObject::tr("Reset Active Layout to Default"), {}, [store] {
-            store->resetActiveFactoryLayout();
-        }))->setEnabled(store->activeFactoryKey().has_value());
+            store->view().resetActiveFactoryLayout();
+        }))->setEnabled(store->view().activeFactoryKey().has_value());
         mark(addSheetCommand(menu, services, QStringLiteral("Manage Layouts\u2026"), {},
-                             AppStore::Sheet::showLayoutManager));
+                             ShellState::Sheet::showLayoutManager));
     });
-    sync.watch(store, &AppStore::viewLayoutsChanged, &AppStore::activeViewLayoutIDChanged,
-               &AppStore::activeFactoryKeyChanged);
+    sync.watch(&store->view(), &ViewPrefs::viewLayoutsChanged, &ViewPrefs::activeViewLayoutIDChanged,
+               &ViewPrefs::activeFactoryKeyChanged);
     return menu;
 }
 

@@ -5,12 +5,13 @@
 
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 
 namespace qv {
 
 PlayLogModel::PlayLogModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
-    rows_ = store_.show().log;
-    connect(&store_, &AppStore::showChanged, this, &PlayLogModel::refresh);
+    rows_ = store_.document().show().log;
+    connect(&store_.document(), &ShowDocument::showChanged, this, &PlayLogModel::refresh);
 }
 
 int PlayLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -44,7 +45,7 @@ QVariant PlayLogModel::data(const QModelIndex& index, int role) const {
 }
 
 void PlayLogModel::refresh() {
-    const auto& log = store_.show().log;
+    const auto& log = store_.document().show().log;
     if (log == rows_) return;
     // New fires come in at the top: find where the old first row now sits.
     std::size_t added = 0;

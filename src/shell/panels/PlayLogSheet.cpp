@@ -12,6 +12,8 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -90,8 +92,8 @@ PlayLogSheet::PlayLogSheet(AppStore& store, QWidget* parent) : QWidget(parent), 
     column->addLayout(header);
     column->addWidget(list_, 1);
 
-    connect(clear_, &QPushButton::clicked, this, [this] { store_.clearPlayLog(); });
-    connect(done_, &QPushButton::clicked, this, [this] { store_.setShown(AppStore::Sheet::showLog, false); });
+    connect(clear_, &QPushButton::clicked, this, [this] { store_.document().clearPlayLog(); });
+    connect(done_, &QPushButton::clicked, this, [this] { store_.shell().setShown(ShellState::Sheet::showLog, false); });
 }
 
 } // namespace qv

@@ -16,6 +16,8 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -182,26 +184,27 @@ UndoHistoryPanel::UndoHistoryPanel(AppStore& store, QWidget* parent) : QWidget(p
     column->addWidget(divider());
     column->addWidget(footer);
 
-    connect(undo_, &QPushButton::clicked, this, [this] { store_.undo(); });
-    connect(redo_, &QPushButton::clicked, this, [this] { store_.redo(); });
-    connect(clear_, &QPushButton::clicked, this, [this] { store_.clearUndoHistory(); });
-    connect(done_, &QPushButton::clicked, this, [this] { store_.setShown(AppStore::Sheet::showUndoHistory, false); });
+    connect(undo_, &QPushButton::clicked, this, [this] { store_.document().undo(); });
+    connect(redo_, &QPushButton::clicked, this, [this] { store_.document().redo(); });
+    connect(clear_, &QPushButton::clicked, this, [this] { store_.document().clearUndoHistory(); });
+    connect(done_, &QPushButton::clicked, this,
+            [this] { store_.shell().setShown(ShellState::Sheet::showUndoHistory, false); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        store_.jumpToHistoryIndex(index.data(UndoHistoryModel::TimelineIndexRole).toInt());
+        store_.document().jumpToHistoryIndex(index.data(UndoHistoryModel::TimelineIndexRole).toInt());
     });
-    for (auto signal : {&AppStore::undoHistoryItemsChanged, &AppStore::canUndoChanged, &AppStore::canRedoChanged,
-                        &AppStore::undoDepthChanged})
-        connect(&store_, signal, this, &UndoHistoryPanel::refresh);
+    for (auto signal : {&ShowDocument::undoHistoryItemsChanged, &ShowDocument::canUndoChanged,
+                        &ShowDocument::canRedoChanged, &ShowDocument::undoDepthChanged})
+        connect(&store_.document(), signal, this, &UndoHistoryPanel::refresh);
     refresh();
 }
 
 bool UndoHistoryPanel::showsEmptyState() const { return body_->currentWidget() == empty_; }
 
 void UndoHistoryPanel::refresh() {
-    const bool rows = store_.undoHistoryItems().size() >= 2;
-    subtitle_->setText(subtitle(store_.undoDepth(), store_.undoCapacity()));
-    undo_->setEnabled(store_.canUndo());
-    redo_->setEnabled(store_.canRedo());
+    const bool rows = store_.document().undoHistoryItems().size() >= 2;
+    subtitle_->setText(subtitle(store_.document().undoDepth(), store_.document().undoCapacity()));
+    undo_->setEnabled(store_.document().canUndo());
+    redo_->setEnabled(store_.document().canRedo());
     clear_->setEnabled(rows);
     body_->setCurrentWidget(rows ? static_cast<QWidget*>(list_) : empty_);
 }

@@ -14,6 +14,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 
 namespace qv {
 
@@ -24,7 +25,7 @@ constexpr double kInset = 10, kMinColumn = 40, kGap = 6, kTileHeight = 36, kRadi
 BoardLetterGrid::BoardLetterGrid(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName("BoardLetterGrid");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&store_, &AppStore::showChanged, this, &BoardLetterGrid::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &BoardLetterGrid::refresh);
     refresh();
 }
 
@@ -69,7 +70,7 @@ QString BoardLetterGrid::toolTipFor(int index) const {
 }
 
 void BoardLetterGrid::refresh() {
-    const ShowSet& show = store_.show();
+    const ShowSet& show = store_.document().show();
     std::vector<Tile> tiles;
     tiles.reserve(show.groups.size());
     for (std::size_t i = 0; i < show.groups.size(); ++i)

@@ -17,6 +17,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 
 namespace qv {
 
@@ -91,10 +92,10 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
     });
     column->addWidget(pages_, 1);
 
-    connect(&store_, &AppStore::showChanged, this, &LeftStageRail::refreshButtons);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &LeftStageRail::refreshButtons);
     refreshButtons();
 }
 
-void LeftStageRail::refreshButtons() { addBoard_->setEnabled(store_.show().nextGroupLetter().has_value()); }
+void LeftStageRail::refreshButtons() { addBoard_->setEnabled(store_.document().show().nextGroupLetter().has_value()); }
 
 } // namespace qv

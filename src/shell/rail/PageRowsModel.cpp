@@ -2,16 +2,17 @@
 
 #include "shell/rail/RailMenus.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 
 namespace qv {
 
 PageRowsModel::PageRowsModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
     rows_ = rowsFromStore();
-    connect(&store_, &AppStore::showChanged, this, &PageRowsModel::refresh);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &PageRowsModel::refresh);
 }
 
 std::vector<PageRowsModel::Row> PageRowsModel::rowsFromStore() const {
-    const ShowSet& show = store_.show();
+    const ShowSet& show = store_.document().show();
     std::vector<Row> rows;
     const auto board = rail::shownBoardIndex(show);
     if (!board) return rows;

@@ -5,6 +5,9 @@
 #include "shell/StoreBridge.h"
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 
 namespace qv::rail {
 
@@ -29,7 +32,7 @@ QMenu* boardMenu(AppStore& store, std::int64_t index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     AppStore* s = &store;
     add(menu, QStringLiteral("Copy Board"), true, [s, index] { bridge::copyBoard(*s, index); });
-    add(menu, QStringLiteral("Paste Board"), store.boardClipboard().has_value(),
+    add(menu, QStringLiteral("Paste Board"), store.editing().boardClipboard().has_value(),
         [s, index] { bridge::pasteBoard(*s, index); });
     menu->addSeparator();
     add(menu, QStringLiteral("Clear Board…"), true, [s, index] { bridge::clearBoard(*s, index); });
@@ -39,7 +42,7 @@ QMenu* boardMenu(AppStore& store, std::int64_t index, QWidget* parent) {
 QMenu* pageMenu(AppStore& store, std::int64_t index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     AppStore* s = &store;
-    const ShowSet& show = store.show();
+    const ShowSet& show = store.document().show();
     const auto board = shownBoardIndex(show);
     const auto& pages = board ? show.groups[*board].pages : std::vector<SoundPage>{};
     const bool known = index >= 0 && index < std::int64_t(pages.size());
@@ -47,7 +50,7 @@ QMenu* pageMenu(AppStore& store, std::int64_t index, QWidget* parent) {
     const QString name = known ? QString::fromStdString(pages[std::size_t(index)].name) : QString();
 
     add(menu, QStringLiteral("Copy Page"), true, [s, index] { bridge::copyPage(*s, index); });
-    add(menu, QStringLiteral("Paste Page"), store.pageClipboard().has_value(),
+    add(menu, QStringLiteral("Paste Page"), store.editing().pageClipboard().has_value(),
         [s, index] { bridge::pastePage(*s, index); });
     menu->addSeparator();
     add(menu, playlist ? QStringLiteral("Turn Off Playlist") : QStringLiteral("Toggle Playlist"), true,

@@ -9,12 +9,13 @@
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "store/AppStore.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
 namespace {
 
-using Sheet = AppStore::Sheet;
+using Sheet = ShellState::Sheet;
 
 /// The placeholder content: what the sheet will be, and a way out.
 QWidget* placeholderContent(const ShellSheets::SheetEntry& entry, QDialog* dialog) {
@@ -86,8 +87,8 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
 
 ShellSheets::ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window)
     : QObject(window), store_(store), parts_(parts), window_(window) {
-    connect(&store_, &AppStore::shownChanged, this, &ShellSheets::sync);
-    connect(&store_, &AppStore::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
+    connect(&store_.shell(), &ShellState::shownChanged, this, &ShellSheets::sync);
+    connect(&store_.shell(), &ShellState::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
     sync();
 }
 
@@ -97,19 +98,20 @@ ShellSheets::~ShellSheets() {
         delete dialog.data();
 }
 
-QDialog* ShellSheets::dialog(AppStore::Sheet sheet) const {
+QDialog* ShellSheets::dialog(ShellState::Sheet sheet) const {
     auto it = open_.find(sheet);
     return it == open_.end() ? nullptr : it->second.data();
 }
 
-bool ShellSheets::isPlaceholder(AppStore::Sheet sheet) const {
+bool ShellSheets::isPlaceholder(ShellState::Sheet sheet) const {
     auto it = placeholder_.find(sheet);
     return dialog(sheet) && it != placeholder_.end() && it->second;
 }
 
-bool ShellSheets::wanted(AppStore::Sheet sheet) const {
-    if (sheet == Sheet::showUndoHistory) return store_.isShown(sheet) && !store_.isShown(Sheet::showMiniDaw);
-    return store_.isShown(sheet);
+bool ShellSheets::wanted(ShellState::Sheet sheet) const {
+    if (sheet == Sheet::showUndoHistory)
+        return store_.shell().isShown(sheet) && !store_.shell().isShown(Sheet::showMiniDaw);
+    return store_.shell().isShown(sheet);
 }
 
 void ShellSheets::sync() {
@@ -133,8 +135,9 @@ QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& pl
     auto it = parts_.sheets.find(entry.sheet);
     if (it != parts_.sheets.end() && it->second) {
         // A pad editor without its pad shows an empty sheet rather than failing.
-        if (entry.sheet == Sheet::showAEM && !store_.editingButton()) return new QWidget(parent);
-        if (entry.sheet == Sheet::showWaveformStudio && !store_.waveformStudioButton()) return new QWidget(parent);
+        if (entry.sheet == Sheet::showAEM && !store_.shell().editingButton()) return new QWidget(parent);
+        if (entry.sheet == Sheet::showWaveformStudio && !store_.shell().waveformStudioButton())
+            return new QWidget(parent);
         return it->second(store_, parent);
     }
     placeholder = true;
@@ -163,12 +166,12 @@ void ShellSheets::open(const SheetEntry& entry) {
     const Sheet sheet = entry.sheet;
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
-        if (!closingFromStore_) store_.setShown(sheet, false);
+        if (!closingFromStore_) store_.shell().setShown(sheet, false);
     });
     dialog->open();
 }
 
-void ShellSheets::close(AppStore::Sheet sheet) {
+void ShellSheets::close(ShellState::Sheet sheet) {
     QDialog* d = dialog(sheet);
     open_.erase(sheet);
     if (!d) return;

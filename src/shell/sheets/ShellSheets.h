@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/ShellParts.h"
+#include "store/shell/ShellState.h"
 
 class QDialog;
 class QWidget;
@@ -23,7 +24,7 @@ class ShellSheets : public QObject {
     Q_OBJECT
 public:
     struct SheetEntry {
-        AppStore::Sheet sheet;
+        ShellState::Sheet sheet;
         const char* title;       // the dialog's title and the placeholder's heading
         const char* description; // what the placeholder says the sheet will do
         QSize frame;             // the dialog's size
@@ -36,24 +37,24 @@ public:
     ~ShellSheets() override;
 
     /// The open dialog of a sheet, else nullptr.
-    QDialog* dialog(AppStore::Sheet sheet) const;
+    QDialog* dialog(ShellState::Sheet sheet) const;
     /// True when the sheet is presented with the placeholder content.
-    bool isPlaceholder(AppStore::Sheet sheet) const;
+    bool isPlaceholder(ShellState::Sheet sheet) const;
 
 private:
     /// Opens or closes each sheet to match the store.
     void sync();
-    bool wanted(AppStore::Sheet sheet) const;
+    bool wanted(ShellState::Sheet sheet) const;
     void open(const SheetEntry& entry);
-    void close(AppStore::Sheet sheet);
+    void close(ShellState::Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
     void rebuildHelp();
 
     AppStore& store_;
     const ShellParts& parts_;
     QWidget* window_;
-    std::map<AppStore::Sheet, QPointer<QDialog>> open_;
-    std::map<AppStore::Sheet, bool> placeholder_;
+    std::map<ShellState::Sheet, QPointer<QDialog>> open_;
+    std::map<ShellState::Sheet, bool> placeholder_;
     bool closingFromStore_ = false;
 };
 

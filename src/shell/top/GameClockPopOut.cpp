@@ -10,6 +10,10 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -25,9 +29,10 @@ public:
         setAttribute(Qt::WA_QuitOnClose, false); // closing the main window still ends the program
         resize(360, 160);
         setMinimumSize(160, 80);
-        for (auto signal : {&AppStore::surfacesRefreshRequested, &AppStore::clockZeroFlashChanged,
-                            &AppStore::showOptionsChanged, &AppStore::tickChanged})
-            connect(&store_, signal, this, qOverload<>(&QWidget::update));
+        for (auto signal : {&Clocks::surfacesRefreshRequested, &Clocks::clockZeroFlashChanged})
+            connect(&store_.clocks(), signal, this, qOverload<>(&QWidget::update));
+        connect(&store_.document(), &ShowDocument::showOptionsChanged, this, qOverload<>(&QWidget::update));
+        connect(&store_.playback(), &Playback::tickChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -35,14 +40,14 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QVChrome::bg);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QString text = QString::fromStdString(store_.gameClockDisplay());
+        const QString text = QString::fromStdString(store_.clocks().gameClockDisplay());
         // The figures fill the window's width (or its height), whatever its size.
         const QFont base = QVFonts::mono(72, QFont::Bold);
         const double advance = std::max(1.0, QFontMetricsF(base).horizontalAdvance(text));
         const double size = 72 * std::min(0.86 * width() / advance, 0.6 * height() / 72.0);
         const QFont font = QVFonts::mono(std::clamp(size, 8.0, 400.0), QFont::Bold);
         p.setFont(font);
-        p.setPen(store_.clockZeroFlash() ? QVChrome::danger : QColor(78, 201, 176));
+        p.setPen(store_.clocks().clockZeroFlash() ? QVChrome::danger : QColor(78, 201, 176));
         p.drawText(rect(), Qt::AlignCenter, text);
     }
     void closeEvent(QCloseEvent* e) override {
@@ -69,8 +74,8 @@ GameClockPopOut::~GameClockPopOut() { delete window_.data(); }
 bool GameClockPopOut::visible() const { return window_ && window_->isVisible(); }
 
 void GameClockPopOut::open() {
-    if (!store_.showOptions().gameClockEnabled) {
-        store_.setStatusMessage("Enable game clock in Settings → Clocks first");
+    if (!store_.document().showOptions().gameClockEnabled) {
+        store_.shell().setStatusMessage("Enable game clock in Settings → Clocks first");
         return;
     }
     if (window_) {
@@ -81,11 +86,11 @@ void GameClockPopOut::open() {
         // Closing by the window's own button counts as closing here.
         window_ = new ClockFace(store_, [this] {
             window_ = nullptr;
-            store_.setStatusMessage("Game clock pop-out closed");
+            store_.shell().setStatusMessage("Game clock pop-out closed");
             emit visibleChanged();
         });
         window_->show();
-        store_.setStatusMessage("Game clock pop-out open");
+        store_.shell().setStatusMessage("Game clock pop-out open");
     }
     emit visibleChanged();
 }

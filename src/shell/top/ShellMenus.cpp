@@ -7,12 +7,14 @@
 #include "shell/menus/MenuText.h"
 #include "shell/menus/SharedCommands.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/shell/ShellState.h"
 
 namespace qv::ShellMenus {
 
 namespace {
 
-using Sheet = AppStore::Sheet;
+using Sheet = ShellState::Sheet;
 using shell::addShared;
 using C = shell::SharedCommand;
 

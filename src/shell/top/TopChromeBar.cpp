@@ -28,6 +28,11 @@
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -149,9 +154,9 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     auto* sw = new WorkspaceSwitch(this);
     switch_ = sw;
     connect(sw, &WorkspaceSwitch::chosen, this, [this](WorkspaceMode mode) {
-        store_.setWorkspaceMode(mode);
+        store_.view().setWorkspaceMode(mode);
         if (mode != WorkspaceMode::stacks) return;
-        store_.ensureStacksExist();
+        store_.files().ensureStacksExist();
         // No control keeps the keyboard focus in the stacks workspace (its keys drive GO and standby).
         QTimer::singleShot(0, this, [] {
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
@@ -219,10 +224,10 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     // The search gives up width first when the bar is narrow.
     searchBox_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(search_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { store_.setSearchText(text.toStdString()); });
+            [this](const QString& text) { store_.shell().setSearchText(text.toStdString()); });
     connect(search_, &QLineEdit::returnPressed, this, &TopChromeBar::submitSearch);
     connect(clearSearch_, &QAbstractButton::clicked, this,
-            [this] { crossFaded([this] { store_.setSearchText({}); }); });
+            [this] { crossFaded([this] { store_.shell().setSearchText({}); }); });
     row->addWidget(searchBox_);
 
     // In-window menus.
@@ -247,8 +252,8 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
         menu->popup(settings_->mapToGlobal(at));
     });
     connect(help_, &QAbstractButton::clicked, this, [this] {
-        store_.setHelpArticleId("home");
-        store_.setShown(AppStore::Sheet::showHelp, true);
+        store_.shell().setHelpArticleId("home");
+        store_.shell().setShown(ShellState::Sheet::showHelp, true);
     });
     auto* cluster = new QHBoxLayout;
     cluster->setSpacing(12);
@@ -257,35 +262,36 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     row->addLayout(cluster);
 
     // Focus and blur requests from the rest of the program.
-    connect(&store_, &AppStore::searchFocusRequestChanged, this, [this] {
-        if (!store_.viewChrome().showTopSearch) {
-            auto chrome = store_.viewChrome();
+    connect(&store_.shell(), &ShellState::searchFocusRequestChanged, this, [this] {
+        if (!store_.view().viewChrome().showTopSearch) {
+            auto chrome = store_.view().viewChrome();
             chrome.showTopSearch = true;
-            store_.setViewChrome(chrome);
+            store_.view().setViewChrome(chrome);
         }
         QTimer::singleShot(0, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
     });
-    connect(&store_, &AppStore::searchBlurRequestChanged, this, [this] {
+    connect(&store_.shell(), &ShellState::searchBlurRequestChanged, this, [this] {
         if (search_->hasFocus()) search_->clearFocus();
         setSearchFocused(false);
-        store_.setBoardSearchFocused(false);
+        store_.shell().setBoardSearchFocused(false);
     });
 
-    for (auto signal :
-         {&AppStore::viewChromeChanged, &AppStore::workspaceModeChanged, &AppStore::boardChromeChanged,
-          &AppStore::stacksChromeChanged, &AppStore::showChanged, &AppStore::isDirtyChanged, &AppStore::setURLChanged})
-        connect(&store_, signal, this, &TopChromeBar::refresh);
-    connect(&store_, &AppStore::searchTextChanged, this, &TopChromeBar::refreshSearch);
-    connect(&store_, &AppStore::showChanged, this, &TopChromeBar::refreshSearch);
+    for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged, &ViewPrefs::boardChromeChanged,
+                        &ViewPrefs::stacksChromeChanged})
+        connect(&store_.view(), signal, this, &TopChromeBar::refresh);
+    for (auto signal : {&ShowDocument::showChanged, &ShowDocument::isDirtyChanged, &ShowDocument::setURLChanged})
+        connect(&store_.document(), signal, this, &TopChromeBar::refresh);
+    connect(&store_.shell(), &ShellState::searchTextChanged, this, &TopChromeBar::refreshSearch);
+    connect(&store_.document(), &ShowDocument::showChanged, this, &TopChromeBar::refreshSearch);
     refresh();
     refreshSearch();
-    store_.setBoardSearchFocused(searchFocused_);
+    store_.shell().setBoardSearchFocused(searchFocused_);
 }
 
 void TopChromeBar::refresh() {
-    const ViewChrome& vc = store_.viewChrome();
-    const bool stacks = store_.workspaceMode() == WorkspaceMode::stacks;
-    const WorkspaceChromeState& chrome = stacks ? store_.stacksChrome() : store_.boardChrome();
+    const ViewChrome& vc = store_.view().viewChrome();
+    const bool stacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
+    const WorkspaceChromeState& chrome = stacks ? store_.view().stacksChrome() : store_.view().boardChrome();
     const bool leftShown =
         (stacks ? vc.showStacksLeftRail : vc.showBoardLeftRail) && chrome.leftOpen && !chrome.stageFocus;
     const bool rightShown =
@@ -308,7 +314,7 @@ void TopChromeBar::refresh() {
     leftToggle_->setToolTip(QStringLiteral("Left rail (Ctrl+[) — ") + name + QStringLiteral(" layout"));
     focusToggle_->setToolTip(QStringLiteral("Stage focus (Ctrl+\\) — ") + name);
     rightToggle_->setToolTip(QStringLiteral("Right rail (Ctrl+]) — ") + name + QStringLiteral(" layout"));
-    static_cast<WorkspaceSwitch*>(switch_)->setActive(store_.workspaceMode());
+    static_cast<WorkspaceSwitch*>(switch_)->setActive(store_.view().workspaceMode());
 
     // One line each, elided beyond the title's width.
     const auto setLine = [](QLabel* label, const QString& text) {
@@ -318,17 +324,17 @@ void TopChromeBar::refresh() {
         label->setText(fm.elidedText(text, Qt::ElideRight, width));
         label->setToolTip(text);
     };
-    setLine(titleLabel_, QString::fromStdString(store_.show().name));
-    MotionPresence::of(dirtyDot_)->setPresent(store_.isDirty());
-    const auto& url = store_.setURL();
+    setLine(titleLabel_, QString::fromStdString(store_.document().show().name));
+    MotionPresence::of(dirtyDot_)->setPresent(store_.document().isDirty());
+    const auto& url = store_.document().setURL();
     setLine(fileLabel_, url ? QString::fromStdString(url->filename().string()) : QStringLiteral("Working draft"));
 }
 
 void TopChromeBar::refreshSearch() {
-    const QString text = QString::fromStdString(store_.searchText());
+    const QString text = QString::fromStdString(store_.shell().searchText());
     // A field being typed in is never overwritten from the store.
     if (!search_->hasFocus() && search_->text() != text) search_->setText(text);
-    const bool any = !store_.searchText().empty();
+    const bool any = !store_.shell().searchText().empty();
     hitCount_->setVisible(any);
     clearSearch_->setVisible(any);
     if (any) hitCount_->setText(QString::number(bridge::searchHits(store_).size()));
@@ -340,14 +346,14 @@ void TopChromeBar::refreshSearch() {
 void TopChromeBar::submitSearch() {
     const auto hits = bridge::searchHits(store_);
     if (hits.empty()) return;
-    store_.setSelectedButtonId(hits.front().button.id);
-    store_.setStatusMessage("Selected · " + hits.front().button.title);
+    store_.playback().setSelectedButtonId(hits.front().button.id);
+    store_.shell().setStatusMessage("Selected · " + hits.front().button.title);
 }
 
 void TopChromeBar::setSearchFocused(bool focused) {
     if (focused == searchFocused_) return;
     searchFocused_ = focused;
-    store_.setBoardSearchFocused(focused);
+    store_.shell().setBoardSearchFocused(focused);
     refreshSearch();
 }
 
@@ -364,7 +370,7 @@ bool TopChromeBar::eventFilter(QObject* watched, QEvent* event) {
 QMenu* TopChromeBar::buildThemeMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const BoardTheme& theme : BoardTheme::all()) {
-        const bool current = theme.id == store_.show().themeId;
+        const bool current = theme.id == store_.document().show().themeId;
         QAction* a = addMenuItem(menu, QString::fromStdString(theme.name));
         if (current) a->setIcon(ShellIcons::icon("checkmark", QVChrome::text));
         const std::string id = theme.id, name = theme.name;

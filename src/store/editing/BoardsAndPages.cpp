@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/BoardEdits.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -28,32 +33,33 @@ bool confirm(StorePrompter& prompter, std::string title, std::string message, st
 
 // ---- selection -------------------------------------------------------------------------------------------
 
-void AppStore::selectGroup(std::int64_t index) {
-    if (!validIndex(index, show_->groups.size())) return;
-    if (show_->selectedGroupIndex != index) editShow([&](ShowSet& s) { s.selectedGroupIndex = index; });
-    setPlaylistIndex(0);
-    prefetchCurrentPage();
+void ShowEditing::selectGroup(std::int64_t index) {
+    if (!validIndex(index, store_.document().show().groups.size())) return;
+    if (store_.document().show().selectedGroupIndex != index)
+        store_.document().editShow([&](ShowSet& s) { s.selectedGroupIndex = index; });
+    store_.playback().setPlaylistIndex(0);
+    store_.playback().prefetchCurrentPage();
 }
 
-void AppStore::selectPage(std::int64_t index) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    if (show_->groups[*board].selectedPageIndex != index)
-        editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
-    setPlaylistIndex(0);
-    prefetchCurrentPage();
+void ShowEditing::selectPage(std::int64_t index) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    if (store_.document().show().groups[*board].selectedPageIndex != index)
+        store_.document().editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
+    store_.playback().setPlaylistIndex(0);
+    store_.playback().prefetchCurrentPage();
 }
 
 // ---- boards ----------------------------------------------------------------------------------------------
 
-void AppStore::addGroup() {
-    const auto letter = show_->nextGroupLetter();
+void ShowEditing::addGroup() {
+    const auto letter = store_.document().show().nextGroupLetter();
     if (!letter) {
-        setStatusMessage("Max 26 boards (A–Z)");
+        store_.shell().setStatusMessage("Max 26 boards (A–Z)");
         return;
     }
-    registerUndo("Add board " + *letter);
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Add board " + *letter);
+    store_.document().editShow([&](ShowSet& s) {
         SoundGroup board;
         board.letter = *letter;
         board.name = "Board " + *letter;
@@ -61,197 +67,198 @@ void AppStore::addGroup() {
         s.groups.push_back(std::move(board));
         s.selectedGroupIndex = std::int64_t(s.groups.size()) - 1;
     });
-    markShowChanged();
-    setStatusMessage("Board " + *letter + " added");
-    prefetchCurrentPage();
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Board " + *letter + " added");
+    store_.playback().prefetchCurrentPage();
 }
 
-void AppStore::copyBoard(std::int64_t index) {
-    if (!validIndex(index, show_->groups.size())) return;
-    const SoundGroup& board = show_->groups[std::size_t(index)];
+void ShowEditing::copyBoard(std::int64_t index) {
+    if (!validIndex(index, store_.document().show().groups.size())) return;
+    const SoundGroup& board = store_.document().show().groups[std::size_t(index)];
     std::size_t pads = 0;
     for (const auto& page : board.pages)
         pads += padsWithFiles(page);
     setBoardClipboard(board);
-    setStatusMessage("Copied board " + board.letter + " · " + counted(board.pages.size(), "page") + " · " +
-                     counted(pads, "pad"));
+    store_.shell().setStatusMessage("Copied board " + board.letter + " · " + counted(board.pages.size(), "page") +
+                                    " · " + counted(pads, "pad"));
 }
 
-void AppStore::pasteBoard(std::int64_t onto) {
-    if (!validIndex(onto, show_->groups.size())) return;
+void ShowEditing::pasteBoard(std::int64_t onto) {
+    if (!validIndex(onto, store_.document().show().groups.size())) return;
     if (!boardClipboard_) {
-        setStatusMessage("Nothing to paste — copy a board first");
+        store_.shell().setStatusMessage("Nothing to paste — copy a board first");
         return;
     }
-    const SoundGroup target = show_->groups[std::size_t(onto)];
+    const SoundGroup target = store_.document().show().groups[std::size_t(onto)];
     const std::string x = target.letter, y = boardClipboard_->letter;
-    if (!confirm(prompter(), "Paste onto board " + x + "?",
+    if (!confirm(store_.prompter(), "Paste onto board " + x + "?",
                  "This replaces every page and pad on board " + x + " with a copy of board " + y + ". Letter " + x +
                      " stays.",
                  "Paste"))
         return;
-    registerUndo("Paste board " + x);
+    store_.document().registerUndo("Paste board " + x);
     SoundGroup pasted = editing::remintedBoard(*boardClipboard_);
     pasted.id = target.id;
     pasted.letter = x;
     pasted.name = boardClipboard_->name == "Board " + y ? target.name : boardClipboard_->name;
-    editShow([&](ShowSet& s) { s.groups[std::size_t(onto)] = std::move(pasted); });
-    if (onto == show_->selectedGroupIndex) {
-        setPlaylistIndex(0);
-        setSelectedButtonId(std::nullopt);
-        prefetchCurrentPage();
+    store_.document().editShow([&](ShowSet& s) { s.groups[std::size_t(onto)] = std::move(pasted); });
+    if (onto == store_.document().show().selectedGroupIndex) {
+        store_.playback().setPlaylistIndex(0);
+        store_.playback().setSelectedButtonId(std::nullopt);
+        store_.playback().prefetchCurrentPage();
     }
-    markShowChanged();
-    setStatusMessage("Pasted onto board " + x);
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Pasted onto board " + x);
 }
 
-void AppStore::clearBoard(std::int64_t index) {
-    if (!validIndex(index, show_->groups.size())) return;
-    const std::string x = show_->groups[std::size_t(index)].letter;
-    if (!confirm(prompter(), "Clear board " + x + "?",
+void ShowEditing::clearBoard(std::int64_t index) {
+    if (!validIndex(index, store_.document().show().groups.size())) return;
+    const std::string x = store_.document().show().groups[std::size_t(index)].letter;
+    if (!confirm(store_.prompter(), "Clear board " + x + "?",
                  "Removes every pad and page on board " + x + ". Letter stays; you get one empty Main page.", "Clear"))
         return;
-    registerUndo("Clear board " + x);
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Clear board " + x);
+    store_.document().editShow([&](ShowSet& s) {
         auto& board = s.groups[std::size_t(index)];
         board.pages = {editing::freshPage("Main", s.gridColumns, s.gridRows)};
         board.selectedPageIndex = 0;
     });
-    if (index == show_->selectedGroupIndex) {
-        setPlaylistIndex(0);
-        setSelectedButtonId(std::nullopt);
-        prefetchCurrentPage();
+    if (index == store_.document().show().selectedGroupIndex) {
+        store_.playback().setPlaylistIndex(0);
+        store_.playback().setSelectedButtonId(std::nullopt);
+        store_.playback().prefetchCurrentPage();
     }
-    markShowChanged();
-    setStatusMessage("Cleared board " + x);
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Cleared board " + x);
 }
 
 // ---- pages -----------------------------------------------------------------------------------------------
 
-void AppStore::copyPage(std::int64_t index) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    const SoundPage& page = show_->groups[*board].pages[std::size_t(index)];
+void ShowEditing::copyPage(std::int64_t index) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    const SoundPage& page = store_.document().show().groups[*board].pages[std::size_t(index)];
     setPageClipboard(page);
-    setStatusMessage("Copied page “" + page.name + "” · " + counted(padsWithFiles(page), "pad"));
+    store_.shell().setStatusMessage("Copied page “" + page.name + "” · " + counted(padsWithFiles(page), "pad"));
 }
 
-void AppStore::pastePage(std::int64_t onto) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(onto, show_->groups[*board].pages.size())) return;
+void ShowEditing::pastePage(std::int64_t onto) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(onto, store_.document().show().groups[*board].pages.size())) return;
     if (!pageClipboard_) {
-        setStatusMessage("Nothing to paste — copy a page first");
+        store_.shell().setStatusMessage("Nothing to paste — copy a page first");
         return;
     }
-    const SoundPage target = show_->groups[*board].pages[std::size_t(onto)];
-    if (!confirm(prompter(), "Paste onto page “" + target.name + "”?",
+    const SoundPage target = store_.document().show().groups[*board].pages[std::size_t(onto)];
+    if (!confirm(store_.prompter(), "Paste onto page “" + target.name + "”?",
                  "This replaces every pad on “" + target.name + "” with a copy of “" + pageClipboard_->name + "”.",
                  "Paste"))
         return;
-    registerUndo("Paste page “" + target.name + "”");
+    store_.document().registerUndo("Paste page “" + target.name + "”");
     SoundPage pasted = editing::remintedPage(*pageClipboard_);
     pasted.id = target.id;
-    editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
-    if (onto == show_->groups[*board].selectedPageIndex) {
-        setPlaylistIndex(0);
-        setSelectedButtonId(std::nullopt);
-        prefetchCurrentPage();
+    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(onto)] = std::move(pasted); });
+    if (onto == store_.document().show().groups[*board].selectedPageIndex) {
+        store_.playback().setPlaylistIndex(0);
+        store_.playback().setSelectedButtonId(std::nullopt);
+        store_.playback().prefetchCurrentPage();
     }
-    markShowChanged();
-    setStatusMessage("Pasted onto page “" + target.name + "”");
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Pasted onto page “" + target.name + "”");
 }
 
-void AppStore::clearPage(std::int64_t index) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    const std::string name = show_->groups[*board].pages[std::size_t(index)].name;
-    if (!confirm(prompter(), "Clear page “" + name + "”?",
+void ShowEditing::clearPage(std::int64_t index) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    const std::string name = store_.document().show().groups[*board].pages[std::size_t(index)].name;
+    if (!confirm(store_.prompter(), "Clear page “" + name + "”?",
                  "Removes every pad on “" + name + "”. Page name and size stay.", "Clear"))
         return;
-    registerUndo("Clear page “" + name + "”");
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Clear page “" + name + "”");
+    store_.document().editShow([&](ShowSet& s) {
         auto& page = s.groups[*board].pages[std::size_t(index)];
         page.buttons.clear();
         page.ensureCapacity();
     });
-    if (index == show_->groups[*board].selectedPageIndex) {
-        setPlaylistIndex(0);
-        setSelectedButtonId(std::nullopt);
-        prefetchCurrentPage();
+    if (index == store_.document().show().groups[*board].selectedPageIndex) {
+        store_.playback().setPlaylistIndex(0);
+        store_.playback().setSelectedButtonId(std::nullopt);
+        store_.playback().prefetchCurrentPage();
     }
-    markShowChanged();
-    setStatusMessage("Cleared page “" + name + "”");
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Cleared page “" + name + "”");
 }
 
-void AppStore::deletePage(std::int64_t index) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    if (show_->groups[*board].pages.size() < 2) {
-        prompter().alert(StoreAlert{"Can’t delete the only page",
-                                    "Each board needs at least one page. Clear it instead, or add another page first.",
-                                    {"OK"}});
+void ShowEditing::deletePage(std::int64_t index) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    if (store_.document().show().groups[*board].pages.size() < 2) {
+        store_.prompter().alert(
+            StoreAlert{"Can’t delete the only page",
+                       "Each board needs at least one page. Clear it instead, or add another page first.",
+                       {"OK"}});
         return;
     }
-    const std::string name = show_->groups[*board].pages[std::size_t(index)].name;
-    if (!confirm(prompter(), "Delete page “" + name + "”?",
+    const std::string name = store_.document().show().groups[*board].pages[std::size_t(index)].name;
+    if (!confirm(store_.prompter(), "Delete page “" + name + "”?",
                  "Permanently removes this page and every pad on it. This cannot be undone after you save (Undo "
                  "works until then).",
                  "Delete"))
         return;
-    registerUndo("Delete page “" + name + "”");
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Delete page “" + name + "”");
+    store_.document().editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
         g.pages.erase(g.pages.cbegin() + index); // positions only: no page is copied
         g.selectedPageIndex = editing::selectionAfterDelete(g.selectedPageIndex, index, std::int64_t(g.pages.size()));
     });
-    setPlaylistIndex(0);
-    setSelectedButtonId(std::nullopt);
-    markShowChanged();
-    prefetchCurrentPage();
-    setStatusMessage("Deleted page “" + name + "”");
+    store_.playback().setPlaylistIndex(0);
+    store_.playback().setSelectedButtonId(std::nullopt);
+    store_.document().markShowChanged();
+    store_.playback().prefetchCurrentPage();
+    store_.shell().setStatusMessage("Deleted page “" + name + "”");
 }
 
-void AppStore::addPage() {
-    const auto board = currentBoardIndex(*show_);
+void ShowEditing::addPage() {
+    const auto board = currentBoardIndex(store_.document().show());
     if (!board) return; // the store keeps the board index valid; nothing to add to otherwise
-    registerUndo("Add page");
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Add page");
+    store_.document().editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
         g.pages.push_back(editing::freshPage("Page " + std::to_string(g.pages.size() + 1), s.gridColumns, s.gridRows));
         g.selectedPageIndex = std::int64_t(g.pages.size()) - 1;
     });
-    markShowChanged();
-    prefetchCurrentPage();
+    store_.document().markShowChanged();
+    store_.playback().prefetchCurrentPage();
 }
 
-void AppStore::renamePage(std::int64_t index, const std::string& name) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    registerUndo("Rename page", "rename-page-" + std::to_string(index));
-    editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)].name = name; });
-    markShowChanged();
+void ShowEditing::renamePage(std::int64_t index, const std::string& name) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    store_.document().registerUndo("Rename page", "rename-page-" + std::to_string(index));
+    store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)].name = name; });
+    store_.document().markShowChanged();
 }
 
-void AppStore::togglePagePlaylist(std::int64_t index) {
-    const auto board = currentBoardIndex(*show_);
-    if (!board || !validIndex(index, show_->groups[*board].pages.size())) return;
-    registerUndo("Toggle playlist");
-    editShow([&](ShowSet& s) {
+void ShowEditing::togglePagePlaylist(std::int64_t index) {
+    const auto board = currentBoardIndex(store_.document().show());
+    if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
+    store_.document().registerUndo("Toggle playlist");
+    store_.document().editShow([&](ShowSet& s) {
         auto& page = s.groups[*board].pages[std::size_t(index)];
         page.isPlaylist = !page.isPlaylist;
     });
-    markShowChanged();
+    store_.document().markShowChanged();
 }
 
 // ---- grid ------------------------------------------------------------------------------------------------
 
-void AppStore::setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages) {
+void ShowEditing::setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages) {
     const std::int64_t c = std::clamp(columns, kPageGridLimits.minColumns, kPageGridLimits.maxColumns);
     const std::int64_t r = std::clamp(rows, kPageGridLimits.minRows, kPageGridLimits.maxRows);
     const std::string size = std::to_string(c) + "×" + std::to_string(r);
-    registerUndo("Board grid " + size);
-    const auto board = currentBoardIndex(*show_);
-    editShow([&](ShowSet& s) {
+    store_.document().registerUndo("Board grid " + size);
+    const auto board = currentBoardIndex(store_.document().show());
+    store_.document().editShow([&](ShowSet& s) {
         s.gridColumns = c;
         s.gridRows = r;
         auto resize = [&](SoundPage& page) {
@@ -269,10 +276,10 @@ void AppStore::setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPag
             s.groups[*board].setSelectedPage(std::move(page));
         }
     });
-    setStatusMessage(allPages ? "All pages → " + size + " pads"
-                              : "This page → " + size + " pads (" + std::to_string(c * r) + " total)");
-    markShowChanged();
-    prefetchCurrentPage();
+    store_.shell().setStatusMessage(allPages ? "All pages → " + size + " pads"
+                                             : "This page → " + size + " pads (" + std::to_string(c * r) + " total)");
+    store_.document().markShowChanged();
+    store_.playback().prefetchCurrentPage();
 }
 
 } // namespace qv

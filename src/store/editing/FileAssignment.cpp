@@ -3,28 +3,37 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/ShowEditing.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
-std::filesystem::path AppStore::libraryCopyFolder() { return QuorvalePaths::appSupport({"Library"}); }
+std::filesystem::path MediaOps::libraryCopyFolder() { return QuorvalePaths::appSupport({"Library"}); }
 
-editing::LibraryIndex AppStore::libraryIndex() const {
+editing::LibraryIndex MediaOps::libraryIndex() const {
     editing::LibraryIndex index;
-    for (const auto& t : playbackServices_.library->tracks())
+    for (const auto& t : store_.playback().playbackServices().library->tracks())
         index.trackPaths.insert(t.path);
-    index.roots = playbackServices_.library->roots();
+    index.roots = store_.playback().playbackServices().library->roots();
     return index;
 }
 
-std::optional<std::string> AppStore::libraryPathFor(const std::filesystem::path& file, std::string* error) {
+std::optional<std::string> MediaOps::libraryPathFor(const std::filesystem::path& file, std::string* error) {
     if (libraryIndex().holds(file)) return file.string();
     const auto copy = editing::copyIntoLibrary(file, libraryCopyFolder());
     if (!copy.ok()) {
@@ -34,20 +43,20 @@ std::optional<std::string> AppStore::libraryPathFor(const std::filesystem::path&
     return copy.path.string();
 }
 
-void AppStore::assignFile(const Uuid& padId, const std::filesystem::path& file, bool force) {
-    auto pad = show_->button(padId);
+void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, bool force) {
+    auto pad = store_.document().show().button(padId);
     if (!pad) return;
     const std::string name = editing::stemOf(file);
     const std::string fileName = file.filename().string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
+        store_.shell().setStatusMessage("“" + fileName + "” can’t be read — the pad is unchanged");
         return;
     }
     // Anything dropped may land here: a file that neither looks like audio nor opens as audio is refused.
     const double probed = WaveformAnalyzer::duration(file.string());
     if (!isAudioFileName(file) && probed <= 0) {
-        setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
+        store_.shell().setStatusMessage("“" + fileName + "” is not an audio file — the pad is unchanged");
         return;
     }
     const bool hadFile = hasFile(*pad);
@@ -56,8 +65,8 @@ void AppStore::assignFile(const Uuid& padId, const std::filesystem::path& file, 
         const StoreAlert ask{"Replace track on this button?",
                              "“" + old + "” will be replaced with “" + name + "”.",
                              {"Replace", "Cancel"}};
-        if (prompter().alert(ask) != 0) {
-            setStatusMessage("Replace cancelled");
+        if (store_.prompter().alert(ask) != 0) {
+            store_.shell().setStatusMessage("Replace cancelled");
             return;
         }
     }
@@ -67,11 +76,12 @@ void AppStore::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     std::string error;
     const auto path = libraryPathFor(file, &error);
     if (!path) {
-        setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + error + ") — the pad is unchanged");
+        store_.shell().setStatusMessage("Couldn’t copy “" + fileName + "” into the library (" + error +
+                                        ") — the pad is unchanged");
         return;
     }
 
-    registerUndo(replacing ? "Replace audio" : "Assign audio");
+    store_.document().registerUndo(replacing ? "Replace audio" : "Assign audio");
     const double duration = *path == file.string() ? probed : WaveformAnalyzer::duration(*path);
     pad->filePath = *path;
     pad->title = name;
@@ -82,114 +92,119 @@ void AppStore::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     pad->kind = ButtonKind::sound;
     pad->effects = CueEffects::flat();
     pad->loop = false;
-    updateButton(*pad, false);
-    setSelectedButtonId(padId);
+    store_.editing().updateButton(*pad, false);
+    store_.playback().setSelectedButtonId(padId);
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
-    engine_->invalidateBufferCache(*path);
-    engine_->prefetch({*path});
-    refreshBroadcastWaveform();
-    setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
+    store_.engine().invalidateBufferCache(*path);
+    store_.engine().prefetchNext(*path);
+    store_.playback().refreshBroadcastWaveform();
+    store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
-    if (!fixMonoOnImport_) return;
+    if (!store_.playback().fixMonoOnImport()) return;
     const std::string analysed = *path;
-    QPointer<AppStore> self(this);
+    QPointer<MediaOps> self(this);
     QtConcurrent::run([analysed] {
         return ChannelDSP::analyzeFile(analysed);
     }).then(this, [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
         if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
-        auto now = self->show().button(padId);
+        auto now = self->store_.document().show().button(padId);
         // The pad took another file meanwhile: this result is not about it any more.
         if (!now || now->filePath != analysed) return;
         now->effects.channelMode = analysis->suggestedMode;
         now->effects.pan = 0;
-        self->updateButton(*now, false);
-        self->setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
-                               std::string(title(analysis->suggestedMode)));
+        self->store_.editing().updateButton(*now, false);
+        self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
+                                              std::string(title(analysis->suggestedMode)));
     });
 }
 
-void AppStore::makePlaceholder(const Uuid& padId, const std::string& label) {
-    if (!show_->button(padId)) return;
-    registerUndo("Placeholder");
+void MediaOps::makePlaceholder(const Uuid& padId, const std::string& label) {
+    if (!store_.document().show().button(padId)) return;
+    store_.document().registerUndo("Placeholder");
     SoundButton pad;
     pad.id = padId;
     pad.title = label;
     pad.kind = ButtonKind::placeholder;
     pad.midi = MidiBinding{};
-    updateButton(pad, false);
+    store_.editing().updateButton(pad, false);
 }
 
-void AppStore::relinkButton(const Uuid& padId, const std::string& path) {
-    auto pad = show_->button(padId);
+void MediaOps::relinkButton(const Uuid& padId, const std::string& path) {
+    auto pad = store_.document().show().button(padId);
     if (!pad) return;
-    registerUndo("Relink pad");
+    store_.document().registerUndo("Relink pad");
     pad->filePath = path;
     if (pad->duration <= 0) pad->duration = MediaIntegrity::probeDuration(path).value_or(0);
-    updateButton(*pad, false);
-    engine_->prefetch({path});
-    setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
+    store_.editing().updateButton(*pad, false);
+    store_.engine().prefetchNext(path);
+    store_.shell().setStatusMessage("Relinked “" + (pad->title.empty() ? path : pad->title) + "”");
 }
 
-void AppStore::relinkButtonPanel(const Uuid& padId) {
+void MediaOps::relinkButtonPanel(const Uuid& padId) {
     StoreFilePanel panel;
     panel.title = "Choose replacement media for this pad";
     panel.prompt = "Relink";
-    if (const auto file = prompter().openFile(panel)) relinkButton(padId, file->string());
+    if (const auto file = store_.prompter().openFile(panel)) relinkButton(padId, file->string());
 }
 
-void AppStore::relinkMissingFromFolderPanel() {
+void MediaOps::relinkMissingFromFolderPanel() {
     StoreFilePanel panel;
     panel.title = "Pick a folder — missing pads match by filename";
     panel.prompt = "Relink Folder";
     panel.allowFolders = true;
     panel.foldersOnly = true;
-    const auto folder = prompter().openFile(panel);
+    const auto folder = store_.prompter().openFile(panel);
     if (!folder) return;
-    registerUndo("Relink folder");
-    auto show = *show_;
+    store_.document().registerUndo("Relink folder");
+    auto show = store_.document().show();
     const int count = MediaIntegrity::relinkFromFolder(*folder, show);
-    setShow(std::move(show));
-    markShowChanged();
-    prefetchCurrentPage();
-    setStatusMessage(count < 1 ? "No basename matches in that folder"
-                               : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder");
-    if (MediaIntegrity::missingItems(*show_).empty()) setShown(Sheet::showMissingMedia, false);
+    store_.document().setShow(std::move(show));
+    store_.document().markShowChanged();
+    store_.playback().prefetchCurrentPage();
+    store_.shell().setStatusMessage(count < 1
+                                        ? "No basename matches in that folder"
+                                        : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder");
+    if (MediaIntegrity::missingItems(store_.document().show()).empty())
+        store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
 }
 
-void AppStore::openWaveformStudio(std::optional<Uuid> padId) {
-    std::optional<Uuid> id = padId ? padId : selectedButtonId_;
+void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
+    std::optional<Uuid> id = padId ? padId : store_.playback().selectedButtonId();
     if (!id) {
-        if (const Quorvale* stack = activeStackInShow()) {
+        if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
             const auto& steps = stack->steps;
             const auto selected = std::find_if(steps.begin(), steps.end(), [&](const StackStep& s) {
-                return selectedStackStepId_ && s.id == *selectedStackStepId_;
+                return store_.stacks().selectedStackStepId() && s.id == *store_.stacks().selectedStackStepId();
             });
             if (selected != steps.end())
                 id = selected->buttonId;
-            else if (stackPlayhead_ >= 0 && stackPlayhead_ < std::int64_t(steps.size()))
-                id = steps[std::size_t(stackPlayhead_)].buttonId;
+            else if (store_.stacks().stackPlayhead() >= 0 &&
+                     store_.stacks().stackPlayhead() < std::int64_t(steps.size()))
+                id = steps[std::size_t(store_.stacks().stackPlayhead())].buttonId;
         }
     }
-    if (!id && !engine_->voices().empty()) id = engine_->voices().front().buttonId;
-    auto pad = id ? show_->button(*id) : std::nullopt;
+    if (!id && !store_.engine().voices().empty()) id = store_.engine().voices().front().buttonId;
+    auto pad = id ? store_.document().show().button(*id) : std::nullopt;
     if (!pad) {
-        setStatusMessage("Select a pad with audio first");
+        store_.shell().setStatusMessage("Select a pad with audio first");
         return;
     }
     if (!hasFile(*pad)) {
-        setStatusMessage("No audio on this pad");
+        store_.shell().setStatusMessage("No audio on this pad");
         return;
     }
     if (pad->duration <= 0) {
         pad->duration = WaveformAnalyzer::duration(*pad->filePath);
         if (!pad->markOut) pad->markOut = pad->duration;
-        updateButton(*pad, false);
+        store_.editing().updateButton(*pad, false);
     }
-    const SoundButton opened = editingButton_ && editingButton_->id == pad->id ? *editingButton_ : *pad;
-    setWaveformStudioButton(opened);
-    setSelectedButtonId(opened.id);
-    setShown(Sheet::showWaveformStudio, true);
-    setStatusMessage("Waveform Studio — " + opened.title);
+    const SoundButton opened = store_.shell().editingButton() && store_.shell().editingButton()->id == pad->id
+                                   ? *store_.shell().editingButton()
+                                   : *pad;
+    store_.shell().setWaveformStudioButton(opened);
+    store_.playback().setSelectedButtonId(opened.id);
+    store_.shell().setShown(ShellState::Sheet::showWaveformStudio, true);
+    store_.shell().setStatusMessage("Waveform Studio — " + opened.title);
 }
 
 } // namespace qv

@@ -3,12 +3,18 @@
 // import worker; the page changes in one write (one undo step) once they are back.
 #include <algorithm>
 
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
 #include "store/media/MediaFiles.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -43,39 +49,39 @@ bool isDirectory(const fs::path& p) {
 
 // ---- worker and progress -------------------------------------------------------------------------------
 
-editing::ImportWorker& AppStore::importWorker() {
+editing::ImportWorker& MediaOps::importWorker() {
     if (!importWorker_) importWorker_ = std::make_unique<editing::ImportWorker>(this);
     return *importWorker_;
 }
 
-void AppStore::setImportProgress(ImportProgress progress) {
-    assign(importProgress_, std::move(progress), &AppStore::importProgressChanged);
+void MediaOps::setImportProgress(ImportProgress progress) {
+    assign(importProgress_, std::move(progress), &MediaOps::importProgressChanged);
 }
 
-void AppStore::cancelImport() {
+void MediaOps::cancelImport() {
     if (importWorker_) importWorker_->cancel();
 }
 
-void AppStore::waitForImportWork() {
+void MediaOps::waitForImportWork() {
     if (importWorker_) importWorker_->waitUntilIdle();
 }
 
 // ---- the spill -----------------------------------------------------------------------------------------
 
-void AppStore::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPadId, const std::string& sourceLabel) {
+void MediaOps::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPadId, const std::string& sourceLabel) {
     if (files.empty()) return;
-    const SoundPage page = currentPage();
+    const SoundPage page = store_.document().currentPage();
     const auto plan = editing::planSpill(page, startPadId, files.size());
     if (!plan) return;
     if (importProgress_.active) {
-        setStatusMessage("An import is still running — wait for it or cancel it");
+        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
         return;
     }
     if (const auto q = editing::spillQuestion(*plan, sourceLabel)) {
         const StoreAlert ask{q->title, q->message, q->buttons,
                              q->warning ? StoreAlert::Style::warning : StoreAlert::Style::informational};
-        if (prompter().alert(ask) != 0) {
-            setStatusMessage("Spill cancelled");
+        if (store_.prompter().alert(ask) != 0) {
+            store_.shell().setStatusMessage("Spill cancelled");
             return;
         }
     }
@@ -86,8 +92,8 @@ void AppStore::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         if (hasFile(page.buttons[t.padIndex])) spill.askedAbout.push_back(t.padId);
     }
     if (planned.empty()) {
-        setSelectedButtonId(startPadId);
-        setStatusMessage(editing::spillStatus(0, files.size(), sourceLabel));
+        store_.playback().setSelectedButtonId(startPadId);
+        store_.shell().setStatusMessage(editing::spillStatus(0, files.size(), sourceLabel));
         return;
     }
     setImportProgress({true, sourceLabel, 0, int(planned.size())});
@@ -102,15 +108,15 @@ void AppStore::spillAudioFiles(std::vector<fs::path> files, const Uuid& startPad
         });
 }
 
-void AppStore::finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed) {
+void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed) {
     if (probed.size() < spill.targets.size()) {
-        setStatusMessage("Import cancelled — the board is unchanged");
+        store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
         return;
     }
     std::size_t board = 0, index = 0;
-    const SoundPage* stored = findPage(*show_, spill.pageId, &board, &index);
+    const SoundPage* stored = findPage(store_.document().show(), spill.pageId, &board, &index);
     if (!stored) {
-        setStatusMessage("Spill cancelled — the page is gone");
+        store_.shell().setStatusMessage("Spill cancelled — the page is gone");
         return;
     }
     SoundPage page = *stored;
@@ -138,86 +144,86 @@ void AppStore::finishSpill(const PendingSpill& spill, std::vector<editing::Probe
     std::string status = editing::spillStatus(placed, spill.offered, spill.label);
     if (failed) status += " · " + std::to_string(failed) + " couldn’t be copied into the library";
     if (placed > 0) {
-        registerUndo("Import files");
-        editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
-        markShowChanged();
+        store_.document().registerUndo("Import files");
+        store_.document().editShow([&](ShowSet& s) { s.groups[board].pages[index] = std::move(page); });
+        store_.document().markShowChanged();
     }
-    setSelectedButtonId(spill.startPadId);
-    if (!prefetch.empty()) engine_->prefetch(prefetch);
-    refreshBroadcastWaveform();
-    setStatusMessage(status);
+    store_.playback().setSelectedButtonId(spill.startPadId);
+    if (!prefetch.empty()) store_.engine().prefetch(prefetch);
+    store_.playback().refreshBroadcastWaveform();
+    store_.shell().setStatusMessage(status);
 }
 
 // ---- folders and drops ---------------------------------------------------------------------------------
 
-void AppStore::scanFolderThen(const fs::path& folder, bool markForFolderList,
+void MediaOps::scanFolderThen(const fs::path& folder, bool markForFolderList,
                               std::function<void(std::vector<fs::path>)> then) {
     const std::string label = folderLabel(folder);
     if (importProgress_.active) {
-        setStatusMessage("An import is still running — wait for it or cancel it");
+        store_.shell().setStatusMessage("An import is still running — wait for it or cancel it");
         return;
     }
     setImportProgress({true, label, 0, 0});
-    importWorker().scan(
-        folder, [this, folder, label, markForFolderList, then = std::move(then)](editing::FolderScanResult result) {
-            setImportProgress({});
-            if (result.cancelled) {
-                setStatusMessage("Import cancelled — the board is unchanged");
-                return;
-            }
-            if (result.error) {
-                // Nothing is registered for a folder that cannot be read.
-                setStatusMessage("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
-                return;
-            }
-            playbackServices_.library->addRoot(folder, true);
-            const std::string path = folder.string();
-            const auto& known = show_->libraryFolders;
-            if (std::find(known.begin(), known.end(), path) == known.end()) {
-                editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
-                if (markForFolderList) markShowChanged();
-            }
-            then(std::move(result.files));
-        });
+    importWorker().scan(folder, [this, folder, label, markForFolderList,
+                                 then = std::move(then)](editing::FolderScanResult result) {
+        setImportProgress({});
+        if (result.cancelled) {
+            store_.shell().setStatusMessage("Import cancelled — the board is unchanged");
+            return;
+        }
+        if (result.error) {
+            // Nothing is registered for a folder that cannot be read.
+            store_.shell().setStatusMessage("Can’t read “" + label + "” (" + *result.error + ") — nothing imported");
+            return;
+        }
+        store_.playback().playbackServices().library->addRoot(folder, true);
+        const std::string path = folder.string();
+        const auto& known = store_.document().show().libraryFolders;
+        if (std::find(known.begin(), known.end(), path) == known.end()) {
+            store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(path); });
+            if (markForFolderList) store_.document().markShowChanged();
+        }
+        then(std::move(result.files));
+    });
 }
 
-void AppStore::importFolderToPage(const fs::path& folder) {
+void MediaOps::importFolderToPage(const fs::path& folder) {
     const std::string label = folderLabel(folder);
     scanFolderThen(folder, false, [this, label](std::vector<fs::path> files) {
         if (files.empty()) {
-            setStatusMessage("No audio files in folder");
-            playbackServices_.library->scanAll("import folder empty", {});
+            store_.shell().setStatusMessage("No audio files in folder");
+            store_.playback().playbackServices().library->scanAll("import folder empty", {});
             return;
         }
-        const SoundPage page = currentPage();
+        const SoundPage page = store_.document().currentPage();
         if (page.buttons.empty()) return;
         auto start = std::find_if(page.buttons.begin(), page.buttons.end(), [](const SoundButton& b) {
             return !b.filePath && b.kind != ButtonKind::placeholder;
         });
         if (start == page.buttons.end()) start = page.buttons.begin();
         spillAudioFiles(std::move(files), start->id, label);
-        playbackServices_.library->scanAll("import folder", {});
+        store_.playback().playbackServices().library->scanAll("import folder", {});
     });
 }
 
-void AppStore::spillFolder(const fs::path& folder, const Uuid& startPadId) {
+void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
     const std::string label = folderLabel(folder);
     scanFolderThen(folder, true, [this, label, startPadId](std::vector<fs::path> files) {
         if (files.empty()) {
-            setStatusMessage("No audio in “" + label + "”");
+            store_.shell().setStatusMessage("No audio in “" + label + "”");
             return;
         }
-        if (folderDropSpill_) {
+        if (store_.playback().folderDropSpill()) {
             spillAudioFiles(std::move(files), startPadId, label);
-            playbackServices_.library->scanAll("folder spill", {});
+            store_.playback().playbackServices().library->scanAll("folder spill", {});
         } else {
             assignFile(startPadId, files.front(), false);
-            playbackServices_.library->scanAll("folder drop single", {});
+            store_.playback().playbackServices().library->scanAll("folder drop single", {});
         }
     });
 }
 
-void AppStore::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid& ontoPadId) {
+void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid& ontoPadId) {
     if (urls.empty()) return;
     if (urls.size() == 1) {
         if (isDirectory(urls.front()))
@@ -229,7 +235,7 @@ void AppStore::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     std::vector<fs::path> audio;
     std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
     if (!audio.empty()) {
-        if (folderDropSpill_ && audio.size() > 1) {
+        if (store_.playback().folderDropSpill() && audio.size() > 1) {
             const std::string label = std::to_string(audio.size()) + " files";
             spillAudioFiles(std::move(audio), ontoPadId, label);
         } else {
@@ -241,7 +247,7 @@ void AppStore::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     if (folder != urls.end()) spillFolder(*folder, ontoPadId);
 }
 
-std::vector<fs::path> AppStore::collectAudioFiles(const fs::path& folder) {
+std::vector<fs::path> MediaOps::collectAudioFiles(const fs::path& folder) {
     return editing::collectAudioFiles(folder).files;
 }
 

@@ -2,7 +2,12 @@
 // with horn, flash and the linked shot-clock pause, sport profiles and period presets.
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -33,148 +38,152 @@ Profile profileOf(SportProfile p) {
 
 } // namespace
 
-void AppStore::setClockZeroFlash(bool on) { assign(clockZeroFlash_, on, &AppStore::clockZeroFlashChanged); }
+void Clocks::setClockZeroFlash(bool on) { assign(clockZeroFlash_, on, &Clocks::clockZeroFlashChanged); }
 
-void AppStore::stopGameClockTimer() {
+void Clocks::stopGameClockTimer() {
     if (gameClockTimer_) gameClockTimer_->cancel();
     gameClockTimer_.reset();
 }
 
-void AppStore::stopShotClockTimer() {
+void Clocks::stopShotClockTimer() {
     if (shotClockTimer_) shotClockTimer_->cancel();
     shotClockTimer_.reset();
 }
 
 // ---- game clock ------------------------------------------------------------------------------------------
 
-void AppStore::tickGameClockOnce() {
+void Clocks::tickGameClockOnce() {
     auto& c = gameClock_;
     if (!c.running() || !c.startedAt) return;
-    const Date now = clock().now();
+    const Date now = store_.clock().now();
     const double elapsed = secondsBetween(*c.startedAt, now) + c.accumulatedSec;
-    if (showOptions_.gameClockDirection == GameClockDirection::countUp) {
+    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countUp) {
         c.setDisplaySeconds(elapsed);
     } else {
-        c.setDisplaySeconds(std::max(0.0, showOptions_.gameClockDurationSec - elapsed));
+        c.setDisplaySeconds(std::max(0.0, store_.document().showOptions().gameClockDurationSec - elapsed));
         if (c.displaySeconds() <= 0) {
             c.setDisplaySeconds(0);
             c.setRunning(false);
             c.startedAt.reset();
             stopGameClockTimer();
-            setStatusMessage("Game clock · zero");
+            store_.shell().setStatusMessage("Game clock · zero");
             onGameClockZero();
         }
     }
-    assign(tick_, now, &AppStore::tickChanged);
+    store_.playback().setTick(now);
     refreshSurfaces();
 }
 
-void AppStore::onGameClockZero() {
-    if (showOptions_.gameClockHornOnZero) playOperatorHorn();
-    if (showOptions_.gameClockFlashOnZero) {
+void Clocks::onGameClockZero() {
+    if (store_.document().showOptions().gameClockHornOnZero) playOperatorHorn();
+    if (store_.document().showOptions().gameClockFlashOnZero) {
         setClockZeroFlash(true);
-        zeroFlashWork_ = clock().after(kZeroFlashSeconds, [this] { setClockZeroFlash(false); });
+        zeroFlashWork_ = store_.clock().after(kZeroFlashSeconds, [this] { setClockZeroFlash(false); });
     }
-    if (showOptions_.shotClockEnabled && showOptions_.shotClockPauseWithGameClock) pauseShotClock();
+    if (store_.document().showOptions().shotClockEnabled && store_.document().showOptions().shotClockPauseWithGameClock)
+        pauseShotClock();
 }
 
-void AppStore::playOperatorHorn() {
+void Clocks::playOperatorHorn() {
     // Without an alert sound of the desktop's own, the horn sounds on the operator's monitor bus.
-    if (!playbackServices_.desktop->playSystemAlert()) engine_->playTestTone(AudioBusId::monitor, kHornSeconds);
-    auto midi = playbackServices_.midi;
+    if (!store_.playback().playbackServices().desktop->playSystemAlert())
+        store_.engine().playTestTone(AudioBusId::monitor, kHornSeconds);
+    auto midi = store_.playback().playbackServices().midi;
     if (midi && midi->masterEnabled() && midi->outputEnabled()) {
         midi->sendNoteOn(1, 76, 110);
-        hornNoteOffWork_ = clock().after(kHornNoteOffDelay, [this] {
-            auto m = playbackServices_.midi;
+        hornNoteOffWork_ = store_.clock().after(kHornNoteOffDelay, [this] {
+            auto m = store_.playback().playbackServices().midi;
             if (m && m->masterEnabled() && m->outputEnabled()) m->sendNoteOff(1, 76);
         });
     }
 }
 
-void AppStore::startGameClock() {
+void Clocks::startGameClock() {
     auto& c = gameClock_;
-    if (!showOptions_.gameClockEnabled || c.running()) return;
+    if (!store_.document().showOptions().gameClockEnabled || c.running()) return;
     c.setRunning(true);
-    c.startedAt = clock().now();
-    setStatusMessage("Game clock · run");
+    c.startedAt = store_.clock().now();
+    store_.shell().setStatusMessage("Game clock · run");
     stopGameClockTimer();
-    gameClockTimer_ = clock().every(kClockTickInterval, [this] { tickGameClockOnce(); });
+    gameClockTimer_ = store_.clock().every(kClockTickInterval, [this] { tickGameClockOnce(); });
     tickGameClockOnce();
     refreshSurfaces();
 }
 
-void AppStore::pauseGameClock() {
+void Clocks::pauseGameClock() {
     auto& c = gameClock_;
     if (!c.running()) return;
     tickGameClockOnce();
     c.setRunning(false);
-    c.accumulatedSec = showOptions_.gameClockDirection == GameClockDirection::countUp
+    c.accumulatedSec = store_.document().showOptions().gameClockDirection == GameClockDirection::countUp
                            ? c.displaySeconds()
-                           : std::max(0.0, showOptions_.gameClockDurationSec - c.displaySeconds());
+                           : std::max(0.0, store_.document().showOptions().gameClockDurationSec - c.displaySeconds());
     c.startedAt.reset();
     stopGameClockTimer();
-    setStatusMessage("Game clock · hold");
+    store_.shell().setStatusMessage("Game clock · hold");
     refreshSurfaces();
 }
 
-void AppStore::stopGameClock(bool reset) {
+void Clocks::stopGameClock(bool reset) {
     auto& c = gameClock_;
     stopGameClockTimer();
     c.setRunning(false);
     c.startedAt.reset();
     if (reset) {
-        c.durationSec = showOptions_.gameClockDurationSec;
-        c.setDisplaySeconds(showOptions_.gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
+        c.durationSec = store_.document().showOptions().gameClockDurationSec;
+        c.setDisplaySeconds(
+            store_.document().showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
         c.accumulatedSec = 0;
     }
 }
 
-void AppStore::setLiveClock(double seconds) {
+void Clocks::setLiveClock(double seconds) {
     if (!std::isfinite(seconds)) {
-        setStatusMessage("Game clock · not set (not a time)");
+        store_.shell().setStatusMessage("Game clock · not set (not a time)");
         return;
     }
     const double v = std::clamp(seconds, 0.0, kLongestPeriod);
     auto& c = gameClock_;
-    if (showOptions_.gameClockDirection == GameClockDirection::countUp) {
+    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countUp) {
         c.setDisplaySeconds(v);
         c.accumulatedSec = v;
     } else {
-        auto options = showOptions_;
+        auto options = store_.document().showOptions();
         options.gameClockDurationSec = v;
-        setShowOptions(std::move(options));
+        store_.document().setShowOptions(std::move(options));
         c.durationSec = v;
         c.setDisplaySeconds(v);
         c.accumulatedSec = 0;
     }
-    if (c.running()) c.startedAt = clock().now();
-    persistShowOptions(true);
+    if (c.running()) c.startedAt = store_.clock().now();
+    store_.document().persistShowOptions(true);
     refreshSurfaces();
 }
 
-void AppStore::nudgeGameClock(double delta) {
+void Clocks::nudgeGameClock(double delta) {
     if (!std::isfinite(delta)) return;
     auto& c = gameClock_;
     const double v = std::max(c.displaySeconds() + delta, 0.0);
-    if (showOptions_.gameClockDirection == GameClockDirection::countDown) return setLiveClock(v);
+    if (store_.document().showOptions().gameClockDirection == GameClockDirection::countDown) return setLiveClock(v);
     c.setDisplaySeconds(std::min(v, kLongestPeriod));
     c.accumulatedSec = c.displaySeconds();
-    if (c.running()) c.startedAt = clock().now();
-    c.durationSec = showOptions_.gameClockDurationSec;
-    persistShowOptions(true);
+    if (c.running()) c.startedAt = store_.clock().now();
+    c.durationSec = store_.document().showOptions().gameClockDurationSec;
+    store_.document().persistShowOptions(true);
     refreshSurfaces();
 }
 
-std::string AppStore::gameClockDisplay() const {
-    if (!showOptions_.gameClockEnabled) return "—";
-    return gameClock_.format(showOptions_.gameClockStyle);
+std::string Clocks::gameClockDisplay() const {
+    if (!store_.document().showOptions().gameClockEnabled) return "—";
+    return gameClock_.format(store_.document().showOptions().gameClockStyle);
 }
 
-void AppStore::syncGameClockFromOptions() {
+void Clocks::syncGameClockFromOptions() {
     auto& c = gameClock_;
-    c.durationSec = showOptions_.gameClockDurationSec;
+    c.durationSec = store_.document().showOptions().gameClockDurationSec;
     if (!c.running()) {
-        c.setDisplaySeconds(showOptions_.gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
+        c.setDisplaySeconds(
+            store_.document().showOptions().gameClockDirection == GameClockDirection::countDown ? c.durationSec : 0);
         c.accumulatedSec = 0;
         c.startedAt.reset();
     }
@@ -184,50 +193,50 @@ void AppStore::syncGameClockFromOptions() {
 
 // ---- shot clock ------------------------------------------------------------------------------------------
 
-void AppStore::syncShotClockFromOptions() {
+void Clocks::syncShotClockFromOptions() {
     auto& c = shotClock_;
-    c.durationSec = showOptions_.shotClockDurationSec;
+    c.durationSec = store_.document().showOptions().shotClockDurationSec;
     if (!c.running()) {
-        c.setDisplaySeconds(showOptions_.shotClockDurationSec);
+        c.setDisplaySeconds(store_.document().showOptions().shotClockDurationSec);
         c.accumulatedSec = 0;
         c.startedAt.reset();
     }
 }
 
-void AppStore::startShotClock() {
+void Clocks::startShotClock() {
     auto& c = shotClock_;
-    if (!showOptions_.shotClockEnabled || c.running()) return;
-    if (c.displaySeconds() <= 0) c.setDisplaySeconds(showOptions_.shotClockDurationSec);
+    if (!store_.document().showOptions().shotClockEnabled || c.running()) return;
+    if (c.displaySeconds() <= 0) c.setDisplaySeconds(store_.document().showOptions().shotClockDurationSec);
     c.durationSec = c.displaySeconds();
     c.accumulatedSec = 0;
     c.setRunning(true);
-    c.startedAt = clock().now();
-    setStatusMessage("Shot clock · run");
+    c.startedAt = store_.clock().now();
+    store_.shell().setStatusMessage("Shot clock · run");
     stopShotClockTimer();
-    shotClockTimer_ = clock().every(kClockTickInterval, [this] { tickShotClockOnce(); });
+    shotClockTimer_ = store_.clock().every(kClockTickInterval, [this] { tickShotClockOnce(); });
     refreshSurfaces();
 }
 
-void AppStore::tickShotClockOnce() {
+void Clocks::tickShotClockOnce() {
     auto& c = shotClock_;
     if (!c.running() || !c.startedAt) return;
-    const Date now = clock().now();
+    const Date now = store_.clock().now();
     const double elapsed = secondsBetween(*c.startedAt, now) + c.accumulatedSec;
-    const double base = c.durationSec > 0 ? c.durationSec : showOptions_.shotClockDurationSec;
+    const double base = c.durationSec > 0 ? c.durationSec : store_.document().showOptions().shotClockDurationSec;
     c.setDisplaySeconds(std::max(0.0, base - elapsed));
     if (c.displaySeconds() <= 0) {
         c.setDisplaySeconds(0);
         c.setRunning(false);
         c.startedAt.reset();
         stopShotClockTimer();
-        setStatusMessage("Shot clock · zero");
-        if (showOptions_.shotClockHornOnZero) playOperatorHorn();
+        store_.shell().setStatusMessage("Shot clock · zero");
+        if (store_.document().showOptions().shotClockHornOnZero) playOperatorHorn();
     }
-    assign(tick_, now, &AppStore::tickChanged);
+    store_.playback().setTick(now);
     refreshSurfaces();
 }
 
-void AppStore::pauseShotClock() {
+void Clocks::pauseShotClock() {
     auto& c = shotClock_;
     if (!c.running()) return;
     tickShotClockOnce();
@@ -236,11 +245,11 @@ void AppStore::pauseShotClock() {
     c.accumulatedSec = 0;
     c.startedAt.reset();
     stopShotClockTimer();
-    setStatusMessage("Shot clock · hold");
+    store_.shell().setStatusMessage("Shot clock · hold");
     refreshSurfaces();
 }
 
-void AppStore::resetShotClock(ShotClockResetMode mode) {
+void Clocks::resetShotClock(ShotClockResetMode mode) {
     auto& c = shotClock_;
     stopShotClockTimer();
     c.setRunning(false);
@@ -248,22 +257,22 @@ void AppStore::resetShotClock(ShotClockResetMode mode) {
     c.accumulatedSec = 0;
     std::string name = "Custom";
     if (mode == ShotClockResetMode::fullReset) {
-        c.durationSec = showOptions_.shotClockDurationSec;
+        c.durationSec = store_.document().showOptions().shotClockDurationSec;
         name = "Full reset";
     } else if (mode == ShotClockResetMode::offensiveRebound) {
-        c.durationSec = showOptions_.shotClockOffensiveReboundSec;
+        c.durationSec = store_.document().showOptions().shotClockOffensiveReboundSec;
         name = "Offensive rebound";
     }
     if (mode != ShotClockResetMode::custom) c.setDisplaySeconds(c.durationSec);
-    setStatusMessage("Shot clock · reset " + name);
+    store_.shell().setStatusMessage("Shot clock · reset " + name);
     refreshSurfaces();
 }
 
 // ---- profiles and presets --------------------------------------------------------------------------------
 
-void AppStore::applySportProfile(SportProfile profile) {
+void Clocks::applySportProfile(SportProfile profile) {
     const Profile p = profileOf(profile);
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     options.sportProfile = profile;
     options.gameClockDurationSec = p.game;
     options.shotClockDurationSec = p.shot;
@@ -271,30 +280,31 @@ void AppStore::applySportProfile(SportProfile profile) {
     options.shotClockEnabled = p.shotEnabled;
     const auto labels = periodLabels(profile);
     options.scoreboardPeriodLabel = labels.empty() ? "1" : labels.front();
-    setShowOptions(std::move(options));
+    store_.document().setShowOptions(std::move(options));
     stopGameClock(true);
-    setStatusMessage("Game clock · reset");
+    store_.shell().setStatusMessage("Game clock · reset");
     refreshSurfaces();
     resetShotClock(ShotClockResetMode::fullReset);
-    persistShowOptions(true);
-    setStatusMessage("Sport · " + std::string(p.title));
+    store_.document().persistShowOptions(true);
+    store_.shell().setStatusMessage("Sport · " + std::string(p.title));
 }
 
-void AppStore::applyPeriodPreset(const PeriodPreset& preset) {
+void Clocks::applyPeriodPreset(const PeriodPreset& preset) {
     const double d = preset.durationSec;
     if (!std::isfinite(d) || d <= 0 || d > kLongestPeriod) {
-        setStatusMessage("Period · " + preset.label + " not applied — its length must be between 0 and 24 hours");
+        store_.shell().setStatusMessage("Period · " + preset.label +
+                                        " not applied — its length must be between 0 and 24 hours");
         return;
     }
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     options.gameClockDurationSec = d;
     options.gameClockEnabled = true;
-    setShowOptions(std::move(options));
+    store_.document().setShowOptions(std::move(options));
     stopGameClock(true);
-    setStatusMessage("Game clock · reset");
+    store_.shell().setStatusMessage("Game clock · reset");
     refreshSurfaces();
-    persistShowOptions(true);
-    setStatusMessage("Period · " + preset.label);
+    store_.document().persistShowOptions(true);
+    store_.shell().setStatusMessage("Period · " + preset.label);
 }
 
 } // namespace qv

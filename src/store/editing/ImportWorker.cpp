@@ -2,6 +2,7 @@
 #include "store/editing/ImportWorker.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include "engine/core/SerialQueue.h"
 #include "engine/waveform/WaveformAnalyzer.h"

@@ -3,48 +3,67 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "engine/AudioEngine.h"
+#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/UIPrefs.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/IoPatchRules.h"
+#include "store/patch/AudioPatch.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::setIoPatchDirty(bool dirty) { assign(ioPatchDirty_, dirty, &AppStore::ioPatchDirtyChanged); }
+void AudioPatch::setIoPatchDirty(bool dirty) { assign(ioPatchDirty_, dirty, &AudioPatch::ioPatchDirtyChanged); }
 
-void AppStore::applyAudioIoConfig() { applyIo(true); }
+void AudioPatch::applyAudioIoConfig() { applyIo(true); }
 
-void AppStore::applyIo(bool operatorApply) {
+void AudioPatch::applyIo(bool operatorApply) {
     if (isApplyingIo_) return;
     isApplyingIo_ = true;
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
-    engine_->refreshDevices();
-    const auto devices = engine_->detailedOutputDevices();
-    const auto note = editing::resolvePersistedOutputDevices(options.io, devices);
-    QPointer<AppStore> self(this);
-    engine_->installDeviceChangeListener([self] {
+    options.io.bufferSamples = editing::snapBufferSize(options.io.bufferSamples);
+    store_.engine().refreshDevices();
+    const auto devices = store_.engine().detailedOutputDevices();
+    // What this computer's devices make of the patch (a present device for a missing one, channels kept
+    // on a narrower device) is played, never written back: a venue's patch opened on a laptop stays the
+    // venue's until the operator edits it.
+    ShowOptions fitted = options;
+    const auto note = editing::resolvePersistedOutputDevices(fitted.io, devices);
+    QPointer<AudioPatch> self(this);
+    store_.engine().installDeviceChangeListener([self] {
         if (self) self->ioDeviceListChanged();
     });
-    const auto request =
-        editing::prepareRouting(options, devices, engine_->primaryOutputChannelCount(), engine_->monitorDeviceID());
+    const auto request = editing::prepareRouting(fitted, devices, store_.engine().primaryOutputChannelCount(),
+                                                 store_.engine().monitorDeviceID());
     const auto buffer = std::uint32_t(options.io.bufferSamples);
     if (request.houseDevice) {
-        engine_->setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
-        engine_->setDeviceBufferFrames(buffer, *request.houseDevice);
+        store_.engine().setDeviceSampleRate(double(options.io.sampleRate), *request.houseDevice);
+        store_.engine().setDeviceBufferFrames(buffer, *request.houseDevice);
     }
     if (request.monitorDevice && request.monitorDevice != request.houseDevice)
-        engine_->setDeviceBufferFrames(buffer, *request.monitorDevice);
+        store_.engine().setDeviceBufferFrames(buffer, *request.monitorDevice);
     // A device the engine already plays on is not chosen again: choosing it restarts its graph and stops
     // every voice, and taking a show's options in or a live edit of a gain must not cut the sound.
     const auto changed = [](std::optional<std::uint32_t> wanted, std::optional<std::uint32_t> current) {
         return wanted == current ? std::nullopt : wanted;
     };
-    const bool routed = engine_->applyFullRouting(
-        changed(request.houseDevice, engine_->broadcastDeviceID()), request.houseChannelCount,
-        changed(request.monitorDevice, engine_->monitorDeviceID()), request.busMaps, request.busGains);
-    setShowOptions(std::move(options));
+    const bool routed = store_.engine().applyFullRouting(
+        changed(request.houseDevice, store_.engine().broadcastDeviceID()), request.houseChannelCount,
+        changed(request.monitorDevice, store_.engine().monitorDeviceID()), request.busMaps, request.busGains);
+    store_.document().setShowOptions(std::move(options));
     if (routed) {
+        // A missing saved house device this apply played around is said by its note; it leaves nothing
+        // unapplied (a device lost after an apply does).
+        ioReplacedHouse_.reset();
+        if (note) {
+            const auto& io = store_.document().showOptions().io;
+            ioReplacedHouse_.emplace(io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
+        }
         applyBusGainsToEngine();
         setIoPatchDirty(false);
         captureIoAppliedSnapshot();
@@ -53,29 +72,31 @@ void AppStore::applyIo(bool operatorApply) {
         setIoPatchDirty(true);
         refreshIoHealthWarnings();
     }
+    const std::string line = editing::ioStatusLine(fitted.io, devices);
     // An apply of options being taken in speaks only of trouble; the line keeps what the opening said.
     if (!routed)
-        setStatusMessage(engine_->lastRoutingError().value_or("Audio routing could not be applied"));
+        store_.shell().setStatusMessage(
+            store_.engine().lastRoutingError().value_or("Audio routing could not be applied"));
     else if (operatorApply)
-        setStatusMessage(note ? *note + " · " + ioStatusLine() : "I/O applied · " + ioStatusLine());
+        store_.shell().setStatusMessage(note ? *note + " · " + line : "I/O applied · " + line);
     else if (note)
-        setStatusMessage(*note + " · " + ioStatusLine());
+        store_.shell().setStatusMessage(*note + " · " + line);
     if (operatorApply)
-        persistShowOptions(true);
+        store_.document().persistShowOptions(true);
     else
-        syncOptionsIntoShowForSave();
+        store_.document().syncOptionsIntoShowForSave();
     isApplyingIo_ = false;
 }
 
-void AppStore::applyIoForLoadedOptions() {
+void AudioPatch::applyIoForLoadedOptions() {
     // Until the engine has listed its devices there is nothing to resolve a saved device against: the
     // patch is applied once the list arrives, or the show would play on whatever device came first.
-    if (engine_->detailedOutputDevices().empty()) {
+    if (store_.engine().detailedOutputDevices().empty()) {
         captureIoAppliedSnapshot();
-        QPointer<AppStore> self(this);
-        engine_->scheduleHotplugRefresh(
+        QPointer<AudioPatch> self(this);
+        store_.engine().scheduleHotplugRefresh(
             [self] {
-                if (!self || self->engine().detailedOutputDevices().empty()) return;
+                if (!self || self->store_.engine().detailedOutputDevices().empty()) return;
                 self->applyIo(false);
                 self->captureIoAppliedSnapshot();
             },
@@ -86,8 +107,8 @@ void AppStore::applyIoForLoadedOptions() {
     captureIoAppliedSnapshot();
 }
 
-void AppStore::scheduleApplyAudioIoConfig() {
-    QPointer<AppStore> self(this);
+void AudioPatch::scheduleApplyAudioIoConfig() {
+    QPointer<AudioPatch> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -96,45 +117,45 @@ void AppStore::scheduleApplyAudioIoConfig() {
         Qt::QueuedConnection);
 }
 
-void AppStore::noteIoEdit(bool forceLive) {
+void AudioPatch::noteIoEdit(bool forceLive) {
     setIoPatchDirty(true);
     refreshIoHealthWarnings();
     if (forceLive || ioPatchLiveMode_) scheduleApplyAudioIoConfig();
 }
 
-void AppStore::switchIoPatchLiveMode(bool on) {
+void AudioPatch::switchIoPatchLiveMode(bool on) {
     setIoPatchLiveMode(on);
     if (!on) {
-        setStatusMessage("Live I/O off — press Apply to push");
+        store_.shell().setStatusMessage("Live I/O off — press Apply to push");
     } else if (ioPatchDirty_) {
         scheduleApplyAudioIoConfig();
-        setStatusMessage("Live I/O on — changes apply immediately");
+        store_.shell().setStatusMessage("Live I/O on — changes apply immediately");
     } else {
-        setStatusMessage("Live I/O on");
+        store_.shell().setStatusMessage("Live I/O on");
     }
     refreshIoHealthWarnings();
 }
 
-void AppStore::captureIoAppliedSnapshot() {
-    auto options = showOptions_;
+void AudioPatch::captureIoAppliedSnapshot() {
+    auto options = store_.document().showOptions();
     options.io.ensureMaps();
     options.ensureBuses();
     ioAppliedSnapshot_ = options.io;
     busesAppliedSnapshot_ = options.buses;
-    setShowOptions(std::move(options));
+    store_.document().setShowOptions(std::move(options));
 }
 
-void AppStore::discardIoPatchDraft() {
-    auto options = showOptions_;
+void AudioPatch::discardIoPatchDraft() {
+    auto options = store_.document().showOptions();
     if (ioAppliedSnapshot_) options.io = *ioAppliedSnapshot_;
     if (busesAppliedSnapshot_) options.buses = *busesAppliedSnapshot_;
     options.ensureBuses();
     options.io.ensureMaps();
-    setShowOptions(std::move(options));
+    store_.document().setShowOptions(std::move(options));
     setIoPatchDirty(false);
-    persistShowOptions(true);
+    store_.document().persistShowOptions(true);
     refreshIoHealthWarnings();
-    setStatusMessage("Discarded unapplied I/O changes");
+    store_.shell().setStatusMessage("Discarded unapplied I/O changes");
 }
 
 // ---- device choice ---------------------------------------------------------------------------------------
@@ -162,73 +183,63 @@ const AudioDeviceInfo* chosenOutputDevice(AudioEngine& engine, std::uint32_t dev
 
 } // namespace
 
-void AppStore::selectBroadcastOutputDevice(std::uint32_t deviceID) {
-    const auto say = [this](std::string text) { setStatusMessage(std::move(text)); };
-    const auto* d = chosenOutputDevice(*engine_, deviceID, say, "Output device is unavailable");
+void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
+    const auto say = [this](std::string text) { store_.shell().setStatusMessage(std::move(text)); };
+    const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Output device is unavailable");
     if (!d) return;
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     editing::pointHouseAt(options.io, d->id, d->uid);
     options.io.clampToDevice(std::max<std::int64_t>(d->outputChannelCount, 1));
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     applyAudioIoConfig();
 }
 
-void AppStore::selectMonitorOutputDevice(std::uint32_t deviceID) {
-    const auto say = [this](std::string text) { setStatusMessage(std::move(text)); };
-    const auto* d = chosenOutputDevice(*engine_, deviceID, say, "Monitor output device is unavailable");
+void AudioPatch::selectMonitorOutputDevice(std::uint32_t deviceID) {
+    const auto say = [this](std::string text) { store_.shell().setStatusMessage(std::move(text)); };
+    const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Monitor output device is unavailable");
     if (!d) return;
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     const BusChannelMap old = options.io.mapFor(AudioBusId::monitor);
     BusChannelMap m{AudioBusId::monitor, d->id, d->uid, {}, old.inputChannels};
     for (int c : OutputDeviceResolver::stereoChannelMap(std::max<std::int64_t>(d->outputChannelCount, 1)))
         m.outputChannels.push_back(c);
     options.io.setMap(m);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     applyAudioIoConfig();
 }
 
-void AppStore::ioDeviceListChanged() {
-    QPointer<AppStore> self(this);
-    engine_->scheduleHotplugRefresh(
+void AudioPatch::ioDeviceListChanged() {
+    QPointer<AudioPatch> self(this);
+    store_.engine().scheduleHotplugRefresh(
         [self] {
             if (!self) return;
-            AppStore& s = *self;
-            s.refreshIoHealthWarnings();
-            const auto& devices = s.engine().detailedOutputDevices();
-            if (const auto house = s.engine().broadcastDeviceID()) {
-                const auto d =
-                    std::find_if(devices.begin(), devices.end(), [&](const auto& x) { return x.deviceID() == house; });
-                if (d != devices.end() && s.showOptions().io.primaryOutputDeviceId != d->id) {
-                    auto options = s.showOptions();
-                    options.io.primaryOutputDeviceId = d->id;
-                    options.io.primaryOutputDeviceUID = d->uid;
-                    s.setShowOptions(std::move(options));
-                    s.persistShowOptions(false);
-                }
-            }
+            AppStore& s = self->store_;
+            s.patch().refreshIoHealthWarnings();
+            // The engine may have moved to another device; the show's patch still names its own, which an
+            // Apply finds again once it is back.
             if (s.engine().devicesBusy())
-                s.setStatusMessage("Audio devices settling");
-            else if (s.ioPatchDirty())
-                s.setStatusMessage("Playback device disappeared — pick an output");
+                s.shell().setStatusMessage("Audio devices settling");
+            else if (s.patch().ioPatchDirty())
+                s.shell().setStatusMessage("Playback device disappeared — pick an output");
             else
-                s.setStatusMessage("Audio devices updated");
+                s.shell().setStatusMessage("Audio devices updated");
         },
         1.0);
 }
 
 // ---- the patch window ------------------------------------------------------------------------------------
 
-void AppStore::openAudioPatchSettings() {
+void AudioPatch::openAudioPatchSettings() {
     if (!ioAppliedSnapshot_) captureIoAppliedSnapshot();
     setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
-    engine_->refreshDevices();
-    setSettingsPane(SettingsPane::audioPatch);
-    setShown(Sheet::showSetup, true);
+    store_.engine().refreshDevices();
+    store_.shell().setSettingsPane(SettingsPane::audioPatch);
+    store_.shell().setShown(ShellState::Sheet::showSetup, true);
 }
 
-bool AppStore::requestCloseAudioPatch(bool performClose) {
+bool AudioPatch::requestCloseAudioPatch(bool performClose) {
     if (ioPatchDirty_ && !ioPatchLiveMode_) {
         const StoreAlert ask{"Unapplied audio patch changes",
                              "Routing or timing changed but was not applied to the live engine.\n\n"
@@ -236,9 +247,9 @@ bool AppStore::requestCloseAudioPatch(bool performClose) {
                              "• Close Without Applying — keep this draft; reopen shows the same matrix\n"
                              "• Discard — revert draft to last applied",
                              {"Apply & Close", "Close Without Applying", "Discard", "Cancel"}};
-        switch (prompter().alert(ask)) {
+        switch (store_.prompter().alert(ask)) {
         case 0: applyAudioIoConfig(); break;
-        case 1: persistShowOptions(true); break;
+        case 1: store_.document().persistShowOptions(true); break;
         case 2: discardIoPatchDraft(); break;
         default: return false;
         }
@@ -247,9 +258,9 @@ bool AppStore::requestCloseAudioPatch(bool performClose) {
     return true;
 }
 
-void AppStore::closeAudioPatch() {
-    playbackServices_.desktop->closeAudioPatchWindow();
-    setShown(Sheet::showAudioPatch, false);
+void AudioPatch::closeAudioPatch() {
+    store_.playback().playbackServices().desktop->closeAudioPatchWindow();
+    store_.shell().setShown(ShellState::Sheet::showAudioPatch, false);
 }
 
 } // namespace qv

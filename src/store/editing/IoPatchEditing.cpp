@@ -3,128 +3,140 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/IoPatchRules.h"
+#include "store/patch/AudioPatch.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::togglePatchCell(AudioBusId bus, std::int64_t channel) {
-    auto options = showOptions_;
+void AudioPatch::togglePatchCell(AudioBusId bus, std::int64_t channel) {
+    auto options = store_.document().showOptions();
     editing::togglePatchCell(options.io, bus, channel);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     noteIoEdit(false);
 }
 
-void AppStore::autoSpreadPatch() {
-    auto options = showOptions_;
-    const std::int64_t n =
-        editing::spreadChannelCount(options.io, engine_->detailedOutputDevices(), engine_->primaryOutputChannelCount());
+void AudioPatch::autoSpreadPatch() {
+    auto options = store_.document().showOptions();
+    const std::int64_t n = editing::spreadChannelCount(options.io, store_.engine().detailedOutputDevices(),
+                                                       store_.engine().primaryOutputChannelCount());
     options.io.autoSpreadStereoPairs(n, options.io.primaryOutputDeviceId);
     options.io.clampToDevice(n);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     noteIoEdit(false);
-    setStatusMessage("Auto-spread · " + std::to_string(n) + " outs" + (ioPatchLiveMode_ ? "" : " — Apply to push"));
+    store_.shell().setStatusMessage("Auto-spread · " + std::to_string(n) + " outs" +
+                                    (ioPatchLiveMode_ ? "" : " — Apply to push"));
 }
 
-void AppStore::renameBus(AudioBusId bus, const std::string& name) {
-    auto options = showOptions_;
+void AudioPatch::renameBus(AudioBusId bus, const std::string& name) {
+    auto options = store_.document().showOptions();
     AudioBusChannel channel = options.bus(bus);
     channel.name = trimmingWhitespace(name).empty() ? std::string(title(bus)) : name;
     options.setBus(channel);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     noteIoEdit(false);
 }
 
-void AppStore::applyBusGainsToEngine() { engine_->setBusGains(editing::busGainTable(showOptions_)); }
+void AudioPatch::applyBusGainsToEngine() {
+    store_.engine().setBusGains(editing::busGainTable(store_.document().showOptions()));
+}
 
-void AppStore::resetPatchToFactory() {
-    auto options = showOptions_;
-    options.io = editing::factoryIoConfig(options.io, engine_->detailedOutputDevices());
+void AudioPatch::resetPatchToFactory() {
+    auto options = store_.document().showOptions();
+    options.io = editing::factoryIoConfig(options.io, store_.engine().detailedOutputDevices());
     options.buses = ShowOptions::defaultBuses();
     options.io.ensureMaps();
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     setIoPatchDirty(true);
     refreshIoHealthWarnings();
-    QPointer<AppStore> self(this);
+    QPointer<AudioPatch> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
             if (!self) return;
             self->applyAudioIoConfig();
-            self->setStatusMessage("I/O reset to defaults");
+            self->store_.shell().setStatusMessage("I/O reset to defaults");
         },
         Qt::QueuedConnection);
 }
 
-void AppStore::savePatchPreset(const std::string& name) {
-    auto options = showOptions_;
+void AudioPatch::savePatchPreset(const std::string& name) {
+    auto options = store_.document().showOptions();
     options.ensureBuses();
     options.io.ensureMaps();
     AudioPatchPreset preset;
     preset.name = name;
     preset.io = options.io;
     preset.buses = options.buses;
-    preset.createdAt = clock().now();
+    preset.createdAt = store_.clock().now();
     options.activePatchPresetId = preset.id;
     options.patchPresets.push_back(std::move(preset));
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
-    setStatusMessage("Patch preset · " + name);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
+    store_.shell().setStatusMessage("Patch preset · " + name);
 }
 
-void AppStore::loadPatchPreset(const Uuid& id) {
-    const auto& presets = showOptions_.patchPresets;
+void AudioPatch::loadPatchPreset(const Uuid& id) {
+    const auto& presets = store_.document().showOptions().patchPresets;
     const auto it = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.id == id; });
     if (it == presets.end()) return;
     const std::string name = it->name;
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     options.io = it->io;
     options.buses = it->buses;
     options.activePatchPresetId = id;
     options.ensureBuses();
     options.io.ensureMaps();
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     noteIoEdit(true);
-    setStatusMessage("Loaded patch · " + name);
+    store_.shell().setStatusMessage("Loaded patch · " + name);
 }
 
-void AppStore::deletePatchPreset(const Uuid& id) {
-    auto options = showOptions_;
+void AudioPatch::deletePatchPreset(const Uuid& id) {
+    auto options = store_.document().showOptions();
     std::erase_if(options.patchPresets, [&](const auto& p) { return p.id == id; });
     if (options.activePatchPresetId == id) options.activePatchPresetId.reset();
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
 }
 
 // ---- health and lines ------------------------------------------------------------------------------------
 
-std::optional<double> AppStore::engineHouseRate() const {
-    double rate = engine_->broadcast().sampleRate();
+std::optional<double> AudioPatch::engineHouseRate() const {
+    double rate = store_.engine().broadcast().sampleRate();
     if (rate > 1000) return rate;
-    rate = engine_->stereoFormat().sampleRate();
+    rate = store_.engine().stereoFormat().sampleRate();
     if (rate > 1000) return rate;
     return std::nullopt;
 }
 
-void AppStore::refreshIoHealthWarnings() {
-    const auto& devices = engine_->detailedOutputDevices();
+void AudioPatch::refreshIoHealthWarnings() {
+    const auto& devices = store_.engine().detailedOutputDevices();
+    const auto& io = store_.document().showOptions().io;
+    const bool appliedAround =
+        ioReplacedHouse_ && *ioReplacedHouse_ == std::pair{io.primaryOutputDeviceId, io.primaryOutputDeviceUID};
     const auto health =
-        editing::checkIoHealth(showOptions_.io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_});
-    if (health.savedDeviceMissing) setIoPatchDirty(true);
-    assign(ioHealthWarnings_, health.warnings, &AppStore::ioHealthWarningsChanged);
+        editing::checkIoHealth(io, {&devices, engineHouseRate(), ioPatchDirty_, ioPatchLiveMode_, appliedAround});
+    if (health.savedDeviceMissing && !appliedAround) setIoPatchDirty(true);
+    assign(ioHealthWarnings_, health.warnings, &AudioPatch::ioHealthWarningsChanged);
 }
 
-std::string AppStore::ioStatusLine() const {
-    return editing::ioStatusLine(showOptions_.io, engine_->detailedOutputDevices());
+std::string AudioPatch::ioStatusLine() const {
+    return editing::ioStatusLine(store_.document().showOptions().io, store_.engine().detailedOutputDevices());
 }
 
-std::string AppStore::patchSummaryLine() const { return editing::patchSummaryLine(showOptions_.io); }
+std::string AudioPatch::patchSummaryLine() const {
+    return editing::patchSummaryLine(store_.document().showOptions().io);
+}
 
 } // namespace qv

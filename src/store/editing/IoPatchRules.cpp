@@ -1,5 +1,6 @@
 // Audio I/O patch rules: device resolution, apply tables, matrix and factory rules, health and lines.
 #include "store/editing/IoPatchRules.h"
+#include "engine/routing_policy/OutputDeviceResolver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,24 @@ std::vector<RoutingDeviceDescriptor> routingDescriptors(const std::vector<AudioD
     return out;
 }
 
+namespace {
+
+/// The listed device a saved id and UID name, the UID first; with nothing saved, the system default (or
+/// the first device), which is where such a patch plays. Null when what was saved is not listed.
+const AudioDeviceInfo* namedDevice(const std::vector<AudioDeviceInfo>& devices, const std::optional<std::string>& id,
+                                   const std::optional<std::string>& uid) {
+    using Kind = RoutingDeviceResolution::Kind;
+    const auto r = OutputDeviceResolver::resolve(id, uid, routingDescriptors(devices));
+    if (r.kind == Kind::unavailable || r.kind == Kind::defaultedAfterMissingDevice) return nullptr;
+    return deviceWithId(devices, r.device->numericID);
+}
+
+} // namespace
+
+const AudioDeviceInfo* houseDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices) {
+    return namedDevice(devices, io.primaryOutputDeviceId, io.primaryOutputDeviceUID);
+}
+
 void pointHouseAt(AudioIoConfig& io, const std::string& id, const std::string& uid) {
     const std::optional<std::string> oldHouse = io.primaryOutputDeviceId;
     io.ensureMaps();
@@ -116,7 +135,7 @@ RoutingRequest prepareRouting(ShowOptions& options, const std::vector<AudioDevic
     AudioIoConfig& io = options.io;
     io.bufferSamples = snapBufferSize(io.bufferSamples);
     RoutingRequest r;
-    const AudioDeviceInfo* house = deviceWithId(devices, io.primaryOutputDeviceId);
+    const AudioDeviceInfo* house = houseDevice(io, devices);
     const std::int64_t count = house ? house->outputChannelCount : enginePrimaryChannelCount;
     r.deviceChannels = int(std::max<std::int64_t>(count, 1));
     io.clampToDevice(r.deviceChannels);
@@ -154,7 +173,7 @@ void togglePatchCell(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
 
 std::int64_t spreadChannelCount(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices,
                                 int enginePrimaryChannelCount) {
-    const AudioDeviceInfo* house = deviceWithId(devices, io.primaryOutputDeviceId);
+    const AudioDeviceInfo* house = houseDevice(io, devices);
     const std::int64_t n = house ? house->outputChannelCount : enginePrimaryChannelCount;
     return n < 3 ? 2 : n;
 }
@@ -171,7 +190,7 @@ AudioIoConfig factoryIoConfig(const AudioIoConfig& current, const std::vector<Au
     io.useAllDeviceChannels = true;
     io.busMaps = AudioIoConfig::defaultBusMaps();
     io.ensureMaps();
-    const AudioDeviceInfo* house = deviceWithId(devices, io.primaryOutputDeviceId);
+    const AudioDeviceInfo* house = houseDevice(io, devices);
     const std::int64_t n = house ? std::max<std::int64_t>(house->outputChannelCount, 2) : 2;
     const std::int64_t pairs = house && house->outputChannelCount >= 3 ? n / 2 : 1;
     std::int64_t k = 0;
@@ -191,7 +210,7 @@ IoHealth checkIoHealth(const AudioIoConfig& io, const IoHealthInputs& in) {
     IoHealth h;
     auto& w = h.warnings;
     if (devices.empty()) w.push_back("No output devices found");
-    const AudioDeviceInfo* house = deviceWithId(devices, io.primaryOutputDeviceId);
+    const AudioDeviceInfo* house = houseDevice(io, devices);
     if (io.primaryOutputDeviceId && !house) {
         w.push_back("Saved playback engine missing — pick a device");
         h.savedDeviceMissing = true;
@@ -214,28 +233,28 @@ IoHealth checkIoHealth(const AudioIoConfig& io, const IoHealthInputs& in) {
     // Buses that reach the hardware: a channel past their device's last, or one output named twice.
     for (AudioBusId bus : routedBuses(io, house)) {
         const BusChannelMap m = io.mapFor(bus);
-        const AudioDeviceInfo* device =
-            bus == AudioBusId::monitor && deviceWithId(devices, m.deviceId) ? deviceWithId(devices, m.deviceId) : house;
+        const AudioDeviceInfo* monitor =
+            bus == AudioBusId::monitor ? namedDevice(devices, m.deviceId, m.deviceUID) : nullptr;
+        const AudioDeviceInfo* device = monitor ? monitor : house;
         if (device && std::any_of(m.outputChannels.begin(), m.outputChannels.end(),
                                   [&](std::int64_t c) { return c >= device->outputChannelCount; }))
             beyond.push_back(bus);
         if (withoutRepeats(m.outputChannels).size() != m.outputChannels.size()) doubled.push_back(bus);
     }
     if (!beyond.empty())
-        w.push_back("Patched past the device’s last output: " + joinTitles(beyond) +
-                    " — Apply moves them to its last output");
+        w.push_back("Patched past the device’s last output: " + joinTitles(beyond) + " — they play on its last output");
     if (!doubled.empty())
         w.push_back("One output named twice: " + joinTitles(doubled) + " — only the left side plays there");
 
     if (house && house->outputChannelCount > 2 && !io.useAllDeviceChannels)
         w.push_back("Multi-channel interface — enable “Show all device channels” to route Aux/DSM");
-    if ((in.patchDirty || h.savedDeviceMissing) && !in.liveMode)
+    if ((in.patchDirty || (h.savedDeviceMissing && !in.missingHouseAppliedAround)) && !in.liveMode)
         w.push_back("Draft not applied — house audio still uses last Apply until you press Apply");
     return h;
 }
 
 std::string ioStatusLine(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices) {
-    const AudioDeviceInfo* d = deviceWithId(devices, io.primaryOutputDeviceId);
+    const AudioDeviceInfo* d = houseDevice(io, devices);
     if (!d && !devices.empty()) d = &devices.front();
     const std::string name = d ? d->name : "System default";
     const std::int64_t channels = d ? d->outputChannelCount : 2;

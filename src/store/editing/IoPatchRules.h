@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/AudioBusChannel.h"
 #include "model/ShowOptions.h"
+
+namespace qv {
+struct RoutingDeviceDescriptor;
+}
 
 namespace qv::editing {
 
@@ -22,6 +25,10 @@ std::int64_t snapBufferSize(std::int64_t samples);
 /// The listed device whose `id` is exactly `id`; null when none.
 const AudioDeviceInfo* deviceWithId(const std::vector<AudioDeviceInfo>& devices, const std::optional<std::string>& id);
 std::vector<RoutingDeviceDescriptor> routingDescriptors(const std::vector<AudioDeviceInfo>& devices);
+/// The listed device the patch's house device names: by its UID, else by its numeric id (which changes
+/// between starts); the system default (or the first device) when it names none; null when the device
+/// it names is not listed.
+const AudioDeviceInfo* houseDevice(const AudioIoConfig& io, const std::vector<AudioDeviceInfo>& devices);
 
 /// Points the saved house device, the maps that followed it and the monitor map at present devices.
 /// Returns the note the status line starts with: "No output devices found" (nothing changed) or
@@ -44,8 +51,9 @@ struct RoutingRequest {
     std::map<AudioBusId, float> busGains;
 };
 
-/// Normalises the draft for an apply (buffer snapped, channels kept on the device) and builds the
-/// engine's tables from it. A bus whose list names one output twice is handed over with it once.
+/// Fits a copy of the patch to this computer for an apply (buffer snapped, channels kept on the device;
+/// its devices already resolved) and builds the engine's tables from it. The copy is the engine's
+/// alone: the show keeps its own patch. A bus whose list names one output twice is handed over with it once.
 RoutingRequest prepareRouting(ShowOptions& options, const std::vector<AudioDeviceInfo>& devices,
                               int enginePrimaryChannelCount, std::optional<std::uint32_t> engineMonitorDevice);
 
@@ -70,10 +78,11 @@ struct IoHealthInputs {
     std::optional<double> engineRate; // the house engine's rate; nothing when it cannot be told
     bool patchDirty = false;
     bool liveMode = false;
+    bool missingHouseAppliedAround = false; // the last apply played around the missing saved house device
 };
 struct IoHealth {
     std::vector<std::string> warnings;
-    bool savedDeviceMissing = false; // the caller marks the patch dirty
+    bool savedDeviceMissing = false; // unless the last apply played around it, the caller marks the patch dirty
 };
 IoHealth checkIoHealth(const AudioIoConfig& io, const IoHealthInputs& in);
 

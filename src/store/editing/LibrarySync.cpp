@@ -2,58 +2,67 @@
 // pad, and the show's theme.
 #include <QPointer>
 
+#include "engine/AudioEngine.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/ShowEditing.h"
 #include "store/media/MediaIntegrity.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::syncLibrary() {
-    QPointer<AppStore> self(this);
-    playbackServices_.library->scanAll("sync", [self] {
+void MediaOps::syncLibrary() {
+    QPointer<MediaOps> self(this);
+    store_.playback().playbackServices().library->scanAll("sync", [self] {
         if (self) self->syncFromLibrary();
     });
 }
 
-void AppStore::syncFromLibrary() {
-    auto show = *show_;
-    const int relinked = playbackServices_.library->relink(show);
-    for (const auto& root : playbackServices_.library->roots())
+void MediaOps::syncFromLibrary() {
+    auto show = store_.document().show();
+    const int relinked = store_.playback().playbackServices().library->relink(show);
+    for (const auto& root : store_.playback().playbackServices().library->roots())
         if (std::find(show.libraryFolders.begin(), show.libraryFolders.end(), root.string()) ==
             show.libraryFolders.end())
             show.libraryFolders.push_back(root.string());
     // A relink is an edit of the show like any other: it can be undone and it reaches the draft.
-    if (show != *show_) {
-        registerUndo("Library sync");
-        setShow(std::move(show));
-        markShowChanged();
+    if (show != store_.document().show()) {
+        store_.document().registerUndo("Library sync");
+        store_.document().setShow(std::move(show));
+        store_.document().markShowChanged();
     }
-    const std::size_t missing = MediaIntegrity::missingItems(*show_).size();
+    const std::size_t missing = MediaIntegrity::missingItems(store_.document().show()).size();
     if (relinked > 0) {
-        setStatusMessage("Library sync: relinked " + std::to_string(relinked) + " · " + std::to_string(missing) +
-                         " still missing");
+        store_.shell().setStatusMessage("Library sync: relinked " + std::to_string(relinked) + " · " +
+                                        std::to_string(missing) + " still missing");
     } else if (missing > 0) {
-        setStatusMessage("Library sync: " + std::to_string(missing) + " still missing — open Media Sync…");
-        setShown(Sheet::showMissingMedia, true);
+        store_.shell().setStatusMessage("Library sync: " + std::to_string(missing) +
+                                        " still missing — open Media Sync…");
+        store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
     } else {
-        setStatusMessage("Library sync: all cues linked (" +
-                         std::to_string(playbackServices_.library->tracks().size()) + " tracks indexed)");
+        store_.shell().setStatusMessage("Library sync: all cues linked (" +
+                                        std::to_string(store_.playback().playbackServices().library->tracks().size()) +
+                                        " tracks indexed)");
     }
 }
 
-void AppStore::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
-    const auto board = editing::currentBoardIndex(*show_);
-    SoundPage page = currentPage();
+void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
+    const auto board = editing::currentBoardIndex(store_.document().show());
+    SoundPage page = store_.document().currentPage();
     auto freeSound = [](const SoundButton& b) { return b.kind == ButtonKind::sound && !hasFile(b); };
     auto target = std::find_if(page.buttons.begin(), page.buttons.end(),
                                [&](const SoundButton& b) { return freeSound(b) && b.title.empty(); });
     if (target == page.buttons.end()) target = std::find_if(page.buttons.begin(), page.buttons.end(), freeSound);
     if (!board || target == page.buttons.end()) {
-        setStatusMessage("Current page is full — add a page or clear a button");
+        store_.shell().setStatusMessage("Current page is full — add a page or clear a button");
         return;
     }
-    registerUndo("Add from library");
+    store_.document().registerUndo("Add from library");
     const double duration = track.duration > 0 ? track.duration : WaveformAnalyzer::duration(track.path);
     target->filePath = track.path;
     target->title = track.title;
@@ -63,20 +72,21 @@ void AppStore::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     target->markOut = duration;
     target->kind = ButtonKind::sound;
     const Uuid padId = target->id;
-    editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    setSelectedButtonId(padId);
-    engine_->prefetch({track.path});
-    refreshBroadcastWaveform();
-    markShowChanged();
-    setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " + currentPage().name);
+    store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
+    store_.playback().setSelectedButtonId(padId);
+    store_.engine().prefetchNext(track.path);
+    store_.playback().refreshBroadcastWaveform();
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
+                                    store_.document().currentPage().name);
 }
 
-void AppStore::applyTheme(const std::string& id, const std::string& name) {
-    if (show_->themeId == id) return;
-    registerUndo("Theme · " + name);
-    editShow([&](ShowSet& s) { s.themeId = id; });
-    markShowChanged();
-    setStatusMessage("Theme: " + name);
+void ShowEditing::applyTheme(const std::string& id, const std::string& name) {
+    if (store_.document().show().themeId == id) return;
+    store_.document().registerUndo("Theme · " + name);
+    store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Theme: " + name);
 }
 
 } // namespace qv

@@ -1,9 +1,15 @@
 // The Audio Editor session between the editor, the store and the show (and a saved project's sidecar),
 // and opening the editors from the store.
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
 #include "store/editing/MiniDawCompare.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -20,75 +26,77 @@ MiniDawSession withFourTracks(MiniDawSession s) {
 
 } // namespace
 
-void AppStore::openMiniDaw() {
-    hydrateMiniDawFromShow();
-    setMiniDawSession(withFourTracks(*miniDawSession_));
-    setShown(Sheet::showMiniDaw, true);
-    setStatusMessage("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
+void ShowEditing::openMiniDaw() {
+    store_.files().hydrateMiniDawFromShow();
+    store_.document().setMiniDawSession(withFourTracks(store_.document().miniDawSession()));
+    store_.shell().setShown(ShellState::Sheet::showMiniDaw, true);
+    store_.shell().setStatusMessage("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
 }
 
-void AppStore::openAudioEditor() {
+void ShowEditing::openAudioEditor() {
     auto open = [this](const SoundButton& pad) {
-        setEditingButton(pad);
-        setShown(Sheet::showAEM, true);
+        store_.shell().setEditingButton(pad);
+        store_.shell().setShown(ShellState::Sheet::showAEM, true);
     };
-    if (selectedButtonId_)
-        if (auto pad = show_->button(*selectedButtonId_); pad && pad->filePath) return open(*pad);
-    if (auto now = engine_->nowPlaying())
-        if (auto pad = show_->button(now->buttonId)) return open(*pad);
-    for (const auto& pad : currentPage().buttons)
+    if (store_.playback().selectedButtonId())
+        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && pad->filePath)
+            return open(*pad);
+    if (auto now = store_.engine().nowPlaying())
+        if (auto pad = store_.document().show().button(now->buttonId)) return open(*pad);
+    for (const auto& pad : store_.document().currentPage().buttons)
         if (pad.filePath) {
-            setSelectedButtonId(pad.id);
+            store_.playback().setSelectedButtonId(pad.id);
             return open(pad);
         }
-    setStatusMessage("Select a sound button to edit");
+    store_.shell().setStatusMessage("Select a sound button to edit");
 }
 
-void AppStore::commitMiniDawSession(MiniDawSession session) {
+void ShowEditing::commitMiniDawSession(MiniDawSession session) {
     MiniDawSession s = withFourTracks(std::move(session));
-    setMiniDawSession(s);
-    if (!sessionChangedAgainst(show_->miniDawSession, s)) return;
-    s.modifiedAt = clock().now();
-    setMiniDawSession(s);
-    editShow([&](ShowSet& show) { show.miniDawSession = s; });
-    markShowChanged();
+    store_.document().setMiniDawSession(s);
+    if (!sessionChangedAgainst(store_.document().show().miniDawSession, s)) return;
+    s.modifiedAt = store_.clock().now();
+    store_.document().setMiniDawSession(s);
+    store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
+    store_.document().markShowChanged();
 }
 
-void AppStore::syncMiniDawSessionWithoutDirtying(MiniDawSession session) {
+void ShowEditing::syncMiniDawSessionWithoutDirtying(MiniDawSession session) {
     const MiniDawSession s = withFourTracks(std::move(session));
-    setMiniDawSession(s);
-    const auto& stored = show_->miniDawSession;
+    store_.document().setMiniDawSession(s);
+    const auto& stored = store_.document().show().miniDawSession;
     if (stored && sessionContentEqual(*stored, s)) {
-        setMiniDawSession(*stored);
+        store_.document().setMiniDawSession(*stored);
         return;
     }
     if (!stored && !sessionHasAudio(s)) return;
-    const bool wasSuppressed = suppressDirty_;
-    suppressDirty_ = true;
-    editShow([&](ShowSet& show) { show.miniDawSession = s; });
-    suppressDirty_ = wasSuppressed;
+    const bool wasSuppressed = store_.document().suppressDirty();
+    store_.document().setSuppressDirty(true);
+    store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
+    store_.document().setSuppressDirty(wasSuppressed);
 }
 
-void AppStore::persistMiniDawSession(MiniDawSession session, const std::string& /*reason*/) {
+void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::string& /*reason*/) {
     MiniDawSession s = withFourTracks(std::move(session));
-    const bool changed = sessionChangedAgainst(show_->miniDawSession, s);
-    if (setURL_) {
-        ProjectPackage::ensureProjectScaffold(*setURL_);
+    const bool changed = sessionChangedAgainst(store_.document().show().miniDawSession, s);
+    if (store_.document().setURL()) {
+        ProjectPackage::ensureProjectScaffold(*store_.document().setURL());
         if (changed || sessionHasAudio(s)) {
-            ProjectPackage::collectMiniDawMedia(*setURL_, s);
-            ProjectPackage::writeMiniDawSessionSidecar(s, *setURL_);
+            ProjectPackage::collectMiniDawMedia(*store_.document().setURL(), s);
+            ProjectPackage::writeMiniDawSessionSidecar(s, *store_.document().setURL());
         }
     }
-    setMiniDawSession(s);
+    store_.document().setMiniDawSession(s);
     if (changed) {
-        s.modifiedAt = clock().now();
-        setMiniDawSession(s);
-        editShow([&](ShowSet& show) { show.miniDawSession = s; });
-        markShowChanged();
-    } else if (show_->miniDawSession && sessionContentEqual(*show_->miniDawSession, s)) {
-        setMiniDawSession(*show_->miniDawSession);
+        s.modifiedAt = store_.clock().now();
+        store_.document().setMiniDawSession(s);
+        store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
+        store_.document().markShowChanged();
+    } else if (store_.document().show().miniDawSession &&
+               sessionContentEqual(*store_.document().show().miniDawSession, s)) {
+        store_.document().setMiniDawSession(*store_.document().show().miniDawSession);
     }
-    flushDraftNow();
+    store_.files().flushDraftNow();
 }
 
 } // namespace qv

@@ -1,8 +1,13 @@
 // The one write of a pad, and the small pad edits built on it: loop, second press, rename, paste, clear.
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -12,27 +17,30 @@ std::string padName(const SoundButton& pad) { return pad.title.empty() ? "pad" :
 
 } // namespace
 
-void AppStore::updateButton(const SoundButton& button, bool recordUndo) {
-    if (recordUndo) registerUndo("Edit pad", "pad-" + button.id.string());
-    if (show_->button(button.id)) editShow([&](ShowSet& s) { s.updateButton(button); });
-    if (editingButton_ && editingButton_->id == button.id) setEditingButton(button);
-    if (waveformStudioButton_ && waveformStudioButton_->id == button.id) setWaveformStudioButton(button);
-    markShowChanged();
+void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
+    if (recordUndo) store_.document().registerUndo("Edit pad", "pad-" + button.id.string());
+    if (store_.document().show().button(button.id))
+        store_.document().editShow([&](ShowSet& s) { s.updateButton(button); });
+    if (store_.shell().editingButton() && store_.shell().editingButton()->id == button.id)
+        store_.shell().setEditingButton(button);
+    if (store_.shell().waveformStudioButton() && store_.shell().waveformStudioButton()->id == button.id)
+        store_.shell().setWaveformStudioButton(button);
+    store_.document().markShowChanged();
 }
 
-void AppStore::toggleButtonLoop(const Uuid& id) {
-    auto pad = show_->button(id);
+void ShowEditing::toggleButtonLoop(const Uuid& id) {
+    auto pad = store_.document().show().button(id);
     if (!pad) return;
     pad->loop = !pad->loop;
     updateButton(*pad, true);
-    setStatusMessage(pad->loop ? "Loop ON · " + padName(*pad) + " — loops until stopped"
-                               : "Loop OFF · " + padName(*pad));
+    store_.shell().setStatusMessage(pad->loop ? "Loop ON · " + padName(*pad) + " — loops until stopped"
+                                              : "Loop OFF · " + padName(*pad));
 }
 
-void AppStore::toggleButtonStackSecondPress(const Uuid& id) {
-    auto pad = show_->button(id);
+void ShowEditing::toggleButtonStackSecondPress(const Uuid& id) {
+    auto pad = store_.document().show().button(id);
     if (!pad) return;
-    const bool global = padSecondPress_ == PadSecondPressAction::stack;
+    const bool global = store_.playback().padSecondPress() == PadSecondPressAction::stack;
     const bool current = pad->stackSecondPress.value_or(global);
     const bool followsSettings = current != global; // an override that is dropped
     if (followsSettings)
@@ -40,22 +48,23 @@ void AppStore::toggleButtonStackSecondPress(const Uuid& id) {
     else
         pad->stackSecondPress = !current;
     updateButton(*pad, true);
-    setStatusMessage(std::string(current ? "Stack second press OFF · " : "Stack second press ON · ") + padName(*pad) +
-                     (followsSettings ? " · follows Settings" : " · pad override"));
+    store_.shell().setStatusMessage(std::string(current ? "Stack second press OFF · " : "Stack second press ON · ") +
+                                    padName(*pad) + (followsSettings ? " · follows Settings" : " · pad override"));
 }
 
-void AppStore::renameButton(const Uuid& id, const std::string& title, std::optional<std::string> subtitle,
-                            bool announce) {
-    auto pad = show_->button(id);
+void ShowEditing::renameButton(const Uuid& id, const std::string& title, std::optional<std::string> subtitle,
+                               bool announce) {
+    auto pad = store_.document().show().button(id);
     if (!pad) return;
     pad->title = trimmingWhitespace(title);
     if (subtitle) pad->subtitle = trimmingWhitespace(*subtitle);
     updateButton(*pad, true);
-    if (announce) setStatusMessage(pad->title.empty() ? "Pad renamed (empty title)" : "Renamed · " + pad->title);
+    if (announce)
+        store_.shell().setStatusMessage(pad->title.empty() ? "Pad renamed (empty title)" : "Renamed · " + pad->title);
 }
 
-bool AppStore::promptRenameButton(const Uuid& id) {
-    const auto pad = show_->button(id);
+bool ShowEditing::promptRenameButton(const Uuid& id) {
+    const auto pad = store_.document().show().button(id);
     if (!pad) return false;
     StoreTextPrompt prompt;
     prompt.title = "Rename pad";
@@ -64,31 +73,31 @@ bool AppStore::promptRenameButton(const Uuid& id) {
     prompt.placeholder = "Title";
     prompt.moreFields = {{pad->subtitle, "Subtitle (optional)"}};
     prompt.buttons = {"Rename", "Cancel"};
-    const auto texts = prompter().askTexts(prompt);
+    const auto texts = store_.prompter().askTexts(prompt);
     if (!texts || texts->empty()) return false;
     // The subtitle is always given: an emptied field clears it.
     renameButton(id, (*texts)[0], texts->size() > 1 ? (*texts)[1] : std::string(), true);
     return true;
 }
 
-void AppStore::pasteButton(const Uuid& onto) {
+void ShowEditing::pasteButton(const Uuid& onto) {
     if (!clipboard_) return;
-    const auto target = show_->button(onto);
+    const auto target = store_.document().show().button(onto);
     if (target && hasFile(*target)) {
         const StoreAlert ask{
             "Replace track on this button?", "Paste will overwrite “" + target->title + "”.", {"Replace", "Cancel"}};
-        if (prompter().alert(ask) != 0) return;
+        if (store_.prompter().alert(ask) != 0) return;
     }
-    registerUndo("Paste pad");
+    store_.document().registerUndo("Paste pad");
     SoundButton pasted = *clipboard_;
     pasted.id = onto;
     updateButton(pasted, false);
 }
 
-void AppStore::clearButton(const Uuid& id) {
-    auto pad = show_->button(id);
+void ShowEditing::clearButton(const Uuid& id) {
+    auto pad = store_.document().show().button(id);
     if (!pad) return;
-    registerUndo("Clear pad");
+    store_.document().registerUndo("Clear pad");
     pad->title.clear();
     pad->subtitle.clear();
     pad->filePath.reset();
@@ -96,7 +105,7 @@ void AppStore::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
-    refreshBroadcastWaveform(); // the hero may have shown this pad's file
+    store_.playback().refreshBroadcastWaveform(); // the hero may have shown this pad's file
 }
 
 } // namespace qv

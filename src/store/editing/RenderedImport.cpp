@@ -1,24 +1,32 @@
 // A rendered or recorded file onto the first empty pad of the current page, and onto the active stack.
+#include "engine/AudioEngine.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-std::optional<Uuid> AppStore::importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
-                                                         const std::string& sourceLabel) {
+std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
+                                                            const std::string& sourceLabel) {
     const std::string path = file.string();
     const double duration = WaveformAnalyzer::duration(path);
-    const auto board = editing::currentBoardIndex(*show_);
-    SoundPage page = currentPage();
+    const auto board = editing::currentBoardIndex(store_.document().show());
+    SoundPage page = store_.document().currentPage();
     auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                             [](const SoundButton& b) { return b.kind == ButtonKind::sound && !hasFile(b); });
     // The page is written back to the selected board; with no valid board there is nowhere to write.
     if (!board || pad == page.buttons.end()) {
-        setStatusMessage("No empty pad — free a pad or add a page first");
+        store_.shell().setStatusMessage("No empty pad — free a pad or add a page first");
         return std::nullopt;
     }
-    registerUndo(sourceLabel + " → Board");
+    store_.document().registerUndo(sourceLabel + " → Board");
     pad->title = title.empty() ? editing::stemOf(file) : title;
     pad->subtitle = sourceLabel;
     pad->filePath = path;
@@ -29,25 +37,25 @@ std::optional<Uuid> AppStore::importRenderedAudioToBoard(const std::filesystem::
     pad->effects = CueEffects::flat();
     const Uuid id = pad->id;
     const std::string padTitle = pad->title;
-    editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
-    setSelectedButtonId(id);
-    engine_->invalidateBufferCache(path);
-    engine_->prefetch({path});
-    markShowChanged();
-    refreshBroadcastWaveform();
-    setStatusMessage(sourceLabel + " → Board · " + padTitle);
+    store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
+    store_.playback().setSelectedButtonId(id);
+    store_.engine().invalidateBufferCache(path);
+    store_.engine().prefetchNext(path);
+    store_.document().markShowChanged();
+    store_.playback().refreshBroadcastWaveform();
+    store_.shell().setStatusMessage(sourceLabel + " → Board · " + padTitle);
     return id;
 }
 
-void AppStore::importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
-                                          const std::string& sourceLabel) {
+void ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                             const std::string& sourceLabel) {
     const auto id = importRenderedAudioToBoard(file, title, sourceLabel);
     if (!id) return;
-    const auto pad = show_->button(*id);
+    const auto pad = store_.document().show().button(*id);
     if (!pad) return;
-    appendStep(*pad);
-    setWorkspaceMode(WorkspaceMode::stacks);
-    setStatusMessage(sourceLabel + " → Stack · " + pad->title);
+    store_.stacks().appendStep(*pad);
+    store_.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store_.shell().setStatusMessage(sourceLabel + " → Stack · " + pad->title);
 }
 
 } // namespace qv

@@ -2,43 +2,53 @@
 // clock cells, option edits from the settings pages, video surface renames and the stage refresh.
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-void AppStore::setSettingsPane(SettingsPane pane) { assign(settingsPane_, pane, &AppStore::settingsPaneChanged); }
+void ShellState::setSettingsPane(SettingsPane pane) { assign(settingsPane_, pane, &ShellState::settingsPaneChanged); }
 
-void AppStore::refreshSurfaces() {
+void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
-    playbackServices_.video->refreshSurfaces();
+    store_.playback().playbackServices().video->refreshSurfaces();
 }
 
-void AppStore::editShowOptions(const std::function<void(ShowOptions&)>& edit) {
+void ShowDocument::editShowOptions(const std::function<void(ShowOptions&)>& edit) {
     auto options = showOptions_;
     edit(options);
     setShowOptions(std::move(options));
     persistShowOptions(true);
 }
 
-void AppStore::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }
+void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }
 
-void AppStore::setHeroShotClockVisible(bool visible) { setHeroClockVisible(false, visible); }
+void Clocks::setHeroShotClockVisible(bool visible) { setHeroClockVisible(false, visible); }
 
-void AppStore::setHeroClockVisible(bool gameClock, bool visible) {
+void Clocks::setHeroClockVisible(bool gameClock, bool visible) {
     // The cell's flag lives in the chrome and in the options: both follow, the show stays clean.
-    ViewChrome chrome = viewChrome_;
+    ViewChrome chrome = store_.view().viewChrome();
     (gameClock ? chrome.showHeroGameClock : chrome.showHeroShotClock) = visible;
-    setViewChromeSaved(std::move(chrome));
-    auto options = showOptions_;
+    store_.view().setViewChromeSaved(std::move(chrome));
+    auto options = store_.document().showOptions();
     (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
-    setShowOptions(std::move(options));
-    persistShowOptions(false);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(false);
 }
 
-bool AppStore::gameClockVisible() const { return showOptions_.gameClockEnabled && viewChrome_.showHeroGameClock; }
-bool AppStore::shotClockVisible() const { return showOptions_.shotClockEnabled && viewChrome_.showHeroShotClock; }
+bool Clocks::gameClockVisible() const {
+    return store_.document().showOptions().gameClockEnabled && store_.view().viewChrome().showHeroGameClock;
+}
+bool Clocks::shotClockVisible() const {
+    return store_.document().showOptions().shotClockEnabled && store_.view().viewChrome().showHeroShotClock;
+}
 
-void AppStore::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from) {
-    auto& video = *playbackServices_.video;
+void Clocks::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from) {
+    auto& video = *store_.playback().playbackServices().video;
     const auto surfaces = video.surfaces();
     const auto it = std::find_if(surfaces.begin(), surfaces.end(), [&](const auto& s) { return s.id == surfaceId; });
     if (it == surfaces.end()) return;
@@ -51,7 +61,7 @@ void AppStore::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string
     if (trimmed == from) return;
     // Every pad that names the surface follows it, whatever its kind: video pads are the ones that play there.
     std::vector<SoundButton> renamed;
-    for (const auto& g : show_->groups)
+    for (const auto& g : store_.document().show().groups)
         for (const auto& p : g.pages)
             for (const auto& b : p.buttons)
                 if (b.videoSurface == from) {
@@ -59,7 +69,7 @@ void AppStore::commitVideoSurfaceRename(const Uuid& surfaceId, const std::string
                     renamed.back().videoSurface = trimmed;
                 }
     for (const auto& b : renamed)
-        updateButton(b, false);
+        store_.editing().updateButton(b, false);
 }
 
 } // namespace qv

@@ -1,5 +1,10 @@
 // How a pad that a cue stack fires is mirrored on the board.
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -18,39 +23,41 @@ std::string spillLabel(StacksToBoardSpillMode mode) {
 
 } // namespace
 
-StacksToBoardSpillMode AppStore::effectiveSpillMode() const {
-    return showOptions_.stacksToBoardSpillEnabled ? showOptions_.stacksToBoardSpillMode : StacksToBoardSpillMode::off;
+StacksToBoardSpillMode CueStacks::effectiveSpillMode() const {
+    return store_.document().showOptions().stacksToBoardSpillEnabled
+               ? store_.document().showOptions().stacksToBoardSpillMode
+               : StacksToBoardSpillMode::off;
 }
 
-void AppStore::applyStacksToBoardSpill(const SoundButton& pad) {
+void CueStacks::applyStacksToBoardSpill(const SoundButton& pad) {
     const auto mode = effectiveSpillMode();
     if (mode == StacksToBoardSpillMode::off || mode == StacksToBoardSpillMode::lightPad) return;
-    const bool keepSelection =
-        showOptions_.spillNeverStealSelectionInShowMode && stackShowMode_ && workspaceMode_ == WorkspaceMode::stacks;
-    if (!keepSelection) setSelectedButtonId(pad.id);
-    if (mode != StacksToBoardSpillMode::lightAndSelect) refreshBroadcastWaveform();
+    const bool keepSelection = store_.document().showOptions().spillNeverStealSelectionInShowMode && stackShowMode_ &&
+                               store_.view().workspaceMode() == WorkspaceMode::stacks;
+    if (!keepSelection) store_.playback().setSelectedButtonId(pad.id);
+    if (mode != StacksToBoardSpillMode::lightAndSelect) store_.playback().refreshBroadcastWaveform();
 }
 
-void AppStore::setStacksSpillEnabled(bool on) {
-    auto options = showOptions_;
+void CueStacks::setStacksSpillEnabled(bool on) {
+    auto options = store_.document().showOptions();
     options.stacksToBoardSpillEnabled = on;
     if (!on)
         options.stacksToBoardSpillMode = StacksToBoardSpillMode::off;
     else if (options.stacksToBoardSpillMode == StacksToBoardSpillMode::off)
         options.stacksToBoardSpillMode = StacksToBoardSpillMode::lightSelectAndNow;
     const auto mode = options.stacksToBoardSpillMode;
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
-    setStatusMessage(on ? "Spill Stacks→Board · " + spillLabel(mode) : "Spill Stacks→Board · Off");
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
+    store_.shell().setStatusMessage(on ? "Spill Stacks→Board · " + spillLabel(mode) : "Spill Stacks→Board · Off");
 }
 
-void AppStore::setStacksSpillMode(StacksToBoardSpillMode mode) {
-    auto options = showOptions_;
+void CueStacks::setStacksSpillMode(StacksToBoardSpillMode mode) {
+    auto options = store_.document().showOptions();
     options.stacksToBoardSpillMode = mode;
     options.stacksToBoardSpillEnabled = mode != StacksToBoardSpillMode::off;
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
-    setStatusMessage("Spill mode · " + spillLabel(mode));
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
+    store_.shell().setStatusMessage("Spill mode · " + spillLabel(mode));
 }
 
 } // namespace qv

@@ -1,56 +1,67 @@
 // What the downstage monitor shows: a layout recipe written into the options, and its four texts.
+#include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
+#include "store/playback/Playback.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-void AppStore::applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe) {
-    auto options = showOptions_;
+void Clocks::applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe) {
+    auto options = store_.document().showOptions();
     qv::applyDsmLayoutRecipe(options, recipe);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
     refreshSurfaces();
 }
 
-std::string AppStore::dsmCountdownDisplay() const {
-    const auto style = showOptions_.gameClockStyle == GameClockDisplayStyle::tenths ? GameClockDisplayStyle::mmSs
-                                                                                    : showOptions_.gameClockStyle;
-    if ((showOptions_.dsmShowGameClock && showOptions_.gameClockEnabled) || showOptions_.dsmShowCountdown)
+std::string Clocks::dsmCountdownDisplay() const {
+    const auto style = store_.document().showOptions().gameClockStyle == GameClockDisplayStyle::tenths
+                           ? GameClockDisplayStyle::mmSs
+                           : store_.document().showOptions().gameClockStyle;
+    if ((store_.document().showOptions().dsmShowGameClock && store_.document().showOptions().gameClockEnabled) ||
+        store_.document().showOptions().dsmShowCountdown)
         return gameClock_.format(style);
     return {};
 }
 
-std::string AppStore::dsmStandbyTitle() const {
-    if (workspaceMode_ == WorkspaceMode::stacks) {
-        const Quorvale* stack = activeStackInShow();
-        if (stack && stackPlayhead_ >= 0 && stackPlayhead_ < std::int64_t(stack->steps.size()))
-            return stack->steps[std::size_t(stackPlayhead_)].title;
+std::string Clocks::dsmStandbyTitle() const {
+    if (store_.view().workspaceMode() == WorkspaceMode::stacks) {
+        const Quorvale* stack = store_.stacks().activeStackInShow();
+        if (stack && store_.stacks().stackPlayhead() >= 0 &&
+            store_.stacks().stackPlayhead() < std::int64_t(stack->steps.size()))
+            return stack->steps[std::size_t(store_.stacks().stackPlayhead())].title;
         return "—";
     }
-    if (selectedButtonId_)
-        if (const auto pad = show_->button(*selectedButtonId_)) return pad->title.empty() ? "Untitled" : pad->title;
-    if (const auto now = engine_->nowPlaying()) return now->title;
+    if (store_.playback().selectedButtonId())
+        if (const auto pad = store_.document().show().button(*store_.playback().selectedButtonId()))
+            return pad->title.empty() ? "Untitled" : pad->title;
+    if (const auto now = store_.engine().nowPlaying()) return now->title;
     return "—";
 }
 
-std::string AppStore::dsmNotesLine() const {
-    if (workspaceMode_ == WorkspaceMode::stacks)
-        if (const Quorvale* stack = activeStackInShow()) {
-            if (stackPlayhead_ >= 0 && stackPlayhead_ < std::int64_t(stack->steps.size())) {
-                const auto& notes = stack->steps[std::size_t(stackPlayhead_)].notes;
+std::string Clocks::dsmNotesLine() const {
+    if (store_.view().workspaceMode() == WorkspaceMode::stacks)
+        if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
+            if (store_.stacks().stackPlayhead() >= 0 &&
+                store_.stacks().stackPlayhead() < std::int64_t(stack->steps.size())) {
+                const auto& notes = stack->steps[std::size_t(store_.stacks().stackPlayhead())].notes;
                 if (!trimmingWhitespace(notes).empty()) return notes;
             }
             if (!trimmingWhitespace(stack->notes).empty()) return stack->notes;
         }
-    return showOptions_.dsmCustomText;
+    return store_.document().showOptions().dsmCustomText;
 }
 
-std::string AppStore::dsmNextTitle() const {
-    if (workspaceMode_ != WorkspaceMode::stacks) return "—";
-    const Quorvale* stack = activeStackInShow();
+std::string Clocks::dsmNextTitle() const {
+    if (store_.view().workspaceMode() != WorkspaceMode::stacks) return "—";
+    const Quorvale* stack = store_.stacks().activeStackInShow();
     if (!stack) return "—";
-    const std::int64_t n = stackPlayhead_ + 1;
+    const std::int64_t n = store_.stacks().stackPlayhead() + 1;
     if (n < 0 || n >= std::int64_t(stack->steps.size())) return "—";
     const std::string title = trimmingWhitespace(stack->steps[std::size_t(n)].title);
     return title.empty() ? "—" : title;

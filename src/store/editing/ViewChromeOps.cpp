@@ -3,6 +3,10 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -15,33 +19,34 @@ SettingsStore& prefs() { return SettingsStore::standard(); }
 
 } // namespace
 
-void AppStore::setViewChromeSaved(ViewChrome chrome) {
+void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error)) setStatusMessage("View settings not saved · " + error);
+    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+        store_.shell().setStatusMessage("View settings not saved · " + error);
 }
 
-void AppStore::switchPadKeyCommands(bool on) {
+void ViewPrefs::switchPadKeyCommands(bool on) {
     if (on == padKeyCommandsEnabled_) {
-        auto flags = flags_;
+        auto flags = store_.playback().flags();
         if (on)
             flags.insert("Keys");
         else
             flags.erase("Keys");
-        setFlags(std::move(flags));
+        store_.playback().setFlags(std::move(flags));
         return;
     }
     setPadKeyCommandsEnabled(on);
     if (on) {
-        blurBoardSearch();
-        setStatusMessage("Pad keys ON · single key fires pad · search is safe while focused");
+        store_.shell().blurBoardSearch();
+        store_.shell().setStatusMessage("Pad keys ON · single key fires pad · search is safe while focused");
     } else {
-        setStatusMessage("Pad keys OFF · badges hidden · keys won’t fire pads");
+        store_.shell().setStatusMessage("Pad keys OFF · badges hidden · keys won’t fire pads");
     }
 }
 
-void AppStore::persistStackListColumns() {
+void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
     auto& s = prefs();
     s.setBool(UIPrefs::Key::stackColNumber, c.number);
@@ -54,7 +59,7 @@ void AppStore::persistStackListColumns() {
     s.setBool(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
 }
 
-void AppStore::persistBoardChrome() {
+void ViewPrefs::persistBoardChrome() {
     auto& s = prefs();
     s.setBool(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
     s.setBool(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
@@ -64,7 +69,7 @@ void AppStore::persistBoardChrome() {
     s.setDouble(kHeroHeightKey, boardHeroHeight_);
 }
 
-void AppStore::persistStacksChrome() {
+void ViewPrefs::persistStacksChrome() {
     auto& s = prefs();
     s.setBool(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
     s.setBool(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
@@ -74,7 +79,7 @@ void AppStore::persistStacksChrome() {
     s.setDouble(kStripHeightKey, stackStripHeight_);
 }
 
-void AppStore::resetViewChromeDefaults() {
+void ViewPrefs::resetViewChromeDefaults() {
     setViewChromeSaved(ViewChrome::defaults());
     for (bool stacks : {false, true}) {
         WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
@@ -85,16 +90,16 @@ void AppStore::resetViewChromeDefaults() {
     }
     persistBoardChrome();
     persistStacksChrome();
-    auto options = showOptions_;
+    auto options = store_.document().showOptions();
     options.gameClockShowInHero = true;
     options.shotClockShowInHero = true;
-    setShowOptions(std::move(options));
-    persistShowOptions(false);
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(false);
     setModeStripCustomizing(false);
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(std::nullopt);
     persistActiveLayout();
-    setStatusMessage("View defaults restored");
+    store_.shell().setStatusMessage("View defaults restored");
 }
 
 // ---- rails and stage focus -------------------------------------------------------------------------------
@@ -112,7 +117,7 @@ bool ViewChrome::*shownFlag(bool stacks, bool left) {
 
 } // namespace
 
-void AppStore::setRailOpen(bool stacks, bool left, bool open) {
+void ViewPrefs::setRailOpen(bool stacks, bool left, bool open) {
     WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
     c.stageFocus = false;
     c.*openFlag(left) = open;
@@ -128,12 +133,12 @@ void AppStore::setRailOpen(bool stacks, bool left, bool open) {
     setViewChromeSaved(std::move(chrome));
 }
 
-void AppStore::setBoardLeftRailOpen(bool open) { setRailOpen(false, true, open); }
-void AppStore::setBoardRightRailOpen(bool open) { setRailOpen(false, false, open); }
-void AppStore::setStacksLeftRailOpen(bool open) { setRailOpen(true, true, open); }
-void AppStore::setStacksRightRailOpen(bool open) { setRailOpen(true, false, open); }
+void ViewPrefs::setBoardLeftRailOpen(bool open) { setRailOpen(false, true, open); }
+void ViewPrefs::setBoardRightRailOpen(bool open) { setRailOpen(false, false, open); }
+void ViewPrefs::setStacksLeftRailOpen(bool open) { setRailOpen(true, true, open); }
+void ViewPrefs::setStacksRightRailOpen(bool open) { setRailOpen(true, false, open); }
 
-void AppStore::toggleActiveRail(bool left) {
+void ViewPrefs::toggleActiveRail(bool left) {
     const bool stacks = workspaceMode_ == WorkspaceMode::stacks;
     const WorkspaceChromeState& c = stacks ? stacksChrome_ : boardChrome_;
     // A hidden rail opens; an open rail hidden by stage focus opens too (ending it); a showing rail closes.
@@ -141,10 +146,10 @@ void AppStore::toggleActiveRail(bool left) {
     setRailOpen(stacks, left, hidden ? true : c.stageFocus);
 }
 
-void AppStore::toggleActiveLeftRail() { toggleActiveRail(true); }
-void AppStore::toggleActiveRightRail() { toggleActiveRail(false); }
+void ViewPrefs::toggleActiveLeftRail() { toggleActiveRail(true); }
+void ViewPrefs::toggleActiveRightRail() { toggleActiveRail(false); }
 
-void AppStore::toggleActiveStageFocus() {
+void ViewPrefs::toggleActiveStageFocus() {
     const bool stacks = workspaceMode_ == WorkspaceMode::stacks;
     WorkspaceChromeState c = stacks ? stacksChrome_ : boardChrome_;
     c.stageFocus = !c.stageFocus;
@@ -165,15 +170,15 @@ void AppStore::toggleActiveStageFocus() {
 
 // ---- mode pills ------------------------------------------------------------------------------------------
 
-void AppStore::setModePillVisible(ModePillID pill, bool visible) {
+void ViewPrefs::setModePillVisible(ModePillID pill, bool visible) {
     ViewChrome chrome = viewChrome_;
     editing::setModePillVisible(chrome, pill, visible);
     setViewChromeSaved(std::move(chrome));
     const std::string t(title(pill));
-    setStatusMessage(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
+    store_.shell().setStatusMessage(visible ? "Show · " + t : "Hidden · " + t + " (View menu to restore)");
 }
 
-void AppStore::moveModePill(ModePillID pill, int direction) {
+void ViewPrefs::moveModePill(ModePillID pill, int direction) {
     ViewChrome chrome = viewChrome_;
     const auto shown = editing::visibleModePills(chrome);
     const auto it = std::find(shown.begin(), shown.end(), pill);
@@ -186,7 +191,7 @@ void AppStore::moveModePill(ModePillID pill, int direction) {
     setViewChromeSaved(std::move(chrome));
 }
 
-void AppStore::endLayoutDrag() {
+void ViewPrefs::endLayoutDrag() {
     setLayoutDragging(false);
     if (workspaceMode_ == WorkspaceMode::stacks)
         persistStacksChrome();

@@ -4,7 +4,13 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -22,12 +28,12 @@ constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
 
 } // namespace
 
-void AppStore::saveViewLayouts() {
+void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!UIPrefs::setViewLayouts(viewLayouts_, &error)) setStatusMessage("Layouts not saved · " + error);
+    if (!UIPrefs::setViewLayouts(viewLayouts_, &error)) store_.shell().setStatusMessage("Layouts not saved · " + error);
 }
 
-void AppStore::persistActiveLayout() {
+void ViewPrefs::persistActiveLayout() {
     auto& s = SettingsStore::standard();
     if (activeViewLayoutID_)
         s.setString(kActiveLayoutKey, activeViewLayoutID_->string());
@@ -39,19 +45,19 @@ void AppStore::persistActiveLayout() {
         s.remove(kActiveFactoryKey);
 }
 
-std::vector<SavedViewLayout> AppStore::customViewLayouts() const {
+std::vector<SavedViewLayout> ViewPrefs::customViewLayouts() const {
     std::vector<SavedViewLayout> out;
     std::copy_if(viewLayouts_.begin(), viewLayouts_.end(), std::back_inserter(out),
                  [](const SavedViewLayout& l) { return !l.factoryKey; });
     return out;
 }
 
-bool AppStore::layoutIsCustomized(OperatorLayout layout) const {
+bool ViewPrefs::layoutIsCustomized(OperatorLayout layout) const {
     return std::any_of(viewLayouts_.begin(), viewLayouts_.end(),
                        [&](const SavedViewLayout& l) { return l.factoryKey == layoutKey(layout); });
 }
 
-ViewLayoutSnapshot AppStore::captureLayoutSnapshot() const {
+ViewLayoutSnapshot ViewPrefs::captureLayoutSnapshot() const {
     ViewLayoutSnapshot s;
     s.chrome = viewChrome_;
     s.workspace = workspaceMode_;
@@ -65,13 +71,13 @@ ViewLayoutSnapshot AppStore::captureLayoutSnapshot() const {
     s.showEmptyTitles = boardShowEmptyTitles_;
     s.padKeys = padKeyCommandsEnabled_;
     s.stackColumns = stackListColumns_;
-    s.heroGameClock = showOptions_.gameClockShowInHero;
-    s.heroShotClock = showOptions_.shotClockShowInHero;
+    s.heroGameClock = store_.document().showOptions().gameClockShowInHero;
+    s.heroShotClock = store_.document().showOptions().shotClockShowInHero;
     return s;
 }
 
-void AppStore::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,
-                                   std::optional<std::string> factoryKey, const std::string& announce) {
+void ViewPrefs::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,
+                                    std::optional<std::string> factoryKey, const std::string& announce) {
     setViewChromeSaved(snapshot.chrome);
     setBoardChrome(snapshot.board);
     setStacksChrome(snapshot.stacks);
@@ -89,16 +95,16 @@ void AppStore::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::opti
     setStackListColumns(snapshot.stackColumns);
     persistStackListColumns();
     setWorkspaceMode(snapshot.workspace);
-    if (snapshot.workspace == WorkspaceMode::stacks) ensureStacksExist();
-    setHeroGameClockVisible(snapshot.heroGameClock);
-    setHeroShotClockVisible(snapshot.heroShotClock);
+    if (snapshot.workspace == WorkspaceMode::stacks) store_.files().ensureStacksExist();
+    store_.clocks().setHeroGameClockVisible(snapshot.heroGameClock);
+    store_.clocks().setHeroShotClockVisible(snapshot.heroShotClock);
     setActiveViewLayoutID(id);
     setActiveFactoryKey(std::move(factoryKey));
     persistActiveLayout();
-    setStatusMessage("View · " + announce);
+    store_.shell().setStatusMessage("View · " + announce);
 }
 
-void AppStore::applyFactoryLayout(OperatorLayout layout) {
+void ViewPrefs::applyFactoryLayout(OperatorLayout layout) {
     if (layout == OperatorLayout::full) {
         resetViewChromeDefaults();
         setActiveViewLayoutID(std::nullopt);
@@ -110,7 +116,7 @@ void AppStore::applyFactoryLayout(OperatorLayout layout) {
     const bool cues = layout == OperatorLayout::cues;
     setWorkspaceMode(cues ? WorkspaceMode::stacks : WorkspaceMode::board);
     if (cues) {
-        ensureStacksExist();
+        store_.files().ensureStacksExist();
         setStacksLeftRailOpen(true);
         setStacksRightRailOpen(true);
     } else {
@@ -118,11 +124,11 @@ void AppStore::applyFactoryLayout(OperatorLayout layout) {
         setBoardRightRailOpen(false);
     }
     const bool game = layout == OperatorLayout::game;
-    setHeroGameClockVisible(game);
-    setHeroShotClockVisible(game);
+    store_.clocks().setHeroGameClockVisible(game);
+    store_.clocks().setHeroShotClockVisible(game);
 }
 
-void AppStore::applyOperatorLayout(OperatorLayout layout) {
+void ViewPrefs::applyOperatorLayout(OperatorLayout layout) {
     const auto key = std::string(layoutKey(layout));
     for (const auto& l : viewLayouts_)
         if (l.factoryKey == key) return applyLayoutSnapshot(l.snapshot, l.id, key, l.name);
@@ -130,39 +136,39 @@ void AppStore::applyOperatorLayout(OperatorLayout layout) {
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(key);
     persistActiveLayout();
-    setStatusMessage("View · " + std::string(layoutTitle(layout)));
+    store_.shell().setStatusMessage("View · " + std::string(layoutTitle(layout)));
 }
 
-void AppStore::applySavedLayout(const Uuid& id) {
+void ViewPrefs::applySavedLayout(const Uuid& id) {
     for (const auto& l : viewLayouts_)
         if (l.id == id) return applyLayoutSnapshot(l.snapshot, l.id, l.factoryKey, l.name);
 }
 
-void AppStore::promptSaveNewLayout() {
+void ViewPrefs::promptSaveNewLayout() {
     StoreTextPrompt prompt;
     prompt.title = "Save current view";
     prompt.message = "Name this layout. It remembers the rails, hero, dock, pills, and workspace you have now. "
                      "Sound keeps playing.";
     prompt.text = "My layout";
     prompt.buttons = {"Save", "Cancel"};
-    if (const auto name = prompter().askText(prompt)) saveNewLayout(*name);
+    if (const auto name = store_.prompter().askText(prompt)) saveNewLayout(*name);
 }
 
-void AppStore::saveNewLayout(const std::string& name) {
+void ViewPrefs::saveNewLayout(const std::string& name) {
     const std::string trimmed = trimmingWhitespace(name);
     if (trimmed.empty()) {
-        setStatusMessage("Layout needs a name");
+        store_.shell().setStatusMessage("Layout needs a name");
         return;
     }
     const std::string low = asciiLower(trimmed);
     for (auto l : editing::kOperatorLayouts)
         if (asciiLower(std::string(layoutTitle(l))) == low) {
-            setStatusMessage("That name is a built-in layout — update it from the View menu instead");
+            store_.shell().setStatusMessage("That name is a built-in layout — update it from the View menu instead");
             return;
         }
     for (const auto& l : viewLayouts_)
         if (!l.factoryKey && asciiLower(l.name) == low) {
-            setStatusMessage("A layout named " + trimmed + " already exists");
+            store_.shell().setStatusMessage("A layout named " + trimmed + " already exists");
             return;
         }
     SavedViewLayout layout;
@@ -175,10 +181,10 @@ void AppStore::saveNewLayout(const std::string& name) {
     setActiveViewLayoutID(layout.id);
     setActiveFactoryKey(std::nullopt);
     persistActiveLayout();
-    setStatusMessage("Saved layout · " + trimmed);
+    store_.shell().setStatusMessage("Saved layout · " + trimmed);
 }
 
-void AppStore::updateActiveLayout() {
+void ViewPrefs::updateActiveLayout() {
     if (activeViewLayoutID_) {
         auto layouts = viewLayouts_;
         for (auto& l : layouts)
@@ -187,16 +193,16 @@ void AppStore::updateActiveLayout() {
                 const std::string name = l.name;
                 setViewLayouts(std::move(layouts));
                 saveViewLayouts();
-                setStatusMessage("Updated · " + name);
+                store_.shell().setStatusMessage("Updated · " + name);
                 return;
             }
     }
     if (activeFactoryKey_)
         if (const auto layout = layoutForKey(*activeFactoryKey_)) return storeFactoryOverride(*layout);
-    setStatusMessage("Apply a layout first, or save the current view as a new one");
+    store_.shell().setStatusMessage("Apply a layout first, or save the current view as a new one");
 }
 
-void AppStore::storeFactoryOverride(OperatorLayout layout) {
+void ViewPrefs::storeFactoryOverride(OperatorLayout layout) {
     const auto key = std::string(layoutKey(layout));
     auto layouts = viewLayouts_;
     auto it =
@@ -214,10 +220,10 @@ void AppStore::storeFactoryOverride(OperatorLayout layout) {
     setViewLayouts(std::move(layouts));
     saveViewLayouts();
     persistActiveLayout();
-    setStatusMessage("Updated · " + std::string(layoutTitle(layout)));
+    store_.shell().setStatusMessage("Updated · " + std::string(layoutTitle(layout)));
 }
 
-void AppStore::updateFactoryLayout(OperatorLayout layout) {
+void ViewPrefs::updateFactoryLayout(OperatorLayout layout) {
     const auto key = std::string(layoutKey(layout));
     setActiveFactoryKey(key);
     std::optional<Uuid> id;
@@ -230,7 +236,7 @@ void AppStore::updateFactoryLayout(OperatorLayout layout) {
     storeFactoryOverride(layout);
 }
 
-void AppStore::updateSavedLayout(const Uuid& id) {
+void ViewPrefs::updateSavedLayout(const Uuid& id) {
     auto layouts = viewLayouts_;
     const auto it = std::find_if(layouts.begin(), layouts.end(), [&](const SavedViewLayout& l) { return l.id == id; });
     if (it == layouts.end()) return;
@@ -242,10 +248,10 @@ void AppStore::updateSavedLayout(const Uuid& id) {
     setViewLayouts(std::move(layouts));
     saveViewLayouts();
     persistActiveLayout();
-    setStatusMessage("Updated · " + name);
+    store_.shell().setStatusMessage("Updated · " + name);
 }
 
-void AppStore::resetActiveFactoryLayout() {
+void ViewPrefs::resetActiveFactoryLayout() {
     if (!activeFactoryKey_) return;
     const auto layout = layoutForKey(*activeFactoryKey_);
     if (!layout) return;
@@ -258,10 +264,10 @@ void AppStore::resetActiveFactoryLayout() {
     setActiveViewLayoutID(std::nullopt);
     setActiveFactoryKey(key);
     persistActiveLayout();
-    setStatusMessage(std::string(layoutTitle(*layout)) + " reset to default");
+    store_.shell().setStatusMessage(std::string(layoutTitle(*layout)) + " reset to default");
 }
 
-void AppStore::deleteSavedLayout(const Uuid& id) {
+void ViewPrefs::deleteSavedLayout(const Uuid& id) {
     const auto it =
         std::find_if(viewLayouts_.begin(), viewLayouts_.end(), [&](const SavedViewLayout& l) { return l.id == id; });
     if (it == viewLayouts_.end()) return;
@@ -281,10 +287,10 @@ void AppStore::deleteSavedLayout(const Uuid& id) {
         setActiveFactoryKey(std::nullopt);
         persistActiveLayout();
     }
-    setStatusMessage("Deleted layout · " + name);
+    store_.shell().setStatusMessage("Deleted layout · " + name);
 }
 
-void AppStore::renameSavedLayout(const Uuid& id, const std::string& name) {
+void ViewPrefs::renameSavedLayout(const Uuid& id, const std::string& name) {
     const std::string trimmed = trimmingWhitespace(name);
     auto layouts = viewLayouts_;
     const auto it = std::find_if(layouts.begin(), layouts.end(), [&](const SavedViewLayout& l) { return l.id == id; });

@@ -8,13 +8,20 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -78,29 +85,30 @@ std::string mediaNote(const ProjectPackage::CollectResult& r) {
 
 } // namespace
 
-void AppStore::presentOpenPanel() {
+void ShowFiles::presentOpenPanel() {
     StoreFilePanel panel;
     panel.title = "Open a Quorvales project (.quorvale)";
     panel.extensions = ShowDocumentFormat::openExtensions();
-    panel.directory = setURL_ ? setURL_->parent_path() : UIPrefs::defaultProjectsDirectory();
-    if (auto chosen = prompter().openFile(panel)) openDocument(*chosen);
+    panel.directory =
+        store_.document().setURL() ? store_.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
+    if (auto chosen = store_.prompter().openFile(panel)) openDocument(*chosen);
 }
 
-void AppStore::openDocument(const fs::path& path) {
+void ShowFiles::openDocument(const fs::path& path) {
     std::error_code ec;
     const fs::path file = path.is_absolute() ? path : fs::absolute(path, ec);
     if (!ShowDocumentFormat::isOpenableName(file.filename().string())) {
-        setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
+        store_.shell().setStatusMessage("Load failed: " + file.filename().string() + " is not a show document");
         return;
     }
     loadSet(file.lexically_normal());
 }
 
-void AppStore::loadSet(const fs::path& file) {
+void ShowFiles::loadSet(const fs::path& file) {
     std::string error;
     auto decoded = readShowDocument(file, error);
     if (!decoded) {
-        setStatusMessage("Load failed: " + error);
+        store_.shell().setStatusMessage("Load failed: " + error);
         return;
     }
     if (!confirmLeaveCurrentShow("opening another show")) return;
@@ -112,39 +120,49 @@ void AppStore::loadSet(const fs::path& file) {
             show.miniDawSession = std::move(*sidecar);
 
     setAsideCurrentShow("pre-load");
-    installReplacementShow(std::move(show), file, false, clock().now());
+    installReplacementShow(std::move(show), file, false, store_.clock().now());
 
-    adoptOptionsFromShow();
+    store_.document().adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
     const int relinked = paths.relinked + healMediaPaths(false);
     ensureWorkingBoardSelection();
     hydrateMiniDawFromShow();
     ProjectDraft::rememberRecent(file);
     flushDraftNow();
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
+    store_.playback().prefetchCurrentPage();
+    store_.playback().refreshBroadcastWaveform();
 
-    std::string status = relinked == 0 ? "Loaded show “" + show_->name + "” — " + file.filename().string()
-                                       : "Loaded “" + show_->name + "” · relinked " + plural(relinked, "path");
+    std::string status = relinked == 0
+                             ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()
+                             : "Loaded “" + store_.document().show().name + "” · relinked " + plural(relinked, "path");
     if (!paths.refused.empty())
         status += " · refused " + plural(int(paths.refused.size()), "path") + " outside the project folder";
-    // The project's own view of its media: a path that leads outside the project counts as missing.
-    int missing = 0;
-    for (const auto& e : projectMediaInventory())
+    // The project's own view of its media: a path that leads outside the project counts as missing, and a
+    // file that is there but gives no sound (a folder, a pipe, an empty or damaged file) is said too.
+    int missing = 0, unplayable = 0;
+    for (const auto& e : projectMediaInventory()) {
         missing += e.status == ProjectPackage::MediaStatus::missing;
-    if (missing > 0) status += " · " + std::to_string(missing) + " missing — fix in Media Sync";
-    setStatusMessage(std::move(status));
+        unplayable += e.unplayable.has_value();
+    }
+    if (missing > 0 || unplayable > 0) {
+        status += " · ";
+        if (missing > 0) status += std::to_string(missing) + " missing";
+        if (missing > 0 && unplayable > 0) status += " · ";
+        if (unplayable > 0) status += std::to_string(unplayable) + " unplayable";
+        status += " — fix in Media Sync";
+    }
+    store_.shell().setStatusMessage(std::move(status));
 }
 
-bool AppStore::saveSet(std::optional<fs::path> url, bool copyMedia) {
-    const auto targetOr = url ? url : setURL_;
+bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia) {
+    const auto targetOr = url ? url : store_.document().setURL();
     if (!targetOr) {
-        setStatusMessage("Use Save As… to choose a project file");
+        store_.shell().setStatusMessage("Use Save As… to choose a project file");
         return false;
     }
     const fs::path target = *targetOr;
     const auto fail = [this](const std::string& why) {
-        setStatusMessage("Save failed: " + why);
+        store_.shell().setStatusMessage("Save failed: " + why);
         return false;
     };
 
@@ -155,59 +173,61 @@ bool AppStore::saveSet(std::optional<fs::path> url, bool copyMedia) {
                     (ec ? ": " + ec.message() : std::string()));
     ProjectPackage::ensureProjectScaffold(target);
 
-    syncOptionsIntoShowForSave();
-    const std::string workspace(rawValue(workspaceMode_));
-    if (show_->workspaceMode != workspace) editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
+    store_.document().syncOptionsIntoShowForSave();
+    const std::string workspace(rawValue(store_.view().workspaceMode()));
+    if (store_.document().show().workspaceMode != workspace)
+        store_.document().editShow([&](ShowSet& s) { s.workspaceMode = workspace; });
 
-    MiniDawSession session = sessionToSave(*miniDawSession_, show_->miniDawSession);
+    MiniDawSession session = sessionToSave(store_.document().miniDawSession(), store_.document().show().miniDawSession);
     ProjectPackage::collectMiniDawMedia(target, session, MediaIntegrity::resolvedPath);
-    if (!(show_->miniDawSession == session)) editShow([&](ShowSet& s) { s.miniDawSession = session; });
-    setMiniDawSession(session);
+    if (!(store_.document().show().miniDawSession == session))
+        store_.document().editShow([&](ShowSet& s) { s.miniDawSession = session; });
+    store_.document().setMiniDawSession(session);
     ProjectPackage::writeMiniDawSessionSidecar(session, target, MediaIntegrity::resolvedPath);
 
     std::string note;
     if (copyMedia) {
-        ShowSet collected = *show_;
+        ShowSet collected = store_.document().show();
         const auto result = ProjectPackage::collectMedia(target, collected, MediaIntegrity::resolvedPath);
-        setShow(std::move(collected));
+        store_.document().setShow(std::move(collected));
         note = mediaNote(result);
     }
 
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
-    const auto encoded = json::encodePretty(ProjectPackage::relativizedForSave(*show_, target));
+    const auto encoded = json::encodePretty(ProjectPackage::relativizedForSave(store_.document().show(), target));
     if (!encoded) return fail(encoded.error);
     std::string error;
     if (!writeFileAtomically(target, *encoded.text, &error)) return fail(error);
 
-    if (show_->miniDawSession) {
-        MiniDawSession live = *show_->miniDawSession;
+    if (store_.document().show().miniDawSession) {
+        MiniDawSession live = *store_.document().show().miniDawSession;
         live.ensureFourTracks();
-        setMiniDawSession(std::move(live));
+        store_.document().setMiniDawSession(std::move(live));
     }
-    setSetURL(target);
-    setIsDirty(false);
-    setLastSavedAt(clock().now());
+    store_.document().setSetURL(target);
+    store_.document().setIsDirty(false);
+    store_.document().setLastSavedAt(store_.clock().now());
     ProjectDraft::rememberRecent(target);
     flushDraftNow();
-    setStatusMessage("Saved " + target.filename().string() + note);
+    store_.shell().setStatusMessage("Saved " + target.filename().string() + note);
     return true;
 }
 
-bool AppStore::saveSetAs(const fs::path& url, bool copyMedia) {
+bool ShowFiles::saveSetAs(const fs::path& url, bool copyMedia) {
     const std::string name = url.stem().string();
-    if (show_->name != name) editShow([&](ShowSet& s) { s.name = name; });
+    if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
     const bool saved = saveSet(url, copyMedia);
     if (saved) ProjectDraft::rememberRecent(url);
     return saved;
 }
 
-bool AppStore::presentSavePanel() {
-    openSaveProjectSheet(setURL_ ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
+bool ShowFiles::presentSavePanel() {
+    openSaveProjectSheet(store_.document().setURL() ? SaveProjectPurpose::save : SaveProjectPurpose::saveAs);
     return false;
 }
 
-std::vector<fs::path> AppStore::recentProjectURLs() const {
+std::vector<fs::path> ShowFiles::recentProjectURLs() const {
     std::vector<fs::path> out;
     for (auto& p : ProjectDraft::recentPaths(ProjectDraft::recentMenuLimit))
         out.emplace_back(std::move(p));

@@ -2,13 +2,20 @@
 // every replacement takes (draft, snapshot, previous session, silence), and the new blank or demo show.
 #include <QMetaObject>
 
+#include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
 #include "platform/core/AtomicFile.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -34,7 +41,7 @@ bool documentsDemoCopyUntouched() {
 
 } // namespace
 
-void AppStore::setAsideCurrentShow(const std::optional<std::string>& snapshotReason) {
+void ShowFiles::setAsideCurrentShow(const std::optional<std::string>& snapshotReason) {
     flushDraftNow();
     if (snapshotReason) writeRecoverySnapshot(*snapshotReason);
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
@@ -42,44 +49,44 @@ void AppStore::setAsideCurrentShow(const std::optional<std::string>& snapshotRea
     hardStopEverything();
 }
 
-void AppStore::installReplacementShow(ShowSet show, std::optional<fs::path> url, bool dirty,
-                                      std::optional<Date> lastSaved) {
-    suppressDirty_ = true;
-    setShow(std::move(show));
-    setSetURL(std::move(url));
-    setIsDirty(dirty);
-    setLastSavedAt(lastSaved);
-    suppressDirty_ = false;
-    resetHistory();
+void ShowFiles::installReplacementShow(ShowSet show, std::optional<fs::path> url, bool dirty,
+                                       std::optional<Date> lastSaved) {
+    store_.document().setSuppressDirty(true);
+    store_.document().setShow(std::move(show));
+    store_.document().setSetURL(std::move(url));
+    store_.document().setIsDirty(dirty);
+    store_.document().setLastSavedAt(lastSaved);
+    store_.document().setSuppressDirty(false);
+    store_.document().resetHistory();
 }
 
-bool AppStore::confirmLeaveCurrentShow(const std::string& action) {
-    if (!isDirty_) return true;
+bool ShowFiles::confirmLeaveCurrentShow(const std::string& action) {
+    if (!store_.document().isDirty()) return true;
     StoreAlert alert;
     alert.title = "Save changes before " + action + "?";
     alert.message = "You have unsaved changes. Save keeps a real project file. Working draft is also stashed so "
                     "Restore Previous Session can bring this board back.";
-    alert.buttons = {setURL_ ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    return actOnSaveAnswer(prompter().alert(alert), UIPrefs::defaultCopyMediaOnSave());
+    alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
+    return actOnSaveAnswer(store_.prompter().alert(alert), UIPrefs::defaultCopyMediaOnSave());
 }
 
-bool AppStore::actOnSaveAnswer(int answer, bool copyMedia) {
+bool ShowFiles::actOnSaveAnswer(int answer, bool copyMedia) {
     switch (answer) {
     case 0:
-        if (!setURL_) {
+        if (!store_.document().setURL()) {
             openSaveProjectSheet(SaveProjectPurpose::saveAs);
             return false;
         }
         return saveSet(std::nullopt, copyMedia);
     case 1:
-        setIsDirty(false);
+        store_.document().setIsDirty(false);
         flushDraftNow();
         return true;
     default: return false;
     }
 }
 
-void AppStore::newShow(bool demo) {
+void ShowFiles::newShow(bool demo) {
     if (!confirmLeaveCurrentShow(demo ? "loading a new demo" : "starting a blank show")) return;
     bool refreshDocumentsCopy = true;
     if (demo && !documentsDemoCopyUntouched()) {
@@ -88,7 +95,7 @@ void AppStore::newShow(bool demo) {
         alert.message = "The demo’s copy in your documents folder has changed since it was installed and may hold "
                         "your own work. Replace it with the fresh demo, or keep it as it is.";
         alert.buttons = {"Replace", "Keep My Copy"};
-        refreshDocumentsCopy = prompter().alert(alert) == 0;
+        refreshDocumentsCopy = store_.prompter().alert(alert) == 0;
     }
 
     setAsideCurrentShow("pre-new");
@@ -101,7 +108,7 @@ void AppStore::newShow(bool demo) {
         // The installed files are replaced in one step each, never deleted first: a write that fails keeps
         // the earlier demo and its pack version together. The demo stays in memory all the same.
         DefaultShow::install(show, refreshDocumentsCopy);
-        installReplacementShow(std::move(show), DefaultShow::documentPath(), false, clock().now());
+        installReplacementShow(std::move(show), DefaultShow::documentPath(), false, store_.clock().now());
         ProjectDraft::rememberRecent(DefaultShow::documentPath());
     } else {
         ShowSet show = ShowSet::empty(std::string(ShowDocumentFormat::untitledShowName));
@@ -110,64 +117,65 @@ void AppStore::newShow(bool demo) {
         installReplacementShow(std::move(show), std::nullopt, false, std::nullopt);
     }
 
-    adoptOptionsFromShow();
+    store_.document().adoptOptionsFromShow();
     applyWorkspaceFromShowOrDefault();
     if (!demo) {
-        ViewChrome chrome = viewChrome_;
+        ViewChrome chrome = store_.view().viewChrome();
         chrome.showDockStop = UIPrefs::defaultShowDockStop();
         chrome.showDockPause = UIPrefs::defaultShowDockPause();
-        setViewChrome(std::move(chrome));
-        setInstantPlay(UIPrefs::defaultInstantPlay());
+        store_.view().setViewChrome(std::move(chrome));
+        store_.playback().setInstantPlay(UIPrefs::defaultInstantPlay());
     }
     flushDraftNow();
 
     // The previous session's name is read once the stash above is on disk.
     draftWriter_->waitUntilIdle();
     const std::string previous = ProjectDraft::previousSessionName().value_or("previous session");
-    setStatusMessage(demo ? std::string(DemoFactory::kDemoShowName) +
-                                " loaded (saved) · Restore Previous Session for “" + previous + "”"
-                          : "Blank show · Restore Previous Session if you need “" + previous + "”");
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
+    store_.shell().setStatusMessage(demo ? std::string(DemoFactory::kDemoShowName) +
+                                               " loaded (saved) · Restore Previous Session for “" + previous + "”"
+                                         : "Blank show · Restore Previous Session if you need “" + previous + "”");
+    store_.playback().prefetchCurrentPage();
+    store_.playback().refreshBroadcastWaveform();
 
     if (!demo && UIPrefs::showNewShowSetupPrompt())
         QMetaObject::invokeMethod(
             this, [this] { openSaveProjectSheet(SaveProjectPurpose::newShow); }, Qt::QueuedConnection);
 }
 
-bool AppStore::confirmSaveBeforeQuit() {
+bool ShowFiles::confirmSaveBeforeQuit() {
     flushDraftNow();
-    if (!isDirty_) return true;
-    const std::string name = nameOrUntitled(show_->name);
+    if (!store_.document().isDirty()) return true;
+    const std::string name = nameOrUntitled(store_.document().show().name);
     StoreAlert alert;
     alert.style = StoreAlert::Style::warning;
     alert.title = "Save changes before quitting?";
-    alert.message = setURL_ ? "“" + name +
-                                  "” has unsaved changes. Don’t Save leaves the last project file as-is; a working "
-                                  "draft is still kept for Restore Previous Session."
-                            : "“" + name +
-                                  "” has never been saved to a project file. Save As… writes a .quorvale. A working "
-                                  "draft is still kept for Restore Previous Session.";
-    alert.buttons = {setURL_ ? "Save" : "Save As…", "Don’t Save", "Cancel"};
-    switch (prompter().alert(alert)) {
+    alert.message = store_.document().setURL()
+                        ? "“" + name +
+                              "” has unsaved changes. Don’t Save leaves the last project file as-is; a working "
+                              "draft is still kept for Restore Previous Session."
+                        : "“" + name +
+                              "” has never been saved to a project file. Save As… writes a .quorvale. A working "
+                              "draft is still kept for Restore Previous Session.";
+    alert.buttons = {store_.document().setURL() ? "Save" : "Save As…", "Don’t Save", "Cancel"};
+    switch (store_.prompter().alert(alert)) {
     case 0: break;
     case 1:
-        setIsDirty(false);
+        store_.document().setIsDirty(false);
         flushDraftNow();
         writeRecoverySnapshot("quit-discard");
         return true;
     default: return false;
     }
-    if (setURL_) return saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave());
+    if (store_.document().setURL()) return saveSet(std::nullopt, UIPrefs::defaultCopyMediaOnSave());
 
     // No sheet while quitting: the project goes to the default projects folder under the show's name.
     SaveProjectOptions options;
-    options.projectName = show_->name;
+    options.projectName = store_.document().show().name;
     options.parentDirectory = UIPrefs::defaultProjectsDirectory();
     options.createProjectFolder = UIPrefs::defaultCreateProjectFolder();
     const fs::path target = options.projectURL();
-    const std::string safeName = ProjectPackage::sanitizedName(show_->name);
-    if (show_->name != safeName) editShow([&](ShowSet& s) { s.name = safeName; });
+    const std::string safeName = ProjectPackage::sanitizedName(store_.document().show().name);
+    if (store_.document().show().name != safeName) store_.document().editShow([&](ShowSet& s) { s.name = safeName; });
     if (!confirmReplaceProject(target)) return false;
     return saveSetAs(target, UIPrefs::defaultCopyMediaOnSave());
 }

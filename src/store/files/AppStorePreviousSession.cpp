@@ -3,7 +3,12 @@
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -13,18 +18,18 @@ constexpr const char* kNoPreviousSession = "No previous session stored yet — u
 
 } // namespace
 
-bool AppStore::restorePreviousSession() {
+bool ShowFiles::restorePreviousSession() {
     // A stash asked for by an earlier replacement may still be on its way to disk.
     draftWriter_->waitUntilIdle();
     if (!ProjectDraft::hasPreviousSession()) {
-        setStatusMessage(kNoPreviousSession);
+        store_.shell().setStatusMessage(kNoPreviousSession);
         return false;
     }
     if (!confirmRestorePreviousSession()) return false;
     draftWriter_->waitUntilIdle();
     auto loaded = ProjectDraft::loadPreviousSession();
     if (!loaded) {
-        setStatusMessage(kNoPreviousSession);
+        store_.shell().setStatusMessage(kNoPreviousSession);
         return false;
     }
 
@@ -36,29 +41,30 @@ bool AppStore::restorePreviousSession() {
     applySessionUI(loaded->session);
     ensureStacksExist();
     flushDraftNow();
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
-    setStatusMessage(loaded->message);
+    store_.playback().prefetchCurrentPage();
+    store_.playback().refreshBroadcastWaveform();
+    store_.shell().setStatusMessage(loaded->message);
     return true;
 }
 
-bool AppStore::confirmRestorePreviousSession() {
+bool ShowFiles::confirmRestorePreviousSession() {
     const std::string previous = trimmingWhitespace(ProjectDraft::previousSessionName().value_or(""));
     const std::string label = previous.empty() ? "the previous session" : "“" + previous + "”";
-    std::string current = trimmingWhitespace(show_->name);
+    std::string current = trimmingWhitespace(store_.document().show().name);
     if (current.empty()) current = ShowDocumentFormat::untitledShowName;
 
     StoreAlert alert;
     alert.style = StoreAlert::Style::warning;
     alert.title = "Restore previous session?";
     alert.message = "This replaces the current show “" + current + "” with " + label + ".";
-    if (!isDirty_) {
+    if (!store_.document().isDirty()) {
         alert.buttons = {"Restore", "Cancel"};
-        return prompter().alert(alert) == 0;
+        return store_.prompter().alert(alert) == 0;
     }
     alert.message += "\n\nYou have unsaved changes. Save keeps a real project file before restoring.";
-    alert.buttons = {setURL_ ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore", "Cancel"};
-    return actOnSaveAnswer(prompter().alert(alert), false);
+    alert.buttons = {store_.document().setURL() ? "Save and Restore" : "Save As… and Restore", "Don’t Save and Restore",
+                     "Cancel"};
+    return actOnSaveAnswer(store_.prompter().alert(alert), false);
 }
 
 } // namespace qv

@@ -7,9 +7,13 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
+#include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/persistence/ShowDocumentFormat.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -37,34 +41,35 @@ std::string incompleteCollection(const ProjectPackage::CollectResult& r) {
 
 } // namespace
 
-bool AppStore::confirmReplaceProject(const fs::path& target) {
-    if (setURL_ && samePath(*setURL_, target)) return true;
+bool ShowFiles::confirmReplaceProject(const fs::path& target) {
+    if (store_.document().setURL() && samePath(*store_.document().setURL(), target)) return true;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(target, ec))) return true;
     StoreAlert alert;
     alert.title = "Replace existing project?";
     alert.message = "“" + target.filename().string() + "” already exists.";
     alert.buttons = {"Replace", "Cancel"};
-    return prompter().alert(alert) == 0;
+    return store_.prompter().alert(alert) == 0;
 }
 
-void AppStore::openSaveProjectSheet(SaveProjectPurpose purpose) {
+void ShowFiles::openSaveProjectSheet(SaveProjectPurpose purpose) {
     SaveProjectOptions o;
-    o.projectName =
-        trimmingWhitespace(show_->name).empty() ? std::string(ShowDocumentFormat::untitledShowName) : show_->name;
+    o.projectName = trimmingWhitespace(store_.document().show().name).empty()
+                        ? std::string(ShowDocumentFormat::untitledShowName)
+                        : store_.document().show().name;
     o.parentDirectory = UIPrefs::defaultProjectsDirectory();
     o.createProjectFolder = purpose == SaveProjectPurpose::save ? false : UIPrefs::defaultCreateProjectFolder();
     o.mediaMode = UIPrefs::defaultCopyMediaOnSave() ? ProjectMediaMode::contained : ProjectMediaMode::linked;
     o.showOnNewBlank = UIPrefs::showNewShowSetupPrompt();
-    if (setURL_) {
-        const fs::path folder = setURL_->parent_path();
+    if (store_.document().setURL()) {
+        const fs::path folder = store_.document().setURL()->parent_path();
         if (purpose == SaveProjectPurpose::save) {
-            o.projectName = setURL_->stem().string();
+            o.projectName = store_.document().setURL()->stem().string();
             o.parentDirectory = folder;
             o.createProjectFolder = false;
         } else if (purpose == SaveProjectPurpose::saveAs) {
             // A file in a folder of its own name is a project folder: Save As proposes its neighbours.
-            o.parentDirectory = folder.filename() == setURL_->stem() ? folder.parent_path() : folder;
+            o.parentDirectory = folder.filename() == store_.document().setURL()->stem() ? folder.parent_path() : folder;
         }
     }
     SaveProjectModel model;
@@ -72,26 +77,28 @@ void AppStore::openSaveProjectSheet(SaveProjectPurpose purpose) {
     model.purpose = purpose;
     if (purpose != SaveProjectPurpose::newShow) {
         model.mediaSummary = mediaSaveSummary();
-        if (purpose == SaveProjectPurpose::save) model.linkedPath = setURL_;
+        if (purpose == SaveProjectPurpose::save) model.linkedPath = store_.document().setURL();
     }
     saveProjectModel_ = std::move(model);
     emit saveProjectModelChanged();
-    setShown(Sheet::showSaveProject, true);
+    store_.shell().setShown(ShellState::Sheet::showSaveProject, true);
 }
 
-std::vector<ProjectPackage::MediaEntry> AppStore::projectMediaInventory() const {
-    return ProjectPackage::inventory(*show_, setURL_, MediaIntegrity::resolvedPath);
+std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
+    return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(), MediaIntegrity::resolvedPath,
+                                     MediaIntegrity::unplayableReason);
 }
 
-std::string AppStore::mediaSaveSummary() const {
+std::string ShowFiles::mediaSaveSummary() const {
     const auto entries = projectMediaInventory();
     if (entries.empty()) return "No audio on pads yet — add cues anytime.";
-    int demo = 0, inProject = 0, missing = 0, external = 0;
+    int demo = 0, inProject = 0, missing = 0, external = 0, unplayable = 0;
     for (const auto& e : entries) {
         const bool stock = e.resolvedPath && StockSFX::isBuiltInDemoPath(*e.resolvedPath);
         demo += stock;
         inProject += e.status == ProjectPackage::MediaStatus::inProject;
         missing += e.status == ProjectPackage::MediaStatus::missing;
+        unplayable += e.unplayable.has_value();
         external += e.status == ProjectPackage::MediaStatus::external && e.resolvedPath && !stock;
     }
     std::string text = std::to_string(entries.size()) + " pads with audio";
@@ -104,14 +111,16 @@ std::string AppStore::mediaSaveSummary() const {
                 " from your drive/library — Contained copies those into Media/; Linked keeps paths only.";
     if (inProject > 0) text += "\n" + std::to_string(inProject) + " already inside this project’s Media/";
     if (missing > 0) text += "\n" + std::to_string(missing) + " missing — fix in Media Sync";
+    if (unplayable > 0)
+        text += "\n" + std::to_string(unplayable) + " unplayable (empty, damaged or not a file) — fix in Media Sync";
     return text;
 }
 
-void AppStore::finishSaveProject(const SaveProjectSheetResult& result) {
+void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
     const SaveProjectPurpose purpose = saveProjectModel_ ? saveProjectModel_->purpose : SaveProjectPurpose::saveAs;
-    setShown(Sheet::showSaveProject, false);
+    store_.shell().setShown(ShellState::Sheet::showSaveProject, false);
     // The closing sheet still reads its model during this turn of the event loop.
-    QPointer<AppStore> self(this);
+    QPointer<ShowFiles> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -123,7 +132,7 @@ void AppStore::finishSaveProject(const SaveProjectSheetResult& result) {
 
     if (result.kind == SaveProjectSheetResult::Kind::cancelled) return;
     if (result.kind == SaveProjectSheetResult::Kind::skipped) {
-        setStatusMessage("Blank show ready · save anytime with Ctrl+S");
+        store_.shell().setStatusMessage("Blank show ready · save anytime with Ctrl+S");
         return;
     }
     const SaveProjectOptions& o = result.options;
@@ -136,37 +145,39 @@ void AppStore::finishSaveProject(const SaveProjectSheetResult& result) {
         settings.setBool(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
 
     fs::path target = o.projectURL();
-    if (purpose == SaveProjectPurpose::save && setURL_ && o.projectName == setURL_->stem().string() &&
-        samePath(o.parentDirectory, setURL_->parent_path()))
-        target = *setURL_;
+    if (purpose == SaveProjectPurpose::save && store_.document().setURL() &&
+        o.projectName == store_.document().setURL()->stem().string() &&
+        samePath(o.parentDirectory, store_.document().setURL()->parent_path()))
+        target = *store_.document().setURL();
 
     const std::string name = ProjectPackage::sanitizedName(o.projectName);
-    if (show_->name != name) editShow([&](ShowSet& s) { s.name = name; });
+    if (store_.document().show().name != name) store_.document().editShow([&](ShowSet& s) { s.name = name; });
     if (!confirmReplaceProject(target)) return;
 
-    const bool sameFile = purpose == SaveProjectPurpose::save && setURL_ && *setURL_ == target;
+    const bool sameFile =
+        purpose == SaveProjectPurpose::save && store_.document().setURL() && *store_.document().setURL() == target;
     const bool saved = sameFile ? saveSet(target, contained) : saveSetAs(target, contained);
     if (!saved) {
-        setStatusMessage("Save failed — check the folder is writable");
+        store_.shell().setStatusMessage("Save failed — check the folder is writable");
         return;
     }
     if (purpose == SaveProjectPurpose::newShow)
-        setStatusMessage(contained ? "Project saved · Contained media lands in Media/ when you add audio"
-                                   : "Project saved · media stays linked on your library drive");
+        store_.shell().setStatusMessage(contained ? "Project saved · Contained media lands in Media/ when you add audio"
+                                                  : "Project saved · media stays linked on your library drive");
 }
 
-bool AppStore::collectProjectMedia() {
-    if (!setURL_) {
-        setStatusMessage("Save the project first, then collect media into its Media folder");
+bool ShowFiles::collectProjectMedia() {
+    if (!store_.document().setURL()) {
+        store_.shell().setStatusMessage("Save the project first, then collect media into its Media folder");
         StoreAlert alert;
         alert.title = "No project file yet";
         alert.message = "Use File → Save Project As… and turn on “Copy media into Media folder” to create a "
                         "contained show.";
         alert.buttons = {"Save Project As…", "Cancel"};
-        if (prompter().alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
+        if (store_.prompter().alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
         return false;
     }
-    const fs::path document = *setURL_;
+    const fs::path document = *store_.document().setURL();
     int external = 0;
     for (const auto& e : projectMediaInventory())
         external += e.status == ProjectPackage::MediaStatus::external;
@@ -179,43 +190,43 @@ bool AppStore::collectProjectMedia() {
                         "\n\nThe .quorvale file only stores cues and relative paths — media stays in Media/ so you "
                         "can browse it in the file manager.";
         alert.buttons = {"Collect", "Cancel"};
-        if (prompter().alert(alert) != 0) return false;
+        if (store_.prompter().alert(alert) != 0) return false;
     }
 
-    ShowSet collected = *show_;
+    ShowSet collected = store_.document().show();
     const auto result = ProjectPackage::collectMedia(document, collected, MediaIntegrity::resolvedPath);
     if (external == 0 && result.copied == 0) {
         // Nothing new in the project: the show and its file stay as they are.
         if (result.missing >= 1)
-            setStatusMessage(std::to_string(result.missing) + " still missing — relink those pads first" +
-                             collectShortfall(result));
+            store_.shell().setStatusMessage(std::to_string(result.missing) +
+                                            " still missing — relink those pads first" + collectShortfall(result));
         else if (!result.complete())
-            setStatusMessage(incompleteCollection(result));
+            store_.shell().setStatusMessage(incompleteCollection(result));
         else
-            setStatusMessage("All linked media already lives in Media/");
+            store_.shell().setStatusMessage("All linked media already lives in Media/");
         return false;
     }
-    setShow(std::move(collected));
-    markShowChanged();
+    store_.document().setShow(std::move(collected));
+    store_.document().markShowChanged();
     if (!saveSet(document, false)) return false;
 
     if (!result.complete())
-        setStatusMessage(incompleteCollection(result));
+        store_.shell().setStatusMessage(incompleteCollection(result));
     else if (external == 0)
-        setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
+        store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " file(s) into Media/");
     else
-        setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
-                         std::to_string(result.alreadyInProject) + " already in project · 0 missing");
-    if (result.missing >= 1) setShown(Sheet::showMissingMedia, true);
+        store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
+                                        std::to_string(result.alreadyInProject) + " already in project · 0 missing");
+    if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
     return result.complete();
 }
 
-void AppStore::revealProjectMediaFolder() {
-    if (!setURL_) return;
-    const fs::path media = ProjectPackage::mediaFolder(*setURL_);
+void ShowFiles::revealProjectMediaFolder() {
+    if (!store_.document().setURL()) return;
+    const fs::path media = ProjectPackage::mediaFolder(*store_.document().setURL());
     std::error_code ec;
     fs::create_directories(media, ec);
-    prompter().reveal(media);
+    store_.prompter().reveal(media);
 }
 
 } // namespace qv

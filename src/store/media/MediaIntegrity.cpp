@@ -142,6 +142,18 @@ std::optional<std::string> MediaIntegrity::resolvedPath(const std::string& store
     return RootSearch().find(storedPath);
 }
 
+std::optional<std::string> MediaIntegrity::unplayableReason(const std::string& path) {
+    if (audio::AudioError error; !audio::checkMediaFile(path, &error)) return audio::unplayableReason(path, error);
+    if (!audio::startsLikeMedia(path))
+        return isAudioFileName(path) ? "not a readable audio file" : "not a readable media file";
+    return std::nullopt;
+}
+
+bool MediaIntegrity::padFileMissing(const SoundButton& pad) {
+    if (!isMediaPad(pad) || !pad.filePath || pad.filePath->empty()) return false;
+    return unplayableReason(*pad.filePath).has_value(); // "file not found" included
+}
+
 std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show) {
     std::vector<MissingMediaItem> out;
     RootSearch search;
@@ -150,7 +162,8 @@ std::vector<MissingMediaItem> MediaIntegrity::missingItems(const ShowSet& show) 
             for (const auto& pad : page.buttons) {
                 if (!isMediaPad(pad)) continue;
                 const bool hasPath = pad.filePath && !pad.filePath->empty();
-                if (hasPath && search.find(*pad.filePath)) continue;
+                if (hasPath)
+                    if (const auto found = search.find(*pad.filePath); found && !unplayableReason(*found)) continue;
                 if (!hasPath && (pad.kind != ButtonKind::video || pad.title.empty())) continue;
                 MissingMediaItem item;
                 item.id = pad.id;

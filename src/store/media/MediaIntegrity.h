@@ -48,8 +48,19 @@ public:
     /// below a root the shallowest wins, then the first in path order. Nothing when none is found.
     static std::optional<std::string> resolvedPath(const std::string& storedPath);
 
-    /// The sound and video pads whose media cannot be found, in board, page and pad order; a video pad
-    /// with a title and no path is listed with "(no path)", a sound pad without a path is an empty pad.
+    /// Why the media file at a found path cannot be played, told without decoding it: it is not a regular
+    /// file with bytes in it (a pipe or a device is never opened, so this never waits), or its first bytes
+    /// begin no media file of the kind its name says. Nothing when it looks playable; a file damaged past
+    /// its first bytes shows itself when fired.
+    static std::optional<std::string> unplayableReason(const std::string& path);
+
+    /// The board's warning on a sound or video pad: its stored path leads to no file, or to one that
+    /// cannot be played (`unplayableReason`). Pads of other kinds and pads without a path never warn.
+    static bool padFileMissing(const SoundButton& pad);
+
+    /// The sound and video pads whose media cannot be found or cannot be played, in board, page and pad
+    /// order; a video pad with a title and no path is listed with "(no path)", a sound pad without a path
+    /// is an empty pad.
     static std::vector<MissingMediaItem> missingItems(const ShowSet& show);
 
     /// Rewrites the path of every sound and video pad whose stored file is missing and can be found (the

@@ -150,12 +150,15 @@ public:
         MediaStatus status = MediaStatus::missing;
         std::int64_t fileSize = 0;
         bool refused = false; // missing because the path leads outside the project
+        /// Why the file found cannot be played (a folder, a pipe, an empty or damaged file); such a pad
+        /// gives no sound though its file is there.
+        std::optional<std::string> unplayable;
         friend bool operator==(const MediaEntry&, const MediaEntry&) = default;
     };
     /// One row per sound or video pad with media (and per video pad with a title but no path), in
-    /// show order.
+    /// show order. `whyUnplayable`, when given, judges each file found.
     static std::vector<MediaEntry> inventory(const ShowSet& show, const std::optional<std::filesystem::path>& document,
-                                             const MediaResolver& search = {});
+                                             const MediaResolver& search = {}, const MediaResolver& whyUnplayable = {});
 
     // ---- Audio Editor sidecar ------------------------------------------------------------------------
 

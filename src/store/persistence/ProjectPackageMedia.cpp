@@ -129,8 +129,10 @@ std::vector<ProjectPackage::MediaStatus> ProjectPackage::allStatuses() {
     return {MediaStatus::inProject, MediaStatus::external, MediaStatus::missing};
 }
 
-std::vector<ProjectPackage::MediaEntry>
-ProjectPackage::inventory(const ShowSet& show, const std::optional<fs::path>& document, const MediaResolver& search) {
+std::vector<ProjectPackage::MediaEntry> ProjectPackage::inventory(const ShowSet& show,
+                                                                  const std::optional<fs::path>& document,
+                                                                  const MediaResolver& search,
+                                                                  const MediaResolver& whyUnplayable) {
     std::vector<MediaEntry> rows;
     for (const auto& g : show.groups)
         for (const auto& p : g.pages)
@@ -152,6 +154,7 @@ ProjectPackage::inventory(const ShowSet& show, const std::optional<fs::path>& do
                         std::error_code ec;
                         const auto size = fs::file_size(*r.path, ec);
                         e.fileSize = ec ? 0 : std::int64_t(size);
+                        if (whyUnplayable) e.unplayable = whyUnplayable(*r.path);
                     }
                 } else if (b.kind == ButtonKind::video && !b.title.empty()) {
                     e.title = b.title;

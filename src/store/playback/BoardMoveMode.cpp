@@ -4,9 +4,15 @@
 // stack runs.
 #include <QFileInfo>
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
 #include "store/playback/FrameHitTest.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
@@ -39,27 +45,27 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-bool AppStore::isBoardPadEmpty(const SoundButton& pad) {
+bool Playback::isBoardPadEmpty(const SoundButton& pad) {
     return !hasFile(pad) && pad.title.empty() && pad.kind != ButtonKind::placeholder;
 }
 
-void AppStore::cancelBoardMoveArmTimer() {
+void Playback::cancelBoardMoveArmTimer() {
     if (boardMoveArmTimer_) boardMoveArmTimer_->cancel();
     boardMoveArmTimer_.reset();
     boardMoveArmPendingId_.reset();
 }
 
-void AppStore::scheduleBoardMoveArm(const Uuid& padId) {
+void Playback::scheduleBoardMoveArm(const Uuid& padId) {
     cancelBoardMoveArmTimer();
-    const auto pad = show_->button(padId);
+    const auto pad = store_.document().show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
-    if (engine_->isPlaying() || stackRunning_) {
-        setStatusMessage(kBusy);
+    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
+        store_.shell().setStatusMessage(kBusy);
         return;
     }
     boardMoveArmPendingId_ = padId;
-    setStatusMessage("Hold to move “" + displayName(*pad) + "”…");
-    boardMoveArmTimer_ = clock().after(kArmSeconds, [this, padId] {
+    store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…");
+    boardMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, padId] {
         if (boardMoveArmPendingId_ != padId) return; // released, replaced or cancelled meanwhile
         boardMoveArmPendingId_.reset();
         boardMoveArmTimer_.reset();
@@ -67,71 +73,71 @@ void AppStore::scheduleBoardMoveArm(const Uuid& padId) {
     });
 }
 
-void AppStore::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
+void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
     cancelBoardMoveArmTimer();
-    const auto pad = show_->button(padId);
+    const auto pad = store_.document().show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) {
-        setStatusMessage(kNoContent);
+        store_.shell().setStatusMessage(kNoContent);
         return;
     }
     if (boardMoveSourceId_ == padId) {
         if (toggleOffIfSame)
             cancelBoardMoveMode(false);
         else
-            setStatusMessage(kMoving);
+            store_.shell().setStatusMessage(kMoving);
         return;
     }
-    if (engine_->isPlaying() || stackRunning_) {
-        setStatusMessage(kBusy);
+    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
+        store_.shell().setStatusMessage(kBusy);
         return;
     }
-    assign(boardMoveSourceId_, std::optional<Uuid>(padId), &AppStore::boardMoveSourceIdChanged);
+    assign(boardMoveSourceId_, std::optional<Uuid>(padId), &Playback::boardMoveSourceIdChanged);
     setSelectedButtonId(padId);
-    setStatusMessage(kMoving);
+    store_.shell().setStatusMessage(kMoving);
 }
 
-void AppStore::endBoardMoveMode() {
-    assign(boardMoveSourceId_, std::optional<Uuid>(), &AppStore::boardMoveSourceIdChanged);
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &AppStore::boardMoveHoverTargetIdChanged);
+void Playback::endBoardMoveMode() {
+    assign(boardMoveSourceId_, std::optional<Uuid>(), &Playback::boardMoveSourceIdChanged);
+    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &Playback::boardMoveHoverTargetIdChanged);
 }
 
-void AppStore::cancelBoardMoveMode(bool silent) {
+void Playback::cancelBoardMoveMode(bool silent) {
     cancelBoardMoveArmTimer();
     if (!boardMoveSourceId_ && !boardMoveHoverTargetId_) return;
     endBoardMoveMode();
-    if (!silent) setStatusMessage("Move cancelled");
+    if (!silent) store_.shell().setStatusMessage("Move cancelled");
 }
 
-std::optional<Uuid> AppStore::boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
+std::optional<Uuid> Playback::boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
     return smallestFrameAt(boardPadGlobalFrames_, atGlobal, excluding);
 }
 
-void AppStore::updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId) {
-    assign(boardMoveHoverTargetId_, boardPadId(atGlobal, sourceId), &AppStore::boardMoveHoverTargetIdChanged);
+void Playback::updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId) {
+    assign(boardMoveHoverTargetId_, boardPadId(atGlobal, sourceId), &Playback::boardMoveHoverTargetIdChanged);
 }
 
-void AppStore::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &AppStore::boardMoveHoverTargetIdChanged);
+void Playback::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
+    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &Playback::boardMoveHoverTargetIdChanged);
     const auto target = boardPadId(atGlobal, sourceId);
     if (!target) {
-        setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel");
+        store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel");
         return;
     }
     proposeBoardCueRelocation(sourceId, *target);
 }
 
-bool AppStore::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
+bool Playback::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
     if (sourceId == destinationId) return false;
-    if (engine_->isPlaying() || stackRunning_) {
-        setStatusMessage(kBusy);
+    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
+        store_.shell().setStatusMessage(kBusy);
         return false;
     }
-    const auto source = show_->button(sourceId);
+    const auto source = store_.document().show().button(sourceId);
     if (!source || isBoardPadEmpty(*source)) {
-        setStatusMessage(kNoContent);
+        store_.shell().setStatusMessage(kNoContent);
         return false;
     }
-    const auto destination = show_->button(destinationId);
+    const auto destination = store_.document().show().button(destinationId);
     if (!destination) return false;
     if (isBoardPadEmpty(*destination)) {
         moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::swap);
@@ -143,7 +149,7 @@ bool AppStore::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& desti
                      "”.\n\nSwap exchanges both pads.\nReplace deletes the destination cue and moves this one there.";
     choice.buttons = {"Swap", "Replace…", "Cancel"};
     choice.style = StoreAlert::Style::warning;
-    switch (prompter().alert(choice)) {
+    switch (store_.prompter().alert(choice)) {
     case 0: moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::swap); return true;
     case 1: {
         StoreAlert confirm;
@@ -153,7 +159,7 @@ bool AppStore::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& desti
                           "This cannot be undone except with Undo.";
         confirm.buttons = {"Replace", "Cancel"};
         confirm.style = StoreAlert::Style::critical;
-        if (prompter().alert(confirm) != 0) return false;
+        if (store_.prompter().alert(confirm) != 0) return false;
         moveBoardCue(sourceId, destinationId, BoardCueRelocateMode::replace);
         return true;
     }
@@ -161,30 +167,30 @@ bool AppStore::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& desti
     }
 }
 
-void AppStore::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
+void Playback::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
     if (sourceId == destinationId) return;
-    if (engine_->isPlaying() || stackRunning_) {
-        setStatusMessage(kBusy);
+    if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
+        store_.shell().setStatusMessage(kBusy);
         return;
     }
-    const auto from = findSlot(*show_, sourceId);
-    const auto to = findSlot(*show_, destinationId);
+    const auto from = findSlot(store_.document().show(), sourceId);
+    const auto to = findSlot(store_.document().show(), destinationId);
     if (!from || !to) return;
-    const SoundButton source = show_->groups[from->group].pages[from->page].buttons[from->slot];
-    const SoundButton destination = show_->groups[to->group].pages[to->page].buttons[to->slot];
+    const SoundButton source = store_.document().show().groups[from->group].pages[from->page].buttons[from->slot];
+    const SoundButton destination = store_.document().show().groups[to->group].pages[to->page].buttons[to->slot];
     if (isBoardPadEmpty(source)) return;
     const bool destinationEmpty = isBoardPadEmpty(destination);
 
     std::string message;
     if (mode == BoardCueRelocateMode::replace) {
-        registerUndo("Replace board cue");
+        store_.document().registerUndo("Replace board cue");
         message = "Replaced “" + displayName(destination) + "” with “" + displayName(source) + "”";
     } else {
-        registerUndo(destinationEmpty ? "Move board cue" : "Swap board cues");
+        store_.document().registerUndo(destinationEmpty ? "Move board cue" : "Swap board cues");
         message = destinationEmpty ? "Moved “" + displayName(source) + "”"
                                    : "Swapped “" + displayName(source) + "” ↔ “" + displayName(destination) + "”";
     }
-    editShow([&](ShowSet& s) {
+    store_.document().editShow([&](ShowSet& s) {
         SoundButton moved = source;
         moved.id = destinationId;
         SoundButton left = mode == BoardCueRelocateMode::replace ? SoundButton{} : destination;
@@ -206,12 +212,12 @@ void AppStore::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, Boa
         s.selectedGroupIndex = std::int64_t(to->group);
         s.groups[to->group].selectedPageIndex = std::int64_t(to->page);
     });
-    setStatusMessage(message);
+    store_.shell().setStatusMessage(message);
     setSelectedButtonId(destinationId);
     endBoardMoveMode();
     prefetchCurrentPage();
     refreshBroadcastWaveform();
-    markShowChanged();
+    store_.document().markShowChanged();
 }
 
 } // namespace qv

@@ -4,8 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -27,7 +33,7 @@ void toggleIn(std::set<std::string>& flags, const std::string& name) {
 
 } // namespace
 
-void AppStore::flash(const std::string& name) {
+void Playback::flash(const std::string& name) {
     auto flags = flags_;
     flags.insert(name);
     setFlags(std::move(flags));
@@ -39,9 +45,9 @@ void AppStore::flash(const std::string& name) {
     });
 }
 
-void AppStore::toggleFlag(const std::string& name) {
+void Playback::toggleFlag(const std::string& name) {
     auto flags = flags_;
-    AudioEngine& e = *engine_;
+    AudioEngine& e = store_.engine();
     const auto raiseFadeOutDefault = [&e] {
         if (e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
     };
@@ -51,14 +57,14 @@ void AppStore::toggleFlag(const std::string& name) {
         flags.erase("Multi-Play");
         flags.insert("Cue");
         setFlags(std::move(flags));
-        setStatusMessage("Cue mode · single voice");
+        store_.shell().setStatusMessage("Cue mode · single voice");
     } else if (name == "Multi-Play") {
         const bool on = !multiPlay_;
         setMultiPlay(on);
         flags.erase(on ? "Cue" : "Multi-Play");
         flags.insert(on ? "Multi-Play" : "Cue");
         setFlags(std::move(flags));
-        setStatusMessage(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
+        store_.shell().setStatusMessage(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
     } else if (name == "Rapid Fire") {
         setMultiPlay(true);
         flags.insert("Multi-Play");
@@ -74,20 +80,22 @@ void AppStore::toggleFlag(const std::string& name) {
         setFlags(std::move(flags));
     } else if (name == "Stop") {
         stopAllSounds(false);
-        setStatusMessage("Stop All");
+        store_.shell().setStatusMessage("Stop All");
     } else if (name == "Fade In") {
         toggleIn(flags, "Fade In");
         if (e.fadeInDefault() < kMinDefaultFade) e.setFadeInDefault(1.0);
         const bool lit = flags.count("Fade In") != 0;
         setFlags(std::move(flags));
-        setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s" : "Fade In mode off");
+        store_.shell().setStatusMessage(lit ? "Fade In mode · " + fixedText(e.fadeInDefault(), 1) + "s"
+                                            : "Fade In mode off");
     } else if (name == "Fade Out") {
         toggleIn(flags, "Fade Out");
         const bool lit = flags.count("Fade Out") != 0;
         e.setAutoFade(lit || flags.count("Auto Fade"));
         raiseFadeOutDefault();
         setFlags(std::move(flags));
-        setStatusMessage(lit ? "Fade Out mode · " + fixedText(e.fadeOutDefault(), 1) + "s" : "Fade Out mode off");
+        store_.shell().setStatusMessage(lit ? "Fade Out mode · " + fixedText(e.fadeOutDefault(), 1) + "s"
+                                            : "Fade Out mode off");
     } else if (name == "Auto Fade") {
         toggleIn(flags, "Auto Fade");
         const bool lit = flags.count("Auto Fade") != 0;
@@ -117,7 +125,8 @@ void AppStore::toggleFlag(const std::string& name) {
         else
             flags.erase("Duck");
         setFlags(std::move(flags));
-        setStatusMessage(ducking ? "Duck ON · beds @ " + std::to_string(int(e.duckAmount() * 100)) + "%" : "Duck off");
+        store_.shell().setStatusMessage(ducking ? "Duck ON · beds @ " + std::to_string(int(e.duckAmount() * 100)) + "%"
+                                                : "Duck off");
     } else if (name == "Playlist") {
         const bool active = !playlistActive_;
         setPlaylistActive(active);
@@ -130,45 +139,45 @@ void AppStore::toggleFlag(const std::string& name) {
         e.publishVoices();
         setPlaylistIndex(0);
         flash("Reset Page");
-        setStatusMessage("Page reset");
+        store_.shell().setStatusMessage("Page reset");
     } else if (name == "Next") {
         playlistSkip();
         flash("Next");
     } else if (name == "Equalizer") {
-        openAudioEditor();
+        store_.editing().openAudioEditor();
         flash("Equalizer");
     } else if (name == "Search") {
-        focusBoardSearch();
+        store_.shell().focusBoardSearch();
         flash("Search");
     } else if (name == "Video") {
         auto& video = *playbackServices_.video;
         if (video.videoDeskVisible()) {
             video.closeVideoDesk();
-            setStatusMessage("Video desk closed");
+            store_.shell().setStatusMessage("Video desk closed");
         } else {
             video.openVideoDesk();
         }
     } else if (name == "Keys") {
-        setPadKeyCommandsEnabled(!padKeyCommandsEnabled_);
+        store_.view().setPadKeyCommandsEnabled(!store_.view().padKeyCommandsEnabled());
     } else {
         toggleIn(flags, name);
         setFlags(std::move(flags));
     }
 }
 
-bool AppStore::isFlagOn(const std::string& name) const {
-    if (name == "Pause") return engine_->isPaused();
-    if (name == "Duck") return engine_->ducking();
+bool Playback::isFlagOn(const std::string& name) const {
+    if (name == "Pause") return store_.engine().isPaused();
+    if (name == "Duck") return store_.engine().ducking();
     if (name == "Multi-Play") return multiPlay_;
     if (name == "Cue") return !multiPlay_;
-    if (name == "Keys") return padKeyCommandsEnabled_;
+    if (name == "Keys") return store_.view().padKeyCommandsEnabled();
     if (name == "Video") return playbackServices_.video->videoDeskVisible();
     return flags_.count(name) != 0;
 }
 
-void AppStore::stopAllSounds(bool fade) {
+void Playback::stopAllSounds(bool fade) {
     playbackServices_.video->stopAll();
-    AudioEngine& e = *engine_;
+    AudioEngine& e = store_.engine();
     if (fade && e.fadeOutDefault() < kMinDefaultFade) e.setFadeOutDefault(1.0);
     // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
     if (fade && !e.isPaused()) {
@@ -182,7 +191,7 @@ void AppStore::stopAllSounds(bool fade) {
     e.publishVoices();
     ++playlistGeneration_;
     setPlaylistActive(false);
-    setStackRunning(false);
+    store_.stacks().setStackRunning(false);
     auto flags = flags_;
     flags.erase("Pause");
     setFlags(std::move(flags));
@@ -190,19 +199,19 @@ void AppStore::stopAllSounds(bool fade) {
     if (midi.masterEnabled() && midi.outputEnabled()) midi.midiPanic();
 }
 
-void AppStore::toggleInstantPlay() {
+void Playback::toggleInstantPlay() {
     setInstantPlay(!instantPlay_);
-    setStatusMessage(instantPlay_ ? "Instant ON · click fires · arrows select · Space stacks/pauses"
-                                  : "Instant OFF · arrows/click select · Space stacks/pauses");
+    store_.shell().setStatusMessage(instantPlay_ ? "Instant ON · click fires · arrows select · Space stacks/pauses"
+                                                 : "Instant OFF · arrows/click select · Space stacks/pauses");
 }
 
-void AppStore::setMasterVolume(float value) {
+void Playback::setMasterVolume(float value) {
     // A level from a remote request may be anything; one that is not a number changes nothing.
     if (!std::isfinite(value)) return;
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (engine_->masterVolume() != v) {
-        engine_->setMasterVolume(v);
-        engine_->applyMaster();
+    if (store_.engine().masterVolume() != v) {
+        store_.engine().setMasterVolume(v);
+        store_.engine().applyMaster();
     }
     if (masterVolume_ != v) {
         masterVolume_ = v;

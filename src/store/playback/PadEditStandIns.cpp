@@ -2,31 +2,34 @@
 #include <algorithm>
 
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::assignMidiChannelNote(const Uuid& padId, int channel, int note) {
-    auto pad = show_->button(padId);
+void ShowEditing::assignMidiChannelNote(const Uuid& padId, int channel, int note) {
+    auto pad = store_.document().show().button(padId);
     if (!pad) return;
-    registerUndo("MIDI assign");
+    store_.document().registerUndo("MIDI assign");
     MidiBinding binding = pad->midi.value_or(MidiBinding{});
     binding.inChannel = std::uint8_t(std::clamp(channel, 0, 16));
     binding.inNote = std::uint8_t(std::clamp(note, 0, 127));
     binding.inCC.reset();
     pad->midi = binding;
     updateButton(*pad, false);
-    markShowChanged();
-    setStatusMessage("MIDI " + pad->title + " ← " + binding.inSummary());
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("MIDI " + pad->title + " ← " + binding.inSummary());
 }
 
-void AppStore::clearMidiOnButton(const Uuid& padId) {
-    auto pad = show_->button(padId);
+void ShowEditing::clearMidiOnButton(const Uuid& padId) {
+    auto pad = store_.document().show().button(padId);
     if (!pad) return;
-    registerUndo("Clear MIDI");
+    store_.document().registerUndo("Clear MIDI");
     pad->midi = MidiBinding{};
     updateButton(*pad, false);
-    markShowChanged();
-    setStatusMessage("MIDI cleared on pad");
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("MIDI cleared on pad");
 }
 
 } // namespace qv

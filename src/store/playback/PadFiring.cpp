@@ -5,15 +5,22 @@
 // each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
 // of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
 #include <QMetaObject>
+#include <QThread>
 #include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
@@ -23,6 +30,11 @@ constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
 constexpr int kNowPlayingBuckets = 400;
 
+/// The status of a fire whose file gives no sound.
+std::string couldNotPlay(const std::string& title, const std::string& why) {
+    return "Couldn’t play “" + title + "” · " + why;
+}
+
 /// The pad's out note when its binding asks to send one on fire.
 std::optional<MidiBinding> noteToSend(const SoundButton& b) {
     if (!b.midi || !b.midi->sendOnFire || !b.midi->isSendable()) return std::nullopt;
@@ -31,30 +43,30 @@ std::optional<MidiBinding> noteToSend(const SoundButton& b) {
 
 } // namespace
 
-void AppStore::installPlaybackLinks() {
+void Playback::installPlaybackLinks() {
     // Direct, so every publication is seen: a voice stopped and replaced within one call still ends.
     connect(
-        engine_.get(), &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
+        &store_.engine(), &AudioEngine::voicesChanged, playbackLinks_.get(), [this] { voicesChangedForNotes(); },
         Qt::DirectConnection);
     connect(
-        engine_.get(), &AudioEngine::lastFireNoteChanged, playbackLinks_.get(), [this] { lastFireNoteTouched_ = true; },
-        Qt::DirectConnection);
+        &store_.engine(), &AudioEngine::lastFireNoteChanged, playbackLinks_.get(),
+        [this] { lastFireNoteTouched_ = true; }, Qt::DirectConnection);
 }
 
-void AppStore::setPlaybackServices(PlaybackServices services) {
+void Playback::setPlaybackServices(PlaybackServices services) {
     playbackServices_ = PlaybackServices::plain(std::move(services));
 }
 
-void AppStore::runLater(double delay, std::function<void()> work) {
+void Playback::runLater(double delay, std::function<void()> work) {
     const std::uint64_t key = ++laterSequence_;
-    laterWork_[key] = clock().after(delay, [this, key, work = std::move(work)]() mutable {
+    laterWork_[key] = store_.clock().after(delay, [this, key, work = std::move(work)]() mutable {
         auto run = std::move(work);
         laterWork_.erase(key); // the clock runs its own copy of this closure
         run();
     });
 }
 
-void AppStore::fire(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+void Playback::fire(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     if (button.kind == ButtonKind::placeholder) return;
     if (!hasFile(button))
         fireWithoutFile(button, onComplete);
@@ -64,7 +76,7 @@ void AppStore::fire(const SoundButton& button, bool fromStack, std::function<voi
         fireSound(button, fromStack, std::move(onComplete));
 }
 
-bool AppStore::sendPadNote(const SoundButton& button, bool noteOffLater) {
+bool Playback::sendPadNote(const SoundButton& button, bool noteOffLater) {
     const auto binding = noteToSend(button);
     if (!binding) return false;
     playbackServices_.midi->sendNoteOn(binding->outChannel, *binding->outNote, binding->outVelocity);
@@ -75,41 +87,46 @@ bool AppStore::sendPadNote(const SoundButton& button, bool noteOffLater) {
     return true;
 }
 
-void AppStore::fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete) {
+void Playback::fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete) {
     switch (button.kind) {
     case ButtonKind::sound:
-        setStatusMessage("No audio on “" + titleOr(button, "empty") + "” — drop a file or Relink");
+        store_.shell().setStatusMessage("No audio on “" + titleOr(button, "empty") + "” — drop a file or Relink");
         return;
     case ButtonKind::midi:
         if (sendPadNote(button, true)) {
             const std::string summary = button.midi->inSummary();
-            setStatusMessage("MIDI · " + titleOr(button, "pad") + " · " +
-                             (summary == "—" ? "out " + std::to_string(*button.midi->outNote) : summary));
+            store_.shell().setStatusMessage(
+                "MIDI · " + titleOr(button, "pad") + " · " +
+                (summary == "—" ? "out " + std::to_string(*button.midi->outNote) : summary));
         } else {
-            setStatusMessage("MIDI pad “" + button.title + "” — no out note (Cue Editor → MIDI)");
+            store_.shell().setStatusMessage("MIDI pad “" + button.title + "” — no out note (Cue Editor → MIDI)");
         }
         break;
     case ButtonKind::light:
         if (sendPadNote(button, true)) {
-            setStatusMessage("Light · " + titleOr(button, "cue") + " · MIDI " + std::to_string(*button.midi->outNote));
+            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") + " · MIDI " +
+                                            std::to_string(*button.midi->outNote));
         } else if (const auto sub = trimmingWhitespace(button.subtitle); !sub.empty()) {
-            setStatusMessage("Light · " + titleOr(button, "cue") + " · " + sub);
+            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") + " · " + sub);
         } else {
-            setStatusMessage("Light · " + titleOr(button, "cue") + " — set a MIDI out note in Cue Editor");
+            store_.shell().setStatusMessage("Light · " + titleOr(button, "cue") +
+                                            " — set a MIDI out note in Cue Editor");
         }
         break;
-    case ButtonKind::video: setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)"); break;
+    case ButtonKind::video:
+        store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — missing file (Relink)");
+        break;
     case ButtonKind::placeholder: return;
     }
     scheduleLogPlay(button);
     if (onComplete) onComplete();
 }
 
-void AppStore::fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+void Playback::fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     const bool noSurface = !button.videoSurface || button.videoSurface->empty();
-    const bool forceDsm =
-        isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
-        (showOptions_.dsmCatchUntargetedVideo && noSurface && playbackServices_.video->dsmWindowVisible());
+    const bool forceDsm = isDsmSurfaceName(button.videoSurface) || button.effects.outputBus == CueOutputBus::dsm ||
+                          (store_.document().showOptions().dsmCatchUntargetedVideo && noSurface &&
+                           playbackServices_.video->dsmWindowVisible());
 
     VideoCueRequest request;
     request.path = *button.filePath;
@@ -119,20 +136,20 @@ void AppStore::fireVideo(const SoundButton& button, bool fromStack, std::functio
     request.surfaceName = button.videoSurface;
     request.forceDsm = forceDsm;
     request.cue = button.videoOptions.value_or(VideoCueOptions{});
-    if (!request.cue.fit) request.cue.fit = showOptions_.dsmVideoFit;
-    if (!request.cue.endAction) request.cue.endAction = showOptions_.dsmVideoEndAction;
+    if (!request.cue.fit) request.cue.fit = store_.document().showOptions().dsmVideoFit;
+    if (!request.cue.endAction) request.cue.endAction = store_.document().showOptions().dsmVideoEndAction;
     request.markIn = button.markIn;
     request.markOut = button.markOut;
-    request.muteSoundtrack = showOptions_.dsmMuteVideoAudio;
+    request.muteSoundtrack = store_.document().showOptions().dsmMuteVideoAudio;
     playbackServices_.video->play(request);
 
-    setStatusMessage((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
+    store_.shell().setStatusMessage((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
     scheduleLogPlay(button);
     if (fromStack) {
         double length = playedEnd(button) - button.markIn;
         if (!(length > 0.05)) length = 0.5;
         if (onComplete) runLater(length, std::move(onComplete));
-        applyStacksToBoardSpill(button);
+        store_.stacks().applyStacksToBoardSpill(button);
     } else {
         setSelectedButtonId(button.id);
     }
@@ -140,25 +157,25 @@ void AppStore::fireVideo(const SoundButton& button, bool fromStack, std::functio
         this, [this] { refreshBroadcastWaveform(); }, Qt::QueuedConnection);
 }
 
-void AppStore::hardStopPad(const std::optional<Uuid>& padId) {
+void Playback::hardStopPad(const std::optional<Uuid>& padId) {
     for (const bool monitor : {false, true})
-        for (const auto& slot : monitor ? engine_->mSlots() : engine_->bSlots())
-            if (slot->busy && (!padId || slot->buttonId == padId)) engine_->hardStop(*slot, monitor);
+        for (const auto& slot : monitor ? store_.engine().mSlots() : store_.engine().bSlots())
+            if (slot->busy && (!padId || slot->buttonId == padId)) store_.engine().hardStop(*slot, monitor);
 }
 
-void AppStore::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
+void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
-    const bool playing = !fromStack && engine_->isButtonPlaying(button.id);
+    const bool playing = !fromStack && store_.engine().isButtonPlaying(button.id);
     const bool layer = button.stackSecondPress.value_or(padSecondPress_ == PadSecondPressAction::stack);
     if (playing && !layer && !flags_.count("Rapid Fire")) {
         hardStopPad(button.id);
-        setStatusMessage("Stopped · " + titleOr(button, "pad"));
+        store_.shell().setStatusMessage("Stopped · " + titleOr(button, "pad"));
         return;
     }
 
     // What the show holds now fills what the caller's copy lacks.
     SoundButton pad = button;
-    if (const auto current = show_->button(button.id)) {
+    if (const auto current = store_.document().show().button(button.id)) {
         if (!hasFile(pad)) pad.filePath = current->filePath;
         if (pad.title.empty()) pad.title = current->title;
         if (pad.subtitle.empty()) pad.subtitle = current->subtitle;
@@ -172,9 +189,9 @@ void AppStore::fireSound(const SoundButton& button, bool fromStack, std::functio
         if (own > 0.001) return own;
         return std::nullopt;
     };
-    const auto fadeIn = fade(pad.effects.fadeIn, flags_.count("Fade In") != 0, engine_->fadeInDefault());
-    const auto fadeOut =
-        fade(pad.effects.fadeOut, flags_.count("Fade Out") || flags_.count("Auto Fade"), engine_->fadeOutDefault());
+    const auto fadeIn = fade(pad.effects.fadeIn, flags_.count("Fade In") != 0, store_.engine().fadeInDefault());
+    const auto fadeOut = fade(pad.effects.fadeOut, flags_.count("Fade Out") || flags_.count("Auto Fade"),
+                              store_.engine().fadeOutDefault());
     const bool multi = fromStack || multiPlay_ || flags_.count("Rapid Fire") || playing;
 
     const std::uint64_t generation = playlistGeneration_;
@@ -184,30 +201,50 @@ void AppStore::fireSound(const SoundButton& button, bool fromStack, std::functio
             Qt::QueuedConnection);
     };
     lastFireNoteTouched_ = false;
-    engine_->play(pad, multi, fadeIn, fadeOut, std::move(ended));
+    // A file that cannot play is said as such, never as "Playing": within the fire when the engine can
+    // tell from the file's status, else when the read fails on the cache queue (the failure is then the
+    // newest news, over whatever was said meanwhile).
+    const std::string title = titleOr(pad, "pad");
+    auto failedNow = std::make_shared<std::optional<std::string>>();
+    auto inCall = std::make_shared<bool>(true);
+    auto failed = [this, title, failedNow, inCall](const std::string& why) {
+        if (*inCall)
+            *failedNow = why;
+        else
+            store_.shell().setStatusMessage(couldNotPlay(title, why));
+    };
+    store_.engine().play(pad, multi, fadeIn, fadeOut, std::move(ended), std::move(failed));
+    *inCall = false;
+    if (*failedNow) {
+        store_.shell().setStatusMessage(couldNotPlay(title, **failedNow));
+        if (!fromStack) setSelectedButtonId(button.id);
+        return;
+    }
 
     // The engine starts voices for sound pads only; a MIDI or light pad that carries a file gets its Note
     // Off as a file-less one does, since no voice will end for it.
     sendPadNote(pad, pad.kind != ButtonKind::sound);
 
     if (fromStack)
-        applyStacksToBoardSpill(button);
+        store_.stacks().applyStacksToBoardSpill(button);
     else
         setSelectedButtonId(button.id);
 
-    const auto& note = engine_->lastFireNote();
+    const auto& note = store_.engine().lastFireNote();
     if (lastFireNoteTouched_ && note && !note->empty()) {
-        setStatusMessage(*note);
-    } else if (const double q = multi && quantizeStack_ && engine_->isPlaying() ? engine_->peekQuantizeDelay() : 0;
+        store_.shell().setStatusMessage(*note);
+    } else if (const double q =
+                   multi && quantizeStack_ && store_.engine().isPlaying() ? store_.engine().peekQuantizeDelay() : 0;
                q > 0.02) {
-        setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"));
+        store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"));
     } else {
-        setStatusMessage("Playing " + titleOr(pad, "pad"));
+        store_.shell().setStatusMessage("Playing " + titleOr(pad, "pad"));
     }
     scheduleLogPlay(pad);
 
-    const bool refreshHero = !fromStack || effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
-                             effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
+    const bool refreshHero = !fromStack ||
+                             store_.stacks().effectiveSpillMode() == StacksToBoardSpillMode::lightSelectAndNow ||
+                             store_.stacks().effectiveSpillMode() == StacksToBoardSpillMode::fullMirror;
     const std::optional<std::string> path = hasFile(pad) ? pad.filePath : std::nullopt;
     QMetaObject::invokeMethod(
         this,
@@ -228,7 +265,7 @@ void AppStore::fireSound(const SoundButton& button, bool fromStack, std::functio
         Qt::QueuedConnection);
 }
 
-void AppStore::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {
+void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {
     // A stop-all after the fire ended the playlist: a voice that reaches its end while fading out
     // advances nothing.
     if (!fromStack && playlistGeneration == playlistGeneration_ && (playlistActive_ || flags_.count("Playlist")))
@@ -236,16 +273,16 @@ void AppStore::soundEnded(bool fromStack, std::uint64_t playlistGeneration, cons
     if (onComplete) onComplete();
 }
 
-void AppStore::voicesChangedForNotes() {
+void Playback::voicesChangedForNotes() {
     std::map<Uuid, Uuid> now;
-    for (const auto& v : engine_->voices())
+    for (const auto& v : store_.engine().voices())
         now.emplace(v.id, v.buttonId);
     std::vector<Uuid> ended;
     for (const auto& [slot, pad] : soundingVoices_)
         if (const auto it = now.find(slot); it == now.end() || it->second != pad) ended.push_back(pad);
     soundingVoices_ = std::move(now);
     for (const auto& padId : ended) {
-        const auto pad = show_->button(padId);
+        const auto pad = store_.document().show().button(padId);
         if (!pad) continue;
         const auto binding = noteToSend(*pad);
         if (binding && binding->sendNoteOffOnStop)
@@ -253,13 +290,13 @@ void AppStore::voicesChangedForNotes() {
     }
 }
 
-void AppStore::scheduleLogPlay(const SoundButton& button) {
+void Playback::scheduleLogPlay(const SoundButton& button) {
     PlayLogEntry entry;
-    entry.timestamp = clock().now();
+    entry.timestamp = store_.clock().now();
     entry.title = button.subtitle.empty() ? button.title : button.title + " - " + button.subtitle;
-    entry.pageName = currentPage().name;
-    const auto& groups = show_->groups;
-    const auto gi = show_->selectedGroupIndex;
+    entry.pageName = store_.document().currentPage().name;
+    const auto& groups = store_.document().show().groups;
+    const auto gi = store_.document().show().selectedGroupIndex;
     if (!groups.empty())
         entry.groupLetter =
             (gi >= 0 && gi < std::int64_t(groups.size()) ? groups[std::size_t(gi)] : groups.front()).letter;
@@ -273,7 +310,7 @@ void AppStore::scheduleLogPlay(const SoundButton& button) {
         [this] {
             auto entries = std::move(pendingLog_);
             pendingLog_.clear();
-            editShow([&](ShowSet& s) {
+            store_.document().editShow([&](ShowSet& s) {
                 s.log.insert(s.log.begin(), entries.rbegin(), entries.rend());
                 if (s.log.size() > kPlayLogLimit) s.log.resize(kPlayLogLimit);
             });

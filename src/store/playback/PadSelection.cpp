@@ -4,44 +4,47 @@
 #include <algorithm>
 
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.midi->armLearn(target); }
+void Playback::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.midi->armLearn(target); }
 
-void AppStore::padPrimaryAction(const SoundButton& button) {
+void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);
     refreshBroadcastWaveform();
     if (playbackServices_.midi->learnWaiting()) {
         armMidiLearn(MidiLearnTarget::cue(button.id));
-        setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller");
+        store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller");
         return;
     }
     if (instantPlay_) {
         fire(button);
         return;
     }
-    setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire");
+    store_.shell().setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire");
     // A field left in editing would take the Space meant to fire the pad.
     if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
 }
 
-bool AppStore::fireSelectedPad() {
-    const auto pad = selectedButtonId_ ? show_->button(*selectedButtonId_) : std::nullopt;
+bool Playback::fireSelectedPad() {
+    const auto pad = selectedButtonId_ ? store_.document().show().button(*selectedButtonId_) : std::nullopt;
     if (!pad) {
-        setStatusMessage("Select a pad first (arrows or click)");
+        store_.shell().setStatusMessage("Select a pad first (arrows or click)");
         return false;
     }
     fire(*pad);
     return true;
 }
 
-bool AppStore::moveBoardSelection(int dx, int dy) {
-    const auto pads = currentPage().buttons;
+bool Playback::moveBoardSelection(int dx, int dy) {
+    const auto pads = store_.document().currentPage().buttons;
     const std::int64_t n = std::int64_t(pads.size());
     if (n == 0) return false;
-    const std::int64_t columns = show_->gridColumns < 2 ? 1 : show_->gridColumns;
+    const std::int64_t columns = store_.document().show().gridColumns < 2 ? 1 : store_.document().show().gridColumns;
     const std::int64_t rows = std::max<std::int64_t>((n + columns - 1) / columns, 1);
 
     const auto it = selectedButtonId_ ? std::find_if(pads.begin(), pads.end(),
@@ -60,7 +63,8 @@ bool AppStore::moveBoardSelection(int dx, int dy) {
     setSelectedButtonId(pad.id);
     refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
-    setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks" : "Armed · " + name + " · Space to fire");
+    store_.shell().setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks"
+                                                 : "Armed · " + name + " · Space to fire");
     return true;
 }
 

@@ -3,18 +3,20 @@
 #include <QRandomGenerator>
 
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 
 namespace qv {
 
-std::vector<SoundButton> AppStore::playablePads() const {
+std::vector<SoundButton> Playback::playablePads() const {
     std::vector<SoundButton> list;
-    for (auto& b : currentPage().buttons)
+    for (auto& b : store_.document().currentPage().buttons)
         if (b.kind == ButtonKind::sound && hasFile(b)) list.push_back(std::move(b));
     return list;
 }
 
-void AppStore::playlistSkip() {
+void Playback::playlistSkip() {
     const auto list = playablePads();
     if (list.empty()) return;
     const int n = int(list.size());
@@ -24,7 +26,7 @@ void AppStore::playlistSkip() {
     fire(list[std::size_t(next)]);
 }
 
-void AppStore::startPlaylistFromSelection() {
+void Playback::startPlaylistFromSelection() {
     setPlaylistActive(true);
     auto flags = flags_;
     flags.insert("Playlist");

@@ -5,8 +5,14 @@
 #include <QChar>
 #include <QString>
 
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -24,49 +30,52 @@ bool isGoKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || 
 
 } // namespace
 
-bool AppStore::handleShowKey(const ShowKeyEvent& event) {
+bool Playback::handleShowKey(const ShowKeyEvent& event) {
     auto& focus = *playbackServices_.focus;
     const int key = event.key;
     const auto mods = event.countedModifiers();
     const bool bare = mods == Qt::NoModifier;
     const bool typing = focus.isTypingInTextField();
-    const bool stacks = workspaceMode_ == WorkspaceMode::stacks;
+    const bool stacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
     const auto endEditing = [&] {
         if (focus.isTypingInTextField()) focus.endTextEditing();
     };
 
     if (key == Qt::Key_Escape) {
         const bool hard = mods.testFlag(Qt::ShiftModifier);
-        setStackCueNumberEditStepId(std::nullopt);
+        store_.stacks().setStackCueNumberEditStepId(std::nullopt);
         if (boardMoveSourceId_) cancelBoardMoveMode(true);
-        if (stackMoveSourceId_) cancelStackMoveMode(true);
+        if (store_.stacks().stackMoveSourceId()) store_.stacks().cancelStackMoveMode(true);
         stopAllSounds(!hard);
-        cancelSequenceTimers();
-        setStackRunning(false);
-        setStatusMessage(hard ? "Hard Stop" : "Fade Stop · " + fixedText(engine_->fadeOutDefault(), 1) + "s");
+        store_.stacks().cancelSequenceTimers();
+        store_.stacks().setStackRunning(false);
+        store_.shell().setStatusMessage(hard ? "Hard Stop"
+                                             : "Fade Stop · " + fixedText(store_.engine().fadeOutDefault(), 1) + "s");
         return true;
     }
-    if (key == Qt::Key_Space && bare && isShown(Sheet::showMiniDaw)) return false; // the editor's transport
+    if (key == Qt::Key_Space && bare && store_.shell().isShown(ShellState::Sheet::showMiniDaw))
+        return false; // the editor's transport
 
     if (stacks && bare) {
         const bool goOrArrow = isGoKey(key) || key == Qt::Key_Down || key == Qt::Key_Up;
         // The inline cue-number field commits its text on Return itself.
-        if (typing && stackCueNumberEditStepId_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) return false;
+        if (typing && store_.stacks().stackCueNumberEditStepId() && (key == Qt::Key_Return || key == Qt::Key_Enter))
+            return false;
         if (goOrArrow) {
             if (isGoKey(key))
-                stackGo();
+                store_.stacks().stackGo();
             else
-                moveStackPlayhead(key == Qt::Key_Down ? 1 : -1);
+                store_.stacks().moveStackPlayhead(key == Qt::Key_Down ? 1 : -1);
             endEditing();
             return true;
         }
-        if (!typing && !stackShowMode_ && key == Qt::Key_N && selectedStackStepId_) {
-            setStackCueNumberEditStepId(selectedStackStepId_);
+        if (!typing && !store_.stacks().stackShowMode() && key == Qt::Key_N && store_.stacks().selectedStackStepId()) {
+            store_.stacks().setStackCueNumberEditStepId(store_.stacks().selectedStackStepId());
             return true;
         }
     }
 
-    const bool textFocus = typing || boardSearchFocused_ || focus.isBoardSearchFocused();
+    const bool textFocus = typing || store_.shell().boardSearchFocused() || focus.isBoardSearchFocused();
     if (!stacks && !textFocus && bare) {
         switch (key) {
         case Qt::Key_Left: return moveBoardSelection(-1, 0);
@@ -80,18 +89,18 @@ bool AppStore::handleShowKey(const ShowKeyEvent& event) {
     if (textFocus) return false;
 
     const std::string chars = lowered(event.characters);
-    if (chars == "z" && mods == Qt::ControlModifier) return undo();
-    if (chars == "z" && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return redo();
-    if (stacks && mods == Qt::ControlModifier && !stackShowMode_) {
+    if (chars == "z" && mods == Qt::ControlModifier) return store_.document().undo();
+    if (chars == "z" && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return store_.document().redo();
+    if (stacks && mods == Qt::ControlModifier && !store_.stacks().stackShowMode()) {
         if (chars != "r") return false;
-        setShown(Sheet::stackRenumberSheet, true);
+        store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
         return true;
     }
     if (!bare) return false;
-    if (!isOneCharacter(event.characters) || !padKeyCommandsEnabled_) return false;
+    if (!isOneCharacter(event.characters) || !store_.view().padKeyCommandsEnabled()) return false;
 
     if (stacks) {
-        if (const Quorvale* stack = activeStackInShow()) {
+        if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
             for (const auto& step : stack->steps)
                 if (step.armed && step.hotkey && lowered(*step.hotkey) == chars) {
                     handleStackStepHotkey(step);
@@ -99,7 +108,7 @@ bool AppStore::handleShowKey(const ShowKeyEvent& event) {
                 }
         }
     }
-    const auto pads = currentPage().buttons;
+    const auto pads = store_.document().currentPage().buttons;
     for (const auto& pad : pads)
         if (pad.hotkey && lowered(*pad.hotkey) == chars) {
             fire(pad);
@@ -115,39 +124,41 @@ bool AppStore::handleShowKey(const ShowKeyEvent& event) {
     return false;
 }
 
-bool AppStore::performSpaceBarAction() {
+bool Playback::performSpaceBarAction() {
     if (spaceBarAction_ != SpaceBarAction::pause) return fireSelectedPad();
     toggleFlag("Pause");
-    setStatusMessage(engine_->isPaused() ? "Paused" : "Resumed");
+    store_.shell().setStatusMessage(store_.engine().isPaused() ? "Paused" : "Resumed");
     return true;
 }
 
-void AppStore::handleStackStepHotkey(const StackStep& step) {
-    const auto pad = step.buttonId ? show_->button(*step.buttonId) : std::nullopt;
+void Playback::handleStackStepHotkey(const StackStep& step) {
+    const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
     if (!pad) {
-        setStatusMessage("Hotkey · missing pad");
+        store_.shell().setStatusMessage("Hotkey · missing pad");
         return;
     }
-    if (engine_->isButtonPlaying(pad->id)) {
+    if (store_.engine().isButtonPlaying(pad->id)) {
         switch (step.secondTrigger) {
-        case StackSecondTrigger::doNothing: setStatusMessage("Hotkey · " + step.title + " already playing"); return;
+        case StackSecondTrigger::doNothing:
+            store_.shell().setStatusMessage("Hotkey · " + step.title + " already playing");
+            return;
         case StackSecondTrigger::restart: hardStopPad(pad->id); break;
         case StackSecondTrigger::panicThis:
             hardStopPad(pad->id);
-            setStatusMessage("Stopped · " + step.title);
+            store_.shell().setStatusMessage("Stopped · " + step.title);
             return;
         case StackSecondTrigger::panicAll:
-            cancelSequenceTimers();
-            setStackRunning(false);
+            store_.stacks().cancelSequenceTimers();
+            store_.stacks().setStackRunning(false);
             stopAllSounds(true);
-            setStatusMessage("Stop all (hotkey)");
+            store_.shell().setStatusMessage("Stop all (hotkey)");
             return;
         }
     }
-    if (step.fadeStopOthers) fadeOutOthersForStep();
-    if (!engine_->isPlaying()) engine_->setQuantizeBPM(StackStep::clampedBpm(step.bpm));
+    if (step.fadeStopOthers) store_.stacks().fadeOutOthersForStep();
+    if (!store_.engine().isPlaying()) store_.engine().setQuantizeBPM(StackStep::clampedBpm(step.bpm));
     fire(*pad, true);
-    setStatusMessage("Hotkey · " + step.title);
+    store_.shell().setStatusMessage("Hotkey · " + step.title);
 }
 
 } // namespace qv

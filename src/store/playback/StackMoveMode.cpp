@@ -2,8 +2,12 @@
 // lands it before or after the row under the pointer, a drop on a stack of the rail puts it at that
 // stack's end. The step moves whole, id and all. Refused while a stack runs; starting it is refused in
 // show mode.
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/playback/FrameHitTest.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
 
 namespace qv {
@@ -22,28 +26,29 @@ bool inLowerHalf(const QRectF& frame, QPointF p) { return p.y() >= frame.center(
 
 } // namespace
 
-std::optional<AppStore::StackStepMoveLocation> AppStore::stackStepLocation(const Uuid& stepId) const {
-    if (!show_->stacks) return std::nullopt;
-    for (const auto& stack : *show_->stacks)
+std::optional<CueStacks::StackStepMoveLocation> CueStacks::stackStepLocation(const Uuid& stepId) const {
+    if (!store_.document().show().stacks) return std::nullopt;
+    for (const auto& stack : *store_.document().show().stacks)
         if (const auto k = stepIndex(stack, stepId)) return StackStepMoveLocation{stack.id, *k};
     return std::nullopt;
 }
 
-void AppStore::cancelStackMoveArmTimer() {
+void CueStacks::cancelStackMoveArmTimer() {
     if (stackMoveArmTimer_) stackMoveArmTimer_->cancel();
     stackMoveArmTimer_.reset();
     stackMoveArmPendingId_.reset();
 }
 
-void AppStore::scheduleStackMoveArm(const Uuid& stepId) {
+void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     cancelStackMoveArmTimer();
     const auto at = stackStepLocation(stepId);
     if (!at) return;
-    if (stackRunning_) return setStatusMessage(kRunning);
-    if (stackShowMode_) return setStatusMessage(kShowMode);
+    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
+    if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
     stackMoveArmPendingId_ = stepId;
-    setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) + "”…");
-    stackMoveArmTimer_ = clock().after(kArmSeconds, [this, stepId] {
+    store_.shell().setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) +
+                                    "”…");
+    stackMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, stepId] {
         if (stackMoveArmPendingId_ != stepId) return; // released, replaced or cancelled meanwhile
         stackMoveArmPendingId_.reset();
         stackMoveArmTimer_.reset();
@@ -51,67 +56,67 @@ void AppStore::scheduleStackMoveArm(const Uuid& stepId) {
     });
 }
 
-void AppStore::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
+void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
     cancelStackMoveArmTimer();
-    if (!stackStepLocation(stepId)) return setStatusMessage("Choose a step to move");
+    if (!stackStepLocation(stepId)) return store_.shell().setStatusMessage("Choose a step to move");
     if (stackMoveSourceId_ == stepId) {
         if (toggleOffIfSame)
             cancelStackMoveMode(false);
         else
-            setStatusMessage(kMoving);
+            store_.shell().setStatusMessage(kMoving);
         return;
     }
-    if (stackRunning_) return setStatusMessage(kRunning);
-    if (stackShowMode_) return setStatusMessage(kShowMode);
-    assign(stackMoveSourceId_, std::optional<Uuid>(stepId), &AppStore::stackMoveSourceIdChanged);
+    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
+    if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
+    assign(stackMoveSourceId_, std::optional<Uuid>(stepId), &CueStacks::stackMoveSourceIdChanged);
     setSelectedStackStepId(stepId);
-    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStepIdChanged);
-    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStackIdChanged);
-    setStatusMessage(kMoving);
+    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
+    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
+    store_.shell().setStatusMessage(kMoving);
 }
 
-void AppStore::endStackMoveMode() {
-    assign(stackMoveSourceId_, std::optional<Uuid>(), &AppStore::stackMoveSourceIdChanged);
-    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStepIdChanged);
-    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStackIdChanged);
-    assign(stackMoveInsertAfter_, false, &AppStore::stackMoveInsertAfterChanged);
+void CueStacks::endStackMoveMode() {
+    assign(stackMoveSourceId_, std::optional<Uuid>(), &CueStacks::stackMoveSourceIdChanged);
+    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
+    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
+    assign(stackMoveInsertAfter_, false, &CueStacks::stackMoveInsertAfterChanged);
 }
 
-void AppStore::cancelStackMoveMode(bool silent) {
+void CueStacks::cancelStackMoveMode(bool silent) {
     cancelStackMoveArmTimer();
     if (!stackMoveSourceId_ && !stackMoveHoverStepId_ && !stackMoveHoverStackId_) return;
     endStackMoveMode();
-    if (!silent) setStatusMessage("Move cancelled");
+    if (!silent) store_.shell().setStatusMessage("Move cancelled");
 }
 
-std::optional<Uuid> AppStore::stackRailId(QPointF atGlobal) const {
+std::optional<Uuid> CueStacks::stackRailId(QPointF atGlobal) const {
     return smallestFrameAt(stackRailGlobalFrames_, atGlobal);
 }
 
-std::optional<Uuid> AppStore::stackStepId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
+std::optional<Uuid> CueStacks::stackStepId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
     return smallestFrameAt(stackStepGlobalFrames_, atGlobal, excluding);
 }
 
-void AppStore::updateStackMoveHover(QPointF atGlobal, const Uuid& sourceId) {
+void CueStacks::updateStackMoveHover(QPointF atGlobal, const Uuid& sourceId) {
     if (const auto rail = stackRailId(atGlobal)) {
-        assign(stackMoveHoverStackId_, rail, &AppStore::stackMoveHoverStackIdChanged);
-        assign(stackMoveHoverStepId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStepIdChanged);
+        assign(stackMoveHoverStackId_, rail, &CueStacks::stackMoveHoverStackIdChanged);
+        assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
         return;
     }
-    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStackIdChanged);
+    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
     const auto step = stackStepId(atGlobal, sourceId);
     const auto frame = step ? stackStepGlobalFrames_.find(*step) : stackStepGlobalFrames_.end();
     if (frame == stackStepGlobalFrames_.end()) {
-        assign(stackMoveHoverStepId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStepIdChanged);
+        assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
         return;
     }
-    assign(stackMoveHoverStepId_, step, &AppStore::stackMoveHoverStepIdChanged);
-    assign(stackMoveInsertAfter_, inLowerHalf(frame->second, atGlobal), &AppStore::stackMoveInsertAfterChanged);
+    assign(stackMoveHoverStepId_, step, &CueStacks::stackMoveHoverStepIdChanged);
+    assign(stackMoveInsertAfter_, inLowerHalf(frame->second, atGlobal), &CueStacks::stackMoveInsertAfterChanged);
 }
 
-void AppStore::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
-    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStepIdChanged);
-    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &AppStore::stackMoveHoverStackIdChanged);
+void CueStacks::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
+    assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
+    assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
     if (const auto rail = stackRailId(atGlobal)) {
         const Quorvale* stack = stackInShow(*rail);
         moveStackStep(sourceId, *rail, stack ? std::int64_t(stack->steps.size()) : 0);
@@ -121,14 +126,14 @@ void AppStore::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     const auto at = step ? stackStepLocation(*step) : std::nullopt;
     const auto frame = step ? stackStepGlobalFrames_.find(*step) : stackStepGlobalFrames_.end();
     if (!at || frame == stackStepGlobalFrames_.end()) {
-        setStatusMessage("Move still armed · drag onto another step or a stack in the left rail");
+        store_.shell().setStatusMessage("Move still armed · drag onto another step or a stack in the left rail");
         return;
     }
     moveStackStep(sourceId, at->stackId, std::int64_t(at->index) + (inLowerHalf(frame->second, atGlobal) ? 1 : 0));
 }
 
-void AppStore::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {
-    if (stackRunning_) return setStatusMessage(kRunning);
+void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {
+    if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
     auto stacks = stacksCopy();
     std::optional<std::size_t> s, k;
     for (std::size_t i = 0; i < stacks.size() && !k; ++i)
@@ -136,7 +141,7 @@ void AppStore::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64
     if (!k) return;
     const auto t = stackIndex(stacks, toStack);
     if (!t) return;
-    registerUndo("Move stack step");
+    store_.document().registerUndo("Move stack step");
     StackStep step = stacks[*s].steps[*k];
     stacks[*s].steps.erase(stacks[*s].steps.begin() + std::ptrdiff_t(*k));
     if (*t == *s && std::int64_t(*k) < index) --index; // the index counted the step's old place
@@ -145,13 +150,13 @@ void AppStore::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64
     target.steps.insert(target.steps.begin() + i, step);
     const std::string message =
         "Moved “" + titleOrUntitled(step) + "” → " + target.name + " · #" + std::to_string(i + 1);
-    editShow([&](ShowSet& sh) { sh.stacks = std::move(stacks); });
+    store_.document().editShow([&](ShowSet& sh) { sh.stacks = std::move(stacks); });
     setActiveStackId(toStack);
     setSelectedStackStepId(step.id);
     setStackPlayhead(i);
     endStackMoveMode();
-    markShowChanged();
-    setStatusMessage(message);
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage(message);
 }
 
 } // namespace qv

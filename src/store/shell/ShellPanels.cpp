@@ -1,9 +1,11 @@
 // The operations behind the play log sheet and the history panel.
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
-void AppStore::clearPlayLog() {
+void ShowDocument::clearPlayLog() {
     if (show().log.empty()) return;
     // The log is part of the show: emptying it is an edit that can be undone and must be saved.
     registerUndo("Clear play log");
@@ -11,9 +13,9 @@ void AppStore::clearPlayLog() {
     markShowChanged();
 }
 
-void AppStore::clearUndoHistory() {
+void ShowDocument::clearUndoHistory() {
     resetHistory();
-    setStatusMessage("History cleared");
+    store_.shell().setStatusMessage("History cleared");
 }
 
 } // namespace qv

@@ -4,7 +4,10 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
+#include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
 
 namespace qv {
@@ -15,7 +18,7 @@ constexpr std::string_view kNumberIncrementKey = "qv.ui.stacks.numberIncrement";
 
 } // namespace
 
-bool AppStore::setStackCueNumber(const Uuid& stepId, const std::string& raw) {
+bool CueStacks::setStackCueNumber(const Uuid& stepId, const std::string& raw) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return false;
@@ -26,17 +29,17 @@ bool AppStore::setStackCueNumber(const Uuid& stepId, const std::string& raw) {
     if (!text.empty())
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (i != *k && steps[i].cueNumber == text) {
-                setStatusMessage(text + " is already used in this stack");
+                store_.shell().setStatusMessage(text + " is already used in this stack");
                 return false;
             }
-    registerUndo("Cue number", "cue-number-" + stepId.string());
+    store_.document().registerUndo("Cue number", "cue-number-" + stepId.string());
     steps[*k].cueNumber = text.empty() ? std::nullopt : std::optional<std::string>(text);
     commitStacks(std::move(stacks));
     return true;
 }
 
-void AppStore::renumberActiveStack(const std::string& start, double increment, const std::string& prefix,
-                                   const std::string& suffix, bool includeBlank) {
+void CueStacks::renumberActiveStack(const std::string& start, double increment, const std::string& prefix,
+                                    const std::string& suffix, bool includeBlank) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
@@ -45,23 +48,23 @@ void AppStore::renumberActiveStack(const std::string& start, double increment, c
     for (std::size_t i = 0; i < steps.size(); ++i)
         if (includeBlank || steps[i].cueNumber) targets.push_back(i);
     if (targets.empty()) {
-        setStatusMessage("No numbered cues to renumber");
+        store_.shell().setStatusMessage("No numbered cues to renumber");
         return;
     }
     const auto numbers = CueNumbering::sequence(start, increment, prefix, suffix, targets.size());
     if (numbers.size() < targets.size()) {
         // The increment keeps giving numbers already handed out: nothing is changed.
-        setStatusMessage("Renumber stopped · the step repeats numbers — choose another start or step");
+        store_.shell().setStatusMessage("Renumber stopped · the step repeats numbers — choose another start or step");
         return;
     }
-    registerUndo("Renumber stack");
+    store_.document().registerUndo("Renumber stack");
     for (std::size_t k = 0; k < targets.size(); ++k)
         steps[targets[k]].cueNumber = numbers[k];
     commitStacks(std::move(stacks));
-    setStatusMessage("Renumbered " + std::to_string(targets.size()) + " cues");
+    store_.shell().setStatusMessage("Renumbered " + std::to_string(targets.size()) + " cues");
 }
 
-std::optional<std::string> AppStore::autoCueNumber(const std::vector<StackStep>& steps) const {
+std::optional<std::string> CueStacks::autoCueNumber(const std::vector<StackStep>& steps) const {
     if (!UIPrefs::stackAutoNumber()) return std::nullopt;
     std::optional<std::string> after;
     for (auto it = steps.rbegin(); it != steps.rend() && !after; ++it)

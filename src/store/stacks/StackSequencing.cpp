@@ -11,9 +11,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
 #include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
@@ -40,34 +47,35 @@ bool padReportsEnd(const SoundButton& pad) {
 
 } // namespace
 
-const Quorvale* AppStore::stackInShow(const Uuid& id) const {
-    if (!show_->stacks) return nullptr;
-    for (const auto& s : *show_->stacks)
+const Quorvale* CueStacks::stackInShow(const Uuid& id) const {
+    if (!store_.document().show().stacks) return nullptr;
+    for (const auto& s : *store_.document().show().stacks)
         if (s.id == id) return &s;
     return nullptr;
 }
 
-const Quorvale* AppStore::activeStackInShow() const {
-    if (!show_->stacks || show_->stacks->empty()) return nullptr;
+const Quorvale* CueStacks::activeStackInShow() const {
+    if (!store_.document().show().stacks || store_.document().show().stacks->empty()) return nullptr;
     if (activeStackId_)
         if (const Quorvale* s = stackInShow(*activeStackId_)) return s;
-    return &show_->stacks->front();
+    return &store_.document().show().stacks->front();
 }
 
-std::optional<Quorvale> AppStore::activeStack() const {
+std::optional<Quorvale> CueStacks::activeStack() const {
     const Quorvale* s = activeStackInShow();
     return s ? std::optional<Quorvale>(*s) : std::nullopt;
 }
 
-void AppStore::stackGo() { goAt(clock().uptime()); }
+void CueStacks::stackGo() { goAt(store_.clock().uptime()); }
 
-void AppStore::goAt(double intendedAt) {
-    ensureStacksExist();
-    if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
-    const auto held = show_; // keeps `stack` valid while the setters below notify
+void CueStacks::goAt(double intendedAt) {
+    store_.files().ensureStacksExist();
+    if (store_.playback().playbackServices().focus->isTypingInTextField())
+        store_.playback().playbackServices().focus->endTextEditing();
+    const auto held = store_.document().sharedShow(); // keeps `stack` valid while the setters below notify
     const Quorvale* stack = activeStackInShow();
     if (!stack || stack->steps.empty()) {
-        setStatusMessage("Stack empty — drop audio or Add pad");
+        store_.shell().setStatusMessage("Stack empty — drop audio or Add pad");
         return;
     }
     cancelSequenceTimers();
@@ -75,7 +83,7 @@ void AppStore::goAt(double intendedAt) {
     const auto count = std::int64_t(stack->steps.size());
     if (stackPlayhead_ >= count) {
         setStackRunning(false);
-        setStatusMessage("Stack complete — Reset to top (or ↑)");
+        store_.shell().setStatusMessage("Stack complete — Reset to top (or ↑)");
         return;
     }
     auto i = stackPlayhead_;
@@ -84,7 +92,7 @@ void AppStore::goAt(double intendedAt) {
     if (i == count) {
         setStackPlayhead(count);
         setStackRunning(false);
-        setStatusMessage("Stack complete (remaining disarmed)");
+        store_.shell().setStatusMessage("Stack complete (remaining disarmed)");
         return;
     }
     const StackStep step = stack->steps[std::size_t(i)];
@@ -93,13 +101,14 @@ void AppStore::goAt(double intendedAt) {
     scheduleFlashClear();
     setStackPlayhead(i + 1);
     setSelectedStackStepId(i + 1 < count ? stack->steps[std::size_t(i + 1)].id : step.id);
-    flushDraftNow(); // the draft keeps the playhead and selection at once
+    store_.files().flushDraftNow(); // the draft keeps the playhead and selection at once
     setStackRunning(true);
-    if (showOptions_.gameClockEnabled && showOptions_.gameClockAutoStartOnStackGo) startGameClock();
+    if (store_.document().showOptions().gameClockEnabled && store_.document().showOptions().gameClockAutoStartOnStackGo)
+        store_.clocks().startGameClock();
     scheduleFireStackStep(step, stackId, intendedAt);
 }
 
-void AppStore::scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
+void CueStacks::scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
     if (!(step.preWait > kMinWait)) {
         fireStackStep(step, stackId, dueAt);
         return;
@@ -107,19 +116,20 @@ void AppStore::scheduleFireStackStep(const StackStep& step, const Uuid& stackId,
     const Uuid token = Uuid::random();
     const std::uint64_t generation = sequenceGeneration_;
     const double fireAt = dueAt + step.preWait;
-    setStatusMessage("Pre-wait · " + fixedText(step.preWait, 1) + "s · " + step.title);
-    sequenceTokens_[token] = clock().after(fireAt - clock().uptime(), [this, token, generation, step, stackId, fireAt] {
-        sequenceTokens_.erase(token);
-        if (generation == sequenceGeneration_) fireStackStep(step, stackId, fireAt);
-    });
+    store_.shell().setStatusMessage("Pre-wait · " + fixedText(step.preWait, 1) + "s · " + step.title);
+    sequenceTokens_[token] =
+        store_.clock().after(fireAt - store_.clock().uptime(), [this, token, generation, step, stackId, fireAt] {
+            sequenceTokens_.erase(token);
+            if (generation == sequenceGeneration_) fireStackStep(step, stackId, fireAt);
+        });
 }
 
-void AppStore::fadeOutOthersForStep() {
-    AudioEngine& e = *engine_;
+void CueStacks::fadeOutOthersForStep() {
+    AudioEngine& e = store_.engine();
     const double d = std::max(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 0.8, 0.05);
     // Paused voices are silent: fading them would mean resuming them first, so they stop at once.
     if (e.isPaused())
-        hardStopPad(std::nullopt);
+        store_.playback().hardStopPad(std::nullopt);
     else
         for (const bool monitor : {false, true})
             for (const auto& slot : monitor ? e.mSlots() : e.bSlots())
@@ -128,9 +138,9 @@ void AppStore::fadeOutOthersForStep() {
     e.publishVoices();
 }
 
-void AppStore::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
+void CueStacks::fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt) {
     if (!stackInShow(stackId)) return;
-    const auto pad = step.buttonId ? show_->button(*step.buttonId) : std::nullopt;
+    const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
     // Only a missing pad, or a sound pad with nothing to play, is skipped; MIDI, light and file-less
     // video cues are valid steps.
     const bool noFile = pad && pad->kind == ButtonKind::sound && !hasFile(*pad);
@@ -138,28 +148,28 @@ void AppStore::fireStackStep(const StackStep& step, const Uuid& stackId, double 
         pad && !noFile && pad->kind == ButtonKind::sound && !AudioFileResolver::firePath(pad->filePath);
     if (!pad || noFile || fileGone) {
         const std::string note = (fileGone ? "Missing file for “" : "Missing pad for “") + step.title + "”";
-        setStatusMessage(note);
+        store_.shell().setStatusMessage(note);
         handleStackContinue(step, stackId, true, dueAt);
         // Standing by after a skip, the operator still reads why nothing played.
-        if (step.continueMode == StackContinueMode::stop) setStatusMessage(note);
+        if (step.continueMode == StackContinueMode::stop) store_.shell().setStatusMessage(note);
         return;
     }
     if (step.fadeStopOthers) fadeOutOthersForStep();
-    if (!engine_->isPlaying()) engine_->setQuantizeBPM(StackStep::clampedBpm(step.bpm));
-    setStatusMessage("GO · " + step.title);
+    if (!store_.engine().isPlaying()) store_.engine().setQuantizeBPM(StackStep::clampedBpm(step.bpm));
+    store_.shell().setStatusMessage("GO · " + step.title);
 
     if (step.continueMode == StackContinueMode::afterEnd && padReportsEnd(*pad)) {
         const std::uint64_t generation = sequenceGeneration_;
-        fire(*pad, true, [this, generation, step, stackId] {
-            if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, clock().uptime());
+        store_.playback().fire(*pad, true, [this, generation, step, stackId] {
+            if (generation == sequenceGeneration_) handleStackContinue(step, stackId, true, store_.clock().uptime());
         });
     } else {
-        fire(*pad, true);
+        store_.playback().fire(*pad, true);
         handleStackContinue(step, stackId, step.continueMode == StackContinueMode::afterEnd, dueAt);
     }
 }
 
-void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt) {
+void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt) {
     if (!stackInShow(stackId)) {
         setStackRunning(false);
         return;
@@ -167,16 +177,16 @@ void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, b
     switch (step.continueMode) {
     case StackContinueMode::stop: {
         setStackRunning(false);
-        const auto held = show_;
+        const auto held = store_.document().sharedShow();
         const Quorvale* active = activeStackInShow();
         const auto n = active ? std::int64_t(active->steps.size()) : 0;
         const auto p = stackPlayhead_;
         if (p >= n)
-            setStatusMessage("Stack complete");
+            store_.shell().setStatusMessage("Stack complete");
         else if (p >= 0)
-            setStatusMessage("Standby · " + active->steps[std::size_t(p)].title + " · Space = next GO");
+            store_.shell().setStatusMessage("Standby · " + active->steps[std::size_t(p)].title + " · Space = next GO");
         else
-            setStatusMessage("Standby · Space = next GO");
+            store_.shell().setStatusMessage("Standby · Space = next GO");
         return;
     }
     case StackContinueMode::afterDelay: {
@@ -186,7 +196,7 @@ void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, b
             if (goDepth_ >= kMaxGoDepth) {
                 const std::uint64_t generation = sequenceGeneration_;
                 const Uuid token = Uuid::random();
-                sequenceTokens_[token] = clock().after(0, [this, token, generation, goAtTime] {
+                sequenceTokens_[token] = store_.clock().after(0, [this, token, generation, goAtTime] {
                     sequenceTokens_.erase(token);
                     if (generation == sequenceGeneration_) goAt(goAtTime);
                 });
@@ -199,11 +209,12 @@ void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, b
         }
         const std::uint64_t generation = sequenceGeneration_;
         const Uuid token = Uuid::random();
-        setStatusMessage("Auto-continue in " + fixedText(d, 1) + "s");
-        sequenceTokens_[token] = clock().after(goAtTime - clock().uptime(), [this, token, generation, goAtTime] {
-            sequenceTokens_.erase(token);
-            if (generation == sequenceGeneration_) goAt(goAtTime);
-        });
+        store_.shell().setStatusMessage("Auto-continue in " + fixedText(d, 1) + "s");
+        sequenceTokens_[token] =
+            store_.clock().after(goAtTime - store_.clock().uptime(), [this, token, generation, goAtTime] {
+                sequenceTokens_.erase(token);
+                if (generation == sequenceGeneration_) goAt(goAtTime);
+            });
         return;
     }
     case StackContinueMode::afterEnd:
@@ -211,7 +222,7 @@ void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, b
         if (goDepth_ >= kMaxGoDepth) {
             const std::uint64_t generation = sequenceGeneration_;
             const Uuid token = Uuid::random();
-            sequenceTokens_[token] = clock().after(0, [this, token, generation] {
+            sequenceTokens_[token] = store_.clock().after(0, [this, token, generation] {
                 sequenceTokens_.erase(token);
                 if (generation == sequenceGeneration_) stackGo();
             });
@@ -224,16 +235,16 @@ void AppStore::handleStackContinue(const StackStep& step, const Uuid& stackId, b
     }
 }
 
-void AppStore::scheduleFlashClear() {
+void CueStacks::scheduleFlashClear() {
     if (flashClearWork_) flashClearWork_->cancel();
-    flashClearWork_ = clock().after(kFlashClearSeconds, [this] {
-        setMidiFlashButtonId(std::nullopt);
-        setMidiFlashCommandRaw(std::nullopt);
+    flashClearWork_ = store_.clock().after(kFlashClearSeconds, [this] {
+        store_.playback().setMidiFlashButtonId(std::nullopt);
+        store_.playback().setMidiFlashCommandRaw(std::nullopt);
         setStackFlashStepId(std::nullopt);
     });
 }
 
-void AppStore::stackResetPlayhead() {
+void CueStacks::stackResetPlayhead() {
     setStackPlayhead(0);
     cancelSequenceTimers();
     setStackRunning(false);
@@ -241,13 +252,13 @@ void AppStore::stackResetPlayhead() {
         const Uuid first = s->steps.front().id;
         setSelectedStackStepId(first);
     }
-    setStatusMessage("Playhead → top");
-    flushDraftNow();
+    store_.shell().setStatusMessage("Playhead → top");
+    store_.files().flushDraftNow();
 }
 
-void AppStore::moveStackPlayhead(std::int64_t delta) {
-    ensureStacksExist();
-    const auto held = show_;
+void CueStacks::moveStackPlayhead(std::int64_t delta) {
+    store_.files().ensureStacksExist();
+    const auto held = store_.document().sharedShow();
     const Quorvale* s = activeStackInShow();
     if (!s || s->steps.empty()) return;
     const auto count = std::int64_t(s->steps.size());
@@ -255,14 +266,14 @@ void AppStore::moveStackPlayhead(std::int64_t delta) {
     setStackPlayhead(p);
     if (p < count) {
         setSelectedStackStepId(s->steps[std::size_t(p)].id);
-        setStatusMessage("Standby · " + s->steps[std::size_t(p)].title);
+        store_.shell().setStatusMessage("Standby · " + s->steps[std::size_t(p)].title);
     } else {
-        setStatusMessage("Standby past end — Reset or ↑");
+        store_.shell().setStatusMessage("Standby past end — Reset or ↑");
     }
-    flushDraftNow();
+    store_.files().flushDraftNow();
 }
 
-void AppStore::stackGoFromSelection() {
+void CueStacks::stackGoFromSelection() {
     if (const Quorvale* s = activeStackInShow(); s && selectedStackStepId_) {
         const auto it = std::find_if(s->steps.begin(), s->steps.end(),
                                      [&](const StackStep& st) { return st.id == *selectedStackStepId_; });
@@ -271,19 +282,19 @@ void AppStore::stackGoFromSelection() {
     stackGo();
 }
 
-void AppStore::setAllStepsArmed(bool armed) {
+void CueStacks::setAllStepsArmed(bool armed) {
     if (!activeStackId_ || !stackInShow(*activeStackId_)) return;
-    registerUndo(armed ? "Arm all steps" : "Disarm all steps");
+    store_.document().registerUndo(armed ? "Arm all steps" : "Disarm all steps");
     auto stacks = stacksCopy();
     for (auto& s : stacks)
         if (s.id == *activeStackId_)
             for (auto& step : s.steps)
                 step.armed = armed;
     commitStacks(std::move(stacks));
-    setStatusMessage(armed ? "All steps armed" : "All steps disarmed");
+    store_.shell().setStatusMessage(armed ? "All steps armed" : "All steps disarmed");
 }
 
-void AppStore::selectStack(const Uuid& id) {
+void CueStacks::selectStack(const Uuid& id) {
     setActiveStackId(id);
     setStackPlayhead(0);
     const Quorvale* s = stackInShow(id);
@@ -292,25 +303,28 @@ void AppStore::selectStack(const Uuid& id) {
     setStackRunning(false);
 }
 
-void AppStore::armMidiLearnCommand(MidiCommand command) {
-    armMidiLearn(MidiLearnTarget::command(command));
-    setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller");
+void CueStacks::armMidiLearnCommand(MidiCommand command) {
+    store_.playback().armMidiLearn(MidiLearnTarget::command(command));
+    store_.shell().setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller");
 }
 
-std::string AppStore::stackStandbyTitle() const {
+std::string CueStacks::stackStandbyTitle() const {
     const Quorvale* s = activeStackInShow();
     if (!s || stackPlayhead_ < 0 || stackPlayhead_ >= std::int64_t(s->steps.size())) return "";
     const auto& step = s->steps[std::size_t(stackPlayhead_)];
     if (step.buttonId)
-        if (const auto pad = show_->button(*step.buttonId); pad && !pad->title.empty()) return pad->title;
+        if (const auto pad = store_.document().show().button(*step.buttonId); pad && !pad->title.empty())
+            return pad->title;
     return step.title;
 }
 
-std::vector<Quorvale> AppStore::stacksCopy() const { return show_->stacks.value_or(std::vector<Quorvale>{}); }
+std::vector<Quorvale> CueStacks::stacksCopy() const {
+    return store_.document().show().stacks.value_or(std::vector<Quorvale>{});
+}
 
-void AppStore::commitStacks(std::vector<Quorvale> stacks) {
-    editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    markShowChanged();
+void CueStacks::commitStacks(std::vector<Quorvale> stacks) {
+    store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    store_.document().markShowChanged();
 }
 
 } // namespace qv

@@ -6,9 +6,15 @@
 #include <filesystem>
 
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
+#include "store/files/ShowFiles.h"
 #include "store/media/MediaFiles.h"
+#include "store/media/MediaOps.h"
+#include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
 
 namespace qv {
@@ -26,17 +32,17 @@ void pushStep(AppStore& store, std::vector<Quorvale> stacks, std::size_t index, 
     const auto oldEnd = std::int64_t(stack.steps.size());
     const Uuid stackId = stack.id;
     stack.steps.push_back(step);
-    store.editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
-    store.setActiveStackId(stackId);
-    store.setSelectedStackStepId(step.id);
+    store.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    store.stacks().setActiveStackId(stackId);
+    store.stacks().setSelectedStackStepId(step.id);
     // A playhead beyond the old end (kept from before a restart, from another show or from deleted steps)
     // would leave the stack complete: it stands by on the new step instead, so a first step is ready for GO.
-    if (store.stackPlayhead() > oldEnd) store.setStackPlayhead(oldEnd);
+    if (store.stacks().stackPlayhead() > oldEnd) store.stacks().setStackPlayhead(oldEnd);
 }
 
 } // namespace
 
-StackStep AppStore::makeStep(const SoundButton& pad, const Quorvale& stack) const {
+StackStep CueStacks::makeStep(const SoundButton& pad, const Quorvale& stack) const {
     StackStep step;
     step.buttonId = pad.id;
     step.title = pad.title.empty() ? "Untitled" : pad.title;
@@ -45,65 +51,68 @@ StackStep AppStore::makeStep(const SoundButton& pad, const Quorvale& stack) cons
     step.cueNumber = autoCueNumber(stack.steps);
     step.hotkey = pad.hotkey;
     step.secondTrigger = StackSecondTrigger::doNothing;
-    step.setBpm(quantizeBPM_);
+    step.setBpm(store_.playback().quantizeBPM());
     return step;
 }
 
-void AppStore::appendStep(const SoundButton& pad) {
+void CueStacks::appendStep(const SoundButton& pad) {
     const auto index = resolvedActiveStackIndex();
     if (!index) return;
-    registerUndo("Add stack step");
+    store_.document().registerUndo("Add stack step");
     auto stacks = stacksCopy();
     const StackStep step = makeStep(pad, stacks[*index]);
     const std::string message = "Added “" + step.title + "” to " + stacks[*index].name;
-    pushStep(*this, std::move(stacks), *index, step);
-    markShowChanged();
-    setStatusMessage(message);
+    pushStep(store_, std::move(stacks), *index, step);
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage(message);
 }
 
-void AppStore::appendStepFromPadId(const Uuid& padId) {
-    const auto pad = show_->button(padId);
+void CueStacks::appendStepFromPadId(const Uuid& padId) {
+    const auto pad = store_.document().show().button(padId);
     if (pad && pad->filePath)
         appendStep(*pad);
     else
-        setStatusMessage("That pad has no audio");
+        store_.shell().setStatusMessage("That pad has no audio");
 }
 
-void AppStore::addSelectedPadToStack() {
-    ensureStacksExist();
-    const auto pad = selectedButtonId_ ? show_->button(*selectedButtonId_) : std::nullopt;
+void CueStacks::addSelectedPadToStack() {
+    store_.files().ensureStacksExist();
+    const auto pad = store_.playback().selectedButtonId()
+                         ? store_.document().show().button(*store_.playback().selectedButtonId())
+                         : std::nullopt;
     if (pad && pad->filePath)
         appendStep(*pad);
     else
-        setStatusMessage("Select a pad with audio first");
+        store_.shell().setStatusMessage("Select a pad with audio first");
 }
 
-std::optional<Uuid> AppStore::firstEmptyPadId() const {
-    for (const auto& b : currentPage().buttons)
+std::optional<Uuid> CueStacks::firstEmptyPadId() const {
+    for (const auto& b : store_.document().currentPage().buttons)
         if (isEmptyPad(b)) return b.id;
     return std::nullopt;
 }
 
-void AppStore::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
+void CueStacks::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     if (urls.empty()) return;
     const auto index = resolvedActiveStackIndex();
     if (!index) {
-        setStatusMessage("No stack to drop into");
+        store_.shell().setStatusMessage("No stack to drop into");
         return;
     }
-    registerUndo("Drop into stack");
+    store_.document().registerUndo("Drop into stack");
 
     std::vector<fs::path> files;
     for (const auto& url : urls) {
         std::error_code ec;
         if (fs::is_directory(url, ec)) {
-            const auto found = collectAudioFiles(url);
+            const auto found = MediaOps::collectAudioFiles(url);
             files.insert(files.end(), found.begin(), found.end());
-            playbackServices_.library->addRoot(url, true);
+            store_.playback().playbackServices().library->addRoot(url, true);
             const std::string folder = url.string();
-            if (std::find(show_->libraryFolders.begin(), show_->libraryFolders.end(), folder) ==
-                show_->libraryFolders.end())
-                editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
+            if (std::find(store_.document().show().libraryFolders.begin(),
+                          store_.document().show().libraryFolders.end(),
+                          folder) == store_.document().show().libraryFolders.end())
+                store_.document().editShow([&](ShowSet& s) { s.libraryFolders.push_back(folder); });
         } else if (isAudioFileName(url)) {
             files.push_back(url);
         }
@@ -111,7 +120,7 @@ void AppStore::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
     std::stable_sort(files.begin(), files.end(),
                      [](const fs::path& a, const fs::path& b) { return editing::naturalLess(a.string(), b.string()); });
     if (files.empty()) {
-        setStatusMessage("No audio in drop");
+        store_.shell().setStatusMessage("No audio in drop");
         return;
     }
 
@@ -125,33 +134,35 @@ void AppStore::appendStepsFromDroppedURLs(const std::vector<fs::path>& urls) {
             pageFull = true;
             break;
         }
-        const bool wasApplying = isApplyingUndoRedo_;
-        isApplyingUndoRedo_ = true; // the assignment is part of the drop's one undo step
-        assignFile(*padId, file, true);
-        const auto pad = show_->button(*padId);
+        const bool wasApplying = store_.document().isApplyingUndoRedo();
+        store_.document().setApplyingUndoRedo(true); // the assignment is part of the drop's one undo step
+        store_.media().assignFile(*padId, file, true);
+        const auto pad = store_.document().show().button(*padId);
         if (pad && hasFile(*pad)) {
             auto stacks = stacksCopy();
             if (const auto si = stackIndex(stacks, target)) {
                 const StackStep step = makeStep(*pad, stacks[*si]);
-                pushStep(*this, std::move(stacks), *si, step);
+                pushStep(store_, std::move(stacks), *si, step);
                 ++made;
             }
         }
-        isApplyingUndoRedo_ = wasApplying;
+        store_.document().setApplyingUndoRedo(wasApplying);
     }
 
     if (pageFull) {
-        setStatusMessage("Added " + std::to_string(made) + " to stack · " + std::to_string(files.size() - made) +
-                         " skipped (page full — free pads or add a page)");
-        if (made > 0) markShowChanged();
+        store_.shell().setStatusMessage("Added " + std::to_string(made) + " to stack · " +
+                                        std::to_string(files.size() - made) +
+                                        " skipped (page full — free pads or add a page)");
+        if (made > 0) store_.document().markShowChanged();
     } else if (made > 0) {
-        setStatusMessage("Added " + std::to_string(made) + " file" + (made == 1 ? "" : "s") + " to stack");
-        markShowChanged();
+        store_.shell().setStatusMessage("Added " + std::to_string(made) + " file" + (made == 1 ? "" : "s") +
+                                        " to stack");
+        store_.document().markShowChanged();
     } else {
-        setStatusMessage("Drop reached board but stack step was not created");
+        store_.shell().setStatusMessage("Drop reached board but stack step was not created");
     }
     QMetaObject::invokeMethod(
-        this, [this] { playbackServices_.library->scanAll("stack drop"); }, Qt::QueuedConnection);
+        this, [this] { store_.playback().playbackServices().library->scanAll("stack drop"); }, Qt::QueuedConnection);
 }
 
 } // namespace qv

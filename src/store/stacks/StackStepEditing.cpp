@@ -3,23 +3,29 @@
 // None of these touches the playhead or a running sequence.
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
+#include "store/core/StorePrompter.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
+#include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
 
 namespace qv {
 
-void AppStore::updateStackStep(const StackStep& step) {
+void CueStacks::updateStackStep(const StackStep& step) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
     const auto k = stepIndex(stacks[*si], step.id);
     if (!k) return;
-    registerUndo("Edit stack step", "stack-step-" + step.id.string());
+    store_.document().registerUndo("Edit stack step", "stack-step-" + step.id.string());
     stacks[*si].steps[*k] = step;
     commitStacks(std::move(stacks));
 }
 
-bool AppStore::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
+bool CueStacks::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     const auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return false;
@@ -34,7 +40,7 @@ bool AppStore::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     prompt.text = step.title;
     prompt.placeholder = "Track name";
     prompt.buttons = {"Rename", "Cancel"};
-    const auto answer = prompter().askText(prompt);
+    const auto answer = store_.prompter().askText(prompt);
     if (!answer) return false;
     std::string title = trimmingWhitespace(*answer);
     if (title.empty()) title = "Untitled";
@@ -42,22 +48,22 @@ bool AppStore::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     step.title = title;
     updateStackStep(step);
     if (syncPad && step.buttonId)
-        if (auto pad = show_->button(*step.buttonId)) {
+        if (auto pad = store_.document().show().button(*step.buttonId)) {
             pad->title = title;
-            updateButton(*pad, true);
+            store_.editing().updateButton(*pad, true);
         }
-    setStatusMessage("Renamed track · " + title);
+    store_.shell().setStatusMessage("Renamed track · " + title);
     return true;
 }
 
-void AppStore::duplicateStackStep(const Uuid& stepId) {
+void CueStacks::duplicateStackStep(const Uuid& stepId) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
     auto& steps = stacks[*si].steps;
     const auto p = stepIndex(stacks[*si], stepId);
     if (!p) return;
-    registerUndo("Duplicate step");
+    store_.document().registerUndo("Duplicate step");
     StackStep copy = steps[*p];
     copy.id = Uuid::random();
     if (copy.cueNumber) copy.cueNumber = CueNumbering::next(copy.cueNumber, 1, cueNumbersIn(steps));
@@ -67,11 +73,11 @@ void AppStore::duplicateStackStep(const Uuid& stepId) {
     setSelectedStackStepId(id);
 }
 
-void AppStore::removeStackStep(const Uuid& stepId) {
+void CueStacks::removeStackStep(const Uuid& stepId) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    registerUndo("Remove stack step");
+    store_.document().registerUndo("Remove stack step");
     auto& steps = stacks[*si].steps;
     std::erase_if(steps, [&](const StackStep& s) { return s.id == stepId; });
     const std::optional<Uuid> first = steps.empty() ? std::nullopt : std::optional<Uuid>(steps.front().id);
@@ -79,11 +85,11 @@ void AppStore::removeStackStep(const Uuid& stepId) {
     if (selectedStackStepId_ == stepId) setSelectedStackStepId(first);
 }
 
-void AppStore::moveStackSteps(const std::set<std::size_t>& positions, std::size_t destination) {
+void CueStacks::moveStackSteps(const std::set<std::size_t>& positions, std::size_t destination) {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    registerUndo("Reorder stack", "stack-reorder-" + stacks[*si].id.string());
+    store_.document().registerUndo("Reorder stack", "stack-reorder-" + stacks[*si].id.string());
     auto& steps = stacks[*si].steps;
     std::vector<StackStep> moved, before, after;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -98,39 +104,39 @@ void AppStore::moveStackSteps(const std::set<std::size_t>& positions, std::size_
     commitStacks(std::move(stacks));
 }
 
-void AppStore::refreshStepTitlesFromPads() {
+void CueStacks::refreshStepTitlesFromPads() {
     auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
     if (!si) return;
-    registerUndo("Refresh step titles");
+    store_.document().registerUndo("Refresh step titles");
     int changed = 0;
     for (auto& step : stacks[*si].steps) {
-        const auto pad = step.buttonId ? show_->button(*step.buttonId) : std::nullopt;
+        const auto pad = step.buttonId ? store_.document().show().button(*step.buttonId) : std::nullopt;
         if (!pad || pad->title.empty() || pad->title == step.title) continue;
         step.title = pad->title;
         ++changed;
     }
-    editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
+    store_.document().editShow([&](ShowSet& s) { s.stacks = std::move(stacks); });
     if (changed == 0) {
-        setStatusMessage("Titles already match pads");
+        store_.shell().setStatusMessage("Titles already match pads");
         return;
     }
-    markShowChanged();
-    setStatusMessage("Updated " + std::to_string(changed) + " titles from pads");
+    store_.document().markShowChanged();
+    store_.shell().setStatusMessage("Updated " + std::to_string(changed) + " titles from pads");
 }
 
-void AppStore::fireSelectedStackStepOnly() {
-    const auto held = show_;
+void CueStacks::fireSelectedStackStepOnly() {
+    const auto held = store_.document().sharedShow();
     const Quorvale* stack = activeStackInShow();
     const auto k = stack && selectedStackStepId_ ? stepIndex(*stack, *selectedStackStepId_) : std::nullopt;
     const StackStep* step = k ? &stack->steps[*k] : nullptr;
-    const auto pad = step && step->buttonId ? show_->button(*step->buttonId) : std::nullopt;
+    const auto pad = step && step->buttonId ? store_.document().show().button(*step->buttonId) : std::nullopt;
     if (!pad) {
-        setStatusMessage("Select a linked step to fire");
+        store_.shell().setStatusMessage("Select a linked step to fire");
         return;
     }
-    fire(*pad, true);
-    setStatusMessage("Fired “" + step->title + "” (solo)");
+    store_.playback().fire(*pad, true);
+    store_.shell().setStatusMessage("Fired “" + step->title + "” (solo)");
 }
 
 } // namespace qv

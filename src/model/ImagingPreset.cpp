@@ -1,9 +1,6 @@
-#include "engine/dsp/ImagingPreset.h"
+#include "model/ImagingPreset.h"
 
-#include "model/CueEffects.h"
 #include "model/json/JsonCodec.h"
-
-#include <algorithm>
 
 namespace qv::json {
 
@@ -15,9 +12,11 @@ ImagingPreset Codec<ImagingPreset>::decode(const Json& j, const Path& p) {
                         d);
 
     // Older files kept these three as linear amplitudes.
-    v.gateThreshold = std::clamp(CueEffects::thresholdFromStored(v.gateThreshold, d.gateThreshold), -80.0f, 0.0f);
-    v.compThreshold = std::clamp(CueEffects::thresholdFromStored(v.compThreshold, d.compThreshold), -60.0f, 0.0f);
-    v.limiterCeiling = std::clamp(CueEffects::thresholdFromStored(v.limiterCeiling, d.limiterCeiling), -6.0f, 0.0f);
+    using R = DynamicsRange;
+    v.gateThreshold = R::gateThreshold.clamp(R::levelFromStored(v.gateThreshold, d.gateThreshold), d.gateThreshold);
+    v.compThreshold = R::compThreshold.clamp(R::levelFromStored(v.compThreshold, d.compThreshold), d.compThreshold);
+    v.limiterCeiling =
+        R::limiterCeiling.clamp(R::levelFromStored(v.limiterCeiling, d.limiterCeiling), d.limiterCeiling);
     return v;
 }
 

@@ -1,44 +1,24 @@
 #pragma once
 // A copy of a pad's imaging, clean-up and dynamics settings: the cue editor's A/B snapshot and the
 // store's imaging clipboard. Compressor attack, release and output gain and the channel gain are not
-// part of it; they stay with the pad when a preset is applied.
+// part of it; they stay with the pad when a preset is applied. The imaging and dynamics settings are
+// the shared records of those parameters, in a pad's single precision.
 #include "model/AudioBusId.h"
 #include "model/ChannelMode.h"
+#include "model/DynamicsParams.h"
+#include "model/ImagingParams.h"
 #include "model/json/JsonFwd.h"
 
 namespace qv {
 
-struct ImagingPreset {
+struct ImagingPreset : BasicImagingParams<float>, DynamicsStages<float> {
     float pan = 0;
-    ChannelMode channelMode = ChannelMode::stereo;
-    bool invertPhaseL = false;
-    bool invertPhaseR = false;
-    float gainL = 1;
-    float gainR = 1;
-    bool muteL = false;
-    bool muteR = false;
     bool normalize = false;
-    float width = 1;
-    float delayMs = 0;
-    bool dcRemove = false;
-    float hpfHz = 0;
-    float lpfHz = 0;
-    bool gateOn = false;
-    float gateThreshold = -40;
-    float gateAttackMs = 0.5f;
-    float gateHoldMs = 50;
-    float gateReleaseMs = 100;
-    float gateRangeDB = -80;
-    bool compOn = false;
-    float compThreshold = -18;
-    float compRatio = 3;
-    float compKneeDB = 6;
-    bool limiterOn = false;
-    float limiterThreshold = 0;
-    float limiterCeiling = -0.3f;
-    float limiterReleaseMs = 50;
     bool varispeedOn = false;
     CueOutputBus outputBus = CueOutputBus::automatic;
+
+    /// Hidden: the imaging part's `clamped()` would give back only that part.
+    void clamped() const = delete;
 
     friend bool operator==(const ImagingPreset&, const ImagingPreset&) = default;
 };

@@ -1,0 +1,103 @@
+#pragma once
+// Clocks: the game and shot clocks (states, ticks, zero flash, horn), the hero clocks' visibility, sport
+// profiles and period presets, the stage display texts and the request to redraw the stage windows.
+//
+// Files: editing/GameClocks.cpp, editing/StageTexts.cpp, editing/ShowOptionsEditing.cpp (hero clocks,
+// refreshSurfaces, video surface names).
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/DsmLayout.h"
+#include "model/GameClockState.h"
+#include "model/ShowOptions.h"
+#include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
+#include "store/core/StoreGroup.h"
+
+namespace qv {
+
+class Clocks final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit Clocks(AppStore& store);
+    ~Clocks() override;
+
+    // ---- Show options (AppStoreShowOptions.cpp)
+    const GameClockState& gameClock() const { return gameClock_; }
+    const ShotClockState& shotClock() const { return shotClock_; }
+
+    // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
+    void setHeroGameClockVisible(bool visible);
+    void setHeroShotClockVisible(bool visible);
+    bool gameClockVisible() const;
+    bool shotClockVisible() const;
+    void commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from);
+
+    // ---- Game and shot clocks (editing/GameClocks.cpp)
+    enum class ShotClockResetMode { fullReset, offensiveRebound, custom };
+    static constexpr double kClockTickInterval = 0.05;
+    static constexpr double kZeroFlashSeconds = 1.2;
+    static constexpr double kHornNoteOffDelay = 0.15;
+    static constexpr double kHornSeconds = 0.5;
+    void startGameClock();
+    void pauseGameClock();
+    void stopGameClock(bool reset);
+    void setLiveClock(double seconds);
+    void nudgeGameClock(double delta);
+    void tickGameClockOnce();
+    void playOperatorHorn();
+    void startShotClock();
+    void pauseShotClock();
+    void resetShotClock(ShotClockResetMode mode);
+    void tickShotClockOnce();
+    void syncGameClockFromOptions();
+    void syncShotClockFromOptions();
+    std::string gameClockDisplay() const;
+    void applySportProfile(SportProfile profile);
+    /// A preset whose length is not a number, negative or beyond a day is refused with a status line.
+    void applyPeriodPreset(const PeriodPreset& preset);
+    bool clockZeroFlash() const { return clockZeroFlash_; }
+    /// Asks the stage windows to redraw (every clock and option change ends here).
+    void refreshSurfaces();
+
+    // ---- Stage display texts (editing/StageTexts.cpp)
+    void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
+    std::string dsmCountdownDisplay() const;
+    std::string dsmStandbyTitle() const;
+    std::string dsmNotesLine() const;
+    std::string dsmNextTitle() const;
+
+signals:
+    void clockZeroFlashChanged();
+    /// The stage windows should redraw (clock ticks, option changes).
+    void surfacesRefreshRequested();
+
+private:
+    // ---- Show options, audio I/O and clocks
+    GameClockState gameClock_;
+    ShotClockState shotClock_;
+
+    // ---- Show editing (editing/*.cpp)
+    void setClockZeroFlash(bool on);
+    void setHeroClockVisible(bool gameClock, bool visible);
+    void stopGameClockTimer();
+    void onGameClockZero();
+    void stopShotClockTimer();
+    engine::WorkItemPtr gameClockTimer_;
+    engine::WorkItemPtr shotClockTimer_;
+    engine::WorkItemPtr zeroFlashWork_;
+    engine::WorkItemPtr hornNoteOffWork_;
+    bool clockZeroFlash_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,31 @@
+#pragma once
+// What the store is built on. Only the code that builds a store includes this (AppStore.cpp, the
+// application, tests and benchmarks): it names the engine's construction options by value.
+#include <QObject>
+
+#include <memory>
+
+#include "engine/AudioEngineOptions.h"
+#include "store/core/StorePrompter.h"
+
+namespace qv::audiohw {
+class AudioHardware;
+}
+
+namespace qv {
+
+/// The application passes a hardware backend and its Qt application; tests pass the dummy backend, a
+/// manual clock and a scripted prompter.
+struct AppStoreOptions {
+    std::shared_ptr<audiohw::AudioHardware> hardware;
+    /// The engine's options; its clock is the store's clock too.
+    AudioEngineOptions engine;
+    /// Modal questions and panels; without one every alert answers its last button (cancel) and every
+    /// panel is cancelled.
+    std::shared_ptr<StorePrompter> prompter;
+    /// Whose aboutToQuit() and applicationStateChanged(Qt::ApplicationState) the store observes; the
+    /// running application when not given.
+    QObject* application = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,177 @@
+#pragma once
+// ShowDocument: the show document. The show (held immutable and shared: an edit copies it once, changes
+// the copy and writes it back whole, so an undo snapshot or a draft write takes it without copying), its
+// file, dirty mark, last save and window title, the Audio Editor session, the document history (undo, redo,
+// jump, the published history fields) and the show options between the show, the settings and the store.
+//
+// Files: AppStoreProperties.cpp (the show, the session and the document's setters), AppStoreHistory.cpp
+// (history), AppStoreShowOptions.cpp (show options), editing/ShowOptionsEditing.cpp (editShowOptions),
+// shell/ShellPanels.cpp (clearing the play log and the history from their panels).
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/BoardTheme.h"
+#include "model/MiniDawSession.h"
+#include "model/ShowOptions.h"
+#include "model/ShowSet.h"
+#include "platform/core/Date.h"
+#include "store/core/StoreGroup.h"
+#include "store/history/DocumentHistory.h"
+
+namespace qv {
+
+class ShowDocument final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit ShowDocument(AppStore& store);
+    ~ShowDocument() override;
+
+    static constexpr const char* kBlankMiniDawName = "Untitled Mix";
+
+    // ---- Show and services (AppStoreProperties.cpp)
+    const ShowSet& show() const { return *show_; }
+    /// The show as an immutable shared value (undo snapshots, draft writes).
+    const std::shared_ptr<const ShowSet>& sharedShow() const { return show_; }
+    /// Replaces the show whole; notifies when it differs. Marks nothing dirty (see commitShowEdit).
+    void setShow(ShowSet show);
+    void setShow(std::shared_ptr<const ShowSet> show);
+    /// Edits a copy of the show and writes it back whole, without history or dirty mark.
+    template <class F> void editShow(F&& edit) {
+        auto copy = std::make_shared<ShowSet>(*show_);
+        edit(*copy);
+        setShow(std::shared_ptr<const ShowSet>(std::move(copy)));
+    }
+    /// The end of every changing operation: unless suppressDirty, marks the show dirty and schedules the
+    /// draft autosave.
+    void markShowChanged();
+
+    // ---- Status (AppStoreProperties.cpp)
+    /// The show document file the show was opened from or saved to.
+    const std::optional<std::filesystem::path>& setURL() const { return setURL_; }
+    void setSetURL(std::optional<std::filesystem::path> url);
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool dirty);
+    const std::optional<Date>& lastSavedAt() const { return lastSavedAt_; }
+    void setLastSavedAt(std::optional<Date> at);
+    /// The show's name, the document's file name and a dirty bullet.
+    std::string windowTitle() const;
+    const BoardTheme& theme() const;
+    /// The selected page of the selected board (the first board when the index is out of range); an
+    /// empty page for a show without boards.
+    SoundPage currentPage() const;
+
+    // ---- Audio Editor session (AppStoreProperties.cpp)
+    const MiniDawSession& miniDawSession() const { return *miniDawSession_; }
+    void setMiniDawSession(MiniDawSession session);
+
+    // ---- Document history (AppStoreHistory.cpp)
+    /// Call before changing the show. Same-key calls within 0.65 s are one step.
+    void registerUndo(const std::string& label, std::optional<std::string> coalesceKey = std::nullopt);
+    /// Call before changing the Audio Editor session, with the session from before the change.
+    void registerMiniDawUndo(const std::string& label, const MiniDawSession& session,
+                             std::optional<std::string> coalesceKey = std::nullopt);
+    bool undo();
+    bool redo();
+    /// Moves to the history row whose timelineIndex is `index`.
+    bool jumpToHistoryIndex(int index);
+    /// Recomputes the published history fields (the rows only while the panel is shown).
+    void refreshUndoPublished();
+    /// A show replaced whole: both stacks emptied, coalescing forgotten, publication refreshed.
+    void resetHistory();
+    bool suppressDirty() const { return suppressDirty_; }
+    /// While on, changing operations mark nothing dirty (repairs, restores).
+    void setSuppressDirty(bool on) { suppressDirty_ = on; }
+    /// While on (an undo or redo being applied, or an edit inside another operation's undo step),
+    /// registerUndo records nothing.
+    bool isApplyingUndoRedo() const { return isApplyingUndoRedo_; }
+    void setApplyingUndoRedo(bool on) { isApplyingUndoRedo_ = on; }
+    bool canUndo() const { return canUndo_; }
+    bool canRedo() const { return canRedo_; }
+    const std::string& undoMenuTitle() const { return undoMenuTitle_; }
+    const std::string& redoMenuTitle() const { return redoMenuTitle_; }
+    const std::vector<UndoHistoryItem>& undoHistoryItems() const { return undoHistoryItems_; }
+    int undoDepth() const { return undoDepth_; }
+    int undoCapacity() const { return DocumentHistory::maxUndoLevels; }
+    std::uint64_t undoEpoch() const { return undoEpoch_; }
+    const DocumentHistory& history() const { return history_; }
+
+    // ---- Show options (AppStoreShowOptions.cpp)
+    const ShowOptions& showOptions() const { return showOptions_; }
+    void setShowOptions(ShowOptions options);
+    /// Options from the show, else from the settings copy (written into the show too).
+    void loadShowOptions();
+    /// The show's options become the store's (a show without options gets the store's).
+    void adoptOptionsFromShow();
+    /// Store options and scores into the show before it is written.
+    void syncOptionsIntoShowForSave();
+
+    // ---- ==== Play log and history panels (shell/ShellPanels.cpp)
+    /// Empties the show's play log as one undoable edit that marks the show changed.
+    void clearPlayLog();
+    /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
+    void clearUndoHistory();
+
+    // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
+    /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
+    void persistShowOptions(bool markShowDirty);
+    /// An option edit from a settings page: stores the options, then persistShowOptions(true).
+    void editShowOptions(const std::function<void(ShowOptions&)>& edit);
+
+signals:
+    void showChanged();
+    void setURLChanged();
+    void isDirtyChanged();
+    void lastSavedAtChanged();
+    void miniDawSessionChanged();
+    void canUndoChanged();
+    void canRedoChanged();
+    void undoMenuTitleChanged();
+    void redoMenuTitleChanged();
+    void undoHistoryItemsChanged();
+    void undoDepthChanged();
+    void undoEpochChanged();
+    void showOptionsChanged();
+
+private:
+    // ---- History (AppStoreHistory.cpp)
+    ShowSnapshot currentSnapshot(const std::string& label) const;
+    void applySnapshot(const ShowSnapshot& snapshot);
+    bool step(bool undoing);
+
+    // ---- Services
+    std::shared_ptr<const ShowSet> show_ = std::make_shared<const ShowSet>();
+    std::shared_ptr<const MiniDawSession> miniDawSession_ =
+        std::make_shared<const MiniDawSession>(MiniDawSession::blank(kBlankMiniDawName));
+
+    // ---- Status
+    std::optional<std::filesystem::path> setURL_;
+    bool isDirty_ = false;
+    std::optional<Date> lastSavedAt_;
+
+    // ---- Document history
+    DocumentHistory history_;
+    bool suppressDirty_ = false;
+    bool isApplyingUndoRedo_ = false;
+    bool canUndo_ = false;
+    bool canRedo_ = false;
+    std::string undoMenuTitle_ = "Undo";
+    std::string redoMenuTitle_ = "Redo";
+    std::vector<UndoHistoryItem> undoHistoryItems_;
+    int undoDepth_ = 0;
+    std::uint64_t undoEpoch_ = 0;
+
+    // ---- Show options, audio I/O and clocks
+    ShowOptions showOptions_;
+};
+
+} // namespace qv

@@ -1,0 +1,105 @@
+#pragma once
+// ShowEditing: changes to the show's pads, boards and pages. The pad, board and page clipboards, the
+// one pad write and the pad edits, boards, pages and the grid, the theme, the Audio Editor session
+// operations, rendered audio import, and a pad's MIDI note from the tiles' menu.
+//
+// Files: editing/PadEdits.cpp, editing/BoardsAndPages.cpp, editing/MiniDawSync.cpp,
+// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme), playback/PadEditStandIns.cpp,
+// AppStoreProperties.cpp (clipboard setters).
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/MiniDawSession.h"
+#include "model/ShowSet.h"
+#include "platform/core/Uuid.h"
+#include "store/core/StoreGroup.h"
+
+namespace qv {
+
+class ShowEditing final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit ShowEditing(AppStore& store);
+    ~ShowEditing() override;
+
+    // ---- Clipboards and playlist (AppStoreProperties.cpp)
+    const std::optional<SoundButton>& clipboard() const { return clipboard_; }
+    void setClipboard(std::optional<SoundButton> pad);
+    const std::optional<SoundGroup>& boardClipboard() const { return boardClipboard_; }
+    void setBoardClipboard(std::optional<SoundGroup> board);
+    const std::optional<SoundPage>& pageClipboard() const { return pageClipboard_; }
+    void setPageClipboard(std::optional<SoundPage> page);
+
+    // ---- Adding stack steps (stacks/StackStepAdding.cpp)
+    /// A pad's MIDI trigger from the tiles' menu (playback/PadEditStandIns.cpp, until MIDI learn lands).
+    void assignMidiChannelNote(const Uuid& padId, int channel, int note);
+    void clearMidiOnButton(const Uuid& padId);
+
+    // ---- Pad writes and pad edits (editing/PadEdits.cpp)
+    /// The one write of a pad: replaces the pad with the same id everywhere the store holds a copy.
+    void updateButton(const SoundButton& button, bool recordUndo);
+    void toggleButtonLoop(const Uuid& id);
+    void toggleButtonStackSecondPress(const Uuid& id);
+    /// No subtitle given: the subtitle stays.
+    void renameButton(const Uuid& id, const std::string& title, std::optional<std::string> subtitle, bool announce);
+    bool promptRenameButton(const Uuid& id);
+    void pasteButton(const Uuid& onto);
+    void clearButton(const Uuid& id);
+
+    // ---- Boards, pages and the grid (editing/BoardsAndPages.cpp)
+    void selectGroup(std::int64_t index);
+    void selectPage(std::int64_t index);
+    void addGroup();
+    void copyBoard(std::int64_t index);
+    void pasteBoard(std::int64_t onto);
+    void clearBoard(std::int64_t index);
+    void copyPage(std::int64_t index);
+    void pastePage(std::int64_t onto);
+    void clearPage(std::int64_t index);
+    void deletePage(std::int64_t index);
+    void addPage();
+    void renamePage(std::int64_t index, const std::string& name);
+    void togglePagePlaylist(std::int64_t index);
+    /// Columns are kept within 3…12 and rows within 3…14.
+    void setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages);
+
+    // ---- Library sync and theme (editing/LibrarySync.cpp)
+    void applyTheme(const std::string& id, const std::string& name);
+
+    // ---- Audio Editor session (editing/MiniDawSync.cpp)
+    void openMiniDaw();
+    void openAudioEditor();
+    void commitMiniDawSession(MiniDawSession session);
+    void syncMiniDawSessionWithoutDirtying(MiniDawSession session);
+    void persistMiniDawSession(MiniDawSession session, const std::string& reason);
+
+    // ---- Rendered audio import (editing/RenderedImport.cpp)
+    /// The filled pad, or nothing when the current page has no empty pad.
+    std::optional<Uuid> importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
+                                                   const std::string& sourceLabel);
+    void importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                    const std::string& sourceLabel);
+
+signals:
+    void clipboardChanged();
+    void boardClipboardChanged();
+    void pageClipboardChanged();
+
+private:
+    // ---- Clipboards and playlist
+    std::optional<SoundButton> clipboard_;
+    std::optional<SoundGroup> boardClipboard_;
+    std::optional<SoundPage> pageClipboard_;
+};
+
+} // namespace qv

@@ -1,0 +1,196 @@
+#pragma once
+// ShowFiles: the show on disk. Opening, saving and replacing show documents, the project sheet and the
+// project's media, the previous session, the working draft and recovery snapshots, start-up healing and
+// hydration of a show just put in place, the start notice (a data folder or stock pack folder that takes
+// no files), and the stock sound pack, demo factory and default show.
+//
+// Files: files/AppStoreDocuments.cpp, files/AppStoreNewShow.cpp, files/AppStoreProjectSave.cpp,
+// files/AppStorePreviousSession.cpp, AppStoreDraft.cpp (draft, recovery and the start notice),
+// AppStoreHealing.cpp (healing).
+// On the border: applySessionUI and ensureStacksExist write other groups' state; they are start-up steps
+// and stay with the healing.
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ShowSet.h"
+#include "platform/core/Date.h"
+#include "store/core/EngineFwd.h"
+#include "store/core/StoreGroup.h"
+#include "store/demo/DefaultShow.h"
+#include "store/demo/DemoFactory.h"
+#include "store/demo/StockSFX.h"
+#include "store/files/SaveProject.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/persistence/ProjectDraft.h"
+#include "store/persistence/ProjectPackage.h"
+
+namespace qv {
+
+class DraftWriter;
+
+class ShowFiles final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit ShowFiles(AppStore& store);
+    ~ShowFiles() override;
+
+    static constexpr double kDraftDebounce = 0.75;
+
+    // ---- Show and services (AppStoreProperties.cpp)
+    /// The stock sound pack (installed at start-up) and the demo show built from it.
+    StockSFX& stockSounds() { return stock_; }
+    DemoFactory& demoFactory() { return demoFactory_; }
+    /// The default show document the start show falls back to.
+    DefaultShow& defaultShow() { return defaultShow_; }
+
+    // ---- Working draft and recovery (AppStoreDraft.cpp)
+    /// Writes both draft files from the show as it is now (the write runs on the store's writer queue).
+    void flushDraftNow();
+    /// A flush 0.75 s after the last request.
+    void scheduleDraftAutosave();
+    ProjectDraft::SessionUI currentSessionUI() const;
+    /// Writes one snapshot after a draft flush. The write runs on the writer queue; once it is on disk
+    /// `lastRecoveryAt` and `lastRecoveryFile` say so (a failure is logged). The timer's snapshot is
+    /// skipped while the show is unchanged since the last snapshot.
+    void writeRecoverySnapshot(const std::string& reason);
+    /// The same, pruning the folder to `extraKept` snapshots more than the keep count.
+    void writeRecoverySnapshot(const std::string& reason, int extraKept);
+    void startRecoveryTimer();
+    /// Makes the snapshot stored in `file` the current show.
+    void restoreRecoveryFile(const std::filesystem::path& file);
+    const std::optional<Date>& lastRecoveryAt() const { return lastRecoveryAt_; }
+    /// The file of the last snapshot written.
+    const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
+    /// Blocks until every draft, snapshot and stash write asked for so far is on disk (quit, tests).
+    void waitForDraftWrites();
+
+    // ---- Start-up notice (AppStoreDraft.cpp)
+    /// What the start-up found that the operator must know and a later status would hide: the data folder
+    /// or the stock pack's folder takes no files. Nothing when all is well.
+    const std::optional<std::string>& startNotice() const { return startNotice_; }
+    /// Before anything is written at start-up: a data folder that takes no files is found once, here, and
+    /// the draft, recovery, recent list and stock pack then fail quietly (the show runs from memory).
+    void probeDataFolder();
+    /// Once the start show is in place: the start notice, if any, goes on the status line.
+    void sayStartNotice();
+
+    // ---- Start-up healing and hydration (AppStoreHealing.cpp)
+    void applyWorkspaceFromShowOrDefault();
+    void applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui);
+    /// Repairs moved media paths; returns the number of pads changed.
+    int healMediaPaths(bool announce);
+    void hydrateMiniDawFromShow();
+    void ensureWorkingBoardSelection();
+    /// Repairs durations and mark-outs of stock-pack pads that no longer fit their files.
+    int healTruncatedStockMarks();
+    void ensureStacksExist();
+    /// True when the file has audible sound after `after` seconds (up to 2 s read).
+    static bool fileHasEnergy(double after, const std::string& path, double fileDur);
+
+    // ---- files/AppStoreProjectSave.cpp, files/AppStorePreviousSession.cpp)
+    /// The open panel (show documents, the legacy set files, JSON); the chosen file goes to openDocument.
+    void presentOpenPanel();
+    /// Opens a show document named by a path (the open panel, the command line, the file manager): only a
+    /// file of a type the open panel offers; a relative path is taken from the working folder.
+    void openDocument(const std::filesystem::path& path);
+    /// Makes the file the current show after the leave confirmation. The file is read and decoded first:
+    /// a file that cannot be opened changes nothing (playback, draft, previous session stay as they are).
+    void loadSet(const std::filesystem::path& file);
+    /// Writes the show to `url` (else to the show's file) atomically, copying outside media into the
+    /// project first with `copyMedia`. On failure the old file stays and the show is as before, apart
+    /// from media already collected. True when written.
+    bool saveSet(std::optional<std::filesystem::path> url, bool copyMedia);
+    /// Names the show after the file, then saves there.
+    bool saveSetAs(const std::filesystem::path& url, bool copyMedia);
+    /// Opens the project sheet (Save As without a file, else Save); the write happens when it finishes.
+    bool presentSavePanel();
+    /// The recent project files that still exist, most recent first, at most 8.
+    std::vector<std::filesystem::path> recentProjectURLs() const;
+    /// True when the show may be replaced now: clean, saved, or the operator chose not to save.
+    bool confirmLeaveCurrentShow(const std::string& action);
+    /// A blank show, or the demo show rebuilt from the stock pack.
+    void newShow(bool demo);
+    /// True when the application may quit now.
+    bool confirmSaveBeforeQuit();
+    /// Fills the project sheet for `purpose` and shows it.
+    void openSaveProjectSheet(SaveProjectPurpose purpose);
+    /// The sheet's answer (called once per sheet).
+    void finishSaveProject(const SaveProjectSheetResult& result);
+    /// The open sheet's content; kept one event-loop turn after the sheet closed.
+    const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
+    /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
+    /// missing, unplayable.
+    std::string mediaSaveSummary() const;
+    /// One row per pad with media, in show order, with where its file was found: in the project's "Media"
+    /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
+    /// file found cannot be played.
+    std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
+    /// Copies the show's outside media into its project and saves; true when it ran.
+    bool collectProjectMedia();
+    /// Shows the project's "Media" folder in the file manager.
+    void revealProjectMediaFolder();
+    /// Swaps the current show and the previous session after a confirmation; true when swapped.
+    bool restorePreviousSession();
+
+    // ---- Used by the other groups and the facade
+    /// Unsaved work in a working draft about to be discarded: kept as a recovery snapshot and as the
+    /// previous session (waits for the writes).
+    void keepWorkingDraftAside(const std::string& reason);
+
+signals:
+    void lastRecoveryAtChanged();
+    void saveProjectModelChanged();
+
+private:
+    // ---- Draft (AppStoreDraft.cpp)
+    ProjectDraft::Meta draftMeta(const Date& now) const;
+    void hardStopEverything();
+
+    // ---- Healing (AppStoreHealing.cpp)
+    /// The open project's own look-up of a stored media path (none without a project file).
+    MediaIntegrity::ProjectLookup projectLookup() const;
+
+    // ---- Services
+    StockSFX stock_;
+    DemoFactory demoFactory_{stock_};
+    DefaultShow defaultShow_;
+
+    // ---- Timers, links and recovery
+    engine::WorkItemPtr draftTimer_;
+    engine::WorkItemPtr recoveryTimer_;
+    std::unique_ptr<DraftWriter> draftWriter_;
+    std::optional<Date> lastRecoveryAt_;
+    std::optional<std::filesystem::path> lastRecoveryFile_;
+    /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
+    std::shared_ptr<const ShowSet> lastSnapshotShow_;
+    bool draftFailing_ = false; // the last working-draft write failed
+    std::optional<std::string> startNotice_;
+
+    // ---- Show files and project folders (files/)
+    /// Before a show is replaced: draft flushed, a snapshot with `snapshotReason` (none: no snapshot),
+    /// the draft stashed as the previous session, every voice and stack stopped.
+    void setAsideCurrentShow(const std::optional<std::string>& snapshotReason);
+    /// Puts a replacement show in place without history or dirty marking, and empties the history.
+    void installReplacementShow(ShowSet show, std::optional<std::filesystem::path> url, bool dirty,
+                                std::optional<Date> lastSaved);
+    /// "Replace existing project?" for a target other than the show's own file that exists; true to go on.
+    bool confirmReplaceProject(const std::filesystem::path& target);
+    /// The answer to a save question whose buttons are save, don't save, cancel: saves (a show without a
+    /// file goes to the project sheet, which ends the question), or lets the show go as clean; true to go
+    /// on with what asked.
+    bool actOnSaveAnswer(int answer, bool copyMedia);
+    bool confirmRestorePreviousSession();
+    std::optional<SaveProjectModel> saveProjectModel_;
+};
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#pragma once
+// MediaOps: media files onto pads. File assignment and relinking, folder import and spill with its
+// progress (the probes run off the main thread), cancelling and waiting for an import, and library sync.
+//
+// Files: editing/FileAssignment.cpp, editing/FolderImport.cpp, editing/LibrarySync.cpp.
+// On the border: openWaveformStudio opens a sheet for a pad's file and stays with the file operations.
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ShowSet.h"
+#include "platform/core/Uuid.h"
+#include "store/core/StoreGroup.h"
+#include "store/editing/ImportWorker.h"
+#include "store/editing/SpillPlan.h"
+#include "store/playback/PlaybackServices.h"
+
+namespace qv {
+
+class MediaOps final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit MediaOps(AppStore& store);
+    ~MediaOps() override;
+
+    // ---- File assignment and relinking (editing/FileAssignment.cpp)
+    void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
+    void makePlaceholder(const Uuid& padId, const std::string& label);
+    void relinkButton(const Uuid& padId, const std::string& path);
+    void relinkButtonPanel(const Uuid& padId);
+    void relinkMissingFromFolderPanel();
+    void openWaveformStudio(std::optional<Uuid> padId = std::nullopt);
+    /// "Library" in the application-support folder: where files from outside the media library are copied.
+    static std::filesystem::path libraryCopyFolder();
+
+    // ---- Folder import and spill (editing/FolderImport.cpp)
+    /// A folder walk or file probes in flight: files done of total, for the interface's progress readout.
+    struct ImportProgress {
+        bool active = false;
+        std::string label;
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const ImportProgress&, const ImportProgress&) = default;
+    };
+    const ImportProgress& importProgress() const { return importProgress_; }
+    /// Lays the files onto the current page from the pad on. The probes run off the main thread; the
+    /// page changes once they are back (one undo step "Import files").
+    void spillAudioFiles(std::vector<std::filesystem::path> files, const Uuid& startPadId,
+                         const std::string& sourceLabel);
+    void importFolderToPage(const std::filesystem::path& folder);
+    void spillFolder(const std::filesystem::path& folder, const Uuid& startPadId);
+    void handleExternalDrop(const std::vector<std::filesystem::path>& urls, const Uuid& ontoPadId);
+    /// Stops the import in flight; the board stays as it was.
+    void cancelImport();
+    /// Blocks until the import worker is idle (tests; the results still arrive as queued calls).
+    void waitForImportWork();
+    /// The audio files below a folder in natural order, hidden entries skipped (blocking; the cue-stack
+    /// drop's folders).
+    static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
+
+    // ---- Library sync and theme (editing/LibrarySync.cpp)
+    void syncLibrary();
+    void syncFromLibrary();
+    void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
+
+signals:
+    void importProgressChanged();
+
+private:
+    // ---- Show editing (editing/*.cpp)
+    void setImportProgress(ImportProgress progress);
+    /// The library path rule for one file on the main thread: in place, or a copy; nothing on failure.
+    std::optional<std::string> libraryPathFor(const std::filesystem::path& file, std::string* error);
+    editing::LibraryIndex libraryIndex() const;
+    /// Fills the planned pads once the probes are back (the question was asked before they started).
+    struct PendingSpill {
+        Uuid pageId;
+        Uuid startPadId;
+        std::vector<editing::SpillTarget> targets;
+        std::vector<Uuid> askedAbout; // pads that held a file when the question was asked
+        std::size_t offered = 0;
+        std::string label;
+    };
+    void finishSpill(const PendingSpill& spill, std::vector<editing::ProbedFile> probed);
+    /// Walks the folder off the main thread; a readable folder becomes a library root and a show library
+    /// folder, then `then` runs with its audio files.
+    void scanFolderThen(const std::filesystem::path& folder, bool markForFolderList,
+                        std::function<void(std::vector<std::filesystem::path>)> then);
+    editing::ImportWorker& importWorker();
+    ImportProgress importProgress_;
+    std::unique_ptr<editing::ImportWorker> importWorker_;
+};
+
+} // namespace qv

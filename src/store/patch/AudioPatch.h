@@ -1,0 +1,99 @@
+#pragma once
+// AudioPatch: the audio I/O patch. Live or draft editing, the dirty mark, health warnings, the applied
+// snapshots, applying to the engine, device selection, matrix cells, spread, bus names and gains,
+// presets and status lines.
+//
+// Files: editing/IoPatchApply.cpp, editing/IoPatchEditing.cpp, AppStoreSettings.cpp (setIoPatchLiveMode).
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/ShowOptions.h"
+#include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
+#include "store/core/StoreGroup.h"
+
+namespace qv {
+
+class AudioPatch final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit AudioPatch(AppStore& store);
+    ~AudioPatch() override;
+
+    // ---- Show options (AppStoreShowOptions.cpp)
+    bool ioPatchLiveMode() const { return ioPatchLiveMode_; }
+    void setIoPatchLiveMode(bool on);
+
+    // ---- Audio I/O patch (editing/IoPatchApply.cpp; editing/IoPatchEditing.cpp: edits, presets, health)
+    bool ioPatchDirty() const { return ioPatchDirty_; }
+    const std::vector<std::string>& ioHealthWarnings() const { return ioHealthWarnings_; }
+    const std::optional<AudioIoConfig>& ioAppliedSnapshot() const { return ioAppliedSnapshot_; }
+    /// Pushes the draft (showOptions().io and buses) into the engine.
+    void applyAudioIoConfig();
+    /// One apply after the current event.
+    void scheduleApplyAudioIoConfig();
+    /// After every patch edit: dirty, health, and an apply in live mode (or when forced).
+    void noteIoEdit(bool forceLive);
+    /// Switches live or draft patch editing, with its status line.
+    void switchIoPatchLiveMode(bool on);
+    void captureIoAppliedSnapshot();
+    void discardIoPatchDraft();
+    void selectBroadcastOutputDevice(std::uint32_t deviceID);
+    void selectMonitorOutputDevice(std::uint32_t deviceID);
+    void openAudioPatchSettings();
+    /// False when the operator cancels the close.
+    bool requestCloseAudioPatch(bool performClose);
+    void closeAudioPatch();
+    void togglePatchCell(AudioBusId bus, std::int64_t channel);
+    void autoSpreadPatch();
+    void renameBus(AudioBusId bus, const std::string& name);
+    void applyBusGainsToEngine();
+    void resetPatchToFactory();
+    void savePatchPreset(const std::string& name);
+    void loadPatchPreset(const Uuid& id);
+    void deletePatchPreset(const Uuid& id);
+    void refreshIoHealthWarnings();
+    std::string ioStatusLine() const;
+    std::string patchSummaryLine() const;
+
+    // ---- Used by the other groups and the facade
+    /// Loading and adopting: apply now, and once more when the device list first arrives.
+    void applyIoForLoadedOptions();
+
+signals:
+    void ioPatchDirtyChanged();
+    void ioHealthWarningsChanged();
+    void ioPatchLiveModeChanged();
+
+private:
+    // ---- Show options, audio I/O and clocks
+    bool ioPatchLiveMode_ = false;
+
+    // ---- Show editing (editing/*.cpp)
+    void setIoPatchDirty(bool dirty);
+    void ioDeviceListChanged();
+    /// One apply of the draft. An operator's apply saves the options and marks the show; an apply made
+    /// while options are loaded or adopted does neither (it only keeps the show's copy in step).
+    void applyIo(bool operatorApply);
+    std::optional<double> engineHouseRate() const;
+    bool ioPatchDirty_ = false;
+    std::vector<std::string> ioHealthWarnings_;
+    std::optional<AudioIoConfig> ioAppliedSnapshot_;
+    /// The saved house device (id, UID) the last apply found missing and played around.
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> ioReplacedHouse_;
+    std::optional<std::vector<AudioBusChannel>> busesAppliedSnapshot_;
+    bool isApplyingIo_ = false;
+};
+
+} // namespace qv

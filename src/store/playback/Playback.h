@@ -1,0 +1,316 @@
+#pragma once
+// Playback: what sounds and how. Transport and mode flags (persisted ones write their key on every
+// assignment), master volume, the imaging clipboard, the one fire operation every route that turns a pad
+// into output ends in, mode pills and stop-all, the page playlist, pad selection and the primary action,
+// the show keyboard, now-playing readouts, peaks and totals, prefetch, the board's pad move mode, MIDI
+// learn and its flashes.
+//
+// Files: AppStoreSettings.cpp (flags), AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (readouts,
+// prefetch), playback/PadFiring.cpp, playback/ModePills.cpp, playback/Playlist.cpp, playback/PadSelection.cpp,
+// playback/ShowKeyboard.cpp, playback/BoardMoveMode.cpp.
+// On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
+// the stack step hotkey is here with the show keyboard.
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ShowSet.h"
+#include "model/WaveformPeaks.h"
+#include "platform/core/Date.h"
+#include "platform/core/Uuid.h"
+#include "store/core/EngineFwd.h"
+#include "store/core/StoreGroup.h"
+#include "store/core/StoreTypes.h"
+#include "store/playback/PlaybackServices.h"
+#include "store/playback/ShowKeyEvent.h"
+
+namespace qv {
+
+struct ImagingPreset;
+
+class Playback final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit Playback(AppStore& store);
+    ~Playback() override;
+
+    static constexpr float kStartMasterVolume = 0.87f;
+
+    // ---- Transport flags (AppStoreSettings.cpp; persisted ones write their key on every assignment)
+    bool multiPlay() const { return multiPlay_; }
+    void setMultiPlay(bool on);
+    bool quantizeStack() const { return quantizeStack_; }
+    void setQuantizeStack(bool on);
+    double quantizeBPM() const { return quantizeBPM_; }
+    /// Kept within 40…300 (the clamped value is what is stored and mirrored).
+    void setQuantizeBPM(double bpm);
+    QuantizeGrid quantizeGrid() const { return quantizeGrid_; }
+    void setQuantizeGrid(QuantizeGrid grid);
+    /// Mode tags read by the interface ("Multi-Play", "Cue", "Keys", "Pause" …).
+    const std::set<std::string>& flags() const { return flags_; }
+    void setFlags(std::set<std::string> flags);
+    bool instantPlay() const { return instantPlay_; }
+    void setInstantPlay(bool on);
+    PadSecondPressAction padSecondPress() const { return padSecondPress_; }
+    void setPadSecondPress(PadSecondPressAction action);
+    bool volumeNorm() const { return volumeNorm_; }
+    void setVolumeNorm(bool on);
+    bool stereo() const { return stereo_; }
+    void setStereo(bool on);
+    bool monitorMode() const { return monitorMode_; }
+    void setMonitorMode(bool on);
+    SpaceBarAction spaceBarAction() const { return spaceBarAction_; }
+    void setSpaceBarAction(SpaceBarAction action);
+    bool folderDropSpill() const { return folderDropSpill_; }
+    void setFolderDropSpill(bool on);
+    bool fixMonoOnImport() const { return fixMonoOnImport_; }
+    void setFixMonoOnImport(bool on);
+    /// Held by pointer: the preset is an engine record this header does not include.
+    std::optional<ImagingPreset> imagingClipboard() const;
+    void setImagingClipboard(std::optional<ImagingPreset> preset);
+
+    // ---- Search and selection (AppStoreProperties.cpp)
+    const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
+    void setSelectedButtonId(std::optional<Uuid> id);
+
+    // ---- Status (AppStoreProperties.cpp)
+    /// Moves while audio plays or a stack runs; views refresh elapsed-time readouts from it.
+    const Date& tick() const { return tick_; }
+    void setTick(Date at) { assign(tick_, at, &Playback::tickChanged); }
+    /// Pads that have a voice in the engine.
+    const std::set<Uuid>& audiblyPlayingButtonIds() const { return audiblyPlayingButtonIds_; }
+
+    // ---- Clipboards and playlist (AppStoreProperties.cpp)
+    int playlistIndex() const { return playlistIndex_; }
+    void setPlaylistIndex(int index);
+    bool playlistActive() const { return playlistActive_; }
+    void setPlaylistActive(bool active);
+
+    // ---- MIDI learn and flashes (AppStoreProperties.cpp)
+    const std::optional<std::string>& midiLearnBanner() const { return midiLearnBanner_; }
+    void setMidiLearnBanner(std::optional<std::string> text);
+    const std::optional<Uuid>& midiFlashButtonId() const { return midiFlashButtonId_; }
+    void setMidiFlashButtonId(std::optional<Uuid> id);
+    const std::optional<std::string>& midiFlashCommandRaw() const { return midiFlashCommandRaw_; }
+    void setMidiFlashCommandRaw(std::optional<std::string> raw);
+
+    // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
+    const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
+    const WaveformPeaksPtr& broadcastPeaks() const { return broadcastPeaks_; }
+    /// Loads the current page's audio into the engine's cache, then the rest of the show's.
+    void prefetchCurrentPage();
+    void prefetchAllShowAudio();
+    /// Loads the peaks of the pad playing on the broadcast bus in the background when its file changed.
+    void refreshBroadcastWaveform();
+    /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
+    void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
+
+    // ---- Show options (AppStoreShowOptions.cpp)
+    float masterVolume() const { return masterVolume_; }
+
+    // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
+    /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
+    /// press action. `onComplete` (cue stacks only) runs once on the main thread when the pad has
+    /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
+    /// sound voice reaches its end; never for a voice stopped earlier.
+    void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    const PlaybackServices& playbackServices() const { return playbackServices_; }
+    /// Later subsystems plug in here; missing members keep their stand-ins.
+    void setPlaybackServices(PlaybackServices services);
+
+    // ---- Mode pills, stop-all and playlists (playback/ModePills.cpp, playback/Playlist.cpp)
+    void toggleFlag(const std::string& name);
+    bool isFlagOn(const std::string& name) const;
+    /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
+    /// playlist, the pause and the running state. Pending cue-stack work is its callers' to cancel.
+    void stopAllSounds(bool fade);
+    /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
+    void playlistSkip();
+    void startPlaylistFromSelection();
+    void toggleInstantPlay();
+    /// Clamped to 0…1; a value that is not a number changes nothing.
+    void setMasterVolume(float value);
+    /// The current page's pads a playlist plays: sound pads with a file path, in page order.
+    std::vector<SoundButton> playablePads() const;
+
+    // ---- Pad selection and primary action (playback/PadSelection.cpp)
+    /// A click on a pad: selects it, and fires it with instant play on (teaches it while MIDI learn waits).
+    void padPrimaryAction(const SoundButton& button);
+    bool fireSelectedPad();
+    /// Moves the selection through the current page's grid; false when the page has no pads.
+    bool moveBoardSelection(int dx, int dy);
+    void armMidiLearn(const MidiLearnTarget& target);
+
+    // ---- Show keyboard (playback/ShowKeyboard.cpp)
+    /// One key press of the application; true when it was used (the event goes no further).
+    bool handleShowKey(const ShowKeyEvent& event);
+    bool performSpaceBarAction();
+    /// Plays one step's pad by the step's hotkey, outside the GO sequence.
+    void handleStackStepHotkey(const StackStep& step);
+
+    // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
+    std::string nowPlayingTitle() const;
+    std::string nextUpTitle() const;
+    double broadcastTotal() const;
+    double broadcastElapsed() const;
+    double broadcastRemaining() const;
+    double broadcastWaveProgress() const;
+    /// The pad the stage hero shows: the sounding one, else the selected one, else the page's first with
+    /// audio.
+    std::optional<SoundButton> broadcastWaveButton() const;
+    double broadcastMarkOut() const;
+    int soundCount() const;
+    double totalDuration() const;
+
+    // ---- Board pad move mode (playback/BoardMoveMode.cpp)
+    enum class BoardCueRelocateMode { swap, replace };
+    const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
+    const std::optional<Uuid>& boardMoveHoverTargetId() const { return boardMoveHoverTargetId_; }
+    /// The pad grid reports its tiles' frames in window coordinates, replacing the previous report.
+    void setBoardPadGlobalFrames(std::map<Uuid, QRectF> frames) { boardPadGlobalFrames_ = std::move(frames); }
+    void scheduleBoardMoveArm(const Uuid& padId);
+    void cancelBoardMoveArmTimer();
+    void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
+    void cancelBoardMoveMode(bool silent);
+    std::optional<Uuid> boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
+    void updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId);
+    void completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal);
+    /// True when a relocation was carried out (the operator may be asked how).
+    bool proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId);
+    /// No file, no title and not a placeholder.
+    static bool isBoardPadEmpty(const SoundButton& pad);
+
+    // ---- Used by the other groups and the facade
+    void readTransportSettings();
+    void voicesPublished();
+    void masterPublished();
+    void tickFired();
+    /// The engine links of playback, made once at construction (from installLinks).
+    void installPlaybackLinks();
+    /// Hard-stops every voice of the pad (of every pad without one), house voices first.
+    void hardStopPad(const std::optional<Uuid>& padId);
+
+signals:
+    void multiPlayChanged();
+    void quantizeStackChanged();
+    void quantizeBPMChanged();
+    void quantizeGridChanged();
+    void flagsChanged();
+    void instantPlayChanged();
+    void padSecondPressChanged();
+    void volumeNormChanged();
+    void stereoChanged();
+    void monitorModeChanged();
+    void spaceBarActionChanged();
+    void folderDropSpillChanged();
+    void fixMonoOnImportChanged();
+    void imagingClipboardChanged();
+    void selectedButtonIdChanged();
+    void tickChanged();
+    void audiblyPlayingButtonIdsChanged();
+    void playlistIndexChanged();
+    void playlistActiveChanged();
+    void midiLearnBannerChanged();
+    void midiFlashButtonIdChanged();
+    void midiFlashCommandRawChanged();
+    void nowPlayingPeaksChanged();
+    void broadcastPeaksChanged();
+    void masterVolumeChanged();
+    void boardMoveSourceIdChanged();
+    void boardMoveHoverTargetIdChanged();
+
+private:
+    // ---- Firing (playback/PadFiring.cpp)
+    void fireWithoutFile(const SoundButton& button, const std::function<void()>& onComplete);
+    void fireVideo(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
+    void fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete);
+    /// Sends the pad's out note when its binding asks for it, with the Note Off 0.12 s later when
+    /// `noteOffLater`; false when nothing was sent.
+    bool sendPadNote(const SoundButton& button, bool noteOffLater);
+    void soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete);
+    void scheduleLogPlay(const SoundButton& button);
+    /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
+    void voicesChangedForNotes();
+    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
+    void runLater(double delay, std::function<void()> work);
+    void flash(const std::string& name);
+
+    // ---- Move modes: end a mode without a message
+    void endBoardMoveMode();
+    void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
+
+    // ---- Transport
+    bool multiPlay_ = true;
+    bool quantizeStack_ = false;
+    double quantizeBPM_ = 120;
+    QuantizeGrid quantizeGrid_ = QuantizeGrid::beat;
+    std::set<std::string> flags_{"Multi-Play"};
+    bool instantPlay_ = true;
+    PadSecondPressAction padSecondPress_ = PadSecondPressAction::stack;
+    bool volumeNorm_ = true;
+    bool stereo_ = true;
+    bool monitorMode_ = false;
+    SpaceBarAction spaceBarAction_ = SpaceBarAction::stack;
+    bool folderDropSpill_ = true;
+    bool fixMonoOnImport_ = true;
+    std::shared_ptr<const ImagingPreset> imagingClipboard_;
+
+    // ---- Search and selection
+    std::optional<Uuid> selectedButtonId_;
+
+    // ---- Status
+    Date tick_;
+    std::set<Uuid> audiblyPlayingButtonIds_;
+
+    // ---- Clipboards and playlist
+    int playlistIndex_ = 0;
+    bool playlistActive_ = false;
+
+    // ---- MIDI learn and flashes
+    std::optional<std::string> midiLearnBanner_;
+    std::optional<Uuid> midiFlashButtonId_;
+    std::optional<std::string> midiFlashCommandRaw_;
+
+    // ---- Waveform peaks
+    WaveformPeaksPtr nowPlayingPeaks_;
+    WaveformPeaksPtr broadcastPeaks_;
+    std::optional<std::string> peaksPath_;
+    std::optional<std::string> broadcastPeaksPath_;
+
+    // ---- Timers, links and recovery
+    float masterVolume_ = kStartMasterVolume;
+
+    // ---- Playback and cue stacks (playback/, stacks/)
+    PlaybackServices playbackServices_ = PlaybackServices::plain();
+    /// Context of the direct engine links: it goes before the engine does, and the links with it.
+    std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
+    /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.
+    std::uint64_t playlistGeneration_ = 0;
+    /// One-shot work on the store's clock (Note Offs, video completions, pill flashes, arm timers),
+    /// each dropping its own handle when it runs; dropped with the store, so none runs after it.
+    std::map<std::uint64_t, engine::WorkItemPtr> laterWork_;
+    std::uint64_t laterSequence_ = 0;
+    /// Play-log entries waiting for the next turn of the loop, inserted together.
+    std::vector<PlayLogEntry> pendingLog_;
+    /// The voices last published (slot id → pad id), to see which ended.
+    std::map<Uuid, Uuid> soundingVoices_;
+    bool lastFireNoteTouched_ = false;
+    std::optional<Uuid> boardMoveSourceId_;
+    std::optional<Uuid> boardMoveHoverTargetId_;
+    std::map<Uuid, QRectF> boardPadGlobalFrames_;
+    engine::WorkItemPtr boardMoveArmTimer_;
+    std::optional<Uuid> boardMoveArmPendingId_;
+};
+
+} // namespace qv

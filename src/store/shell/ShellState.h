@@ -1,0 +1,136 @@
+#pragma once
+// ShellState: the shell's own state. The status line, the sheets, windows and panels shown (the Sheet
+// enumeration), the pad open in the cue effects editor, the waveform and EQ studio pads, the help
+// article, the settings hub's pane, and the board search (text, focus requests, quick tab, hits).
+//
+// Files: AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (searchHits, focusBoardSearch),
+// editing/ShowOptionsEditing.cpp (setSettingsPane).
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/ShowSet.h"
+#include "platform/core/Uuid.h"
+#include "store/core/StoreGroup.h"
+#include "store/core/StoreTypes.h"
+#include "store/editing/SettingsPane.h"
+
+namespace qv {
+
+class ShellState final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    explicit ShellState(AppStore& store);
+    ~ShellState() override;
+
+    using QuickTab = qv::QuickTab;
+
+    // ---- Search and selection (AppStoreProperties.cpp)
+    const std::string& searchText() const { return searchText_; }
+    void setSearchText(std::string text);
+    int searchFocusRequest() const { return searchFocusRequest_; }
+    void requestSearchFocus();
+    int searchBlurRequest() const { return searchBlurRequest_; }
+    bool boardSearchFocused() const { return boardSearchFocused_; }
+    void setBoardSearchFocused(bool focused);
+    /// Drops the board search field's focus (the shell's key monitor clears the typing focus on it).
+    void blurBoardSearch();
+    QuickTab quickTab() const { return quickTab_; }
+    void setQuickTab(QuickTab tab);
+    /// Working copy of the pad open in the cue effects editor.
+    const std::optional<SoundButton>& editingButton() const { return editingButton_; }
+    void setEditingButton(std::optional<SoundButton> button);
+
+    // ---- Sheets, windows and panels shown (AppStoreProperties.cpp)
+    /// Each case is named as the flag it stands for ("showAEM": the cue effects editor is shown).
+    enum class Sheet {
+        showAEM,
+        showWaveformStudio,
+        showThemes,
+        showLog,
+        showLibrary,
+        showSetup,
+        showNewShowSetup,
+        showSaveProject,
+        showMiniDaw,
+        showSystemAudioRecorder,
+        showHelp,
+        showLayoutManager,
+        showMidiMap,
+        showUndoHistory,
+        showRecoveryBrowser,
+        showMissingMedia,
+        showEQStudio,
+        showAudioPatch,
+        stackRenumberSheet,
+    };
+    Q_ENUM(Sheet)
+    /// True while the sheet, window or panel is shown.
+    bool isShown(Sheet sheet) const { return shown_.count(sheet) != 0; }
+    void setShown(Sheet sheet, bool shown);
+    const std::optional<SoundButton>& waveformStudioButton() const { return waveformStudioButton_; }
+    void setWaveformStudioButton(std::optional<SoundButton> button);
+    const std::optional<Uuid>& eqStudioButtonId() const { return eqStudioButtonId_; }
+    void setEqStudioButtonId(std::optional<Uuid> id);
+    const std::optional<std::string>& helpArticleId() const { return helpArticleId_; }
+    void setHelpArticleId(std::optional<std::string> id);
+
+    // ---- Status (AppStoreProperties.cpp)
+    const std::string& statusMessage() const { return statusMessage_; }
+    void setStatusMessage(std::string message);
+
+    // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
+    std::vector<ShowSet::ListedButton> searchHits() const;
+    void focusBoardSearch();
+
+    // ---- The settings hub's pane (editing/ShowOptionsEditing.cpp)
+    /// The settings hub's pane to open on (with Sheet::showSetup).
+    SettingsPane settingsPane() const { return settingsPane_; }
+    void setSettingsPane(SettingsPane pane);
+
+signals:
+    void settingsPaneChanged();
+    void searchTextChanged();
+    void searchFocusRequestChanged();
+    void searchBlurRequestChanged();
+    void boardSearchFocusedChanged();
+    void quickTabChanged();
+    void editingButtonChanged();
+    void shownChanged(qv::ShellState::Sheet sheet);
+    void waveformStudioButtonChanged();
+    void eqStudioButtonIdChanged();
+    void helpArticleIdChanged();
+    void statusMessageChanged();
+
+private:
+    // ---- Search and selection
+    std::string searchText_;
+    int searchFocusRequest_ = 0;
+    int searchBlurRequest_ = 0;
+    bool boardSearchFocused_ = false;
+    QuickTab quickTab_ = QuickTab::search;
+    std::optional<SoundButton> editingButton_;
+
+    // ---- Sheets
+    std::set<Sheet> shown_;
+    std::optional<SoundButton> waveformStudioButton_;
+    std::optional<Uuid> eqStudioButtonId_;
+    std::optional<std::string> helpArticleId_{"home"};
+
+    // ---- Status
+    std::string statusMessage_ = "Ready";
+
+    // ---- Show editing (editing/*.cpp)
+    SettingsPane settingsPane_ = SettingsPane::general;
+};
+
+} // namespace qv
