@@ -18,6 +18,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "shell/ShellRoot.h"
+#include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
@@ -99,6 +100,7 @@ bool QuorvaleApp::start() {
     storeOptions.hardware = options_.hardware;
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
+    storeOptions.services.focus = ShowKeymap::focusService();
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);

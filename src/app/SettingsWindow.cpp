@@ -2,8 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "shell/PlaceholderPanel.h"
+#include "shell/sheets/SettingsPanePanel.h"
 #include "shell/theme/ShellStyle.h"
+#include "store/AppStore.h"
 
 namespace qv::app {
 
@@ -15,10 +16,7 @@ SettingsWindow::SettingsWindow(AppStore& store, const ShellParts::Factory& hub, 
     resize(kSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(hub ? hub(store, this)
-                          : new PlaceholderPanel(tr("Settings"),
-                                                 tr("general, board, stacks, clock, output and control settings"),
-                                                 this));
+    layout->addWidget(hub ? hub(store, this) : settingsPanePanel(store.shell(), this));
 }
 
 } // namespace qv::app

@@ -90,8 +90,9 @@ void roundAndOutline(QWidget* widget, double radius, const QColor& border) { new
 
 void addWorkspaceSettingsItem(QMenu* menu, AppStore& store) {
     const bool stacks = store.view().workspaceMode() == WorkspaceMode::stacks;
-    QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
-                     [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
+    QObject::connect(
+        addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
+        [&store, stacks] { store.shell().openSettings(stacks ? SettingsPane::stacks : SettingsPane::board); });
 }
 
 void applyWave(RealWaveformView* view, WaveInputs& shown, const WaveInputs& next) {

@@ -37,25 +37,17 @@ void applyDsmLayoutRecipe(ShowOptions& options, const DsmLayoutRecipe& recipe) {
 std::vector<DsmSavedLayout> DsmLayoutLibrary::load(const SettingsStore& store) {
     return json::readSettingsList<DsmSavedLayout>(store, settingsKey).entries;
 }
-std::vector<DsmSavedLayout> DsmLayoutLibrary::load() { return load(SettingsStore::standard()); }
 
 bool DsmLayoutLibrary::save(const std::vector<DsmSavedLayout>& layouts, SettingsStore& store, std::string* error) {
     return json::writeSettingsList(store, settingsKey, layouts, error);
-}
-bool DsmLayoutLibrary::save(const std::vector<DsmSavedLayout>& layouts, std::string* error) {
-    return save(layouts, SettingsStore::standard(), error);
 }
 
 std::vector<DsmLookFavorite> DsmLookLibrary::load(const SettingsStore& store) {
     return json::readSettingsList<DsmLookFavorite>(store, settingsKey).entries;
 }
-std::vector<DsmLookFavorite> DsmLookLibrary::load() { return load(SettingsStore::standard()); }
 
 bool DsmLookLibrary::save(const std::vector<DsmLookFavorite>& favorites, SettingsStore& store, std::string* error) {
     return json::writeSettingsList(store, settingsKey, favorites, error);
-}
-bool DsmLookLibrary::save(const std::vector<DsmLookFavorite>& favorites, std::string* error) {
-    return save(favorites, SettingsStore::standard(), error);
 }
 
 } // namespace qv

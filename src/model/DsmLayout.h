@@ -60,26 +60,23 @@ struct DsmLookFavorite {
     friend bool operator==(const DsmLookFavorite&, const DsmLookFavorite&) = default;
 };
 
-/// The saved layouts of this computer. Main thread.
+/// The saved layouts of this computer, in the store given (the Settings service's; a write through it is
+/// announced with `Settings::writeRecord`). Main thread.
 struct DsmLayoutLibrary {
     static constexpr std::string_view settingsKey = "qv.dsm.savedLayouts";
     /// The stored layouts in stored order; nothing stored gives an empty list. A stored entry that
     /// does not decode is left out (and left in the store).
     static std::vector<DsmSavedLayout> load(const SettingsStore& store);
-    static std::vector<DsmSavedLayout> load();
     /// Replaces the stored list, keeping in place the stored entries that `load` could not read.
     /// False (with the reason in `error`) when the list cannot be encoded; then nothing is written.
     static bool save(const std::vector<DsmSavedLayout>& layouts, SettingsStore& store, std::string* error = nullptr);
-    static bool save(const std::vector<DsmSavedLayout>& layouts, std::string* error = nullptr);
 };
 
 /// The favourite looks of this computer; same rules as DsmLayoutLibrary.
 struct DsmLookLibrary {
     static constexpr std::string_view settingsKey = "qv.dsm.lookFavorites";
     static std::vector<DsmLookFavorite> load(const SettingsStore& store);
-    static std::vector<DsmLookFavorite> load();
     static bool save(const std::vector<DsmLookFavorite>& favorites, SettingsStore& store, std::string* error = nullptr);
-    static bool save(const std::vector<DsmLookFavorite>& favorites, std::string* error = nullptr);
 };
 
 /// Applies a recipe to the show options: the layout name, the four stage switches of the options,

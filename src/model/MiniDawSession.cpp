@@ -174,6 +174,7 @@ MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
     s.sampleRate = r.required<double>("sampleRate");
     s.createdAt = r.required<Date>("createdAt");
     s.modifiedAt = r.required<Date>("modifiedAt");
+    s.editedAt = r.optional<Date>("editedAt");
     return s;
 }
 
@@ -189,6 +190,7 @@ Json Codec<MiniDawSession>::encode(const MiniDawSession& v) {
     w.set("sampleRate", v.sampleRate);
     w.set("createdAt", v.createdAt);
     w.set("modifiedAt", v.modifiedAt);
+    w.setOptional("editedAt", v.editedAt);
     return w.take();
 }
 

@@ -55,6 +55,10 @@ struct MiniDawSession {
     double sampleRate = 48000;
     Date createdAt = Date::now();
     Date modifiedAt = Date::now();
+    /// The operator's last change, stamped by the store's editing operations; absent for a session nobody
+    /// edited yet (a blank one, or one from a file written before the stamp was kept). modifiedAt cannot
+    /// tell this: a new session carries its creation time there.
+    std::optional<Date> editedAt;
 
     /// A new session with four blank channels.
     static MiniDawSession blank(std::string name);

@@ -12,47 +12,47 @@ namespace qv {
 namespace {
 
 // Read on every call: tests and start-up may install another store at any time.
-SettingsStore& store() { return SettingsStore::standard(); }
+const SettingsStore& store() { return SettingsStore::standard(); }
 
-bool flag(std::string_view key, bool fallback) { return store().boolValue(key).value_or(fallback); }
+bool flag(const BoolKey& key) { return getSetting(store(), key); }
 
 } // namespace
 
-bool UIPrefs::ioPatchLiveMode() { return flag(Key::ioPatchLiveMode, false); }
-bool UIPrefs::boardLeftOpen() { return flag(Key::boardLeftOpen, true); }
-bool UIPrefs::boardRightOpen() { return flag(Key::boardRightOpen, true); }
-bool UIPrefs::boardStageFocus() { return flag(Key::boardStageFocus, false); }
-bool UIPrefs::stacksLeftOpen() { return flag(Key::stacksLeftOpen, true); }
-bool UIPrefs::stacksRightOpen() { return flag(Key::stacksRightOpen, true); }
-bool UIPrefs::stacksStageFocus() { return flag(Key::stacksStageFocus, false); }
-bool UIPrefs::stackShowMode() { return flag(Key::stackShowMode, true); }
-bool UIPrefs::boardShowSubtitle() { return flag(Key::boardShowSubtitle, true); }
-bool UIPrefs::boardShowDuration() { return flag(Key::boardShowDuration, true); }
-bool UIPrefs::boardShowHotkey() { return flag(Key::boardShowHotkey, true); }
-bool UIPrefs::padKeyCommandsEnabled() { return flag(Key::padKeyCommandsEnabled, true); }
-bool UIPrefs::boardShowEmptyTitles() { return flag(Key::boardShowEmptyTitles, true); }
-bool UIPrefs::stackColNumber() { return flag(Key::stackColNumber, true); }
-bool UIPrefs::stackColPre() { return flag(Key::stackColPre, true); }
-bool UIPrefs::stackColDur() { return flag(Key::stackColDur, true); }
-bool UIPrefs::stackColPost() { return flag(Key::stackColPost, true); }
-bool UIPrefs::stackColCont() { return flag(Key::stackColCont, true); }
-bool UIPrefs::stackColKey() { return flag(Key::stackColKey, true); }
-bool UIPrefs::stackColFlags() { return flag(Key::stackColFlags, true); }
-bool UIPrefs::stackColNotesIcon() { return flag(Key::stackColNotesIcon, true); }
-bool UIPrefs::rtaDefaultOn() { return flag(Key::rtaDefaultOn, false); }
-bool UIPrefs::defaultCopyMediaOnSave() { return flag(Key::defaultCopyMediaOnSave, true); }
-bool UIPrefs::defaultCreateProjectFolder() { return flag(Key::defaultCreateProjectFolder, true); }
-bool UIPrefs::showNewShowSetupPrompt() { return flag(Key::showNewShowSetupPrompt, true); }
-bool UIPrefs::defaultShowDockStop() { return flag(Key::defaultShowDockStop, true); }
-bool UIPrefs::defaultShowDockPause() { return flag(Key::defaultShowDockPause, true); }
-bool UIPrefs::defaultInstantPlay() { return flag(Key::defaultInstantPlay, true); }
-bool UIPrefs::stackAutoNumber() { return flag(Key::stackAutoNumber, true); }
-bool UIPrefs::audioEditorPauseReturnsToSelection() { return flag(Key::audioEditorPauseReturnsToSelection, true); }
-bool UIPrefs::confirmMiniDawClipDelete() { return flag(Key::confirmMiniDawClipDelete, true); }
-bool UIPrefs::audioEditorRulerSeekWhilePlaying() { return flag(Key::audioEditorRulerSeekWhilePlaying, true); }
+bool UIPrefs::ioPatchLiveMode() { return flag(Key::ioPatchLiveMode); }
+bool UIPrefs::boardLeftOpen() { return flag(Key::boardLeftOpen); }
+bool UIPrefs::boardRightOpen() { return flag(Key::boardRightOpen); }
+bool UIPrefs::boardStageFocus() { return flag(Key::boardStageFocus); }
+bool UIPrefs::stacksLeftOpen() { return flag(Key::stacksLeftOpen); }
+bool UIPrefs::stacksRightOpen() { return flag(Key::stacksRightOpen); }
+bool UIPrefs::stacksStageFocus() { return flag(Key::stacksStageFocus); }
+bool UIPrefs::stackShowMode() { return flag(Key::stackShowMode); }
+bool UIPrefs::boardShowSubtitle() { return flag(Key::boardShowSubtitle); }
+bool UIPrefs::boardShowDuration() { return flag(Key::boardShowDuration); }
+bool UIPrefs::boardShowHotkey() { return flag(Key::boardShowHotkey); }
+bool UIPrefs::padKeyCommandsEnabled() { return flag(Key::padKeyCommandsEnabled); }
+bool UIPrefs::boardShowEmptyTitles() { return flag(Key::boardShowEmptyTitles); }
+bool UIPrefs::stackColNumber() { return flag(Key::stackColNumber); }
+bool UIPrefs::stackColPre() { return flag(Key::stackColPre); }
+bool UIPrefs::stackColDur() { return flag(Key::stackColDur); }
+bool UIPrefs::stackColPost() { return flag(Key::stackColPost); }
+bool UIPrefs::stackColCont() { return flag(Key::stackColCont); }
+bool UIPrefs::stackColKey() { return flag(Key::stackColKey); }
+bool UIPrefs::stackColFlags() { return flag(Key::stackColFlags); }
+bool UIPrefs::stackColNotesIcon() { return flag(Key::stackColNotesIcon); }
+bool UIPrefs::rtaDefaultOn() { return flag(Key::rtaDefaultOn); }
+bool UIPrefs::defaultCopyMediaOnSave() { return flag(Key::defaultCopyMediaOnSave); }
+bool UIPrefs::defaultCreateProjectFolder() { return flag(Key::defaultCreateProjectFolder); }
+bool UIPrefs::showNewShowSetupPrompt() { return flag(Key::showNewShowSetupPrompt); }
+bool UIPrefs::defaultShowDockStop() { return flag(Key::defaultShowDockStop); }
+bool UIPrefs::defaultShowDockPause() { return flag(Key::defaultShowDockPause); }
+bool UIPrefs::defaultInstantPlay() { return flag(Key::defaultInstantPlay); }
+bool UIPrefs::stackAutoNumber() { return flag(Key::stackAutoNumber); }
+bool UIPrefs::audioEditorPauseReturnsToSelection() { return flag(Key::audioEditorPauseReturnsToSelection); }
+bool UIPrefs::confirmMiniDawClipDelete() { return flag(Key::confirmMiniDawClipDelete); }
+bool UIPrefs::audioEditorRulerSeekWhilePlaying() { return flag(Key::audioEditorRulerSeekWhilePlaying); }
 
 std::filesystem::path UIPrefs::defaultProjectsDirectory() {
-    if (auto stored = store().stringValue(Key::defaultProjectsDirectory); stored && !stored->empty()) {
+    if (auto stored = findSetting(store(), Key::defaultProjectsDirectory); stored && !stored->empty()) {
         std::error_code ec;
         if (std::filesystem::is_directory(*stored, ec)) return std::filesystem::path(*stored);
     }
@@ -60,18 +60,18 @@ std::filesystem::path UIPrefs::defaultProjectsDirectory() {
 }
 
 WorkspaceMode UIPrefs::defaultWorkspaceMode() {
-    if (auto text = store().stringValue(Key::defaultWorkspaceMode))
+    if (auto text = findSetting(store(), Key::defaultWorkspaceMode))
         if (auto mode = json::fromRaw<WorkspaceMode>(*text)) return *mode;
-    return store().stringValue(Key::lastWorkspaceMode) == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board;
+    return getSetting(store(), Key::lastWorkspaceMode) == "stacks" ? WorkspaceMode::stacks : WorkspaceMode::board;
 }
 
 PadSecondPressAction UIPrefs::defaultPadSecondPress() {
-    return store().stringValue(Key::defaultPadSecondPress) == "stop" ? PadSecondPressAction::stop
+    return getSetting(store(), Key::defaultPadSecondPress) == "stop" ? PadSecondPressAction::stop
                                                                      : PadSecondPressAction::stack;
 }
 
 std::string UIPrefs::defaultThemeId() {
-    const auto id = store().stringValue(Key::defaultThemeId);
+    const auto id = findSetting(store(), Key::defaultThemeId);
     return id && BoardTheme::isBuiltIn(*id) ? *id : BoardTheme::all().front().id;
 }
 
@@ -91,16 +91,16 @@ ViewChrome UIPrefs::viewChrome() {
     return ViewChrome::defaults();
 }
 
-bool UIPrefs::setViewChrome(const ViewChrome& chrome, std::string* error) {
-    return json::writeSettingsRecord(store(), Key::viewChrome, chrome, error);
+bool UIPrefs::setViewChrome(SettingsStore& target, const ViewChrome& chrome, std::string* error) {
+    return json::writeSettingsRecord(target, Key::viewChrome, chrome, error);
 }
 
 std::vector<SavedViewLayout> UIPrefs::viewLayouts() {
     return json::readSettingsList<SavedViewLayout>(store(), Key::viewLayouts).entries;
 }
 
-bool UIPrefs::setViewLayouts(const std::vector<SavedViewLayout>& layouts, std::string* error) {
-    return json::writeSettingsList(store(), Key::viewLayouts, layouts, error);
+bool UIPrefs::setViewLayouts(SettingsStore& target, const std::vector<SavedViewLayout>& layouts, std::string* error) {
+    return json::writeSettingsList(target, Key::viewLayouts, layouts, error);
 }
 
 } // namespace qv

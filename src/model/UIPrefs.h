@@ -1,12 +1,13 @@
 #pragma once
-// The operator's interface and project preferences, read from the process's settings store with
-// their defaults and validity rules. Getters keep no cache (every call reads the store again) and
-// never write. Only the view chrome and the saved view layouts are written here; the other keys
-// are written, with the same value types, by the store and the settings pages.
+// The operator's interface and project preferences, read from the process's settings store (the one the
+// Settings service is over) with their defaults and validity rules. Getters keep no cache (every call
+// reads the store again) and never write. Writes go through the Settings service, so each is announced:
+// the view chrome and the saved view layouts through their codecs here, given the service's store.
 // Main thread; the settings store itself is thread-safe.
 #include "model/SavedViewLayout.h"
 #include "model/ViewChrome.h"
 #include "model/WorkspaceMode.h"
+#include "platform/settings/SettingKey.h"
 
 #include <filesystem>
 #include <string>
@@ -19,50 +20,51 @@ class UIPrefs {
 public:
     UIPrefs() = delete;
 
-    /// The settings keys, for the code that writes them.
+    /// The typed keys (name, default, clamp): the getters read them, the store writes them through the
+    /// Settings service. Rail widths: a stored width not greater than 0 reads as the default.
     struct Key {
-        static constexpr std::string_view ioPatchLiveMode = "qv.ui.ioPatchLiveMode";
-        static constexpr std::string_view boardLeftOpen = "qv.ui.board.leftOpen";
-        static constexpr std::string_view boardRightOpen = "qv.ui.board.rightOpen";
-        static constexpr std::string_view boardStageFocus = "qv.ui.board.stageFocus";
-        static constexpr std::string_view boardLeftWidth = "qv.ui.board.leftW";
-        static constexpr std::string_view boardRightWidth = "qv.ui.board.rightW";
-        static constexpr std::string_view stacksLeftOpen = "qv.ui.stacks.leftOpen";
-        static constexpr std::string_view stacksRightOpen = "qv.ui.stacks.rightOpen";
-        static constexpr std::string_view stacksStageFocus = "qv.ui.stacks.stageFocus";
-        static constexpr std::string_view stacksLeftWidth = "qv.ui.stacks.leftW";
-        static constexpr std::string_view stacksRightWidth = "qv.ui.stacks.rightW";
-        static constexpr std::string_view stackShowMode = "qv.ui.stacks.showMode";
-        static constexpr std::string_view boardShowSubtitle = "qv.ui.board.showSub";
-        static constexpr std::string_view boardShowDuration = "qv.ui.board.showDur";
-        static constexpr std::string_view boardShowHotkey = "qv.ui.board.showHk";
-        static constexpr std::string_view padKeyCommandsEnabled = "qv.ui.board.padKeysOn";
-        static constexpr std::string_view boardShowEmptyTitles = "qv.ui.board.showEmpty";
-        static constexpr std::string_view stackColNumber = "qv.ui.stacks.col.num";
-        static constexpr std::string_view stackColPre = "qv.ui.stacks.col.pre";
-        static constexpr std::string_view stackColDur = "qv.ui.stacks.col.dur";
-        static constexpr std::string_view stackColPost = "qv.ui.stacks.col.post";
-        static constexpr std::string_view stackColCont = "qv.ui.stacks.col.cont";
-        static constexpr std::string_view stackColKey = "qv.ui.stacks.col.key";
-        static constexpr std::string_view stackColFlags = "qv.ui.stacks.col.flags";
-        static constexpr std::string_view stackColNotesIcon = "qv.ui.stacks.col.notes";
-        static constexpr std::string_view rtaDefaultOn = "qv.ui.rtaDefaultOn";
-        static constexpr std::string_view defaultCopyMediaOnSave = "qv.project.defaultCopyMediaOnSave";
-        static constexpr std::string_view defaultCreateProjectFolder = "qv.project.defaultCreateProjectFolder";
-        static constexpr std::string_view showNewShowSetupPrompt = "qv.ui.showNewShowSetupPrompt";
-        static constexpr std::string_view defaultShowDockStop = "qv.ui.defaultShowDockStop";
-        static constexpr std::string_view defaultShowDockPause = "qv.ui.defaultShowDockPause";
-        static constexpr std::string_view defaultInstantPlay = "qv.ui.defaultInstantPlay";
-        static constexpr std::string_view stackAutoNumber = "qv.ui.stacks.autoNumber";
-        static constexpr std::string_view audioEditorPauseReturnsToSelection =
-            "qv.ui.audioEditorPauseReturnsToSelection";
-        static constexpr std::string_view confirmMiniDawClipDelete = "qv.ui.confirmMiniDawClipDelete";
-        static constexpr std::string_view audioEditorRulerSeekWhilePlaying = "qv.ui.audioEditorRulerSeekWhilePlaying";
-        static constexpr std::string_view defaultProjectsDirectory = "qv.project.defaultProjectsDirectory";
-        static constexpr std::string_view defaultWorkspaceMode = "qv.ui.defaultWorkspaceMode";
-        static constexpr std::string_view lastWorkspaceMode = "qv.ui.lastWorkspaceMode";
-        static constexpr std::string_view defaultPadSecondPress = "qv.ui.defaultPadSecondPress";
-        static constexpr std::string_view defaultThemeId = "qv.ui.defaultThemeId";
+        static constexpr BoolKey ioPatchLiveMode{"qv.ui.ioPatchLiveMode", false};
+        static constexpr BoolKey boardLeftOpen{"qv.ui.board.leftOpen", true};
+        static constexpr BoolKey boardRightOpen{"qv.ui.board.rightOpen", true};
+        static constexpr BoolKey boardStageFocus{"qv.ui.board.stageFocus", false};
+        static constexpr DoubleKey boardLeftWidth{"qv.ui.board.leftW", 176, 140, 320, true};
+        static constexpr DoubleKey boardRightWidth{"qv.ui.board.rightW", 272, 200, 420, true};
+        static constexpr BoolKey stacksLeftOpen{"qv.ui.stacks.leftOpen", true};
+        static constexpr BoolKey stacksRightOpen{"qv.ui.stacks.rightOpen", true};
+        static constexpr BoolKey stacksStageFocus{"qv.ui.stacks.stageFocus", false};
+        static constexpr DoubleKey stacksLeftWidth{"qv.ui.stacks.leftW", 200, 140, 320, true};
+        static constexpr DoubleKey stacksRightWidth{"qv.ui.stacks.rightW", 300, 200, 420, true};
+        static constexpr BoolKey stackShowMode{"qv.ui.stacks.showMode", true};
+        static constexpr BoolKey boardShowSubtitle{"qv.ui.board.showSub", true};
+        static constexpr BoolKey boardShowDuration{"qv.ui.board.showDur", true};
+        static constexpr BoolKey boardShowHotkey{"qv.ui.board.showHk", true};
+        static constexpr BoolKey padKeyCommandsEnabled{"qv.ui.board.padKeysOn", true};
+        static constexpr BoolKey boardShowEmptyTitles{"qv.ui.board.showEmpty", true};
+        static constexpr BoolKey stackColNumber{"qv.ui.stacks.col.num", true};
+        static constexpr BoolKey stackColPre{"qv.ui.stacks.col.pre", true};
+        static constexpr BoolKey stackColDur{"qv.ui.stacks.col.dur", true};
+        static constexpr BoolKey stackColPost{"qv.ui.stacks.col.post", true};
+        static constexpr BoolKey stackColCont{"qv.ui.stacks.col.cont", true};
+        static constexpr BoolKey stackColKey{"qv.ui.stacks.col.key", true};
+        static constexpr BoolKey stackColFlags{"qv.ui.stacks.col.flags", true};
+        static constexpr BoolKey stackColNotesIcon{"qv.ui.stacks.col.notes", true};
+        static constexpr BoolKey rtaDefaultOn{"qv.ui.rtaDefaultOn", false};
+        static constexpr BoolKey defaultCopyMediaOnSave{"qv.project.defaultCopyMediaOnSave", true};
+        static constexpr BoolKey defaultCreateProjectFolder{"qv.project.defaultCreateProjectFolder", true};
+        static constexpr BoolKey showNewShowSetupPrompt{"qv.ui.showNewShowSetupPrompt", true};
+        static constexpr BoolKey defaultShowDockStop{"qv.ui.defaultShowDockStop", true};
+        static constexpr BoolKey defaultShowDockPause{"qv.ui.defaultShowDockPause", true};
+        static constexpr BoolKey defaultInstantPlay{"qv.ui.defaultInstantPlay", true};
+        static constexpr BoolKey stackAutoNumber{"qv.ui.stacks.autoNumber", true};
+        static constexpr BoolKey audioEditorPauseReturnsToSelection{"qv.ui.audioEditorPauseReturnsToSelection", true};
+        static constexpr BoolKey confirmMiniDawClipDelete{"qv.ui.confirmMiniDawClipDelete", true};
+        static constexpr BoolKey audioEditorRulerSeekWhilePlaying{"qv.ui.audioEditorRulerSeekWhilePlaying", true};
+        static inline const StringKey defaultProjectsDirectory{"qv.project.defaultProjectsDirectory", ""};
+        static inline const StringKey defaultWorkspaceMode{"qv.ui.defaultWorkspaceMode", ""};
+        static inline const StringKey lastWorkspaceMode{"qv.ui.lastWorkspaceMode", "board"};
+        static inline const StringKey defaultPadSecondPress{"qv.ui.defaultPadSecondPress", "stack"};
+        static inline const StringKey defaultThemeId{"qv.ui.defaultThemeId", ""};
+        // JSON records (their codecs hold the defaults).
         static constexpr std::string_view viewChrome = "qv.ui.viewChrome.v1";
         static constexpr std::string_view viewLayouts = "qv.ui.viewLayouts.v1";
     };
@@ -117,14 +119,16 @@ public:
     static ViewChrome viewChrome();
     /// Stores the view chrome. On an encoding failure nothing is written, false is returned and
     /// `error` (when given) says which value could not be written.
-    [[nodiscard]] static bool setViewChrome(const ViewChrome& chrome, std::string* error = nullptr);
+    [[nodiscard]] static bool setViewChrome(SettingsStore& target, const ViewChrome& chrome,
+                                            std::string* error = nullptr);
 
     /// The saved layouts that this version can read, in stored order. An entry that cannot be read
     /// costs only that entry: it stays stored as it was.
     static std::vector<SavedViewLayout> viewLayouts();
     /// Replaces the stored list. Stored entries that this version cannot read are written back
     /// untouched at their places. On an encoding failure nothing is written and false is returned.
-    [[nodiscard]] static bool setViewLayouts(const std::vector<SavedViewLayout>& layouts, std::string* error = nullptr);
+    [[nodiscard]] static bool setViewLayouts(SettingsStore& target, const std::vector<SavedViewLayout>& layouts,
+                                             std::string* error = nullptr);
 };
 
 } // namespace qv

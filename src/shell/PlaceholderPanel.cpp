@@ -13,6 +13,13 @@ PlaceholderPanel::PlaceholderPanel(QString title, QString description, QWidget* 
     setAccessibleName(title_);
 }
 
+void PlaceholderPanel::setText(QString title, QString description) {
+    title_ = std::move(title);
+    description_ = std::move(description);
+    setAccessibleName(title_);
+    update();
+}
+
 void PlaceholderPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -13,6 +13,7 @@ public:
 
     const QString& title() const { return title_; }
     const QString& description() const { return description_; }
+    void setText(QString title, QString description);
     QSize sizeHint() const override { return {240, 60}; }
 
 protected:

@@ -171,11 +171,9 @@ void ShowKeymap::install(AppStore& store) {
     if (gFilter) return;
     gFilter = new KeymapFilter(store);
     qApp->installEventFilter(gFilter);
-    // The other services stay as the application installed them.
-    PlaybackServices services = store.playback().playbackServices();
-    services.focus = std::make_shared<ShellFocus>();
-    store.playback().setPlaybackServices(std::move(services));
 }
+
+std::shared_ptr<PlaybackFocus> ShowKeymap::focusService() { return std::make_shared<ShellFocus>(); }
 
 void ShowKeymap::uninstallForTesting() {
     delete gFilter;

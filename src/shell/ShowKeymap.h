@@ -7,11 +7,14 @@
 // tests tell the store and the editors whether keyboard input belongs to a text field.
 #include <QPointer>
 
+#include <memory>
+
 class QWidget;
 
 namespace qv {
 
 class AppStore;
+class PlaybackFocus;
 
 class ShowKeymap {
 public:
@@ -27,6 +30,9 @@ public:
     static AppStore* boundStore();
     /// Removes the filter so that a test can install it on its own store.
     static void uninstallForTesting();
+    /// The store's focus service for the application's windows (given when the store is built): the
+    /// focus tests below, and ending an edit by taking the focus from the text field.
+    static std::shared_ptr<PlaybackFocus> focusService();
 
     /// A text field or text view of the application has the keyboard focus.
     static bool isTypingInTextField();

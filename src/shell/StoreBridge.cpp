@@ -31,10 +31,6 @@ void toggleActiveRightRail(AppStore& s) { s.view().toggleActiveRightRail(); }
 void toggleActiveStageFocus(AppStore& s) { s.view().toggleActiveStageFocus(); }
 void endLayoutDrag(AppStore& s) { s.view().endLayoutDrag(); }
 void applyTheme(AppStore& s, const std::string& id, const std::string& name) { s.editing().applyTheme(id, name); }
-void openSettings(AppStore& s, SettingsPane) {
-    s.shell().setSettingsPane(qv::SettingsPane::general);
-    s.shell().setShown(ShellState::Sheet::showSetup, true);
-}
 void selectGroup(AppStore& s, std::int64_t i) { s.editing().selectGroup(i); }
 void addGroup(AppStore& s) { s.editing().addGroup(); }
 void copyBoard(AppStore& s, std::int64_t i) { s.editing().copyBoard(i); }

@@ -27,11 +27,6 @@ void endLayoutDrag(AppStore& store);
 
 void applyTheme(AppStore& store, const std::string& id, const std::string& name);
 
-/// The settings hub's panes the shell opens it on.
-enum class SettingsPane { general, board, stacks };
-/// Chooses the pane, then shows the hub.
-void openSettings(AppStore& store, SettingsPane pane);
-
 /// The pads the board search finds, in show order.
 std::vector<ShowSet::ListedButton> searchHits(const AppStore& store);
 

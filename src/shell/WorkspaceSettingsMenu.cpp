@@ -2,10 +2,10 @@
 
 #include <QMenu>
 
-#include "shell/StoreBridge.h"
+#include "model/SettingsPane.h"
 #include "shell/menus/MenuText.h"
 #include "store/AppStore.h"
-#include "store/editing/SettingsPane.h"
+#include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv::WorkspaceSettingsMenu {
@@ -14,14 +14,14 @@ namespace {
 
 QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    using Pane = bridge::SettingsPane;
+    using Pane = SettingsPane;
     const Pane pane = stacks ? Pane::stacks : Pane::board;
     QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
-                     [&store, pane] { bridge::openSettings(store, pane); });
+                     [&store, pane] { store.shell().openSettings(pane); });
     if (includeAll) {
         menu->addSeparator();
         QObject::connect(addMenuItem(menu, "All Settings…"), &QAction::triggered, menu,
-                         [&store] { bridge::openSettings(store, Pane::general); });
+                         [&store] { store.shell().openSettings(Pane::general); });
     }
     return menu;
 }

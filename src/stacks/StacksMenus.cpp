@@ -32,11 +32,10 @@ template <class F> void editLive(AppStore& store, const Uuid& stepId, F&& change
 } // namespace
 
 void addStacksSettingsItems(QMenu& menu, AppStore& store, bool includeAll) {
-    // The settings window opens on its general page until it has a page per workspace.
-    add(menu, "Stacks Settings…", [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
+    add(menu, "Stacks Settings…", [&store] { store.shell().openSettings(SettingsPane::stacks); });
     if (!includeAll) return;
     menu.addSeparator();
-    add(menu, "All Settings…", [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
+    add(menu, "All Settings…", [&store] { store.shell().openSettings(SettingsPane::general); });
 }
 
 QMenu* stacksSettingsMenu(AppStore& store, bool includeAll, QWidget* parent) {

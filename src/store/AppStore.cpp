@@ -51,9 +51,10 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       files_(std::make_unique<ShowFiles>(*this)), document_(std::make_unique<ShowDocument>(*this)),
       shell_(std::make_unique<ShellState>(*this)), view_(std::make_unique<ViewPrefs>(*this)),
-      playback_(std::make_unique<Playback>(*this)), stacks_(std::make_unique<CueStacks>(*this)),
-      editing_(std::make_unique<ShowEditing>(*this)), media_(std::make_unique<MediaOps>(*this)),
-      clocks_(std::make_unique<Clocks>(*this)), patch_(std::make_unique<AudioPatch>(*this)),
+      playback_(std::make_unique<Playback>(*this, std::move(options.services))),
+      stacks_(std::make_unique<CueStacks>(*this)), editing_(std::make_unique<ShowEditing>(*this)),
+      media_(std::make_unique<MediaOps>(*this)), clocks_(std::make_unique<Clocks>(*this)),
+      patch_(std::make_unique<AudioPatch>(*this)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
     // A data folder that takes no files is found before anything is written, and said once the start
     // show is in place (the start show's own status would hide it otherwise).
@@ -123,7 +124,8 @@ ShowFiles::~ShowFiles() {
     draftWriter_.reset(); // finishes the writes already asked for
 }
 
-Playback::Playback(AppStore& store) : StoreGroup(store), tick_(store.clock().now()) {}
+Playback::Playback(AppStore& store, PlaybackServices services)
+    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {}
 Playback::~Playback() = default;
 
 CueStacks::CueStacks(AppStore& store) : StoreGroup(store) {}

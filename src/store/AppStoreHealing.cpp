@@ -1,6 +1,7 @@
 // Bringing the store in line with a show just put into it, and repairing what older files or moved
 // media left behind. The repairs change the show without history and without marking it dirty.
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/waveform/WaveformAnalyzer.h"
@@ -159,6 +160,8 @@ void ShowFiles::ensureWorkingBoardSelection() {
 int ShowFiles::healTruncatedStockMarks() {
     ShowSet copy = store_.document().show();
     int changed = 0;
+    // The demo places one stock file on several pads: each file is measured once.
+    std::map<std::string, double> fileSeconds;
     for (auto& group : copy.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
@@ -171,7 +174,10 @@ int ShowFiles::healTruncatedStockMarks() {
                     continue;
                 if (!StockSFX::isBuiltInDemoPath(stored)) continue;
                 const std::string path = MediaIntegrity::resolvedPath(stored).value_or(stored);
-                const double F = WaveformAnalyzer::duration(path);
+                auto known = fileSeconds.find(path);
+                if (known == fileSeconds.end())
+                    known = fileSeconds.emplace(path, WaveformAnalyzer::duration(path)).first;
+                const double F = known->second;
                 if (!(F > 0.05)) continue;
                 const double D = pad.duration;
                 const auto M = pad.markOut;

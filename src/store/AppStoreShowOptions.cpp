@@ -1,7 +1,7 @@
 // Show options between the show, the settings copy and the store, and what taking options in applies:
 // the clocks, the hero clock cells, the named video surfaces and the audio I/O patch.
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -31,7 +31,7 @@ void ShowDocument::loadShowOptions() {
     if (show_->options) {
         options = *show_->options;
     } else {
-        options = readStoredShowOptions(SettingsStore::standard()).value_or(ShowOptions{});
+        options = readStoredShowOptions(Settings::standard().store()).value_or(ShowOptions{});
         editShow([&](ShowSet& s) { s.options = options; });
     }
     options = normalised(std::move(options));
@@ -86,7 +86,8 @@ void ShowDocument::syncOptionsIntoShowForSave() {
 void ShowDocument::persistShowOptions(bool markShowDirty) {
     syncOptionsIntoShowForSave();
     // An options record that cannot be encoded leaves the settings copy as it was; the show has it.
-    writeStoredShowOptions(SettingsStore::standard(), showOptions_);
+    Settings::standard().writeRecord(ShowOptions::settingsKey,
+                                     [this](SettingsStore& to) { return writeStoredShowOptions(to, showOptions_); });
     if (markShowDirty) markShowChanged();
     emit showOptionsChanged();
 }

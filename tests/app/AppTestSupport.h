@@ -36,6 +36,7 @@ struct GuiApp {
 /// window's sheets show them.
 struct MenuRig : GuiApp {
     MenuRig() {
+        rig.services.focus = ShowKeymap::focusService();
         rig.start();
         services.store = rig.store.get();
         services.quit = [this] { ++quitRequests; };

@@ -85,7 +85,10 @@ TEST(ProofCommandLine, TheCommandLineNamesTheFilesAsEachOptionsValueIsTheArgumen
 }
 
 struct ProofRig : GuiApp {
-    ProofRig() { rig.start(); }
+    ProofRig() {
+        rig.services.focus = ShowKeymap::focusService();
+        rig.start();
+    }
     ~ProofRig() { window.reset(); }
     /// With a main window: its content is the board picture; without, the settings surface finds no window.
     app::BoardProofViews views(bool withWindow = true) {

@@ -23,6 +23,7 @@ struct DemoBoard : ::testing::Test {
     std::unique_ptr<PadGridView> grid;
 
     void SetUp() override {
+        rig.services.focus = ShowKeymap::focusService();
         s = &rig.start();
         ASSERT_EQ(s->document().show().name, "Game Day");
         s->playback().setInstantPlay(true);

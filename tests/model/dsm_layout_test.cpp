@@ -39,34 +39,34 @@ protected:
 } // namespace
 
 TEST_F(DsmLibraries, NothingStoredOrNotAnArrayLoadsEmpty) {
-    EXPECT_TRUE(DsmLayoutLibrary::load().empty());
-    EXPECT_TRUE(DsmLookLibrary::load().empty());
+    EXPECT_TRUE(DsmLayoutLibrary::load(*store).empty());
+    EXPECT_TRUE(DsmLookLibrary::load(*store).empty());
     for (const char* text : {"not json", R"({"id":1})", "[", ""}) {
         store->setData(DsmLayoutLibrary::settingsKey, text);
-        EXPECT_TRUE(DsmLayoutLibrary::load().empty()) << text;
+        EXPECT_TRUE(DsmLayoutLibrary::load(*store).empty()) << text;
         EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey), text); // left untouched
     }
     store->setString(DsmLookLibrary::settingsKey, "[]");
-    EXPECT_TRUE(DsmLookLibrary::load().empty());
+    EXPECT_TRUE(DsmLookLibrary::load(*store).empty());
 
-    ASSERT_TRUE(DsmLayoutLibrary::save({}));
+    ASSERT_TRUE(DsmLayoutLibrary::save({}, *store));
     EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey), "[]");
-    EXPECT_TRUE(DsmLayoutLibrary::load().empty());
+    EXPECT_TRUE(DsmLayoutLibrary::load(*store).empty());
 }
 
 TEST_F(DsmLibraries, SaveThenLoadKeepsOrderAndUnsetPositions) {
     const std::vector<DsmSavedLayout> layouts{layout("B"), layout("a", 0.4), layout("C")};
-    ASSERT_TRUE(DsmLayoutLibrary::save(layouts));
-    EXPECT_EQ(DsmLayoutLibrary::load(), layouts);
+    ASSERT_TRUE(DsmLayoutLibrary::save(layouts, *store));
+    EXPECT_EQ(DsmLayoutLibrary::load(*store), layouts);
     EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey).find('\n'), std::string::npos);
 
     DsmLookFavorite big{.name = "Big", .look = {}};
     big.look.clockPoints = 300;
     big.look.messageWeight = "heavy";
     const std::vector<DsmLookFavorite> favorites{big, DsmLookFavorite{.name = "Plain"}};
-    ASSERT_TRUE(DsmLookLibrary::save(favorites));
-    EXPECT_EQ(DsmLookLibrary::load(), favorites);
-    EXPECT_EQ(DsmLayoutLibrary::load(), layouts); // separate keys
+    ASSERT_TRUE(DsmLookLibrary::save(favorites, *store));
+    EXPECT_EQ(DsmLookLibrary::load(*store), favorites);
+    EXPECT_EQ(DsmLayoutLibrary::load(*store), layouts); // separate keys
 }
 
 TEST_F(DsmLibraries, AnUnreadableEntryCostsOnlyItselfAndSurvivesTheNextSave) {
@@ -76,43 +76,43 @@ TEST_F(DsmLibraries, AnUnreadableEntryCostsOnlyItselfAndSurvivesTheNextSave) {
     store->setData(DsmLayoutLibrary::settingsKey,
                    "[" + encoded(first) + ",\n  " + broken + " ," + encoded(third) + "]");
 
-    const auto loaded = DsmLayoutLibrary::load();
+    const auto loaded = DsmLayoutLibrary::load(*store);
     EXPECT_EQ(loaded, (std::vector{first, third}));
 
     // Unchanged list saved back: the unreadable entry stays where it stood, byte for byte.
-    ASSERT_TRUE(DsmLayoutLibrary::save(loaded));
+    ASSERT_TRUE(DsmLayoutLibrary::save(loaded, *store));
     EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey), "[" + encoded(first) + "," + broken + "," + encoded(third) + "]");
 
     // Deleting every readable layout still keeps it.
-    ASSERT_TRUE(DsmLayoutLibrary::save({}));
+    ASSERT_TRUE(DsmLayoutLibrary::save({}, *store));
     EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey), "[" + broken + "]");
     const DsmSavedLayout added = layout("Added");
-    ASSERT_TRUE(DsmLayoutLibrary::save({added}));
-    EXPECT_EQ(DsmLayoutLibrary::load(), std::vector{added});
+    ASSERT_TRUE(DsmLayoutLibrary::save({added}, *store));
+    EXPECT_EQ(DsmLayoutLibrary::load(*store), std::vector{added});
     EXPECT_NE(stored(DsmLayoutLibrary::settingsKey).find(broken), std::string::npos);
 
     // The same for favourites, with awkward text inside the unreadable entry.
     const std::string odd = R"({"id":"nope","name":"a,]}\"[{","look":{}})";
     const DsmLookFavorite good{.name = "Good"};
     store->setData(DsmLookLibrary::settingsKey, "[" + odd + "," + dumpCompact(*encodeJson(good)) + "]");
-    EXPECT_EQ(DsmLookLibrary::load(), std::vector{good});
-    ASSERT_TRUE(DsmLookLibrary::save({}));
+    EXPECT_EQ(DsmLookLibrary::load(*store), std::vector{good});
+    ASSERT_TRUE(DsmLookLibrary::save({}, *store));
     EXPECT_EQ(stored(DsmLookLibrary::settingsKey), "[" + odd + "]");
 }
 
 TEST_F(DsmLibraries, EncodingFailureIsReportedAndWritesNothing) {
-    ASSERT_TRUE(DsmLayoutLibrary::save({layout("Keep")}));
+    ASSERT_TRUE(DsmLayoutLibrary::save({layout("Keep")}, *store));
     const std::string before = stored(DsmLayoutLibrary::settingsKey);
     DsmSavedLayout bad = layout("Bad");
     bad.recipe.clockPoints = NAN;
     std::string error;
-    EXPECT_FALSE(DsmLayoutLibrary::save({layout("Other"), bad}, &error));
+    EXPECT_FALSE(DsmLayoutLibrary::save({layout("Other"), bad}, *store, &error));
     EXPECT_EQ(error, "[1].recipe.clockPoints: cannot write a non-finite number");
     EXPECT_EQ(stored(DsmLayoutLibrary::settingsKey), before);
 
     DsmLookFavorite badLook{.name = "Bad"};
     badLook.look.titleX = INFINITY;
-    EXPECT_FALSE(DsmLookLibrary::save({badLook}, &error));
+    EXPECT_FALSE(DsmLookLibrary::save({badLook}, *store, &error));
     EXPECT_EQ(error, "[0].look.titleX: cannot write a non-finite number");
     EXPECT_FALSE(store->dataValue(DsmLookLibrary::settingsKey));
 }

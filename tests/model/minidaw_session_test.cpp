@@ -241,7 +241,12 @@ TEST(MiniDawSession, RoundTripAndWholeSessionFailures) {
     s.fixedLength.reset();
     const auto j = *encodeJson(s);
     EXPECT_FALSE(j.contains("fixedLength"));
+    EXPECT_FALSE(j.contains("editedAt")) << "a session nobody edited is written as before the stamp was kept";
     EXPECT_EQ(decodeJson<MiniDawSession>(j).value, s);
+
+    auto edited = s;
+    edited.editedAt = Date{1700000200};
+    EXPECT_EQ(decodeJson<MiniDawSession>(*encodeJson(edited)).value, edited);
 
     const struct {
         const char* pointer;

@@ -171,7 +171,7 @@ TEST_F(UIPrefsTest, ViewChromeRoundTripsAndNormalises) {
     c.showDockSoundCount = false;
     c.modePillVisible["Duck"] = false;
     c.modePillOrder = {"Video", "Cue"};
-    ASSERT_TRUE(UIPrefs::setViewChrome(c));
+    ASSERT_TRUE(UIPrefs::setViewChrome(store(), c));
     EXPECT_EQ(UIPrefs::viewChrome(), c);
     const auto j = *parse(stored(UIPrefs::Key::viewChrome));
     EXPECT_EQ(j.size(), 37u);
@@ -180,7 +180,7 @@ TEST_F(UIPrefsTest, ViewChromeRoundTripsAndNormalises) {
     ViewChrome sparse = c;
     sparse.modePillOrder.clear();
     sparse.modePillVisible = {{"Duck", false}, {"Unknown", true}};
-    ASSERT_TRUE(UIPrefs::setViewChrome(sparse));
+    ASSERT_TRUE(UIPrefs::setViewChrome(store(), sparse));
     const auto read = UIPrefs::viewChrome();
     EXPECT_EQ(read.modePillOrder, defaultModePillOrder());
     EXPECT_EQ(read.modePillVisible.size(), 17u);
@@ -230,7 +230,7 @@ TEST_F(UIPrefsTest, OlderViewChromeIsRepairedWithoutWritingBack) {
 
 TEST_F(UIPrefsTest, ViewLayoutsRoundTripInOrder) {
     const std::vector layouts{layout("Show"), layout("Rehearsal", "rehearsal"), layout("Show")};
-    ASSERT_TRUE(UIPrefs::setViewLayouts(layouts));
+    ASSERT_TRUE(UIPrefs::setViewLayouts(store(), layouts));
     EXPECT_EQ(UIPrefs::viewLayouts(), layouts);
 
     const auto j = *parse(stored(UIPrefs::Key::viewLayouts));
@@ -242,14 +242,14 @@ TEST_F(UIPrefsTest, ViewLayoutsRoundTripInOrder) {
     EXPECT_EQ(j[0]["snapshot"]["board"].size(), 5u);
     EXPECT_EQ(j[0]["snapshot"]["stackColumns"].size(), 8u);
 
-    ASSERT_TRUE(UIPrefs::setViewLayouts({}));
+    ASSERT_TRUE(UIPrefs::setViewLayouts(store(), {}));
     EXPECT_EQ(stored(UIPrefs::Key::viewLayouts), "[]");
 }
 
 // One entry this version cannot read used to empty the whole list, and the next save erased it.
 TEST_F(UIPrefsTest, AnUnreadableLayoutCostsOnlyItselfAndSurvivesASave) {
     const auto a = layout("A"), b = layout("B"), c = layout("C");
-    ASSERT_TRUE(UIPrefs::setViewLayouts({a, b, c}));
+    ASSERT_TRUE(UIPrefs::setViewLayouts(store(), {a, b, c}));
     Json j = *parse(stored(UIPrefs::Key::viewLayouts));
     j[1]["snapshot"].erase("heroShotClock");
     const std::string brokenEntry = j[1].dump();
@@ -260,7 +260,7 @@ TEST_F(UIPrefsTest, AnUnreadableLayoutCostsOnlyItselfAndSurvivesASave) {
     EXPECT_EQ(stored(UIPrefs::Key::viewLayouts), text);
 
     const auto d = layout("D");
-    ASSERT_TRUE(UIPrefs::setViewLayouts({c, a, d}));
+    ASSERT_TRUE(UIPrefs::setViewLayouts(store(), {c, a, d}));
     EXPECT_EQ(UIPrefs::viewLayouts(), (std::vector{c, a, d}));
     const auto after = stored(UIPrefs::Key::viewLayouts);
     EXPECT_NE(after.find("," + brokenEntry + ","), std::string::npos) << after;
@@ -274,15 +274,15 @@ TEST_F(UIPrefsTest, AnUnreadableLayoutCostsOnlyItselfAndSurvivesASave) {
 }
 
 TEST_F(UIPrefsTest, WritingANonFiniteValueIsReportedAndWritesNothing) {
-    ASSERT_TRUE(UIPrefs::setViewLayouts({layout("Kept")}));
+    ASSERT_TRUE(UIPrefs::setViewLayouts(store(), {layout("Kept")}));
     const auto before = stored(UIPrefs::Key::viewLayouts);
 
     auto bad = layout("Bad");
     bad.snapshot.stacks.rightWidth = std::nan("");
     std::string error;
-    EXPECT_FALSE(UIPrefs::setViewLayouts({layout("New"), bad}, &error));
+    EXPECT_FALSE(UIPrefs::setViewLayouts(store(), {layout("New"), bad}, &error));
     EXPECT_EQ(error, "[1].snapshot.stacks.rightWidth: cannot write a non-finite number");
     EXPECT_EQ(stored(UIPrefs::Key::viewLayouts), before);
-    EXPECT_FALSE(UIPrefs::setViewLayouts({bad}));
+    EXPECT_FALSE(UIPrefs::setViewLayouts(store(), {bad}));
     EXPECT_EQ(stored(UIPrefs::Key::viewLayouts), before);
 }

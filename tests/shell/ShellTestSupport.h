@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/ShowKeymap.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "support/GuiApp.h"
@@ -35,8 +36,9 @@ struct GuiAppFirst {
     GuiAppFirst() { ensureGuiApp(); }
 };
 
-/// A store started on the demo show with a GUI application underneath.
+/// A store started on the demo show with a GUI application underneath, and the windows' focus service.
 struct ShellFixture : ::testing::Test {
+    ShellFixture() { rig.services.focus = ShowKeymap::focusService(); }
     AppStore& store() {
         if (!rig.store) rig.start();
         return *rig.store;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
+#include "model/SettingsPane.h"
 #include "shell/layouts/ViewLayoutManager.h"
 #include "shell/rail/RailMenus.h"
 #include "shell/top/GameClockPopOut.h"
 #include "shell/top/ShellMenus.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/SettingsPane.h"
 #include "store/editing/ShowEditing.h"
 #include "store/editing/ViewLayoutRules.h"
 #include "store/playback/Playback.h"

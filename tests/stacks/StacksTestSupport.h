@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "shell/ShowKeymap.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "stacks/StacksWorkspace.h"
@@ -61,6 +62,7 @@ struct StacksFixture : ::testing::Test {
 
     AppStore& store() { return *rig.store; }
     void SetUp() override {
+        rig.services.focus = ShowKeymap::focusService();
         rig.start();
         store().stacks().setStackShowMode(false);
         store().view().setWorkspaceMode(WorkspaceMode::stacks);

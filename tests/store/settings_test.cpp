@@ -2,8 +2,12 @@
 // values of the wrong type), what each change handler writes and mirrors into the engine.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
@@ -102,7 +106,7 @@ TEST(StoreSettings, TheTempoColumnStartsHiddenAndHiddenRailsStartClosed) {
     ViewChrome chrome;
     chrome.showBoardRightRail = false;
     test::StoreRig rig;
-    ASSERT_TRUE(UIPrefs::setViewChrome(chrome));
+    ASSERT_TRUE(UIPrefs::setViewChrome(*rig.settings, chrome));
     rig.settings->setBool("qv.ui.showTrackBPM", true);
     rig.settings->setBool("qv.ui.board.rightOpen", true);
     rig.start();
@@ -138,6 +142,60 @@ TEST(StoreSettings, HandlersWriteTheirKeysAndMirrorIntoTheEngine) {
     EXPECT_TRUE(store.engine().suppressUIPublish());
     store.view().setLayoutDragging(false);
     EXPECT_FALSE(store.engine().suppressUIPublish());
+}
+
+TEST(StoreSettings, AWriteThroughTheServiceReachesPlaybackAndTheEngineOnce) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    Playback& p = store.playback();
+    AudioEngine& engine = store.engine();
+    struct Row {
+        const char* name;
+        std::function<void()> write; // through the Settings service, as the settings hub will
+        std::function<bool()> storeHasIt, engineHasIt;
+        void (Playback::*changed)();
+    } rows[] = {
+        {"tempo", [] { Settings::standard().set(setting::quantizeBPM, 96.0); },
+         [&] { return p.quantizeBPM() == 96; }, [&] { return engine.quantizeBPM() == 96; },
+         &Playback::quantizeBPMChanged},
+        {"tempo out of range", [] { Settings::standard().set(setting::quantizeBPM, 900.0); },
+         [&] { return p.quantizeBPM() == 300; }, [&] { return engine.quantizeBPM() == 300; },
+         &Playback::quantizeBPMChanged},
+        {"grid", [] { Settings::standard().set(setting::quantizeGrid, std::string("bar")); },
+         [&] { return p.quantizeGrid() == QuantizeGrid::bar; }, [&] { return engine.quantizeBeats() == 4; },
+         &Playback::quantizeGridChanged},
+        {"quantize", [] { Settings::standard().set(setting::quantizeStack, true); },
+         [&] { return p.quantizeStack(); }, [&] { return engine.quantizeStack(); }, &Playback::quantizeStackChanged},
+        {"normalisation", [] { Settings::standard().set(setting::volumeNorm, false); },
+         [&] { return !p.volumeNorm(); }, [&] { return !engine.volumeNormalization(); },
+         &Playback::volumeNormChanged},
+        {"monitor", [] { Settings::standard().set(setting::monitorMode, true); }, [&] { return p.monitorMode(); },
+         [&] { return engine.monitorMode(); }, &Playback::monitorModeChanged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int changes = 0;
+        const auto counting = QObject::connect(&p, row.changed, [&changes] { ++changes; });
+        EXPECT_FALSE(row.storeHasIt());
+        row.write();
+        EXPECT_TRUE(row.storeHasIt());
+        EXPECT_TRUE(row.engineHasIt());
+        row.write(); // an equal write changes nothing and announces nothing
+        EXPECT_EQ(changes, 1);
+        QObject::disconnect(counting);
+    }
+
+    // The store's setter writes the setting; the engine follows from there, once.
+    int announced = 0;
+    const auto counting = QObject::connect(&Settings::standard(), &Settings::changed, [&](const QString& key) {
+        announced += key == QLatin1String("qv.quantizeBPM");
+    });
+    p.setQuantizeBPM(132);
+    EXPECT_EQ(rig.settings->doubleValue("qv.quantizeBPM"), 132);
+    EXPECT_EQ(engine.quantizeBPM(), 132);
+    p.setQuantizeBPM(132);
+    EXPECT_EQ(announced, 1);
+    QObject::disconnect(counting);
 }
 
 TEST(StoreSettings, TheWorkspaceIsWrittenToTheShowAndTheSettingsOnlyWhenItChanges) {

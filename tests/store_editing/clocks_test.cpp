@@ -35,9 +35,9 @@ void enableClocks(AppStore& store, double game = 900) {
 
 TEST(Clocks, ACountDownPausesResumesAndReachesZeroWithHornFlashAndTheShotClockHeld) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto midi = std::make_shared<test::RecordingMidi>();
-    store.playback().setPlaybackServices({.midi = midi});
+    rig.services.midi = midi;
+    auto& store = rig.startBlank();
     enableClocks(store);
     int refreshes = 0;
     QObject::connect(&store.clocks(), &Clocks::surfacesRefreshRequested, [&] { ++refreshes; });
@@ -77,10 +77,10 @@ TEST(Clocks, ACountDownPausesResumesAndReachesZeroWithHornFlashAndTheShotClockHe
 
 TEST(Clocks, HornWithoutMidiOutputAndShotClockHoldsAndResets) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto midi = std::make_shared<test::RecordingMidi>();
     midi->enabled = false;
-    store.playback().setPlaybackServices({.midi = midi});
+    rig.services.midi = midi;
+    auto& store = rig.startBlank();
     enableClocks(store);
     store.clocks().playOperatorHorn();
     rig.clock->advance(0.3);

@@ -70,10 +70,10 @@ TEST(FileAssignment, AFileThatIsNotAudioOrCannotBeReadLeavesThePadAlone) {
 
 TEST(FileAssignment, FilesOutsideTheLibraryAreCopiedUnderAFreeNameAndRootsCompareWholeFolders) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "Show", true);
-    store.playback().setPlaybackServices({.library = library});
+    rig.services.library = library;
+    auto& store = rig.startBlank();
 
     const auto inRoot = rig.wav("Show/Inside.wav", 0.2);
     store.media().assignFile(rig.padId(0), inRoot, false);
@@ -104,10 +104,10 @@ TEST(FileAssignment, FilesOutsideTheLibraryAreCopiedUnderAFreeNameAndRootsCompar
 
 TEST(FileAssignment, TheAssignedFileIsDecodedAheadAndAFileWrittenAgainIsDecodedAfresh) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "root", true);
-    store.playback().setPlaybackServices({.library = library});
+    rig.services.library = library;
+    auto& store = rig.startBlank();
     const auto path = rig.wav("root/Cue.wav", 0.5, {0.5f, 0.5f});
     store.media().assignFile(rig.padId(0), path, false);
     ASSERT_TRUE(rig.until([&] { return store.engine().bufferIfCached(path.string()).has_value(); }))
@@ -124,10 +124,10 @@ TEST(FileAssignment, TheAssignedFileIsDecodedAheadAndAFileWrittenAgainIsDecodedA
 
 TEST(FileAssignment, HardPannedFilesGetTheSuggestedModeUnlessThePadMovedOn) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
     library->addRoot(rig.folder / "root", true);
-    store.playback().setPlaybackServices({.library = library});
+    rig.services.library = library;
+    auto& store = rig.startBlank();
     const auto left = rig.wav("root/Left.wav", 1.0, {0.6f, 0.0f});
     store.media().assignFile(rig.padId(0), left, false);
     ASSERT_TRUE(rig.until([&] { return rig.pad(0).effects.channelMode != ChannelMode::stereo; }));

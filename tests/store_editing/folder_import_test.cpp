@@ -140,9 +140,9 @@ TEST(FolderImport, TheSpillWritesThePageItPlannedEvenWhenAnotherPageIsShownMeanw
 
 TEST(FolderImport, AFolderBecomesARootAndSpillsFromTheFirstFreePad) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
-    store.playback().setPlaybackServices({.library = library});
+    rig.services.library = library;
+    auto& store = rig.startBlank();
     rig.put(0, [](SoundButton& b) { b.filePath = "/m/taken.wav"; });
     rig.put(1, [](SoundButton& b) { b.kind = ButtonKind::placeholder; });
     rig.put(2, [](SoundButton& b) { b.filePath = ""; }); // an empty path is not absent

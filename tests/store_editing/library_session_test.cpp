@@ -36,9 +36,9 @@ MiniDawSession sessionWithClip() {
 
 TEST(LibrarySync, RelinkingIsAnUndoableEditAndEveryRootIsListedOnce) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto library = std::make_shared<PlainPlaybackLibrary>();
-    store.playback().setPlaybackServices({.library = library});
+    rig.services.library = library;
+    auto& store = rig.startBlank();
     const auto a = rig.wav("lib/Alpha.wav", 0.2);
     const auto b = rig.wav("lib/Beta.wav", 0.2);
     library->trackList = {trackOf(a), trackOf(b)};

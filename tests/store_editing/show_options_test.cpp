@@ -72,11 +72,25 @@ TEST(ShowOptionsPersistence, AdoptingTakesTheShowsScoresAndPersistingFollowsSupp
     EXPECT_EQ(storedOptions(rig).dsmCustomText, "Welcome");
 }
 
+TEST(ShowOptionsPersistence, TheVideoServiceGivenAtConstructionHoldsTheStageSurfaces) {
+    test::EditingRig rig;
+    auto video = std::make_shared<PlainPlaybackVideo>();
+    video->screenCount = 2;
+    rig.services.video = video;
+    auto& store = rig.start();
+    EXPECT_EQ(&*store.playback().playbackServices().video, video.get());
+    std::vector<std::pair<std::string, int>> surfaces;
+    for (const auto& s : video->surfaceList)
+        surfaces.emplace_back(s.name, s.preferredScreenIndex);
+    EXPECT_EQ(surfaces, (std::vector<std::pair<std::string, int>>{{"DSM", 1}, {"Scoreboard", 1}}))
+        << "the start-up registers them on the given service, on the second screen";
+}
+
 TEST(ShowOptionsPersistence, RenamingAVideoSurfaceMovesEveryPadThatNamesIt) {
     test::EditingRig rig;
-    auto& store = rig.startBlank();
     auto video = std::make_shared<PlainPlaybackVideo>();
-    store.playback().setPlaybackServices({.video = video});
+    rig.services.video = video;
+    auto& store = rig.startBlank();
     video->ensureNamedSurface("Wall", false);
     rig.put(0, [](SoundButton& b) {
         b.kind = ButtonKind::video;
@@ -86,16 +100,18 @@ TEST(ShowOptionsPersistence, RenamingAVideoSurfaceMovesEveryPadThatNamesIt) {
         b.title = "Sound";
         b.videoSurface = "Wall";
     });
-    const Uuid id = video->surfaceList.front().id;
+    const auto wall = [&]() -> VideoSurface& { return video->surfaceList.back(); };
+    ASSERT_EQ(wall().name, "Wall");
+    const Uuid id = wall().id;
     video->setSurfaceName(id, "  Big Wall ");
     store.clocks().commitVideoSurfaceRename(id, "Wall");
-    EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
+    EXPECT_EQ(wall().name, "Big Wall");
     EXPECT_EQ(rig.pad(0).videoSurface, "Big Wall") << "video pads follow";
     EXPECT_EQ(rig.pad(1).videoSurface, "Big Wall");
     EXPECT_EQ(rig.undoSteps(), 0);
     video->setSurfaceName(id, "   ");
     store.clocks().commitVideoSurfaceRename(id, "Big Wall");
-    EXPECT_EQ(video->surfaceList.front().name, "Big Wall");
+    EXPECT_EQ(wall().name, "Big Wall");
 }
 
 TEST(StacksSpill, ModesSelectAndFollowAsTheirLabelsSay) {

@@ -452,3 +452,105 @@ TEST(StoreSave, TheAudioEditorSessionWithMoreWorkIsKeptAndItsClipsTravelWithTheP
     ASSERT_TRUE(sidecar) << sidecar.error;
     EXPECT_EQ(sidecar.value->tracks[0].clips.at(0).filePath, "Audio Editor/vox.wav");
 }
+
+namespace {
+
+MiniDawSession sessionWithClips(const std::string& name, const std::string& file, int clips) {
+    auto s = MiniDawSession::blank(name);
+    for (int i = 0; i < clips; ++i) {
+        MiniDawClip clip;
+        clip.filePath = file;
+        clip.timelineStart = 2.0 * i;
+        clip.duration = 1;
+        s.tracks[0].clips.push_back(clip);
+    }
+    return s;
+}
+
+/// What the editor does to its live session: the change, stamped with the store's time.
+void editLive(AppStore& store, const std::function<void(MiniDawSession&)>& change) {
+    auto s = store.document().miniDawSession();
+    change(s);
+    s.editedAt = s.modifiedAt = store.clock().now();
+    store.document().setMiniDawSession(std::move(s));
+}
+
+} // namespace
+
+TEST(StoreSave, AClipDeletedInTheEditorStaysDeletedAfterSaveAndReopen) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto vox = tone(rig.folder / "drive" / "vox.wav").string();
+    const auto project = rig.folder / "Mix" / "Mix.quorvale";
+
+    // A show from a file written before sessions carried an edit stamp: three clips, an old date.
+    ShowSet show = ShowSet::empty("Mix");
+    show.miniDawSession = sessionWithClips("Stored Mix", vox, 3);
+    show.miniDawSession->createdAt = show.miniDawSession->modifiedAt = Date{1'600'000'000};
+    store.files().loadSet(writeShow(project, show));
+    ASSERT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 3u);
+
+    rig.advance(1.0);
+    editLive(store, [](MiniDawSession& s) { s.tracks[0].clips.erase(s.tracks[0].clips.begin() + 1); });
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, false));
+    EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 2u);
+
+    store.files().loadSet(project);
+    ASSERT_TRUE(store.document().show().miniDawSession);
+    EXPECT_EQ(store.document().show().miniDawSession->tracks[0].clips.size(), 2u) << "the clip stays deleted";
+    EXPECT_EQ(store.document().miniDawSession().tracks[0].clips.size(), 2u);
+    auto sidecar = json::decodeText<MiniDawSession>(readText(ProjectPackage::sidecarPath(project)));
+    ASSERT_TRUE(sidecar) << sidecar.error;
+    EXPECT_EQ(sidecar.value->tracks[0].clips.size(), 2u);
+}
+
+TEST(StoreSave, TheSessionEditedLastIsSavedAndMoreWorkDecidesOnlyWithoutStamps) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto vox = tone(rig.folder / "drive" / "vox.wav").string();
+    const Date t0 = store.clock().now();
+    const auto at = [&](double s) { return Date{t0.secondsSince1970 + s}; };
+    const std::optional<Date> none;
+
+    struct Case {
+        const char* what;
+        int storedClips;
+        Date storedModified;
+        std::optional<Date> storedEdited;
+        int liveClips;
+        Date liveModified;
+        std::optional<Date> liveEdited;
+        const char* kept;
+    };
+    const std::vector<Case> cases = {
+        {"an older stored session with more clips does not win over a newer edit", 3, at(-100), at(-100), 1, at(10),
+         at(10), "Live"},
+        {"an unstamped stored session loses to a live edit after its last change", 3, at(-100), none, 1, at(10), at(10),
+         "Live"},
+        {"a stored edit after the live one wins, though it holds fewer clips", 1, at(20), at(20), 3, at(10), at(10),
+         "Stored"},
+        {"a stored edit after the live session's last change wins", 1, at(20), at(20), 3, at(10), none, "Stored"},
+        {"no stamps: the stored session with more clips wins over a later live date", 3, at(-100), none, 1, at(10),
+         none, "Stored"},
+        {"no stamps: with as many clips the newer live session stays", 1, at(-100), none, 1, at(10), none, "Live"},
+        {"a live edit no later than the stored date cannot tell: more work decides", 3, at(20), none, 1, at(10), at(10),
+         "Stored"},
+        {"equal stamps cannot tell: more work decides", 1, at(10), at(10), 2, at(10), at(10), "Live"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stored = sessionWithClips("Stored", vox, c.storedClips);
+        stored.modifiedAt = c.storedModified;
+        stored.editedAt = c.storedEdited;
+        auto live = sessionWithClips("Live", vox, c.liveClips);
+        live.modifiedAt = c.liveModified;
+        live.editedAt = c.liveEdited;
+        store.document().editShow([&](ShowSet& s) { s.miniDawSession = stored; });
+        store.document().setMiniDawSession(live);
+
+        ASSERT_TRUE(store.files().saveSet(rig.folder / "Table" / "Table.quorvale", false));
+        EXPECT_EQ(store.document().miniDawSession().name, c.kept);
+        ASSERT_TRUE(store.document().show().miniDawSession);
+        EXPECT_EQ(store.document().show().miniDawSession->name, c.kept);
+    }
+}

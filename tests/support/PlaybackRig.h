@@ -96,8 +96,8 @@ struct PlaybackRig : StoreRig {
     /// Builds the store, installs the stand-ins, unity gain and the test show: board "A" with one page
     /// "Main" of 12 blank pads in 4 columns, and one empty stack "Main Stack".
     AppStore& begin() {
+        services = {midi, video, library, focus};
         s = &start();
-        s->playback().setPlaybackServices({midi, video, library, focus});
         s->playback().setVolumeNorm(false);
         s->playback().setMasterVolume(1.0f);
         s->engine().setFadeInDefault(1.0);

@@ -93,6 +93,7 @@ struct StoreRig : DummyEngineDrive {
         options.engine.notifierThread = false;
         options.prompter = prompter;
         options.application = application;
+        options.services = services;
         store = std::make_unique<AppStore>(std::move(options));
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();
@@ -112,6 +113,8 @@ struct StoreRig : DummyEngineDrive {
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<ScriptedPrompter> prompter;
     QObject* application = nullptr;
+    /// The store's services (set before start()); those not given are the plain stand-ins.
+    PlaybackServices services;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AppStore> store;

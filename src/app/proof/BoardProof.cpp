@@ -70,7 +70,7 @@ void BoardProof::scheduleIfRequested(AppStore& store) {
     scheduled_ = true;
     store_ = &store;
     const std::string kind = options_->surfaceKind();
-    if (kind == "settings") store.shell().setShown(ShellState::Sheet::showSetup, true);
+    if (kind == "settings") store.shell().openSettings(SettingsPane::general);
     if (kind == "patch" && views_.openAudioPatch) views_.openAudioPatch(store);
     step_ = store.clock().after(kCaptureDelay, [this] { captureStep(); });
 }

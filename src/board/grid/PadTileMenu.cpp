@@ -114,7 +114,7 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
         store.view().setWorkspaceMode(WorkspaceMode::stacks);
     });
     menu->addSeparator();
-    add(menu, QObject::tr("Board Settings…"), [&store] { store.shell().setShown(ShellState::Sheet::showSetup, true); });
+    add(menu, QObject::tr("Board Settings…"), [&store] { store.shell().openSettings(SettingsPane::board); });
     return menu;
 }
 

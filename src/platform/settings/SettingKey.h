@@ -21,6 +21,9 @@ template <class T> struct SettingKey {
     std::optional<T> hi{};
     bool positiveOnly = false;
 
+    /// The key's name, so code handed a name (the record codecs, the raw store) takes the key itself.
+    constexpr operator std::string_view() const { return name; }
+
     T clamp(T value) const {
         if constexpr (std::is_floating_point_v<T>) {
             if (std::isnan(value)) return lo.value_or(fallback); // a number, never NaN

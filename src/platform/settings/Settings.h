@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/settings/SettingKey.h"
 #include "platform/settings/SettingsStore.h"
@@ -39,7 +41,7 @@ public:
 
     /// Clamps and stores `value`; announces the change when the stored value was another. Returns the
     /// value stored.
-    template <class T> T set(const SettingKey<T>& key, T value) {
+    template <class T> T set(const SettingKey<T>& key, std::type_identity_t<T> value) {
         value = key.clamp(std::move(value));
         const auto before = store().value(key.name);
         SettingsValue next{value};
@@ -48,9 +50,6 @@ public:
         emit changed(QString::fromUtf8(key.name.data(), qsizetype(key.name.size())));
         return value;
     }
-    /// Stores a value under a key whose default and clamp live with the record that reads it (the model's
-    /// interface preferences); announced like `set`.
-    template <class T> void setUnder(std::string_view name, T value) { set(SettingKey<T>{name}, std::move(value)); }
     /// Removes the key; announces it when it was stored.
     template <class T> void reset(const SettingKey<T>& key) { remove(key.name); }
     void remove(std::string_view name);
@@ -70,6 +69,14 @@ public:
     SettingsStore& store() const;
     /// Announces a change made through `store()` directly (a JSON record written by its codec).
     void announce(std::string_view name);
+    /// Runs a record codec's write on the store (`write(store())` says whether it wrote) and announces
+    /// `name` when its stored value changed.
+    template <class F> bool writeRecord(std::string_view name, F&& write) {
+        const auto before = store().value(name);
+        const bool written = std::forward<F>(write)(store());
+        if (store().value(name) != before) announce(name);
+        return written;
+    }
 
 signals:
     /// A key's stored value changed (emitted once per real change, after the value is stored).

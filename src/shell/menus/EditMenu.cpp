@@ -50,10 +50,7 @@ QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     AppStore* store = services.store;
     addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")),
-                    ShellState::Sheet::showSetup, [store] {
-                        store->shell().setSettingsPane(SettingsPane::general); // the hub opens on its first pane
-                        store->shell().setShown(ShellState::Sheet::showSetup, true);
-                    });
+                    ShellState::Sheet::showSetup, [store] { store->shell().openSettings(SettingsPane::general); });
     return menu;
 }
 

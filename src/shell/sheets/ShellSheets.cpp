@@ -8,6 +8,7 @@
 #include "shell/layouts/ViewLayoutManager.h"
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
+#include "shell/sheets/SettingsPanePanel.h"
 #include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
@@ -18,11 +19,14 @@ namespace {
 using Sheet = ShellState::Sheet;
 
 /// The placeholder content: what the sheet will be, and a way out.
-QWidget* placeholderContent(const ShellSheets::SheetEntry& entry, QDialog* dialog) {
+QWidget* placeholderContent(ShellState& store, const ShellSheets::SheetEntry& entry, QDialog* dialog) {
     auto* w = new QWidget(dialog);
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(new PlaceholderPanel(entry.title, entry.description), 1);
+    if (entry.sheet == ShellState::Sheet::showSetup)
+        column->addWidget(settingsPanePanel(store, w), 1);
+    else
+        column->addWidget(new PlaceholderPanel(entry.title, entry.description), 1);
     auto* close = new QPushButton("Close");
     close->setDefault(true);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -141,7 +145,7 @@ QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& pl
         return it->second(store_, parent);
     }
     placeholder = true;
-    return placeholderContent(entry, static_cast<QDialog*>(parent));
+    return placeholderContent(store_.shell(), entry, static_cast<QDialog*>(parent));
 }
 
 void ShellSheets::open(const SheetEntry& entry) {

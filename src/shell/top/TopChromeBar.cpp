@@ -243,8 +243,7 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(themes_->mapToGlobal(QPoint(4, themes_->height() + 2)));
     });
-    connect(settings_, &QAbstractButton::clicked, this,
-            [this] { bridge::openSettings(store_, bridge::SettingsPane::general); });
+    connect(settings_, &QAbstractButton::clicked, this, [this] { store_.shell().openSettings(SettingsPane::general); });
     settings_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(settings_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = buildContextMenu(this);

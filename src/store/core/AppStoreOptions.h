@@ -7,6 +7,7 @@
 
 #include "engine/AudioEngineOptions.h"
 #include "store/core/StorePrompter.h"
+#include "store/playback/PlaybackServices.h"
 
 namespace qv::audiohw {
 class AudioHardware;
@@ -14,8 +15,8 @@ class AudioHardware;
 
 namespace qv {
 
-/// The application passes a hardware backend and its Qt application; tests pass the dummy backend, a
-/// manual clock and a scripted prompter.
+/// The application passes a hardware backend, its Qt application and its services; tests pass the dummy
+/// backend, a manual clock, a scripted prompter and recording fakes.
 struct AppStoreOptions {
     std::shared_ptr<audiohw::AudioHardware> hardware;
     /// The engine's options; its clock is the store's clock too.
@@ -26,6 +27,9 @@ struct AppStoreOptions {
     /// Whose aboutToQuit() and applicationStateChanged(Qt::ApplicationState) the store observes; the
     /// running application when not given.
     QObject* application = nullptr;
+    /// MIDI, video, library, focus and desktop, there before the start-up steps that talk to them (the
+    /// video surfaces the show options name, for one); those not given are the plain stand-ins.
+    PlaybackServices services;
 };
 
 } // namespace qv

@@ -170,7 +170,9 @@ SoundButton DemoFactory::stockPad(const Slot& slot, double fallbackHz, double fa
     const double asked = slot.seconds && *slot.seconds > 0 ? *slot.seconds : 0; // 0: the whole file
     if (const auto file = stock_.path(std::string(slot.key))) {
         pad.filePath = file->string();
-        const double measured = StockSFX::duration(*file);
+        auto known = measured_.find(*file);
+        if (known == measured_.end()) known = measured_.emplace(*file, StockSFX::duration(*file)).first;
+        const double measured = known->second;
         pad.duration = measured > 0 ? measured : (asked > 0 ? asked : 2.0);
         pad.markOut = asked > 0 ? std::min(asked, pad.duration) : pad.duration;
     } else {
@@ -193,6 +195,7 @@ void DemoFactory::fill(SoundPage& page, const std::vector<Slot>& slots) {
 
 ShowSet DemoFactory::buildDemoShow() {
     stock_.ensureInstalled(true);
+    measured_.clear(); // the installation may have rewritten files
     ShowSet show = ShowSet::empty(kDemoShowName);
     show.notes = "GAME DAY DEMO — curated Quorvales Sounds pack (Quorvales-authored material, synthesised on this "
                  "computer; see Demo Sounds/ATTRIBUTION.md).\n"

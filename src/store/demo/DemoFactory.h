@@ -4,6 +4,8 @@
 // cannot supply.
 // Threads: the main thread; building the show may install the stock pack (see StockSFX) and reads the
 // header of each stock file it places.
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,8 @@ private:
     SoundButton stockPad(const Slot& slot, double fallbackHz, double fallbackSeconds);
 
     StockSFX& stock_;
+    /// Stock file lengths measured while one show is built (several pads share a file).
+    std::map<std::filesystem::path, double> measured_;
 };
 
 } // namespace qv

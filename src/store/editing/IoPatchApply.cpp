@@ -235,8 +235,7 @@ void AudioPatch::openAudioPatchSettings() {
     if (!ioAppliedSnapshot_) captureIoAppliedSnapshot();
     setIoPatchLiveMode(UIPrefs::ioPatchLiveMode());
     store_.engine().refreshDevices();
-    store_.shell().setSettingsPane(SettingsPane::audioPatch);
-    store_.shell().setShown(ShellState::Sheet::showSetup, true);
+    store_.shell().openSettings(SettingsPane::audioPatch);
 }
 
 bool AudioPatch::requestCloseAudioPatch(bool performClose) {

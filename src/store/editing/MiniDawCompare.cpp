@@ -9,6 +9,7 @@ bool sessionContentEqual(const MiniDawSession& stored, const MiniDawSession& can
     MiniDawSession s = stored;
     s.createdAt = candidate.createdAt;
     s.modifiedAt = candidate.modifiedAt;
+    s.editedAt = candidate.editedAt;
     return s == candidate;
 }
 

@@ -6,7 +6,7 @@
 
 namespace qv::editing {
 
-/// Equal in every field but the two dates.
+/// Equal in every field but the dates (created, modified, edited).
 bool sessionContentEqual(const MiniDawSession& stored, const MiniDawSession& candidate);
 /// At least one track holds a clip.
 bool sessionHasAudio(const MiniDawSession& session);

@@ -56,6 +56,7 @@ void ShowEditing::commitMiniDawSession(MiniDawSession session) {
     store_.document().setMiniDawSession(s);
     if (!sessionChangedAgainst(store_.document().show().miniDawSession, s)) return;
     s.modifiedAt = store_.clock().now();
+    s.editedAt = s.modifiedAt;
     store_.document().setMiniDawSession(s);
     store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
     store_.document().markShowChanged();
@@ -89,6 +90,7 @@ void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::strin
     store_.document().setMiniDawSession(s);
     if (changed) {
         s.modifiedAt = store_.clock().now();
+        s.editedAt = s.modifiedAt;
         store_.document().setMiniDawSession(s);
         store_.document().editShow([&](ShowSet& show) { show.miniDawSession = s; });
         store_.document().markShowChanged();

@@ -11,7 +11,14 @@
 
 namespace qv {
 
-void ShellState::setSettingsPane(SettingsPane pane) { assign(settingsPane_, pane, &ShellState::settingsPaneChanged); }
+void ShellState::setSettingsPane(std::optional<SettingsPane> pane) {
+    assign(settingsPane_, pane, &ShellState::settingsPaneChanged);
+}
+
+void ShellState::openSettings(SettingsPane pane) {
+    setSettingsPane(pane);
+    setShown(Sheet::showSetup, true);
+}
 
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();

@@ -1,8 +1,9 @@
 // The interface chrome the operator shapes between shows: rails, stage focus, pad display, pad keys,
 // step-list columns and mode pills, each written to the settings at once. Nothing here is a show edit.
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -12,10 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kHeroHeightKey = "qv.ui.board.heroH";
-constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
-
-SettingsStore& prefs() { return SettingsStore::standard(); }
+Settings& prefs() { return Settings::standard(); }
 
 } // namespace
 
@@ -23,7 +21,8 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
-    if (!UIPrefs::setViewChrome(viewChrome_, &error))
+    if (!prefs().writeRecord(UIPrefs::Key::viewChrome,
+                                 [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
 }
 
@@ -49,34 +48,34 @@ void ViewPrefs::switchPadKeyCommands(bool on) {
 void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::stackColNumber, c.number);
-    s.setBool(UIPrefs::Key::stackColPre, c.pre);
-    s.setBool(UIPrefs::Key::stackColDur, c.dur);
-    s.setBool(UIPrefs::Key::stackColPost, c.post);
-    s.setBool(UIPrefs::Key::stackColCont, c.cont);
-    s.setBool(UIPrefs::Key::stackColKey, c.key);
-    s.setBool(UIPrefs::Key::stackColFlags, c.flags);
-    s.setBool(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
+    s.set(UIPrefs::Key::stackColNumber, c.number);
+    s.set(UIPrefs::Key::stackColPre, c.pre);
+    s.set(UIPrefs::Key::stackColDur, c.dur);
+    s.set(UIPrefs::Key::stackColPost, c.post);
+    s.set(UIPrefs::Key::stackColCont, c.cont);
+    s.set(UIPrefs::Key::stackColKey, c.key);
+    s.set(UIPrefs::Key::stackColFlags, c.flags);
+    s.set(UIPrefs::Key::stackColNotesIcon, c.notesIcon);
 }
 
 void ViewPrefs::persistBoardChrome() {
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
-    s.setBool(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
-    s.setBool(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
-    s.setDouble(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
-    s.setDouble(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
-    s.setDouble(kHeroHeightKey, boardHeroHeight_);
+    s.set(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
+    s.set(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
+    s.set(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
+    s.set(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
+    s.set(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
+    s.set(setting::heroHeight, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
     auto& s = prefs();
-    s.setBool(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
-    s.setBool(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
-    s.setBool(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
-    s.setDouble(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
-    s.setDouble(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
-    s.setDouble(kStripHeightKey, stackStripHeight_);
+    s.set(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
+    s.set(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
+    s.set(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
+    s.set(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
+    s.set(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
+    s.set(setting::stripHeight, stackStripHeight_);
 }
 
 void ViewPrefs::resetViewChromeDefaults() {

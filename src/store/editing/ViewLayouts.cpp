@@ -2,9 +2,10 @@
 // stored) and the operator's own named layouts. Interface state only: nothing here is a show edit.
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/SettingKeys.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -19,30 +20,22 @@ using editing::layoutKey;
 using editing::layoutTitle;
 using editing::OperatorLayout;
 
-namespace {
-
-constexpr std::string_view kActiveLayoutKey = "qv.ui.activeViewLayout";
-constexpr std::string_view kActiveFactoryKey = "qv.ui.activeFactoryLayout";
-constexpr std::string_view kHeroHeightKey = "qv.ui.board.heroH";
-constexpr std::string_view kStripHeightKey = "qv.ui.stacks.stripH";
-
-} // namespace
-
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!UIPrefs::setViewLayouts(viewLayouts_, &error)) store_.shell().setStatusMessage("Layouts not saved · " + error);
+    if (!Settings::standard().writeRecord(
+            UIPrefs::Key::viewLayouts, [&](SettingsStore& to) { return UIPrefs::setViewLayouts(to, viewLayouts_, &error); })) store_.shell().setStatusMessage("Layouts not saved · " + error);
 }
 
 void ViewPrefs::persistActiveLayout() {
-    auto& s = SettingsStore::standard();
+    auto& s = Settings::standard();
     if (activeViewLayoutID_)
-        s.setString(kActiveLayoutKey, activeViewLayoutID_->string());
+        s.set(setting::activeViewLayout, activeViewLayoutID_->string());
     else
-        s.remove(kActiveLayoutKey);
+        s.reset(setting::activeViewLayout);
     if (activeFactoryKey_)
-        s.setString(kActiveFactoryKey, *activeFactoryKey_);
+        s.set(setting::activeFactoryLayout, *activeFactoryKey_);
     else
-        s.remove(kActiveFactoryKey);
+        s.reset(setting::activeFactoryLayout);
 }
 
 std::vector<SavedViewLayout> ViewPrefs::customViewLayouts() const {
@@ -85,8 +78,8 @@ void ViewPrefs::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::opt
     persistStacksChrome();
     setBoardHeroHeight(snapshot.boardHeroHeight);
     setStackStripHeight(snapshot.stackStripHeight);
-    SettingsStore::standard().setDouble(kHeroHeightKey, boardHeroHeight_);
-    SettingsStore::standard().setDouble(kStripHeightKey, stackStripHeight_);
+    Settings::standard().set(setting::heroHeight, boardHeroHeight_);
+    Settings::standard().set(setting::stripHeight, stackStripHeight_);
     setBoardShowSubtitle(snapshot.showSubtitle);
     setBoardShowDuration(snapshot.showDuration);
     setBoardShowHotkey(snapshot.showHotkey);

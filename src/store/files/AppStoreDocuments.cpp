@@ -61,10 +61,25 @@ int clipCount(const MiniDawSession& session) {
     return n;
 }
 
-/// The Audio Editor session a save keeps: the editor's, unless the show's own copy is at least as new and
-/// reaches at least as far, or holds more clips.
+/// Whether the live session holds the operator's last edit: from the edit stamps, or against the other
+/// session's modification date when only one carries a stamp (the other cannot have been edited after its
+/// last modification). Nothing when the stamps cannot tell.
+std::optional<bool> liveEditedLast(const MiniDawSession& live, const MiniDawSession& stored) {
+    if (live.editedAt && stored.editedAt) {
+        if (*live.editedAt == *stored.editedAt) return std::nullopt;
+        return *live.editedAt > *stored.editedAt;
+    }
+    if (live.editedAt && *live.editedAt > stored.modifiedAt) return true;
+    if (stored.editedAt && *stored.editedAt > live.modifiedAt) return false;
+    return std::nullopt;
+}
+
+/// The Audio Editor session a save keeps: the one the operator edited last. Where the stamps cannot tell,
+/// the one with more work: the show's own copy when it is at least as new and reaches at least as far, or
+/// holds more clips; else the editor's.
 MiniDawSession sessionToSave(const MiniDawSession& live, const std::optional<MiniDawSession>& inShow) {
     if (!inShow) return live;
+    if (const auto liveLast = liveEditedLast(live, *inShow)) return *liveLast ? live : *inShow;
     const MiniDawSession* chosen = &live;
     if (inShow->modifiedAt >= live.modifiedAt) {
         const double showEnd = inShow->contentEnd(), liveEnd = live.contentEnd();

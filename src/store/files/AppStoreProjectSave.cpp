@@ -5,7 +5,7 @@
 
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -137,12 +137,12 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
     }
     const SaveProjectOptions& o = result.options;
     const bool contained = o.mediaMode == ProjectMediaMode::contained;
-    auto& settings = SettingsStore::standard();
-    settings.setBool(UIPrefs::Key::defaultCopyMediaOnSave, contained);
-    settings.setBool(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
-    settings.setString(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
+    auto& settings = Settings::standard();
+    settings.set(UIPrefs::Key::defaultCopyMediaOnSave, contained);
+    settings.set(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
+    settings.set(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());
     if (purpose == SaveProjectPurpose::newShow)
-        settings.setBool(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
+        settings.set(UIPrefs::Key::showNewShowSetupPrompt, o.showOnNewBlank);
 
     fs::path target = o.projectURL();
     if (purpose == SaveProjectPurpose::save && store_.document().setURL() &&

@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
+#include "store/core/SettingKeys.h"
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ProjectPackage.h"
@@ -55,11 +56,6 @@ template <class Candidate> void pruneFolder(const fs::path& folder, int keep, Ca
     }
 }
 
-int clampedSetting(const SettingsStore& settings, std::string_view key, int fallback, int lo, int hi) {
-    const auto v = settings.intValue(key);
-    if (!v) return fallback;
-    return int(std::clamp<std::int64_t>(*v, lo, hi));
-}
 } // namespace
 
 // ---- names ---------------------------------------------------------------------------------------
@@ -186,13 +182,13 @@ std::vector<ProjectDraft::RecoveryEntry> ProjectDraft::listRecoveryEntries() {
 // ---- settings --------------------------------------------------------------------------------------
 
 int ProjectDraft::recoveryIntervalMinutes(const SettingsStore& settings) {
-    return clampedSetting(settings, "qv.recoveryIntervalMinutes", 5, 1, 60);
+    return int(getSetting(settings, setting::recoveryIntervalMinutes));
 }
-int ProjectDraft::recoveryIntervalMinutes() { return recoveryIntervalMinutes(SettingsStore::standard()); }
+int ProjectDraft::recoveryIntervalMinutes() { return int(Settings::standard().get(setting::recoveryIntervalMinutes)); }
 
 int ProjectDraft::recoveryKeepCount(const SettingsStore& settings) {
-    return clampedSetting(settings, "qv.recoveryKeepCount", 10, 3, 30);
+    return int(getSetting(settings, setting::recoveryKeepCount));
 }
-int ProjectDraft::recoveryKeepCount() { return recoveryKeepCount(SettingsStore::standard()); }
+int ProjectDraft::recoveryKeepCount() { return int(Settings::standard().get(setting::recoveryKeepCount)); }
 
 } // namespace qv

@@ -53,10 +53,6 @@ void Playback::installPlaybackLinks() {
         [this] { lastFireNoteTouched_ = true; }, Qt::DirectConnection);
 }
 
-void Playback::setPlaybackServices(PlaybackServices services) {
-    playbackServices_ = PlaybackServices::plain(std::move(services));
-}
-
 void Playback::runLater(double delay, std::function<void()> work) {
     const std::uint64_t key = ++laterSequence_;
     laterWork_[key] = store_.clock().after(delay, [this, key, work = std::move(work)]() mutable {

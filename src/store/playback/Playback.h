@@ -42,7 +42,8 @@ class Playback final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit Playback(AppStore& store);
+    /// `services`: those not given are the plain stand-ins.
+    Playback(AppStore& store, PlaybackServices services);
     ~Playback() override;
 
     static constexpr float kStartMasterVolume = 0.87f;
@@ -125,9 +126,8 @@ public:
     /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
     /// sound voice reaches its end; never for a voice stopped earlier.
     void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    /// Given when the store is built (AppStoreOptions::services).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
-    /// Later subsystems plug in here; missing members keep their stand-ins.
-    void setPlaybackServices(PlaybackServices services);
 
     // ---- Mode pills, stop-all and playlists (playback/ModePills.cpp, playback/Playlist.cpp)
     void toggleFlag(const std::string& name);
@@ -193,6 +193,9 @@ public:
 
     // ---- Used by the other groups and the facade
     void readTransportSettings();
+    /// The quantize, normalisation and monitor fields and the engine take those settings now and after
+    /// each change (from readTransportSettings).
+    void followEngineSettings();
     void voicesPublished();
     void masterPublished();
     void tickFired();
@@ -292,7 +295,7 @@ private:
     float masterVolume_ = kStartMasterVolume;
 
     // ---- Playback and cue stacks (playback/, stacks/)
-    PlaybackServices playbackServices_ = PlaybackServices::plain();
+    PlaybackServices playbackServices_;
     /// Context of the direct engine links: it goes before the engine does, and the links with it.
     std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
     /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.

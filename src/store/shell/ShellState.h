@@ -4,7 +4,7 @@
 // article, the settings hub's pane, and the board search (text, focus requests, quick tab, hits).
 //
 // Files: AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (searchHits, focusBoardSearch),
-// editing/ShowOptionsEditing.cpp (setSettingsPane).
+// editing/ShowOptionsEditing.cpp (setSettingsPane, openSettings).
 #include <QObject>
 
 #include <cstdint>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "model/SettingsPane.h"
 #include "model/ShowSet.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
-#include "store/editing/SettingsPane.h"
 
 namespace qv {
 
@@ -93,9 +93,11 @@ public:
     void focusBoardSearch();
 
     // ---- The settings hub's pane (editing/ShowOptionsEditing.cpp)
-    /// The settings hub's pane to open on (with Sheet::showSetup).
-    SettingsPane settingsPane() const { return settingsPane_; }
-    void setSettingsPane(SettingsPane pane);
+    /// The pane the settings hub is asked to show; none until an opener asks (the hub then keeps its own).
+    std::optional<SettingsPane> settingsPane() const { return settingsPane_; }
+    void setSettingsPane(std::optional<SettingsPane> pane);
+    /// Every settings opener: asks for `pane`, then shows the hub (in that order, so the hub comes up on it).
+    void openSettings(SettingsPane pane);
 
 signals:
     void settingsPaneChanged();
@@ -130,7 +132,7 @@ private:
     std::string statusMessage_ = "Ready";
 
     // ---- Show editing (editing/*.cpp)
-    SettingsPane settingsPane_ = SettingsPane::general;
+    std::optional<SettingsPane> settingsPane_;
 };
 
 } // namespace qv

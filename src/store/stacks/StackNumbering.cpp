@@ -2,8 +2,9 @@
 // the active stack, and the number a new step gets.
 #include "model/TextTrim.h"
 #include "model/UIPrefs.h"
-#include "platform/settings/SettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
@@ -14,7 +15,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kNumberIncrementKey = "qv.ui.stacks.numberIncrement";
 
 } // namespace
 
@@ -69,8 +69,7 @@ std::optional<std::string> CueStacks::autoCueNumber(const std::vector<StackStep>
     std::optional<std::string> after;
     for (auto it = steps.rbegin(); it != steps.rend() && !after; ++it)
         after = it->cueNumber;
-    const double stored = SettingsStore::standard().doubleValue(kNumberIncrementKey).value_or(0);
-    return CueNumbering::next(after, stored > 0 ? stored : 1, cueNumbersIn(steps));
+    return CueNumbering::next(after, Settings::standard().get(setting::numberIncrement), cueNumbersIn(steps));
 }
 
 } // namespace qv

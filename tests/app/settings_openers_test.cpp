@@ -1,0 +1,220 @@
+// Every settings opener asks for its own pane before it shows the hub: the workspace settings menus, the
+// stacks and pad menus, the Edit menu, the patch request and the top bar's Settings button. The sheet that
+// stands in for the hub names the pane asked for.
+#include <QDialog>
+#include <QMenuBar>
+#include <QTest>
+
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "board/BoardParts.h"
+#include "board/BoardWidgets.h"
+#include "board/grid/PadGridView.h"
+#include "board/grid/PadTileMenu.h"
+#include "model/SettingsPane.h"
+#include "shell/PlaceholderPanel.h"
+#include "shell/ShellRoot.h"
+#include "shell/WorkspaceSettingsMenu.h"
+#include "shell/menus/MenuText.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/top/TopChromeBar.h"
+#include "stacks/StacksMenus.h"
+#include "stacks/StacksParts.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
+
+namespace qv::test {
+namespace {
+
+using Sheet = ShellState::Sheet;
+
+QAction* item(QMenu* menu, const QString& text) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        if (shownMenuText(a->text()) == text) return a;
+        if (a->menu())
+            if (QAction* inner = item(a->menu(), text)) return inner;
+    }
+    return nullptr;
+}
+
+QAction* menuBarItem(QMenuBar* bar, const QString& menu, const QString& text) {
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->text().remove('&') == menu) return item(a->menu(), text);
+    return nullptr;
+}
+
+struct OpenerRow {
+    const char* name;
+    WorkspaceMode mode;
+    /// Presses the opener (a menu's item, the menu bar's, or a button).
+    std::function<void(SceneRig&, QWidget& owner)> press;
+    SettingsPane pane;
+};
+
+void trigger(QMenu* menu, const QString& text) {
+    QAction* a = item(menu, text);
+    ASSERT_TRUE(a) << text.toStdString();
+    a->trigger();
+}
+
+TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
+    SceneRig r;
+    addBoardParts(r.parts, [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
+    addStacksParts(r.parts);
+    r.start();
+    AppStore& store = r.scene->store();
+    ShellRoot& window = r.scene->mainWindow();
+    const SoundButton pad = store.document().currentPage().buttons.front();
+
+    const OpenerRow rows[] = {
+        {"workspace menu, board", WorkspaceMode::board,
+         [](SceneRig& r, QWidget& o) {
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Board Settings…");
+         },
+         SettingsPane::board},
+        {"workspace menu, stacks", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Stacks Settings…");
+         },
+         SettingsPane::stacks},
+        {"workspace menu, all", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             trigger(WorkspaceSettingsMenu::stacksOnly(r.scene->store(), true, &o), "All Settings…");
+         },
+         SettingsPane::general},
+        {"board-only menu", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             trigger(WorkspaceSettingsMenu::boardOnly(r.scene->store(), false, &o), "Board Settings…");
+         },
+         SettingsPane::board},
+        {"stacks workspace menu", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             trigger(stacks::stacksSettingsMenu(r.scene->store(), false, &o), "Stacks Settings…");
+         },
+         SettingsPane::stacks},
+        {"stacks workspace menu, all", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             trigger(stacks::stacksSettingsMenu(r.scene->store(), true, &o), "All Settings…");
+         },
+         SettingsPane::general},
+        {"pad menu", WorkspaceMode::board,
+         [&pad](SceneRig& r, QWidget& o) {
+             trigger(buildPadTileMenu(r.scene->store(), pad, false, &o, {}), "Board Settings…");
+         },
+         SettingsPane::board},
+        {"workspace item in stacks", WorkspaceMode::stacks,
+         [](SceneRig& r, QWidget& o) {
+             auto* menu = new QMenu(&o);
+             board::addWorkspaceSettingsItem(menu, r.scene->store());
+             trigger(menu, "Stacks Settings…");
+         },
+         SettingsPane::stacks},
+        {"workspace item on the board", WorkspaceMode::board,
+         [](SceneRig& r, QWidget& o) {
+             auto* menu = new QMenu(&o);
+             board::addWorkspaceSettingsItem(menu, r.scene->store());
+             trigger(menu, "Board Settings…");
+         },
+         SettingsPane::board},
+        {"Edit ▸ Settings…", WorkspaceMode::stacks,
+         [&window](SceneRig&, QWidget&) {
+             QAction* a = menuBarItem(window.menuBar(), "Edit", "Settings…");
+             ASSERT_TRUE(a);
+             a->trigger();
+         },
+         SettingsPane::general},
+        {"Show ▸ Audio Patch…", WorkspaceMode::board,
+         [&window](SceneRig&, QWidget&) {
+             QAction* a = menuBarItem(window.menuBar(), "Show", "Audio Patch…");
+             ASSERT_TRUE(a);
+             a->trigger();
+         },
+         SettingsPane::audioPatch},
+        {"top bar Settings button", WorkspaceMode::stacks,
+         [&window](SceneRig&, QWidget&) {
+             auto* top = window.findChild<TopChromeBar*>();
+             ASSERT_TRUE(top);
+             QTest::mouseClick(top->settingsButton(), Qt::LeftButton);
+         },
+         SettingsPane::general},
+    };
+
+    for (const OpenerRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.shell().setShown(Sheet::showSetup, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed sheet is gone
+        store.view().setWorkspaceMode(row.mode);
+        // A pane other than the one wanted, so that an opener leaving it alone is caught.
+        store.shell().setSettingsPane(row.pane == SettingsPane::legal ? SettingsPane::about : SettingsPane::legal);
+        QCoreApplication::processEvents();
+        QWidget owner;
+        row.press(r, owner);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store.shell().settingsPane(), row.pane);
+        EXPECT_TRUE(store.shell().isShown(Sheet::showSetup));
+        auto* panel = window.findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->title().toStdString(), settings_pane::title(row.pane));
+    }
+}
+
+TEST(SettingsOpeners, ThePaneIsNoneUntilAskedAndTheOpenHubFollowsIt) {
+    SceneRig r;
+    r.start();
+    AppStore& store = r.scene->store();
+    EXPECT_EQ(store.shell().settingsPane(), std::nullopt);
+    // The settings window, built while no pane is asked for, starts on General.
+    auto* own = r.scene->settingsWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->title(), "General");
+
+    store.shell().openSettings(SettingsPane::audioPatch);
+    QCoreApplication::processEvents();
+    auto* panel = r.scene->mainWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->title(), "Patch");
+    EXPECT_EQ(panel->description(), "Where each bus lands on the interface");
+    panel->window()->grab().save("settings-openers-patch.png");
+
+    // While shown it follows a new pane and ignores a change to none.
+    store.shell().setSettingsPane(SettingsPane::remote);
+    EXPECT_EQ(panel->title(), "Companion");
+    store.shell().setSettingsPane(std::nullopt);
+    EXPECT_EQ(panel->title(), "Companion");
+    EXPECT_EQ(own->title(), "Companion");
+}
+
+// As operators run it (animations on) and as the end-state tests do (off): the pad menu's Board Settings…
+// brings up the sheet on the board pane, drawn with its title.
+TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
+    for (const bool animations : {true, false}) {
+        SCOPED_TRACE(animations ? "animations on" : "animations off");
+        QVMotion::setAnimationsEnabled(animations);
+        SceneRig r;
+        r.start();
+        AppStore& store = r.scene->store();
+        store.view().setWorkspaceMode(WorkspaceMode::board);
+        QWidget owner;
+        for (int press = 0; press < 2; ++press) { // a second press finds the sheet open and keeps the pane
+            trigger(buildPadTileMenu(store, store.document().currentPage().buttons.front(), false, &owner, {}),
+                    "Board Settings…");
+            QTest::qWait(400); // past any sheet animation
+        }
+        EXPECT_EQ(store.shell().settingsPane(), SettingsPane::board);
+        auto* panel = r.scene->mainWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->title(), "Board");
+        EXPECT_TRUE(panel->isVisible());
+        const QImage shot = panel->window()->grab().toImage();
+        shot.save(animations ? "settings-board-animated.png" : "settings-board.png");
+        EXPECT_FALSE(shot.isNull());
+    }
+    QVMotion::setAnimationsEnabled(true);
+}
+
+} // namespace
+} // namespace qv::test
