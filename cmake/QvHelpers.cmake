@@ -1,4 +1,5 @@
 include(QvPrecompiledHeaders)
+include(QvUnityBuild)
 
 # qv_library(NAME SOURCES ... DEPS ...): a static library rooted at src/ for includes.
 function(qv_library name)
@@ -7,6 +8,7 @@ function(qv_library name)
   target_include_directories(${name} PUBLIC ${QV_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   qv_library_pch(${name})
+  qv_unity(${name})
 endfunction()
 
 # Registers every case of `name` (named prefix + case) with these labels and environment. The discovery
@@ -38,6 +40,7 @@ function(qv_test_suite name)
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qv_use_test_pch(${name})
+  qv_unity(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -54,5 +57,6 @@ function(qv_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  qv_unity(${name})
   set_property(GLOBAL APPEND PROPERTY QV_BENCHES ${name})
 endfunction()

@@ -12,10 +12,6 @@ DsmLayout dsmLayoutOrDefault(std::string_view raw) {
     return json::fromRaw<DsmLayout>(raw).value_or(DsmLayout::standard);
 }
 
-namespace {
-std::optional<double> finiteOrUnset(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
-} // namespace
-
 void applyDsmLayoutRecipe(ShowOptions& options, const DsmLayoutRecipe& recipe) {
     options.dsmTemplate = std::string(json::toRaw(dsmLayoutOrDefault(recipe.base)));
     options.dsmShowNotes = recipe.showNotes;

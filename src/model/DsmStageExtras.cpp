@@ -33,8 +33,6 @@ constexpr SharedField kLookFields[] = {
 #undef QV_TEXT
 #undef QV_NUMBER
 
-std::optional<double> finiteOrUnset(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
-
 template <class Record, class TextPtr, class NumberPtr>
 void readLookFields(const json::ObjectReader& r, Record& out, TextPtr SharedField::*text,
                     NumberPtr SharedField::*number) {
@@ -57,6 +55,8 @@ void writeLookFields(json::ObjectWriter& w, const Record& v, TextPtr SharedField
     }
 }
 } // namespace
+
+std::optional<double> finiteOrUnset(std::optional<double> v) { return v && std::isfinite(*v) ? v : std::nullopt; }
 
 void DsmStageExtras::applyLook(const DsmStageLook& look) {
     for (const SharedField& f : kLookFields) {

@@ -94,6 +94,9 @@ struct DsmStageExtras {
     friend bool operator==(const DsmStageExtras&, const DsmStageExtras&) = default;
 };
 
+// A stored number that is not finite reads as unset, so a bad file cannot place text at NaN.
+std::optional<double> finiteOrUnset(std::optional<double> v);
+
 } // namespace qv
 
 template <> struct qv::json::EnumStrings<qv::DsmClockScale> {

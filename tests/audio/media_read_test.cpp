@@ -18,7 +18,7 @@ namespace {
 using Planes = std::vector<std::vector<float>>;
 namespace fs = std::filesystem;
 
-constexpr int kRate = 44100;
+constexpr int kMediaRate = 44100;
 constexpr std::int64_t kMasterFrames = 441542; // ten seconds and a bit: no codec's block size divides it
 
 /// The master every format is made from: a sweep per channel, below the bands where AAC would substitute
@@ -29,12 +29,12 @@ fs::path writeMaster(const TempFolder& dir) {
     double phaseL = 0, phaseR = 0;
     for (std::int64_t i = 0; i < kMasterFrames; ++i) {
         const double t = double(i) / double(kMasterFrames);
-        phaseL += 2 * M_PI * (60 + 6000 * t) / kRate;
-        phaseR += 2 * M_PI * (5000 - 4900 * t) / kRate;
+        phaseL += 2 * M_PI * (60 + 6000 * t) / kMediaRate;
+        phaseR += 2 * M_PI * (5000 - 4900 * t) / kMediaRate;
         planes[0][std::size_t(i)] = float(0.5 * std::sin(phaseL));
         planes[1][std::size_t(i)] = float(0.4 * std::sin(phaseR));
     }
-    writeWav(master, planes, kRate, 24);
+    writeWav(master, planes, kMediaRate, 24);
     return master;
 }
 
@@ -239,7 +239,7 @@ TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
     std::vector<float> click(10, 0.0f);
     click[4] = 0.9f;
     click[5] = -0.6f;
-    writeWav(dir / "click.wav", {click, click}, kRate, 16);
+    writeWav(dir / "click.wav", {click, click}, kMediaRate, 16);
     for (const Format& f : formats()) {
         SCOPED_TRACE(f.name);
         const auto path = dir / (std::string("click-") + f.name);
@@ -332,7 +332,7 @@ TEST(MediaReads, AFileCutShortReadsWhatItHoldsAndItsLengthFollows) {
 /// The bytes of one second of MPEG audio encoded with ffmpeg's `options`, as raw frames (no ID3 tag, no
 /// info frame), so that streams can be spliced.
 std::string mpegFrames(const TempFolder& dir, const std::string& options, const std::string& name) {
-    writeWav(dir / "src.wav", {sine(440, kRate, kRate, 0.5f), sine(660, kRate, kRate, 0.3f)}, kRate, 16);
+    writeWav(dir / "src.wav", {sine(440, kMediaRate, kMediaRate, 0.5f), sine(660, kMediaRate, kMediaRate, 0.3f)}, kMediaRate, 16);
     const bool mp3 = fs::path(name).extension() == ".mp3";
     make("ffmpeg -y -i {in} " + options + (mp3 ? " -f mp3 -write_xing 0 -id3v2_version 0 {out}" : " -f mp2 {out}"),
          dir / "src.wav", dir / name);
@@ -393,7 +393,7 @@ TEST(MediaReads, AnMp3OfValidFrameHeadersOverGarbageStatesAnEstimateAndReadsWhat
             continue;
         }
         static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-        const std::size_t length = 144000 * std::size_t(kbps[b2 >> 4]) / kRate + ((b2 >> 1) & 1);
+        const std::size_t length = 144000 * std::size_t(kbps[b2 >> 4]) / kMediaRate + ((b2 >> 1) & 1);
         for (std::size_t i = at + 4; i < std::min(at + length, bytes.size()); ++i)
             if (frames % 3 != 0) bytes[i] = char(random());
         ++frames;

@@ -29,6 +29,9 @@
 
 namespace qv::test {
 
+/// The rate of the test files and of the dummy device.
+inline constexpr int kRate = 48000;
+
 inline void ensureQtApp() { ensureCoreApp(); }
 
 /// Writes a 32-bit float WAV; `planes[c][i]` is channel c's sample i.

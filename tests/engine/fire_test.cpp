@@ -5,8 +5,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kRate = 48000;
-
 // Fires and waits until the voice has started (a first fire decodes on the cache queue).
 void fire(EngineRig& rig, const SoundButton& b, bool multiPlay = false) {
     rig.engine->play(b, multiPlay);

@@ -9,8 +9,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kRate = 48000;
-
 std::size_t loudestBand(const std::vector<float>& bands) {
     return std::size_t(std::max_element(bands.begin(), bands.end()) - bands.begin());
 }

@@ -9,8 +9,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kRate = 48000;
-
 TEST(EngineRenderThread, AShowsWorthOfVoicesRendersWithoutAllocating) {
     EngineRig rig;
     unity(*rig.engine);

@@ -8,7 +8,6 @@
 namespace qv::test {
 namespace {
 
-constexpr int kRate = 48000;
 constexpr int kBlock = EngineRig::kBlock;
 
 // Frame i of a 16-bit file holding ((i % 20000) + 1) / 32768: exact through the file, never zero.

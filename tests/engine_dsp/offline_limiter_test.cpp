@@ -10,7 +10,7 @@ using qv::test::fromDB;
 
 namespace {
 
-constexpr double kRate = 48000;
+constexpr double kLimiterRate = 48000;
 
 std::vector<float> noise(std::size_t n, float amplitude, unsigned seed) {
     std::mt19937 rng(seed);
@@ -31,7 +31,7 @@ TEST(OfflineLimiter, PeaksNeverExceedTheClampedCeiling) {
     };
     for (const auto& c : cases) {
         auto l = noise(48000, 2.0f, 1), r = noise(48000, 1.0f, 2);
-        ProDynamicsDSP::applyL1Limiter(l, r, kRate, c.thresholdDB, c.ceilingDB, 50, 1.5);
+        ProDynamicsDSP::applyL1Limiter(l, r, kLimiterRate, c.thresholdDB, c.ceilingDB, 50, 1.5);
         EXPECT_LE(test::peakOf(l), c.ceilingLevel) << c.thresholdDB << "/" << c.ceilingDB;
         EXPECT_LE(test::peakOf(r), c.ceilingLevel);
         EXPECT_GT(test::peakOf(l), c.ceilingLevel * 0.95f);
@@ -48,12 +48,12 @@ TEST(OfflineLimiter, DriveRaisesTheThresholdToTheCeiling) {
     };
     for (const auto& c : cases) {
         std::vector<float> l(4800, c.input), r(4800, -c.input);
-        ProDynamicsDSP::applyL1Limiter(l, r, kRate, c.thresholdDB, c.ceilingDB, 50, 1.5);
+        ProDynamicsDSP::applyL1Limiter(l, r, kLimiterRate, c.thresholdDB, c.ceilingDB, 50, 1.5);
         EXPECT_NEAR(l[2400], c.output, 1e-5) << c.thresholdDB;
         EXPECT_NEAR(r[2400], -c.output, 1e-5);
     }
     std::vector<float> l{0.2f, 1.5f, 0.2f}, r{0.0f, 0.0f, 0.0f};
-    ProDynamicsDSP::applyL1Limiter(l, r, kRate, 0, 0, 50, 1.5);
+    ProDynamicsDSP::applyL1Limiter(l, r, kLimiterRate, 0, 0, 50, 1.5);
     EXPECT_LE(l[1], 1.0f);
 }
 
@@ -66,7 +66,7 @@ TEST(OfflineLimiter, GainFallsAheadOfASpikeAndRecoversWithTheRelease) {
         const std::size_t spike = 5000;
         std::vector<float> l(20000, 0.1f), r(20000, 0.1f);
         l[spike] = 2.0f;
-        ProDynamicsDSP::applyL1Limiter(l, r, kRate, 0, 0, 10, c.lookAheadMs);
+        ProDynamicsDSP::applyL1Limiter(l, r, kLimiterRate, 0, 0, 10, c.lookAheadMs);
         EXPECT_FLOAT_EQ(r[spike - c.window - 1], 0.1f) << c.lookAheadMs; // before the window: untouched
         EXPECT_LT(r[spike - c.window], 0.1f) << c.lookAheadMs;           // first frame that sees the spike
         EXPECT_LT(r[spike], 0.075f);                                     // 0.05 ms attack towards 1/2
@@ -79,6 +79,6 @@ TEST(OfflineLimiter, GainFallsAheadOfASpikeAndRecoversWithTheRelease) {
 
 TEST(OfflineLimiter, EmptyArraysAreLeftAlone) {
     std::vector<float> l, r;
-    ProDynamicsDSP::applyL1Limiter(l, r, kRate, -6, -0.3f, 50, 1.5);
+    ProDynamicsDSP::applyL1Limiter(l, r, kLimiterRate, -6, -0.3f, 50, 1.5);
     EXPECT_TRUE(l.empty());
 }

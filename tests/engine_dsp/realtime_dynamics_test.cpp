@@ -14,7 +14,7 @@ using qv::test::toDB;
 
 namespace {
 
-constexpr double kRate = 48000;
+constexpr double kDynamicsRate = 48000;
 
 /// Runs the processor over whole channels in render-sized blocks.
 void run(MiniDawRealtimeDynamics& d, std::vector<float>& l, std::vector<float>& r, int block = 256) {
@@ -26,14 +26,14 @@ void run(MiniDawRealtimeDynamics& d, std::vector<float>& l, std::vector<float>& 
 
 /// Output/input of a constant level run for `seconds`, at the last sample.
 double settledGain(MiniDawRealtimeDynamics& d, float level, double seconds) {
-    const auto n = static_cast<std::size_t>(seconds * kRate);
+    const auto n = static_cast<std::size_t>(seconds * kDynamicsRate);
     std::vector<float> l(n, level), r(n, level);
     run(d, l, r);
     return l.back() / level;
 }
 
 MiniDawRealtimeDynamics& prepared(MiniDawRealtimeDynamics& d, const MiniDawDynamics& p) {
-    d.setSampleRate(kRate);
+    d.setSampleRate(kDynamicsRate);
     d.reset();
     d.apply(p);
     return d;
@@ -44,7 +44,7 @@ MiniDawRealtimeDynamics& prepared(MiniDawRealtimeDynamics& d, const MiniDawDynam
 TEST(RealtimeDynamics, EveryStageOffPassesAudioThroughAndShowsAnOpenGate) {
     MiniDawRealtimeDynamics d;
     prepared(d, MiniDawDynamics{});
-    auto l = test::sine(440, kRate, 4800, 0.9f), r = test::sine(660, kRate, 4800, 0.5f);
+    auto l = test::sine(440, kDynamicsRate, 4800, 0.9f), r = test::sine(660, kDynamicsRate, 4800, 0.5f);
     const auto l0 = l, r0 = r;
     run(d, l, r);
     EXPECT_EQ(l, l0);
@@ -195,8 +195,8 @@ TEST(RealtimeDynamics, LimiterTracksTheLoudestSampleOfItsLookAhead) {
     p.limiterCeiling = -1;
     p.limiterReleaseMs = 20;
     prepared(d, p);
-    const auto lim = dsp::DynamicsSettings::make(p, kRate).limiter;
-    const std::size_t n = static_cast<std::size_t>(MiniDawRealtimeDynamics::lookAheadLength(kRate));
+    const auto lim = dsp::DynamicsSettings::make(p, kDynamicsRate).limiter;
+    const std::size_t n = static_cast<std::size_t>(MiniDawRealtimeDynamics::lookAheadLength(kDynamicsRate));
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> quiet(-0.05f, 0.05f), loud(-1.5f, 1.5f);
@@ -290,7 +290,7 @@ TEST(RealtimeDynamics, RateChangesWhileRenderingSwapRingsWithoutGlitches) {
     std::atomic<long> blocks{0};
     std::atomic<bool> bad{false};
     std::thread render([&] {
-        auto src = test::sine(997, kRate, 256, 1.5f);
+        auto src = test::sine(997, kDynamicsRate, 256, 1.5f);
         std::vector<float> l(256), r(256);
         while (!stop.load()) {
             l = src;

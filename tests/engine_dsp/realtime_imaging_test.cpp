@@ -11,7 +11,7 @@ using namespace qv;
 
 namespace {
 
-constexpr double kRate = 48000;
+constexpr double kImagingRate = 48000;
 
 struct Pair {
     std::vector<float> l, r;
@@ -27,7 +27,7 @@ Pair ramps(std::size_t n) {
     return p;
 }
 
-Pair processed(const MiniDawImaging& im, Pair in, double rate = kRate) {
+Pair processed(const MiniDawImaging& im, Pair in, double rate = kImagingRate) {
     MiniDawRealtimeImaging p;
     p.setSampleRate(rate);
     p.setImaging(im);
@@ -49,7 +49,7 @@ std::size_t lag(const std::vector<float>& out, float first) {
 
 TEST(RealtimeImaging, NeutralSettingsLeaveSamplesAndRingsUntouched) {
     MiniDawRealtimeImaging p;
-    p.setSampleRate(kRate);
+    p.setSampleRate(kImagingRate);
     auto in = ramps(1024);
     auto out = in;
     p.process(out.l.data(), out.r.data(), 1024);
@@ -120,7 +120,7 @@ TEST(RealtimeImaging, ChannelModesWidthGainsMuteAndPhase) {
 }
 
 TEST(RealtimeImaging, FiltersFollowTheirCornersAndCarryStateAcrossBlocks) {
-    const double dt = 1.0 / kRate;
+    const double dt = 1.0 / kImagingRate;
     auto firstOut = [](const MiniDawImaging& im) { return processed(im, Pair{{1.0f, 1.0f}, {1.0f, 1.0f}}).l[0]; };
 
     MiniDawImaging hpf20;
@@ -137,7 +137,7 @@ TEST(RealtimeImaging, FiltersFollowTheirCornersAndCarryStateAcrossBlocks) {
     dc.dcRemove = true;
     const auto out = processed(dc, Pair{std::vector<float>(4800, 0.5f), std::vector<float>(4800, 0.5f)});
     const double rc15 = 1.0 / (2 * std::numbers::pi * 15);
-    const auto tau = static_cast<std::size_t>(rc15 * kRate);
+    const auto tau = static_cast<std::size_t>(rc15 * kImagingRate);
     EXPECT_NEAR(out.l[tau] / 0.5, std::exp(-1.0), 0.01);
     EXPECT_LT(std::abs(out.l.back()), 0.5f * 1e-3f);
 
@@ -145,7 +145,7 @@ TEST(RealtimeImaging, FiltersFollowTheirCornersAndCarryStateAcrossBlocks) {
     MiniDawImaging both;
     both.hpfHz = 200;
     both.lpfHz = 2000;
-    auto in = test::sine(1000, kRate, 2048);
+    auto in = test::sine(1000, kImagingRate, 2048);
     auto blocked = processed(both, Pair{in, in});
     MiniDawRealtimeImaging p;
     p.setImaging(both);

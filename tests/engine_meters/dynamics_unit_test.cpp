@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "MeterTestSignals.h"
 #include "audio/AudioTestSupport.h"
 #include "audio_fx/FxSignals.h"
 #include "engine/meters/EffectRegistry.h"
@@ -16,8 +17,7 @@
 namespace qv {
 namespace {
 
-using Planes = std::vector<std::vector<float>>;
-constexpr double kRate = 48000;
+using namespace meter_test;
 
 // A player feeding a dynamics node made through the registry, rendered on the test thread.
 struct HostedUnit {
@@ -45,10 +45,6 @@ struct HostedUnit {
     std::shared_ptr<MiniDawDynamicsAudioUnit> unit;
     std::shared_ptr<audio::PlayerNode> player;
 };
-
-std::vector<float> sine(double hz, std::size_t frames, float amplitude) {
-    return audio::test::sine(hz, kRate, frames, amplitude);
-}
 
 std::vector<float> square(std::size_t frames, float amplitude, std::size_t halfPeriod = 48) {
     std::vector<float> v(frames);

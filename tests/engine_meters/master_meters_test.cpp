@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "MeterTestSignals.h"
 #include "audio/AudioTestSupport.h"
 #include "engine/meters/MasterMeters.h"
 #include "platform/audio/MixerNode.h"
@@ -15,12 +16,7 @@
 namespace qv {
 namespace {
 
-using Planes = std::vector<std::vector<float>>;
-constexpr double kRate = 48000;
-
-std::vector<float> sine(double hz, std::size_t frames, float amplitude, double rate = kRate) {
-    return audio::test::sine(hz, rate, frames, amplitude);
-}
+using namespace meter_test;
 
 // A graph whose main mixer carries the meter tap; the tap is delivered on the test thread.
 struct MeteredMix {

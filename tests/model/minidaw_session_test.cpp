@@ -8,7 +8,7 @@ using namespace qv;
 using namespace qv::json;
 
 namespace {
-MiniDawClip clipAt(double start, double duration) {
+MiniDawClip clipSpan(double start, double duration) {
     MiniDawClip c;
     c.filePath = "/media/a.wav";
     c.name = "a";
@@ -19,7 +19,7 @@ MiniDawClip clipAt(double start, double duration) {
 
 MiniDawSession sessionWithClipEndingAt(double end, std::optional<double> fixedLength) {
     auto s = MiniDawSession::blank("S");
-    s.tracks[2].clips.push_back(clipAt(end - 5, 5));
+    s.tracks[2].clips.push_back(clipSpan(end - 5, 5));
     s.fixedLength = fixedLength;
     return s;
 }
@@ -138,8 +138,8 @@ TEST(MiniDawSession, ExportRangeAndBounceRange) {
     s.exportOutUserSet = false;
     s.exportIn = 0;
     s.exportOut = 20;
-    s.tracks[1].clips = {clipAt(0.02, 3.98)};
-    s.tracks[3].clips = {clipAt(25, 10)};
+    s.tracks[1].clips = {clipSpan(0.02, 3.98)};
+    s.tracks[3].clips = {clipSpan(25, 10)};
     EXPECT_DOUBLE_EQ(s.resolvedExportEnd(), 35.05);
     EXPECT_DOUBLE_EQ(s.contentStart(), 0.02);
     EXPECT_DOUBLE_EQ(s.contentEnd(), 35);
@@ -149,7 +149,7 @@ TEST(MiniDawSession, ExportRangeAndBounceRange) {
     EXPECT_DOUBLE_EQ(r.start, 0);
     EXPECT_DOUBLE_EQ(r.end, 4.05);
 
-    s.tracks[1].clips = {clipAt(10, 0)};
+    s.tracks[1].clips = {clipSpan(10, 0)};
     const auto point = s.entireProjectBounceRange();
     EXPECT_DOUBLE_EQ(point.start, 9.95);
     EXPECT_DOUBLE_EQ(point.end, 10.05);
@@ -220,7 +220,7 @@ TEST(MiniDawSession, TrackLevelsAreClampedOnDecoding) {
 
 TEST(MiniDawSession, RoundTripAndWholeSessionFailures) {
     auto s = MiniDawSession::blank("Mix");
-    s.tracks[0].clips = {clipAt(1, 2), clipAt(4, 1)};
+    s.tracks[0].clips = {clipSpan(1, 2), clipSpan(4, 1)};
     s.tracks[0].clips[1].volumeEnvelope = std::vector<EnvelopePoint>{{Uuid::random(), 0, 0.5}};
     s.tracks[1].imaging.channelMode = ChannelMode::monoSum;
     s.tracks[2].dynamics.compOn = true;

@@ -1,0 +1,31 @@
+# Unity builds: a target's files compiled in batches, each batch one compile of a generated file that
+# includes them, so the headers they share (the standard library, GoogleTest, Qt, nlohmann/json, the
+# engine) are parsed once per batch instead of once per file. QV_UNITY=OFF compiles file by file, which
+# also shows a file that forgot an include or reuses a name another file of its target defines.
+#
+# Files of one batch share one translation unit: a helper in an anonymous namespace, a `static` function
+# or a constant at namespace scope must have a name no other file of its target uses (or be one shared
+# helper in a header). A file that cannot be batched is marked with SKIP_UNITY_BUILD_INCLUSION.
+option(QV_UNITY "Compile the files of a target in batches (unity build)" ON)
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+
+# Targets still compiled file by file, until their folders are free of clashing names. Remove a target
+# from this list to batch it.
+set(QV_UNITY_NOT_YET
+  # src/store, src/shell, src/board, src/stacks, src/app
+  qv_store_support qv_store qv_shell qv_board qv_board_grid qv_stacks qv_app_scene
+  # their tests
+  qv_store_tests qv_store_demo_tests qv_store_editing_tests qv_store_files_tests qv_store_media_tests
+  qv_store_persistence_tests qv_store_playback_tests qv_store_stacks_tests qv_shell_tests qv_board_tests
+  qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests qv_app_tests qv_app_window_tests
+  qv_operator_tests)
+
+# Batches the files of `target` unless QV_UNITY is off or the target is listed above.
+function(qv_unity target)
+  if(QV_UNITY AND NOT target IN_LIST QV_UNITY_NOT_YET)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    # GCC takes a test class derived from a fixture in an anonymous namespace for a header's type once its
+    # file is included by the batch; in its own file (QV_UNITY=OFF) the same code is fine.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
