@@ -12,6 +12,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
+#include "platform/core/WhenReady.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -47,20 +48,19 @@ void Playback::refreshBroadcastWaveform() {
     broadcastPeaksPath_ = file;
     peaksPath_ = file;
     const std::string path = *file;
-    QtConcurrent::run([path] {
-        return WaveformAnalyzer::peaks(path, 4096);
-    }).then(this, [this, path](WaveformAnalyzer::PeaksPtr peaks) {
-        // A newer refresh chose another file meanwhile: this result is stale.
-        if (broadcastPeaksPath_ != path) return;
-        if (broadcastPeaks_ != peaks) {
-            broadcastPeaks_ = peaks;
-            emit broadcastPeaksChanged();
-        }
-        if (nowPlayingPeaks_ != peaks) {
-            nowPlayingPeaks_ = std::move(peaks);
-            emit nowPlayingPeaksChanged();
-        }
-    });
+    whenReady(QtConcurrent::run([path] { return WaveformAnalyzer::peaks(path, 4096); }), this,
+              [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+                  // A newer refresh chose another file meanwhile: this result is stale.
+                  if (broadcastPeaksPath_ != path) return;
+                  if (broadcastPeaks_ != peaks) {
+                      broadcastPeaks_ = peaks;
+                      emit broadcastPeaksChanged();
+                  }
+                  if (nowPlayingPeaks_ != peaks) {
+                      nowPlayingPeaks_ = std::move(peaks);
+                      emit nowPlayingPeaksChanged();
+                  }
+              });
 }
 
 void Playback::prefetchCurrentPage() {

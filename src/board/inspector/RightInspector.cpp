@@ -1,6 +1,6 @@
 #include "board/inspector/RightInspector.h"
+#include "platform/core/WhenReady.h"
 
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -391,7 +391,7 @@ void RightInspector::refreshWaveform(const SoundButton& pad) {
     if (!newFile) return;
     peaksPath_ = path;
     // The continuation may run at once when the analysis is cached: the marks above are applied first.
-    store_.live().peaks(path, 4096).then(this, [this, path](WaveformPeaksPtr peaks) {
+    whenReady(store_.live().peaks(path, 4096), this, [this, path](WaveformPeaksPtr peaks) {
         if (peaksPath_ != path) return;
         board::WaveInputs withPeaks = waveShown_;
         withPeaks.peaks = std::move(peaks);

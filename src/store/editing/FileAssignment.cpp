@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
@@ -103,19 +104,19 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     if (!store_.playback().fixMonoOnImport()) return;
     const std::string analysed = *path;
     QPointer<MediaOps> self(this);
-    QtConcurrent::run([analysed] {
-        return ChannelDSP::analyzeFile(analysed);
-    }).then(this, [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
-        if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
-        auto now = self->store_.document().show().button(padId);
-        // The pad took another file meanwhile: this result is not about it any more.
-        if (!now || now->filePath != analysed) return;
-        now->effects.channelMode = analysis->suggestedMode;
-        now->effects.pan = 0;
-        self->store_.editing().updateButton(*now, false);
-        self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
-                                              std::string(title(analysis->suggestedMode)));
-    });
+    auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });
+    whenReady(std::move(analysing), this,
+              [self, padId, analysed, replacing, name](std::optional<StereoAnalysis> analysis) {
+                  if (!self || !analysis || analysis->suggestedMode == ChannelMode::stereo) return;
+                  auto now = self->store_.document().show().button(padId);
+                  // The pad took another file meanwhile: this result is not about it any more.
+                  if (!now || now->filePath != analysed) return;
+                  now->effects.channelMode = analysis->suggestedMode;
+                  now->effects.pan = 0;
+                  self->store_.editing().updateButton(*now, false);
+                  self->store_.shell().setStatusMessage((replacing ? "Replaced " : "Loaded ") + name + " · auto " +
+                                                        std::string(title(analysis->suggestedMode)));
+              });
 }
 
 void MediaOps::makePlaceholder(const Uuid& padId, const std::string& label) {

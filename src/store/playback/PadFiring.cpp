@@ -15,6 +15,7 @@
 #include "engine/decode/AudioFileResolver.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
+#include "platform/core/WhenReady.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -248,15 +249,15 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
             if (refreshHero) refreshBroadcastWaveform();
             if (!path) return;
             peaksPath_ = path;
-            QtConcurrent::task([p = *path] { return WaveformAnalyzer::peaks(p, kNowPlayingBuckets); })
-                .withPriority(QThread::LowPriority)
-                .spawn()
-                .then(this, [this, p = *path](WaveformAnalyzer::PeaksPtr peaks) {
-                    // A later fire asked for another file meanwhile.
-                    if (peaksPath_ != p || nowPlayingPeaks_ == peaks) return;
-                    nowPlayingPeaks_ = std::move(peaks);
-                    emit nowPlayingPeaksChanged();
-                });
+            auto analysing = QtConcurrent::task([p = *path] { return WaveformAnalyzer::peaks(p, kNowPlayingBuckets); })
+                                 .withPriority(QThread::LowPriority)
+                                 .spawn();
+            whenReady(std::move(analysing), this, [this, p = *path](WaveformAnalyzer::PeaksPtr peaks) {
+                // A later fire asked for another file meanwhile.
+                if (peaksPath_ != p || nowPlayingPeaks_ == peaks) return;
+                nowPlayingPeaks_ = std::move(peaks);
+                emit nowPlayingPeaksChanged();
+            });
         },
         Qt::QueuedConnection);
 }
