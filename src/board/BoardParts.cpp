@@ -1,6 +1,6 @@
 #include "board/BoardParts.h"
 
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
 
 namespace qv {

@@ -5,47 +5,8 @@
 #include <QPainterPath>
 
 #include "engine/views/RealWaveformView.h"
-#include "shell/menus/MenuText.h"
-#include "shell/theme/QVButton.h"
-#include "shell/theme/QVChrome.h"
-#include "store/AppStore.h"
-#include "store/shell/ShellState.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv::board {
-
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    setLabelColor(l, color);
-    return l;
-}
-
-void setLabelColor(QLabel* label, const QColor& color) {
-    QPalette pal = label->palette();
-    if (pal.color(QPalette::WindowText) == color) return;
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-
-QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent) {
-    auto* chip = new QVButton(text, parent);
-    chip->setLabelFont(font);
-    chip->setPadding(padding);
-    chip->setCheckable(true);
-    chip->setLook({QVChrome::text, QVChrome::elevated, Qt::transparent, -1});
-    chip->setOnLook({Qt::black, withAlpha(QVChrome::accent, 0.92), Qt::transparent, -1});
-    chip->setPressScale(0.96);
-    return chip;
-}
-
-void setChipLit(QVButton* chip, bool lit) {
-    if (chip->isChecked() == lit) return;
-    const bool blocked = chip->blockSignals(true);
-    chip->setChecked(lit);
-    chip->blockSignals(blocked);
-}
 
 namespace {
 
@@ -87,13 +48,6 @@ private:
 } // namespace
 
 void roundAndOutline(QWidget* widget, double radius, const QColor& border) { new Outline(widget, radius, border); }
-
-void addWorkspaceSettingsItem(QMenu* menu, AppStore& store) {
-    const bool stacks = store.view().workspaceMode() == WorkspaceMode::stacks;
-    QObject::connect(
-        addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
-        [&store, stacks] { store.shell().openSettings(stacks ? SettingsPane::stacks : SettingsPane::board); });
-}
 
 void applyWave(RealWaveformView* view, WaveInputs& shown, const WaveInputs& next) {
     if (shown.peaks != next.peaks) view->setPeaks(next.peaks);

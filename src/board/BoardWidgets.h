@@ -1,6 +1,5 @@
 #pragma once
-// Small pieces shared by the board's views: labels in the shell's fonts and colours, and the capsule
-// chip look of the mode pills and the dock's chips.
+// Small pieces shared by the board's views (the themed labels and chips come from the shell).
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "model/WaveformPeaks.h"
+#include "shell/theme/ThemedWidgets.h"
 
 namespace qv {
 
@@ -21,24 +21,15 @@ class RealWaveformView;
 
 namespace board {
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-/// A label in `font` and `color` that draws nothing behind itself.
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
-/// Sets the label's text colour (no repaint when unchanged).
-void setLabelColor(QLabel* label, const QColor& color);
-
-/// The capsule chip: `text` in `font` on elevated, black on the accent while lit.
-QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent);
-/// Lights the chip (checked look) without firing its handlers.
-void setChipLit(QVButton* chip, bool lit);
+using themed::makeChip;
+using themed::makeLabel;
+using themed::qs;
+using themed::setChipLit;
+using themed::setLabelColor;
 
 /// Clips `widget` to a rounded rectangle of `radius` and strokes its edge 1 point in `border` (an
 /// overlay that takes no mouse events); follows the widget's size.
 void roundAndOutline(QWidget* widget, double radius, const QColor& border);
-
-/// The item that opens the settings on the workspace in front ("Board Settings…" or "Stacks Settings…").
-void addWorkspaceSettingsItem(QMenu* menu, AppStore& store);
 
 /// The inputs of a waveform view that change while the board runs. Applied only where they differ, so
 /// an unchanged waveform is not redrawn.

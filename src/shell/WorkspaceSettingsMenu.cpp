@@ -12,12 +12,19 @@ namespace qv::WorkspaceSettingsMenu {
 
 namespace {
 
-QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    using Pane = SettingsPane;
+using Pane = SettingsPane;
+
+void addItem(QMenu* menu, AppStore& store, bool stacks) {
     const Pane pane = stacks ? Pane::stacks : Pane::board;
     QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
                      [&store, pane] { store.shell().openSettings(pane); });
+}
+
+bool stacksInFront(const AppStore& store) { return store.view().workspaceMode() == WorkspaceMode::stacks; }
+
+QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    addItem(menu, store, stacks);
     if (includeAll) {
         menu->addSeparator();
         QObject::connect(addMenuItem(menu, "All Settings…"), &QAction::triggered, menu,
@@ -29,8 +36,10 @@ QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
 } // namespace
 
 QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent) {
-    return build(store, store.view().workspaceMode() == WorkspaceMode::stacks, includeAll, parent);
+    return build(store, stacksInFront(store), includeAll, parent);
 }
+
+void addModePrimaryItem(QMenu* menu, AppStore& store) { addItem(menu, store, stacksInFront(store)); }
 
 QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, true, includeAll, parent); }
 

@@ -13,6 +13,8 @@ namespace WorkspaceSettingsMenu {
 /// "Board Settings…" (or "Stacks Settings…" while the stacks workspace is in front, as read now), then
 /// with `includeAll` a divider and "All Settings…".
 QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+/// Adds the one "Board Settings…" or "Stacks Settings…" item of `modePrimary` to an existing menu.
+void addModePrimaryItem(QMenu* menu, AppStore& store);
 /// "Stacks Settings…", then with `includeAll` a divider and "All Settings…".
 QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent = nullptr);
 /// "Board Settings…", then with `includeAll` a divider and "All Settings…".

@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "board/BoardParts.h"
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/modes/ModeStrip.h"

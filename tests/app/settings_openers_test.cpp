@@ -9,7 +9,6 @@
 
 #include "AppTestSupport.h"
 #include "board/BoardParts.h"
-#include "board/BoardWidgets.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "model/SettingsPane.h"
@@ -109,14 +108,14 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
         {"workspace item in stacks", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             board::addWorkspaceSettingsItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
              trigger(menu, "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"workspace item on the board", WorkspaceMode::board,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             board::addWorkspaceSettingsItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
              trigger(menu, "Board Settings…");
          },
          SettingsPane::board},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/modes/ModeStrip.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellTestSupport.h"

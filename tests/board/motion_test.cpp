@@ -10,7 +10,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardParts.h"
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/inspector/RightInspector.h"
 #include "board/modes/ModeStrip.h"

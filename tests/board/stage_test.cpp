@@ -9,7 +9,6 @@
 #include "board/modes/ModeStrip.h"
 #include "board/stage/CenterStage.h"
 #include "board/stage/HeroClockCells.h"
-#include "board/stage/LadderMeters.h"
 #include "board/stage/StageHero.h"
 #include "engine/AudioEngine.h"
 #include "engine/views/RealWaveformView.h"
@@ -19,7 +18,9 @@
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/QVMotion.h"
 #include "shell/top/GameClockPopOut.h"
+#include "shell/widgets/LadderMeters.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -162,15 +163,50 @@ TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
     EXPECT_EQ(store().shell().statusMessage(), "Select a pad with audio first");
 }
 
-TEST_F(StageTest, MetersFollowTheOutputOnTheFrameClock) {
-    LadderMeters meters(store());
-    meters.show();
-    fireUntilSounding(padsWithAudio()[0]);
-    rig.advance(0.2);
-    store().engine().flushMeters();
-    InterfaceFrames::of(store()).tick();
-    EXPECT_GT(meters.shown().l + meters.shown().r, 0.0f);
+/// The hero's meter is the shared 20-segment ladder with clip lamps, silent until a pad sounds.
+void checkHeroMeter(StageTest& t, bool animated) {
+    QVMotion::setAnimationsEnabled(animated);
+    StageHero hero(t.store());
+    hero.resize(1100, 86);
+    hero.show();
+    LiveEngineLadderMeters* meters = hero.meters();
+    ASSERT_TRUE(meters);
+    EXPECT_EQ(meters->segments(), 20);
+    EXPECT_EQ(meters->size(), QSize(40, 52));
+    EXPECT_EQ(meters->levelL() + meters->levelR(), 0.0f) << "silent before anything plays";
+
+    t.fireUntilSounding(t.padsWithAudio()[0]);
+    t.rig.advance(0.2);
+    t.store().engine().flushMeters();
+    QApplication::processEvents();
+    EXPECT_GT(meters->levelL() + meters->levelR(), 0.0f);
+    test::savePng(hero, animated ? "stage_hero_meter_animated" : "stage_hero_meter");
+
+    // A held peak over the clip threshold lights the lamp above its own column only.
+    meters->setLevels(0.5f, 0.5f, 0.95f, 0.2f);
+    const QImage face = meters->grab().toImage();
+    const int lampY = 2 * face.height() / 52;
+    EXPECT_EQ(face.pixelColor(face.width() / 4, lampY), QColor(255, 26, 26)) << "left lamp lit";
+    EXPECT_NE(face.pixelColor(3 * face.width() / 4, lampY), QColor(255, 26, 26)) << "right lamp dark";
+
+    // At full level every segment lights, and the ladder still ends above the L and R letters.
+    meters->setLevels(1, 1, 1, 1);
+    const QImage full = meters->grab().toImage();
+    const QColor green = InstrumentLadderMeters::segColor(19);
+    const int dpr = int(full.devicePixelRatio());
+    // Beside the letter, at the ladder's bottom edge, the background shows as in the gap between columns.
+    EXPECT_EQ(full.pixelColor(dpr, full.height() - 2 * dpr), full.pixelColor(19 * dpr, full.height() - 2 * dpr));
+    int greenRows = 0;
+    for (int y = 0; y < full.height(); ++y)
+        greenRows += full.pixelColor(full.width() / 8, y) == green ? 1 : 0;
+    EXPECT_GT(greenRows, 0);
+    test::savePng(*meters, animated ? "stage_hero_meter_full_animated" : "stage_hero_meter_full");
+    QVMotion::setAnimationsEnabled(false);
 }
+
+TEST_F(StageTest, TheHerosMeterIsTheSharedLadderWithAnimationsOn) { checkHeroMeter(*this, true); }
+
+TEST_F(StageTest, TheHerosMeterIsTheSharedLadderWithAnimationsOff) { checkHeroMeter(*this, false); }
 
 TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     StageHero hero(store());

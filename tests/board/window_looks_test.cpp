@@ -15,7 +15,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardParts.h"
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTilePainter.h"
 #include "engine/AudioEngine.h"

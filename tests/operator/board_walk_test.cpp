@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "OperatorRig.h"
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/AudioEngine.h"
 #include "shell/theme/QVButton.h"

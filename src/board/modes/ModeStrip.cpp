@@ -15,6 +15,7 @@
 
 #include "board/BoardWidgets.h"
 #include "board/LongPress.h"
+#include "shell/WorkspaceSettingsMenu.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -351,7 +352,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
                     [this] { fadeActiveNow(); });
         m->addSeparator();
     }
-    board::addWorkspaceSettingsItem(m, store_);
+    WorkspaceSettingsMenu::addModePrimaryItem(m, store_);
     return m;
 }
 

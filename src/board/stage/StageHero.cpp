@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "board/stage/HeroClockCells.h"
-#include "board/stage/LadderMeters.h"
 #include "engine/views/RealWaveformView.h"
 #include "shell/InterfaceFrames.h"
 #include "shell/theme/FadeLabel.h"
@@ -18,6 +17,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
+#include "shell/widgets/LadderMeters.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/command/ShowCommand.h"
@@ -133,7 +133,8 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     wave_->setOnDoubleClick([this] { openShownPadStudio(); });
     board::roundAndOutline(wave_, 8, QVChrome::border);
     wr->addWidget(wave_, 1);
-    meters_ = new LadderMeters(store_, waveBlock_);
+    meters_ = new LiveEngineLadderMeters(store_.live(), waveBlock_);
+    meters_->setFixedSize(40, 52);
     wr->addWidget(meters_);
     row->addWidget(waveBlock_, 1);
 

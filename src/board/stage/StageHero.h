@@ -18,7 +18,7 @@ namespace qv {
 
 class AppStore;
 class GameClockCell;
-class LadderMeters;
+class LiveEngineLadderMeters;
 class QVButton;
 class RealWaveformView;
 class ShotClockCell;
@@ -39,7 +39,7 @@ public:
     QWidget* cueClocks() const { return clocks_; }
     QLabel* counter(int i) const { return counters_[i]; } // 0 TOTAL, 1 ELAPSED, 2 REMAIN
     RealWaveformView* waveform() const { return wave_; }
-    LadderMeters* meters() const { return meters_; }
+    LiveEngineLadderMeters* meters() const { return meters_; }
     QWidget* masterBlock() const { return master_; }
     QLabel* masterPercent() const { return masterText_; }
     QSlider* masterSlider() const { return masterSlider_; }
@@ -85,7 +85,7 @@ private:
     QLabel* counters_[3] = {};
     QWidget* waveBlock_ = nullptr;
     RealWaveformView* wave_ = nullptr;
-    LadderMeters* meters_ = nullptr;
+    LiveEngineLadderMeters* meters_ = nullptr;
     QWidget* master_ = nullptr;
     QLabel* masterText_ = nullptr;
     QSlider* masterSlider_ = nullptr;

@@ -53,11 +53,15 @@ void InstrumentLadderMeters::paintChannel(QPainter& p, const QRectF& col, float 
     const double h = std::max(0.0, col.bottom() - letterH - 1 - top);
     const int n = segments_;
     if (n > 0) {
-        const double segH = std::max((h - (n - 1)) / n, 2.0);
+        // All segments stay inside the frame: in a short frame (the hero's 52 points) the gaps narrow
+        // with the segments instead of the ladder running over the letters.
+        const double pitch = (h + 1) / n;
+        const double gap = std::min(1.0, pitch / 3);
+        const double segH = std::max((h - (n - 1) * gap) / n, 0.5);
         for (int i = 0; i < n; ++i) {
             const auto seg = segment(i, n, level, peak);
             p.setBrush(seg.color);
-            p.drawRoundedRect(QRectF(col.left(), top + i * (segH + 1), col.width(), segH), 0.5, 0.5);
+            p.drawRoundedRect(QRectF(col.left(), top + i * (segH + gap), col.width(), segH), 0.5, 0.5);
         }
     }
     p.setPen(QVTop::muted);

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "BoardTestSupport.h"
-#include "board/dock/TransportDock.h"
+#include "board/BoardTestSupport.h"
 #include "engine/AudioEngine.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/theme/QVButton.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"

@@ -1,4 +1,4 @@
-#include "board/dock/TransportDock.h"
+#include "shell/dock/TransportDock.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -10,13 +10,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/BoardWidgets.h"
+#include "shell/WorkspaceSettingsMenu.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ThemedWidgets.h"
 #include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
@@ -31,7 +32,7 @@
 
 namespace qv {
 
-using board::qs;
+using themed::qs;
 
 namespace {
 
@@ -115,7 +116,7 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
 
     const char* chipNames[] = {"Multi", "Quantize", "Instant", "MIDI Learn", "MIDI Map", "Monitor"};
     for (int i = 0; i < 6; ++i) {
-        chips_[i] = board::makeChip(chipNames[i], QVFonts::system(11, QFont::DemiBold), {12, 9, 12, 9}, this);
+        chips_[i] = themed::makeChip(chipNames[i], QVFonts::system(11, QFont::DemiBold), {12, 9, 12, 9}, this);
         connect(chips_[i], &QVButton::clicked, this, [this, i] { clickChip(Chip(i)); });
     }
     chip(Chip::multi)->setToolTip("ON: layer cues · OFF: Cue mode (new fire replaces). Click to toggle.");
@@ -144,10 +145,10 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     const auto addPick = [&](const QString& label, QComboBox*& box, QLabel*& settling, bool monitor) {
         auto* pickRow = new QHBoxLayout;
         pickRow->setSpacing(6);
-        QLabel* caption = board::makeLabel(label, QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
+        QLabel* caption = themed::makeLabel(label, QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
         (monitor ? monitorCaption_ : broadcastCaption_) = caption;
         pickRow->addWidget(caption);
-        settling = board::makeLabel("settling", QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
+        settling = themed::makeLabel("settling", QVFonts::system(10, QFont::Medium), QVChrome::muted, devices_);
         pickRow->addWidget(settling);
         box = makePicker(devices_);
         box->setProperty("qvLabel", label);
@@ -171,8 +172,8 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     status_ = new ElidedLabel(this);
     status_->setFont(QVFonts::system(11));
     status_->setAttribute(Qt::WA_TranslucentBackground);
-    board::setLabelColor(status_, QVChrome::muted);
-    summary_ = board::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
+    themed::setLabelColor(status_, QVChrome::muted);
+    summary_ = themed::makeLabel("", QVFonts::mono(11, QFont::Medium), QVChrome::muted, this);
 
     row->addWidget(stop_);
     row->addWidget(pause_);
@@ -232,7 +233,7 @@ void TransportDock::refresh() {
                         store_.playback().monitorMode()};
     for (int i = 0; i < 6; ++i) {
         chips_[i]->setVisible(shown[i]);
-        board::setChipLit(chips_[i], lit[i]);
+        themed::setChipLit(chips_[i], lit[i]);
     }
     static_cast<QGraphicsOpacityEffect*>(chip(Chip::quantize)->graphicsEffect())
         ->setOpacity(store_.playback().multiPlay() ? 1.0 : 0.45);
@@ -380,7 +381,7 @@ QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, Mi
     addToggle(m, "Show Pause button", store_.view().viewChrome().showDockPause,
               [this](bool on) { setDockButtonShown(false, on); });
     m->addSeparator();
-    board::addWorkspaceSettingsItem(m, store_);
+    WorkspaceSettingsMenu::addModePrimaryItem(m, store_);
     return m;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// Labels in the theme's fonts and colours, and the capsule chip look of the mode pills and the dock's
+// chips; shared by the shell and the workspaces.
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+namespace qv {
+
+class QVButton;
+
+namespace themed {
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+/// A label in `font` and `color` that draws nothing behind itself.
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+/// Sets the label's text colour (no repaint when unchanged).
+void setLabelColor(QLabel* label, const QColor& color);
+
+/// The capsule chip: `text` in `font` on elevated, black on the accent while lit.
+QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent);
+/// Lights the chip (checked look) without firing its handlers.
+void setChipLit(QVButton* chip, bool lit);
+
+} // namespace themed
+} // namespace qv
