@@ -35,6 +35,10 @@
 // in Playback::fire, GO and standby in CueStacks::stackGo and moveStackPlayhead; every stop cancels the
 // stacks' pending work before Playback::stopAllSounds. Keys reach it through Playback::handleShowKey.
 //
+// Views are given the groups they read and ViewServices (store/core/ViewServices.h: perform, live, the
+// clock, the prompter), never the facade; only the application, the shell's root and the workspaces that
+// build views hold the AppStore.
+//
 // Views never reach the engine: they read the sound as it plays (meters, playheads, voices, devices,
 // waveform peaks) through live() (store/core/LiveSound.h) and change it only through store operations;
 // a build check refuses an engine include in a view library (cmake/CheckViewSources.cmake).
@@ -57,6 +61,7 @@
 #include <memory>
 
 #include "store/core/EngineFwd.h"
+#include "store/core/ViewServices.h"
 
 namespace qv {
 
@@ -75,7 +80,7 @@ class MediaOps;
 class Clocks;
 class AudioPatch;
 
-class AppStore final : public QObject {
+class AppStore final : public QObject, public ViewServices {
     Q_OBJECT
     Q_MOC_INCLUDE("store/command/ShowCommand.h")
 
@@ -112,20 +117,20 @@ public:
 
     // ---- The command path (command/ShowCommand.cpp)
     /// Runs one operator command through the groups that own it, then emits commandPerformed.
-    void perform(const ShowCommand& command);
+    void perform(const ShowCommand& command) override;
 
     // ---- Services
     AudioEngine& engine() const { return *engine_; }
     /// What views read of the sound as it plays (meters, playheads, voices, devices); views never reach
     /// the engine itself.
-    const LiveSound& live() const { return *live_; }
+    const LiveSound& live() const override { return *live_; }
     engine::EngineClock& clock() const;
     /// The clock's monotonic seconds (presses and clicks are timed on it).
-    double uptime() const;
+    double uptime() const override;
     /// Runs `work` every `interval` seconds on the store's clock until the handle is dropped (the
     /// interface's frame timer).
-    engine::WorkItemPtr every(double interval, std::function<void()> work);
-    StorePrompter& prompter() const { return *prompter_; }
+    engine::WorkItemPtr every(double interval, std::function<void()> work) override;
+    StorePrompter& prompter() const override { return *prompter_; }
 
     // ---- Application life cycle (AppStoreLinks.cpp)
     /// The application is terminating: the final draft and the "quit" snapshot are written before this
