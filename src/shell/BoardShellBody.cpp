@@ -34,17 +34,15 @@ private:
 } // namespace
 
 FrameRails BoardShellBody::rails() {
-    FrameRails r;
-    r.chrome = &ViewPrefs::boardChrome;
-    r.setChrome = &ViewPrefs::setBoardChrome;
-    r.chromeChanged = &ViewPrefs::boardChromeChanged;
-    r.showLeft = &ViewChrome::showBoardLeftRail;
-    r.showRight = &ViewChrome::showBoardRightRail;
-    r.leftMin = QVMetrics::boardLeftMin;
-    r.leftMax = QVMetrics::boardLeftMax;
-    r.rightMin = QVMetrics::boardRightMin;
-    r.rightMax = QVMetrics::boardRightMax;
-    return r;
+    return {.chrome = &ViewPrefs::boardChrome,
+            .setChrome = &ViewPrefs::setBoardChrome,
+            .chromeChanged = &ViewPrefs::boardChromeChanged,
+            .showLeft = &ViewChrome::showBoardLeftRail,
+            .showRight = &ViewChrome::showBoardRightRail,
+            .leftMin = QVMetrics::boardLeftMin,
+            .leftMax = QVMetrics::boardLeftMax,
+            .rightMin = QVMetrics::boardRightMin,
+            .rightMax = QVMetrics::boardRightMax};
 }
 
 ShellParts::Workspace BoardShellBody::workspace(Pieces pieces) {

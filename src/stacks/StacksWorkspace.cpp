@@ -117,18 +117,16 @@ void SequenceColumn::paintEvent(QPaintEvent*) {
 // ---- Workspace -------------------------------------------------------------------------------------------
 
 FrameRails StacksWorkspace::rails() {
-    FrameRails r;
-    r.chrome = &ViewPrefs::stacksChrome;
-    r.setChrome = &ViewPrefs::setStacksChrome;
-    r.chromeChanged = &ViewPrefs::stacksChromeChanged;
-    r.showLeft = &ViewChrome::showStacksLeftRail;
-    r.showRight = &ViewChrome::showStacksRightRail;
-    r.leftMin = kLeftMin;
-    r.leftMax = kLeftMax;
-    r.rightMin = kRightMin;
-    r.rightMax = kRightMax;
-    r.handleTip = "Drag to resize sidebar";
-    return r;
+    return {.chrome = &ViewPrefs::stacksChrome,
+            .setChrome = &ViewPrefs::setStacksChrome,
+            .chromeChanged = &ViewPrefs::stacksChromeChanged,
+            .showLeft = &ViewChrome::showStacksLeftRail,
+            .showRight = &ViewChrome::showStacksRightRail,
+            .leftMin = kLeftMin,
+            .leftMax = kLeftMax,
+            .rightMin = kRightMin,
+            .rightMax = kRightMax,
+            .handleTip = "Drag to resize sidebar"};
 }
 
 StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent)

@@ -119,8 +119,10 @@ void WorkspaceFrame::wireHandle(SizeDragHandle* handle, bool left) {
         if (live) {
             WorkspaceChromeState c = chrome();
             (left ? c.leftWidth : c.rightWidth) = *live;
-            live.reset();
+            // Written while the live width still counts as a drag, so the centre lands at its new inset
+            // at once (one layout) instead of sliding there along the rail curve.
             (view_.*rails_.setChrome)(c);
+            live.reset();
         }
         view_.endLayoutDrag();
         refresh();
