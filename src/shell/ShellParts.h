@@ -2,8 +2,8 @@
 // The pieces of the main window that other folders build: the workspaces the body shows, the sheets,
 // the windows beside the main one, and the two strips every workspace shares (the transport dock and the
 // MIDI learn banner). The application hands them to ShellRoot, so the shell does not depend on the
-// folders built on top of it. A subsystem plugs in by adding an entry to a list; a workspace or strip
-// without an entry is shown as a placeholder that says what will be there.
+// folders built on top of it. A subsystem plugs in by adding an entry to a list; the board and stacks
+// workspaces and the dock, when not given, show as placeholders that say what will be there.
 #include <functional>
 #include <map>
 #include <memory>
