@@ -1,17 +1,18 @@
 #include "board/BoardParts.h"
 
-#include "shell/dock/TransportDock.h"
 #include "board/inspector/RightInspector.h"
+#include "shell/BoardShellBody.h"
+#include "shell/dock/TransportDock.h"
 
 namespace qv {
 
 void addBoardParts(ShellParts& parts, CenterStage::GridFactory grid) {
-    parts.centerStage = [grid = std::move(grid)](AppStore& store, QWidget* parent) -> QWidget* {
+    BoardShellBody::Pieces pieces;
+    pieces.centre = [grid = std::move(grid)](AppStore& store, QWidget* parent) -> QWidget* {
         return new CenterStage(store, grid, parent);
     };
-    parts.rightInspector = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new RightInspector(store, parent);
-    };
+    pieces.inspector = [](AppStore& store, QWidget* parent) -> QWidget* { return new RightInspector(store, parent); };
+    parts.workspaces.push_back(BoardShellBody::workspace(std::move(pieces)));
     parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* { return new TransportDock(store, parent); };
 }
 

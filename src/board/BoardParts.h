@@ -6,8 +6,9 @@
 
 namespace qv {
 
-/// Fills the centre stage, right inspector and transport dock factories. `grid` makes the pad grid of
-/// the current page; without one the centre stage shows a placeholder in its place.
+/// Adds the board workspace (its centre stage and right inspector in the shell's board frame) and fills
+/// the transport dock. `grid` makes the pad grid of the current page; without one the centre stage shows
+/// a placeholder in its place.
 void addBoardParts(ShellParts& parts, CenterStage::GridFactory grid = {});
 
 } // namespace qv

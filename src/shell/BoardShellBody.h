@@ -1,67 +1,30 @@
 #pragma once
-// The body of the main window in the board workspace: the centre stage filling the middle, the left
-// stage rail and the right inspector sliding in over its edges, and a splitter on the inner edge of each
-// open rail. The centre's insets follow the stored rail widths only, so during a splitter drag the rail
-// grows over the centre and the centre is laid out once, on release.
-#include <QWidget>
-
-#include <optional>
-
+// The body of the main window in the board workspace: the workspace frame with the centre stage in the
+// middle, the left stage rail and the right inspector on its rails, both on the rail ground.
 #include "shell/ShellParts.h"
+#include "shell/frame/WorkspaceFrame.h"
 
 namespace qv {
 
 class AppStore;
-class SlideRail;
-class SizeDragHandle;
 
-class BoardShellBody : public QWidget {
+class BoardShellBody : public WorkspaceFrame {
     Q_OBJECT
-    Q_PROPERTY(double leftInset READ leftInset WRITE setLeftInset)
-    Q_PROPERTY(double rightInset READ rightInset WRITE setRightInset)
 public:
-    BoardShellBody(AppStore& store, const ShellParts& parts, QWidget* parent = nullptr);
+    /// What the board folder builds into the frame; a piece not given shows as a placeholder.
+    struct Pieces {
+        ShellParts::Factory centre;    // stage hero, mode strip and the pad grid
+        ShellParts::Factory inspector; // the right rail's content
+    };
 
-    QWidget* centerStage() const { return centre_; }
-    SlideRail* leftRail() const { return left_; }
-    SlideRail* rightRail() const { return right_; }
-    SizeDragHandle* leftHandle() const { return leftHandle_; }
-    SizeDragHandle* rightHandle() const { return rightHandle_; }
-    /// The rail width held while its splitter is dragged.
-    std::optional<double> liveLeft() const { return liveLeft_; }
-    std::optional<double> liveRight() const { return liveRight_; }
+    BoardShellBody(AppStore& store, const Pieces& pieces, QWidget* parent = nullptr);
 
-    /// Derived from the store: the rail's view-chrome flag, its open flag and no stage focus.
-    bool leftOpen() const;
-    bool rightOpen() const;
-    bool dragging() const;
+    /// Where the board keeps its rails.
+    static FrameRails rails();
+    /// The board's entry in the window's workspaces, built with the window.
+    static ShellParts::Workspace workspace(Pieces pieces);
 
-    double leftInset() const { return leftInset_; }
-    void setLeftInset(double v);
-    double rightInset() const { return rightInset_; }
-    void setRightInset(double v);
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void refresh();
-    void placeChildren();
-    void wireHandle(SizeDragHandle* handle, bool left);
-
-    AppStore& store_;
-    QWidget* centre_ = nullptr;
-    SlideRail* left_ = nullptr;
-    SlideRail* right_ = nullptr;
-    SizeDragHandle* leftHandle_ = nullptr;
-    SizeDragHandle* rightHandle_ = nullptr;
-    std::optional<double> liveLeft_;
-    std::optional<double> liveRight_;
-    double leftInset_ = 0;
-    double rightInset_ = 0;
-    bool lastLeftOpen_ = false;
-    bool lastRightOpen_ = false;
+    QWidget* centerStage() const { return centre(); }
 };
 
 } // namespace qv

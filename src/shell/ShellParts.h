@@ -1,15 +1,16 @@
 #pragma once
-// The pieces of the main window that other folders build (board workspace, stacks workspace, the
-// sheets of later subsystems). The application hands them to ShellRoot as factories, so the shell does
-// not depend on the folders built on top of it. A piece without a factory is shown as a placeholder
-// that says what will be there.
+// The pieces of the main window that other folders build: the workspaces the body shows, the sheets,
+// the windows beside the main one, and the two strips every workspace shares (the transport dock and the
+// MIDI learn banner). The application hands them to ShellRoot, so the shell does not depend on the
+// folders built on top of it. A subsystem plugs in by adding an entry to a list; the board and stacks
+// workspaces and the dock, when not given, show as placeholders that say what will be there.
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include <QString>
-
+#include "model/WorkspaceMode.h"
+#include "shell/ShellWindow.h"
 #include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
@@ -21,16 +22,38 @@ struct ShellParts {
     /// Builds a widget for the store under `parent`.
     using Factory = std::function<QWidget*(AppStore& store, QWidget* parent)>;
 
-    Factory centerStage;     // the board's centre column (stage hero, mode strip, pad grid)
-    Factory rightInspector;  // the board's right rail content
-    Factory transportDock;   // the strip along the window's bottom, both workspaces
-    Factory stacksWorkspace; // the body while the stacks workspace is in front
-    Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
+    /// A workspace: the body the window shows while the store's workspace mode is `mode`. A body that is
+    /// the shared frame holds a WorkspaceFrame (shell/frame), with any extras of its own.
+    struct Workspace {
+        WorkspaceMode mode = WorkspaceMode::board;
+        Factory body;
+        /// Built with the window; otherwise the first time the workspace comes to the front.
+        bool buildWithWindow = false;
+    };
+
+    /// One entry per mode (the first one counts).
+    std::vector<Workspace> workspaces;
     /// The content of a sheet dialog, by the flag that shows it.
     std::map<ShellState::Sheet, Factory> sheets;
+    /// The windows beside the main one, found by their type (the Stage menus reach StageOutputs; none:
+    /// their items are disabled).
+    std::vector<std::shared_ptr<ShellWindow>> windows;
 
-    /// The stage-output windows the Stage menus open and close (none: their items are disabled).
-    std::shared_ptr<class StageOutputs> stageOutputs;
+    Factory transportDock;   // the strip along the window's bottom, both workspaces
+    Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
+
+    const Workspace* workspace(WorkspaceMode mode) const {
+        for (const Workspace& w : workspaces)
+            if (w.mode == mode) return &w;
+        return nullptr;
+    }
+    /// The first window of type T, else null.
+    template <class T>
+    std::shared_ptr<T> window() const {
+        for (const auto& w : windows)
+            if (auto t = std::dynamic_pointer_cast<T>(w)) return t;
+        return nullptr;
+    }
 };
 
 } // namespace qv

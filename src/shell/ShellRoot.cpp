@@ -5,6 +5,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "shell/BoardShellBody.h"
 #include "shell/KeyboardShellHooks.h"
 #include "shell/PlaceholderPanel.h"
@@ -32,11 +34,27 @@ QWidget* build(const ShellParts::Factory& factory, AppStore& store, QWidget* par
     return new PlaceholderPanel(title, what, parent);
 }
 
+/// The parts' workspaces, with the shell's stand-ins for the board and the stacks where none was given:
+/// the board's frame with placeholder pieces, and a panel saying what the stacks will be.
+std::vector<ShellParts::Workspace> withStandIns(std::vector<ShellParts::Workspace> list) {
+    const auto has = [&](WorkspaceMode mode) {
+        return std::any_of(list.begin(), list.end(), [mode](const auto& w) { return w.mode == mode; });
+    };
+    if (!has(WorkspaceMode::board)) list.push_back(BoardShellBody::workspace({}));
+    if (!has(WorkspaceMode::stacks))
+        list.push_back({WorkspaceMode::stacks, [](AppStore&, QWidget* parent) -> QWidget* {
+                            return new PlaceholderPanel(
+                                "Stacks workspace", "numbered cue stacks with GO, standby and the playhead", parent);
+                        }});
+    return list;
+}
+
 } // namespace
 
 ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     : QMainWindow(parent), store_(store), parts_(std::move(parts)) {
     setObjectName("ShellRoot");
+    parts_.workspaces = withStandIns(std::move(parts_.workspaces));
     // Menus, tool tips and sheets are windows of their own: the dark look is the application's.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) ShellStyle::applyToApplication(*app);
     ShellStyle::applyTo(this);
@@ -60,9 +78,9 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(bodies_->mapToGlobal(at));
     });
-    boardBody_ = new BoardShellBody(store_, parts_, bodies_);
+    for (const auto& workspace : parts_.workspaces)
+        if (workspace.buildWithWindow) buildWorkspace(workspace);
     top->setFadeTarget(bodies_);
-    bodies_->addWidget(boardBody_);
     dock_ = build(parts_.transportDock, store_, column, "Transport dock",
                   "stop, pause, play-mode chips, output devices and the status line");
     if (!parts_.transportDock) dock_->setFixedHeight(56);
@@ -95,6 +113,20 @@ ShellRoot::~ShellRoot() = default;
 
 QWidget* ShellRoot::body() const { return bodies_->currentWidget(); }
 
+QWidget* ShellRoot::workspaceBody(WorkspaceMode mode) const {
+    const auto it = workspaceBodies_.find(mode);
+    return it == workspaceBodies_.end() ? nullptr : it->second;
+}
+
+QWidget* ShellRoot::buildWorkspace(const ShellParts::Workspace& workspace) {
+    QWidget*& body = workspaceBodies_[workspace.mode];
+    if (!body) {
+        body = workspace.body(store_, bodies_);
+        bodies_->addWidget(body);
+    }
+    return body;
+}
+
 void ShellRoot::refreshChrome() {
     const ViewChrome& chrome = store_.view().viewChrome();
     top_->setVisible(chrome.showTopChrome);
@@ -106,16 +138,8 @@ void ShellRoot::refreshWorkspace() {
     QWidget* shown = bodies_->currentWidget();
     const bool animate = shown && QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
     const QPixmap before = animate ? bodies_->grab() : QPixmap();
-    if (store_.view().workspaceMode() == WorkspaceMode::stacks) {
-        if (!stacksBody_) {
-            stacksBody_ = build(parts_.stacksWorkspace, store_, bodies_, "Stacks workspace",
-                                "numbered cue stacks with GO, standby and the playhead");
-            bodies_->addWidget(stacksBody_);
-        }
-        bodies_->setCurrentWidget(stacksBody_);
-    } else {
-        bodies_->setCurrentWidget(boardBody_);
-    }
+    if (const ShellParts::Workspace* workspace = parts_.workspace(store_.view().workspaceMode()))
+        bodies_->setCurrentWidget(buildWorkspace(*workspace));
     if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The operator's main window: top chrome bar, MIDI learn banner, the body of the workspace in front
-// (board or stacks) and the transport dock, stacked in one column on the shell background. It owns no
-// show state: everything follows the store's published fields.
+// The operator's main window: top chrome bar, MIDI learn banner, the body of the workspace in front and
+// the transport dock, stacked in one column on the shell background. The workspaces come from the
+// parts' list; a board or stacks workspace not in it shows the shell's stand-in. It owns no show state:
+// everything follows the store's published fields.
 #include <QMainWindow>
+
+#include <map>
 
 #include "shell/ShellParts.h"
 #include "store/shell/ShellState.h"
@@ -29,9 +32,11 @@ public:
     QWidget* midiLearnBanner() const { return banner_; }
     /// The body of the workspace in front.
     QWidget* body() const;
-    QWidget* boardBody() const { return boardBody_; }
-    /// Built the first time the stacks workspace comes to the front.
-    QWidget* stacksBody() const { return stacksBody_; }
+    /// The body of a workspace; null until it was built (with the window, or the first time it came to
+    /// the front).
+    QWidget* workspaceBody(WorkspaceMode mode) const;
+    QWidget* boardBody() const { return workspaceBody(WorkspaceMode::board); }
+    QWidget* stacksBody() const { return workspaceBody(WorkspaceMode::stacks); }
     QWidget* transportDock() const { return dock_; }
     /// The body's context menu, as a secondary click opens it.
     QMenu* bodyContextMenu(QWidget* parent);
@@ -45,14 +50,14 @@ private:
     void refreshChrome();
     void refreshWorkspace();
     void refreshTitle();
+    QWidget* buildWorkspace(const ShellParts::Workspace& workspace);
 
     AppStore& store_;
     ShellParts parts_;
     QWidget* top_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* bodies_ = nullptr;
-    QWidget* boardBody_ = nullptr;
-    QWidget* stacksBody_ = nullptr;
+    std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;
 };

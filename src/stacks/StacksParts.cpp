@@ -8,9 +8,9 @@
 namespace qv {
 
 void addStacksParts(ShellParts& parts) {
-    parts.stacksWorkspace = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new stacks::StacksWorkspace(store, parent);
-    };
+    parts.workspaces.push_back({WorkspaceMode::stacks, [](AppStore& store, QWidget* parent) -> QWidget* {
+                                    return new stacks::StacksWorkspace(store, parent);
+                                }});
     parts.sheets[ShellState::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new stacks::RenumberSheet(store, parent);
     };

@@ -13,9 +13,6 @@
 
 #include "shell/SizeDragHandle.h"
 #include "shell/theme/QVChrome.h"
-#include "shell/theme/QVFonts.h"
-#include "shell/theme/QVMotion.h"
-#include "shell/theme/SlideRail.h"
 #include "stacks/GoStrip.h"
 #include "stacks/StackDrop.h"
 #include "stacks/StackRail.h"
@@ -119,132 +116,27 @@ void SequenceColumn::paintEvent(QPaintEvent*) {
 
 // ---- Workspace -------------------------------------------------------------------------------------------
 
-StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+FrameRails StacksWorkspace::rails() {
+    return {.chrome = &ViewPrefs::stacksChrome,
+            .setChrome = &ViewPrefs::setStacksChrome,
+            .chromeChanged = &ViewPrefs::stacksChromeChanged,
+            .showLeft = &ViewChrome::showStacksLeftRail,
+            .showRight = &ViewChrome::showStacksRightRail,
+            .leftMin = kLeftMin,
+            .leftMax = kLeftMax,
+            .rightMin = kRightMin,
+            .rightMax = kRightMax,
+            .handleTip = "Drag to resize sidebar"};
+}
+
+StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent)
+    : WorkspaceFrame(store.view(), rails(), parent), store_(store) {
     setObjectName("StacksWorkspace");
     store_.files().ensureStacksExist();
     column_ = new SequenceColumn(store_, this);
     rail_ = new StackRail(store_);
     inspector_ = new StepInspector(store_);
-    left_ = new SlideRail(HorizontalEdge::leading, rail_, this);
-    right_ = new SlideRail(HorizontalEdge::trailing, inspector_, this);
-    leftHandle_ = new SizeDragHandle(SizeDragHandle::Axis::horizontal, true, this);
-    rightHandle_ = new SizeDragHandle(SizeDragHandle::Axis::horizontal, false, this);
-    leftHandle_->setToolTip("Drag to resize sidebar");
-    rightHandle_->setToolTip("Drag to resize sidebar");
-    wireRailHandle(leftHandle_, true);
-    wireRailHandle(rightHandle_, false);
-    connect(left_, &SlideRail::shownWidthChanged, this, &StacksWorkspace::place);
-    connect(right_, &SlideRail::shownWidthChanged, this, &StacksWorkspace::place);
-
-    // The rails start where the store says, without a slide.
-    left_->setFreezeMotion(true);
-    right_->setFreezeMotion(true);
-    const auto& c = store_.view().stacksChrome();
-    left_->setRailWidth(c.leftWidth);
-    right_->setRailWidth(c.rightWidth);
-    left_->setOpen(leftOpen());
-    right_->setOpen(rightOpen());
-    leftInset_ = leftOpen() ? c.leftWidth : 0;
-    rightInset_ = rightOpen() ? c.rightWidth : 0;
-
-    connect(&store_.view(), &ViewPrefs::stacksChromeChanged, this, &StacksWorkspace::refresh);
-    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &StacksWorkspace::refresh);
-    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, &StacksWorkspace::refresh);
-    refresh();
-}
-
-bool StacksWorkspace::leftOpen() const {
-    const auto& c = store_.view().stacksChrome();
-    return store_.view().viewChrome().showStacksLeftRail && c.leftOpen && !c.stageFocus;
-}
-
-bool StacksWorkspace::rightOpen() const {
-    const auto& c = store_.view().stacksChrome();
-    return store_.view().viewChrome().showStacksRightRail && c.rightOpen && !c.stageFocus;
-}
-
-bool StacksWorkspace::railDragging() const { return store_.view().layoutDragging() || liveLeft_ || liveRight_; }
-
-void StacksWorkspace::setLeftInset(double v) {
-    leftInset_ = v;
-    place();
-}
-
-void StacksWorkspace::setRightInset(double v) {
-    rightInset_ = v;
-    place();
-}
-
-void StacksWorkspace::refresh() {
-    const bool drag = railDragging();
-    const auto& c = store_.view().stacksChrome();
-    const bool lo = leftOpen(), ro = rightOpen();
-    left_->setFreezeMotion(drag);
-    right_->setFreezeMotion(drag);
-    left_->setRailWidth(liveLeft_.value_or(c.leftWidth));
-    right_->setRailWidth(liveRight_.value_or(c.rightWidth));
-    left_->setOpen(lo);
-    right_->setOpen(ro);
-    leftHandle_->setVisible(lo);
-    rightHandle_->setVisible(ro);
-    const MotionCurve curve = drag ? MotionCurve{} : QVMotion::rail();
-    const double li = lo ? c.leftWidth : 0, ri = ro ? c.rightWidth : 0;
-    // Asked on every refresh: an inset already heading there keeps its motion, and one reversed before its
-    // first step (a double press) is turned back rather than left running to the old end.
-    QVMotion::animateProperty(this, "leftInset", li, curve);
-    QVMotion::animateProperty(this, "rightInset", ri, curve);
-    place();
-}
-
-void StacksWorkspace::wireRailHandle(SizeDragHandle* handle, bool left) {
-    auto& co = handle->coordinator();
-    co.lower = left ? kLeftMin : kRightMin;
-    co.upper = left ? kLeftMax : kRightMax;
-    co.step = 1;
-    co.size.read = [this, left] {
-        const auto& c = store_.view().stacksChrome();
-        return left ? liveLeft_.value_or(c.leftWidth) : liveRight_.value_or(c.rightWidth);
-    };
-    co.size.write = [this, left](double v) {
-        (left ? liveLeft_ : liveRight_) = v;
-        (left ? left_ : right_)->setRailWidth(v);
-        place();
-    };
-    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
-    co.onEnded = [this, left] {
-        auto& live = left ? liveLeft_ : liveRight_;
-        if (live) {
-            auto chrome = store_.view().stacksChrome();
-            (left ? chrome.leftWidth : chrome.rightWidth) = *live;
-            live.reset();
-            store_.view().setStacksChrome(chrome);
-        }
-        store_.view().endLayoutDrag();
-        refresh();
-    };
-}
-
-void StacksWorkspace::place() {
-    const int h = height();
-    const int li = int(std::lround(leftInset_)), ri = int(std::lround(rightInset_));
-    column_->setGeometry(li, 0, std::max(0, width() - li - ri), h);
-    const int lw = int(std::lround(left_->shownWidth())), rw = int(std::lround(right_->shownWidth()));
-    left_->setGeometry(0, 0, lw, h);
-    right_->setGeometry(width() - rw, 0, rw, h);
-    const int t = QVMetrics::splitterThickness;
-    leftHandle_->setGeometry(lw - t / 2, 0, t, h);
-    rightHandle_->setGeometry(width() - rw - t / 2, 0, t, h);
-    left_->raise();
-    right_->raise();
-    leftHandle_->raise();
-    rightHandle_->raise();
-}
-
-void StacksWorkspace::resizeEvent(QResizeEvent*) { place(); }
-
-void StacksWorkspace::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QVChrome::bg);
+    setPieces(column_, rail_, inspector_);
 }
 
 void StacksWorkspace::showEvent(QShowEvent* e) {

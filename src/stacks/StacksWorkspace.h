@@ -1,19 +1,20 @@
 #pragma once
-// The stacks workspace, the window's body while the stacks are in front: the stack rail on the left, the
-// sequence column (GO strip, tool strip, the strip's splitter, column headers, step list, footer) in the
-// middle and the step inspector on the right. Rail widths and the strip height live in a local value
-// while their splitter is dragged and reach the store once, on release; the column's insets follow the
-// stored widths only, so it is laid out once per drag. The column takes dropped files and pad ids.
+// The stacks workspace, the window's body while the stacks are in front: the workspace frame with the
+// stack rail on the left, the sequence column (GO strip, tool strip, the strip's splitter, column
+// headers, step list, footer) in the middle and the step inspector on the right. The strip height lives
+// in a local value while its splitter is dragged and reaches the store once, on release, as the rail
+// widths do in the frame. The column takes dropped files and pad ids.
 #include <QWidget>
 
 #include <optional>
+
+#include "shell/frame/WorkspaceFrame.h"
 
 class QMimeData;
 
 namespace qv {
 
 class AppStore;
-class SlideRail;
 class SizeDragHandle;
 
 namespace stacks {
@@ -64,51 +65,27 @@ private:
     bool dropTargeted_ = false;
 };
 
-class StacksWorkspace : public QWidget {
+class StacksWorkspace : public WorkspaceFrame {
     Q_OBJECT
-    Q_PROPERTY(double leftInset READ leftInset WRITE setLeftInset)
-    Q_PROPERTY(double rightInset READ rightInset WRITE setRightInset)
 public:
     explicit StacksWorkspace(AppStore& store, QWidget* parent = nullptr);
+
+    /// Where the stacks keep their rails.
+    static FrameRails rails();
 
     SequenceColumn* column() const { return column_; }
     StackRail* rail() const { return rail_; }
     StepInspector* inspector() const { return inspector_; }
-    SlideRail* leftRail() const { return left_; }
-    SlideRail* rightRail() const { return right_; }
-    SizeDragHandle* leftHandle() const { return leftHandle_; }
-    SizeDragHandle* rightHandle() const { return rightHandle_; }
-
-    bool leftOpen() const;
-    bool rightOpen() const;
-    bool railDragging() const;
-
-    double leftInset() const { return leftInset_; }
-    void setLeftInset(double v);
-    double rightInset() const { return rightInset_; }
-    void setRightInset(double v);
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
-    void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
 
 private:
-    void refresh();
-    void place();
-    void wireRailHandle(SizeDragHandle* handle, bool left);
-
     AppStore& store_;
     SequenceColumn* column_;
     StackRail* rail_;
     StepInspector* inspector_;
-    SlideRail* left_;
-    SlideRail* right_;
-    SizeDragHandle* leftHandle_;
-    SizeDragHandle* rightHandle_;
-    std::optional<double> liveLeft_, liveRight_;
-    double leftInset_ = 0, rightInset_ = 0;
 };
 
 } // namespace stacks

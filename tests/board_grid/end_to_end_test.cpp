@@ -7,6 +7,7 @@
 
 #include "GridTestSupport.h"
 #include "engine/AudioEngine.h"
+#include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "store/document/ShowDocument.h"
@@ -141,7 +142,8 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     // click goes to the window, which hands it to the tile under it.
     grid.reset();
     ShellParts parts;
-    parts.centerStage = [](AppStore& store, QWidget* parent) { return new PadGridView(store, parent); };
+    parts.workspaces.push_back(BoardShellBody::workspace(
+        {[](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); }, {}}));
     ShellRoot root(*s, parts);
     root.resize(1440, 900);
     root.show();

@@ -39,6 +39,19 @@ inline double holdAt(MotionValue* v, double share) {
     return v->value();
 }
 
+/// Runs every animation under `root` to its end (ending one may start another), as the clock would.
+inline void runToEnd(QObject& root) {
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (auto* a : root.findChildren<QVariantAnimation*>())
+            if (a->state() != QAbstractAnimation::Stopped) {
+                a->setCurrentTime(a->duration());
+                any = true;
+            }
+        if (!any) return;
+    }
+}
+
 /// The value `curve` gives a share of the way from `from` to `to`.
 inline double along(const MotionCurve& curve, double from, double to, double share) {
     return from + (to - from) * curve.easing.valueForProgress(share);

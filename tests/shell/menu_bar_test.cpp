@@ -92,7 +92,7 @@ TEST_F(MenuBarTest, AnEmptyShowsMenus) {
 }
 
 TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) {
-    parts.stageOutputs = stage;
+    parts.windows.push_back(stage);
     auto options = store().document().showOptions();
     options.gameClockEnabled = true;
     options.shotClockEnabled = true;

@@ -239,18 +239,7 @@ TEST_F(MotionTest, ASideRailFadesOutAsItSlidesShutAndBackInAsItOpens) {
     EXPECT_EQ(content->graphicsEffect(), nullptr);
 }
 
-/// Runs every animation under `root` to its end (ending one may start another), as the clock would.
-void runToEnd(QObject& root) {
-    for (int round = 0; round < 8; ++round) {
-        bool any = false;
-        for (auto* a : root.findChildren<QVariantAnimation*>())
-            if (a->state() != QAbstractAnimation::Stopped) {
-                a->setCurrentTime(a->duration());
-                any = true;
-            }
-        if (!any) return;
-    }
-}
+using test::runToEnd;
 
 // A rail shut and opened again before its slide took a step (a double press of Ctrl+[): the column beside
 // it ends inset by the rail's width. Its inset's animation was once left running towards 0.

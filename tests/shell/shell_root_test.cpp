@@ -1,7 +1,9 @@
 #include "shell/ShellRoot.h"
 
 #include "ShellTestSupport.h"
+#include "shell/BoardShellBody.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/top/StageOutputs.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -45,6 +47,40 @@ TEST_F(ShellRootTest, SwitchingTheWorkspaceReplacesTheBodyAndKeepsTheChrome) {
     store().view().setViewChrome(chrome);
     EXPECT_FALSE(root.topChrome()->isVisible());
     EXPECT_FALSE(root.transportDock()->isVisible());
+}
+
+// A subsystem plugs in by an entry: a workspace is built when it first comes to the front (unless it
+// asks to be built with the window), the first entry for a mode counts, a workspace not given shows the
+// shell's stand-in, and a window is found by its type among the others.
+TEST_F(ShellRootTest, WorkspacesAndWindowsPlugInByTheirEntries) {
+    struct OtherWindow : ShellWindow {};
+    ShellParts parts;
+    int built = 0, shadowed = 0;
+    parts.workspaces.push_back({WorkspaceMode::stacks, [&](AppStore&, QWidget* parent) {
+                                    ++built;
+                                    return new QWidget(parent);
+                                }});
+    parts.workspaces.push_back({WorkspaceMode::stacks, [&](AppStore&, QWidget* parent) {
+                                    ++shadowed;
+                                    return new QWidget(parent);
+                                }});
+    parts.windows.push_back(std::make_shared<OtherWindow>());
+    EXPECT_EQ(parts.window<StageOutputs>(), nullptr) << "another window is not the stage outputs";
+    EXPECT_NE(parts.window<OtherWindow>(), nullptr);
+
+    ShellRoot root(store(), parts);
+    root.show();
+    EXPECT_NE(qobject_cast<BoardShellBody*>(root.boardBody()), nullptr) << "the board's stand-in, with the window";
+    EXPECT_EQ(root.stacksBody(), nullptr);
+    EXPECT_EQ(built, 0);
+    for (int i = 0; i < 2; ++i) {
+        store().view().setWorkspaceMode(WorkspaceMode::stacks);
+        EXPECT_EQ(root.body(), root.stacksBody());
+        store().view().setWorkspaceMode(WorkspaceMode::board);
+        EXPECT_EQ(root.body(), root.boardBody());
+    }
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(shadowed, 0);
 }
 
 } // namespace

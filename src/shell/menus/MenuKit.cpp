@@ -4,6 +4,7 @@
 
 #include "shell/menus/MenuText.h"
 #include "shell/sheets/ShellSheets.h"
+#include "shell/top/StageOutputs.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::shell {
@@ -23,7 +24,7 @@ bool MenuServices::shows(ShellState::Sheet sheet) const {
 MenuServices menuServices(AppStore& store, const ShellParts& parts) {
     MenuServices services;
     services.store = &store;
-    services.stage = parts.stageOutputs;
+    services.stage = parts.window<StageOutputs>();
     services.projectSheet = parts.sheets.count(ShellState::Sheet::showSaveProject) != 0;
     return services;
 }

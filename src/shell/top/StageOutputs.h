@@ -2,11 +2,12 @@
 // The stage-output windows (downstage monitor, scoreboard, game clock pop-out, video desk) as the
 // in-window Stage menu reaches them. The stage folder implements it; without one the Stage menu's
 // items show disabled.
+#include "shell/ShellWindow.h"
+
 namespace qv {
 
-class StageOutputs {
+class StageOutputs : public ShellWindow {
 public:
-    virtual ~StageOutputs() = default;
     /// The window exists and is visible.
     virtual bool dsmVisible() const = 0;
     virtual bool scoreboardVisible() const = 0;
