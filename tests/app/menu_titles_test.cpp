@@ -101,7 +101,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
         context("workspace settings", WorkspaceSettingsMenu::modePrimary(store, all, &owner));
         context("board settings", WorkspaceSettingsMenu::boardOnly(store, all, &owner));
         context("stacks settings", WorkspaceSettingsMenu::stacksOnly(store, all, &owner));
-        context("stacks workspace", stacks::stacksSettingsMenu(store, all, &owner));
+        context("stacks workspace", stacks::stacksSettingsMenu(store.shell(), all, &owner));
     }
     context("board row", rail::boardMenu(store, 0, &owner));
     context("page row", rail::pageMenu(store, page, &owner));
@@ -120,11 +120,13 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     context("game clock", gameClockContextMenu(store, &owner));
     for (bool showMode : {true, false}) {
         store.stacks().setStackShowMode(showMode);
-        context("step", stacks::stepContextMenu(store, 0, step, &owner));
+        context("step",
+                stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), store, 0, step, &owner));
     }
-    context("stack row", stacks::stackRowMenu(store, store.stacks().activeStack()->id, &owner));
-    context("stack actions", stacks::stackActionsMenu(store, &owner));
-    context("stack tools", stacks::stackToolsMenu(store, &owner));
+    context("stack row", stacks::stackRowMenu(store.stacks(), store.document(), store.shell(), store,
+                                              store.stacks().activeStack()->id, &owner));
+    context("stack actions", stacks::stackActionsMenu(store.stacks(), store.document(), store.shell(), &owner));
+    context("stack tools", stacks::stackToolsMenu(store.stacks(), store.shell(), store, &owner));
 
     const QString in = QStringLiteral(" \u25b8 ");
     for (const QString& expected :

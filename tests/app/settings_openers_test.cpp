@@ -92,12 +92,12 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
          SettingsPane::board},
         {"stacks workspace menu", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(stacks::stacksSettingsMenu(r.scene->store(), false, &o), "Stacks Settings…");
+             trigger(stacks::stacksSettingsMenu(r.scene->store().shell(), false, &o), "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"stacks workspace menu, all", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(stacks::stacksSettingsMenu(r.scene->store(), true, &o), "All Settings…");
+             trigger(stacks::stacksSettingsMenu(r.scene->store().shell(), true, &o), "All Settings…");
          },
          SettingsPane::general},
         {"pad menu", WorkspaceMode::board,

@@ -111,7 +111,7 @@ void menuBar(CommandRig& r, QMenu* (*build)(const shell::MenuServices&, QWidget*
 }
 
 void toolsMenu(CommandRig& r, const char* title) {
-    std::unique_ptr<QMenu> menu(stacks::stackToolsMenu(*r.s, nullptr));
+    std::unique_ptr<QMenu> menu(stacks::stackToolsMenu(r.s->stacks(), r.s->shell(), *r.s, nullptr));
     QAction* action = item(menu.get(), title);
     ASSERT_TRUE(action) << title;
     action->trigger();
@@ -188,13 +188,13 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
          [](const CommandRig&) { return of(K::stackResetPlayhead); }, playheadOnSecond},
         {"GO strip GO",
          [](CommandRig& r) {
-             stacks::GoStrip strip(*r.s);
+             stacks::GoStrip strip(r.s->playback(), r.s->stacks(), r.s->document(), *r.s);
              strip.goButton()->click();
          },
          [](const CommandRig&) { return of(K::stackGo); }},
         {"GO strip Clear",
          [](CommandRig& r) {
-             stacks::GoStrip strip(*r.s);
+             stacks::GoStrip strip(r.s->playback(), r.s->stacks(), r.s->document(), *r.s);
              strip.clearButton()->click();
          },
          [](const CommandRig&) { return of(K::clear); }},
