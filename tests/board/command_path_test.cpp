@@ -123,7 +123,7 @@ void dock(CommandRig& r, const std::function<QVButton*(TransportDock&)>& button)
 }
 
 void pill(CommandRig& r, ModePillID id) {
-    ModeStrip strip(*r.s);
+    ModeStrip strip(r.s->playback(), r.s->view(), r.s->shell(), *r.s);
     strip.resize(900, 40);
     strip.show();
     r.rig.advance(0.01);
@@ -220,7 +220,7 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
          [](const CommandRig&) { return ShowCommand::togglePill(ModePillID::duck); }},
         {"pill menu Fade active now",
          [](CommandRig& r) {
-             ModeStrip strip(*r.s);
+             ModeStrip strip(r.s->playback(), r.s->view(), r.s->shell(), *r.s);
              std::unique_ptr<QMenu> menu(strip.pillContextMenu(ModePillID::fadeOut));
              QAction* action = item(menu.get(), "Fade active now (one-shot)");
              ASSERT_TRUE(action);
