@@ -84,7 +84,8 @@ struct Bench : StoreRig {
 
 void frame() {
     Bench b(10); // long enough to keep twelve pads sounding through the frames measured
-    PadGridView grid(*b.s);
+    PadGridView grid(b.s->playback(), b.s->document(), b.s->shell(), b.s->view(), b.s->media(), b.s->editing(),
+                     b.s->stacks(), *b.s);
     grid.resize(1440, 900);
     grid.show();
     for (int i = 0; i < kPlaying; ++i)
@@ -112,7 +113,8 @@ void frame() {
 /// The median time of a click on a tile to the store's fire returning, for pads of `padSeconds`.
 double clickToFire(double padSeconds) {
     Bench b(padSeconds);
-    PadGridView grid(*b.s);
+    PadGridView grid(b.s->playback(), b.s->document(), b.s->shell(), b.s->view(), b.s->media(), b.s->editing(),
+                     b.s->stacks(), *b.s);
     grid.resize(1440, 900);
     grid.show();
     grid.refresh();

@@ -14,10 +14,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
     qv::addBoardParts(options.parts, [](qv::AppStore& store, QWidget* parent) -> QWidget* {
-        return new qv::PadGridView(store, parent);
+        return new qv::PadGridView(store.playback(), store.document(), store.shell(), store.view(), store.media(),
+                                   store.editing(), store.stacks(), store, parent);
     });
     qv::addStacksParts(options.parts);
-    options.padTile = qv::PadTileWidget::make;
+    options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
+        return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
+                                                   card);
+    };
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();
 }

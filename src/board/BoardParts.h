@@ -1,7 +1,6 @@
 #pragma once
 // The board workspace's pieces for the main window: the centre stage (hosting the pad grid the caller
 // makes), the right inspector and the transport dock.
-#include "board/stage/CenterStage.h"
 #include "shell/ShellParts.h"
 
 namespace qv {
@@ -9,6 +8,6 @@ namespace qv {
 /// Adds the board workspace (its centre stage and right inspector in the shell's board frame) and fills
 /// the transport dock. `grid` makes the pad grid of the current page; without one the centre stage shows
 /// a placeholder in its place.
-void addBoardParts(ShellParts& parts, CenterStage::GridFactory grid = {});
+void addBoardParts(ShellParts& parts, ShellParts::Factory grid = {});
 
 } // namespace qv

@@ -15,7 +15,6 @@
 
 namespace qv {
 
-class AppStore;
 class QVButton;
 class RealWaveformView;
 

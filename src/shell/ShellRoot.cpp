@@ -105,7 +105,9 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     new KeyboardShellHooks(store_, this);
 }
 
-QMenu* ShellRoot::bodyContextMenu(QWidget* parent) { return WorkspaceSettingsMenu::modePrimary(store_, true, parent); }
+QMenu* ShellRoot::bodyContextMenu(QWidget* parent) {
+    return WorkspaceSettingsMenu::modePrimary(store_.shell(), store_.view(), true, parent);
+}
 
 QDialog* ShellRoot::sheet(ShellState::Sheet sheet) const { return sheets_->dialog(sheet); }
 

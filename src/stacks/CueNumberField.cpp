@@ -1,12 +1,11 @@
 #include "stacks/CueNumberField.h"
 
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
-CueNumberField::CueNumberField(AppStore& store, QWidget* parent) : QLineEdit(parent), store_(store) {
+CueNumberField::CueNumberField(CueStacks& stacks, QWidget* parent) : QLineEdit(parent), stacks_(stacks) {
     setObjectName("cueNumberField");
     setPlaceholderText("blank");
     setFixedWidth(72);
@@ -15,7 +14,7 @@ CueNumberField::CueNumberField(AppStore& store, QWidget* parent) : QLineEdit(par
 
 QString CueNumberField::current() const {
     if (!stepId_) return {};
-    const auto step = liveStep(store_.stacks().activeStack(), *stepId_);
+    const auto step = liveStep(stacks_.activeStack(), *stepId_);
     return step && step->cueNumber ? QString::fromStdString(*step->cueNumber) : QString();
 }
 
@@ -29,7 +28,7 @@ void CueNumberField::setStep(const std::optional<Uuid>& stepId, bool showMode) {
 
 void CueNumberField::commit() {
     if (!stepId_) return;
-    if (store_.stacks().setStackCueNumber(*stepId_, text().toStdString())) setText(current());
+    if (stacks_.setStackCueNumber(*stepId_, text().toStdString())) setText(current());
 }
 
 } // namespace qv::stacks

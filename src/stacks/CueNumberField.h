@@ -10,14 +10,14 @@
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 
 namespace stacks {
 
 class CueNumberField : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CueNumberField(AppStore& store, QWidget* parent = nullptr);
+    explicit CueNumberField(CueStacks& stacks, QWidget* parent = nullptr);
 
     /// The step edited; a different step refills the field with its number.
     void setStep(const std::optional<Uuid>& stepId, bool showMode);
@@ -26,7 +26,7 @@ public:
     void commit();
 
 private:
-    AppStore& store_;
+    CueStacks& stacks_;
     std::optional<Uuid> stepId_;
 };
 

@@ -9,31 +9,32 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
-StandbyReadout::StandbyReadout(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StandbyReadout::StandbyReadout(const CueStacks& stacks, const ShowDocument& document, QWidget* parent)
+    : QWidget(parent), stacks_(stacks) {
     setObjectName("StandbyReadout");
     for (auto signal : {&CueStacks::stackPlayheadChanged, &CueStacks::stackRunningChanged,
                         &CueStacks::stackShowModeChanged, &CueStacks::activeStackIdChanged})
-        connect(&store_.stacks(), signal, this, qOverload<>(&QWidget::update));
-    connect(&store_.document(), &ShowDocument::showChanged, this, qOverload<>(&QWidget::update));
+        connect(&stacks_, signal, this, qOverload<>(&QWidget::update));
+    connect(&document, &ShowDocument::showChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList StandbyReadout::badges() const {
     QStringList out{"STANDBY"};
-    if (store_.stacks().stackRunning()) out << "RUNNING";
-    if (store_.stacks().stackShowMode()) out << "SHOW";
+    if (stacks_.stackRunning()) out << "RUNNING";
+    if (stacks_.stackShowMode()) out << "SHOW";
     return out;
 }
 
 QString StandbyReadout::text() const {
-    return QString::fromStdString(standbyText(store_.stacks().activeStack(), store_.stacks().stackPlayhead()));
+    return QString::fromStdString(standbyText(stacks_.activeStack(), stacks_.stackPlayhead()));
 }
 
 void StandbyReadout::paintEvent(QPaintEvent*) {
@@ -60,11 +61,10 @@ void StandbyReadout::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, t);
         x += w + 8;
     };
-    if (store_.stacks().stackRunning()) tag("RUNNING", QVChrome::play);
-    if (store_.stacks().stackShowMode()) tag("SHOW", QVChrome::warn);
-    const auto stack = store_.stacks().activeStack();
-    const bool standing =
-        stack && store_.stacks().stackPlayhead() < std::int64_t(stack->steps.size()) && !stack->steps.empty();
+    if (stacks_.stackRunning()) tag("RUNNING", QVChrome::play);
+    if (stacks_.stackShowMode()) tag("SHOW", QVChrome::warn);
+    const auto stack = stacks_.activeStack();
+    const bool standing = stack && stacks_.stackPlayhead() < std::int64_t(stack->steps.size()) && !stack->steps.empty();
     p.setFont(QVFonts::system(standing ? 14 : 13, QFont::DemiBold));
     p.setPen(standing ? QVChrome::text : QVChrome::muted);
     const QRectF r(x, 0, std::max(0.0, width() - x), height());
@@ -72,7 +72,9 @@ void StandbyReadout::paintEvent(QPaintEvent*) {
                QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, r.width()));
 }
 
-GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+GoStrip::GoStrip(Playback& playback, const CueStacks& stacks, const ShowDocument& document, ViewServices& services,
+                 QWidget* parent)
+    : QWidget(parent), playback_(playback), services_(services) {
     setObjectName("GoStrip");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -85,7 +87,7 @@ GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(sto
     go_->setPressScale(0.97);
     go_->setToolTip("Space / Enter = GO · ↑↓ keyboard = choose standby");
     go_->setFocusPolicy(Qt::NoFocus);
-    connect(go_, &QVButton::clicked, this, [this] { store_.perform(ShowCommand::of(ShowCommand::Kind::stackGo)); });
+    connect(go_, &QVButton::clicked, this, [this] { services_.perform(ShowCommand::of(ShowCommand::Kind::stackGo)); });
     clear_ = new QVButton("CLEAR");
     clear_->setObjectName("clear");
     clear_->setLabelFont(QVFonts::system(13, QFont::Bold));
@@ -94,8 +96,8 @@ GoStrip::GoStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(sto
     clear_->setPressScale(0.97);
     clear_->setToolTip("Clear view — fade stop all audio and cancel auto-GO timers (playhead stays)");
     clear_->setFocusPolicy(Qt::NoFocus);
-    connect(clear_, &QVButton::clicked, this, [this] { store_.perform(ShowCommand::of(ShowCommand::Kind::clear)); });
-    readout_ = new StandbyReadout(store_);
+    connect(clear_, &QVButton::clicked, this, [this] { services_.perform(ShowCommand::of(ShowCommand::Kind::clear)); });
+    readout_ = new StandbyReadout(stacks, document);
     row->addWidget(go_);
     row->addWidget(clear_);
     row->addWidget(readout_, 1);
@@ -109,7 +111,7 @@ void GoStrip::paintEvent(QPaintEvent*) {
 
 void GoStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.playback().refreshBroadcastWaveform();
+    playback_.refreshBroadcastWaveform();
     // No text field keeps the keyboard: Space, Return and the arrows act on the stack.
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
 }

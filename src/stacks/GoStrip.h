@@ -6,15 +6,18 @@
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class Playback;
 class QVButton;
+class ShowDocument;
+class ViewServices;
 
 namespace stacks {
 
 class StandbyReadout : public QWidget {
     Q_OBJECT
 public:
-    explicit StandbyReadout(AppStore& store, QWidget* parent = nullptr);
+    StandbyReadout(const CueStacks& stacks, const ShowDocument& document, QWidget* parent = nullptr);
     /// The badges shown, left to right.
     QStringList badges() const;
     QString text() const;
@@ -24,13 +27,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AppStore& store_;
+    const CueStacks& stacks_;
 };
 
 class GoStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit GoStrip(AppStore& store, QWidget* parent = nullptr);
+    GoStrip(Playback& playback, const CueStacks& stacks, const ShowDocument& document, ViewServices& services,
+            QWidget* parent = nullptr);
     QVButton* goButton() const { return go_; }
     QVButton* clearButton() const { return clear_; }
     StandbyReadout* readout() const { return readout_; }
@@ -40,7 +44,8 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
-    AppStore& store_;
+    Playback& playback_;
+    ViewServices& services_;
     QVButton* go_;
     QVButton* clear_;
     StandbyReadout* readout_;

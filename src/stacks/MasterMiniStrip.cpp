@@ -10,9 +10,9 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/LadderMeters.h"
 #include "shell/widgets/VolumeFader.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
@@ -45,7 +45,9 @@ private:
 
 } // namespace
 
-MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, MediaOps& media, ViewServices& services,
+                                 QWidget* parent)
+    : QWidget(parent), playback_(playback), view_(view), media_(media), services_(services) {
     setObjectName("MasterMiniStrip");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 3, 6, 3);
@@ -57,7 +59,7 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     wave_->setMarkOutColor(QColor(224, 82, 82));
     wave_->setContinuous(true);
     wave_->setSmoothEnvelope(false);
-    wave_->setOnDoubleClick([this] { store_.media().openWaveformStudio(std::nullopt); });
+    wave_->setOnDoubleClick([this] { media_.openWaveformStudio(std::nullopt); });
     row->addWidget(new WavePanel(wave_, this), 1);
 
     auto* master = new QVBoxLayout;
@@ -72,31 +74,31 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
     fader_ = new InstrumentVolumeFader;
     fader_->setFixedSize(80, 14);
     connect(fader_, &InstrumentVolumeFader::valueEdited, this,
-            [this](double v) { store_.perform(ShowCommand::masterVolume(float(v))); });
+            [this](double v) { services_.perform(ShowCommand::masterVolume(float(v))); });
     master->addWidget(number_, 0, Qt::AlignHCenter);
     master->addWidget(fader_, 0, Qt::AlignHCenter);
     row->addLayout(master);
 
-    meters_ = new LiveEngineLadderMeters(store_.live());
+    meters_ = new LiveEngineLadderMeters(services_.live());
     meters_->setFixedWidth(36);
     row->addWidget(meters_);
 
-    connect(&store_.playback(), &Playback::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
-    connect(&store_.playback(), &Playback::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_.playback(), &Playback::tickChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
-    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this, [this] {
-        if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
+    connect(&playback_, &Playback::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
+    connect(&playback_, &Playback::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&playback_, &Playback::tickChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&view_, &ViewPrefs::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] {
+        if (!view_.layoutDragging()) playback_.refreshBroadcastWaveform();
     });
     // The selected pad follows the stack's playhead and selected step in the store itself.
-    connect(&store_.live(), &LiveSound::voicesChanged, this, [this] {
-        const std::size_t n = store_.live().voiceCount();
+    connect(&services_.live(), &LiveSound::voicesChanged, this, [this] {
+        const std::size_t n = services_.live().voiceCount();
         if (n == voiceCount_) return;
         voiceCount_ = n;
-        if (!store_.view().layoutDragging()) store_.playback().refreshBroadcastWaveform();
+        if (!view_.layoutDragging()) playback_.refreshBroadcastWaveform();
         refreshWave();
     });
-    voiceCount_ = store_.live().voiceCount();
+    voiceCount_ = services_.live().voiceCount();
     refreshMaster();
     refreshWave();
 }
@@ -104,25 +106,25 @@ MasterMiniStrip::MasterMiniStrip(AppStore& store, QWidget* parent) : QWidget(par
 QString MasterMiniStrip::masterText() const { return number_->text(); }
 
 void MasterMiniStrip::refreshMaster() {
-    const float v = store_.playback().masterVolume();
+    const float v = playback_.masterVolume();
     number_->setText(QString::number(int(v * 100.0f)));
     fader_->setValue(double(v));
 }
 
 void MasterMiniStrip::refreshWave() {
-    const auto pad = store_.playback().broadcastWaveButton();
-    wave_->setPeaks(store_.playback().broadcastPeaks());
-    wave_->setProgress(store_.playback().broadcastWaveProgress());
+    const auto pad = playback_.broadcastWaveButton();
+    wave_->setPeaks(playback_.broadcastPeaks());
+    wave_->setProgress(playback_.broadcastWaveProgress());
     wave_->setMarkIn(pad ? pad->markIn : 0.0);
-    wave_->setMarkOut(store_.playback().broadcastMarkOut());
-    wave_->setCheapMode(store_.view().layoutDragging());
+    wave_->setMarkOut(playback_.broadcastMarkOut());
+    wave_->setCheapMode(view_.layoutDragging());
 }
 
 void MasterMiniStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (shownOnce_) return;
     shownOnce_ = true;
-    store_.playback().refreshBroadcastWaveform();
+    playback_.refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::paintEvent(QPaintEvent*) {

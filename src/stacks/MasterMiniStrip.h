@@ -8,17 +8,21 @@ class QLabel;
 
 namespace qv {
 
-class AppStore;
 class InstrumentVolumeFader;
 class LiveEngineLadderMeters;
+class MediaOps;
+class Playback;
 class RealWaveformView;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
 
 class MasterMiniStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit MasterMiniStrip(AppStore& store, QWidget* parent = nullptr);
+    MasterMiniStrip(Playback& playback, const ViewPrefs& view, MediaOps& media, ViewServices& services,
+                    QWidget* parent = nullptr);
     RealWaveformView* waveform() const { return wave_; }
     InstrumentVolumeFader* fader() const { return fader_; }
     LiveEngineLadderMeters* meters() const { return meters_; }
@@ -32,7 +36,10 @@ private:
     void refreshWave();
     void refreshMaster();
 
-    AppStore& store_;
+    Playback& playback_;
+    const ViewPrefs& view_;
+    MediaOps& media_;
+    ViewServices& services_;
     RealWaveformView* wave_;
     QLabel* number_;
     InstrumentVolumeFader* fader_;

@@ -12,8 +12,8 @@
 
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
@@ -86,10 +86,10 @@ private:
 /// "Current session", the show's name, DIRTY/CLEAN, the step count and the document's file name.
 class RecoveryStatusStrip : public QWidget {
 public:
-    RecoveryStatusStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    RecoveryStatusStrip(const ShowDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
         setFixedHeight(56);
         for (auto signal : {&ShowDocument::showChanged, &ShowDocument::isDirtyChanged, &ShowDocument::setURLChanged})
-            connect(&store_.document(), signal, this, qOverload<>(&QWidget::update));
+            connect(&document_, signal, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -97,7 +97,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), withAlpha(QVChrome::elevated, 0.5));
-        const auto& show = store_.document().show();
+        const auto& show = document_.show();
         p.setFont(QVFonts::system(10, QFont::Bold));
         p.setPen(QVChrome::muted);
         p.drawText(QRectF(16, 10, 300, 14), Qt::AlignLeft | Qt::AlignVCenter, "Current session");
@@ -111,7 +111,7 @@ protected:
                 steps += std::int64_t(s.steps.size());
         // Right to left: the file name, then the chips.
         double x = width() - 16;
-        if (const auto& url = store_.document().setURL()) {
+        if (const auto& url = document_.setURL()) {
             const QFont f = QVFonts::mono(10);
             const QString name = QString::fromStdString(url->filename().string());
             const double w = QFontMetricsF(f).horizontalAdvance(name);
@@ -126,14 +126,14 @@ protected:
             x -= w + 12;
         };
         chipAt(QString::number(steps) + " stack steps", QVChrome::accent);
-        if (store_.document().isDirty())
+        if (document_.isDirty())
             chipAt("DIRTY", QVChrome::warn);
         else
             chipAt("CLEAN", QVChrome::play);
     }
 
 private:
-    AppStore& store_;
+    const ShowDocument& document_;
 };
 
 void RecoveryListModel::load(const std::vector<ProjectDraft::RecoveryEntry>& entries) {
@@ -143,7 +143,9 @@ void RecoveryListModel::load(const std::vector<ProjectDraft::RecoveryEntry>& ent
     setRows(std::move(rows));
 }
 
-RecoveryBrowser::RecoveryBrowser(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const ShowDocument& document,
+                                 ViewServices& services, QWidget* parent)
+    : QWidget(parent), files_(files), shell_(shell), services_(services) {
     setObjectName("RecoveryBrowser");
     setFixedSize(560, 480);
     auto* column = new QVBoxLayout(this);
@@ -165,12 +167,12 @@ RecoveryBrowser::RecoveryBrowser(AppStore& store, QWidget* parent) : QWidget(par
     done_ = new QPushButton("Done");
     done_->setDefault(true);
     connect(snapshot_, &QPushButton::clicked, this, [this] {
-        store_.files().writeRecoverySnapshot("manual");
-        store_.files().waitForDraftWrites(); // the list shows the new file at once
+        files_.writeRecoverySnapshot("manual");
+        files_.waitForDraftWrites(); // the list shows the new file at once
         reload();
     });
     connect(done_, &QPushButton::clicked, this,
-            [this] { store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false); });
+            [this] { shell_.setShown(ShellState::Sheet::showRecoveryBrowser, false); });
     header->addLayout(titles, 1);
     header->addWidget(snapshot_);
     header->addWidget(done_);
@@ -179,7 +181,7 @@ RecoveryBrowser::RecoveryBrowser(AppStore& store, QWidget* parent) : QWidget(par
     divider->setFixedHeight(1);
     divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.35).name(QColor::HexArgb)));
     column->addWidget(divider);
-    status_ = new RecoveryStatusStrip(store_, this);
+    status_ = new RecoveryStatusStrip(document, this);
     column->addWidget(status_);
 
     auto* stack = new QStackedLayout;
@@ -228,7 +230,7 @@ void RecoveryBrowser::chooseEntry(int row) {
                      "recovery file.",
                      {"Restore", "Cancel"},
                      StoreAlert::Style::warning};
-    if (store_.prompter().alert(alert) == 0) store_.files().restoreRecoveryFile(file);
+    if (services_.prompter().alert(alert) == 0) files_.restoreRecoveryFile(file);
 }
 
 void RecoveryBrowser::paintEvent(QPaintEvent*) {

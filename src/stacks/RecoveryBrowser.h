@@ -13,7 +13,10 @@ class QPushButton;
 
 namespace qv {
 
-class AppStore;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
+class ViewServices;
 
 namespace stacks {
 
@@ -34,7 +37,8 @@ public:
 class RecoveryBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit RecoveryBrowser(AppStore& store, QWidget* parent = nullptr);
+    RecoveryBrowser(ShowFiles& files, ShellState& shell, const ShowDocument& document, ViewServices& services,
+                    QWidget* parent = nullptr);
 
     RecoveryListModel* model() const { return model_; }
     QListView* list() const { return list_; }
@@ -51,7 +55,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AppStore& store_;
+    ShowFiles& files_;
+    ShellState& shell_;
+    ViewServices& services_;
     RecoveryListModel* model_;
     QListView* list_;
     QLabel* subtitle_;

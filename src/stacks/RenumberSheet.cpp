@@ -13,7 +13,6 @@
 
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"
 #include "store/stacks/CueStacks.h"
@@ -34,7 +33,8 @@ std::vector<std::string> renumberPreview(const std::string& start, double increm
     return out;
 }
 
-RenumberSheet::RenumberSheet(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+RenumberSheet::RenumberSheet(CueStacks& stacks, ShellState& shell, QWidget* parent)
+    : QWidget(parent), stacks_(stacks), shell_(shell) {
     setObjectName("RenumberSheet");
     setFixedWidth(420);
     auto* column = new QVBoxLayout(this);
@@ -118,11 +118,11 @@ void RenumberSheet::refreshPreview() {
 }
 
 void RenumberSheet::renumber() {
-    store_.stacks().renumberActiveStack(start_->text().toStdString(), increment(), prefix_->text().toStdString(),
-                                        suffix_->text().toStdString(), blank_->isChecked());
-    store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, false);
+    stacks_.renumberActiveStack(start_->text().toStdString(), increment(), prefix_->text().toStdString(),
+                                suffix_->text().toStdString(), blank_->isChecked());
+    shell_.setShown(ShellState::Sheet::stackRenumberSheet, false);
 }
 
-void RenumberSheet::cancel() { store_.shell().setShown(ShellState::Sheet::stackRenumberSheet, false); }
+void RenumberSheet::cancel() { shell_.setShown(ShellState::Sheet::stackRenumberSheet, false); }
 
 } // namespace qv::stacks

@@ -13,7 +13,8 @@ class QLineEdit;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class ShellState;
 
 namespace stacks {
 
@@ -24,7 +25,7 @@ std::vector<std::string> renumberPreview(const std::string& start, double increm
 class RenumberSheet : public QWidget {
     Q_OBJECT
 public:
-    explicit RenumberSheet(AppStore& store, QWidget* parent = nullptr);
+    RenumberSheet(CueStacks& stacks, ShellState& shell, QWidget* parent = nullptr);
     QLineEdit* startField() const { return start_; }
     QLineEdit* stepField() const { return step_; }
     QLineEdit* prefixField() const { return prefix_; }
@@ -38,7 +39,8 @@ private:
     double increment() const;
     void refreshPreview();
 
-    AppStore& store_;
+    CueStacks& stacks_;
+    ShellState& shell_;
     QLineEdit* start_;
     QLineEdit* step_;
     QLineEdit* prefix_;

@@ -16,7 +16,6 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -78,25 +77,28 @@ private:
 
 } // namespace
 
-StackRailModel::StackRailModel(AppStore& store, QObject* parent) : RowDiffModel(parent), store_(store) {
-    connect(&store_.document(), &ShowDocument::showChanged, this, &StackRailModel::refresh);
+StackRailModel::StackRailModel(const CueStacks& stacks, const ShowDocument& document, QObject* parent)
+    : RowDiffModel(parent), stacks_(stacks), document_(document) {
+    connect(&document_, &ShowDocument::showChanged, this, &StackRailModel::refresh);
     for (auto signal :
          {&CueStacks::activeStackIdChanged, &CueStacks::stackRunningChanged, &CueStacks::stackMoveHoverStackIdChanged})
-        connect(&store_.stacks(), signal, this, &StackRailModel::refresh);
+        connect(&stacks_, signal, this, &StackRailModel::refresh);
     refresh();
 }
 
 void StackRailModel::refresh() {
     std::vector<StackRailRow> rows;
-    if (const auto& stacks = store_.document().show().stacks)
+    if (const auto& stacks = document_.show().stacks)
         for (const auto& s : *stacks)
-            rows.push_back({s.id, s.name, s.steps.size(), store_.stacks().activeStackId() == s.id,
-                            store_.stacks().stackMoveHoverStackId() == s.id, store_.stacks().stackRunning()});
+            rows.push_back({s.id, s.name, s.steps.size(), stacks_.activeStackId() == s.id,
+                            stacks_.stackMoveHoverStackId() == s.id, stacks_.stackRunning()});
     setRows(std::move(rows));
 }
 
-StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* parent)
-    : QListView(parent), store_(store), model_(model) {
+StackRailList::StackRailList(CueStacks& stacks, const ShowDocument& document, ShellState& shell, const ViewPrefs& view,
+                             ViewServices& services, StackRailModel* model, QWidget* parent)
+    : QListView(parent), stacks_(stacks), document_(document), shell_(shell), view_(view), services_(services),
+      model_(model) {
     setModel(model);
     active_ = new KeyedMotion(this, [vp = viewport()] { vp->update(); });
     setItemDelegate(new StackRowDelegate(model, active_, this));
@@ -120,7 +122,7 @@ StackRailList::StackRailList(AppStore& store, StackRailModel* model, QWidget* pa
         std::vector<std::pair<Uuid, double>> targets;
         for (const auto& r : model_->rows())
             targets.emplace_back(r.key, r.active ? 1 : 0);
-        active_->follow(targets, isVisible() && !store_.view().layoutDragging() ? QVMotion::chip() : MotionCurve{});
+        active_->follow(targets, isVisible() && !view_.layoutDragging() ? QVMotion::chip() : MotionCurve{});
     };
     connect(model, &QAbstractItemModel::modelReset, this, follow);
     connect(model, &QAbstractItemModel::dataChanged, this, follow);
@@ -138,7 +140,7 @@ std::map<Uuid, QRectF> StackRailList::rowFrames() const {
     return frames;
 }
 
-void StackRailList::reportFrames() { store_.stacks().setStackRailGlobalFrames(rowFrames()); }
+void StackRailList::reportFrames() { stacks_.setStackRailGlobalFrames(rowFrames()); }
 
 void StackRailList::resizeEvent(QResizeEvent* e) {
     QListView::resizeEvent(e);
@@ -159,17 +161,20 @@ void StackRailList::mouseReleaseEvent(QMouseEvent* e) {
     QListView::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
     if (const StackRailRow* row = model_->rowAt(indexAt(e->position().toPoint()).row()))
-        StackRail::tapStack(store_, row->key);
+        StackRail::tapStack(stacks_, document_, row->key);
 }
 
 void StackRailList::contextMenuEvent(QContextMenuEvent* e) {
     const StackRailRow* row = model_->rowAt(indexAt(e->pos()).row());
-    QMenu* menu = row ? stackRowMenu(store_, row->key, this) : stacksSettingsMenu(store_, false, this);
+    QMenu* menu = row ? stackRowMenu(stacks_, document_, shell_, services_, row->key, this)
+                      : stacksSettingsMenu(shell_, false, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }
 
-StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StackRail::StackRail(CueStacks& stacks, const ShowDocument& document, ShellState& shell, const ViewPrefs& view,
+                     ViewServices& services, QWidget* parent)
+    : QWidget(parent), stacks_(stacks), document_(document), shell_(shell) {
     setObjectName("StackRail");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +194,7 @@ StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_
     newStack_->setLook({QVChrome::accent, withAlpha(QVChrome::accent, 0.16), Qt::transparent, 6});
     newStack_->setFixedFrame({22, 22});
     newStack_->setToolTip("New stack");
-    connect(newStack_, &QVButton::clicked, this, [this] { store_.stacks().addStack("New Stack"); });
+    connect(newStack_, &QVButton::clicked, this, [this] { stacks_.addStack("New Stack"); });
     auto* actions = new QVButton;
     actions->setObjectName("stackActions");
     actions->setSymbol("ellipsis", 12, QFont::DemiBold);
@@ -197,7 +202,7 @@ StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_
     actions->setFixedFrame({22, 22});
     actions->setToolTip("Stack actions");
     connect(actions, &QVButton::clicked, this, [this, actions] {
-        QMenu* menu = stackActionsMenu(store_, this);
+        QMenu* menu = stackActionsMenu(stacks_, document_, shell_, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(actions->mapToGlobal(QPoint(0, actions->height())));
     });
@@ -213,28 +218,27 @@ StackRail::StackRail(AppStore& store, QWidget* parent) : QWidget(parent), store_
     divider->setStyleSheet(QString("background: %1;").arg(withAlpha(QVChrome::border, 0.35).name(QColor::HexArgb)));
     column->addWidget(divider);
 
-    model_ = new StackRailModel(store_, this);
-    list_ = new StackRailList(store_, model_, this);
+    model_ = new StackRailModel(stacks_, document_, this);
+    list_ = new StackRailList(stacks_, document_, shell_, view, services, model_, this);
     column->addWidget(list_, 1);
 
     const auto count = [this] {
-        count_->setText(
-            QString::number(qlonglong(store_.document().show().stacks ? store_.document().show().stacks->size() : 0)));
+        count_->setText(QString::number(qlonglong(document_.show().stacks ? document_.show().stacks->size() : 0)));
     };
-    connect(&store_.document(), &ShowDocument::showChanged, this, count);
+    connect(&document_, &ShowDocument::showChanged, this, count);
     count();
 }
 
-void StackRail::tapStack(AppStore& store, const Uuid& stackId) {
-    if (const auto source = store.stacks().stackMoveSourceId()) {
+void StackRail::tapStack(CueStacks& stacks, const ShowDocument& document, const Uuid& stackId) {
+    if (const auto source = stacks.stackMoveSourceId()) {
         std::int64_t count = 0;
-        if (store.document().show().stacks)
-            for (const auto& s : *store.document().show().stacks)
+        if (document.show().stacks)
+            for (const auto& s : *document.show().stacks)
                 if (s.id == stackId) count = std::int64_t(s.steps.size());
-        store.stacks().moveStackStep(*source, stackId, count);
+        stacks.moveStackStep(*source, stackId, count);
         return;
     }
-    store.stacks().selectStack(stackId);
+    stacks.selectStack(stackId);
 }
 
 void StackRail::paintEvent(QPaintEvent*) {

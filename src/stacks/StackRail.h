@@ -13,9 +13,13 @@ class QLabel;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 class KeyedMotion;
 class QVButton;
+class ShellState;
+class ShowDocument;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
 
@@ -33,17 +37,19 @@ struct StackRailRow {
 class StackRailModel : public RowDiffModel<StackRailRow> {
     Q_OBJECT
 public:
-    explicit StackRailModel(AppStore& store, QObject* parent = nullptr);
+    StackRailModel(const CueStacks& stacks, const ShowDocument& document, QObject* parent = nullptr);
     void refresh();
 
 private:
-    AppStore& store_;
+    const CueStacks& stacks_;
+    const ShowDocument& document_;
 };
 
 class StackRailList : public QListView {
     Q_OBJECT
 public:
-    StackRailList(AppStore& store, StackRailModel* model, QWidget* parent = nullptr);
+    StackRailList(CueStacks& stacks, const ShowDocument& document, ShellState& shell, const ViewPrefs& view,
+                  ViewServices& services, StackRailModel* model, QWidget* parent = nullptr);
     /// The rows' rectangles in window coordinates, as reported to the store.
     std::map<Uuid, QRectF> rowFrames() const;
     void reportFrames();
@@ -58,7 +64,11 @@ protected:
     void moveEvent(QMoveEvent*) override;
 
 private:
-    AppStore& store_;
+    CueStacks& stacks_;
+    const ShowDocument& document_;
+    ShellState& shell_;
+    const ViewPrefs& view_;
+    ViewServices& services_;
     StackRailModel* model_;
     KeyedMotion* active_ = nullptr;
 };
@@ -66,19 +76,22 @@ private:
 class StackRail : public QWidget {
     Q_OBJECT
 public:
-    explicit StackRail(AppStore& store, QWidget* parent = nullptr);
+    StackRail(CueStacks& stacks, const ShowDocument& document, ShellState& shell, const ViewPrefs& view,
+              ViewServices& services, QWidget* parent = nullptr);
     StackRailList* list() const { return list_; }
     StackRailModel* model() const { return model_; }
     QVButton* newStackButton() const { return newStack_; }
 
     /// A click on the stack's row (what a mouse click on it does).
-    static void tapStack(AppStore& store, const Uuid& stackId);
+    static void tapStack(CueStacks& stacks, const ShowDocument& document, const Uuid& stackId);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AppStore& store_;
+    CueStacks& stacks_;
+    const ShowDocument& document_;
+    ShellState& shell_;
     StackRailModel* model_;
     StackRailList* list_;
     QLabel* count_;

@@ -4,9 +4,9 @@
 
 #include "shell/menus/MenuText.h"
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -23,134 +23,135 @@ QAction* add(QMenu& menu, const QString& text, std::function<void()> action) {
 }
 
 /// Writes the live step with one field changed; the rest stays as the store holds it.
-template <class F> void editLive(AppStore& store, const Uuid& stepId, F&& change) {
-    auto step = liveStep(store.stacks().activeStack(), stepId);
+template <class F> void editLive(CueStacks& stacks, const Uuid& stepId, F&& change) {
+    auto step = liveStep(stacks.activeStack(), stepId);
     if (!step) return;
     change(*step);
-    store.stacks().updateStackStep(*step);
+    stacks.updateStackStep(*step);
 }
 
 } // namespace
 
-void addStacksSettingsItems(QMenu& menu, AppStore& store, bool includeAll) {
-    add(menu, "Stacks Settings…", [&store] { store.shell().openSettings(SettingsPane::stacks); });
+void addStacksSettingsItems(QMenu& menu, ShellState& shell, bool includeAll) {
+    add(menu, "Stacks Settings…", [&shell] { shell.openSettings(SettingsPane::stacks); });
     if (!includeAll) return;
     menu.addSeparator();
-    add(menu, "All Settings…", [&store] { store.shell().openSettings(SettingsPane::general); });
+    add(menu, "All Settings…", [&shell] { shell.openSettings(SettingsPane::general); });
 }
 
-QMenu* stacksSettingsMenu(AppStore& store, bool includeAll, QWidget* parent) {
+QMenu* stacksSettingsMenu(ShellState& shell, bool includeAll, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    addStacksSettingsItems(*menu, store, includeAll);
+    addStacksSettingsItems(*menu, shell, includeAll);
     return menu;
 }
 
-void toggleStepArmed(AppStore& store, const Uuid& stepId) {
-    editLive(store, stepId, [](StackStep& s) { s.armed = !s.armed; });
+void toggleStepArmed(CueStacks& stacks, const Uuid& stepId) {
+    editLive(stacks, stepId, [](StackStep& s) { s.armed = !s.armed; });
 }
 
-void toggleStepFlagged(AppStore& store, const Uuid& stepId) {
-    editLive(store, stepId, [](StackStep& s) { s.flagged = !s.flagged; });
+void toggleStepFlagged(CueStacks& stacks, const Uuid& stepId) {
+    editLive(stacks, stepId, [](StackStep& s) { s.flagged = !s.flagged; });
 }
 
-QMenu* stepContextMenu(AppStore& store, std::size_t index, const StackStep& step, QWidget* parent) {
+QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, ViewServices& services,
+                       std::size_t index, const StackStep& step, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const Uuid id = step.id;
     const auto at = std::int64_t(index);
-    add(*menu, "Set playhead here", [&store, id, at] {
-        store.stacks().setStackPlayhead(at);
-        store.stacks().setSelectedStackStepId(id);
+    add(*menu, "Set playhead here", [&stacks, id, at] {
+        stacks.setStackPlayhead(at);
+        stacks.setSelectedStackStepId(id);
     });
-    add(*menu, "GO from here", [&store, id, at] {
-        store.stacks().setStackPlayhead(at);
-        store.stacks().setSelectedStackStepId(id);
-        store.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
+    add(*menu, "GO from here", [&stacks, &services, id, at] {
+        stacks.setStackPlayhead(at);
+        stacks.setSelectedStackStepId(id);
+        services.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
     });
-    add(*menu, "Fire this step only", [&store, id] {
-        store.stacks().setSelectedStackStepId(id);
-        store.stacks().fireSelectedStackStepOnly();
+    add(*menu, "Fire this step only", [&stacks, id] {
+        stacks.setSelectedStackStepId(id);
+        stacks.fireSelectedStackStepOnly();
     });
-    add(*menu, "Rename…", [&store, id] {
-        store.stacks().setSelectedStackStepId(id);
-        store.stacks().promptRenameStackStep(id, false);
+    add(*menu, "Rename…", [&stacks, id] {
+        stacks.setSelectedStackStepId(id);
+        stacks.promptRenameStackStep(id, false);
     });
     if (step.buttonId)
-        add(*menu, "Rename + sync pad…", [&store, id] {
-            store.stacks().setSelectedStackStepId(id);
-            store.stacks().promptRenameStackStep(id, true);
+        add(*menu, "Rename + sync pad…", [&stacks, id] {
+            stacks.setSelectedStackStepId(id);
+            stacks.promptRenameStackStep(id, true);
         });
     add(*menu, "MIDI Learn for linked pad…",
-        [&store, id] { store.playback().armMidiLearn(MidiLearnTarget::stackStep(id)); });
-    if (!store.stacks().stackShowMode()) {
-        const auto& source = store.stacks().stackMoveSourceId();
-        add(*menu, source == id ? "Cancel Move" : "Move Step",
-            [&store, id] { store.stacks().beginStackMoveMode(id, true); });
-        if (source && *source != id) add(*menu, "Cancel Move", [&store] { store.stacks().cancelStackMoveMode(false); });
-        add(*menu, "Duplicate step", [&store, id] { store.stacks().duplicateStackStep(id); });
-        const auto stack = store.stacks().activeStack();
+        [&playback, id] { playback.armMidiLearn(MidiLearnTarget::stackStep(id)); });
+    if (!stacks.stackShowMode()) {
+        const auto& source = stacks.stackMoveSourceId();
+        add(*menu, source == id ? "Cancel Move" : "Move Step", [&stacks, id] { stacks.beginStackMoveMode(id, true); });
+        if (source && *source != id) add(*menu, "Cancel Move", [&stacks] { stacks.cancelStackMoveMode(false); });
+        add(*menu, "Duplicate step", [&stacks, id] { stacks.duplicateStackStep(id); });
+        const auto stack = stacks.activeStack();
         const std::size_t count = stack ? stack->steps.size() : 0;
-        add(*menu, "Move up", [&store, index] {
-            if (index >= 1) store.stacks().moveStackSteps({index}, index - 1);
+        add(*menu, "Move up", [&stacks, index] {
+            if (index >= 1) stacks.moveStackSteps({index}, index - 1);
         })->setEnabled(index != 0);
-        add(*menu, "Move down", [&store, index, count] {
-            if (index + 1 < count) store.stacks().moveStackSteps({index}, index + 2);
+        add(*menu, "Move down", [&stacks, index, count] {
+            if (index + 1 < count) stacks.moveStackSteps({index}, index + 2);
         })->setEnabled(index + 1 < count);
         menu->addSeparator();
-        add(*menu, step.armed ? "Disarm" : "Arm", [&store, id] { toggleStepArmed(store, id); });
-        add(*menu, step.flagged ? "Unflag" : "Flag", [&store, id] { toggleStepFlagged(store, id); });
+        add(*menu, step.armed ? "Disarm" : "Arm", [&stacks, id] { toggleStepArmed(stacks, id); });
+        add(*menu, step.flagged ? "Unflag" : "Flag", [&stacks, id] { toggleStepFlagged(stacks, id); });
         menu->addSeparator();
-        add(*menu, "Remove", [&store, id] { store.stacks().removeStackStep(id); })->setObjectName("destructive");
+        add(*menu, "Remove", [&stacks, id] { stacks.removeStackStep(id); })->setObjectName("destructive");
     }
     menu->addSeparator();
-    addStacksSettingsItems(*menu, store, false);
+    addStacksSettingsItems(*menu, shell, false);
     return menu;
 }
 
-QMenu* stackRowMenu(AppStore& store, const Uuid& stackId, QWidget* parent) {
+QMenu* stackRowMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, ViewServices& services,
+                    const Uuid& stackId, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    add(*menu, "Rename…", [&store, stackId] {
+    add(*menu, "Rename…", [&stacks, &services, &document, stackId] {
         std::string current;
-        if (store.document().show().stacks)
-            for (const auto& s : *store.document().show().stacks)
+        if (document.show().stacks)
+            for (const auto& s : *document.show().stacks)
                 if (s.id == stackId) current = s.name;
         StoreTextPrompt prompt{"Rename stack", "Name for this sequence list", current, "", {"Rename", "Cancel"}};
-        if (auto name = store.prompter().askText(prompt)) store.stacks().renameStack(stackId, *name);
+        if (auto name = services.prompter().askText(prompt)) stacks.renameStack(stackId, *name);
     });
-    add(*menu, "Duplicate Stack", [&store, stackId] { store.stacks().duplicateStack(stackId); });
-    const bool several = store.document().show().stacks && store.document().show().stacks->size() >= 2;
-    QAction* del = add(*menu, "Delete Stack", [&store, stackId] { store.stacks().deleteStack(stackId); });
+    add(*menu, "Duplicate Stack", [&stacks, stackId] { stacks.duplicateStack(stackId); });
+    const bool several = document.show().stacks && document.show().stacks->size() >= 2;
+    QAction* del = add(*menu, "Delete Stack", [&stacks, stackId] { stacks.deleteStack(stackId); });
     del->setEnabled(several);
     del->setObjectName("destructive");
     menu->addSeparator();
-    addStacksSettingsItems(*menu, store, false);
+    addStacksSettingsItems(*menu, shell, false);
     return menu;
 }
 
-QMenu* stackActionsMenu(AppStore& store, QWidget* parent) {
+QMenu* stackActionsMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    add(*menu, "Duplicate Active", [&store] { store.stacks().duplicateActiveStack(); });
-    QAction* del = add(*menu, "Delete Active", [&store] { store.stacks().deleteActiveStack(); });
-    del->setEnabled(store.document().show().stacks && store.document().show().stacks->size() >= 2);
+    add(*menu, "Duplicate Active", [&stacks] { stacks.duplicateActiveStack(); });
+    QAction* del = add(*menu, "Delete Active", [&stacks] { stacks.deleteActiveStack(); });
+    del->setEnabled(document.show().stacks && document.show().stacks->size() >= 2);
     del->setObjectName("destructive");
     menu->addSeparator();
-    addStacksSettingsItems(*menu, store, false);
+    addStacksSettingsItems(*menu, shell, false);
     return menu;
 }
 
-QMenu* stackToolsMenu(AppStore& store, QWidget* parent) {
+QMenu* stackToolsMenu(CueStacks& stacks, ShellState& shell, ViewServices& services, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    add(*menu, "Arm all", [&store] { store.stacks().setAllStepsArmed(true); });
-    add(*menu, "Disarm all", [&store] { store.stacks().setAllStepsArmed(false); });
+    add(*menu, "Arm all", [&stacks] { stacks.setAllStepsArmed(true); });
+    add(*menu, "Disarm all", [&stacks] { stacks.setAllStepsArmed(false); });
     menu->addSeparator();
-    add(*menu, "Renumber cues…", [&store] { store.shell().setShown(ShellState::Sheet::stackRenumberSheet, true); });
-    add(*menu, "Refresh titles from pads", [&store] { store.stacks().refreshStepTitlesFromPads(); });
-    add(*menu, "Duplicate selected step", [&store] {
-        if (const auto id = store.stacks().selectedStackStepId()) store.stacks().duplicateStackStep(*id);
+    add(*menu, "Renumber cues…", [&shell] { shell.setShown(ShellState::Sheet::stackRenumberSheet, true); });
+    add(*menu, "Refresh titles from pads", [&stacks] { stacks.refreshStepTitlesFromPads(); });
+    add(*menu, "Duplicate selected step", [&stacks] {
+        if (const auto id = stacks.selectedStackStepId()) stacks.duplicateStackStep(*id);
     });
     menu->addSeparator();
-    add(*menu, "Release (fade stop)", [&store] { store.perform(ShowCommand::of(ShowCommand::Kind::release)); });
+    add(*menu, "Release (fade stop)", [&services] { services.perform(ShowCommand::of(ShowCommand::Kind::release)); });
     add(*menu, "Reset playhead to top",
-        [&store] { store.perform(ShowCommand::of(ShowCommand::Kind::stackResetPlayhead)); });
+        [&services] { services.perform(ShowCommand::of(ShowCommand::Kind::stackResetPlayhead)); });
     return menu;
 }
 

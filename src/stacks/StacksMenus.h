@@ -10,28 +10,34 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ViewServices;
 
 namespace stacks {
 
 /// "Stacks Settings…", and with `includeAll` a divider and "All Settings…".
-void addStacksSettingsItems(QMenu& menu, AppStore& store, bool includeAll);
-QMenu* stacksSettingsMenu(AppStore& store, bool includeAll, QWidget* parent);
+void addStacksSettingsItems(QMenu& menu, ShellState& shell, bool includeAll);
+QMenu* stacksSettingsMenu(ShellState& shell, bool includeAll, QWidget* parent);
 
 /// The menu of one step row; `index` is the step's place in the whole stack.
-QMenu* stepContextMenu(AppStore& store, std::size_t index, const StackStep& step, QWidget* parent);
+QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, ViewServices& services,
+                       std::size_t index, const StackStep& step, QWidget* parent);
 
 /// The menu of one stack in the rail. Rename acts on that stack by its id; it stays where it is.
-QMenu* stackRowMenu(AppStore& store, const Uuid& stackId, QWidget* parent);
+QMenu* stackRowMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, ViewServices& services,
+                    const Uuid& stackId, QWidget* parent);
 /// The rail header's actions on the active stack.
-QMenu* stackActionsMenu(AppStore& store, QWidget* parent);
+QMenu* stackActionsMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, QWidget* parent);
 /// The tool strip's stack-wide tools.
-QMenu* stackToolsMenu(AppStore& store, QWidget* parent);
+QMenu* stackToolsMenu(CueStacks& stacks, ShellState& shell, ViewServices& services, QWidget* parent);
 
 /// Flips the armed (or flagged) flag of the step with `stepId` as the stack holds it now; nothing when
 /// the step is gone.
-void toggleStepArmed(AppStore& store, const Uuid& stepId);
-void toggleStepFlagged(AppStore& store, const Uuid& stepId);
+void toggleStepArmed(CueStacks& stacks, const Uuid& stepId);
+void toggleStepFlagged(CueStacks& stacks, const Uuid& stepId);
 
 } // namespace stacks
 } // namespace qv

@@ -12,10 +12,10 @@ void addStacksParts(ShellParts& parts) {
                                     return new stacks::StacksWorkspace(store, parent);
                                 }});
     parts.sheets[ShellState::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new stacks::RenumberSheet(store, parent);
+        return new stacks::RenumberSheet(store.stacks(), store.shell(), parent);
     };
     parts.sheets[ShellState::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new stacks::RecoveryBrowser(store, parent);
+        return new stacks::RecoveryBrowser(store.files(), store.shell(), store.document(), store, parent);
     };
 }
 

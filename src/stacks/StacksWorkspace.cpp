@@ -43,8 +43,8 @@ SequenceColumn::SequenceColumn(AppStore& store, QWidget* parent) : QWidget(paren
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    go_ = new GoStrip(store_);
-    tools_ = new ToolStrip(store_);
+    go_ = new GoStrip(store_.playback(), store_.stacks(), store_.document(), store_);
+    tools_ = new ToolStrip(store_.stacks(), store_.shell(), store_.playback(), store_.view(), store_.media(), store_);
     stripHandle_ = new SizeDragHandle(SizeDragHandle::Axis::vertical, true);
     stripHandle_->setToolTip("Drag to resize waveform strip");
     auto& co = stripHandle_->coordinator();
@@ -63,9 +63,10 @@ SequenceColumn::SequenceColumn(AppStore& store, QWidget* parent) : QWidget(paren
         store_.view().endLayoutDrag();
         applyStripHeight();
     };
-    headers_ = new StepColumnHeaders(store_);
-    region_ = new StepListRegion(store_);
-    footer_ = new StackFooter(store_);
+    headers_ = new StepColumnHeaders(store_.view());
+    region_ = new StepListRegion(store_.stacks(), store_.playback(), store_.shell(), store_.files(), store_.view(),
+                                 store_.document(), store_);
+    footer_ = new StackFooter(store_.stacks(), store_.document());
     v->addWidget(go_);
     v->addWidget(tools_);
     v->addWidget(stripHandle_);
@@ -134,8 +135,8 @@ StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent)
     setObjectName("StacksWorkspace");
     store_.files().ensureStacksExist();
     column_ = new SequenceColumn(store_, this);
-    rail_ = new StackRail(store_);
-    inspector_ = new StepInspector(store_);
+    rail_ = new StackRail(store_.stacks(), store_.document(), store_.shell(), store_.view(), store_);
+    inspector_ = new StepInspector(store_.stacks(), store_.document(), store_.shell());
     setPieces(column_, rail_, inspector_);
 }
 
@@ -149,7 +150,7 @@ void StacksWorkspace::showEvent(QShowEvent* e) {
 }
 
 void StacksWorkspace::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu* menu = stacksSettingsMenu(store_, true, this);
+    QMenu* menu = stacksSettingsMenu(store_.shell(), true, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

@@ -25,9 +25,7 @@
 #include "shell/theme/TimeText.h"
 #include "stacks/CueNumberField.h"
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -143,22 +141,23 @@ void SectionHeader::paintEvent(QPaintEvent*) {
 
 // ---- Inspector -----------------------------------------------------------------------------------------
 
-StepInspector::StepInspector(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StepInspector::StepInspector(CueStacks& stacks, const ShowDocument& document, ShellState& shell, QWidget* parent)
+    : QWidget(parent), stacks_(stacks), document_(document), shell_(shell) {
     setObjectName("StepInspector");
     build();
     // Fields take the keyboard only when clicked: a window coming forward leaves the keys to the show.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &StepInspector::refresh);
+    connect(&document_, &ShowDocument::showChanged, this, &StepInspector::refresh);
     for (auto signal :
          {&CueStacks::selectedStackStepIdChanged, &CueStacks::activeStackIdChanged, &CueStacks::stackShowModeChanged})
-        connect(&store_.stacks(), signal, this, &StepInspector::refresh);
+        connect(&stacks_, signal, this, &StepInspector::refresh);
     refresh();
 }
 
 std::optional<StackStep> StepInspector::selectedStep() const {
-    const auto& id = store_.stacks().selectedStackStepId();
-    return id ? liveStep(store_.stacks().activeStack(), *id) : std::nullopt;
+    const auto& id = stacks_.selectedStackStepId();
+    return id ? liveStep(stacks_.activeStack(), *id) : std::nullopt;
 }
 
 bool StepInspector::isEmptyShown() const { return stackLayout_->currentWidget() == empty_; }
@@ -193,7 +192,7 @@ void StepInspector::writeStep(const std::function<void(StackStep&)>& change) {
     auto step = selectedStep();
     if (!step) return;
     change(*step);
-    store_.stacks().updateStackStep(*step);
+    stacks_.updateStackStep(*step);
 }
 
 void StepInspector::build() {
@@ -279,7 +278,7 @@ QWidget* StepInspector::buildBasics() {
             [this](const QString& t) { writeStep([&](StackStep& s) { s.title = t.toStdString(); }); });
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(text("Number", QVFonts::system(11), QVChrome::muted));
-    number_ = new CueNumberField(store_);
+    number_ = new CueNumberField(stacks_);
     numberRow->addWidget(number_);
     numberRow->addStretch(1);
     armed_ = new QCheckBox("Armed");
@@ -406,7 +405,7 @@ QWidget* StepInspector::buildStack() {
     for (auto m : {StackContinueMode::stop, StackContinueMode::afterDelay, StackContinueMode::afterEnd})
         defaultContinue_->addItem(continueLabel(m), int(m));
     connect(defaultContinue_, &QComboBox::activated, this, [this](int i) {
-        store_.stacks().setActiveStackDefaultContinue(StackContinueMode(defaultContinue_->itemData(i).toInt()));
+        stacks_.setActiveStackDefaultContinue(StackContinueMode(defaultContinue_->itemData(i).toInt()));
     });
     mode->addWidget(fieldLabel("New steps continue"));
     mode->addWidget(defaultContinue_);
@@ -414,7 +413,7 @@ QWidget* StepInspector::buildStack() {
     stackNotes_ = makeNotesEditor(40, 70);
     stackNotes_->setObjectName("stackNotes");
     connect(stackNotes_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!refreshing_) store_.stacks().updateActiveStackNotes(stackNotes_->toPlainText().toStdString());
+        if (!refreshing_) stacks_.updateActiveStackNotes(stackNotes_->toPlainText().toStdString());
     });
     notes->addWidget(fieldLabel("Stack notes"));
     notes->addWidget(stackNotes_);
@@ -451,8 +450,7 @@ QWidget* StepInspector::buildPad() {
     cueEditor_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(cueEditor_, &QVButton::clicked, this, [this] {
         const auto step = selectedStep();
-        if (step && step->buttonId && store_.document().show().button(*step->buttonId))
-            store_.shell().openCueEditor(step->buttonId);
+        if (step && step->buttonId && document_.show().button(*step->buttonId)) shell_.openCueEditor(step->buttonId);
     });
     rows->addWidget(cueEditor_);
     v->addWidget(padBroken_);
@@ -467,8 +465,8 @@ void StepInspector::refresh() {
     stackLayout_->setCurrentWidget(step ? scroll_ : empty_);
     const bool stepChanged = (step ? std::optional<Uuid>(step->id) : std::nullopt) != shownStep_;
     shownStep_ = step ? std::optional<Uuid>(step->id) : std::nullopt;
-    const auto active = store_.stacks().activeStack();
-    const bool locked = store_.stacks().stackShowMode();
+    const auto active = stacks_.activeStack();
+    const bool locked = stacks_.stackShowMode();
     refreshing_ = true;
     number_->setStep(shownStep_, locked);
     if (step) {
@@ -477,7 +475,7 @@ void StepInspector::refresh() {
         headers_[timing]->setSummary(QString::fromStdString(timingSummary(s)));
         headers_[triggers]->setSummary(s.hotkey ? "key " + QString::fromStdString(*s.hotkey) : "no hotkey");
         headers_[Section::stack]->setSummary(active ? continueLabel(active->defaultContinueMode) : "");
-        headers_[pad]->setSummary(QString::fromStdString(padSummary(store_.document().show(), s)));
+        headers_[pad]->setSummary(QString::fromStdString(padSummary(document_.show(), s)));
 
         setTextUnlessTyping(title_, QString::fromStdString(s.title), stepChanged);
         armed_->setChecked(s.armed);
@@ -497,7 +495,7 @@ void StepInspector::refresh() {
             defaultContinue_->setCurrentIndex(defaultContinue_->findData(int(active->defaultContinueMode)));
             setTextUnlessTyping(stackNotes_, QString::fromStdString(active->notes), stepChanged);
         }
-        const auto padRec = s.buttonId ? store_.document().show().button(*s.buttonId) : std::nullopt;
+        const auto padRec = s.buttonId ? document_.show().button(*s.buttonId) : std::nullopt;
         padBroken_->setVisible(!padRec);
         padRows_->setVisible(padRec.has_value());
         if (padRec) {

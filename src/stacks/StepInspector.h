@@ -23,9 +23,11 @@ class QVBoxLayout;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 class MotionValue;
 class QVButton;
+class ShellState;
+class ShowDocument;
 
 namespace stacks {
 
@@ -62,7 +64,7 @@ class StepInspector : public QWidget {
 public:
     enum Section { basics, timing, triggers, stack, pad, sectionCount };
 
-    explicit StepInspector(AppStore& store, QWidget* parent = nullptr);
+    StepInspector(CueStacks& stacks, const ShowDocument& document, ShellState& shell, QWidget* parent = nullptr);
 
     std::optional<StackStep> selectedStep() const;
     bool isEmptyShown() const;
@@ -111,7 +113,9 @@ private:
     /// Writes the selected step as the store holds it now, with `change` applied.
     void writeStep(const std::function<void(StackStep&)>& change);
 
-    AppStore& store_;
+    CueStacks& stacks_;
+    const ShowDocument& document_;
+    ShellState& shell_;
     std::optional<Uuid> shownStep_;
     bool refreshing_ = false;
     QVButton* reset_ = nullptr;

@@ -11,7 +11,6 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/StepColumns.h"
 #include "stacks/StepListView.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -31,15 +30,15 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color) {
 
 // ---- Column headers --------------------------------------------------------------------------------------
 
-StepColumnHeaders::StepColumnHeaders(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StepColumnHeaders::StepColumnHeaders(const ViewPrefs& view, QWidget* parent) : QWidget(parent), view_(view) {
     setObjectName("StepColumnHeaders");
     setFixedHeight(22);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&store_.view(), &ViewPrefs::stackListColumnsChanged, this, qOverload<>(&QWidget::update));
+    connect(&view_, &ViewPrefs::stackListColumnsChanged, this, qOverload<>(&QWidget::update));
 }
 
 QStringList StepColumnHeaders::labels() const {
-    const auto& c = store_.view().stackListColumns();
+    const auto& c = view_.stackListColumns();
     QStringList out;
     if (c.number) out << "#";
     out << "Name";
@@ -57,7 +56,7 @@ void StepColumnHeaders::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(0, height() - 1, width(), 1), withAlpha(QVChrome::border, 0.5));
     // The same cells as the rows below, so each label stands over its column.
     const double inset = kListInset + kRowInset;
-    const StepCells c = stepCells(QRectF(inset, 0, width() - 2 * inset, height()), store_.view().stackListColumns());
+    const StepCells c = stepCells(QRectF(inset, 0, width() - 2 * inset, height()), view_.stackListColumns());
     p.setFont(QVFonts::system(11, QFont::Bold));
     p.setPen(QVChrome::muted);
     const auto draw = [&](const QRectF& r, const char* t, Qt::Alignment a) {
@@ -108,28 +107,32 @@ protected:
 
 } // namespace
 
-StepListRegion::StepListRegion(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StepListRegion::StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files,
+                               const ViewPrefs& view, const ShowDocument& document, ViewServices& services,
+                               QWidget* parent)
+    : QWidget(parent), stacks_(stacks) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     hint_ = new EmptyHint;
-    list_ = new StepListView(store_);
+    list_ = new StepListView(stacks, playback, shell, files, view, document, services);
     stack_->addWidget(list_);
     stack_->addWidget(hint_);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &StepListRegion::refresh);
-    connect(&store_.stacks(), &CueStacks::activeStackIdChanged, this, &StepListRegion::refresh);
+    connect(&document, &ShowDocument::showChanged, this, &StepListRegion::refresh);
+    connect(&stacks_, &CueStacks::activeStackIdChanged, this, &StepListRegion::refresh);
     refresh();
 }
 
 bool StepListRegion::showsEmptyHint() const { return stack_->currentWidget() == hint_; }
 
 void StepListRegion::refresh() {
-    const auto stack = store_.stacks().activeStack();
+    const auto stack = stacks_.activeStack();
     stack_->setCurrentWidget(!stack || stack->steps.empty() ? hint_ : static_cast<QWidget*>(list_));
 }
 
 // ---- Footer ----------------------------------------------------------------------------------------------
 
-StackFooter::StackFooter(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StackFooter::StackFooter(CueStacks& stacks, const ShowDocument& document, QWidget* parent)
+    : QWidget(parent), stacks_(stacks) {
     setObjectName("StackFooter");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -149,7 +152,7 @@ StackFooter::StackFooter(AppStore& store, QWidget* parent) : QWidget(parent), st
         b->setOnLook({QVChrome::bg, QVChrome::accent, Qt::transparent, 6});
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QVButton::clicked, this, [this, showMode] {
-            store_.stacks().setStackShowMode(showMode);
+            stacks_.setStackShowMode(showMode);
             refresh(); // pressing the chip that is on keeps it on
         });
         chipRow->addWidget(b);
@@ -161,18 +164,18 @@ StackFooter::StackFooter(AppStore& store, QWidget* parent) : QWidget(parent), st
     row->addWidget(chips);
     row->addWidget(hint_);
     row->addStretch(1);
-    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &StackFooter::refresh);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &StackFooter::refresh);
-    connect(&store_.stacks(), &CueStacks::activeStackIdChanged, this, &StackFooter::refresh);
+    connect(&stacks_, &CueStacks::stackShowModeChanged, this, &StackFooter::refresh);
+    connect(&document, &ShowDocument::showChanged, this, &StackFooter::refresh);
+    connect(&stacks_, &CueStacks::activeStackIdChanged, this, &StackFooter::refresh);
     refresh();
 }
 
 QString StackFooter::hintText() const { return hint_->text(); }
 
 void StackFooter::refresh() {
-    edit_->setChecked(!store_.stacks().stackShowMode());
-    show_->setChecked(store_.stacks().stackShowMode());
-    const auto stack = store_.stacks().activeStack();
+    edit_->setChecked(!stacks_.stackShowMode());
+    show_->setChecked(stacks_.stackShowMode());
+    const auto stack = stacks_.activeStack();
     hint_->setText(
         QString("Space/Enter = GO · ↑↓ keyboard = standby · %1 cues").arg(qlonglong(stack ? stack->steps.size() : 0)));
 }

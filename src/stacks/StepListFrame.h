@@ -8,8 +8,14 @@ class QLabel;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class Playback;
 class QVButton;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
 
@@ -18,7 +24,7 @@ class StepListView;
 class StepColumnHeaders : public QWidget {
     Q_OBJECT
 public:
-    explicit StepColumnHeaders(AppStore& store, QWidget* parent = nullptr);
+    explicit StepColumnHeaders(const ViewPrefs& view, QWidget* parent = nullptr);
     /// The header texts shown, left to right.
     QStringList labels() const;
 
@@ -26,19 +32,21 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AppStore& store_;
+    const ViewPrefs& view_;
 };
 
 class StepListRegion : public QWidget {
     Q_OBJECT
 public:
-    explicit StepListRegion(AppStore& store, QWidget* parent = nullptr);
+    /// The groups are handed on to the step list; the region itself reads only the active stack.
+    StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files, const ViewPrefs& view,
+                   const ShowDocument& document, ViewServices& services, QWidget* parent = nullptr);
     StepListView* list() const { return list_; }
     bool showsEmptyHint() const;
 
 private:
     void refresh();
-    AppStore& store_;
+    const CueStacks& stacks_;
     QStackedLayout* stack_;
     QWidget* hint_;
     StepListView* list_;
@@ -47,7 +55,7 @@ private:
 class StackFooter : public QWidget {
     Q_OBJECT
 public:
-    explicit StackFooter(AppStore& store, QWidget* parent = nullptr);
+    StackFooter(CueStacks& stacks, const ShowDocument& document, QWidget* parent = nullptr);
     QVButton* editChip() const { return edit_; }
     QVButton* showChip() const { return show_; }
     QString hintText() const;
@@ -57,7 +65,7 @@ protected:
 
 private:
     void refresh();
-    AppStore& store_;
+    CueStacks& stacks_;
     QVButton* edit_;
     QVButton* show_;
     QLabel* hint_;

@@ -1,43 +1,44 @@
 #include "stacks/StepListModel.h"
 
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
-StepListModel::StepListModel(AppStore& store, QObject* parent) : RowDiffModel(parent), store_(store) {
-    connect(&store_.document(), &ShowDocument::showChanged, this, &StepListModel::refresh);
+StepListModel::StepListModel(const CueStacks& stacks, const Playback& playback, const ShowDocument& document,
+                             QObject* parent)
+    : RowDiffModel(parent), stacks_(stacks), playback_(playback), document_(document) {
+    connect(&document_, &ShowDocument::showChanged, this, &StepListModel::refresh);
     for (auto signal : {&CueStacks::activeStackIdChanged, &CueStacks::stackFilterChanged,
                         &CueStacks::stackPlayheadChanged, &CueStacks::selectedStackStepIdChanged,
                         &CueStacks::stackFlashStepIdChanged, &CueStacks::stackMoveSourceIdChanged,
                         &CueStacks::stackMoveHoverStepIdChanged, &CueStacks::stackMoveInsertAfterChanged,
                         &CueStacks::stackCueNumberEditStepIdChanged, &CueStacks::stackShowModeChanged})
-        connect(&store_.stacks(), signal, this, &StepListModel::refresh);
-    connect(&store_.playback(), &Playback::audiblyPlayingButtonIdsChanged, this, &StepListModel::refresh);
+        connect(&stacks_, signal, this, &StepListModel::refresh);
+    connect(&playback_, &Playback::audiblyPlayingButtonIdsChanged, this, &StepListModel::refresh);
     refresh();
 }
 
 void StepListModel::refresh() {
     std::vector<StepRow> rows;
-    const auto stack = store_.stacks().activeStack();
+    const auto stack = stacks_.activeStack();
     if (stack) {
-        const auto& playing = store_.playback().audiblyPlayingButtonIds();
-        for (auto& [index, step] : filteredSteps(stack->steps, store_.stacks().stackFilter())) {
+        const auto& playing = playback_.audiblyPlayingButtonIds();
+        for (auto& [index, step] : filteredSteps(stack->steps, stacks_.stackFilter())) {
             StepRow r;
             r.key = step.id;
             r.index = index;
-            r.duration = stepDuration(store_.document().show(), step);
-            r.playhead = store_.stacks().stackPlayhead() == std::int64_t(index);
-            r.selected = store_.stacks().selectedStackStepId() == step.id;
-            r.flashed = store_.stacks().stackFlashStepId() == step.id;
+            r.duration = stepDuration(document_.show(), step);
+            r.playhead = stacks_.stackPlayhead() == std::int64_t(index);
+            r.selected = stacks_.selectedStackStepId() == step.id;
+            r.flashed = stacks_.stackFlashStepId() == step.id;
             r.audible = step.buttonId && playing.count(*step.buttonId) != 0;
-            r.moveSource = store_.stacks().stackMoveSourceId() == step.id;
-            r.hoverTarget = store_.stacks().stackMoveHoverStepId() == step.id && !r.moveSource;
-            r.insertAfter = r.hoverTarget && store_.stacks().stackMoveInsertAfter();
-            r.editingNumber = store_.stacks().stackCueNumberEditStepId() == step.id && !store_.stacks().stackShowMode();
+            r.moveSource = stacks_.stackMoveSourceId() == step.id;
+            r.hoverTarget = stacks_.stackMoveHoverStepId() == step.id && !r.moveSource;
+            r.insertAfter = r.hoverTarget && stacks_.stackMoveInsertAfter();
+            r.editingNumber = stacks_.stackCueNumberEditStepId() == step.id && !stacks_.stackShowMode();
             r.step = std::move(step);
             rows.push_back(std::move(r));
         }

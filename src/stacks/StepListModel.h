@@ -7,7 +7,9 @@
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class Playback;
+class ShowDocument;
 
 namespace stacks {
 
@@ -31,14 +33,17 @@ struct StepRow {
 class StepListModel : public RowDiffModel<StepRow> {
     Q_OBJECT
 public:
-    explicit StepListModel(AppStore& store, QObject* parent = nullptr);
+    StepListModel(const CueStacks& stacks, const Playback& playback, const ShowDocument& document,
+                  QObject* parent = nullptr);
     void refresh();
     QVariant data(const QModelIndex& index, int role) const override;
     /// The model row of a step, or -1 when the filter hides it or it is not in the active stack.
     int rowOf(const Uuid& stepId) const;
 
 private:
-    AppStore& store_;
+    const CueStacks& stacks_;
+    const Playback& playback_;
+    const ShowDocument& document_;
 };
 
 } // namespace stacks

@@ -14,7 +14,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
-#include "store/AppStore.h"
+#include "store/core/ViewServices.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -32,12 +32,15 @@ double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 } // namespace
 
-StepListView::StepListView(AppStore& store, QWidget* parent) : QListView(parent), store_(store) {
+StepListView::StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files,
+                           const ViewPrefs& view, const ShowDocument& document, ViewServices& services, QWidget* parent)
+    : QListView(parent), stacks_(stacks), playback_(playback), shell_(shell), files_(files), view_(view),
+      services_(services) {
     setObjectName("StepList");
-    model_ = new StepListModel(store_, this);
-    motion_ = new StepRowMotion(store_, viewport());
+    model_ = new StepListModel(stacks_, playback_, document, this);
+    motion_ = new StepRowMotion(stacks_, view_, viewport());
     scroll_ = new MotionValue(0, this, [this] { verticalScrollBar()->setValue(int(std::lround(scroll_->value()))); });
-    delegate_ = new StepRowDelegate(store_, model_, &drag_, motion_, this);
+    delegate_ = new StepRowDelegate(stacks_, view_, model_, &drag_, motion_, this);
     setModel(model_);
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
@@ -50,18 +53,18 @@ StepListView::StepListView(AppStore& store, QWidget* parent) : QListView(parent)
     setViewportMargins(0, 2, 0, 12);
     setStyleSheet(QString("QListView { background: %1; }").arg(QVChrome::bg.name()));
 
-    connect(&store_.stacks(), &CueStacks::stackPlayheadChanged, this, &StepListView::followPlayhead);
-    connect(&store_.stacks(), &CueStacks::stackFlashStepIdChanged, this, &StepListView::followFlash);
-    connect(&store_.stacks(), &CueStacks::stackCueNumberEditStepIdChanged, this, &StepListView::syncEditor);
-    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &StepListView::syncEditor);
+    connect(&stacks_, &CueStacks::stackPlayheadChanged, this, &StepListView::followPlayhead);
+    connect(&stacks_, &CueStacks::stackFlashStepIdChanged, this, &StepListView::followFlash);
+    connect(&stacks_, &CueStacks::stackCueNumberEditStepIdChanged, this, &StepListView::syncEditor);
+    connect(&stacks_, &CueStacks::stackShowModeChanged, this, &StepListView::syncEditor);
     const auto relayout = [this] {
         scheduleDelayedItemsLayout();
         viewport()->update();
     };
-    connect(&store_.view(), &ViewPrefs::stackListColumnsChanged, this, relayout);
-    connect(&store_.view(), &ViewPrefs::stacksListFontSizeChanged, this, relayout);
+    connect(&view_, &ViewPrefs::stackListColumnsChanged, this, relayout);
+    connect(&view_, &ViewPrefs::stacksListFontSizeChanged, this, relayout);
     // Rows dim while any move is armed.
-    connect(&store_.stacks(), &CueStacks::stackMoveSourceIdChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&stacks_, &CueStacks::stackMoveSourceIdChanged, viewport(), qOverload<>(&QWidget::update));
     const auto follow = [this] { motion_->follow(model_->rows()); };
     connect(model_, &QAbstractItemModel::modelReset, this, follow);
     connect(model_, &QAbstractItemModel::dataChanged, this, follow);
@@ -96,7 +99,7 @@ std::map<Uuid, QRectF> StepListView::rowFrames() const {
     return frames;
 }
 
-void StepListView::reportFrames() { store_.stacks().setStackStepGlobalFrames(rowFrames()); }
+void StepListView::reportFrames() { stacks_.setStackStepGlobalFrames(rowFrames()); }
 
 void StepListView::resizeEvent(QResizeEvent* e) {
     QListView::resizeEvent(e);
@@ -111,13 +114,13 @@ void StepListView::scrollContentsBy(int dx, int dy) {
 }
 
 void StepListView::followPlayhead() {
-    if (store_.view().layoutDragging()) return;
-    if (const auto& id = store_.stacks().selectedStackStepId()) scrollRowToTop(*id);
+    if (view_.layoutDragging()) return;
+    if (const auto& id = stacks_.selectedStackStepId()) scrollRowToTop(*id);
 }
 
 void StepListView::followFlash() {
-    if (store_.view().layoutDragging()) return;
-    if (const auto& id = store_.stacks().stackFlashStepId()) scrollRowToTop(*id);
+    if (view_.layoutDragging()) return;
+    if (const auto& id = stacks_.stackFlashStepId()) scrollRowToTop(*id);
 }
 
 void StepListView::scrollRowToTop(const Uuid& stepId) {
@@ -139,27 +142,27 @@ void StepListView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QListView::mousePressEvent(e);
     const StepRow* row = rowAtPoint(e->position().toPoint());
     if (!row) return;
-    press_ = Press{row->key, row->index, toWindow(e->position()), store_.uptime()};
+    press_ = Press{row->key, row->index, toWindow(e->position()), services_.uptime()};
     drag_ = {};
-    if (store_.stacks().stackMoveSourceId() == row->key)
-        store_.stacks().cancelStackMoveArmTimer();
-    else if (!store_.stacks().stackShowMode())
-        store_.stacks().scheduleStackMoveArm(row->key);
+    if (stacks_.stackMoveSourceId() == row->key)
+        stacks_.cancelStackMoveArmTimer();
+    else if (!stacks_.stackShowMode())
+        stacks_.scheduleStackMoveArm(row->key);
 }
 
 void StepListView::mouseMoveEvent(QMouseEvent* e) {
     if (!press_ || !(e->buttons() & Qt::LeftButton)) return;
     const QPointF at = toWindow(e->position());
     const QPointF moved = at - press_->startWindow;
-    if (store_.stacks().stackMoveSourceId() == press_->stepId && length(moved) >= kDragThreshold) {
+    if (stacks_.stackMoveSourceId() == press_->stepId && length(moved) >= kDragThreshold) {
         drag_ = {press_->stepId, moved};
-        store_.stacks().updateStackMoveHover(at, press_->stepId);
+        stacks_.updateStackMoveHover(at, press_->stepId);
         viewport()->update();
     }
 }
 
 void StepListView::endPress() {
-    store_.stacks().cancelStackMoveArmTimer();
+    stacks_.cancelStackMoveArmTimer();
     press_.reset();
     drag_ = {};
     viewport()->update();
@@ -170,15 +173,15 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
     const Press press = *press_;
     const QPointF at = toWindow(e->position());
     const double moved = length(at - press.startWindow);
-    const bool wasSource = store_.stacks().stackMoveSourceId() == press.stepId;
-    const bool quick = store_.uptime() - press.startedAt <= kQuickClick;
+    const bool wasSource = stacks_.stackMoveSourceId() == press.stepId;
+    const bool quick = services_.uptime() - press.startedAt <= kQuickClick;
     endPress();
     if (wasSource) {
         suppressNextClick_ = true;
         if (moved < kDragThreshold)
-            store_.shell().setStatusMessage("MOVE · hold 1s, then drag onto another step — or tap a destination");
+            shell_.setStatusMessage("MOVE · hold 1s, then drag onto another step — or tap a destination");
         else
-            store_.stacks().completeStackMoveDrag(press.stepId, at);
+            stacks_.completeStackMoveDrag(press.stepId, at);
         return;
     }
     if (!quick) return;
@@ -186,32 +189,32 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         suppressNextClick_ = false;
         return;
     }
-    if (const auto source = store_.stacks().stackMoveSourceId(); source && *source != press.stepId) {
-        const auto frames = store_.stacks().stackMoveSourceId() ? rowFrames() : std::map<Uuid, QRectF>{};
+    if (const auto source = stacks_.stackMoveSourceId(); source && *source != press.stepId) {
+        const auto frames = stacks_.stackMoveSourceId() ? rowFrames() : std::map<Uuid, QRectF>{};
         const auto it = frames.find(press.stepId);
         const double mid = it != frames.end() ? it->second.center().y() : at.y();
-        const auto loc = store_.stacks().stackStepLocation(press.stepId);
+        const auto loc = stacks_.stackStepLocation(press.stepId);
         if (!loc) return;
-        store_.stacks().moveStackStep(*source, loc->stackId, std::int64_t(loc->index) + (at.y() >= mid ? 1 : 0));
+        stacks_.moveStackStep(*source, loc->stackId, std::int64_t(loc->index) + (at.y() >= mid ? 1 : 0));
         return;
     }
-    if (store_.stacks().stackMoveSourceId() == press.stepId) return;
-    const auto& midi = store_.playback().playbackServices().midi;
+    if (stacks_.stackMoveSourceId() == press.stepId) return;
+    const auto& midi = playback_.playbackServices().midi;
     if (midi && midi->learnWaiting()) {
-        store_.playback().armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
+        playback_.armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
         return;
     }
-    store_.stacks().setSelectedStackStepId(press.stepId);
-    store_.stacks().setStackPlayhead(std::int64_t(press.index));
-    store_.files().flushDraftNow();
+    stacks_.setSelectedStackStepId(press.stepId);
+    stacks_.setStackPlayhead(std::int64_t(press.index));
+    files_.flushDraftNow();
 }
 
 void StepListView::mouseDoubleClickEvent(QMouseEvent* e) {
     const QModelIndex index = indexAt(e->position().toPoint());
     const StepRow* row = model_->rowAt(index.row());
-    if (!row || store_.stacks().stackShowMode()) return;
+    if (!row || stacks_.stackShowMode()) return;
     if (!delegate_->numberCell(visualRect(index)).contains(e->position())) return;
-    store_.stacks().setStackCueNumberEditStepId(row->key);
+    stacks_.setStackCueNumberEditStepId(row->key);
 }
 
 void StepListView::hideEvent(QHideEvent* e) {
@@ -222,7 +225,8 @@ void StepListView::hideEvent(QHideEvent* e) {
 
 void StepListView::contextMenuEvent(QContextMenuEvent* e) {
     const StepRow* row = rowAtPoint(e->pos());
-    QMenu* menu = row ? stepContextMenu(store_, row->index, row->step, this) : stacksSettingsMenu(store_, true, this);
+    QMenu* menu = row ? stepContextMenu(stacks_, playback_, shell_, services_, row->index, row->step, this)
+                      : stacksSettingsMenu(shell_, true, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }
@@ -230,8 +234,8 @@ void StepListView::contextMenuEvent(QContextMenuEvent* e) {
 // ---- Inline cue-number editor ----------------------------------------------------------------------------
 
 void StepListView::syncEditor() {
-    const auto& id = store_.stacks().stackCueNumberEditStepId();
-    const bool want = id && !store_.stacks().stackShowMode() && model_->rowOf(*id) >= 0;
+    const auto& id = stacks_.stackCueNumberEditStepId();
+    const bool want = id && !stacks_.stackShowMode() && model_->rowOf(*id) >= 0;
     if (!want) {
         if (editor_) {
             editor_->deleteLater();
@@ -244,7 +248,7 @@ void StepListView::syncEditor() {
         if (editor_) editor_->deleteLater();
         editor_ = new QLineEdit(viewport());
         editor_->setObjectName("cueNumberEditor");
-        editor_->setFont(QVFonts::mono(store_.view().stacksListFontSize() * 0.88, QFont::Bold));
+        editor_->setFont(QVFonts::mono(view_.stacksListFontSize() * 0.88, QFont::Bold));
         const StepRow* row = model_->rowAt(model_->rowOf(*id));
         editor_->setText(QString::fromStdString(row->step.cueNumber.value_or("")));
         connect(editor_, &QLineEdit::returnPressed, this, &StepListView::commitNumber);
@@ -258,8 +262,8 @@ void StepListView::syncEditor() {
 
 void StepListView::commitNumber() {
     if (!editor_ || !editorStep_) return;
-    if (store_.stacks().setStackCueNumber(*editorStep_, editor_->text().toStdString()))
-        store_.stacks().setStackCueNumberEditStepId(std::nullopt);
+    if (stacks_.setStackCueNumber(*editorStep_, editor_->text().toStdString()))
+        stacks_.setStackCueNumberEditStepId(std::nullopt);
 }
 
 // ---- Drop highlight --------------------------------------------------------------------------------------

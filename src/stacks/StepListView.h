@@ -15,15 +15,22 @@ class QLineEdit;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 class MotionValue;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
 
 class StepListView : public QListView {
     Q_OBJECT
 public:
-    StepListView(AppStore& store, QWidget* parent = nullptr);
+    StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files, const ViewPrefs& view,
+                 const ShowDocument& document, ViewServices& services, QWidget* parent = nullptr);
 
     StepListModel* stepModel() const { return model_; }
     StepRowDelegate* rowDelegate() const { return delegate_; }
@@ -68,7 +75,12 @@ private:
     void commitNumber();
     void endPress();
 
-    AppStore& store_;
+    CueStacks& stacks_;
+    Playback& playback_;
+    ShellState& shell_;
+    ShowFiles& files_;
+    const ViewPrefs& view_;
+    ViewServices& services_;
     StepListModel* model_;
     StepRowDelegate* delegate_;
     StepRowMotion* motion_;

@@ -10,7 +10,6 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/StepColumns.h"
 #include "stacks/StepText.h"
-#include "store/AppStore.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -36,12 +35,12 @@ double badge(QPainter& p, double x, double midY, const QString& text, const QCol
 
 } // namespace
 
-StepRowDelegate::StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag,
-                                 const StepRowMotion* motion, QObject* parent)
-    : QStyledItemDelegate(parent), store_(store), model_(model), drag_(drag), motion_(motion) {}
+StepRowDelegate::StepRowDelegate(const CueStacks& stacks, const ViewPrefs& view, StepListModel* model,
+                                 const StepDragLook* drag, const StepRowMotion* motion, QObject* parent)
+    : QStyledItemDelegate(parent), stacks_(stacks), view_(view), model_(model), drag_(drag), motion_(motion) {}
 
 QSize StepRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    const QFontMetricsF fm(QVFonts::system(store_.view().stacksListFontSize(), QFont::DemiBold));
+    const QFontMetricsF fm(QVFonts::system(view_.stacksListFontSize(), QFont::DemiBold));
     // Row padding, the list's 2-point padding above and below, and 2 points between rows.
     return {200, int(std::ceil(std::max(fm.height(), 16.0) + 2 * kRowPadV + 6))};
 }
@@ -50,7 +49,7 @@ QRectF StepRowDelegate::rowRect(const QRect& item) { return QRectF(item).adjuste
 
 QRectF StepRowDelegate::numberCell(const QRect& item) const {
     const QRectF row = rowRect(item);
-    return stepCells(row.adjusted(kRowInset, kRowPadV, -kRowInset, -kRowPadV), store_.view().stackListColumns()).number;
+    return stepCells(row.adjusted(kRowInset, kRowPadV, -kRowInset, -kRowPadV), view_.stackListColumns()).number;
 }
 
 QColor StepRowDelegate::rowFill(const StepRow& r) {
@@ -92,8 +91,8 @@ void StepRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const StepRow* row = model_->rowAt(index.row());
     if (!row) return;
     const StackStep& s = row->step;
-    const double fs = store_.view().stacksListFontSize();
-    const auto& cols = store_.view().stackListColumns();
+    const double fs = view_.stacksListFontSize();
+    const auto& cols = view_.stackListColumns();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // Flash, sound and lift as drawn now: they ease between their looks rather than switching.
@@ -103,7 +102,7 @@ void StepRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const double flash = drawn(StepRowMotion::flash, row->flashed);
     const double audible = drawn(StepRowMotion::audible, row->audible);
     const double lift = drawn(StepRowMotion::lift, row->moveSource);
-    const double dim = motion_ ? motion_->dim() : store_.stacks().stackMoveSourceId() ? 1.0 : 0.0;
+    const double dim = motion_ ? motion_->dim() : stacks_.stackMoveSourceId() ? 1.0 : 0.0;
     if (!row->moveSource && !row->hoverTarget) p->setOpacity(1 - (1 - 0.42) * dim);
 
     QRectF r = rowRect(option.rect);

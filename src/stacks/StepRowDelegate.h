@@ -10,7 +10,8 @@
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class ViewPrefs;
 
 namespace stacks {
 
@@ -24,8 +25,8 @@ class StepRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     /// `motion` (optional) gives the rows' animated values; without it every row is drawn at rest.
-    StepRowDelegate(AppStore& store, StepListModel* model, const StepDragLook* drag, const StepRowMotion* motion,
-                    QObject* parent);
+    StepRowDelegate(const CueStacks& stacks, const ViewPrefs& view, StepListModel* model, const StepDragLook* drag,
+                    const StepRowMotion* motion, QObject* parent);
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -48,7 +49,8 @@ public:
     static RowLook blendedLook(const StepRow& row, double flash, double audible);
 
 private:
-    AppStore& store_;
+    const CueStacks& stacks_;
+    const ViewPrefs& view_;
     StepListModel* model_;
     const StepDragLook* drag_;
     const StepRowMotion* motion_;

@@ -5,7 +5,6 @@
 #include "shell/theme/KeyedMotion.h"
 #include "shell/theme/MotionValue.h"
 #include "stacks/StepListModel.h"
-#include "store/AppStore.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
@@ -24,20 +23,20 @@ bool flagOf(const StepRow& r, StepRowMotion::Channel c) {
 
 } // namespace
 
-StepRowMotion::StepRowMotion(AppStore& store, QWidget* viewport)
-    : QObject(viewport), store_(store), viewport_(viewport) {
+StepRowMotion::StepRowMotion(const CueStacks& stacks, const ViewPrefs& view, QWidget* viewport)
+    : QObject(viewport), stacks_(stacks), view_(view), viewport_(viewport) {
     const auto repaint = [vp = viewport_] { vp->update(); };
     for (auto& c : channels_)
         c = new KeyedMotion(this, repaint);
-    dim_ = new MotionValue(store_.stacks().stackMoveSourceId() ? 1 : 0, this, repaint);
-    connect(&store_.stacks(), &CueStacks::stackMoveSourceIdChanged, this, [this] {
-        const double to = store_.stacks().stackMoveSourceId() ? 1 : 0;
-        dim_->animateTo(to, store_.view().layoutDragging() ? MotionCurve{} : QVMotion::press());
+    dim_ = new MotionValue(stacks_.stackMoveSourceId() ? 1 : 0, this, repaint);
+    connect(&stacks_, &CueStacks::stackMoveSourceIdChanged, this, [this] {
+        const double to = stacks_.stackMoveSourceId() ? 1 : 0;
+        dim_->animateTo(to, view_.layoutDragging() ? MotionCurve{} : QVMotion::press());
     });
 }
 
 void StepRowMotion::follow(const std::vector<StepRow>& rows) {
-    const bool still = store_.view().layoutDragging() || !viewport_->isVisible();
+    const bool still = view_.layoutDragging() || !viewport_->isVisible();
     for (int c = 0; c < channelCount; ++c) {
         std::vector<std::pair<Uuid, double>> targets;
         targets.reserve(rows.size());

@@ -12,9 +12,10 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 class KeyedMotion;
 class MotionValue;
+class ViewPrefs;
 
 namespace stacks {
 
@@ -24,7 +25,7 @@ class StepRowMotion : public QObject {
     Q_OBJECT
 public:
     /// `viewport` repaints on every step.
-    StepRowMotion(AppStore& store, QWidget* viewport);
+    StepRowMotion(const CueStacks& stacks, const ViewPrefs& view, QWidget* viewport);
 
     enum Channel { flash, audible, lift, channelCount };
     /// Brings each row's values towards its flags; rows no longer listed are dropped.
@@ -39,7 +40,8 @@ public:
     MotionValue* dimValue() const { return dim_; }
 
 private:
-    AppStore& store_;
+    const CueStacks& stacks_;
+    const ViewPrefs& view_;
     QWidget* viewport_;
     KeyedMotion* channels_[channelCount]{};
     MotionValue* dim_;

@@ -12,12 +12,13 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/MasterMiniStrip.h"
 #include "stacks/StacksMenus.h"
-#include "store/AppStore.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::stacks {
 
-ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+ToolStrip::ToolStrip(CueStacks& stacks, ShellState& shell, Playback& playback, const ViewPrefs& view, MediaOps& media,
+                     ViewServices& services, QWidget* parent)
+    : QWidget(parent), stacks_(stacks), shell_(shell), services_(services) {
     setObjectName("ToolStrip");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
@@ -31,7 +32,7 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     addPad_->setLook({QVChrome::accent, withAlpha(QVChrome::accent, 0.2), Qt::transparent, 6});
     addPad_->setPressScale(0.97);
     addPad_->setFocusPolicy(Qt::NoFocus);
-    connect(addPad_, &QVButton::clicked, this, [this] { store_.stacks().addSelectedPadToStack(); });
+    connect(addPad_, &QVButton::clicked, this, [this] { stacks_.addSelectedPadToStack(); });
 
     tools_ = new QVButton;
     tools_->setObjectName("stackTools");
@@ -40,12 +41,12 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     tools_->setFixedFrame({26, 26});
     tools_->setFocusPolicy(Qt::NoFocus);
     connect(tools_, &QVButton::clicked, this, [this] {
-        QMenu* menu = stackToolsMenu(store_, this);
+        QMenu* menu = stackToolsMenu(stacks_, shell_, services_, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(tools_->mapToGlobal(QPoint(0, tools_->height())));
     });
 
-    mini_ = new MasterMiniStrip(store_);
+    mini_ = new MasterMiniStrip(playback, view, media, services);
 
     auto* filterBox = new QWidget;
     filterBox->setObjectName("filterBox");
@@ -64,11 +65,11 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     filter_->setFixedWidth(100);
     filter_->setFocusPolicy(Qt::ClickFocus); // never the window's first focus: the show keys go to the stack
     filter_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(QVChrome::text.name()));
-    filter_->setText(QString::fromStdString(store_.stacks().stackFilter()));
+    filter_->setText(QString::fromStdString(stacks_.stackFilter()));
     connect(filter_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { store_.stacks().setStackFilter(t.toStdString()); });
-    connect(&store_.stacks(), &CueStacks::stackFilterChanged, this, [this] {
-        if (!filter_->hasFocus()) filter_->setText(QString::fromStdString(store_.stacks().stackFilter()));
+            [this](const QString& t) { stacks_.setStackFilter(t.toStdString()); });
+    connect(&stacks_, &CueStacks::stackFilterChanged, this, [this] {
+        if (!filter_->hasFocus()) filter_->setText(QString::fromStdString(stacks_.stackFilter()));
     });
     filterRow->addWidget(glass);
     filterRow->addWidget(filter_);
@@ -77,12 +78,12 @@ ToolStrip::ToolStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     row->addWidget(tools_);
     row->addWidget(mini_, 1);
     row->addWidget(filterBox);
-    connect(&store_.stacks(), &CueStacks::stackShowModeChanged, this, &ToolStrip::refresh);
+    connect(&stacks_, &CueStacks::stackShowModeChanged, this, &ToolStrip::refresh);
     refresh();
 }
 
 void ToolStrip::refresh() {
-    const bool edit = !store_.stacks().stackShowMode();
+    const bool edit = !stacks_.stackShowMode();
     addPad_->setVisible(edit);
     tools_->setVisible(edit);
 }

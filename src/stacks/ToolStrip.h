@@ -7,8 +7,13 @@ class QLineEdit;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class MediaOps;
+class Playback;
 class QVButton;
+class ShellState;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
 
@@ -17,7 +22,9 @@ class MasterMiniStrip;
 class ToolStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolStrip(AppStore& store, QWidget* parent = nullptr);
+    /// `shell` serves the tools menu; `playback`, `view` and `media` the master mini strip.
+    ToolStrip(CueStacks& stacks, ShellState& shell, Playback& playback, const ViewPrefs& view, MediaOps& media,
+              ViewServices& services, QWidget* parent = nullptr);
     QVButton* addPadButton() const { return addPad_; }
     QVButton* toolsButton() const { return tools_; }
     QLineEdit* filterField() const { return filter_; }
@@ -28,7 +35,9 @@ protected:
 
 private:
     void refresh();
-    AppStore& store_;
+    CueStacks& stacks_;
+    ShellState& shell_;
+    ViewServices& services_;
     QVButton* addPad_;
     QVButton* tools_;
     MasterMiniStrip* mini_;

@@ -7,7 +7,6 @@
 
 #include "AppTestSupport.h"
 #include "board/BoardParts.h"
-#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/modes/ModeStrip.h"
@@ -16,6 +15,7 @@
 #include "shell/ShellRoot.h"
 #include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/menus/MenuText.h"
 #include "shell/rail/RailMenus.h"
 #include "shell/top/ShellMenuBar.h"
@@ -27,6 +27,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -56,7 +57,7 @@ void walk(QMenu* menu, const QString& where, QStringList& shown) {
 
 TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     SceneRig r;
-    addBoardParts(r.parts, [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
+    addBoardParts(r.parts, test::padGrid);
     addStacksParts(r.parts);
     r.start();
     AppStore& store = r.scene->store();
@@ -98,15 +99,18 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     context("themes", top->buildThemeMenu(&owner));
     context("top bar", top->buildContextMenu(&owner));
     for (bool all : {false, true}) {
-        context("workspace settings", WorkspaceSettingsMenu::modePrimary(store, all, &owner));
-        context("board settings", WorkspaceSettingsMenu::boardOnly(store, all, &owner));
-        context("stacks settings", WorkspaceSettingsMenu::stacksOnly(store, all, &owner));
-        context("stacks workspace", stacks::stacksSettingsMenu(store, all, &owner));
+        context("workspace settings", WorkspaceSettingsMenu::modePrimary(store.shell(), store.view(), all, &owner));
+        context("board settings", WorkspaceSettingsMenu::boardOnly(store.shell(), all, &owner));
+        context("stacks settings", WorkspaceSettingsMenu::stacksOnly(store.shell(), all, &owner));
+        context("stacks workspace", stacks::stacksSettingsMenu(store.shell(), all, &owner));
     }
     context("board row", rail::boardMenu(store, 0, &owner));
     context("page row", rail::pageMenu(store, page, &owner));
-    context("pad", buildPadTileMenu(store, pad, false, &owner, {}));
-    context("empty pad", buildPadTileMenu(store, store.document().currentPage().buttons.back(), true, &owner, {}));
+    context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
+                                    store.editing(), store.stacks(), store, pad, false, &owner, {}));
+    context("empty pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(),
+                                          store.media(), store.editing(), store.stacks(), store,
+                                          store.document().currentPage().buttons.back(), true, &owner, {}));
     auto* dock = window.findChild<TransportDock*>();
     ASSERT_TRUE(dock);
     context("dock stop", dock->stopMenu(&owner));
@@ -117,14 +121,17 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     ASSERT_TRUE(strip);
     for (const auto& [pill, name] : json::EnumStrings<ModePillID>::items)
         context(QString::fromUtf8(name.data(), qsizetype(name.size())) + " pill", strip->pillContextMenu(pill, &owner));
-    context("game clock", gameClockContextMenu(store, &owner));
+    context("game clock",
+            gameClockContextMenu(store.clocks(), store.document(), store.playback(), store.shell(), &owner));
     for (bool showMode : {true, false}) {
         store.stacks().setStackShowMode(showMode);
-        context("step", stacks::stepContextMenu(store, 0, step, &owner));
+        context("step",
+                stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), store, 0, step, &owner));
     }
-    context("stack row", stacks::stackRowMenu(store, store.stacks().activeStack()->id, &owner));
-    context("stack actions", stacks::stackActionsMenu(store, &owner));
-    context("stack tools", stacks::stackToolsMenu(store, &owner));
+    context("stack row", stacks::stackRowMenu(store.stacks(), store.document(), store.shell(), store,
+                                              store.stacks().activeStack()->id, &owner));
+    context("stack actions", stacks::stackActionsMenu(store.stacks(), store.document(), store.shell(), &owner));
+    context("stack tools", stacks::stackToolsMenu(store.stacks(), store.shell(), store, &owner));
 
     const QString in = QStringLiteral(" \u25b8 ");
     for (const QString& expected :

@@ -14,6 +14,7 @@
 #include "shell/ShellRoot.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -97,7 +98,7 @@ struct ProofRig : GuiApp {
             window = std::make_unique<ShellRoot>(*rig.store);
             window->show();
             v.mainWindow = [this]() -> QMainWindow* { return window.get(); };
-            v.padTile = PadTileWidget::make;
+            v.padTile = test::padTile;
         }
         v.quit = [this](int status) { quits.push_back(status); };
         return v;
@@ -139,8 +140,9 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_EQ(tile.size(), QSize(400, 260)); // 160 x 90 padded by 20, at scale 2
     EXPECT_EQ(tile.pixelColor(4, 4), QColor(12, 15, 22));
     // The current page's first pad, drawn as the grid draws it: the card's own colour inside.
-    const PadTileWidget drawn(*p.rig.store, p.rig.store->document().currentPage().buttons.front(),
-                              BoardProof::kTileSize);
+    const AppStore& store = *p.rig.store;
+    const PadTileWidget drawn(store.playback(), store.view(), store.shell(), store.document(),
+                              store.document().currentPage().buttons.front(), BoardProof::kTileSize);
     EXPECT_EQ(tile.pixelColor(2 * 170, 2 * 65), drawn.look().background);
     board.save("proof-board.png");
     tile.save("proof-tile.png");

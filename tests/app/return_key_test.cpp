@@ -22,6 +22,7 @@
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -29,8 +30,7 @@ namespace {
 struct ReturnKeyRig : SceneRig {
     explicit ReturnKeyRig(bool animations) {
         QVMotion::setAnimationsEnabled(animations);
-        addBoardParts(parts,
-                      [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
+        addBoardParts(parts, test::padGrid);
         addStacksParts(parts);
     }
     ~ReturnKeyRig() { QVMotion::setAnimationsEnabled(true); }

@@ -24,6 +24,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -62,7 +63,7 @@ void trigger(QMenu* menu, const QString& text) {
 
 TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
     SceneRig r;
-    addBoardParts(r.parts, [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
+    addBoardParts(r.parts, test::padGrid);
     addStacksParts(r.parts);
     r.start();
     AppStore& store = r.scene->store();
@@ -72,50 +73,56 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
     const OpenerRow rows[] = {
         {"workspace menu, board", WorkspaceMode::board,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Board Settings…");
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store().shell(), r.scene->store().view(), true, &o),
+                     "Board Settings…");
          },
          SettingsPane::board},
         {"workspace menu, stacks", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Stacks Settings…");
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store().shell(), r.scene->store().view(), true, &o),
+                     "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"workspace menu, all", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::stacksOnly(r.scene->store(), true, &o), "All Settings…");
+             trigger(WorkspaceSettingsMenu::stacksOnly(r.scene->store().shell(), true, &o), "All Settings…");
          },
          SettingsPane::general},
         {"board-only menu", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::boardOnly(r.scene->store(), false, &o), "Board Settings…");
+             trigger(WorkspaceSettingsMenu::boardOnly(r.scene->store().shell(), false, &o), "Board Settings…");
          },
          SettingsPane::board},
         {"stacks workspace menu", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(stacks::stacksSettingsMenu(r.scene->store(), false, &o), "Stacks Settings…");
+             trigger(stacks::stacksSettingsMenu(r.scene->store().shell(), false, &o), "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"stacks workspace menu, all", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(stacks::stacksSettingsMenu(r.scene->store(), true, &o), "All Settings…");
+             trigger(stacks::stacksSettingsMenu(r.scene->store().shell(), true, &o), "All Settings…");
          },
          SettingsPane::general},
         {"pad menu", WorkspaceMode::board,
          [&pad](SceneRig& r, QWidget& o) {
-             trigger(buildPadTileMenu(r.scene->store(), pad, false, &o, {}), "Board Settings…");
+             trigger(buildPadTileMenu(r.scene->store().playback(), r.scene->store().document(),
+                                      r.scene->store().shell(), r.scene->store().view(), r.scene->store().media(),
+                                      r.scene->store().editing(), r.scene->store().stacks(), r.scene->store(), pad,
+                                      false, &o, {}),
+                     "Board Settings…");
          },
          SettingsPane::board},
         {"workspace item in stacks", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store().shell(), r.scene->store().view());
              trigger(menu, "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"workspace item on the board", WorkspaceMode::board,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store().shell(), r.scene->store().view());
              trigger(menu, "Board Settings…");
          },
          SettingsPane::board},
@@ -199,7 +206,9 @@ TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
         store.view().setWorkspaceMode(WorkspaceMode::board);
         QWidget owner;
         for (int press = 0; press < 2; ++press) { // a second press finds the sheet open and keeps the pane
-            trigger(buildPadTileMenu(store, store.document().currentPage().buttons.front(), false, &owner, {}),
+            trigger(buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
+                                     store.editing(), store.stacks(), store,
+                                     store.document().currentPage().buttons.front(), false, &owner, {}),
                     "Board Settings…");
             QTest::qWait(400); // past any sheet animation
         }

@@ -33,6 +33,7 @@
 #include "stacks/StacksParts.h"
 #include "store/demo/DemoFactory.h"
 #include "store/files/ShowFiles.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -122,11 +123,9 @@ struct Twin : GuiApp {
         options.arguments = {"quorvales", document.string()};
         options.hardware = audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         options.prompter = std::make_shared<ScriptedPrompter>();
-        addBoardParts(options.parts, [](AppStore& store, QWidget* parent) -> QWidget* {
-            return new PadGridView(store, parent);
-        });
+        addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
-        options.padTile = PadTileWidget::make;
+        options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [](int) {};

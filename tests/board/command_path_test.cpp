@@ -111,7 +111,7 @@ void menuBar(CommandRig& r, QMenu* (*build)(const shell::MenuServices&, QWidget*
 }
 
 void toolsMenu(CommandRig& r, const char* title) {
-    std::unique_ptr<QMenu> menu(stacks::stackToolsMenu(*r.s, nullptr));
+    std::unique_ptr<QMenu> menu(stacks::stackToolsMenu(r.s->stacks(), r.s->shell(), *r.s, nullptr));
     QAction* action = item(menu.get(), title);
     ASSERT_TRUE(action) << title;
     action->trigger();
@@ -123,7 +123,7 @@ void dock(CommandRig& r, const std::function<QVButton*(TransportDock&)>& button)
 }
 
 void pill(CommandRig& r, ModePillID id) {
-    ModeStrip strip(*r.s);
+    ModeStrip strip(r.s->playback(), r.s->view(), r.s->shell(), *r.s);
     strip.resize(900, 40);
     strip.show();
     r.rig.advance(0.01);
@@ -188,13 +188,13 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
          [](const CommandRig&) { return of(K::stackResetPlayhead); }, playheadOnSecond},
         {"GO strip GO",
          [](CommandRig& r) {
-             stacks::GoStrip strip(*r.s);
+             stacks::GoStrip strip(r.s->playback(), r.s->stacks(), r.s->document(), *r.s);
              strip.goButton()->click();
          },
          [](const CommandRig&) { return of(K::stackGo); }},
         {"GO strip Clear",
          [](CommandRig& r) {
-             stacks::GoStrip strip(*r.s);
+             stacks::GoStrip strip(r.s->playback(), r.s->stacks(), r.s->document(), *r.s);
              strip.clearButton()->click();
          },
          [](const CommandRig&) { return of(K::clear); }},
@@ -220,7 +220,7 @@ TEST(CommandPath, EveryCallerPerformsItsCommandAndLeavesTheStateOfPerform) {
          [](const CommandRig&) { return ShowCommand::togglePill(ModePillID::duck); }},
         {"pill menu Fade active now",
          [](CommandRig& r) {
-             ModeStrip strip(*r.s);
+             ModeStrip strip(r.s->playback(), r.s->view(), r.s->shell(), *r.s);
              std::unique_ptr<QMenu> menu(strip.pillContextMenu(ModePillID::fadeOut));
              QAction* action = item(menu.get(), "Fade active now (one-shot)");
              ASSERT_TRUE(action);

@@ -41,7 +41,8 @@ struct InspectorTest : test::BoardFixture {
 };
 
 TEST_F(InspectorTest, WithoutASelectedPadOnlyTheHintShows) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.resize(280, 700);
     inspector.show();
     store().playback().setSelectedButtonId(std::nullopt);
@@ -52,7 +53,8 @@ TEST_F(InspectorTest, WithoutASelectedPadOnlyTheHintShows) {
 }
 
 TEST_F(InspectorTest, TheSelectedPadsStateTitleAndSummaryAreShown) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.resize(280, 760);
     inspector.show();
     const auto pad = padsWithAudio()[0];
@@ -103,7 +105,8 @@ TEST_F(InspectorTest, TheSelectedPadsStateTitleAndSummaryAreShown) {
 }
 
 TEST_F(InspectorTest, AnEmptyPathCountsAsNoFile) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.show();
     const auto pad = padsWithAudio()[0];
     for (const std::optional<std::string>& path : {std::optional<std::string>(""), std::optional<std::string>()}) {
@@ -118,7 +121,8 @@ TEST_F(InspectorTest, AnEmptyPathCountsAsNoFile) {
 }
 
 TEST_F(InspectorTest, VolumeAndPanChangeTheSoundingPadLiveWithoutHistory) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.show();
     const auto pad = padsWithAudio()[0];
     store().playback().setSelectedButtonId(pad.id);
@@ -155,7 +159,8 @@ TEST_F(InspectorTest, VolumeAndPanChangeTheSoundingPadLiveWithoutHistory) {
 }
 
 TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelection) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.show();
     const auto pads = padsWithAudio();
     store().playback().setSelectedButtonId(pads[0].id);
@@ -186,7 +191,8 @@ TEST_F(InspectorTest, RenameWritesTrimmedNamesAsOneStepAndClosesOnAnotherSelecti
 }
 
 TEST_F(InspectorTest, ItDrawsTheSelectedPadsOwnWaveformWhileAnotherPadSounds) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.resize(280, 700);
     inspector.show();
     const auto pads = padsWithAudio();
@@ -200,7 +206,8 @@ TEST_F(InspectorTest, ItDrawsTheSelectedPadsOwnWaveformWhileAnotherPadSounds) {
 }
 
 TEST_F(InspectorTest, ActionsFireEditAndClearTheSelectedPad) {
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.show();
     const auto pad = padsWithAudio()[0];
     store().playback().setSelectedButtonId(pad.id);

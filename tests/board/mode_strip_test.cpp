@@ -65,7 +65,7 @@ TEST(ModePillOrder, VisiblePillsFollowTheListedOrderThenDeclarationOrder) {
 }
 
 TEST_F(ModeStripTest, DefaultPillsLightWithTheirModesAndAClickSwitchesThem) {
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.resize(1100, strip.sizeHint().height());
     strip.show();
     EXPECT_EQ(shownTitles(strip),
@@ -98,7 +98,7 @@ TEST_F(ModeStripTest, DefaultPillsLightWithTheirModesAndAClickSwitchesThem) {
 }
 
 TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.resize(1300, 60);
     strip.show();
     // A long press on an unlit pill starts customising and leaves it unlit.
@@ -149,7 +149,7 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
 }
 
 TEST_F(ModeStripTest, AnEmptyStripSaysHowToRestoreAndLongPressStartsCustomising) {
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.show();
     ViewChrome vc = store().view().viewChrome();
     for (auto& [t, on] : vc.modePillVisible)
@@ -166,7 +166,7 @@ TEST_F(ModeStripTest, AnEmptyStripSaysHowToRestoreAndLongPressStartsCustomising)
 }
 
 TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.show();
     std::unique_ptr<QMenu> fadeIn(strip.pillContextMenu(ModePillID::fadeIn));
     EXPECT_EQ(texts(fadeIn.get()),
@@ -195,7 +195,7 @@ TEST_F(ModeStripTest, PillMenusHideAndSetTheDefaultFadeTimes) {
 }
 
 TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.fadeActiveNow();
     EXPECT_EQ(store().shell().statusMessage(), "Nothing playing to fade");
 

@@ -10,7 +10,6 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardParts.h"
-#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/inspector/RightInspector.h"
 #include "board/modes/ModeStrip.h"
@@ -19,6 +18,7 @@
 #include "model/BoardTheme.h"
 #include "shell/MotionTestSupport.h"
 #include "shell/ShellRoot.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/PresenceBadge.h"
 #include "shell/theme/QVButton.h"
@@ -30,13 +30,14 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 
 namespace qv {
 namespace {
 
 struct BoardMotionTest : test::BoardFixture {
-    static CenterStage::GridFactory realGrid() {
-        return [](AppStore& s, QWidget* parent) { return new PadGridView(s, parent); };
+    CenterStage::GridFactory realGrid() {
+        return [this](QWidget* parent) { return test::padGrid(store(), parent); };
     }
     /// The cross-fade veil lying over `target`'s parent, if any.
     static RevealVeil* veilIn(QWidget* parent) { return parent->findChild<RevealVeil*>(); }
@@ -54,7 +55,8 @@ TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWh
     const test::MotionOn on;
     ASSERT_GE(store().document().show().groups[0].pages.size(), 3u);
     store().editing().selectPage(0);
-    CenterStage stage(store(), realGrid());
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
     // Watched, not compared by address: the new grid may be made where the old one was.
@@ -99,7 +101,8 @@ TEST_F(BoardMotionTest, ThePageSlidesInOverTheOldOneAndAChangeMidWayLeavesFromWh
 
 TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrightenFromWhereTheyAre) {
     const test::MotionOn on;
-    PadGridView grid(store());
+    PadGridView grid(store().playback(), store().document(), store().shell(), store().view(), store().media(),
+                     store().editing(), store().stacks(), store());
     grid.resize(1000, 600);
     grid.show();
     grid.refresh();
@@ -136,7 +139,8 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
 }
 
 TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurnBackFromWhereTheyAre) {
-    PadGridView grid(store());
+    PadGridView grid(store().playback(), store().document(), store().shell(), store().view(), store().media(),
+                     store().editing(), store().stacks(), store());
     grid.resize(1000, 600);
     grid.show();
     grid.refresh();
@@ -210,7 +214,8 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
 TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
     const test::MotionOn on;
     store().editing().selectPage(0);
-    CenterStage stage(store(), realGrid());
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
     store().view().setLayoutDragging(true);
@@ -226,7 +231,8 @@ TEST_F(BoardMotionTest, APageChangeDuringADividerDragSwapsTheGridAtOnce) {
 
 TEST_F(BoardMotionTest, TheHeroTitleCrossFadesAndAChangeMidFadeKeepsWhatIsShown) {
     const test::MotionOn on;
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.resize(1100, 86);
     hero.show();
     FadeLabel* title = hero.titleLabel();
@@ -290,7 +296,8 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
     const auto pads = padsWithAudio();
     ASSERT_GE(pads.size(), 3u);
     store().playback().setSelectedButtonId(pads[0].id);
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.resize(300, 800);
     inspector.show();
 
@@ -333,7 +340,7 @@ TEST_F(BoardMotionTest, TheInspectorCrossFadesToANewSelectionAndToItsRenameField
 
 TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAre) {
     const test::MotionOn on;
-    ModeStrip strip(store());
+    ModeStrip strip(store().playback(), store().view(), store().shell(), store());
     strip.resize(1300, strip.sizeHint().height());
     strip.show();
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -381,7 +388,7 @@ TEST_F(BoardMotionTest, ModePillsGlideToTheirNewPlacesAndTurnBackFromWhereTheyAr
 
 TEST_F(BoardMotionTest, AThemeChoiceAndASearchClearCrossFadeTheBoardAlongTheMicroCurve) {
     ShellParts parts;
-    addBoardParts(parts, realGrid());
+    addBoardParts(parts, test::padGrid);
     ShellRoot root(store(), parts);
     root.show();
     settle();
@@ -443,12 +450,14 @@ TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
     store().document().setIsDirty(false);
     const auto pads = padsWithAudio();
     store().playback().setSelectedButtonId(pads[0].id);
-    CenterStage stage(store(), realGrid());
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
     TransportDock dock(store());
     dock.show();
-    RightInspector inspector(store());
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
     inspector.resize(300, 800);
     inspector.show();
 

@@ -26,6 +26,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 
 namespace qv {
 namespace {
@@ -44,10 +45,17 @@ struct StageTest : test::BoardFixture {
         }
     }
     void release(QWidget* handle) { QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center()); }
+    QMenu* clockMenu() {
+        return gameClockContextMenu(store().clocks(), store().document(), store().playback(), store().shell());
+    }
+    GameClockPopOut& clockPopOut() {
+        return GameClockPopOut::of(store().clocks(), store().document(), store().playback(), store().shell());
+    }
 };
 
 TEST_F(StageTest, TheHeroCollapsesBelow42AndItsHeightDragsAndPersists) {
-    CenterStage stage(store(), {});
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), {});
     stage.resize(1000, 700);
     stage.show();
     store().view().setBoardHeroHeight(41);
@@ -83,7 +91,8 @@ TEST_F(StageTest, TheHeroCollapsesBelow42AndItsHeightDragsAndPersists) {
 }
 
 TEST_F(StageTest, ViewChromeFlagsRemoveThePiecesAndTheOthersMoveUp) {
-    CenterStage stage(store(), [](AppStore&, QWidget* parent) { return new QWidget(parent); });
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), [](QWidget* parent) { return new QWidget(parent); });
     stage.resize(1000, 700);
     stage.show();
     const int gridTop = stage.grid()->y();
@@ -102,10 +111,11 @@ TEST_F(StageTest, ViewChromeFlagsRemoveThePiecesAndTheOthersMoveUp) {
 
 TEST_F(StageTest, TheGridIsMadeAfreshForEachPage) {
     int made = 0;
-    CenterStage stage(store(), [&](AppStore&, QWidget* parent) {
-        ++made;
-        return new QWidget(parent);
-    });
+    CenterStage stage(store().view(), store().document(), store().playback(), store().clocks(), store().shell(),
+                      store().media(), store(), [&](QWidget* parent) {
+                          ++made;
+                          return new QWidget(parent);
+                      });
     stage.show();
     EXPECT_EQ(made, 1);
     store().document().editShow([](ShowSet&) {});
@@ -116,7 +126,8 @@ TEST_F(StageTest, TheGridIsMadeAfreshForEachPage) {
 }
 
 TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.resize(1100, 86);
     hero.show();
     const auto pads = padsWithAudio();
@@ -146,7 +157,8 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
 }
 
 TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.show();
     store().playback().setSelectedButtonId(std::nullopt);
     store().document().editShow([](ShowSet& s) {
@@ -166,7 +178,8 @@ TEST_F(StageTest, NothingPlayingShowsDashesAndZeroClocks) {
 /// The hero's meter is the shared 20-segment ladder with clip lamps, silent until a pad sounds.
 void checkHeroMeter(StageTest& t, bool animated) {
     QVMotion::setAnimationsEnabled(animated);
-    StageHero hero(t.store());
+    StageHero hero(t.store().playback(), t.store().clocks(), t.store().view(), t.store().document(), t.store().shell(),
+                   t.store().media(), t.store());
     hero.resize(1100, 86);
     hero.show();
     LiveEngineLadderMeters* meters = hero.meters();
@@ -209,7 +222,8 @@ TEST_F(StageTest, TheHerosMeterIsTheSharedLadderWithAnimationsOn) { checkHeroMet
 TEST_F(StageTest, TheHerosMeterIsTheSharedLadderWithAnimationsOff) { checkHeroMeter(*this, false); }
 
 TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.resize(1200, 86);
     hero.show();
     EXPECT_FALSE(hero.gameCell()->isVisible()) << "clocks are off in the demo show";
@@ -232,7 +246,7 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
     EXPECT_TRUE(hero.nowBlock()->isVisible());
     EXPECT_FALSE(hero.nowColumn()->isVisible());
 
-    std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+    std::unique_ptr<QMenu> menu(clockMenu());
     EXPECT_EQ(texts(menu.get()), QStringList({"Start", "Reset", "—", "+1 min", "−1 min", "+5 min", "−5 min", "+10 s",
                                               "−10 s", "—", "Pop Out Game Clock…", "Hide from Stage Hero"}));
     for (QAction* a : menu->actions())
@@ -269,7 +283,8 @@ struct ClockCellTest : StageTest {
 
 TEST_F(ClockCellTest, ClickingTheGameClocksTimeStartsAndHoldsTheStoresClockAndTheCellFollowsItsTicks) {
     enableClocks();
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.resize(1200, 86);
     hero.show();
     EXPECT_EQ(gameTime(hero), "10:00");
@@ -302,10 +317,11 @@ TEST_F(ClockCellTest, ClickingTheGameClocksTimeStartsAndHoldsTheStoresClockAndTh
 
 TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
     enableClocks();
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.show();
     const auto choose = [&](const QString& title) {
-        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        std::unique_ptr<QMenu> menu(clockMenu());
         QAction* a = action(menu.get(), title);
         ASSERT_NE(a, nullptr) << title.toStdString();
         a->trigger();
@@ -324,7 +340,7 @@ TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
     run(570.0);
     EXPECT_EQ(gameTime(hero), "00:30");
     {
-        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        std::unique_ptr<QMenu> menu(clockMenu());
         EXPECT_EQ(menu->actions().front()->text(), "Pause") << "the first item follows the running clock";
     }
     choose("Reset");
@@ -341,7 +357,8 @@ TEST_F(ClockCellTest, TheGameClocksMenuResetsNudgesAndNeverGoesBelowZero) {
 
 TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
     enableClocks();
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.show();
     QVButton* time = hero.shotCell()->time();
     EXPECT_EQ(time->text(), "24");
@@ -366,21 +383,22 @@ TEST_F(ClockCellTest, TheShotClockCellStartsAndPausesAndTurnsRedAtFiveSeconds) {
 }
 
 TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
-    StageHero hero(store());
+    StageHero hero(store().playback(), store().clocks(), store().view(), store().document(), store().shell(),
+                   store().media(), store());
     hero.show();
     {
-        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        std::unique_ptr<QMenu> menu(clockMenu());
         action(menu.get(), "Pop Out Game Clock…")->trigger();
     }
     EXPECT_EQ(store().shell().statusMessage(), "Enable game clock in Settings → Clocks first");
-    EXPECT_FALSE(GameClockPopOut::of(store()).visible());
+    EXPECT_FALSE(clockPopOut().visible());
 
     enableClocks();
     {
-        std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+        std::unique_ptr<QMenu> menu(clockMenu());
         action(menu.get(), "Pop Out Game Clock…")->trigger();
     }
-    GameClockPopOut& popOut = GameClockPopOut::of(store());
+    GameClockPopOut& popOut = clockPopOut();
     ASSERT_TRUE(popOut.visible());
     EXPECT_TRUE(popOut.window()->isWindow());
     EXPECT_EQ(store().shell().statusMessage(), "Game clock pop-out open");
@@ -395,20 +413,20 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
             if (QColor(face.pixel(x, y)).green() > 150) ++clockPixels;
     EXPECT_GT(clockPixels, 200) << "the figures are drawn in the game clock's colour";
 
-    std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
+    std::unique_ptr<QMenu> menu(clockMenu());
     QAction* close = action(menu.get(), "Close Pop-Out Window");
     ASSERT_NE(close, nullptr);
     close->trigger();
     settle();
     EXPECT_FALSE(popOut.visible());
     EXPECT_EQ(store().shell().statusMessage(), "Game clock pop-out closed");
-    std::unique_ptr<QMenu> again(gameClockContextMenu(store()));
+    std::unique_ptr<QMenu> again(clockMenu());
     EXPECT_NE(action(again.get(), "Pop Out Game Clock…"), nullptr);
 }
 
 TEST_F(StageTest, TheBoardRendersInTheMainWindow) {
     ShellParts parts;
-    addBoardParts(parts, [](AppStore& s, QWidget* parent) -> QWidget* { return new PadGridView(s, parent); });
+    addBoardParts(parts, test::padGrid);
     ShellRoot root(store(), parts);
     root.resize(1440, 900);
     root.show();

@@ -15,11 +15,11 @@
 
 #include "BoardTestSupport.h"
 #include "board/BoardParts.h"
-#include "shell/dock/TransportDock.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTilePainter.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
+#include "shell/dock/TransportDock.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -28,6 +28,7 @@
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/BoardViews.h"
 
 namespace qv {
 namespace {
@@ -81,7 +82,7 @@ struct WindowLooks : test::BoardFixture, testing::WithParamInterface<Case> {
 
     std::unique_ptr<ShellRoot> openWindow() {
         ShellParts parts;
-        addBoardParts(parts, [](AppStore& s, QWidget* parent) -> QWidget* { return new PadGridView(s, parent); });
+        addBoardParts(parts, test::padGrid);
         auto window = std::make_unique<ShellRoot>(store(), parts);
         window->resize(GetParam().size);
         window->show();
@@ -302,7 +303,8 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     store().playback().setSelectedButtonId(g->padAt(i).id);
     letMotionEnd();
     ASSERT_EQ(g->lookAt(i).badge, "ARMED");
-    const PadBoardState board = PadBoardState::from(store());
+    const PadBoardState board =
+        PadBoardState::from(store().playback(), store().view(), store().shell(), store().document());
     const auto armed = PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i), board);
     const double room =
         g->cellSize().width() - 2 * PadTileMetrics::contentMargin - armed.badge.width() - PadTileMetrics::rowSpacing;
@@ -321,8 +323,9 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
     pickUp(i);
     ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(i).id);
     ASSERT_EQ(g->lookAt(i).badge, "MOVE");
-    const auto moving =
-        PadTilePainter::layoutCard(g->cellSize(), g->padAt(i), g->lookAt(i), PadBoardState::from(store()));
+    const auto moving = PadTilePainter::layoutCard(
+        g->cellSize(), g->padAt(i), g->lookAt(i),
+        PadBoardState::from(store().playback(), store().view(), store().shell(), store().document()));
     QRectF visual(QPointF(), g->cellSize() * PadTileMetrics::moveSourceScale);
     visual.moveCenter(g->tileRect(i).center());
     expectTextInItsBands(gridPart(onScreen()), visual, moving, g->cellSize());

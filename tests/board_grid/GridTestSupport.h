@@ -24,7 +24,8 @@ struct GridFixture : ::testing::Test {
     void TearDown() override { grid.reset(); }
 
     void openGrid(QSize size) {
-        grid = std::make_unique<PadGridView>(*s);
+        grid = std::make_unique<PadGridView>(s->playback(), s->document(), s->shell(), s->view(), s->media(),
+                                             s->editing(), s->stacks(), *s);
         grid->resize(size);
         grid->show();
         settle();

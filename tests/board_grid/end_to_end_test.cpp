@@ -13,6 +13,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
+#include "support/BoardViews.h"
 
 namespace qv::test {
 namespace {
@@ -28,7 +29,8 @@ struct DemoBoard : ::testing::Test {
         s = &rig.start();
         ASSERT_EQ(s->document().show().name, "Game Day");
         s->playback().setInstantPlay(true);
-        grid = std::make_unique<PadGridView>(*s);
+        grid = std::make_unique<PadGridView>(s->playback(), s->document(), s->shell(), s->view(), s->media(),
+                                             s->editing(), s->stacks(), *s);
         grid->resize(1180, 620);
         grid->show();
         settle();
@@ -142,8 +144,7 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     // click goes to the window, which hands it to the tile under it.
     grid.reset();
     ShellParts parts;
-    parts.workspaces.push_back(BoardShellBody::workspace(
-        {[](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); }, {}}));
+    parts.workspaces.push_back(BoardShellBody::workspace({test::padGrid, {}}));
     ShellRoot root(*s, parts);
     root.resize(1440, 900);
     root.show();

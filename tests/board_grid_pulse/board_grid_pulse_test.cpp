@@ -111,7 +111,8 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     });
     const Uuid padId = store->document().currentPage().buttons[0].id;
 
-    PadGridView grid(*store);
+    PadGridView grid(store->playback(), store->document(), store->shell(), store->view(), store->media(),
+                     store->editing(), store->stacks(), *store);
     grid.resize(900, 500);
     grid.show();
     grid.refresh();

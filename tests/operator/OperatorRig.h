@@ -43,6 +43,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/view/ViewPrefs.h"
+#include "support/BoardViews.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -64,11 +65,9 @@ public:
         options.hardware =
             audiohw::DummyAudioHardware::create(audiohw::DummyAudioHardware::standardDevices(), audiohw::DummyClock::realtime);
         options.prompter = prompter;
-        addBoardParts(options.parts, [](AppStore& store, QWidget* parent) -> QWidget* {
-            return new PadGridView(store, parent);
-        });
+        addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
-        options.padTile = PadTileWidget::make;
+        options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith_.push_back(status); };

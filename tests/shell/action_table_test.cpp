@@ -236,7 +236,9 @@ const std::vector<Case> menuCases{
      [](ActionFixture& f) { EXPECT_EQ(f.store().shell().statusMessage(), "Shot clock · reset Full reset"); }},
     {"PopOutGameClock", [](ActionFixture& f) { f.enableClocks(); }, menuItem(3, "Pop Out Game Clock…"),
      [](ActionFixture& f) {
-         EXPECT_TRUE(GameClockPopOut::of(f.store()).visible());
+         EXPECT_TRUE(
+             GameClockPopOut::of(f.store().clocks(), f.store().document(), f.store().playback(), f.store().shell())
+                 .visible());
          EXPECT_EQ(f.store().shell().statusMessage(), "Game clock pop-out open");
      }},
     {"ManageLayouts", nullptr, menuItem(4, "Manage Layouts…"), shows(Sheet::showLayoutManager)},

@@ -157,10 +157,10 @@ TEST_F(TopBarTest, HelpOpensTheManualHomeAndSettingsMenusChooseTheirPane) {
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showSetup));
 
     store().view().setWorkspaceMode(WorkspaceMode::stacks);
-    std::unique_ptr<QMenu> primary(WorkspaceSettingsMenu::modePrimary(store(), false));
+    std::unique_ptr<QMenu> primary(WorkspaceSettingsMenu::modePrimary(store().shell(), store().view(), false));
     ASSERT_EQ(primary->actions().size(), 1) << "no divider, no All Settings";
     EXPECT_EQ(primary->actions()[0]->text(), "Stacks Settings…");
-    std::unique_ptr<QMenu> boardOnly(WorkspaceSettingsMenu::boardOnly(store(), false));
+    std::unique_ptr<QMenu> boardOnly(WorkspaceSettingsMenu::boardOnly(store().shell(), false));
     EXPECT_EQ(boardOnly->actions()[0]->text(), "Board Settings…");
     store().shell().setShown(ShellState::Sheet::showSetup, false);
     primary->actions()[0]->trigger();

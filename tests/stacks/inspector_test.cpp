@@ -164,7 +164,7 @@ TEST_F(InspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
 TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
     buildDemoStack(3);
     store().shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
-    stacks::RenumberSheet sheet(store());
+    stacks::RenumberSheet sheet(store().stacks(), store().shell());
     EXPECT_EQ(sheet.previewText(), "Preview  1   2   3");
     sheet.startField()->setText("10");
     sheet.stepField()->setText("10");
@@ -181,7 +181,7 @@ TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
 
 TEST_F(InspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
-    stacks::RecoveryBrowser browser(store());
+    stacks::RecoveryBrowser browser(store().files(), store().shell(), store().document(), store());
     EXPECT_TRUE(browser.showsEmptyText());
     EXPECT_EQ(browser.subtitle(), "Dated snapshots (last 10) · working cache is separate & always current");
     EXPECT_EQ(browser.emptyText(), "No recovery snapshots yet — they appear every 5 min while the app runs, and on "

@@ -231,7 +231,8 @@ TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
     // Rename on the other stack: the active stack and its playhead stay.
     store().stacks().setStackPlayhead(1);
     rig.prompter->textAnswers.push_back("Encore");
-    std::unique_ptr<QMenu> menu(stacks::stackRowMenu(store(), second, nullptr));
+    std::unique_ptr<QMenu> menu(
+        stacks::stackRowMenu(store().stacks(), store().document(), store().shell(), store(), second, nullptr));
     menuAction(*menu, "Rename…")->trigger();
     EXPECT_EQ(store().document().show().stacks->back().name, "Encore");
     EXPECT_EQ(store().stacks().activeStackId(), first);
@@ -247,12 +248,15 @@ TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
     EXPECT_TRUE(rail->model()->rowAt(1)->active);
 
     // With one stack left, both delete items are disabled.
-    std::unique_ptr<QMenu> del(stacks::stackRowMenu(store(), second, nullptr));
+    std::unique_ptr<QMenu> del(
+        stacks::stackRowMenu(store().stacks(), store().document(), store().shell(), store(), second, nullptr));
     menuAction(*del, "Delete Stack")->trigger();
     EXPECT_EQ(store().document().show().stacks->size(), 1u);
-    std::unique_ptr<QMenu> last(stacks::stackRowMenu(store(), first, nullptr));
+    std::unique_ptr<QMenu> last(
+        stacks::stackRowMenu(store().stacks(), store().document(), store().shell(), store(), first, nullptr));
     EXPECT_FALSE(menuAction(*last, "Delete Stack")->isEnabled());
-    std::unique_ptr<QMenu> actions(stacks::stackActionsMenu(store(), nullptr));
+    std::unique_ptr<QMenu> actions(
+        stacks::stackActionsMenu(store().stacks(), store().document(), store().shell(), nullptr));
     EXPECT_FALSE(menuAction(*actions, "Delete Active")->isEnabled());
     savePng(*rail, "stacks_rail");
 }
@@ -260,7 +264,8 @@ TEST_F(StacksWorkspaceTest, RailSelectsStacksAndRenamesByIdWithoutSwitching) {
 TEST_F(StacksWorkspaceTest, StepMenuArmAndFlagChangeOnlyThatFieldOfTheLiveStep) {
     buildDemoStack(3);
     const auto step = store().stacks().activeStack()->steps[1];
-    std::unique_ptr<QMenu> menu(stacks::stepContextMenu(store(), 1, step, nullptr));
+    std::unique_ptr<QMenu> menu(
+        stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), store(), 1, step, nullptr));
     // The step changes after the menu was built (from the inspector, a remote …).
     auto edited = step;
     edited.title = "Edited meanwhile";
@@ -277,16 +282,18 @@ TEST_F(StacksWorkspaceTest, StepMenuArmAndFlagChangeOnlyThatFieldOfTheLiveStep) 
     EXPECT_FALSE(live.armed);
 
     // The menu's items, in Edit and in Show mode; the move items at the edges.
-    std::unique_ptr<QMenu> first(
-        stacks::stepContextMenu(store(), 0, store().stacks().activeStack()->steps[0], nullptr));
+    std::unique_ptr<QMenu> first(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), store(),
+                                                         0, store().stacks().activeStack()->steps[0], nullptr));
     EXPECT_FALSE(menuAction(*first, "Move up")->isEnabled());
     EXPECT_TRUE(menuAction(*first, "Move down")->isEnabled());
-    std::unique_ptr<QMenu> lastMenu(
-        stacks::stepContextMenu(store(), 2, store().stacks().activeStack()->steps[2], nullptr));
+    std::unique_ptr<QMenu> lastMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(),
+                                                            store(), 2, store().stacks().activeStack()->steps[2],
+                                                            nullptr));
     EXPECT_FALSE(menuAction(*lastMenu, "Move down")->isEnabled());
     store().stacks().setStackShowMode(true);
-    std::unique_ptr<QMenu> showMenu(
-        stacks::stepContextMenu(store(), 0, store().stacks().activeStack()->steps[0], nullptr));
+    std::unique_ptr<QMenu> showMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(),
+                                                            store(), 0, store().stacks().activeStack()->steps[0],
+                                                            nullptr));
     EXPECT_EQ(menuTexts(*showMenu),
               (QStringList{"Set playhead here", "GO from here", "Fire this step only", "Rename…", "Rename + sync pad…",
                            "MIDI Learn for linked pad…", "—", "Stacks Settings…"}));

@@ -21,10 +21,10 @@
 #include "shell/theme/PageTransition.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
@@ -42,7 +42,11 @@ constexpr const char* kSourceHint = "MOVE · hold 1s, then drag onto another pad
 
 } // namespace
 
-PadGridView::PadGridView(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+PadGridView::PadGridView(Playback& playback, const ShowDocument& document, ShellState& shell, ViewPrefs& view,
+                         MediaOps& media, ShowEditing& editing, CueStacks& stacks, ViewServices& services,
+                         QWidget* parent)
+    : QWidget(parent), playback_(playback), document_(document), shell_(shell), view_(view), media_(media),
+      editing_(editing), stacks_(stacks), services_(services) {
     setObjectName(QStringLiteral("padGrid"));
     setAcceptDrops(true);
     setMouseTracking(false);
@@ -50,26 +54,26 @@ PadGridView::PadGridView(AppStore& store, QWidget* parent) : QWidget(parent), st
     setMinimumSize(120, 80);
 
     const auto later = [this] { scheduleRefresh(); };
-    connect(&store_.document(), &ShowDocument::showChanged, this, [this] {
+    connect(&document_, &ShowDocument::showChanged, this, [this] {
         missingDirty_ = true;
         scheduleRefresh();
     });
     for (auto signal :
          {&Playback::selectedButtonIdChanged, &Playback::instantPlayChanged, &Playback::boardMoveSourceIdChanged,
           &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
-        connect(&store_.playback(), signal, this, later);
-    connect(&store_.shell(), &ShellState::searchTextChanged, this, later);
+        connect(&playback_, signal, this, later);
+    connect(&shell_, &ShellState::searchTextChanged, this, later);
     for (auto signal :
          {&ViewPrefs::boardShowSubtitleChanged, &ViewPrefs::boardShowDurationChanged,
           &ViewPrefs::boardShowHotkeyChanged, &ViewPrefs::padKeyCommandsEnabledChanged,
           &ViewPrefs::boardPadFontSizeChanged, &ViewPrefs::boardPadGapChanged, &ViewPrefs::layoutDraggingChanged})
-        connect(&store_.view(), signal, this, later);
-    frameLink_ = connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &PadGridView::onFrame);
+        connect(&view_, signal, this, later);
+    frameLink_ = connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &PadGridView::onFrame);
     refresh();
 }
 
 PadGridView::~PadGridView() {
-    if (pressIndex_ >= 0) store_.playback().cancelBoardMoveArmTimer();
+    if (pressIndex_ >= 0) playback_.cancelBoardMoveArmTimer();
 }
 
 // ---- Store to tiles ---------------------------------------------------------------------------------------
@@ -95,14 +99,14 @@ void PadGridView::refresh() {
     refreshPending_ = false;
     const BoardTheme themeBefore = board_.theme;
     const bool moveChanged = [&] {
-        const PadBoardState next = PadBoardState::from(store_);
+        const PadBoardState next = PadBoardState::from(playback_, view_, shell_, document_);
         const bool changed =
             next.moveSourceId != board_.moveSourceId || next.moveHoverTargetId != board_.moveHoverTargetId;
         board_ = next;
         return changed;
     }();
     if (board_.theme != themeBefore) invalidateAll();
-    const SoundPage page = store_.document().currentPage();
+    const SoundPage page = document_.currentPage();
     const std::size_t shown = std::min(page.buttons.size(), std::size_t(std::max<std::int64_t>(page.columns, 1)) *
                                                                 std::size_t(std::max<std::int64_t>(page.rows, 1)));
     const bool newPage = pageId_ != page.id || shown != cells_.size();
@@ -148,7 +152,7 @@ void PadGridView::refresh() {
             updateCell(c);
         }
     }
-    layout_ = PadGridLayout::of(page.columns, page.rows, store_.view().boardPadGap());
+    layout_ = PadGridLayout::of(page.columns, page.rows, view_.boardPadGap());
     layoutCells();
     if (newPage) invalidateAll();
 }
@@ -156,7 +160,7 @@ void PadGridView::refresh() {
 void PadGridView::layoutCells() {
     const QRectF box = container();
     const QSizeF fitted = layout_.fittedCell(box.size());
-    if (!store_.view().layoutDragging() || !heldCell_) heldCell_ = fitted;
+    if (!view_.layoutDragging() || !heldCell_) heldCell_ = fitted;
     const QSizeF cell = *heldCell_;
     bool moved = cell != cell_;
     cell_ = cell;
@@ -183,7 +187,7 @@ void PadGridView::reportFrames() {
     const QPointF origin = toWindow(QPointF(0, 0));
     for (const auto& c : cells_)
         frames[c.pad.id] = c.rect.translated(origin);
-    store_.playback().setBoardPadGlobalFrames(std::move(frames));
+    playback_.setBoardPadGlobalFrames(std::move(frames));
 }
 
 QRectF PadGridView::container() const {
@@ -209,8 +213,8 @@ void PadGridView::animateShown(int index, double Cell::*shown, QPointer<QVariant
     const double to = shown == &Cell::shownScale ? c.look.scale : c.look.opacity;
     // Nothing in the grid animates while a splitter is dragged. Otherwise the value stays where it is
     // until the animation's first step moves it (a running animation reports no value before that).
-    c.*shown = store_.view().layoutDragging() ? to : from;
-    if (store_.view().layoutDragging()) return;
+    c.*shown = view_.layoutDragging() ? to : from;
+    if (view_.layoutDragging()) return;
     const Uuid id = c.pad.id;
     c.*animation =
         QVMotion::animateValue(this, from, to, QVMotion::press(), [this, index, id, shown](const QVariant& v) {
@@ -234,7 +238,7 @@ double PadGridView::shownShadow(const Cell& c) {
 void PadGridView::blendLook(int index) {
     auto& c = cells_[std::size_t(index)];
     if (c.blendAnimation) c.blendAnimation->stop();
-    if (store_.view().layoutDragging() || !QVMotion::animationsEnabled()) {
+    if (view_.layoutDragging() || !QVMotion::animationsEnabled()) {
         c.formerCard = {};
         c.lookBlend = 1;
         return;
@@ -357,10 +361,10 @@ void PadGridView::paintEvent(QPaintEvent* event) {
     p.drawPixmap(QRectF(exposed), layer_,
                  QRectF(exposed.x() * dpr, exposed.y() * dpr, exposed.width() * dpr, exposed.height() * dpr));
     p.setClipRect(container());
-    const double level = std::max(store_.live().levelL(), store_.live().levelR());
+    const double level = std::max(services_.live().levelL(), services_.live().levelR());
     const auto live = [&](const Cell& c) {
         p.setOpacity(pageOpacity * c.shownOpacity);
-        PadTilePainter::paintLive(p, visualRect(c), store_.live().playheadProgress(c.pad.id), level);
+        PadTilePainter::paintLive(p, visualRect(c), services_.live().playheadProgress(c.pad.id), level);
     };
     for (int layer : {0, 10})
         for (const auto& c : cells_)
@@ -462,24 +466,24 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
     auto& ptr = cell.pointer;
     if (!ptr.pressFingerDown) {
         ptr.pressFingerDown = true;
-        ptr.pressStartedAt = store_.uptime();
+        ptr.pressStartedAt = services_.uptime();
         ptr.isMoveDragging = false;
         ptr.moveDragTranslation = {};
         ptr.pressed = true;
-        if (store_.playback().boardMoveSourceId() == id)
-            store_.playback().cancelBoardMoveArmTimer();
+        if (playback_.boardMoveSourceId() == id)
+            playback_.cancelBoardMoveArmTimer();
         else
-            store_.playback().scheduleBoardMoveArm(id);
+            playback_.scheduleBoardMoveArm(id);
     }
     auto& now = cells_[std::size_t(index)].pointer;
-    if (store_.playback().boardMoveSourceId() != id) {
+    if (playback_.boardMoveSourceId() != id) {
         now.pressed = true;
     } else {
         now.pressed = false;
         if (length(translation) >= kDragThreshold) {
             now.isMoveDragging = true;
             now.moveDragTranslation = translation;
-            store_.playback().updateBoardMoveHover(windowPos, id);
+            playback_.updateBoardMoveHover(windowPos, id);
         }
     }
     scheduleRefresh();
@@ -489,11 +493,11 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
 void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     const SoundButton pad = cell.pad;
-    const bool endedOnSource = store_.playback().boardMoveSourceId() == pad.id;
+    const bool endedOnSource = playback_.boardMoveSourceId() == pad.id;
     const bool isShort =
-        !cell.pointer.pressStartedAt || store_.uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
+        !cell.pointer.pressStartedAt || services_.uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
     const double moved = length(translation);
-    store_.playback().cancelBoardMoveArmTimer();
+    playback_.cancelBoardMoveArmTimer();
     updateCell(cell);
     cell.pointer.pressFingerDown = false;
     cell.pointer.pressStartedAt.reset();
@@ -505,17 +509,17 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     if (endedOnSource) {
         cell.pointer.suppressNextPrimaryClick = true;
         if (moved >= kDragThreshold)
-            store_.playback().completeBoardMoveDrag(pad.id, windowPos);
+            playback_.completeBoardMoveDrag(pad.id, windowPos);
         else
-            store_.shell().setStatusMessage(kSourceHint);
+            shell_.setStatusMessage(kSourceHint);
         return;
     }
     if (!isShort) return;
-    if (const auto source = store_.playback().boardMoveSourceId()) {
-        store_.playback().proposeBoardCueRelocation(*source, pad.id);
+    if (const auto source = playback_.boardMoveSourceId()) {
+        playback_.proposeBoardCueRelocation(*source, pad.id);
         return;
     }
-    store_.playback().padPrimaryAction(pad);
+    playback_.padPrimaryAction(pad);
 }
 
 void PadGridView::singleClick(int index) {
@@ -525,25 +529,25 @@ void PadGridView::singleClick(int index) {
         cell.pointer.suppressNextPrimaryClick = false;
         return;
     }
-    const auto source = store_.playback().boardMoveSourceId();
-    if (source && *source != cell.pad.id) store_.playback().proposeBoardCueRelocation(*source, cell.pad.id);
+    const auto source = playback_.boardMoveSourceId();
+    if (source && *source != cell.pad.id) playback_.proposeBoardCueRelocation(*source, cell.pad.id);
 }
 
 void PadGridView::doubleClick(int index) {
     const auto& cell = cells_[std::size_t(index)];
-    if (store_.playback().boardMoveSourceId() || cell.pointer.isMoveDragging) return;
+    if (playback_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
     const SoundButton pad = cell.pad;
-    store_.playback().setSelectedButtonId(pad.id);
-    store_.playback().refreshBroadcastWaveform();
-    if (store_.playback().instantPlay()) {
-        store_.shell().openCueEditor(pad.id);
+    playback_.setSelectedButtonId(pad.id);
+    playback_.refreshBroadcastWaveform();
+    if (playback_.instantPlay()) {
+        shell_.openCueEditor(pad.id);
     } else {
-        store_.perform(ShowCommand::fire(pad.id));
+        services_.perform(ShowCommand::fire(pad.id));
     }
 }
 
 void PadGridView::cancelPress() {
-    store_.playback().cancelBoardMoveArmTimer();
+    playback_.cancelBoardMoveArmTimer();
     for (auto& c : cells_) {
         if (!c.pointer.pressFingerDown && !c.pointer.pressed) continue;
         updateCell(c);
@@ -562,8 +566,8 @@ void PadGridView::cancelPress() {
 QMenu* PadGridView::contextMenuFor(int index, QWidget* parent) {
     if (index < 0 || index >= int(cells_.size())) return nullptr;
     const auto& cell = cells_[std::size_t(index)];
-    return buildPadTileMenu(store_, cell.pad, cell.look.isEmptySlot, parent ? parent : this,
-                            [this](const Uuid& id) { pickFile(id); });
+    return buildPadTileMenu(playback_, document_, shell_, view_, media_, editing_, stacks_, services_, cell.pad,
+                            cell.look.isEmptySlot, parent ? parent : this, [this](const Uuid& id) { pickFile(id); });
 }
 
 void PadGridView::contextMenuEvent(QContextMenuEvent* e) {
@@ -578,8 +582,8 @@ void PadGridView::pickFile(const Uuid& padId) {
     StoreFilePanel panel;
     panel.title = "Assign Audio File";
     panel.extensions = {"wav", "mp3", "aif", "aiff", "flac", "ogg", "m4a", "aac", "caf"};
-    const auto file = store_.prompter().openFile(panel);
-    if (file) store_.media().assignFile(padId, *file, false);
+    const auto file = services_.prompter().openFile(panel);
+    if (file) media_.assignFile(padId, *file, false);
 }
 
 // ---- File drops -------------------------------------------------------------------------------------------
@@ -618,7 +622,7 @@ void PadGridView::dropEvent(QDropEvent* e) {
     if (files.empty()) return e->ignore();
     e->acceptProposedAction();
     const Uuid padId = cells_[std::size_t(i)].pad.id;
-    store_.media().handleExternalDrop(files, padId);
+    media_.handleExternalDrop(files, padId);
 }
 
 } // namespace qv

@@ -22,7 +22,14 @@ class QVariantAnimation;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class MediaOps;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ShowEditing;
+class ViewPrefs;
+class ViewServices;
 
 class PadGridView final : public QWidget {
     Q_OBJECT
@@ -32,7 +39,9 @@ public:
     static constexpr double kClickWindow = 0.35;
     static constexpr double kDragThreshold = 6;
 
-    PadGridView(AppStore& store, QWidget* parent = nullptr);
+    /// The editing and stacks groups (and the view's writes) serve the tiles' context menu.
+    PadGridView(Playback& playback, const ShowDocument& document, ShellState& shell, ViewPrefs& view, MediaOps& media,
+                ShowEditing& editing, CueStacks& stacks, ViewServices& services, QWidget* parent = nullptr);
     ~PadGridView() override;
 
     /// Brings the tiles up to date with the store at once (otherwise done once per event-loop turn).
@@ -133,7 +142,14 @@ private:
     void setDropTarget(int index);
     void pickFile(const Uuid& padId);
 
-    AppStore& store_;
+    Playback& playback_;
+    const ShowDocument& document_;
+    ShellState& shell_;
+    ViewPrefs& view_;
+    MediaOps& media_;
+    ShowEditing& editing_;
+    CueStacks& stacks_;
+    ViewServices& services_;
     PadBoardState board_;
     std::vector<Cell> cells_;
     std::optional<Uuid> pageId_;

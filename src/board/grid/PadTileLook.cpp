@@ -5,7 +5,6 @@
 
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -33,20 +32,21 @@ bool contains(const std::string& text, const std::string& term) {
 
 } // namespace
 
-PadBoardState PadBoardState::from(const AppStore& store) {
+PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
+                                  const ShowDocument& document) {
     PadBoardState s;
-    s.searchTerm = lowered(trimmed(store.shell().searchText()));
-    s.selectedId = store.playback().selectedButtonId();
-    s.moveSourceId = store.playback().boardMoveSourceId();
-    s.moveHoverTargetId = store.playback().boardMoveHoverTargetId();
-    s.playing = store.playback().audiblyPlayingButtonIds();
-    s.instantPlay = store.playback().instantPlay();
-    s.showSubtitle = store.view().boardShowSubtitle();
-    s.showDuration = store.view().boardShowDuration();
-    s.showHotkey = store.view().boardShowHotkey();
-    s.padKeysEnabled = store.view().padKeyCommandsEnabled();
-    s.fontSize = store.view().boardPadFontSize();
-    s.theme = store.document().theme();
+    s.searchTerm = lowered(trimmed(shell.searchText()));
+    s.selectedId = playback.selectedButtonId();
+    s.moveSourceId = playback.boardMoveSourceId();
+    s.moveHoverTargetId = playback.boardMoveHoverTargetId();
+    s.playing = playback.audiblyPlayingButtonIds();
+    s.instantPlay = playback.instantPlay();
+    s.showSubtitle = view.boardShowSubtitle();
+    s.showDuration = view.boardShowDuration();
+    s.showHotkey = view.boardShowHotkey();
+    s.padKeysEnabled = view.padKeyCommandsEnabled();
+    s.fontSize = view.boardPadFontSize();
+    s.theme = document.theme();
     return s;
 }
 

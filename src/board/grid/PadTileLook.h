@@ -15,7 +15,10 @@
 
 namespace qv {
 
-class AppStore;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ViewPrefs;
 
 /// The store's board state every tile reads, taken once per repaint.
 struct PadBoardState {
@@ -32,7 +35,8 @@ struct PadBoardState {
     double fontSize = 11;
     BoardTheme theme;
 
-    static PadBoardState from(const AppStore& store);
+    static PadBoardState from(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
+                              const ShowDocument& document);
 };
 
 /// The tile's own pointer state, kept per grid position.

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "shell/menus/MenuText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -30,62 +30,64 @@ template <class F> QAction* add(QMenu* menu, const QString& title, F&& run) {
     return action;
 }
 
-void addMidiMenu(QMenu* menu, AppStore& store, const SoundButton& pad) {
+void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing& editing, const SoundButton& pad) {
     QMenu* midi = addSubmenu(menu, QObject::tr("MIDI"));
     const Uuid id = pad.id;
     const std::string title = pad.title.empty() ? "pad" : pad.title;
-    add(midi, QObject::tr("Learn for this cue…"), [&store, id, title] {
-        store.playback().armMidiLearn(MidiLearnTarget::cue(id));
-        store.shell().setStatusMessage("MIDI Learn · press controller for " + title);
+    add(midi, QObject::tr("Learn for this cue…"), [&playback, &shell, id, title] {
+        playback.armMidiLearn(MidiLearnTarget::cue(id));
+        shell.setStatusMessage("MIDI Learn · press controller for " + title);
     });
     QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {
         QMenu* ch = addSubmenu(assign, QObject::tr("Channel %1").arg(channel));
         for (int note : kChannelNotes)
             add(ch, QObject::tr("Note %1").arg(note),
-                [&store, id, channel, note] { store.editing().assignMidiChannelNote(id, channel, note); });
+                [&editing, id, channel, note] { editing.assignMidiChannelNote(id, channel, note); });
     }
     QMenu* omni = addSubmenu(assign, QObject::tr("Omni channel"));
     for (int note : kOmniNotes)
         add(omni, QObject::tr("Note %1").arg(note),
-            [&store, id, note] { store.editing().assignMidiChannelNote(id, 0, note); });
+            [&editing, id, note] { editing.assignMidiChannelNote(id, 0, note); });
     if (pad.midi && (pad.midi->inNote || pad.midi->inCC)) {
         QAction* mapped = addMenuItem(midi, QObject::tr("Mapped: ") + q(pad.midi->inSummary()));
         mapped->setEnabled(false);
-        add(midi, QObject::tr("Clear MIDI map"), [&store, id] { store.editing().clearMidiOnButton(id); });
+        add(midi, QObject::tr("Clear MIDI map"), [&editing, id] { editing.clearMidiOnButton(id); });
     }
 }
 
 } // namespace
 
-QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlot, QWidget* parent,
+QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, ViewPrefs& view,
+                        MediaOps& media, ShowEditing& editing, CueStacks& stacks, ViewServices& services,
+                        const SoundButton& pad, bool isEmptySlot, QWidget* parent,
                         std::function<void(const Uuid&)> pickFile) {
     auto* menu = new QMenu(parent);
     const Uuid id = pad.id;
-    const auto source = store.playback().boardMoveSourceId();
+    const auto source = playback.boardMoveSourceId();
     const bool isMoveSource = source == id;
-    const auto selected = store.playback().selectedButtonId();
+    const auto selected = playback.selectedButtonId();
 
-    add(menu, QObject::tr("Play"), [&store, id] { store.perform(ShowCommand::fire(id)); });
-    add(menu, QObject::tr("Cue Editor…"), [&store, id] { store.shell().openCueEditor(id); });
-    add(menu, QObject::tr("Rename…"), [&store, id] {
-        store.playback().setSelectedButtonId(id);
-        store.editing().promptRenameButton(id);
+    add(menu, QObject::tr("Play"), [&services, id] { services.perform(ShowCommand::fire(id)); });
+    add(menu, QObject::tr("Cue Editor…"), [&shell, id] { shell.openCueEditor(id); });
+    add(menu, QObject::tr("Rename…"), [&playback, &editing, id] {
+        playback.setSelectedButtonId(id);
+        editing.promptRenameButton(id);
     });
     if (!isEmptySlot)
         add(menu, isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
-            [&store, id] { store.playback().beginBoardMoveMode(id, true); });
+            [&playback, id] { playback.beginBoardMoveMode(id, true); });
     if (source && !isMoveSource)
-        add(menu, QObject::tr("Cancel Move"), [&store] { store.playback().cancelBoardMoveMode(false); });
+        add(menu, QObject::tr("Cancel Move"), [&playback] { playback.cancelBoardMoveMode(false); });
     if (!isEmptySlot) {
         QAction* loop = add(menu, pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
-                            [&store, id] { store.editing().toggleButtonLoop(id); });
+                            [&editing, id] { editing.toggleButtonLoop(id); });
         loop->setToolTip(QObject::tr("Loop this pad until you stop or clear it (boards only)"));
         const bool secondPress =
-            pad.stackSecondPress.value_or(store.playback().padSecondPress() == PadSecondPressAction::stack);
+            pad.stackSecondPress.value_or(playback.padSecondPress() == PadSecondPressAction::stack);
         QAction* second =
             add(menu, secondPress ? QObject::tr("Stack second press · On ✓") : QObject::tr("Stack second press · Off"),
-                [&store, id] { store.editing().toggleButtonStackSecondPress(id); });
+                [&editing, id] { editing.toggleButtonStackSecondPress(id); });
         second->setToolTip(QObject::tr("Shows Settings → Playing pad · second press (default On / stack). Toggle to "
                                        "override this pad only; matching Settings clears the override."));
     }
@@ -93,25 +95,25 @@ QMenu* buildPadTileMenu(AppStore& store, const SoundButton& pad, bool isEmptySlo
     add(menu, QObject::tr("Assign Audio File…"), [pickFile, id] {
         if (pickFile) pickFile(id);
     });
-    add(menu, QObject::tr("Copy"), [&store, id] { store.editing().setClipboard(store.document().show().button(id)); });
-    add(menu, QObject::tr("Paste"), [&store, id] { store.editing().pasteButton(id); });
+    add(menu, QObject::tr("Copy"), [&document, &editing, id] { editing.setClipboard(document.show().button(id)); });
+    add(menu, QObject::tr("Paste"), [&editing, id] { editing.pasteButton(id); });
     if (selected && *selected != id) {
         const Uuid from = *selected;
         add(menu, QObject::tr("Swap with Selected"),
-            [&store, from, id] { store.playback().proposeBoardCueRelocation(from, id); });
+            [&playback, from, id] { playback.proposeBoardCueRelocation(from, id); });
     }
-    add(menu, QObject::tr("Clear"), [&store, id] { store.editing().clearButton(id); });
-    add(menu, QObject::tr("Insert Placeholder"), [&store, id] { store.media().makePlaceholder(id, "SECTION"); });
+    add(menu, QObject::tr("Clear"), [&editing, id] { editing.clearButton(id); });
+    add(menu, QObject::tr("Insert Placeholder"), [&media, id] { media.makePlaceholder(id, "SECTION"); });
     menu->addSeparator();
-    addMidiMenu(menu, store, pad);
+    addMidiMenu(menu, playback, shell, editing, pad);
     menu->addSeparator();
-    add(menu, QObject::tr("Add to Stack"), [&store, pad] {
-        store.playback().setSelectedButtonId(pad.id);
-        store.stacks().appendStep(pad);
-        store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    add(menu, QObject::tr("Add to Stack"), [&playback, &view, &stacks, pad] {
+        playback.setSelectedButtonId(pad.id);
+        stacks.appendStep(pad);
+        view.setWorkspaceMode(WorkspaceMode::stacks);
     });
     menu->addSeparator();
-    add(menu, QObject::tr("Board Settings…"), [&store] { store.shell().openSettings(SettingsPane::board); });
+    add(menu, QObject::tr("Board Settings…"), [&shell] { shell.openSettings(SettingsPane::board); });
     return menu;
 }
 

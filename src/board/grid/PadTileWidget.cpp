@@ -6,7 +6,6 @@
 
 #include "board/grid/PadTilePainter.h"
 #include "model/ShowSet.h"
-#include "store/AppStore.h"
 #include "store/media/MediaIntegrity.h"
 
 namespace qv {
@@ -17,14 +16,11 @@ int bleed() { return int(std::ceil(PadTilePainter::kBleed)); }
 
 } // namespace
 
-PadTileWidget::PadTileWidget(const AppStore& store, SoundButton pad, QSize card, QWidget* parent)
-    : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(store)), card_(card) {
+PadTileWidget::PadTileWidget(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
+                             const ShowDocument& document, SoundButton pad, QSize card, QWidget* parent)
+    : QWidget(parent), pad_(std::move(pad)), board_(PadBoardState::from(playback, view, shell, document)), card_(card) {
     look_ = PadTileLook::derive(pad_, board_, PadTilePointer{}, MediaIntegrity::padFileMissing(pad_));
     resize(sizeHint());
-}
-
-std::unique_ptr<QWidget> PadTileWidget::make(AppStore& store, const SoundButton& pad, QSize card) {
-    return std::make_unique<PadTileWidget>(store, pad, card);
 }
 
 QSize PadTileWidget::sizeHint() const { return card_ + QSize(2, 2) * bleed(); }

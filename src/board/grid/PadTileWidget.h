@@ -5,18 +5,14 @@
 #include <QSize>
 #include <QWidget>
 
-#include <memory>
-
 #include "board/grid/PadTileLook.h"
 
 namespace qv {
 
 class PadTileWidget final : public QWidget {
 public:
-    PadTileWidget(const AppStore& store, SoundButton pad, QSize card, QWidget* parent = nullptr);
-
-    /// A tile for the board proof: the card at `card` size.
-    static std::unique_ptr<QWidget> make(AppStore& store, const SoundButton& pad, QSize card);
+    PadTileWidget(const Playback& playback, const ViewPrefs& view, const ShellState& shell,
+                  const ShowDocument& document, SoundButton pad, QSize card, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     const PadTileLook& look() const { return look_; }

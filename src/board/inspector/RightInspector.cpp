@@ -25,9 +25,9 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
@@ -92,7 +92,11 @@ QVButton* bigButton(const QString& text, const char* symbol, const QColor& fg, c
 
 } // namespace
 
-RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+RightInspector::RightInspector(const Playback& playback, const ShowDocument& document, ShowEditing& editing,
+                               MediaOps& media, ShellState& shell, const ViewPrefs& view, ViewServices& services,
+                               QWidget* parent)
+    : QWidget(parent), playback_(playback), document_(document), editing_(editing), media_(media), shell_(shell),
+      view_(view), services_(services) {
     setObjectName("RightInspector");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -136,16 +140,16 @@ RightInspector::RightInspector(AppStore& store, QWidget* parent) : QWidget(paren
     scroll->setWidget(buildColumn());
     pages_->addWidget(scroll);
 
-    connect(&store_.document(), &ShowDocument::showChanged, this, &RightInspector::refresh);
-    connect(&store_.playback(), &Playback::audiblyPlayingButtonIdsChanged, this, &RightInspector::refresh);
-    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this, [this] {
+    connect(&document_, &ShowDocument::showChanged, this, &RightInspector::refresh);
+    connect(&playback_, &Playback::audiblyPlayingButtonIdsChanged, this, &RightInspector::refresh);
+    connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] {
         // The rename fields never carry over to another pad.
         renamingPad_ = false;
         renameFocusId_.reset();
         refreshFading(QVMotion::panel());
     });
-    connect(&store_.live(), &LiveSound::voicesChanged, this, &RightInspector::refresh);
-    connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
+    connect(&services_.live(), &LiveSound::voicesChanged, this, &RightInspector::refresh);
+    connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &RightInspector::refreshProgress);
     refresh();
 }
 
@@ -217,7 +221,7 @@ QWidget* RightInspector::buildColumn() {
     wave_->setSmoothEnvelope(true);
     wave_->setCheapMode(false);
     wave_->setOnDoubleClick([this] {
-        if (shownId_) store_.media().openWaveformStudio(*shownId_);
+        if (shownId_) media_.openWaveformStudio(*shownId_);
     });
     board::roundAndOutline(wave_, 6, QVChrome::border);
     v->addWidget(wave_);
@@ -269,12 +273,12 @@ QWidget* RightInspector::buildColumn() {
 
     cueEditor_ = bigButton("Cue Editor", "slider.horizontal.3", Qt::black, QVChrome::accent, col);
     connect(cueEditor_, &QVButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.shell().openCueEditor(pad->id);
+        if (const auto pad = selectedPad()) shell_.openCueEditor(pad->id);
     });
     v->addWidget(cueEditor_);
     fire_ = bigButton("Fire", "play.fill", Qt::white, withAlpha(QVChrome::play, 0.92), col);
     connect(fire_, &QVButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.perform(ShowCommand::fire(pad->id));
+        if (const auto pad = selectedPad()) services_.perform(ShowCommand::fire(pad->id));
     });
     v->addWidget(fire_);
     clear_ = new QPushButton("Clear pad", col);
@@ -282,7 +286,7 @@ QWidget* RightInspector::buildColumn() {
     clear_->setStyleSheet(QString("QPushButton { color: %1; }").arg(QVChrome::danger.name()));
     clear_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(clear_, &QPushButton::clicked, this, [this] {
-        if (const auto pad = selectedPad()) store_.editing().clearButton(pad->id);
+        if (const auto pad = selectedPad()) editing_.clearButton(pad->id);
     });
     v->addSpacing(4 - v->spacing());
     v->addWidget(clear_);
@@ -291,9 +295,9 @@ QWidget* RightInspector::buildColumn() {
 }
 
 std::optional<SoundButton> RightInspector::selectedPad() const {
-    const auto& id = store_.playback().selectedButtonId();
+    const auto& id = playback_.selectedButtonId();
     if (!id) return std::nullopt;
-    return store_.document().show().button(*id);
+    return document_.show().button(*id);
 }
 
 bool RightInspector::showsHint() const { return pages_->currentIndex() == 0; }
@@ -311,7 +315,7 @@ QString RightInspector::summaryValue(const QString& label) const {
 
 void RightInspector::refreshFading(const MotionCurve& curve) {
     // The content as it was fades out over the content as it is now.
-    const bool animate = QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
+    const bool animate = QVMotion::animationsEnabled() && isVisible() && !view_.layoutDragging();
     const QPixmap before = animate ? pages_->grab() : QPixmap();
     refresh();
     if (animate) RevealVeil::crossFade(pages_, before, curve);
@@ -326,7 +330,7 @@ void RightInspector::refresh() {
         board::applyWave(wave_, waveShown_, {});
         return;
     }
-    const bool playing = store_.live().isButtonPlaying(pad->id);
+    const bool playing = services_.live().isButtonPlaying(pad->id);
     const bool file = hasFile(*pad);
     static_cast<board::Dot*>(dot_)->setColor(playing ? QVChrome::play : withAlpha(QVChrome::muted, 0.4));
     statusWord_->setText(playing ? "Playing" : file ? "Ready" : "Empty");
@@ -391,7 +395,7 @@ void RightInspector::refreshWaveform(const SoundButton& pad) {
     if (!newFile) return;
     peaksPath_ = path;
     // The continuation may run at once when the analysis is cached: the marks above are applied first.
-    whenReady(store_.live().peaks(path, 4096), this, [this, path](WaveformPeaksPtr peaks) {
+    whenReady(services_.live().peaks(path, 4096), this, [this, path](WaveformPeaksPtr peaks) {
         if (peaksPath_ != path) return;
         board::WaveInputs withPeaks = waveShown_;
         withPeaks.peaks = std::move(peaks);
@@ -401,9 +405,9 @@ void RightInspector::refreshWaveform(const SoundButton& pad) {
 
 void RightInspector::refreshProgress() {
     if (!shownId_ || !wave_->isVisible()) return;
-    const bool playing = store_.live().isButtonPlaying(*shownId_);
+    const bool playing = services_.live().isButtonPlaying(*shownId_);
     board::WaveInputs next = waveShown_;
-    next.progress = playing ? store_.live().playheadProgress(*shownId_) : 0.0;
+    next.progress = playing ? services_.live().playheadProgress(*shownId_) : 0.0;
     board::applyWave(wave_, waveShown_, next);
 }
 
@@ -413,19 +417,19 @@ void RightInspector::writeNames(bool titleEdited, const QString& text) {
     SoundButton edited = *pad;
     edited.title = trimmed(titleEdited ? text : qs(pad->title));
     edited.subtitle = trimmed(titleEdited ? qs(pad->subtitle) : text);
-    store_.editing().updateButton(edited, true);
+    editing_.updateButton(edited, true);
 }
 
 void RightInspector::setSelectedCueVolume(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.volume = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 2.0));
-    store_.editing().updateButtonEffectsLive(copy);
+    editing_.updateButtonEffectsLive(copy);
 }
 
 void RightInspector::setSelectedCuePan(const SoundButton& pad, double value) {
     SoundButton copy = pad;
     copy.effects.pan = std::isnan(value) ? 0.0f : float(std::clamp(value, -1.0, 1.0));
-    store_.editing().updateButtonEffectsLive(copy);
+    editing_.updateButtonEffectsLive(copy);
 }
 
 } // namespace qv

@@ -21,14 +21,21 @@ class QStackedWidget;
 
 namespace qv {
 
-class AppStore;
+class MediaOps;
+class Playback;
 class QVButton;
 class RealWaveformView;
+class ShellState;
+class ShowDocument;
+class ShowEditing;
+class ViewPrefs;
+class ViewServices;
 
 class RightInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit RightInspector(AppStore& store, QWidget* parent = nullptr);
+    RightInspector(const Playback& playback, const ShowDocument& document, ShowEditing& editing, MediaOps& media,
+                   ShellState& shell, const ViewPrefs& view, ViewServices& services, QWidget* parent = nullptr);
 
     /// The selected pad as the store holds it, or nothing (no selection, or an id no pad has).
     std::optional<SoundButton> selectedPad() const;
@@ -69,7 +76,13 @@ private:
     void writeNames(bool titleEdited, const QString& text);
     QWidget* buildColumn();
 
-    AppStore& store_;
+    const Playback& playback_;
+    const ShowDocument& document_;
+    ShowEditing& editing_;
+    MediaOps& media_;
+    ShellState& shell_;
+    const ViewPrefs& view_;
+    ViewServices& services_;
     std::optional<Uuid> shownId_;
     bool renamingPad_ = false;
     std::optional<Uuid> renameFocusId_;

@@ -22,9 +22,9 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ReflowVeil.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 #include "store/editing/ViewLayoutRules.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -85,7 +85,8 @@ std::string fmt1(const char* format, double v) {
 
 } // namespace
 
-ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+ModeStrip::ModeStrip(Playback& playback, ViewPrefs& view, ShellState& shell, ViewServices& services, QWidget* parent)
+    : QWidget(parent), playback_(playback), view_(view), shell_(shell), services_(services) {
     setObjectName("ModeStrip");
     // It sits on the centre stage's background; painting it here keeps the strip opaque on its own.
     QPalette pal = palette();
@@ -123,17 +124,17 @@ ModeStrip::ModeStrip(AppStore& store, QWidget* parent) : QWidget(parent), store_
     done_->setLook({Qt::black, QVChrome::accent, Qt::transparent, -1});
     done_->setPadding({10, 6, 10, 6});
     done_->setToolTip("Finish customizing the mode strip");
-    connect(done_, &QVButton::clicked, this, [this] { store_.view().setModeStripCustomizing(false); });
+    connect(done_, &QVButton::clicked, this, [this] { view_.setModeStripCustomizing(false); });
     outer->addWidget(done_);
 
-    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &ModeStrip::rebuild);
-    connect(&store_.view(), &ViewPrefs::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
+    connect(&view_, &ViewPrefs::viewChromeChanged, this, &ModeStrip::rebuild);
+    connect(&view_, &ViewPrefs::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
     for (auto signal : {&Playback::flagsChanged, &Playback::multiPlayChanged})
-        connect(&store_.playback(), signal, this, &ModeStrip::refreshLit);
-    connect(&store_.view(), &ViewPrefs::padKeyCommandsEnabledChanged, this, &ModeStrip::refreshLit);
-    connect(&store_.shell(), &ShellState::statusMessageChanged, this, &ModeStrip::refreshLit);
-    connect(&store_.live(), &LiveSound::duckingChanged, this, &ModeStrip::refreshLit);
-    connect(&store_.playback(), &Playback::fadeDefaultsChanged, this, &ModeStrip::refreshLit);
+        connect(&playback_, signal, this, &ModeStrip::refreshLit);
+    connect(&view_, &ViewPrefs::padKeyCommandsEnabledChanged, this, &ModeStrip::refreshLit);
+    connect(&shell_, &ShellState::statusMessageChanged, this, &ModeStrip::refreshLit);
+    connect(&services_.live(), &LiveSound::duckingChanged, this, &ModeStrip::refreshLit);
+    connect(&playback_, &Playback::fadeDefaultsChanged, this, &ModeStrip::refreshLit);
     rebuild();
 }
 
@@ -164,7 +165,7 @@ const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
 }
 
 QString ModeStrip::modeHelp(const std::string& t) const {
-    const auto& e = store_.playback();
+    const auto& e = playback_;
     if (t == "Cue") return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
     if (t == "Multi-Play") return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
     if (t == "Fade In")
@@ -184,7 +185,7 @@ QString ModeStrip::modeHelp(const std::string& t) const {
     if (t == "Equalizer") return "Open Cue Editor for the selected pad";
     if (t == "Search") return "Focus top search — filters board pads by title / subtitle / hotkey";
     if (t == "Keys")
-        return store_.view().padKeyCommandsEnabled()
+        return view_.padKeyCommandsEnabled()
                    ? "ON — single key fires pad (badges on). Search bar is safe while focused."
                    : "OFF — badges off · keys won’t fire pads. Safe to type anywhere.";
     if (t == "Video") return "Open the video desk — displays, mute, and what’s on screen. Sound keeps playing.";
@@ -193,8 +194,8 @@ QString ModeStrip::modeHelp(const std::string& t) const {
 }
 
 void ModeStrip::startCustomizing() {
-    store_.view().setModeStripCustomizing(true);
-    store_.shell().setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
+    view_.setModeStripCustomizing(true);
+    shell_.setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
 }
 
 ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
@@ -219,7 +220,7 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     });
     connect(c.pill, &QVButton::clicked, this, [this, pill] {
         // A click that follows the long press that started customising switches nothing.
-        if (!store_.view().modeStripCustomizing()) store_.perform(ShowCommand::togglePill(pill));
+        if (!view_.modeStripCustomizing()) services_.perform(ShowCommand::togglePill(pill));
         refreshLit();
     });
     c.longPress = new LongPress(c.pill, kPillHoldMs, [this] { startCustomizing(); });
@@ -240,14 +241,14 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
     c.hide->setPadding({0, 0, 0, 0});
     c.hide->setToolTip("Hide " + t + " from strip (View menu restores)");
     c.hide->setGeometry(ps.width() + kBadgeOut - 16, 0, 16, 16);
-    connect(c.hide, &QVButton::clicked, this, [this, pill] { store_.view().setModePillVisible(pill, false); });
+    connect(c.hide, &QVButton::clicked, this, [this, pill] { view_.setModePillVisible(pill, false); });
 
     const auto arrow = [&](const char* symbol, int direction) {
         auto* b = new QVButton(c.cell);
         b->setSymbol(symbol, 8, QFont::Bold);
         b->setLook({QVChrome::muted});
         b->setPadding({2, 0, 2, 0});
-        connect(b, &QVButton::clicked, this, [this, pill, direction] { store_.view().moveModePill(pill, direction); });
+        connect(b, &QVButton::clicked, this, [this, pill, direction] { view_.moveModePill(pill, direction); });
         return b;
     };
     c.left = arrow("chevron.left", -1);
@@ -264,15 +265,15 @@ ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {
 }
 
 void ModeStrip::rebuild() {
-    const bool customizing = store_.view().modeStripCustomizing();
-    auto shown = editing::visibleModePills(store_.view().viewChrome());
+    const bool customizing = view_.modeStripCustomizing();
+    auto shown = editing::visibleModePills(view_.viewChrome());
     done_->setVisible(customizing);
     if (built_ && shown == shown_ && customizing == builtCustomizing_) {
         refreshLit();
         return;
     }
     // Pills glide to their new places (hide, show, reorder) and into their customising look.
-    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !store_.view().layoutDragging();
+    const bool animate = built_ && QVMotion::animationsEnabled() && isVisible() && !view_.layoutDragging();
     const ReflowVeil::Shots before = animate ? ReflowVeil::capture(row_, pieces()) : ReflowVeil::Shots();
     built_ = true;
     shown_ = std::move(shown);
@@ -321,29 +322,29 @@ std::map<std::string, QWidget*> ModeStrip::pieces() const {
 }
 
 void ModeStrip::refreshLit() {
-    const bool customizing = store_.view().modeStripCustomizing();
+    const bool customizing = view_.modeStripCustomizing();
     for (auto& [pill, c] : cells_) {
         const std::string t(title(pill));
-        board::setChipLit(c.pill, store_.playback().isFlagOn(t));
+        board::setChipLit(c.pill, playback_.isFlagOn(t));
         if (!customizing) c.pill->setToolTip(modeHelp(t));
     }
 }
 
-void ModeStrip::chooseFade(bool fadeIn, double seconds) { store_.playback().chooseFadeDefault(fadeIn, seconds); }
+void ModeStrip::chooseFade(bool fadeIn, double seconds) { playback_.chooseFadeDefault(fadeIn, seconds); }
 
-void ModeStrip::fadeActiveNow() { store_.perform(ShowCommand::oneShotFade()); }
+void ModeStrip::fadeActiveNow() { services_.perform(ShowCommand::oneShotFade()); }
 
 QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     auto* m = new QMenu(parent);
     const std::string t(title(pill));
     connect(addMenuItem(m, qs("Hide “" + t + "” from Strip")), &QAction::triggered, this,
-            [this, pill] { store_.view().setModePillVisible(pill, false); });
+            [this, pill] { view_.setModePillVisible(pill, false); });
     connect(addMenuItem(m, "Customize Mode Strip…"), &QAction::triggered, this, [this] { startCustomizing(); });
     m->addSeparator();
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {
         const bool in = pill == ModePillID::fadeIn;
         addMenuItem(m, in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
-        const double current = in ? store_.playback().fadeInDefault() : store_.playback().fadeOutDefault();
+        const double current = in ? playback_.fadeInDefault() : playback_.fadeOutDefault();
         for (double v : kFadeChoices)
             connect(addMenuItem(m, qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
                     [this, in, v] { chooseFade(in, v); });
@@ -352,7 +353,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
                     [this] { fadeActiveNow(); });
         m->addSeparator();
     }
-    WorkspaceSettingsMenu::addModePrimaryItem(m, store_);
+    WorkspaceSettingsMenu::addModePrimaryItem(m, shell_, view_);
     return m;
 }
 

@@ -18,14 +18,18 @@ class QScrollArea;
 
 namespace qv {
 
-class AppStore;
 class LongPress;
+class Playback;
 class QVButton;
+class ShellState;
+class ViewPrefs;
+class ViewServices;
 
 class ModeStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit ModeStrip(AppStore& store, QWidget* parent = nullptr);
+    ModeStrip(Playback& playback, ViewPrefs& view, ShellState& shell, ViewServices& services,
+              QWidget* parent = nullptr);
 
     /// One shown pill and its customising controls.
     struct PillCell {
@@ -69,7 +73,10 @@ private:
     PillCell makeCell(ModePillID pill, bool customizing);
     void chooseFade(bool fadeIn, double seconds);
 
-    AppStore& store_;
+    Playback& playback_;
+    ViewPrefs& view_;
+    ShellState& shell_;
+    ViewServices& services_;
     QScrollArea* scroll_ = nullptr;
     QWidget* edges_ = nullptr;
     QWidget* row_ = nullptr;

@@ -13,17 +13,17 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
-    : QWidget(parent), store_(store), makeGrid_(std::move(grid)) {
+CenterStage::CenterStage(ViewPrefs& view, const ShowDocument& document, Playback& playback, Clocks& clocks,
+                         ShellState& shell, MediaOps& media, ViewServices& services, GridFactory grid, QWidget* parent)
+    : QWidget(parent), view_(view), document_(document), makeGrid_(std::move(grid)) {
     setObjectName("CenterStage");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    hero_ = new StageHero(store_, this);
+    hero_ = new StageHero(playback, clocks, view_, document_, shell, media, services, this);
     handle_ = new SizeDragHandle(SizeDragHandle::Axis::vertical, true, this);
     handle_->setToolTip("Drag to expand or collapse Stage Hero");
     auto& co = handle_->coordinator();
@@ -35,48 +35,46 @@ CenterStage::CenterStage(AppStore& store, GridFactory grid, QWidget* parent)
         liveHeroHeight_ = v;
         refresh();
     };
-    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { view_.setLayoutDragging(on); };
     co.onEnded = [this] {
-        if (liveHeroHeight_) store_.view().setBoardHeroHeight(*liveHeroHeight_);
+        if (liveHeroHeight_) view_.setBoardHeroHeight(*liveHeroHeight_);
         liveHeroHeight_.reset();
-        store_.view().endLayoutDrag();
+        view_.endLayoutDrag();
         refresh();
     };
-    strip_ = new ModeStrip(store_, this);
+    strip_ = new ModeStrip(playback, view_, shell, services, this);
 
-    connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &CenterStage::refresh);
-    connect(&store_.view(), &ViewPrefs::boardHeroHeightChanged, this, &CenterStage::refresh);
-    connect(&store_.view(), &ViewPrefs::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &CenterStage::followPage);
-    connect(&store_.view(), &ViewPrefs::layoutDraggingChanged, this, [this] {
+    connect(&view_, &ViewPrefs::viewChromeChanged, this, &CenterStage::refresh);
+    connect(&view_, &ViewPrefs::boardHeroHeightChanged, this, &CenterStage::refresh);
+    connect(&view_, &ViewPrefs::modeStripCustomizingChanged, this, &CenterStage::placeChildren);
+    connect(&document_, &ShowDocument::showChanged, this, &CenterStage::followPage);
+    connect(&view_, &ViewPrefs::layoutDraggingChanged, this, [this] {
         // Nothing in the column moves while a divider does.
-        if (store_.view().layoutDragging() && grid_)
+        if (view_.layoutDragging() && grid_)
             if (auto* t = PageTransition::on(grid_)) t->motion()->jumpTo(1);
     });
     followPage();
     refresh();
 }
 
-double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(store_.view().boardHeroHeight()); }
+double CenterStage::heroHeight() const { return liveHeroHeight_.value_or(view_.boardHeroHeight()); }
 
 void CenterStage::followPage() {
-    const Uuid page = store_.document().currentPage().id;
+    const Uuid page = document_.currentPage().id;
     if (grid_ && gridPage_ == page) return;
     // A new page slides in over a picture of the one leaving; never while a divider moves.
-    const bool animate =
-        grid_ && grid_->isVisible() && !store_.view().layoutDragging() && QVMotion::animationsEnabled();
+    const bool animate = grid_ && grid_->isVisible() && !view_.layoutDragging() && QVMotion::animationsEnabled();
     const QPixmap leaving = animate ? grid_->grab() : QPixmap();
     delete grid_;
     gridPage_ = page;
-    grid_ =
-        makeGrid_ ? makeGrid_(store_, this) : new PlaceholderPanel("Pad grid", "the pads of the current page", this);
-    grid_->setVisible(store_.view().viewChrome().showBoardGrid);
+    grid_ = makeGrid_ ? makeGrid_(this) : new PlaceholderPanel("Pad grid", "the pads of the current page", this);
+    grid_->setVisible(view_.viewChrome().showBoardGrid);
     placeChildren();
     if (animate && grid_->isVisible()) PageTransition::start(grid_, leaving, QVMotion::fade());
 }
 
 void CenterStage::refresh() {
-    const ViewChrome& vc = store_.view().viewChrome();
+    const ViewChrome& vc = view_.viewChrome();
     hero_->setVisible(vc.showStageHero);
     handle_->setVisible(vc.showStageHero);
     hero_->setCollapsed(heroHeight() < kCollapseBelow);
@@ -86,7 +84,7 @@ void CenterStage::refresh() {
 }
 
 void CenterStage::placeChildren() {
-    const ViewChrome& vc = store_.view().viewChrome();
+    const ViewChrome& vc = view_.viewChrome();
     const int w = width();
     int y = 0;
     if (vc.showStageHero) {

@@ -13,22 +13,30 @@
 
 namespace qv {
 
-class AppStore;
+class Clocks;
+class MediaOps;
 class ModeStrip;
+class Playback;
+class ShellState;
+class ShowDocument;
 class SizeDragHandle;
 class StageHero;
+class ViewPrefs;
+class ViewServices;
 
 class CenterStage : public QWidget {
     Q_OBJECT
 public:
     /// Makes the pad grid of the store's current page.
-    using GridFactory = std::function<QWidget*(AppStore&, QWidget* parent)>;
+    using GridFactory = std::function<QWidget*(QWidget* parent)>;
 
     /// Below this hero height the hero shows its one-line strip.
     static constexpr double kCollapseBelow = 42;
     static constexpr double kHeroMin = 28, kHeroMax = 140, kHeroStep = 2;
 
-    CenterStage(AppStore& store, GridFactory grid, QWidget* parent = nullptr);
+    /// The playback, clocks, shell state and media groups reach the stage hero and the mode strip.
+    CenterStage(ViewPrefs& view, const ShowDocument& document, Playback& playback, Clocks& clocks, ShellState& shell,
+                MediaOps& media, ViewServices& services, GridFactory grid, QWidget* parent = nullptr);
 
     StageHero* hero() const { return hero_; }
     SizeDragHandle* heroHandle() const { return handle_; }
@@ -47,7 +55,8 @@ private:
     void placeChildren();
     void followPage();
 
-    AppStore& store_;
+    ViewPrefs& view_;
+    const ShowDocument& document_;
     GridFactory makeGrid_;
     StageHero* hero_ = nullptr;
     SizeDragHandle* handle_ = nullptr;

@@ -14,7 +14,6 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/top/GameClockPopOut.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/shell/ShellState.h"
 
@@ -42,7 +41,9 @@ void setForeground(QVButton* b, const QColor& c) {
 
 } // namespace
 
-GameClockCell::GameClockCell(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+GameClockCell::GameClockCell(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
+                             QWidget* parent)
+    : QWidget(parent), clocks_(clocks), document_(document), playback_(playback), shell_(shell) {
     setMinimumWidth(56);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -59,28 +60,28 @@ GameClockCell::GameClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
     time_->setToolTip("Game clock — click start/pause · right-click for nudge / pop out");
     time_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(time_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* m = gameClockContextMenu(store_, this);
+        QMenu* m = gameClockContextMenu(clocks_, document_, playback_, shell_, this);
         m->setAttribute(Qt::WA_DeleteOnClose);
         m->popup(time_->mapToGlobal(at));
     });
-    connect(time_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
+    connect(time_, &QVButton::clicked, this, [this] { toggleGameClock(clocks_); });
     col->addWidget(time_, 0, Qt::AlignHCenter);
     // Start, pause and the menu's commands show at once; the running clock follows the frame timer.
     for (auto signal : {&Clocks::surfacesRefreshRequested, &Clocks::clockZeroFlashChanged})
-        connect(&store_.clocks(), signal, this, &GameClockCell::refresh);
+        connect(&clocks_, signal, this, &GameClockCell::refresh);
     refresh();
 }
 
 void GameClockCell::refresh() {
-    const bool running = store_.clocks().gameClock().running();
+    const bool running = clocks_.gameClock().running();
     state_->setText(running ? "RUN" : "HOLD");
     board::setLabelColor(state_, running ? QVChrome::play : QVChrome::muted);
-    const QString t = qs(store_.clocks().gameClockDisplay());
+    const QString t = qs(clocks_.gameClockDisplay());
     if (time_->text() != t) time_->setText(t);
-    setForeground(time_, store_.clocks().clockZeroFlash() ? QVChrome::danger : gameClockColor());
+    setForeground(time_, clocks_.clockZeroFlash() ? QVChrome::danger : gameClockColor());
 }
 
-ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+ShotClockCell::ShotClockCell(Clocks& clocks, QWidget* parent) : QWidget(parent), clocks_(clocks) {
     setMinimumWidth(44);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -90,56 +91,58 @@ ShotClockCell::ShotClockCell(AppStore& store, QWidget* parent) : QWidget(parent)
     time_ = timeButton(this);
     time_->setToolTip("Shot clock — click start/pause · Settings → Clocks");
     connect(time_, &QVButton::clicked, this, [this] {
-        if (store_.clocks().shotClock().running())
-            store_.clocks().pauseShotClock();
+        if (clocks_.shotClock().running())
+            clocks_.pauseShotClock();
         else
-            store_.clocks().startShotClock();
+            clocks_.startShotClock();
     });
     col->addWidget(time_, 0, Qt::AlignHCenter);
-    connect(&store_.clocks(), &Clocks::surfacesRefreshRequested, this, &ShotClockCell::refresh);
+    connect(&clocks_, &Clocks::surfacesRefreshRequested, this, &ShotClockCell::refresh);
     refresh();
 }
 
 void ShotClockCell::refresh() {
-    const auto& shot = store_.clocks().shotClock();
+    const auto& shot = clocks_.shotClock();
     const QString t = qs(shot.formatTenths());
     if (time_->text() != t) time_->setText(t);
     setForeground(time_, shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
 }
 
-void toggleGameClock(AppStore& store) {
-    if (store.clocks().gameClock().running())
-        store.clocks().pauseGameClock();
+void toggleGameClock(Clocks& clocks) {
+    if (clocks.gameClock().running())
+        clocks.pauseGameClock();
     else
-        store.clocks().startGameClock();
+        clocks.startGameClock();
 }
 
-QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
+QMenu* gameClockContextMenu(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
+                            QWidget* parent) {
     auto* m = new QMenu(parent);
-    AppStore* s = &store;
+    Clocks* c = &clocks;
+    ShellState* s = &shell;
     const auto add = [m](const QString& title, std::function<void()> run) {
         QObject::connect(addMenuItem(m, title), &QAction::triggered, m, std::move(run));
     };
-    add(store.clocks().gameClock().running() ? "Pause" : "Start", [s] { toggleGameClock(*s); });
-    add("Reset", [s] {
-        s->clocks().stopGameClock(true);
-        s->shell().setStatusMessage("Game clock · reset");
-        s->clocks().refreshSurfaces();
+    add(clocks.gameClock().running() ? "Pause" : "Start", [c] { toggleGameClock(*c); });
+    add("Reset", [c, s] {
+        c->stopGameClock(true);
+        s->setStatusMessage("Game clock · reset");
+        c->refreshSurfaces();
     });
     m->addSeparator();
     const std::pair<const char*, double> nudges[] = {{"+1 min", 60},   {"−1 min", -60}, {"+5 min", 300},
                                                      {"−5 min", -300}, {"+10 s", 10},   {"−10 s", -10}};
     for (const auto& [title, seconds] : nudges)
-        add(title, [s, seconds = seconds] { s->clocks().nudgeGameClock(seconds); });
+        add(title, [c, seconds = seconds] { c->nudgeGameClock(seconds); });
     m->addSeparator();
-    GameClockPopOut& popOut = GameClockPopOut::of(store);
+    GameClockPopOut& popOut = GameClockPopOut::of(clocks, document, playback, shell);
     add(popOut.visible() ? "Close Pop-Out Window" : "Pop Out Game Clock…", [&popOut] {
         if (popOut.visible())
             popOut.close();
         else
             popOut.open();
     });
-    add("Hide from Stage Hero", [s] { s->clocks().setHeroGameClockVisible(false); });
+    add("Hide from Stage Hero", [c] { c->setHeroGameClockVisible(false); });
     return m;
 }
 

@@ -8,8 +8,11 @@ class QMenu;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
+class Playback;
 class QVButton;
+class ShellState;
+class ShowDocument;
 
 /// The game clock's time colour while not flashing.
 QColor gameClockColor();
@@ -17,14 +20,19 @@ QColor gameClockColor();
 class GameClockCell : public QWidget {
     Q_OBJECT
 public:
-    explicit GameClockCell(AppStore& store, QWidget* parent = nullptr);
+    /// The document, playback and shell state serve the clock's menu and its pop-out.
+    GameClockCell(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
+                  QWidget* parent = nullptr);
     QLabel* stateWord() const { return state_; }
     QVButton* time() const { return time_; }
     /// Reads the clock; repaints what changed.
     void refresh();
 
 private:
-    AppStore& store_;
+    Clocks& clocks_;
+    const ShowDocument& document_;
+    const Playback& playback_;
+    ShellState& shell_;
     QLabel* state_ = nullptr;
     QVButton* time_ = nullptr;
 };
@@ -32,19 +40,20 @@ private:
 class ShotClockCell : public QWidget {
     Q_OBJECT
 public:
-    explicit ShotClockCell(AppStore& store, QWidget* parent = nullptr);
+    explicit ShotClockCell(Clocks& clocks, QWidget* parent = nullptr);
     QVButton* time() const { return time_; }
     void refresh();
 
 private:
-    AppStore& store_;
+    Clocks& clocks_;
     QVButton* time_ = nullptr;
 };
 
 /// The game clock's menu: start/pause, reset, the nudges, the pop-out and hiding the cell.
-QMenu* gameClockContextMenu(AppStore& store, QWidget* parent = nullptr);
+QMenu* gameClockContextMenu(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
+                            QWidget* parent = nullptr);
 
 /// A click on the game clock's time: pauses it while it runs, else starts it.
-void toggleGameClock(AppStore& store);
+void toggleGameClock(Clocks& clocks);
 
 } // namespace qv

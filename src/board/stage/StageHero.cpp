@@ -18,10 +18,10 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/LadderMeters.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -53,7 +53,10 @@ FadeLabel* fadeLabel(const QFont& font, QWidget* parent) {
 
 } // namespace
 
-StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, const ShowDocument& document,
+                     ShellState& shell, MediaOps& media, ViewServices& services, QWidget* parent)
+    : QWidget(parent), playback_(playback), clocks_(clocks), view_(view), shell_(shell), media_(media),
+      services_(services) {
     setObjectName("StageHero");
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* stack = new QVBoxLayout(this);
@@ -90,14 +93,14 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nowColumn_->setFixedWidth(120);
     nb->addWidget(nowColumn_);
-    gameCell_ = new GameClockCell(store_, nowBlock_);
+    gameCell_ = new GameClockCell(clocks_, document, playback_, shell_, nowBlock_);
     nb->addWidget(gameCell_);
-    shotCell_ = new ShotClockCell(store_, nowBlock_);
+    shotCell_ = new ShotClockCell(clocks_, nowBlock_);
     nb->addWidget(shotCell_);
     row->addWidget(nowBlock_);
 
-    clocks_ = plainBox(full_);
-    auto* cr = new QHBoxLayout(clocks_);
+    cueClocks_ = plainBox(full_);
+    auto* cr = new QHBoxLayout(cueClocks_);
     cr->setContentsMargins(0, 0, 0, 0);
     cr->setSpacing(10);
     const char* names[] = {"TOTAL", "ELAPSED", "REMAIN"};
@@ -107,16 +110,16 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         col->setSpacing(1);
         col->addStretch(1);
         auto* label = board::makeLabel(names[i], QVFonts::tracked(QVFonts::system(8, QFont::Bold), 0.5),
-                                       QVChrome::muted, clocks_);
+                                       QVChrome::muted, cueClocks_);
         label->setAlignment(Qt::AlignCenter);
         col->addWidget(label);
-        counters_[i] = board::makeLabel("00:00", QVFonts::mono(15, QFont::DemiBold), colours[i], clocks_);
+        counters_[i] = board::makeLabel("00:00", QVFonts::mono(15, QFont::DemiBold), colours[i], cueClocks_);
         counters_[i]->setAlignment(Qt::AlignCenter);
         col->addWidget(counters_[i]);
         col->addStretch(1);
         cr->addLayout(col);
     }
-    row->addWidget(clocks_);
+    row->addWidget(cueClocks_);
 
     waveBlock_ = plainBox(full_);
     auto* wr = new QHBoxLayout(waveBlock_);
@@ -133,7 +136,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     wave_->setOnDoubleClick([this] { openShownPadStudio(); });
     board::roundAndOutline(wave_, 8, QVChrome::border);
     wr->addWidget(wave_, 1);
-    meters_ = new LiveEngineLadderMeters(store_.live(), waveBlock_);
+    meters_ = new LiveEngineLadderMeters(services_.live(), waveBlock_);
     meters_->setFixedSize(40, 52);
     wr->addWidget(meters_);
     row->addWidget(waveBlock_, 1);
@@ -157,7 +160,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
         QString("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(QVChrome::accent.name()));
     // Refreshes block its signals: this runs for the operator's moves only.
     connect(masterSlider_, &QSlider::valueChanged, this,
-            [this](int v) { store_.perform(ShowCommand::masterVolume(float(v) / float(kMasterScale))); });
+            [this](int v) { services_.perform(ShowCommand::masterVolume(float(v) / float(kMasterScale))); });
     mc->addWidget(masterSlider_);
     mc->addStretch(1);
     row->addWidget(master_);
@@ -178,7 +181,7 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     stripGame_->setLabelFont(QVFonts::mono(12, QFont::Bold));
     stripGame_->setLook({gameClockColor()});
     stripGame_->setPadding({0, 0, 0, 0});
-    connect(stripGame_, &QVButton::clicked, this, [this] { toggleGameClock(store_); });
+    connect(stripGame_, &QVButton::clicked, this, [this] { toggleGameClock(clocks_); });
     sr->addWidget(stripGame_);
     sr->addStretch(1);
     sr->addSpacing(4);
@@ -189,17 +192,16 @@ StageHero::StageHero(AppStore& store, QWidget* parent) : QWidget(parent), store_
     strip_->hide();
 
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::layoutDraggingChanged})
-        connect(&store_.view(), signal, this, &StageHero::refresh);
+        connect(&view_, signal, this, &StageHero::refresh);
     for (auto signal : {&ShowDocument::showOptionsChanged, &ShowDocument::showChanged})
-        connect(&store_.document(), signal, this, &StageHero::refresh);
+        connect(&document, signal, this, &StageHero::refresh);
     for (auto signal :
          {&Playback::selectedButtonIdChanged, &Playback::flagsChanged, &Playback::playlistIndexChanged,
           &Playback::playlistActiveChanged, &Playback::masterVolumeChanged, &Playback::broadcastPeaksChanged})
-        connect(&store_.playback(), signal, this, &StageHero::refresh);
-    connect(&store_.playback(), &Playback::selectedButtonIdChanged, this,
-            [this] { store_.playback().refreshBroadcastWaveform(); });
-    connect(&store_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
-    connect(&InterfaceFrames::of(store_), &InterfaceFrames::frame, this, &StageHero::frame);
+        connect(&playback_, signal, this, &StageHero::refresh);
+    connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] { playback_.refreshBroadcastWaveform(); });
+    connect(&services_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
+    connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &StageHero::frame);
     refresh();
 }
 
@@ -211,14 +213,14 @@ void StageHero::setCollapsed(bool collapsed) {
 
 void StageHero::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.playback().refreshBroadcastWaveform();
+    playback_.refreshBroadcastWaveform();
 }
 
 void StageHero::onVoicesChanged() {
-    const std::size_t n = store_.live().voiceCount();
+    const std::size_t n = services_.live().voiceCount();
     if (n != voiceCount_) {
         voiceCount_ = n;
-        store_.playback().refreshBroadcastWaveform();
+        playback_.refreshBroadcastWaveform();
     }
     refresh();
 }
@@ -233,13 +235,13 @@ void StageHero::paintEvent(QPaintEvent*) {
 }
 
 void StageHero::refresh() {
-    const ViewChrome& vc = store_.view().viewChrome();
-    const bool gameVisible = store_.clocks().gameClockVisible();
-    const bool shotVisible = store_.clocks().shotClockVisible();
+    const ViewChrome& vc = view_.viewChrome();
+    const bool gameVisible = clocks_.gameClockVisible();
+    const bool shotVisible = clocks_.shotClockVisible();
     full_->setVisible(!collapsed_);
     strip_->setVisible(collapsed_);
 
-    const QString nowTitle = qs(store_.playback().nowPlayingTitle());
+    const QString nowTitle = qs(playback_.nowPlayingTitle());
     if (collapsed_) {
         stripTitle_->fadeTo(nowTitle);
         stripDot_->setVisible(gameVisible);
@@ -250,8 +252,8 @@ void StageHero::refresh() {
         gameCell_->setVisible(gameVisible);
         shotCell_->setVisible(shotVisible);
         title_->fadeTo(nowTitle);
-        next_->setText("Next  " + qs(store_.playback().nextUpTitle()));
-        clocks_->setVisible(vc.showHeroClocks);
+        next_->setText("Next  " + qs(playback_.nextUpTitle()));
+        cueClocks_->setVisible(vc.showHeroClocks);
         waveBlock_->setVisible(vc.showHeroWaveform);
         master_->setVisible(vc.showHeroMaster);
         // Without the waveform the row is centred.
@@ -260,15 +262,14 @@ void StageHero::refresh() {
         row->setStretch(row->count() - 1, vc.showHeroWaveform ? 0 : 1);
 
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld%%",
-                      (long long)std::trunc(double(store_.playback().masterVolume()) * 100.0));
+        std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::trunc(double(playback_.masterVolume()) * 100.0));
         masterText_->setText(buf);
         if (!masterSlider_->isSliderDown()) {
             const bool blocked = masterSlider_->blockSignals(true);
-            masterSlider_->setValue(int(std::lround(store_.playback().masterVolume() * kMasterScale)));
+            masterSlider_->setValue(int(std::lround(playback_.masterVolume() * kMasterScale)));
             masterSlider_->blockSignals(blocked);
         }
-        const bool dragging = store_.view().layoutDragging();
+        const bool dragging = view_.layoutDragging();
         if (wave_->cheapMode() != dragging) {
             wave_->setCheapMode(dragging);
             wave_->setSmoothEnvelope(!dragging);
@@ -279,43 +280,43 @@ void StageHero::refresh() {
 }
 
 void StageHero::refreshWave() {
-    const auto pad = store_.playback().broadcastWaveButton();
+    const auto pad = playback_.broadcastWaveButton();
     wavePadId_ = pad ? std::optional<Uuid>(pad->id) : std::nullopt;
     board::WaveInputs next;
-    next.peaks = store_.playback().broadcastPeaks();
-    next.progress = store_.playback().broadcastWaveProgress();
+    next.peaks = playback_.broadcastPeaks();
+    next.progress = playback_.broadcastWaveProgress();
     next.markIn = pad ? std::optional<double>(pad->markIn) : std::nullopt;
-    next.markOut = pad ? std::optional<double>(store_.playback().broadcastMarkOut()) : std::nullopt;
+    next.markOut = pad ? std::optional<double>(playback_.broadcastMarkOut()) : std::nullopt;
     board::applyWave(wave_, waveShown_, next);
 }
 
 void StageHero::openShownPadStudio() {
     // The pad whose waveform is on screen, not whichever pad is selected.
     if (!wavePadId_) {
-        store_.shell().setStatusMessage("Select a pad with audio first");
+        shell_.setStatusMessage("Select a pad with audio first");
         return;
     }
-    store_.media().openWaveformStudio(*wavePadId_);
+    media_.openWaveformStudio(*wavePadId_);
 }
 
 void StageHero::frame() {
     if (collapsed_) {
-        stripElapsed_->setText(qs(formatTime(store_.playback().broadcastElapsed())));
+        stripElapsed_->setText(qs(formatTime(playback_.broadcastElapsed())));
         if (stripGame_->isVisible()) {
-            const QString t = qs(store_.clocks().gameClockDisplay());
+            const QString t = qs(clocks_.gameClockDisplay());
             if (stripGame_->text() != t) stripGame_->setText(t);
         }
         return;
     }
-    const ViewChrome& vc = store_.view().viewChrome();
+    const ViewChrome& vc = view_.viewChrome();
     if (vc.showHeroClocks) {
-        counters_[0]->setText(qs(formatTime(store_.playback().broadcastTotal())));
-        counters_[1]->setText(qs(formatTime(store_.playback().broadcastElapsed())));
-        counters_[2]->setText(qs(formatTime(store_.playback().broadcastRemaining())));
+        counters_[0]->setText(qs(formatTime(playback_.broadcastTotal())));
+        counters_[1]->setText(qs(formatTime(playback_.broadcastElapsed())));
+        counters_[2]->setText(qs(formatTime(playback_.broadcastRemaining())));
     }
     if (vc.showHeroWaveform) {
         board::WaveInputs next = waveShown_;
-        next.progress = store_.playback().broadcastWaveProgress();
+        next.progress = playback_.broadcastWaveProgress();
         board::applyWave(wave_, waveShown_, next);
     }
     if (gameCell_->isVisibleTo(this)) gameCell_->refresh();

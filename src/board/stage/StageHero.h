@@ -16,17 +16,24 @@ class QSlider;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
 class GameClockCell;
 class LiveEngineLadderMeters;
+class MediaOps;
+class Playback;
 class QVButton;
 class RealWaveformView;
+class ShellState;
 class ShotClockCell;
+class ShowDocument;
+class ViewPrefs;
+class ViewServices;
 
 class StageHero : public QWidget {
     Q_OBJECT
 public:
-    explicit StageHero(AppStore& store, QWidget* parent = nullptr);
+    StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, const ShowDocument& document,
+              ShellState& shell, MediaOps& media, ViewServices& services, QWidget* parent = nullptr);
 
     bool collapsed() const { return collapsed_; }
     void setCollapsed(bool collapsed);
@@ -36,7 +43,7 @@ public:
     QWidget* nowColumn() const { return nowColumn_; }
     FadeLabel* titleLabel() const { return title_; }
     QLabel* nextLabel() const { return next_; }
-    QWidget* cueClocks() const { return clocks_; }
+    QWidget* cueClocks() const { return cueClocks_; }
     QLabel* counter(int i) const { return counters_[i]; } // 0 TOTAL, 1 ELAPSED, 2 REMAIN
     RealWaveformView* waveform() const { return wave_; }
     LiveEngineLadderMeters* meters() const { return meters_; }
@@ -68,7 +75,12 @@ private:
     void refreshWave();
     void onVoicesChanged();
 
-    AppStore& store_;
+    Playback& playback_;
+    Clocks& clocks_;
+    const ViewPrefs& view_;
+    ShellState& shell_;
+    MediaOps& media_;
+    ViewServices& services_;
     bool collapsed_ = false;
     std::size_t voiceCount_ = 0;
     std::optional<Uuid> wavePadId_;
@@ -81,7 +93,7 @@ private:
     QLabel* next_ = nullptr;
     GameClockCell* gameCell_ = nullptr;
     ShotClockCell* shotCell_ = nullptr;
-    QWidget* clocks_ = nullptr;
+    QWidget* cueClocks_ = nullptr;
     QLabel* counters_[3] = {};
     QWidget* waveBlock_ = nullptr;
     RealWaveformView* wave_ = nullptr;

@@ -381,7 +381,7 @@ QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, Mi
     addToggle(m, "Show Pause button", store_.view().viewChrome().showDockPause,
               [this](bool on) { setDockButtonShown(false, on); });
     m->addSeparator();
-    WorkspaceSettingsMenu::addModePrimaryItem(m, store_);
+    WorkspaceSettingsMenu::addModePrimaryItem(m, store_.shell(), store_.view());
     return m;
 }
 

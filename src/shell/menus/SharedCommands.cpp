@@ -215,7 +215,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
                    QStringLiteral("Pop Out Game Clock\u2026"));
         } else {
             // Without the stage windows the game clock still pops out on its own.
-            GameClockPopOut* own = &GameClockPopOut::of(*s);
+            GameClockPopOut* own = &GameClockPopOut::of(s->clocks(), s->document(), s->playback(), s->shell());
             how.pending = false;
             how.run = [own] { own->visible() ? own->close() : own->open(); };
             how.title = [own] {

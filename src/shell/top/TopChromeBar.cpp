@@ -389,7 +389,7 @@ void TopChromeBar::crossFaded(const std::function<void()>& change) {
 }
 
 QMenu* TopChromeBar::buildContextMenu(QWidget* parent) {
-    return WorkspaceSettingsMenu::modePrimary(store_, true, parent);
+    return WorkspaceSettingsMenu::modePrimary(store_.shell(), store_.view(), true, parent);
 }
 
 void TopChromeBar::contextMenuEvent(QContextMenuEvent* e) {
