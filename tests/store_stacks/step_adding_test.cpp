@@ -215,7 +215,8 @@ TEST(StepAddingAcrossStarts, TheFirstStepOfAnEmptyStackStandsByOnItAfterARestart
     rig.waitForWrites();
 
     rig.store.reset();
-    s = &rig.start();
+    // The rig's own pointer too: rig.pad reads the show through it.
+    s = rig.s = &rig.start();
     ASSERT_EQ(s->document().show().name, "Test Show") << "the working draft is back";
     ASSERT_TRUE(steps().empty());
     EXPECT_EQ(s->stacks().stackPlayhead(), 1) << "the draft brings the playhead back as it was";
