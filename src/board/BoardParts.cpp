@@ -12,7 +12,10 @@ void addBoardParts(ShellParts& parts, CenterStage::GridFactory grid) {
     parts.rightInspector = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new RightInspector(store, parent);
     };
-    parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* { return new TransportDock(store, parent); };
+    parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new TransportDock(store.playback(), store.stacks(), store.view(), store.shell(), store.document(),
+                                 store.patch(), store, parent);
+    };
 }
 
 } // namespace qv

@@ -6,7 +6,6 @@
 
 #include "shell/PlaceholderPanel.h"
 #include "shell/SizeDragHandle.h"
-#include "shell/StoreBridge.h"
 #include "shell/rail/LeftStageRail.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -50,7 +49,7 @@ BoardShellBody::BoardShellBody(AppStore& store, const ShellParts& parts, QWidget
                                 : new PlaceholderPanel("Centre stage", "stage hero, mode strip and the pad grid", this);
     centre_->setParent(this);
 
-    auto* leftContent = new RailBackground(new LeftStageRail(store_), nullptr);
+    auto* leftContent = new RailBackground(new LeftStageRail(store_.document(), store_.editing(), store_), nullptr);
     QWidget* inspector = parts.rightInspector
                              ? parts.rightInspector(store_, nullptr)
                              : new PlaceholderPanel("Inspector", "the selected pad's name, level, pan and marks");
@@ -151,7 +150,7 @@ void BoardShellBody::wireHandle(SizeDragHandle* handle, bool left) {
             live.reset();
             store_.view().setBoardChrome(chrome);
         }
-        bridge::endLayoutDrag(store_);
+        store_.view().endLayoutDrag();
         refresh();
     };
 }

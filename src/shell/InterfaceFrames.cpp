@@ -1,16 +1,19 @@
 #include "shell/InterfaceFrames.h"
 
-#include "store/AppStore.h"
+#include "store/core/ViewServices.h"
 
 namespace qv {
 
-InterfaceFrames& InterfaceFrames::of(AppStore& store) {
-    if (auto* existing = store.findChild<InterfaceFrames*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
-    return *new InterfaceFrames(store);
+InterfaceFrames& InterfaceFrames::of(ViewServices& services) {
+    // One timer per store: a child of the store object, found there again and gone with it.
+    auto* owner = dynamic_cast<QObject*>(&services);
+    Q_ASSERT(owner);
+    if (auto* existing = owner->findChild<InterfaceFrames*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
+    return *new InterfaceFrames(services, owner);
 }
 
-InterfaceFrames::InterfaceFrames(AppStore& store) : QObject(&store) {
-    timer_ = store.every(kInterval, [this] { emit frame(); });
+InterfaceFrames::InterfaceFrames(ViewServices& services, QObject* owner) : QObject(owner) {
+    timer_ = services.every(kInterval, [this] { emit frame(); });
 }
 
 } // namespace qv

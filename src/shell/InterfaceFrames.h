@@ -8,15 +8,16 @@
 
 namespace qv {
 
-class AppStore;
+class ViewServices;
 
 class InterfaceFrames final : public QObject {
     Q_OBJECT
 public:
     static constexpr double kInterval = 1.0 / 30;
 
-    /// The store's timer, made on first use and owned by the store.
-    static InterfaceFrames& of(AppStore& store);
+    /// The store's timer, made on first use and owned by the store (the QObject that gives the views
+    /// `services`).
+    static InterfaceFrames& of(ViewServices& services);
 
     /// Delivers one frame now (tests and benchmarks).
     void tick() { emit frame(); }
@@ -25,7 +26,7 @@ signals:
     void frame();
 
 private:
-    explicit InterfaceFrames(AppStore& store);
+    InterfaceFrames(ViewServices& services, QObject* owner);
     engine::WorkItemPtr timer_;
 };
 

@@ -4,7 +4,6 @@
 
 #include "model/SettingsPane.h"
 #include "shell/menus/MenuText.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -14,35 +13,41 @@ namespace {
 
 using Pane = SettingsPane;
 
-void addItem(QMenu* menu, AppStore& store, bool stacks) {
+void addItem(QMenu* menu, ShellState& shell, bool stacks) {
     const Pane pane = stacks ? Pane::stacks : Pane::board;
     QObject::connect(addMenuItem(menu, stacks ? "Stacks Settings…" : "Board Settings…"), &QAction::triggered, menu,
-                     [&store, pane] { store.shell().openSettings(pane); });
+                     [&shell, pane] { shell.openSettings(pane); });
 }
 
-bool stacksInFront(const AppStore& store) { return store.view().workspaceMode() == WorkspaceMode::stacks; }
+bool stacksInFront(const ViewPrefs& view) { return view.workspaceMode() == WorkspaceMode::stacks; }
 
-QMenu* build(AppStore& store, bool stacks, bool includeAll, QWidget* parent) {
+QMenu* build(ShellState& shell, bool stacks, bool includeAll, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    addItem(menu, store, stacks);
+    addItem(menu, shell, stacks);
     if (includeAll) {
         menu->addSeparator();
         QObject::connect(addMenuItem(menu, "All Settings…"), &QAction::triggered, menu,
-                         [&store] { store.shell().openSettings(Pane::general); });
+                         [&shell] { shell.openSettings(Pane::general); });
     }
     return menu;
 }
 
 } // namespace
 
-QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent) {
-    return build(store, stacksInFront(store), includeAll, parent);
+QMenu* modePrimary(ShellState& shell, const ViewPrefs& view, bool includeAll, QWidget* parent) {
+    return build(shell, stacksInFront(view), includeAll, parent);
 }
 
-void addModePrimaryItem(QMenu* menu, AppStore& store) { addItem(menu, store, stacksInFront(store)); }
+void addModePrimaryItem(QMenu* menu, ShellState& shell, const ViewPrefs& view) {
+    addItem(menu, shell, stacksInFront(view));
+}
 
-QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, true, includeAll, parent); }
+QMenu* stacksOnly(ShellState& shell, bool includeAll, QWidget* parent) {
+    return build(shell, true, includeAll, parent);
+}
 
-QMenu* boardOnly(AppStore& store, bool includeAll, QWidget* parent) { return build(store, false, includeAll, parent); }
+QMenu* boardOnly(ShellState& shell, bool includeAll, QWidget* parent) {
+    return build(shell, false, includeAll, parent);
+}
 
 } // namespace qv::WorkspaceSettingsMenu

@@ -6,19 +6,20 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class ShellState;
+class ViewPrefs;
 
 namespace WorkspaceSettingsMenu {
 
 /// "Board Settings…" (or "Stacks Settings…" while the stacks workspace is in front, as read now), then
 /// with `includeAll` a divider and "All Settings…".
-QMenu* modePrimary(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+QMenu* modePrimary(ShellState& shell, const ViewPrefs& view, bool includeAll, QWidget* parent = nullptr);
 /// Adds the one "Board Settings…" or "Stacks Settings…" item of `modePrimary` to an existing menu.
-void addModePrimaryItem(QMenu* menu, AppStore& store);
+void addModePrimaryItem(QMenu* menu, ShellState& shell, const ViewPrefs& view);
 /// "Stacks Settings…", then with `includeAll` a divider and "All Settings…".
-QMenu* stacksOnly(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+QMenu* stacksOnly(ShellState& shell, bool includeAll, QWidget* parent = nullptr);
 /// "Board Settings…", then with `includeAll` a divider and "All Settings…".
-QMenu* boardOnly(AppStore& store, bool includeAll, QWidget* parent = nullptr);
+QMenu* boardOnly(ShellState& shell, bool includeAll, QWidget* parent = nullptr);
 
 } // namespace WorkspaceSettingsMenu
 } // namespace qv

@@ -72,22 +72,24 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
     const OpenerRow rows[] = {
         {"workspace menu, board", WorkspaceMode::board,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Board Settings…");
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store().shell(), r.scene->store().view(), true, &o),
+                     "Board Settings…");
          },
          SettingsPane::board},
         {"workspace menu, stacks", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store(), true, &o), "Stacks Settings…");
+             trigger(WorkspaceSettingsMenu::modePrimary(r.scene->store().shell(), r.scene->store().view(), true, &o),
+                     "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"workspace menu, all", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::stacksOnly(r.scene->store(), true, &o), "All Settings…");
+             trigger(WorkspaceSettingsMenu::stacksOnly(r.scene->store().shell(), true, &o), "All Settings…");
          },
          SettingsPane::general},
         {"board-only menu", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
-             trigger(WorkspaceSettingsMenu::boardOnly(r.scene->store(), false, &o), "Board Settings…");
+             trigger(WorkspaceSettingsMenu::boardOnly(r.scene->store().shell(), false, &o), "Board Settings…");
          },
          SettingsPane::board},
         {"stacks workspace menu", WorkspaceMode::stacks,
@@ -108,14 +110,14 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
         {"workspace item in stacks", WorkspaceMode::stacks,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store().shell(), r.scene->store().view());
              trigger(menu, "Stacks Settings…");
          },
          SettingsPane::stacks},
         {"workspace item on the board", WorkspaceMode::board,
          [](SceneRig& r, QWidget& o) {
              auto* menu = new QMenu(&o);
-             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store());
+             WorkspaceSettingsMenu::addModePrimaryItem(menu, r.scene->store().shell(), r.scene->store().view());
              trigger(menu, "Board Settings…");
          },
          SettingsPane::board},

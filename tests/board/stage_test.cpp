@@ -373,14 +373,16 @@ TEST_F(ClockCellTest, TheMenuPopsTheGameClockOutAndClosesItAgain) {
         action(menu.get(), "Pop Out Game Clock…")->trigger();
     }
     EXPECT_EQ(store().shell().statusMessage(), "Enable game clock in Settings → Clocks first");
-    EXPECT_FALSE(GameClockPopOut::of(store()).visible());
+    EXPECT_FALSE(
+        GameClockPopOut::of(store().clocks(), store().document(), store().playback(), store().shell()).visible());
 
     enableClocks();
     {
         std::unique_ptr<QMenu> menu(gameClockContextMenu(store()));
         action(menu.get(), "Pop Out Game Clock…")->trigger();
     }
-    GameClockPopOut& popOut = GameClockPopOut::of(store());
+    GameClockPopOut& popOut =
+        GameClockPopOut::of(store().clocks(), store().document(), store().playback(), store().shell());
     ASSERT_TRUE(popOut.visible());
     EXPECT_TRUE(popOut.window()->isWindow());
     EXPECT_EQ(store().shell().statusMessage(), "Game clock pop-out open");

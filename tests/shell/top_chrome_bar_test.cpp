@@ -7,9 +7,10 @@
 
 #include "ShellTestSupport.h"
 #include "model/UIPrefs.h"
+#include "shell/ShellParts.h"
 #include "shell/ShellRoot.h"
-#include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/top/ShellMenuBar.h"
@@ -24,7 +25,7 @@ namespace {
 struct TopBarTest : test::ShellFixture {
     ShellParts parts;
     std::unique_ptr<TopChromeBar> bar() {
-        auto b = std::make_unique<TopChromeBar>(store(), parts);
+        auto b = std::make_unique<TopChromeBar>(shell::menuServices(store(), parts));
         b->resize(1440, b->sizeHint().height());
         b->show();
         return b;
@@ -157,10 +158,10 @@ TEST_F(TopBarTest, HelpOpensTheManualHomeAndSettingsMenusChooseTheirPane) {
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showSetup));
 
     store().view().setWorkspaceMode(WorkspaceMode::stacks);
-    std::unique_ptr<QMenu> primary(WorkspaceSettingsMenu::modePrimary(store(), false));
+    std::unique_ptr<QMenu> primary(WorkspaceSettingsMenu::modePrimary(store().shell(), store().view(), false));
     ASSERT_EQ(primary->actions().size(), 1) << "no divider, no All Settings";
     EXPECT_EQ(primary->actions()[0]->text(), "Stacks Settings…");
-    std::unique_ptr<QMenu> boardOnly(WorkspaceSettingsMenu::boardOnly(store(), false));
+    std::unique_ptr<QMenu> boardOnly(WorkspaceSettingsMenu::boardOnly(store().shell(), false));
     EXPECT_EQ(boardOnly->actions()[0]->text(), "Board Settings…");
     store().shell().setShown(ShellState::Sheet::showSetup, false);
     primary->actions()[0]->trigger();

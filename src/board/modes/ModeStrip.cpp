@@ -352,7 +352,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
                     [this] { fadeActiveNow(); });
         m->addSeparator();
     }
-    WorkspaceSettingsMenu::addModePrimaryItem(m, store_);
+    WorkspaceSettingsMenu::addModePrimaryItem(m, store_.shell(), store_.view());
     return m;
 }
 

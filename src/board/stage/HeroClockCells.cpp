@@ -132,7 +132,7 @@ QMenu* gameClockContextMenu(AppStore& store, QWidget* parent) {
     for (const auto& [title, seconds] : nudges)
         add(title, [s, seconds = seconds] { s->clocks().nudgeGameClock(seconds); });
     m->addSeparator();
-    GameClockPopOut& popOut = GameClockPopOut::of(store);
+    GameClockPopOut& popOut = GameClockPopOut::of(store.clocks(), store.document(), store.playback(), store.shell());
     add(popOut.visible() ? "Close Pop-Out Window" : "Pop Out Game Clock…", [&popOut] {
         if (popOut.visible())
             popOut.close();

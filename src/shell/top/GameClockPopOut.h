@@ -1,7 +1,8 @@
 #pragma once
 // The game clock's floating pop-out: a small window of its own that shows the game clock's time in big
-// figures and follows the store's clock, so the operator can put it on another screen. One per store,
-// made on first use; the hero's clock menu and the Stage menu open and close it.
+// figures and follows the store's clock, so the operator can put it on another screen. One per store
+// (owned by its clocks group), made on first use; the hero's clock menu and the Stage menu open and close
+// it.
 #include <QObject>
 #include <QPointer>
 
@@ -9,12 +10,16 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
+class Playback;
+class ShellState;
+class ShowDocument;
 
 class GameClockPopOut final : public QObject {
     Q_OBJECT
 public:
-    static GameClockPopOut& of(AppStore& store);
+    static GameClockPopOut& of(Clocks& clocks, const ShowDocument& document, const Playback& playback,
+                               ShellState& shell);
     ~GameClockPopOut() override;
 
     /// The window exists and is shown.
@@ -31,8 +36,11 @@ signals:
     void visibleChanged();
 
 private:
-    explicit GameClockPopOut(AppStore& store);
-    AppStore& store_;
+    GameClockPopOut(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell);
+    Clocks& clocks_;
+    const ShowDocument& document_;
+    const Playback& playback_;
+    ShellState& shell_;
     QPointer<QWidget> window_;
 };
 
