@@ -20,7 +20,10 @@ void addBoardParts(ShellParts& parts, ShellParts::Factory grid) {
                                   store.view(), store, parent);
     };
     parts.workspaces.push_back(BoardShellBody::workspace(std::move(pieces)));
-    parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* { return new TransportDock(store, parent); };
+    parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new TransportDock(store.playback(), store.stacks(), store.view(), store.shell(), store.document(),
+                                 store.patch(), store, parent);
+    };
 }
 
 } // namespace qv

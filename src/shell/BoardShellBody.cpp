@@ -61,7 +61,7 @@ BoardShellBody::BoardShellBody(AppStore& store, const Pieces& pieces, QWidget* p
     QWidget* centre = pieces.centre
                           ? pieces.centre(store, this)
                           : new PlaceholderPanel("Centre stage", "stage hero, mode strip and the pad grid", this);
-    auto* left = new RailBackground(new LeftStageRail(store), nullptr);
+    auto* left = new RailBackground(new LeftStageRail(store.document(), store.editing(), store), nullptr);
     QWidget* inspector = pieces.inspector
                              ? pieces.inspector(store, nullptr)
                              : new PlaceholderPanel("Inspector", "the selected pad's name, level, pan and marks");

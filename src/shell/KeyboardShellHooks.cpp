@@ -4,27 +4,27 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "shell/StoreBridge.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-KeyboardShellHooks::KeyboardShellHooks(AppStore& store, QWidget* window)
-    : QObject(window), store_(store), window_(window) {
+KeyboardShellHooks::KeyboardShellHooks(ViewPrefs& view, QWidget* window)
+    : QObject(window), view_(view), window_(window) {
     qApp->installEventFilter(this);
 }
 
 KeyboardShellHooks::~KeyboardShellHooks() { qApp->removeEventFilter(this); }
 
-bool KeyboardShellHooks::handle(AppStore& store, const QKeyEvent& e) {
+bool KeyboardShellHooks::handle(ViewPrefs& view, const QKeyEvent& e) {
     if (!(e.modifiers() & Qt::ControlModifier)) return false;
     // With Shift held the same keys report their shifted symbols.
     switch (e.key()) {
     case Qt::Key_Backslash:
-    case Qt::Key_Bar: bridge::toggleActiveStageFocus(store); return true;
+    case Qt::Key_Bar: view.toggleActiveStageFocus(); return true;
     case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: bridge::toggleActiveLeftRail(store); return true;
+    case Qt::Key_BraceLeft: view.toggleActiveLeftRail(); return true;
     case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: bridge::toggleActiveRightRail(store); return true;
+    case Qt::Key_BraceRight: view.toggleActiveRightRail(); return true;
     default: return false;
     }
 }
@@ -42,7 +42,7 @@ bool KeyboardShellHooks::eventFilter(QObject* target, QEvent* event) {
         pendingPress_ = 0;
         return true;
     }
-    if (!handle(store_, *key)) return false;
+    if (!handle(view_, *key)) return false;
     key->accept();
     if (type == QEvent::ShortcutOverride) pendingPress_ = key->key();
     return true;

@@ -10,22 +10,22 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class ViewPrefs;
 
 class KeyboardShellHooks : public QObject {
     Q_OBJECT
 public:
-    KeyboardShellHooks(AppStore& store, QWidget* window);
+    KeyboardShellHooks(ViewPrefs& view, QWidget* window);
     ~KeyboardShellHooks() override;
 
     /// Runs the shortcut the key press stands for; true when it was one of the three.
-    static bool handle(AppStore& store, const QKeyEvent& event);
+    static bool handle(ViewPrefs& view, const QKeyEvent& event);
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override;
 
 private:
-    AppStore& store_;
+    ViewPrefs& view_;
     QWidget* window_;
     /// The key whose press follows an override this filter used.
     int pendingPress_ = 0;

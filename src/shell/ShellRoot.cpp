@@ -12,6 +12,7 @@
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
 #include "shell/WorkspaceSettingsMenu.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -67,7 +68,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* top = new TopChromeBar(store_, parts_, column);
+    auto* top = new TopChromeBar(shell::menuServices(store_, parts_), column);
     top_ = top;
     banner_ = parts_.midiLearnBanner ? parts_.midiLearnBanner(store_, column) : nullptr;
     bodies_ = new QStackedWidget(column);
@@ -100,9 +101,12 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     refreshWorkspace();
     refreshTitle();
 
-    sheets_ = new ShellSheets(store_, parts_, this);
-    ShowKeymap::install(store_);
-    new KeyboardShellHooks(store_, this);
+    ShellSheets::Contents sheetContents;
+    for (const auto& [sheet, make] : parts_.sheets)
+        if (make) sheetContents[sheet] = [this, make](QWidget* parent) { return make(store_, parent); };
+    sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
+    ShowKeymap::install(store_.playback(), store_.shell());
+    new KeyboardShellHooks(store_.view(), this);
 }
 
 QMenu* ShellRoot::bodyContextMenu(QWidget* parent) {

@@ -11,7 +11,6 @@
 #include <QTextEdit>
 #include <QWindow>
 
-#include "store/AppStore.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
@@ -74,8 +73,8 @@ bool classNameHas(const QWidget* w, std::initializer_list<const char*> parts) {
 /// the two that arrives, and a press it used is swallowed in both forms so no shortcut fires as well.
 class KeymapFilter final : public QObject {
 public:
-    explicit KeymapFilter(AppStore& store) : QObject(qApp), store_(&store) {}
-    AppStore* store() const { return store_; }
+    KeymapFilter(Playback& playback, ShellState& shell) : QObject(qApp), playback_(&playback), shell_(&shell) {}
+    const Playback* playback() const { return playback_; }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -109,7 +108,7 @@ private:
     }
 
     bool onKey(QObject* target, QKeyEvent* e, bool override) {
-        if (!store_ || isModifierKey(e->key())) return false;
+        if (!playback_ || isModifierKey(e->key())) return false;
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
@@ -126,7 +125,7 @@ private:
             return used;
         }
         const ShowKeyEvent press{e->key(), mods, charactersIgnoringModifiers(*e)};
-        const bool used = store_->playback().handleShowKey(press);
+        const bool used = playback_->handleShowKey(press);
         if (override) asked_ = Asked{e->key(), mods, used};
         if (used) {
             e->accept();
@@ -144,7 +143,7 @@ private:
 
     /// Seen at the window, before Qt hands the click to a widget and moves the focus to it.
     void onMouseDown(QObject* target, QMouseEvent* e) {
-        if (!store_ || e->button() != Qt::LeftButton || !target->isWindowType()) return;
+        if (!shell_ || e->button() != Qt::LeftButton || !target->isWindowType()) return;
         QWidget* top = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == target) top = w;
@@ -153,13 +152,14 @@ private:
         if (!hit) hit = top;
         QWidget* focus = top->focusWidget();
         const bool searchFocused = focus && ShowKeymap::isBoardSearch(focus);
-        if (!store_->shell().boardSearchFocused() && !searchFocused && !ShowKeymap::isBoardSearchFocused()) return;
+        if (!shell_->boardSearchFocused() && !searchFocused && !ShowKeymap::isBoardSearchFocused()) return;
         if (ShowKeymap::isClickInsideTextEditingControl(hit)) return;
-        store_->shell().blurBoardSearch();
+        shell_->blurBoardSearch();
         if (focus && ShowKeymap::isTextInputWidget(focus)) focus->clearFocus();
     }
 
-    QPointer<AppStore> store_;
+    QPointer<Playback> playback_;
+    QPointer<ShellState> shell_;
     std::optional<Asked> asked_;
 };
 
@@ -167,9 +167,9 @@ KeymapFilter* gFilter = nullptr;
 
 } // namespace
 
-void ShowKeymap::install(AppStore& store) {
+void ShowKeymap::install(Playback& playback, ShellState& shell) {
     if (gFilter) return;
-    gFilter = new KeymapFilter(store);
+    gFilter = new KeymapFilter(playback, shell);
     qApp->installEventFilter(gFilter);
 }
 
@@ -182,7 +182,7 @@ void ShowKeymap::uninstallForTesting() {
 
 bool ShowKeymap::isInstalled() { return gFilter != nullptr; }
 
-AppStore* ShowKeymap::boundStore() { return gFilter ? gFilter->store() : nullptr; }
+const Playback* ShowKeymap::boundPlayback() { return gFilter ? gFilter->playback() : nullptr; }
 
 bool ShowKeymap::isTextInputWidget(const QWidget* w) {
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||

@@ -13,8 +13,9 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class Playback;
 class PlaybackFocus;
+class ShellState;
 
 class ShowKeymap {
 public:
@@ -23,11 +24,11 @@ public:
     /// The board search field's object name, by which the focus tests recognise it.
     static constexpr const char* kBoardSearchId = "quorvales.boardSearch";
 
-    /// Installs the filter once; later calls do nothing (the first store stays bound).
-    static void install(AppStore& store);
+    /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
+    static void install(Playback& playback, ShellState& shell);
     static bool isInstalled();
-    /// The store the filter is bound to (tests).
-    static AppStore* boundStore();
+    /// The show keyboard the filter is bound to (tests).
+    static const Playback* boundPlayback();
     /// Removes the filter so that a test can install it on its own store.
     static void uninstallForTesting();
     /// The store's focus service for the application's windows (given when the store is built): the

@@ -16,6 +16,7 @@
 
 #include "app/QuorvaleApp.h"
 #include "engine/AudioEngine.h"
+#include "shell/ShellParts.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "store/document/ShowDocument.h"
@@ -38,7 +39,7 @@ struct MenuRig : GuiApp {
     MenuRig() {
         rig.services.focus = ShowKeymap::focusService();
         rig.start();
-        services.store = rig.store.get();
+        services = shell::menuServices(*rig.store, ShellParts{});
         services.quit = [this] { ++quitRequests; };
         shell::fillMenuBar(window.menuBar(), services);
         window.resize(1440, 900);

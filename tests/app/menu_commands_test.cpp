@@ -325,7 +325,7 @@ TEST(ViewMenuCommands, TheInWindowLayoutListIsTheMenuBarsOwn) {
     m.store().view().setViewLayouts({mine});
     ShellParts parts;
     QWidget owner;
-    QMenu* inWindow = ShellMenus::view(m.store(), parts, &owner);
+    QMenu* inWindow = ShellMenus::view(shell::menuServices(m.store(), parts), &owner);
     QAction* halftime = ShellMenus::find(inWindow, "Halftime");
     ASSERT_TRUE(halftime);
     halftime->trigger();

@@ -13,7 +13,6 @@
 #include "board/stage/HeroClockCells.h"
 #include "model/ViewChrome.h"
 #include "shell/ShellRoot.h"
-#include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/dock/TransportDock.h"
 #include "shell/menus/MenuText.h"
@@ -24,6 +23,7 @@
 #include "stacks/StacksMenus.h"
 #include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -73,14 +73,14 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     const SoundButton pad = *store.document().show().button(*step.buttonId);
 
     // Names with an ampersand: a page (in the undo title of clearing it), the project file, a layout.
-    bridge::addPage(store);
+    store.editing().addPage();
     const auto page =
         std::int64_t(
             store.document().show().groups[std::size_t(store.document().show().selectedGroupIndex)].pages.size()) -
         1;
-    bridge::renamePage(store, page, "Drums & Bass");
+    store.editing().renamePage(page, "Drums & Bass");
     r.prompter->alertAnswers = {"Clear"};
-    bridge::clearPage(store, page);
+    store.editing().clearPage(page);
     ASSERT_EQ(store.document().undoMenuTitle(), "Undo Clear page “Drums & Bass”");
     ASSERT_TRUE(store.files().saveSet(r.folder / "Rock & Roll" / "Rock & Roll.quorvale", false));
     store.view().saveNewLayout("Pre & Post");
@@ -104,8 +104,8 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
         context("stacks settings", WorkspaceSettingsMenu::stacksOnly(store.shell(), all, &owner));
         context("stacks workspace", stacks::stacksSettingsMenu(store.shell(), all, &owner));
     }
-    context("board row", rail::boardMenu(store, 0, &owner));
-    context("page row", rail::pageMenu(store, page, &owner));
+    context("board row", rail::boardMenu(store.editing(), 0, &owner));
+    context("page row", rail::pageMenu(store.document(), store.editing(), store, page, &owner));
     context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
                                     store.editing(), store.stacks(), store, pad, false, &owner, {}));
     context("empty pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(),

@@ -15,7 +15,7 @@ namespace {
 struct PlaybackMenuRig : GuiApp {
     PlaybackMenuRig() {
         s = &rig.begin();
-        services.store = s;
+        services = shell::menuServices(*s, ShellParts{});
         shell::fillMenuBar(window.menuBar(), services);
     }
     QAction* command(const QString& menu, const QString& title) {

@@ -14,6 +14,7 @@
 #include "shell/dock/TransportDock.h"
 #include "board/modes/ModeStrip.h"
 #include "engine/AudioEngine.h"
+#include "shell/ShellParts.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuKit.h"
@@ -102,9 +103,7 @@ void playheadOnSecond(CommandRig& r) { r.s->stacks().setStackPlayhead(1); }
 void inStacks(CommandRig& r) { r.s->view().setWorkspaceMode(WorkspaceMode::stacks); }
 
 void menuBar(CommandRig& r, QMenu* (*build)(const shell::MenuServices&, QWidget*), const char* title) {
-    shell::MenuServices services;
-    services.store = r.s;
-    std::unique_ptr<QMenu> menu(build(services, nullptr));
+    std::unique_ptr<QMenu> menu(build(shell::menuServices(*r.s, ShellParts{}), nullptr));
     QAction* action = item(menu.get(), title);
     ASSERT_TRUE(action) << title;
     action->trigger();
@@ -118,7 +117,8 @@ void toolsMenu(CommandRig& r, const char* title) {
 }
 
 void dock(CommandRig& r, const std::function<QVButton*(TransportDock&)>& button) {
-    TransportDock d(*r.s);
+    AppStore& s = *r.s;
+    TransportDock d(s.playback(), s.stacks(), s.view(), s.shell(), s.document(), s.patch(), s);
     button(d)->click();
 }
 

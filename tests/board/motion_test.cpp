@@ -272,7 +272,8 @@ TEST_F(BoardMotionTest, TheHeroTitleCrossFadesAndAChangeMidFadeKeepsWhatIsShown)
 TEST_F(BoardMotionTest, TheUnsavedBadgeFadesAndScalesInAndTurnsBackMidWay) {
     const test::MotionOn on;
     store().document().setIsDirty(false);
-    TransportDock dock(store());
+    TransportDock dock(store().playback(), store().stacks(), store().view(), store().shell(), store().document(),
+                       store().patch(), store());
     dock.resize(1440, dock.sizeHint().height());
     dock.show();
     PresenceBadge* badge = dock.unsavedBadge();
@@ -454,7 +455,8 @@ TEST_F(BoardMotionTest, WithTheSwitchOffEveryBoardViewLandsAtOnce) {
                       store().media(), store(), realGrid());
     stage.resize(1100, 760);
     stage.show();
-    TransportDock dock(store());
+    TransportDock dock(store().playback(), store().stacks(), store().view(), store().shell(), store().document(),
+                       store().patch(), store());
     dock.show();
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

@@ -126,7 +126,7 @@ TEST_F(DemoBoard, APadsKeyFiresIt) {
     ASSERT_GE(i, 0) << "the demo page has pads with keys";
     const auto pad = grid->padAt(i);
     ShowKeymap::uninstallForTesting();
-    ShowKeymap::install(*s);
+    ShowKeymap::install(s->playback(), s->shell());
     QApplication::setActiveWindow(grid.get());
     grid->setFocus();
     rig.hardware->clearCapture();

@@ -12,7 +12,9 @@
 
 #include "ShellTestSupport.h"
 #include "model/SettingsPane.h"
+#include "shell/ShellParts.h"
 #include "shell/layouts/ViewLayoutManager.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/rail/RailMenus.h"
 #include "shell/top/GameClockPopOut.h"
 #include "shell/top/ShellMenus.h"
@@ -82,10 +84,10 @@ std::function<void(ActionFixture&)> trigger(std::function<QMenu*(AppStore&)> bui
 }
 
 std::function<QMenu*(AppStore&)> boardMenu(int index) {
-    return [index](AppStore& s) { return rail::boardMenu(s, index, nullptr); };
+    return [index](AppStore& s) { return rail::boardMenu(s.editing(), index, nullptr); };
 }
 std::function<QMenu*(AppStore&)> pageMenu(int index) {
-    return [index](AppStore& s) { return rail::pageMenu(s, index, nullptr); };
+    return [index](AppStore& s) { return rail::pageMenu(s.document(), s.editing(), s, index, nullptr); };
 }
 
 std::vector<QString> titles(const SoundPage& p) {
@@ -168,7 +170,7 @@ std::function<void(ActionFixture&)> menuItem(int which, QString title) {
     return trigger(
         [which](AppStore& s) {
             static const ShellParts parts;
-            auto menus = ShellMenus::all(s, parts, nullptr);
+            auto menus = ShellMenus::all(shell::menuServices(s, parts), nullptr);
             for (int i = 0; i < int(menus.size()); ++i)
                 if (i != which) delete menus[std::size_t(i)];
             return menus[std::size_t(which)];
@@ -263,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(InWindowMenus, ActionTable, ::testing::ValuesIn(menuCas
 /// Opens the sheet over the store, clicks what `pick` chooses, and leaves the sheet to the check.
 std::function<void(ActionFixture&)> click(std::function<QAbstractButton*(ViewLayoutManager&)> pick) {
     return [pick = std::move(pick)](ActionFixture& f) {
-        ViewLayoutManager sheet(f.store());
+        ViewLayoutManager sheet(f.store().view(), f.store().shell());
         sheet.show();
         QAbstractButton* b = pick(sheet);
         ASSERT_NE(b, nullptr);
@@ -333,7 +335,7 @@ const std::vector<Case> layoutCases{
      }},
     {"SaveCurrentView", nullptr,
      [](ActionFixture& f) {
-         ViewLayoutManager sheet(f.store());
+         ViewLayoutManager sheet(f.store().view(), f.store().shell());
          sheet.show();
          QTest::keyClicks(sheet.newNameField(), "  Late show ");
          QTest::mouseClick(sheet.saveCurrentViewButton(), Qt::LeftButton);
@@ -345,7 +347,7 @@ const std::vector<Case> layoutCases{
      }},
     {"RenameUserLayout", [](ActionFixture& f) { f.store().view().setViewLayouts({userLayout("Old")}); },
      [](ActionFixture& f) {
-         ViewLayoutManager sheet(f.store());
+         ViewLayoutManager sheet(f.store().view(), f.store().shell());
          sheet.show();
          QLineEdit* name = sheet.userRows()[0]->name;
          name->selectAll();

@@ -23,8 +23,14 @@ using Chip = TransportDock::Chip;
 
 struct DockTest : test::BoardFixture {};
 
+/// The dock over the fixture's store, given the groups it uses.
+struct Dock : TransportDock {
+    explicit Dock(AppStore& s)
+        : TransportDock(s.playback(), s.stacks(), s.view(), s.shell(), s.document(), s.patch(), s) {}
+};
+
 TEST_F(DockTest, StopSilencesTheOutputAndPauseHoldsAndResumesIt) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.resize(1440, 56);
     dock.show();
     const auto pads = padsWithAudio();
@@ -53,7 +59,7 @@ TEST_F(DockTest, StopSilencesTheOutputAndPauseHoldsAndResumesIt) {
 }
 
 TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.show();
     fireUntilSounding(padsWithAudio()[0]);
     click(dock.chip(Chip::midiLearn));
@@ -82,7 +88,7 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
 }
 
 TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.show();
     struct Case {
         Chip chip;
@@ -126,7 +132,7 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
 }
 
 TEST_F(DockTest, QuantizeDimsWithoutMultiPlayAndItsMenuSetsGridAndTempo) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.show();
     store().playback().setMultiPlay(false);
     auto* effect = static_cast<QGraphicsOpacityEffect*>(dock.chip(Chip::quantize)->graphicsEffect());
@@ -159,7 +165,7 @@ TEST_F(DockTest, QuantizeDimsWithoutMultiPlayAndItsMenuSetsGridAndTempo) {
 }
 
 TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.show();
     EXPECT_FALSE(dock.visibilityButton()->isVisible()) << "both buttons shown: no menu";
     std::unique_ptr<QMenu> stopMenu(dock.stopMenu());
@@ -183,7 +189,7 @@ TEST_F(DockTest, AHiddenStopOrPauseComesBackFromTheVisibilityMenu) {
 }
 
 TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.resize(1920, dock.sizeHint().height()); // a wide window's dock: room for every word
     dock.show();
     audiohw::DummyDeviceConfig deskConfig = test::dummyTestDevice(4);
@@ -273,7 +279,7 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
 }
 
 TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
-    TransportDock dock(store());
+    Dock dock(store());
     dock.show();
     store().document().setIsDirty(false);
     EXPECT_FALSE(dock.unsavedBadge()->isVisible());

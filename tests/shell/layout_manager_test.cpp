@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "ShellTestSupport.h"
-#include "shell/StoreBridge.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -24,7 +23,7 @@ SavedViewLayout layout(std::string name, std::optional<std::string> factoryKey =
 
 struct LayoutManagerTest : test::ShellFixture {
     std::unique_ptr<ViewLayoutManager> sheet() {
-        auto s = std::make_unique<ViewLayoutManager>(store());
+        auto s = std::make_unique<ViewLayoutManager>(store().view(), store().shell());
         s->show();
         QApplication::setActiveWindow(s.get());
         return s;

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "ShellTestSupport.h"
-#include "shell/StoreBridge.h"
 #include "shell/rail/BoardLetterGrid.h"
 #include "shell/rail/PageRowsModel.h"
 #include "shell/rail/RailMenus.h"
@@ -21,7 +20,7 @@ QString item(const char* title, bool enabled) { return QString(title) + (enabled
 
 struct RailTest : test::ShellFixture {
     std::unique_ptr<LeftStageRail> rail() {
-        auto r = std::make_unique<LeftStageRail>(store());
+        auto r = std::make_unique<LeftStageRail>(store().document(), store().editing(), store());
         r->resize(200, 700);
         r->show();
         settle();
@@ -40,11 +39,11 @@ struct RailTest : test::ShellFixture {
         return names;
     }
     std::vector<QString> pageMenu(int row) {
-        std::unique_ptr<QMenu> m(rail::pageMenu(store(), row, nullptr));
+        std::unique_ptr<QMenu> m(rail::pageMenu(store().document(), store().editing(), store(), row, nullptr));
         return ShellMenus::describe(m.get());
     }
     std::vector<QString> boardMenu(int index) {
-        std::unique_ptr<QMenu> m(rail::boardMenu(store(), index, nullptr));
+        std::unique_ptr<QMenu> m(rail::boardMenu(store().editing(), index, nullptr));
         return ShellMenus::describe(m.get());
     }
     /// Gives the first board `count` pages, the second one flagged as a playlist.
@@ -99,7 +98,7 @@ TEST_F(RailTest, ASelectionBeyondTheBoardsShowsTheFirstBoardWithNoLetterLit) {
     EXPECT_FALSE(rail::shownBoardIndex(none).has_value());
     // A page operation acts on the board shown, not on the board the index would name.
     rig.prompter->textAnswers.push_back("Renamed");
-    const std::unique_ptr<QMenu> menu(rail::pageMenu(store(), 1, nullptr));
+    const std::unique_ptr<QMenu> menu(rail::pageMenu(store().document(), store().editing(), store(), 1, nullptr));
     QAction* rename = ShellMenus::find(menu.get(), "Rename…");
     ASSERT_TRUE(rename);
     rename->trigger();
@@ -153,14 +152,14 @@ TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {
 
 TEST_F(RailTest, RenameAsksWithTheCurrentNameAndCancelChangesNothing) {
     const std::string name = store().document().show().groups[0].pages[0].name;
-    rail::renamePage(store(), 0, QString::fromStdString(name));
+    rail::renamePage(store().editing(), store(), 0, QString::fromStdString(name));
     ASSERT_EQ(rig.prompter->textsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->textsAsked[0].title, "Rename page");
     EXPECT_EQ(rig.prompter->textsAsked[0].text, name);
     EXPECT_EQ((rig.prompter->textsAsked[0].buttons), (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_EQ(store().document().show().groups[0].pages[0].name, name);
     rig.prompter->textAnswers.push_back("");
-    rail::renamePage(store(), 0, QString::fromStdString(name));
+    rail::renamePage(store().editing(), store(), 0, QString::fromStdString(name));
     EXPECT_EQ(store().document().show().groups[0].pages[0].name, "") << "the text goes as typed, empty included";
 }
 

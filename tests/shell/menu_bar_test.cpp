@@ -3,7 +3,8 @@
 #include <QMenu>
 
 #include "ShellTestSupport.h"
-#include "shell/StoreBridge.h"
+#include "shell/ShellParts.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/top/ShellMenus.h"
 #include "shell/top/StageOutputs.h"
 #include "store/clocks/Clocks.h"
@@ -43,7 +44,7 @@ struct MenuBarTest : test::ShellFixture {
     ShellParts parts;
     std::shared_ptr<FakeStage> stage = std::make_shared<FakeStage>();
     std::vector<QString> menu(int which) {
-        if (menus.empty()) menus = ShellMenus::all(store(), parts, &owner);
+        if (menus.empty()) menus = ShellMenus::all(shell::menuServices(store(), parts), &owner);
         emit menus[std::size_t(which)]->aboutToShow();
         return ShellMenus::describe(menus[std::size_t(which)]);
     }
@@ -144,7 +145,7 @@ TEST_F(MenuBarTest, ABusyShowsMenusFollowItsUndoClocksSelectionAndStageWindows) 
 }
 
 TEST_F(MenuBarTest, TheBarDropsEachMenuFromItsTitle) {
-    auto bar = std::make_unique<ShellMenuBar>(store(), parts);
+    auto bar = std::make_unique<ShellMenuBar>(shell::menuServices(store(), parts));
     bar->show();
     ASSERT_EQ(bar->menus().size(), 6);
     EXPECT_EQ(bar->menus()[4]->title(), "View");

@@ -11,6 +11,7 @@
 #include "ShellTestSupport.h"
 #include "shell/BoardShellBody.h"
 #include "shell/ShellRoot.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/theme/FadeLabel.h"
 #include "shell/theme/KeyedMotion.h"
 #include "shell/theme/QVButton.h"
@@ -27,7 +28,7 @@ namespace {
 struct MotionTest : test::ShellFixture {
     ShellParts parts;
     std::unique_ptr<TopChromeBar> topBar() {
-        auto bar = std::make_unique<TopChromeBar>(store(), parts);
+        auto bar = std::make_unique<TopChromeBar>(shell::menuServices(store(), parts));
         bar->resize(1440, bar->sizeHint().height());
         bar->show();
         return bar;
@@ -319,7 +320,8 @@ TEST_F(MotionTest, AWidgetDeletedUnderItsVeilTakesTheVeilWithIt) {
     column->addWidget(target);
     host.show();
     int done = 0;
-    RevealVeil* veil = RevealVeil::start(target, false, Qt::black, QVMotion::micro(), [&] { ++done; }, true);
+    RevealVeil* veil = RevealVeil::start(
+        target, false, Qt::black, QVMotion::micro(), [&] { ++done; }, true);
     ASSERT_NE(veil, nullptr);
     QPointer<RevealVeil> watch = veil;
     test::holdAt(veil->motion(), 0.5);

@@ -55,7 +55,7 @@ TEST(TimeText, CueTimesAndMarks) {
 
 TEST_F(PanelsTest, ThePlayLogListsNewestFirstAndNewFiresArriveAsInsertedRows) {
     store().document().editShow([](ShowSet& s) { s.log.clear(); });
-    PlayLogSheet sheet(store());
+    PlayLogSheet sheet(store().document(), store().shell());
     sheet.resize(640, 420);
     sheet.show();
     EXPECT_EQ(sheet.model()->rowCount(), 0);
@@ -85,7 +85,7 @@ TEST_F(PanelsTest, ThePlayLogKeepsTheNewest500AsARemovalAtTheEnd) {
         for (int i = 0; i < 500; ++i)
             s.log.push_back(entry("Pad " + std::to_string(i), 1));
     });
-    PlayLogModel model(store());
+    PlayLogModel model(store().document());
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     logFire(entry("Newest", 2));
@@ -99,7 +99,7 @@ TEST_F(PanelsTest, ThePlayLogKeepsTheNewest500AsARemovalAtTheEnd) {
 TEST_F(PanelsTest, ClearingThePlayLogIsAnUndoableChangeOfTheShow) {
     logFire(entry("Goal horn", 4));
     store().document().setIsDirty(false);
-    PlayLogSheet sheet(store());
+    PlayLogSheet sheet(store().document(), store().shell());
     QTest::mouseClick(sheet.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(store().document().show().log.empty());
     EXPECT_EQ(sheet.model()->rowCount(), 0);
@@ -117,7 +117,7 @@ TEST_F(PanelsTest, TheHistoryPanelShowsTheEmptyStateThenRowsAndJumps) {
     store().document().clearUndoHistory();
     store().shell().setShown(ShellState::Sheet::showUndoHistory, true);
     store().document().refreshUndoPublished();
-    UndoHistoryPanel panel(store());
+    UndoHistoryPanel panel(store().document(), store().shell());
     panel.show();
     EXPECT_TRUE(panel.showsEmptyState());
     EXPECT_EQ(panel.subtitleLabel()->text(), "0 steps · up to 50 · click a row to jump");

@@ -45,7 +45,7 @@ protected:
 struct KeymapTest : test::ShellFixture {
     KeymapTest() {
         ShowKeymap::uninstallForTesting();
-        ShowKeymap::install(store());
+        ShowKeymap::install(store().playback(), store().shell());
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         field = new QLineEdit;
@@ -62,7 +62,7 @@ struct KeymapTest : test::ShellFixture {
         undo->setShortcut(QKeySequence("Ctrl+Z"));
         other = window.menuBar()->addMenu("Tools")->addAction("Other");
         other->setShortcut(QKeySequence("Ctrl+K"));
-        hooks = new KeyboardShellHooks(store(), &window);
+        hooks = new KeyboardShellHooks(store().view(), &window);
         window.show();
         QApplication::setActiveWindow(&window);
     }
@@ -91,8 +91,8 @@ struct KeymapTest : test::ShellFixture {
 TEST_F(KeymapTest, ASecondInstallKeepsTheFirstStore) {
     test::StoreRig otherRig;
     otherRig.start();
-    ShowKeymap::install(*otherRig.store);
-    EXPECT_EQ(ShowKeymap::boundStore(), &store());
+    ShowKeymap::install(otherRig.store->playback(), otherRig.store->shell());
+    EXPECT_EQ(ShowKeymap::boundPlayback(), &store().playback());
 }
 
 TEST_F(KeymapTest, TypingReachesTheFieldAndEscapeAlwaysReachesTheStop) {

@@ -7,9 +7,10 @@
 
 #include "ShellTestSupport.h"
 #include "model/UIPrefs.h"
+#include "shell/ShellParts.h"
 #include "shell/ShellRoot.h"
-#include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/top/ShellMenuBar.h"
@@ -24,7 +25,7 @@ namespace {
 struct TopBarTest : test::ShellFixture {
     ShellParts parts;
     std::unique_ptr<TopChromeBar> bar() {
-        auto b = std::make_unique<TopChromeBar>(store(), parts);
+        auto b = std::make_unique<TopChromeBar>(shell::menuServices(store(), parts));
         b->resize(1440, b->sizeHint().height());
         b->show();
         return b;

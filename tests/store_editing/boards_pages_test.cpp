@@ -2,6 +2,8 @@
 // after a delete, coalesced renames, and grid sizes with undo.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EditingRig.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
@@ -131,6 +133,74 @@ TEST(BoardsAndPages, PagesPasteClearAndDeleteWithTheSelectionFollowing) {
     store.editing().clearPage(1);
     EXPECT_TRUE(store.document().currentPage().isPlaylist);
     EXPECT_EQ(store.document().currentPage().name, "Page 2");
+}
+
+TEST(BoardsAndPages, PageOperationsOnASelectionThatNamesNoBoardActOnTheFirstBoard) {
+    using Check = std::function<void(const ShowSet&, const ShowEditing&)>;
+    struct Case {
+        const char* name;
+        std::function<void(ShowEditing&)> run;
+        const char* answer; // the confirmation's button, if the operation asks
+        Check check;
+    };
+    const Case cases[] = {
+        {"select", [](ShowEditing& e) { e.selectPage(1); }, nullptr,
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_EQ(s.groups[0].selectedPageIndex, 1); }},
+        {"add", [](ShowEditing& e) { e.addPage(); }, nullptr,
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_EQ(s.groups[0].pages.size(), 3u); }},
+        {"rename", [](ShowEditing& e) { e.renamePage(1, "Renamed"); }, nullptr,
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_EQ(s.groups[0].pages[1].name, "Renamed"); }},
+        {"playlist", [](ShowEditing& e) { e.togglePagePlaylist(1); }, nullptr,
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_TRUE(s.groups[0].pages[1].isPlaylist); }},
+        {"copy", [](ShowEditing& e) { e.copyPage(1); }, nullptr,
+         [](const ShowSet& s, const ShowEditing& e) {
+             ASSERT_TRUE(e.pageClipboard());
+             EXPECT_EQ(e.pageClipboard()->id, s.groups[0].pages[1].id);
+         }},
+        {"paste",
+         [](ShowEditing& e) {
+             SoundPage copied;
+             copied.name = "Copied";
+             e.setPageClipboard(copied);
+             e.pastePage(1);
+         },
+         "Paste", [](const ShowSet& s, const ShowEditing&) { EXPECT_EQ(s.groups[0].pages[1].name, "Copied"); }},
+        {"clear", [](ShowEditing& e) { e.clearPage(1); }, "Clear",
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_FALSE(s.groups[0].pages[1].buttons[0].filePath); }},
+        {"delete", [](ShowEditing& e) { e.deletePage(1); }, "Delete",
+         [](const ShowSet& s, const ShowEditing&) { EXPECT_EQ(s.groups[0].pages.size(), 1u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EditingRig rig;
+        auto& store = rig.startBlank();
+        store.editing().addPage(); // board A: Main, Page 2
+        store.document().editShow([](ShowSet& s) {
+            s.groups[0].pages[1].buttons[0].filePath = "/m/a.wav";
+            s.selectedGroupIndex = 99;
+        });
+        const ShowSet before = store.document().show();
+        if (c.answer) rig.prompter->alertAnswers.push_back(c.answer);
+        c.run(store.editing());
+        const ShowSet& after = store.document().show();
+        EXPECT_EQ(after.selectedGroupIndex, 0);
+        c.check(after, store.editing());
+        for (std::size_t g = 1; g < after.groups.size(); ++g)
+            EXPECT_EQ(after.groups[g], before.groups[g]) << "board " << g << " is left alone";
+    }
+
+    // A show without boards: nothing to select, nothing changes.
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    store.document().editShow([](ShowSet& s) {
+        s.groups.clear();
+        s.selectedGroupIndex = 0;
+    });
+    store.editing().selectPage(0);
+    store.editing().addPage();
+    store.editing().renamePage(0, "X");
+    EXPECT_TRUE(store.document().show().groups.empty());
+    EXPECT_EQ(store.document().show().selectedGroupIndex, 0);
 }
 
 TEST(BoardsAndPages, RenamesOfOnePageMergeAndSelectionIsNotAnEdit) {

@@ -160,3 +160,22 @@ TEST(ViewLayouts, BuiltInLayoutsOverridesAndUserLayouts) {
     EXPECT_EQ(store.shell().statusMessage(), "Apply a layout first, or save the current view as a new one");
     EXPECT_EQ(rig.undoSteps(), 0);
 }
+
+TEST(ViewLayouts, ResettingABuiltInLayoutThatIsNotActiveMakesItActiveAndDropsOnlyItsOverride) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    for (auto layout : {OperatorLayout::game, OperatorLayout::pads}) {
+        store.view().applyOperatorLayout(layout);
+        store.view().updateActiveLayout();
+    }
+    ASSERT_TRUE(store.view().layoutIsCustomized(OperatorLayout::game));
+    ASSERT_EQ(store.view().activeFactoryKey(), "pads");
+    store.view().resetFactoryLayout(OperatorLayout::game);
+    EXPECT_FALSE(store.view().layoutIsCustomized(OperatorLayout::game));
+    EXPECT_TRUE(store.view().layoutIsCustomized(OperatorLayout::pads));
+    EXPECT_EQ(store.view().activeFactoryKey(), "game");
+    EXPECT_FALSE(store.view().activeViewLayoutID());
+    EXPECT_TRUE(store.view().viewChrome().showHeroGameClock) << "the built-in game layout is applied";
+    EXPECT_EQ(store.shell().statusMessage(), "Game reset to default");
+    EXPECT_EQ(rig.settings->stringValue("qv.ui.activeFactoryLayout"), "game");
+}

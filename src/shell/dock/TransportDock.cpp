@@ -19,9 +19,9 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "shell/theme/TimeText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
@@ -70,7 +70,10 @@ std::string TransportDock::soundSummary(long long count, double seconds) {
     return std::string(buf) + " sounds · " + formatTime(seconds);
 }
 
-TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& view, ShellState& shell,
+                             const ShowDocument& document, AudioPatch& patch, ViewServices& services, QWidget* parent)
+    : QWidget(parent), playback_(playback), stacks_(stacks), view_(view), shell_(shell), document_(document),
+      patch_(patch), services_(services) {
     setObjectName("TransportDock");
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* row = new QHBoxLayout(this);
@@ -157,9 +160,9 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
         connect(box, &QComboBox::activated, this, [this, box, monitor](int index) {
             const auto id = box->itemData(index).toUInt();
             if (monitor)
-                store_.patch().selectMonitorOutputDevice(id);
+                patch_.selectMonitorOutputDevice(id);
             else
-                store_.patch().selectBroadcastOutputDevice(id);
+                patch_.selectBroadcastOutputDevice(id);
             refreshDevices(); // a refused choice shows the engine's device again
         });
     };
@@ -189,19 +192,19 @@ TransportDock::TransportDock(AppStore& store, QWidget* parent) : QWidget(parent)
     row->addWidget(summary_);
 
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
-        connect(&store_.view(), signal, this, &TransportDock::refresh);
+        connect(&view_, signal, this, &TransportDock::refresh);
     for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::instantPlayChanged,
                         &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged,
                         &Playback::globalMidiLearnChanged})
-        connect(&store_.playback(), signal, this, &TransportDock::refresh);
+        connect(&playback_, signal, this, &TransportDock::refresh);
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
-        connect(&store_.document(), signal, this, &TransportDock::refresh);
-    connect(&store_.shell(), &ShellState::statusMessageChanged, this, &TransportDock::refresh);
-    connect(&store_.shell(), &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
+        connect(&document_, signal, this, &TransportDock::refresh);
+    connect(&shell_, &ShellState::statusMessageChanged, this, &TransportDock::refresh);
+    connect(&shell_, &ShellState::shownChanged, this, [this](ShellState::Sheet s) {
         if (s == ShellState::Sheet::showMidiMap) refresh();
     });
-    connect(&store_.live(), &LiveSound::isPausedChanged, this, &TransportDock::refresh);
-    connect(&store_.live(), &LiveSound::devicesChanged, this, &TransportDock::refreshDevices);
+    connect(&services_.live(), &LiveSound::isPausedChanged, this, &TransportDock::refresh);
+    connect(&services_.live(), &LiveSound::devicesChanged, this, &TransportDock::refreshDevices);
     refresh();
     refreshDevices();
 }
@@ -213,48 +216,46 @@ void TransportDock::paintEvent(QPaintEvent*) {
 }
 
 void TransportDock::refresh() {
-    const ViewChrome& vc = store_.view().viewChrome();
+    const ViewChrome& vc = view_.viewChrome();
     stop_->setVisible(vc.showDockStop);
     pause_->setVisible(vc.showDockPause);
     visibility_->setVisible(!vc.showDockStop || !vc.showDockPause);
 
-    const bool paused = store_.live().isPaused();
+    const bool paused = services_.live().isPaused();
     pause_->setText(paused ? "Resume" : "Pause");
     if (pause_->symbol() != (paused ? "play.fill" : "pause.fill"))
         pause_->setSymbol(paused ? "play.fill" : "pause.fill", 12, QFont::Bold);
 
     const bool shown[] = {vc.showDockMulti,     vc.showDockQuantize, vc.showDockInstant,
                           vc.showDockMidiLearn, vc.showDockMidiMap,  vc.showDockMonitor};
-    const bool lit[] = {store_.playback().multiPlay(),
-                        store_.playback().quantizeStack(),
-                        store_.playback().instantPlay(),
-                        store_.playback().midiLearnWaiting(),
-                        store_.shell().isShown(ShellState::Sheet::showMidiMap),
-                        store_.playback().monitorMode()};
+    const bool lit[] = {playback_.multiPlay(),
+                        playback_.quantizeStack(),
+                        playback_.instantPlay(),
+                        playback_.midiLearnWaiting(),
+                        shell_.isShown(ShellState::Sheet::showMidiMap),
+                        playback_.monitorMode()};
     for (int i = 0; i < 6; ++i) {
         chips_[i]->setVisible(shown[i]);
         themed::setChipLit(chips_[i], lit[i]);
     }
     static_cast<QGraphicsOpacityEffect*>(chip(Chip::quantize)->graphicsEffect())
-        ->setOpacity(store_.playback().multiPlay() ? 1.0 : 0.45);
+        ->setOpacity(playback_.multiPlay() ? 1.0 : 0.45);
     chip(Chip::instant)
-        ->setToolTip(store_.playback().instantPlay()
-                         ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
-                         : "OFF: click/arrows select · Space = Board setting (stack/pause)");
+        ->setToolTip(playback_.instantPlay() ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
+                                             : "OFF: click/arrows select · Space = Board setting (stack/pause)");
 
     devices_->setVisible(vc.showDockDevices);
-    unsaved_->setPresent(vc.showDockStatus && store_.document().isDirty());
+    unsaved_->setPresent(vc.showDockStatus && document_.isDirty());
     status_->setVisible(vc.showDockStatus);
-    status_->setFullText(qs(store_.shell().statusMessage()));
+    status_->setFullText(qs(shell_.statusMessage()));
     summary_->setVisible(vc.showDockSoundCount);
-    if (vc.showDockSoundCount)
-        summary_->setText(qs(soundSummary(store_.playback().soundCount(), store_.playback().totalDuration())));
+    if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(playback_.soundCount(), playback_.totalDuration())));
     // The broadcast picker follows monitor mode.
     refreshDevices();
 }
 
 void TransportDock::refreshDevices() {
-    const auto& live = store_.live();
+    const auto& live = services_.live();
     const bool busy = live.devicesBusy();
     const auto devices = live.outputDevices();
     const auto fill = [&](QComboBox* box, std::optional<std::uint32_t> selected, bool disabled) {
@@ -274,7 +275,7 @@ void TransportDock::refreshDevices() {
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, live.broadcastDeviceID(), store_.playback().monitorMode());
+    fill(broadcastPick_, live.broadcastDeviceID(), playback_.monitorMode());
     fill(monitorPick_, live.monitorDeviceID(), false);
     fitRow();
 }
@@ -310,7 +311,7 @@ void TransportDock::fitRow() {
     if (devices && !broadcastSettling_->isHidden()) bare -= settling;
     if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
     const bool captionsShown = !devices || bare + captions <= width();
-    const bool settlingShown = store_.live().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    const bool settlingShown = services_.live().devicesBusy() && captionsShown && bare + captions + settling <= width();
     for (QLabel* l : {broadcastCaption_, monitorCaption_})
         if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
     for (QLabel* l : {broadcastSettling_, monitorSettling_})
@@ -318,70 +319,70 @@ void TransportDock::fitRow() {
 }
 
 void TransportDock::stop() {
-    if (store_.playback().globalMidiLearn()) {
-        store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
-        store_.shell().setStatusMessage("MIDI Learn · Hard stop all — press controller");
+    if (playback_.globalMidiLearn()) {
+        playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
+        shell_.setStatusMessage("MIDI Learn · Hard stop all — press controller");
     } else {
-        store_.perform(ShowCommand::stopAll(false));
+        services_.perform(ShowCommand::stopAll(false));
     }
 }
 
 void TransportDock::pause() {
-    if (store_.playback().globalMidiLearn()) {
-        store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
-        store_.shell().setStatusMessage("MIDI Learn · Pause / Resume — press controller");
+    if (playback_.globalMidiLearn()) {
+        playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
+        shell_.setStatusMessage("MIDI Learn · Pause / Resume — press controller");
     } else {
-        store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
+        services_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
     }
     refresh();
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = store_.playback().globalMidiLearn();
+    const bool learning = playback_.globalMidiLearn();
     switch (c) {
     case Chip::multi:
         if (learning) {
-            store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
-            store_.shell().setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
+            playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
+            shell_.setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
         } else {
-            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
+            services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
         }
         break;
     case Chip::instant:
         if (learning) {
-            store_.playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
-            store_.shell().setStatusMessage("MIDI Learn · Toggle Instant — press controller");
+            playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
+            shell_.setStatusMessage("MIDI Learn · Toggle Instant — press controller");
         } else {
-            store_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
+            services_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
         }
         break;
-    case Chip::quantize: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
-    case Chip::midiLearn: store_.playback().toggleGlobalMidiLearn(); break;
-    case Chip::midiMap: store_.shell().setShown(ShellState::Sheet::showMidiMap, true); break;
-    case Chip::monitor: store_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
+    case Chip::quantize: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
+    case Chip::midiLearn: playback_.toggleGlobalMidiLearn(); break;
+    case Chip::midiMap: shell_.setShown(ShellState::Sheet::showMidiMap, true); break;
+    case Chip::monitor: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }
     // A click that changed nothing in the store must not leave the chip toggled.
     refresh();
 }
 
 void TransportDock::setDockButtonShown(bool stop, bool shown) {
-    ViewChrome chrome = store_.view().viewChrome();
+    ViewChrome chrome = view_.viewChrome();
     (stop ? chrome.showDockStop : chrome.showDockPause) = shown;
-    store_.view().setViewChrome(std::move(chrome));
+    view_.setViewChrome(std::move(chrome));
 }
 
 QMenu* TransportDock::buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent) {
     auto* m = new QMenu(parent);
     for (const auto& [text, command] : learns)
         connect(addMenuItem(m, text), &QAction::triggered, this,
-                [this, command] { store_.stacks().armMidiLearnCommand(command); });
+                [this, command] { stacks_.armMidiLearnCommand(command); });
     m->addSeparator();
-    addToggle(m, "Show Stop button", store_.view().viewChrome().showDockStop,
+    addToggle(m, "Show Stop button", view_.viewChrome().showDockStop,
               [this](bool on) { setDockButtonShown(true, on); });
-    addToggle(m, "Show Pause button", store_.view().viewChrome().showDockPause,
+    addToggle(m, "Show Pause button", view_.viewChrome().showDockPause,
               [this](bool on) { setDockButtonShown(false, on); });
     m->addSeparator();
-    WorkspaceSettingsMenu::addModePrimaryItem(m, store_.shell(), store_.view());
+    WorkspaceSettingsMenu::addModePrimaryItem(m, shell_, view_);
     return m;
 }
 
@@ -397,10 +398,8 @@ QMenu* TransportDock::pauseMenu(QWidget* parent) {
 
 QMenu* TransportDock::visibilityMenu(QWidget* parent) {
     auto* m = new QMenu(parent);
-    addToggle(m, "Show Stop", store_.view().viewChrome().showDockStop,
-              [this](bool on) { setDockButtonShown(true, on); });
-    addToggle(m, "Show Pause", store_.view().viewChrome().showDockPause,
-              [this](bool on) { setDockButtonShown(false, on); });
+    addToggle(m, "Show Stop", view_.viewChrome().showDockStop, [this](bool on) { setDockButtonShown(true, on); });
+    addToggle(m, "Show Pause", view_.viewChrome().showDockPause, [this](bool on) { setDockButtonShown(false, on); });
     return m;
 }
 
@@ -409,28 +408,27 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(addMenuItem(m, (g == store_.playback().quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+        connect(addMenuItem(m, (g == playback_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
                 [this, g, label] {
-                    store_.playback().setQuantizeGrid(g);
-                    store_.playback().setQuantizeStack(true);
-                    store_.shell().setStatusMessage("Quantize grid · " + label.toStdString());
+                    playback_.setQuantizeGrid(g);
+                    playback_.setQuantizeStack(true);
+                    shell_.setStatusMessage("Quantize grid · " + label.toStdString());
                 });
     }
     m->addSeparator();
-    const long long bpm = (long long)std::trunc(store_.playback().quantizeBPM());
+    const long long bpm = (long long)std::trunc(playback_.quantizeBPM());
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
         connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
-            store_.playback().setQuantizeBPM(double(t));
-            store_.playback().setQuantizeStack(true);
-            store_.shell().setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
+            playback_.setQuantizeBPM(double(t));
+            playback_.setQuantizeStack(true);
+            shell_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
         });
     }
     m->addSeparator();
-    connect(addMenuItem(m, store_.playback().quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"),
-            &QAction::triggered, this,
-            [this] { store_.playback().setQuantizeStack(!store_.playback().quantizeStack()); });
+    connect(addMenuItem(m, playback_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,
+            this, [this] { playback_.setQuantizeStack(!playback_.quantizeStack()); });
     return m;
 }
 

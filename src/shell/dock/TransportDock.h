@@ -19,13 +19,20 @@ class QMenu;
 
 namespace qv {
 
-class AppStore;
+class AudioPatch;
+class CueStacks;
+class Playback;
 class QVButton;
+class ShellState;
+class ShowDocument;
+class ViewPrefs;
+class ViewServices;
 
 class TransportDock : public QWidget {
     Q_OBJECT
 public:
-    explicit TransportDock(AppStore& store, QWidget* parent = nullptr);
+    TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& view, ShellState& shell,
+                  const ShowDocument& document, AudioPatch& patch, ViewServices& services, QWidget* parent = nullptr);
 
     enum class Chip { multi, quantize, instant, midiLearn, midiMap, monitor };
 
@@ -75,7 +82,13 @@ private:
     /// The context menu of Stop or Pause: its learn items, the two button toggles, the settings item.
     QMenu* buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent);
 
-    AppStore& store_;
+    Playback& playback_;
+    CueStacks& stacks_;
+    ViewPrefs& view_;
+    ShellState& shell_;
+    const ShowDocument& document_;
+    AudioPatch& patch_;
+    ViewServices& services_;
     QVButton* stop_ = nullptr;
     QVButton* pause_ = nullptr;
     QVButton* visibility_ = nullptr;

@@ -7,11 +7,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "shell/StoreBridge.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -34,7 +32,8 @@ bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
 } // namespace
 
-ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget* parent)
+    : QWidget(parent), view_(view), shell_(shell) {
     setObjectName("ViewLayoutManager");
     setFixedSize(560, 520);
     const QColor muted = toQColor(QVColor::muted);
@@ -50,7 +49,7 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     done_ = new QPushButton("Done", this);
     done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this,
-            [this] { store_.shell().setShown(ShellState::Sheet::showLayoutManager, false); });
+            [this] { shell_.setShown(ShellState::Sheet::showLayoutManager, false); });
     header->addWidget(done_);
     column->addLayout(header);
 
@@ -61,24 +60,27 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     column->addWidget(note);
     column->addWidget(label("Built in", QVFonts::system(11, QFont::DemiBold), muted, this));
 
-    for (const auto& layout : bridge::builtInLayouts()) {
+    for (const auto layout : editing::kOperatorLayouts) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* title = label(QString::fromStdString(layout.title), QVFonts::system(13), QVChrome::text, this);
+        auto* title = label(QString::fromStdString(std::string(editing::layoutTitle(layout))), QVFonts::system(13),
+                            QVChrome::text, this);
         title->setFixedWidth(80);
         row->addWidget(title);
-        BuiltInRow r{layout.key,
+        BuiltInRow r{std::string(editing::layoutKey(layout)),
+                     layout,
                      label("customized", QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::footerChip), this),
-                     small("Apply", this), small("Save current", this), small("Reset", this)};
+                     small("Apply", this),
+                     small("Save current", this),
+                     small("Reset", this)};
         row->addWidget(r.customized);
         row->addStretch(1);
         for (auto* b : {r.apply, r.saveCurrent, r.reset}) {
             row->addWidget(b);
         }
-        const std::string key = layout.key;
-        connect(r.apply, &QPushButton::clicked, this, [this, key] { bridge::applyOperatorLayout(store_, key); });
-        connect(r.saveCurrent, &QPushButton::clicked, this, [this, key] { bridge::updateFactoryLayout(store_, key); });
-        connect(r.reset, &QPushButton::clicked, this, [this, key] { bridge::resetFactoryLayout(store_, key); });
+        connect(r.apply, &QPushButton::clicked, this, [this, layout] { view_.applyOperatorLayout(layout); });
+        connect(r.saveCurrent, &QPushButton::clicked, this, [this, layout] { view_.updateFactoryLayout(layout); });
+        connect(r.reset, &QPushButton::clicked, this, [this, layout] { view_.resetFactoryLayout(layout); });
         builtIn_.push_back(r);
         column->addLayout(row);
     }
@@ -121,11 +123,11 @@ ViewLayoutManager::ViewLayoutManager(AppStore& store, QWidget* parent) : QWidget
     connect(newName_, &QLineEdit::textChanged, this,
             [this](const QString& text) { saveNew_->setEnabled(!blank(text)); });
     connect(saveNew_, &QPushButton::clicked, this, [this] {
-        bridge::saveNewLayout(store_, newName_->text().toStdString());
+        view_.saveNewLayout(newName_->text().toStdString());
         newName_->clear();
     });
 
-    connect(&store_.view(), &ViewPrefs::viewLayoutsChanged, this, &ViewLayoutManager::refresh);
+    connect(&view_, &ViewPrefs::viewLayoutsChanged, this, &ViewLayoutManager::refresh);
     refresh();
 }
 
@@ -138,12 +140,12 @@ std::vector<const ViewLayoutManager::UserRow*> ViewLayoutManager::userRows() con
 
 void ViewLayoutManager::refresh() {
     for (BuiltInRow& r : builtIn_) {
-        const bool customized = bridge::layoutIsCustomized(store_, r.key);
+        const bool customized = view_.layoutIsCustomized(r.layout);
         r.customized->setVisible(customized);
         r.reset->setEnabled(customized);
     }
 
-    const auto layouts = bridge::customViewLayouts(store_);
+    const auto layouts = view_.customViewLayouts();
     std::vector<Uuid> order;
     for (const auto& l : layouts)
         order.push_back(l.id);
@@ -177,11 +179,11 @@ void ViewLayoutManager::refresh() {
             }
             const Uuid id = l.id;
             connect(r.name, &QLineEdit::textEdited, this,
-                    [this, id](const QString& text) { bridge::renameSavedLayout(store_, id, text.toStdString()); });
-            connect(r.apply, &QPushButton::clicked, this, [this, id] { bridge::applySavedLayout(store_, id); });
-            connect(r.update, &QPushButton::clicked, this, [this, id] { bridge::updateSavedLayout(store_, id); });
+                    [this, id](const QString& text) { view_.renameSavedLayout(id, text.toStdString()); });
+            connect(r.apply, &QPushButton::clicked, this, [this, id] { view_.applySavedLayout(id); });
+            connect(r.update, &QPushButton::clicked, this, [this, id] { view_.updateSavedLayout(id); });
             // Deleting asks nothing: a layout never touches sound and can be saved again.
-            connect(r.remove, &QPushButton::clicked, this, [this, id] { bridge::deleteSavedLayout(store_, id); });
+            connect(r.remove, &QPushButton::clicked, this, [this, id] { view_.deleteSavedLayout(id); });
             it = rows_.emplace(l.id, r).first;
         }
         // A field being typed in keeps what the operator typed.

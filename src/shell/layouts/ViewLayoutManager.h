@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Uuid.h"
+#include "store/editing/ViewLayoutRules.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,15 +20,17 @@ class QVBoxLayout;
 
 namespace qv {
 
-class AppStore;
+class ShellState;
+class ViewPrefs;
 
 class ViewLayoutManager : public QWidget {
     Q_OBJECT
 public:
-    explicit ViewLayoutManager(AppStore& store, QWidget* parent = nullptr);
+    ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget* parent = nullptr);
 
     struct BuiltInRow {
         std::string key;
+        editing::OperatorLayout layout;
         QLabel* customized;
         QPushButton* apply;
         QPushButton* saveCurrent;
@@ -51,7 +54,8 @@ public:
 private:
     void refresh();
 
-    AppStore& store_;
+    ViewPrefs& view_;
+    ShellState& shell_;
     std::vector<BuiltInRow> builtIn_;
     std::vector<Uuid> order_;
     std::map<Uuid, UserRow> rows_;

@@ -48,9 +48,9 @@ QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
     addTextCommand(menu, QObject::tr("Select All"), QKeySequence::SelectAll, "selectAll");
 
     menu->addSeparator();
-    AppStore* store = services.store;
+    ShellState* shell = services.shell;
     addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")),
-                    ShellState::Sheet::showSetup, [store] { store->shell().openSettings(SettingsPane::general); });
+                    ShellState::Sheet::showSetup, [shell] { shell->openSettings(SettingsPane::general); });
     return menu;
 }
 

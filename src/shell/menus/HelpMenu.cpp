@@ -8,10 +8,10 @@ namespace {
 
 void addArticle(QMenu* menu, const MenuServices& services, const QString& title, const char* article,
                 const QKeySequence& shortcut = {}) {
-    AppStore* store = services.store;
-    addSheetCommand(menu, services, title, shortcut, ShellState::Sheet::showHelp, [store, article] {
-        store->shell().setHelpArticleId(std::string(article));
-        store->shell().setShown(ShellState::Sheet::showHelp, true);
+    ShellState* shell = services.shell;
+    addSheetCommand(menu, services, title, shortcut, ShellState::Sheet::showHelp, [shell, article] {
+        shell->setHelpArticleId(std::string(article));
+        shell->setShown(ShellState::Sheet::showHelp, true);
     });
 }
 

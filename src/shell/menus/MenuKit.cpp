@@ -21,14 +21,6 @@ bool MenuServices::shows(ShellState::Sheet sheet) const {
     return std::any_of(entries.begin(), entries.end(), [sheet](const auto& entry) { return entry.sheet == sheet; });
 }
 
-MenuServices menuServices(AppStore& store, const ShellParts& parts) {
-    MenuServices services;
-    services.store = &store;
-    services.stage = parts.window<StageOutputs>();
-    services.projectSheet = parts.sheets.count(ShellState::Sheet::showSaveProject) != 0;
-    return services;
-}
-
 MenuSync::MenuSync(QMenu* menu) : QObject(menu) { connect(menu, &QMenu::aboutToShow, this, &MenuSync::refresh); }
 
 MenuSync& MenuSync::of(QMenu* menu) {
@@ -47,9 +39,7 @@ void MenuSync::add(std::function<void()> refresh, const std::vector<StoreChange>
     add(std::move(refresh));
 }
 
-void MenuSync::watchSheets(AppStore* store) {
-    connect(&store->shell(), &ShellState::shownChanged, this, &MenuSync::refresh);
-}
+void MenuSync::watchSheets(ShellState* shell) { connect(shell, &ShellState::shownChanged, this, &MenuSync::refresh); }
 
 void MenuSync::refresh() {
     for (const auto& r : refreshers_)
@@ -85,8 +75,8 @@ void markPending(QAction* action) {
 
 QAction* addSheetCommand(QMenu* menu, const MenuServices& services, const QString& title, const QKeySequence& shortcut,
                          ShellState::Sheet sheet, std::function<void()> run) {
-    AppStore* store = services.store;
-    if (!run) run = [store, sheet] { store->shell().setShown(sheet, true); };
+    ShellState* shell = services.shell;
+    if (!run) run = [shell, sheet] { shell->setShown(sheet, true); };
     QAction* action = addCommand(menu, title, shortcut, std::move(run));
     if (!services.shows(sheet)) markPending(action);
     return action;

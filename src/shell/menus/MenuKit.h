@@ -1,5 +1,5 @@
 #pragma once
-// What every menu of the menu bar shares: the services a command reaches besides the store, commands
+// What every menu of the menu bar shares: the store's groups and the services a command reaches, commands
 // made in one call, and MenuSync, which keeps a menu's titles and enabled states in step with the store.
 //
 // A menu holds no state of its own: each item reads the store for its title and enabled state, and its
@@ -18,19 +18,38 @@
 #include <memory>
 #include <vector>
 
-#include "shell/ShellParts.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
+class AudioPatch;
+class Clocks;
+class CueStacks;
+class MediaOps;
+class Playback;
+class ShowDocument;
+class ShowEditing;
+class ShowFiles;
 class StageOutputs;
-}
+class ViewPrefs;
+class ViewServices;
+} // namespace qv
 
 namespace qv::shell {
 
-/// What the menus reach besides the store.
+/// What the menus reach: the store's groups (a menu bar offers commands of every one of them), the
+/// command path, the prompter and the window's services.
 struct MenuServices {
-    AppStore* store = nullptr;
+    ShowDocument* document = nullptr;
+    ShowFiles* files = nullptr;
+    Playback* playback = nullptr;
+    CueStacks* stacks = nullptr;
+    ShellState* shell = nullptr;
+    ViewPrefs* view = nullptr;
+    ShowEditing* editing = nullptr;
+    MediaOps* media = nullptr;
+    Clocks* clocks = nullptr;
+    AudioPatch* patch = nullptr;
+    ViewServices* viewServices = nullptr;
     /// Whether a window shows the sheet or panel behind a store flag. A command that only raises a flag
     /// that nothing shows is disabled. Empty: the flags the main window's sheets follow.
     std::function<bool(ShellState::Sheet)> presents;
@@ -45,8 +64,26 @@ struct MenuServices {
     bool shows(ShellState::Sheet sheet) const;
 };
 
-/// The services of the main window built from these parts (the quit path is the caller's to add).
-MenuServices menuServices(AppStore& store, const ShellParts& parts);
+/// The services of the main window: the groups of `store` and what its `parts` offer (the quit path is the
+/// caller's to add). Called where the window is put together, with the application's AppStore and ShellParts
+/// (a template, so that the menus include neither).
+template <class Store, class Parts> MenuServices menuServices(Store& store, const Parts& parts) {
+    MenuServices services;
+    services.document = &store.document();
+    services.files = &store.files();
+    services.playback = &store.playback();
+    services.stacks = &store.stacks();
+    services.shell = &store.shell();
+    services.view = &store.view();
+    services.editing = &store.editing();
+    services.media = &store.media();
+    services.clocks = &store.clocks();
+    services.patch = &store.patch();
+    services.viewServices = &store;
+    services.stage = parts.template window<StageOutputs>();
+    services.projectSheet = parts.sheets.count(ShellState::Sheet::showSaveProject) != 0;
+    return services;
+}
 
 /// One change signal of a store group: what a menu item refreshes on.
 struct StoreChange {
@@ -79,7 +116,7 @@ public:
         (connect(group, changes, this, &MenuSync::refresh, Qt::UniqueConnection), ...);
     }
     /// Refreshes on the store's sheet flag changes.
-    void watchSheets(AppStore* store);
+    void watchSheets(ShellState* shell);
     void refresh();
 
 private:

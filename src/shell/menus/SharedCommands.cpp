@@ -9,6 +9,7 @@
 #include "shell/top/StageOutputs.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -37,143 +38,155 @@ struct Behaviour {
 };
 
 // Without the project sheet a save panel asks where the project goes; a show with a file is saved there.
-void saveThroughPanel(AppStore& s, bool saveAs) {
+void saveThroughPanel(const ShowDocument& document, ShowFiles& files, ViewServices& app, bool saveAs) {
     const bool copyMedia = UIPrefs::defaultCopyMediaOnSave();
-    if (!saveAs && s.document().setURL()) {
-        s.files().saveSet(std::nullopt, copyMedia);
+    if (!saveAs && document.setURL()) {
+        files.saveSet(std::nullopt, copyMedia);
         return;
     }
     StoreFilePanel panel;
     panel.title = saveAs ? "Save Project As" : "Save Project";
-    panel.directory =
-        s.document().setURL() ? s.document().setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
-    const std::string name = trimmingWhitespace(s.document().show().name);
+    panel.directory = document.setURL() ? document.setURL()->parent_path() : UIPrefs::defaultProjectsDirectory();
+    const std::string name = trimmingWhitespace(document.show().name);
     panel.suggestedName = (name.empty() ? std::string(ShowDocumentFormat::untitledShowName) : name) + "." +
                           std::string(ShowDocumentFormat::documentExtension);
     panel.extensions = {std::string(ShowDocumentFormat::documentExtension)};
-    if (auto file = s.prompter().saveFile(panel)) s.files().saveSetAs(*file, copyMedia);
+    if (auto file = app.prompter().saveFile(panel)) files.saveSetAs(*file, copyMedia);
 }
 
-template <class Run> void withSelectedPad(AppStore& s, Run run) {
-    if (const auto id = s.playback().selectedButtonId()) run(*id);
+template <class Run> void withSelectedPad(const Playback& playback, Run run) {
+    if (const auto id = playback.selectedButtonId()) run(*id);
 }
 
 Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
-    AppStore* s = services.store;
+    ShowDocument* document = services.document;
+    ShowFiles* files = services.files;
+    ViewServices* app = services.viewServices;
     const bool sheet = services.projectSheet;
     switch (command) {
-    case SharedCommand::newBlankShow: return {[s] { s->files().newShow(false); }};
-    case SharedCommand::newDemoShow: return {[s] { s->files().newShow(true); }};
-    case SharedCommand::openProject: return {[s] { s->files().presentOpenPanel(); }};
+    case SharedCommand::newBlankShow: return {[files] { files->newShow(false); }};
+    case SharedCommand::newDemoShow: return {[files] { files->newShow(true); }};
+    case SharedCommand::openProject: return {[files] { files->presentOpenPanel(); }};
     case SharedCommand::saveProject:
-        return {[s, sheet] { sheet ? void(s->files().presentSavePanel()) : saveThroughPanel(*s, false); }};
+        return {[document, files, app, sheet] {
+            sheet ? void(files->presentSavePanel()) : saveThroughPanel(*document, *files, *app, false);
+        }};
     case SharedCommand::saveProjectAs:
-        return {[s, sheet] {
+        return {[document, files, app, sheet] {
             if (sheet)
-                s->files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+                files->openSaveProjectSheet(SaveProjectPurpose::saveAs);
             else
-                saveThroughPanel(*s, true);
+                saveThroughPanel(*document, *files, *app, true);
         }};
     case SharedCommand::restorePreviousSession:
         // The files are not published by the store: read again on every change of the show and on opening.
-        return {[s] { s->files().restorePreviousSession(); },
+        return {[files] { files->restorePreviousSession(); },
                 [] { return ProjectDraft::hasPreviousSession(); },
                 {},
-                {{s->document(), &ShowDocument::setURLChanged}, {s->document(), &ShowDocument::showChanged}}};
-    case SharedCommand::saveRecoverySnapshot: return {[s] { s->files().writeRecoverySnapshot("manual"); }};
+                {{*document, &ShowDocument::setURLChanged}, {*document, &ShowDocument::showChanged}}};
+    case SharedCommand::saveRecoverySnapshot: return {[files] { files->writeRecoverySnapshot("manual"); }};
     default: return {};
     }
 }
 
 Behaviour editBehaviour(SharedCommand command, const MenuServices& services) {
-    AppStore* s = services.store;
+    ShowDocument* document = services.document;
+    ShowEditing* editing = services.editing;
+    const Playback* playback = services.playback;
+    ShellState* shell = services.shell;
     switch (command) {
     case SharedCommand::undo:
-        return {[s] { s->document().undo(); },
-                [s] { return s->document().canUndo(); },
-                [s] { return QString::fromStdString(s->document().undoMenuTitle()); },
-                {{s->document(), &ShowDocument::undoMenuTitleChanged}, {s->document(), &ShowDocument::canUndoChanged}}};
+        return {[document] { document->undo(); },
+                [document] { return document->canUndo(); },
+                [document] { return QString::fromStdString(document->undoMenuTitle()); },
+                {{*document, &ShowDocument::undoMenuTitleChanged}, {*document, &ShowDocument::canUndoChanged}}};
     case SharedCommand::redo:
-        return {[s] { s->document().redo(); },
-                [s] { return s->document().canRedo(); },
-                [s] { return QString::fromStdString(s->document().redoMenuTitle()); },
-                {{s->document(), &ShowDocument::redoMenuTitleChanged}, {s->document(), &ShowDocument::canRedoChanged}}};
+        return {[document] { document->redo(); },
+                [document] { return document->canRedo(); },
+                [document] { return QString::fromStdString(document->redoMenuTitle()); },
+                {{*document, &ShowDocument::redoMenuTitleChanged}, {*document, &ShowDocument::canRedoChanged}}};
     case SharedCommand::history: {
-        Behaviour how{[s] {
-            s->shell().setShown(Sheet::showUndoHistory, true);
-            s->document().refreshUndoPublished(); // the list is filled before the panel shows
+        Behaviour how{[document, shell] {
+            shell->setShown(Sheet::showUndoHistory, true);
+            document->refreshUndoPublished(); // the list is filled before the panel shows
         }};
         how.sheet = Sheet::showUndoHistory;
         return how;
     }
     case SharedCommand::copyPad:
-        return {[s] {
-            withSelectedPad(*s, [s](const Uuid& id) { s->editing().setClipboard(s->document().show().button(id)); });
+        return {[document, editing, playback] {
+            withSelectedPad(
+                *playback, [document, editing](const Uuid& id) { editing->setClipboard(document->show().button(id)); });
         }};
     case SharedCommand::pastePad:
-        return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->editing().pasteButton(id); }); }};
+        return {[editing, playback] {
+            withSelectedPad(*playback, [editing](const Uuid& id) { editing->pasteButton(id); });
+        }};
     case SharedCommand::clearPad:
-        return {[s] { withSelectedPad(*s, [s](const Uuid& id) { s->editing().clearButton(id); }); }};
+        return {[editing, playback] {
+            withSelectedPad(*playback, [editing](const Uuid& id) { editing->clearButton(id); });
+        }};
     default: return {};
     }
 }
 
 Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
-    AppStore* s = services.store;
-    const std::vector<Change> clocks{{s->document(), &ShowDocument::showOptionsChanged},
-                                     {s->clocks(), &Clocks::surfacesRefreshRequested}};
-    const auto gameOn = [s] { return s->document().showOptions().gameClockEnabled; };
+    const ShowDocument* document = services.document;
+    Clocks* clocks = services.clocks;
+    ShellState* shell = services.shell;
+    AudioPatch* patch = services.patch;
+    const std::vector<Change> clockChanges{{*services.document, &ShowDocument::showOptionsChanged},
+                                           {*clocks, &Clocks::surfacesRefreshRequested}};
+    const auto gameOn = [document] { return document->showOptions().gameClockEnabled; };
     switch (command) {
     case SharedCommand::audioPatch: {
-        Behaviour how{[s] { s->patch().openAudioPatchSettings(); }};
+        Behaviour how{[patch] { patch->openAudioPatchSettings(); }};
         how.sheet = Sheet::showSetup; // the patch opens as a pane of the settings
         return how;
     }
     case SharedCommand::gameClockStartHold:
         return {
-            [s] { s->clocks().gameClock().running() ? s->clocks().pauseGameClock() : s->clocks().startGameClock(); },
-            gameOn,
-            [s] {
-                return s->clocks().gameClock().running() ? QObject::tr("Hold Game Clock")
-                                                         : QObject::tr("Start Game Clock");
+            [clocks] { clocks->gameClock().running() ? clocks->pauseGameClock() : clocks->startGameClock(); }, gameOn,
+            [clocks] {
+                return clocks->gameClock().running() ? QObject::tr("Hold Game Clock") : QObject::tr("Start Game Clock");
             },
-            clocks};
+            clockChanges};
     case SharedCommand::gameClockReset: {
         auto stage = services.stage;
-        return {[s, stage] {
-                    s->clocks().stopGameClock(true);
-                    s->shell().setStatusMessage("Game clock \u00b7 reset");
+        return {[clocks, shell, stage] {
+                    clocks->stopGameClock(true);
+                    shell->setStatusMessage("Game clock \u00b7 reset");
                     if (stage) stage->refreshSurfaces();
                 },
                 gameOn,
                 {},
-                clocks};
+                clockChanges};
     }
     case SharedCommand::shotClockStartHold:
-        return {
-            [s] { s->clocks().shotClock().running() ? s->clocks().pauseShotClock() : s->clocks().startShotClock(); },
-            [s] { return s->document().showOptions().shotClockEnabled; },
-            [s] {
-                return s->clocks().shotClock().running() ? QObject::tr("Hold Shot Clock")
+        return {[clocks] { clocks->shotClock().running() ? clocks->pauseShotClock() : clocks->startShotClock(); },
+                [document] { return document->showOptions().shotClockEnabled; },
+                [clocks] {
+                    return clocks->shotClock().running() ? QObject::tr("Hold Shot Clock")
                                                          : QObject::tr("Start Shot Clock");
-            },
-            clocks};
+                },
+                clockChanges};
     case SharedCommand::shotClockFullReset:
-        return {[s] { s->clocks().resetShotClock(Clocks::ShotClockResetMode::fullReset); }};
+        return {[clocks] { clocks->resetShotClock(Clocks::ShotClockResetMode::fullReset); }};
     default: return {};
     }
 }
 
 Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
-    AppStore* s = services.store;
+    ShellState* shell = services.shell;
+    const Playback* playback = services.playback;
     Behaviour how;
     if (command == SharedCommand::cueEditor) {
-        how.run = [s] { s->shell().openCueEditor(s->playback().selectedButtonId()); };
+        how.run = [shell, playback] { shell->openCueEditor(playback->selectedButtonId()); };
         how.sheet = Sheet::showAEM;
     } else if (command == SharedCommand::audioRecorder) {
-        how.run = [s] {
-            s->shell().setShown(Sheet::showSystemAudioRecorder, true);
-            s->shell().setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
+        how.run = [shell] {
+            shell->setShown(Sheet::showSystemAudioRecorder, true);
+            shell->setStatusMessage("System Audio Recorder \u2014 audio-only, explicit capture");
         };
         how.sheet = Sheet::showSystemAudioRecorder;
     }
@@ -181,11 +194,12 @@ Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
 }
 
 Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
-    AppStore* s = services.store;
+    const ShowDocument* document = services.document;
     const std::shared_ptr<StageOutputs> out = services.stage;
     Behaviour how;
     how.pending = !out;
-    how.changes = {{s->document(), &ShowDocument::showOptionsChanged}, {s->document(), &ShowDocument::showChanged}};
+    how.changes = {{*services.document, &ShowDocument::showOptionsChanged},
+                   {*services.document, &ShowDocument::showChanged}};
     // Each toggle decides from the window as it is when chosen, not from the title it showed.
     const auto toggle = [&how, out](bool (StageOutputs::*visible)() const, void (StageOutputs::*close)(),
                                     void (StageOutputs::*open)(), QString closeTitle, QString openTitle) {
@@ -201,7 +215,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
         break;
     case SharedCommand::editDsm: how.run = [out] { out->openDsmEditor(); }; break;
     case SharedCommand::identifyDsm:
-        how.run = [out, s] { out->identifyDisplay(int(s->document().showOptions().dsmScreenIndex)); };
+        how.run = [out, document] { out->identifyDisplay(int(document->showOptions().dsmScreenIndex)); };
         break;
     case SharedCommand::pushScoreboard:
         toggle(&StageOutputs::scoreboardVisible, &StageOutputs::closeScoreboard, &StageOutputs::openScoreboard,
@@ -215,7 +229,8 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
                    QStringLiteral("Pop Out Game Clock\u2026"));
         } else {
             // Without the stage windows the game clock still pops out on its own.
-            GameClockPopOut* own = &GameClockPopOut::of(s->clocks(), s->document(), s->playback(), s->shell());
+            GameClockPopOut* own =
+                &GameClockPopOut::of(*services.clocks, *services.document, *services.playback, *services.shell);
             how.pending = false;
             how.run = [own] { own->visible() ? own->close() : own->open(); };
             how.title = [own] {
@@ -225,7 +240,7 @@ Behaviour stageBehaviour(SharedCommand command, const MenuServices& services) {
                 QObject::connect(own, &GameClockPopOut::visibleChanged, context, refresh);
             };
         }
-        how.enabled = [s] { return s->document().showOptions().gameClockEnabled; };
+        how.enabled = [document] { return document->showOptions().gameClockEnabled; };
         break;
     case SharedCommand::videoDesk: how.run = [out] { out->openVideoDesk(); }; break;
     default: break;
@@ -262,26 +277,26 @@ QAction* addShared(QMenu* menu, const MenuServices& services, SharedCommand comm
 }
 
 QMenu* addRecentProjects(QMenu* menu, const MenuServices& services, QAction* rule) {
-    AppStore* s = services.store;
+    ShowFiles* files = services.files;
     auto* recent = new QMenu(menuItemText(QObject::tr("Open Recent")), menu);
     menu->addMenu(recent);
     MenuSync::of(menu).add(
-        [s, recent, rule] {
+        [files, recent, rule] {
             // Taken out at once, deleted later: the refresh may run inside one of these actions' own signal.
             for (QAction* a : recent->actions()) {
                 recent->removeAction(a);
                 a->deleteLater();
             }
-            for (const auto& file : s->files().recentProjectURLs()) {
+            for (const auto& file : files->recentProjectURLs()) {
                 QAction* item = addMenuItem(recent, QString::fromStdString(file.filename().string()));
                 item->setData(QString::fromStdString(file.string()));
-                QObject::connect(item, &QAction::triggered, recent, [s, file] { s->files().loadSet(file); });
+                QObject::connect(item, &QAction::triggered, recent, [files, file] { files->loadSet(file); });
             }
             const bool any = !recent->isEmpty();
             if (rule) rule->setVisible(any);
             recent->menuAction()->setVisible(any);
         },
-        {{s->document(), &ShowDocument::setURLChanged}});
+        {{*services.document, &ShowDocument::setURLChanged}});
     return recent;
 }
 

@@ -6,7 +6,7 @@
 namespace qv::shell {
 
 QMenu* buildShowMenu(const MenuServices& services, QWidget* parent) {
-    AppStore* store = services.store;
+    Clocks* clocks = services.clocks;
     auto* menu = new QMenu(QObject::tr("S&how"), parent);
     using C = SharedCommand;
     addShared(menu, services, C::audioPatch, QStringLiteral("Audio Patch\u2026"),
@@ -20,12 +20,12 @@ QMenu* buildShowMenu(const MenuServices& services, QWidget* parent) {
                                                  {QObject::tr("Game Clock +5 min"), 300},
                                                  {QStringLiteral("Game Clock \u22125 min"), -300}};
     for (const auto& [title, seconds] : nudges)
-        addCommand(menu, title, {}, [store, seconds = seconds] { store->clocks().nudgeGameClock(seconds); });
+        addCommand(menu, title, {}, [clocks, seconds = seconds] { clocks->nudgeGameClock(seconds); });
     menu->addSeparator();
     addShared(menu, services, C::shotClockStartHold);
     addShared(menu, services, C::shotClockFullReset, QObject::tr("Shot Clock Full Reset"));
     addCommand(menu, QObject::tr("Shot Clock O-Reb Reset"), {},
-               [store] { store->clocks().resetShotClock(Clocks::ShotClockResetMode::offensiveRebound); });
+               [clocks] { clocks->resetShotClock(Clocks::ShotClockResetMode::offensiveRebound); });
     return menu;
 }
 

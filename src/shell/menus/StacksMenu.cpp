@@ -1,22 +1,23 @@
 // Stacks: GO and the cue-stack playhead, arming, renumbering, and the stacks workspace's mode.
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/ViewServices.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::shell {
 
 QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
-    AppStore* store = services.store;
+    ViewServices* app = services.viewServices;
+    CueStacks* stacks = services.stacks;
     auto* menu = new QMenu(QObject::tr("Stac&ks"), parent);
     MenuSync& sync = MenuSync::of(menu);
     // The show keyboard sees Return first (GO in the stacks workspace); the shortcut gets only a Return it
     // left alone, and never one typed into a text field (the key monitor gives that to the field).
     using K = ShowCommand::Kind;
     const auto command = [&](const QString& title, K kind, const QKeySequence& keys = {}) {
-        addCommand(menu, title, keys, [store, kind] { store->perform(ShowCommand::of(kind)); });
+        addCommand(menu, title, keys, [app, kind] { app->perform(ShowCommand::of(kind)); });
     };
     command(QObject::tr("GO"), K::stackGo, QKeySequence(Qt::Key_Return));
     command(QObject::tr("Release"), K::release);
@@ -25,17 +26,16 @@ QMenu* buildStacksMenu(const MenuServices& services, QWidget* parent) {
     command(QObject::tr("Next Standby"), K::standbyNext);
     menu->addSeparator();
     command(QObject::tr("GO from Selection"), K::stackGoFromSelection);
-    addCommand(menu, QObject::tr("Arm All Steps"), {}, [store] { store->stacks().setAllStepsArmed(true); });
-    addCommand(menu, QObject::tr("Disarm All Steps"), {}, [store] { store->stacks().setAllStepsArmed(false); });
+    addCommand(menu, QObject::tr("Arm All Steps"), {}, [stacks] { stacks->setAllStepsArmed(true); });
+    addCommand(menu, QObject::tr("Disarm All Steps"), {}, [stacks] { stacks->setAllStepsArmed(false); });
     addSheetCommand(menu, services, QStringLiteral("Renumber cues\u2026"), {}, ShellState::Sheet::stackRenumberSheet);
     menu->addSeparator();
-    QAction* mode =
-        addCommand(menu, {}, {}, [store] { store->stacks().setStackShowMode(!store->stacks().stackShowMode()); });
-    sync.add([store, mode] {
-        setMenuItemTitle(mode, store->stacks().stackShowMode() ? QObject::tr("Switch to Edit Mode")
-                                                               : QObject::tr("Switch to Show Mode"));
+    QAction* mode = addCommand(menu, {}, {}, [stacks] { stacks->setStackShowMode(!stacks->stackShowMode()); });
+    sync.add([stacks, mode] {
+        setMenuItemTitle(mode, stacks->stackShowMode() ? QObject::tr("Switch to Edit Mode")
+                                                       : QObject::tr("Switch to Show Mode"));
     });
-    sync.watch(&store->stacks(), &CueStacks::stackShowModeChanged);
+    sync.watch(stacks, &CueStacks::stackShowModeChanged);
     return menu;
 }
 

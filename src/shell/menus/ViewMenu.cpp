@@ -21,7 +21,7 @@ struct ChromeItem {
     const char* label;
     ChromeFlag flag;
     /// The store operation the flag is switched through; none: the flag is inverted in place.
-    std::function<void(AppStore&, bool)> operation;
+    std::function<void(bool)> operation;
 };
 
 // The mode strip's pill groups, as the strip's menu shows them.
@@ -44,20 +44,20 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(
 
 // A chrome toggle: inverts its flag in the store's chrome (which saves it), or goes through the
 // flag's own store operation (rails and hero clocks change more than the flag).
-void addChromeToggles(QMenu* menu, MenuSync& sync, AppStore* store, const std::vector<ChromeItem>& items) {
+void addChromeToggles(QMenu* menu, MenuSync& sync, ViewPrefs* view, const std::vector<ChromeItem>& items) {
     for (const auto& item : items) {
         std::function<void(bool)> set;
         if (item.operation)
-            set = [store, op = item.operation](bool on) { op(*store, on); };
+            set = item.operation;
         else
-            set = [store, flag = item.flag](bool on) {
-                ViewChrome chrome = store->view().viewChrome();
+            set = [view, flag = item.flag](bool on) {
+                ViewChrome chrome = view->viewChrome();
                 chrome.*flag = on;
-                store->view().setViewChrome(std::move(chrome));
+                view->setViewChrome(std::move(chrome));
             };
         addToggle(
-            menu, sync, QString::fromUtf8(item.label),
-            [store, flag = item.flag] { return store->view().viewChrome().*flag; }, std::move(set));
+            menu, sync, QString::fromUtf8(item.label), [view, flag = item.flag] { return view->viewChrome().*flag; },
+            std::move(set));
     }
 }
 
@@ -67,11 +67,11 @@ bool pillShown(const ViewChrome& chrome, ModePillID pill) {
     return pill != ModePillID::resetPage;
 }
 
-void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
-    const auto editChrome = [store](const std::function<void(ViewChrome&)>& edit) {
-        ViewChrome chrome = store->view().viewChrome();
+void addPillCommands(QMenu* menu, MenuSync& sync, ViewPrefs* view, ShellState* shell) {
+    const auto editChrome = [view](const std::function<void(ViewChrome&)>& edit) {
+        ViewChrome chrome = view->viewChrome();
         edit(chrome);
-        store->view().setViewChrome(std::move(chrome));
+        view->setViewChrome(std::move(chrome));
     };
     addCommand(menu, QObject::tr("Show All Pills"), {}, [editChrome] {
         editChrome([](ViewChrome& c) {
@@ -96,54 +96,53 @@ void addPillCommands(QMenu* menu, MenuSync& sync, AppStore* store) {
         });
     });
     QAction* customize = addMenuItem(menu, QString());
-    sync.add([store, customize] {
-        const bool on = store->view().modeStripCustomizing();
+    sync.add([view, customize] {
+        const bool on = view->modeStripCustomizing();
         customize->setData(on);
         setMenuItemTitle(customize,
                          on ? QObject::tr("Done Customizing Strip") : QStringLiteral("Customize Strip\u2026"));
     });
-    QObject::connect(customize, &QAction::triggered, customize, [store, customize] {
+    QObject::connect(customize, &QAction::triggered, customize, [view, shell, customize] {
         if (customize->data().toBool()) {
-            store->view().setModeStripCustomizing(false);
+            view->setModeStripCustomizing(false);
             return;
         }
-        store->view().setModeStripCustomizing(true);
-        store->shell().setStatusMessage(
-            "Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
+        view->setModeStripCustomizing(true);
+        shell->setStatusMessage("Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
     });
     menu->addSeparator();
     for (const auto& group : pillGroups()) {
         QMenu* sub = addSubmenu(menu, QString::fromUtf8(group.title));
         for (const ModePillID pill : group.pills)
             addToggle(
-                sub, sync, qstr(title(pill)), [store, pill] { return pillShown(store->view().viewChrome(), pill); },
-                [store, pill](bool on) { store->view().setModePillVisible(pill, on); });
+                sub, sync, qstr(title(pill)), [view, pill] { return pillShown(view->viewChrome(), pill); },
+                [view, pill](bool on) { view->setModePillVisible(pill, on); });
     }
 }
 
-void addPadKeysToggle(QMenu* menu, MenuSync& sync, AppStore* store) {
+void addPadKeysToggle(QMenu* menu, MenuSync& sync, ViewPrefs* view) {
     addToggle(
-        menu, sync, QObject::tr("Pad Key Commands"), [store] { return store->view().padKeyCommandsEnabled(); },
-        [store](bool on) { store->view().switchPadKeyCommands(on); });
+        menu, sync, QObject::tr("Pad Key Commands"), [view] { return view->padKeyCommandsEnabled(); },
+        [view](bool on) { view->switchPadKeyCommands(on); });
 }
 
-void addBoardPadToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
-    addPadKeysToggle(menu, sync, store);
+void addBoardPadToggles(QMenu* menu, MenuSync& sync, ViewPrefs* view) {
+    addPadKeysToggle(menu, sync, view);
     addToggle(
-        menu, sync, QObject::tr("Show Subtitle"), [store] { return store->view().boardShowSubtitle(); },
-        [store](bool on) { store->view().setBoardShowSubtitle(on); });
+        menu, sync, QObject::tr("Show Subtitle"), [view] { return view->boardShowSubtitle(); },
+        [view](bool on) { view->setBoardShowSubtitle(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Duration"), [store] { return store->view().boardShowDuration(); },
-        [store](bool on) { store->view().setBoardShowDuration(on); });
+        menu, sync, QObject::tr("Show Duration"), [view] { return view->boardShowDuration(); },
+        [view](bool on) { view->setBoardShowDuration(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Hotkey Badge"), [store] { return store->view().boardShowHotkey(); },
-        [store](bool on) { store->view().setBoardShowHotkey(on); });
+        menu, sync, QObject::tr("Show Hotkey Badge"), [view] { return view->boardShowHotkey(); },
+        [view](bool on) { view->setBoardShowHotkey(on); });
     addToggle(
-        menu, sync, QObject::tr("Show Dash on Empty Pads"), [store] { return store->view().boardShowEmptyTitles(); },
-        [store](bool on) { store->view().setBoardShowEmptyTitles(on); });
+        menu, sync, QObject::tr("Show Dash on Empty Pads"), [view] { return view->boardShowEmptyTitles(); },
+        [view](bool on) { view->setBoardShowEmptyTitles(on); });
 }
 
-void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
+void addColumnToggles(QMenu* menu, MenuSync& sync, ViewPrefs* view) {
     using Column = bool StackListColumns::*;
     const std::pair<const char*, Column> columns[] = {
         {"Cue Number", &StackListColumns::number},  {"Pre-wait", &StackListColumns::pre},
@@ -153,19 +152,20 @@ void addColumnToggles(QMenu* menu, MenuSync& sync, AppStore* store) {
     };
     for (const auto& [label, column] : columns)
         addToggle(
-            menu, sync, QString::fromUtf8(label), [store, column] { return store->view().stackListColumns().*column; },
-            [store, column](bool on) {
-                StackListColumns columns = store->view().stackListColumns();
+            menu, sync, QString::fromUtf8(label), [view, column] { return view->stackListColumns().*column; },
+            [view, column](bool on) {
+                StackListColumns columns = view->stackListColumns();
                 columns.*column = on;
-                store->view().setStackListColumns(columns);
-                store->view().persistStackListColumns(); // all eight keys
+                view->setStackListColumns(columns);
+                view->persistStackListColumns(); // all eight keys
             });
 }
 
 } // namespace
 
 QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
-    AppStore* store = services.store;
+    ViewPrefs* view = services.view;
+    Clocks* clocks = services.clocks;
     auto* menu = new QMenu(QObject::tr("&View"), parent);
     MenuSync& sync = MenuSync::of(menu);
 
@@ -173,24 +173,23 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     layout->setTitle(menuItemText(QObject::tr("Layout")));
     menu->addMenu(layout);
     menu->addSeparator();
-    addChromeToggles(menu, sync, store,
+    addChromeToggles(menu, sync, view,
                      {{"Top Chrome Bar", &ViewChrome::showTopChrome},
                       {"Transport Dock", &ViewChrome::showTransportDock},
                       {"Stage Hero (Now Playing)", &ViewChrome::showStageHero},
                       {"Mode Strip (Board Pills)", &ViewChrome::showModeStrip},
                       {"Pad Grid", &ViewChrome::showBoardGrid}});
     menu->addSeparator();
-    addChromeToggles(menu, sync, store,
-                     {{"Board Left Rail", &ViewChrome::showBoardLeftRail,
-                       [](AppStore& s, bool on) { s.view().setBoardLeftRailOpen(on); }},
-                      {"Board Right Inspector", &ViewChrome::showBoardRightRail,
-                       [](AppStore& s, bool on) { s.view().setBoardRightRailOpen(on); }},
-                      {"Stacks Left Rail", &ViewChrome::showStacksLeftRail,
-                       [](AppStore& s, bool on) { s.view().setStacksLeftRailOpen(on); }},
-                      {"Stacks Right Rail", &ViewChrome::showStacksRightRail,
-                       [](AppStore& s, bool on) { s.view().setStacksRightRailOpen(on); }}});
+    addChromeToggles(
+        menu, sync, view,
+        {{"Board Left Rail", &ViewChrome::showBoardLeftRail, [view](bool on) { view->setBoardLeftRailOpen(on); }},
+         {"Board Right Inspector", &ViewChrome::showBoardRightRail,
+          [view](bool on) { view->setBoardRightRailOpen(on); }},
+         {"Stacks Left Rail", &ViewChrome::showStacksLeftRail, [view](bool on) { view->setStacksLeftRailOpen(on); }},
+         {"Stacks Right Rail", &ViewChrome::showStacksRightRail,
+          [view](bool on) { view->setStacksRightRailOpen(on); }}});
     menu->addSeparator();
-    addChromeToggles(addSubmenu(menu, QObject::tr("Top Chrome Pieces")), sync, store,
+    addChromeToggles(addSubmenu(menu, QObject::tr("Top Chrome Pieces")), sync, view,
                      {{"Brand Mark", &ViewChrome::showTopBrand},
                       {"Rail Toggles", &ViewChrome::showTopRailToggles},
                       {"Board / Stacks Switcher", &ViewChrome::showWorkspaceSwitcher},
@@ -200,16 +199,15 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Theme Button", &ViewChrome::showTopTheme},
                       {"Settings Gear", &ViewChrome::showTopSettings},
                       {"Help Button", &ViewChrome::showTopHelp}});
-    addChromeToggles(addSubmenu(menu, QObject::tr("Stage Hero Pieces")), sync, store,
-                     {{"Now Playing Text", &ViewChrome::showHeroNowPlaying},
-                      {"Cue Clocks (Total / Elapsed / Remain)", &ViewChrome::showHeroClocks},
-                      {"Game Clock", &ViewChrome::showHeroGameClock,
-                       [](AppStore& s, bool on) { s.clocks().setHeroGameClockVisible(on); }},
-                      {"Shot Clock", &ViewChrome::showHeroShotClock,
-                       [](AppStore& s, bool on) { s.clocks().setHeroShotClockVisible(on); }},
-                      {"Waveform + Meters", &ViewChrome::showHeroWaveform},
-                      {"Master Fader", &ViewChrome::showHeroMaster}});
-    addChromeToggles(addSubmenu(menu, QObject::tr("Transport Dock Pieces")), sync, store,
+    addChromeToggles(
+        addSubmenu(menu, QObject::tr("Stage Hero Pieces")), sync, view,
+        {{"Now Playing Text", &ViewChrome::showHeroNowPlaying},
+         {"Cue Clocks (Total / Elapsed / Remain)", &ViewChrome::showHeroClocks},
+         {"Game Clock", &ViewChrome::showHeroGameClock, [clocks](bool on) { clocks->setHeroGameClockVisible(on); }},
+         {"Shot Clock", &ViewChrome::showHeroShotClock, [clocks](bool on) { clocks->setHeroShotClockVisible(on); }},
+         {"Waveform + Meters", &ViewChrome::showHeroWaveform},
+         {"Master Fader", &ViewChrome::showHeroMaster}});
+    addChromeToggles(addSubmenu(menu, QObject::tr("Transport Dock Pieces")), sync, view,
                      {{"Stop", &ViewChrome::showDockStop},
                       {"Pause", &ViewChrome::showDockPause},
                       {"Multi Chip", &ViewChrome::showDockMulti},
@@ -222,23 +220,23 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
                       {"Status Message", &ViewChrome::showDockStatus},
                       {"Sound Count", &ViewChrome::showDockSoundCount}});
     menu->addSeparator();
-    addPillCommands(addSubmenu(menu, QObject::tr("Mode Strip Pills")), sync, store);
+    addPillCommands(addSubmenu(menu, QObject::tr("Mode Strip Pills")), sync, view, services.shell);
     menu->addSeparator();
-    addPadKeysToggle(menu, sync, store);
-    addBoardPadToggles(addSubmenu(menu, QObject::tr("Board Pads")), sync, store);
-    addColumnToggles(addSubmenu(menu, QObject::tr("Stacks List Columns")), sync, store);
+    addPadKeysToggle(menu, sync, view);
+    addBoardPadToggles(addSubmenu(menu, QObject::tr("Board Pads")), sync, view);
+    addColumnToggles(addSubmenu(menu, QObject::tr("Stacks List Columns")), sync, view);
     menu->addSeparator();
-    addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [store] {
+    addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [view] {
         // The step-list columns, rail sizes, workspace and saved layouts stay as they are.
-        store->view().resetViewChromeDefaults();
-        store->view().setBoardShowSubtitle(true);
-        store->view().setBoardShowDuration(true);
-        store->view().setBoardShowHotkey(true);
-        store->view().setBoardShowEmptyTitles(true);
-        store->view().switchPadKeyCommands(true);
+        view->resetViewChromeDefaults();
+        view->setBoardShowSubtitle(true);
+        view->setBoardShowDuration(true);
+        view->setBoardShowHotkey(true);
+        view->setBoardShowEmptyTitles(true);
+        view->switchPadKeyCommands(true);
     });
 
-    sync.watch(&store->view(), &ViewPrefs::viewChromeChanged, &ViewPrefs::boardShowSubtitleChanged,
+    sync.watch(view, &ViewPrefs::viewChromeChanged, &ViewPrefs::boardShowSubtitleChanged,
                &ViewPrefs::boardShowDurationChanged, &ViewPrefs::boardShowHotkeyChanged,
                &ViewPrefs::boardShowEmptyTitlesChanged, &ViewPrefs::padKeyCommandsEnabledChanged,
                &ViewPrefs::stackListColumnsChanged, &ViewPrefs::modeStripCustomizingChanged);
@@ -246,11 +244,11 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
 }
 
 QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
-    AppStore* store = services.store;
+    ViewPrefs* view = services.view;
     auto* menu = new QMenu(menuItemText(QObject::tr("Layout")), parent);
     MenuSync& sync = MenuSync::of(menu);
     // The menu's items follow the saved layouts: it is made again on every change of them.
-    sync.add([menu, store, services] {
+    sync.add([menu, view, services] {
         // Taken out at once, deleted later: the refresh may run inside one of these actions' own signal.
         for (QAction* a : menu->actions())
             if (a->property("qvLayoutItem").toBool()) {
@@ -269,29 +267,28 @@ QMenu* buildLayoutMenu(const MenuServices& services, QWidget* parent) {
         for (const editing::OperatorLayout layout : editing::kOperatorLayouts) {
             const std::string key(editing::layoutKey(layout));
             QString title = qstr(editing::layoutTitle(layout));
-            if (store->view().layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
-            choice(title, store->view().activeFactoryKey() == key,
-                   [store, layout] { store->view().applyOperatorLayout(layout); });
+            if (view->layoutIsCustomized(layout)) title += QStringLiteral(" \u00b7 custom");
+            choice(title, view->activeFactoryKey() == key, [view, layout] { view->applyOperatorLayout(layout); });
         }
         // The operator's own layouts; stored versions of the built-in ones are not listed apart.
-        const auto custom = store->view().customViewLayouts();
+        const auto custom = view->customViewLayouts();
         if (!custom.empty()) mark(menu->addSeparator());
         for (const SavedViewLayout& layout : custom)
-            choice(QString::fromStdString(layout.name), store->view().activeViewLayoutID() == layout.id,
-                   [store, id = layout.id] { store->view().applySavedLayout(id); });
+            choice(QString::fromStdString(layout.name), view->activeViewLayoutID() == layout.id,
+                   [view, id = layout.id] { view->applySavedLayout(id); });
         mark(menu->addSeparator());
         mark(addCommand(menu, QStringLiteral("Save Current View as New Layout\u2026"), {},
-                        [store] { store->view().promptSaveNewLayout(); }));
-        mark(addCommand(menu, QObject::tr("Update Active Layout from Current View"), {}, [store] {
-            store->view().updateActiveLayout();
-        }))->setEnabled(store->view().activeFactoryKey() || store->view().activeViewLayoutID());
-        mark(addCommand(menu, QObject::tr("Reset Active Layout to Default"), {}, [store] {
-            store->view().resetActiveFactoryLayout();
-        }))->setEnabled(store->view().activeFactoryKey().has_value());
+                        [view] { view->promptSaveNewLayout(); }));
+        mark(addCommand(menu, QObject::tr("Update Active Layout from Current View"), {}, [view] {
+            view->updateActiveLayout();
+        }))->setEnabled(view->activeFactoryKey() || view->activeViewLayoutID());
+        mark(addCommand(menu, QObject::tr("Reset Active Layout to Default"), {}, [view] {
+            view->resetActiveFactoryLayout();
+        }))->setEnabled(view->activeFactoryKey().has_value());
         mark(addSheetCommand(menu, services, QStringLiteral("Manage Layouts\u2026"), {},
                              ShellState::Sheet::showLayoutManager));
     });
-    sync.watch(&store->view(), &ViewPrefs::viewLayoutsChanged, &ViewPrefs::activeViewLayoutIDChanged,
+    sync.watch(view, &ViewPrefs::viewLayoutsChanged, &ViewPrefs::activeViewLayoutIDChanged,
                &ViewPrefs::activeFactoryKeyChanged);
     return menu;
 }

@@ -4,14 +4,14 @@
 #include <QLocale>
 
 #include "shell/theme/TimeText.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
 
-PlayLogModel::PlayLogModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
-    rows_ = store_.document().show().log;
-    connect(&store_.document(), &ShowDocument::showChanged, this, &PlayLogModel::refresh);
+PlayLogModel::PlayLogModel(const ShowDocument& document, QObject* parent)
+    : QAbstractListModel(parent), document_(document) {
+    rows_ = document_.show().log;
+    connect(&document_, &ShowDocument::showChanged, this, &PlayLogModel::refresh);
 }
 
 int PlayLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -45,7 +45,7 @@ QVariant PlayLogModel::data(const QModelIndex& index, int role) const {
 }
 
 void PlayLogModel::refresh() {
-    const auto& log = store_.document().show().log;
+    const auto& log = document_.show().log;
     if (log == rows_) return;
     // New fires come in at the top: find where the old first row now sits.
     std::size_t added = 0;

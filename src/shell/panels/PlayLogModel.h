@@ -10,14 +10,14 @@
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
 
 class PlayLogModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TimeRole = Qt::UserRole + 1, PlaceRole, TitleRole, DurationRole };
 
-    explicit PlayLogModel(AppStore& store, QObject* parent = nullptr);
+    explicit PlayLogModel(const ShowDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -30,7 +30,7 @@ public:
 private:
     void refresh();
 
-    AppStore& store_;
+    const ShowDocument& document_;
     std::vector<PlayLogEntry> rows_;
 };
 

@@ -11,7 +11,6 @@
 #include "shell/panels/PlayLogModel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 
@@ -59,7 +58,8 @@ public:
 
 } // namespace
 
-PlayLogSheet::PlayLogSheet(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+PlayLogSheet::PlayLogSheet(ShowDocument& document, ShellState& shell, QWidget* parent)
+    : QWidget(parent), document_(document), shell_(shell) {
     setObjectName("PlayLogSheet");
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -78,7 +78,7 @@ PlayLogSheet::PlayLogSheet(AppStore& store, QWidget* parent) : QWidget(parent), 
     header->addWidget(clear_);
     header->addWidget(done_);
 
-    model_ = new PlayLogModel(store_, this);
+    model_ = new PlayLogModel(document_, this);
     list_ = new QListView;
     list_->setModel(model_);
     list_->setItemDelegate(new PlayLogDelegate(list_));
@@ -92,8 +92,8 @@ PlayLogSheet::PlayLogSheet(AppStore& store, QWidget* parent) : QWidget(parent), 
     column->addLayout(header);
     column->addWidget(list_, 1);
 
-    connect(clear_, &QPushButton::clicked, this, [this] { store_.document().clearPlayLog(); });
-    connect(done_, &QPushButton::clicked, this, [this] { store_.shell().setShown(ShellState::Sheet::showLog, false); });
+    connect(clear_, &QPushButton::clicked, this, [this] { document_.clearPlayLog(); });
+    connect(done_, &QPushButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showLog, false); });
 }
 
 } // namespace qv

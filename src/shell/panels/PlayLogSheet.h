@@ -8,13 +8,14 @@ class QPushButton;
 
 namespace qv {
 
-class AppStore;
+class ShellState;
+class ShowDocument;
 class PlayLogModel;
 
 class PlayLogSheet : public QWidget {
     Q_OBJECT
 public:
-    explicit PlayLogSheet(AppStore& store, QWidget* parent = nullptr);
+    PlayLogSheet(ShowDocument& document, ShellState& shell, QWidget* parent = nullptr);
 
     QListView* list() const { return list_; }
     PlayLogModel* model() const { return model_; }
@@ -22,7 +23,8 @@ public:
     QPushButton* doneButton() const { return done_; }
 
 private:
-    AppStore& store_;
+    ShowDocument& document_;
+    ShellState& shell_;
     PlayLogModel* model_;
     QListView* list_;
     QPushButton* clear_;

@@ -2,14 +2,14 @@
 
 #include <QDateTime>
 
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
 
-UndoHistoryModel::UndoHistoryModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
-    rows_ = store_.document().undoHistoryItems();
-    connect(&store_.document(), &ShowDocument::undoHistoryItemsChanged, this, &UndoHistoryModel::refresh);
+UndoHistoryModel::UndoHistoryModel(const ShowDocument& document, QObject* parent)
+    : QAbstractListModel(parent), document_(document) {
+    rows_ = document_.undoHistoryItems();
+    connect(&document_, &ShowDocument::undoHistoryItemsChanged, this, &UndoHistoryModel::refresh);
 }
 
 int UndoHistoryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -31,7 +31,7 @@ QVariant UndoHistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 void UndoHistoryModel::refresh() {
-    const auto& items = store_.document().undoHistoryItems();
+    const auto& items = document_.undoHistoryItems();
     const bool sameRows = items.size() == rows_.size() &&
                           std::equal(items.begin(), items.end(), rows_.begin(),
                                      [](const UndoHistoryItem& a, const UndoHistoryItem& b) { return a.id == b.id; });

@@ -10,14 +10,14 @@
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
 
 class UndoHistoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { KindRole = Qt::UserRole + 1, StampRole, TimelineIndexRole };
 
-    explicit UndoHistoryModel(AppStore& store, QObject* parent = nullptr);
+    explicit UndoHistoryModel(const ShowDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -29,7 +29,7 @@ public:
 private:
     void refresh();
 
-    AppStore& store_;
+    const ShowDocument& document_;
     std::vector<UndoHistoryItem> rows_;
 };
 

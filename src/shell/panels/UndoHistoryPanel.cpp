@@ -15,7 +15,6 @@
 #include "shell/panels/UndoHistoryModel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 
@@ -113,7 +112,8 @@ QString UndoHistoryPanel::subtitle(long long depth, long long capacity) {
     return QString::fromUtf8(buf);
 }
 
-UndoHistoryPanel::UndoHistoryPanel(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+UndoHistoryPanel::UndoHistoryPanel(ShowDocument& document, ShellState& shell, QWidget* parent)
+    : QWidget(parent), document_(document), shell_(shell) {
     setObjectName("UndoHistoryPanel");
     setFixedSize(440, 480);
 
@@ -142,7 +142,7 @@ UndoHistoryPanel::UndoHistoryPanel(AppStore& store, QWidget* parent) : QWidget(p
         header->addWidget(b);
     }
 
-    model_ = new UndoHistoryModel(store_, this);
+    model_ = new UndoHistoryModel(document_, this);
     list_ = new QListView;
     list_->setModel(model_);
     list_->setItemDelegate(new HistoryRowDelegate(list_));
@@ -184,27 +184,26 @@ UndoHistoryPanel::UndoHistoryPanel(AppStore& store, QWidget* parent) : QWidget(p
     column->addWidget(divider());
     column->addWidget(footer);
 
-    connect(undo_, &QPushButton::clicked, this, [this] { store_.document().undo(); });
-    connect(redo_, &QPushButton::clicked, this, [this] { store_.document().redo(); });
-    connect(clear_, &QPushButton::clicked, this, [this] { store_.document().clearUndoHistory(); });
-    connect(done_, &QPushButton::clicked, this,
-            [this] { store_.shell().setShown(ShellState::Sheet::showUndoHistory, false); });
+    connect(undo_, &QPushButton::clicked, this, [this] { document_.undo(); });
+    connect(redo_, &QPushButton::clicked, this, [this] { document_.redo(); });
+    connect(clear_, &QPushButton::clicked, this, [this] { document_.clearUndoHistory(); });
+    connect(done_, &QPushButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showUndoHistory, false); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        store_.document().jumpToHistoryIndex(index.data(UndoHistoryModel::TimelineIndexRole).toInt());
+        document_.jumpToHistoryIndex(index.data(UndoHistoryModel::TimelineIndexRole).toInt());
     });
     for (auto signal : {&ShowDocument::undoHistoryItemsChanged, &ShowDocument::canUndoChanged,
                         &ShowDocument::canRedoChanged, &ShowDocument::undoDepthChanged})
-        connect(&store_.document(), signal, this, &UndoHistoryPanel::refresh);
+        connect(&document_, signal, this, &UndoHistoryPanel::refresh);
     refresh();
 }
 
 bool UndoHistoryPanel::showsEmptyState() const { return body_->currentWidget() == empty_; }
 
 void UndoHistoryPanel::refresh() {
-    const bool rows = store_.document().undoHistoryItems().size() >= 2;
-    subtitle_->setText(subtitle(store_.document().undoDepth(), store_.document().undoCapacity()));
-    undo_->setEnabled(store_.document().canUndo());
-    redo_->setEnabled(store_.document().canRedo());
+    const bool rows = document_.undoHistoryItems().size() >= 2;
+    subtitle_->setText(subtitle(document_.undoDepth(), document_.undoCapacity()));
+    undo_->setEnabled(document_.canUndo());
+    redo_->setEnabled(document_.canRedo());
     clear_->setEnabled(rows);
     body_->setCurrentWidget(rows ? static_cast<QWidget*>(list_) : empty_);
 }

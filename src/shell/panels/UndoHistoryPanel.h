@@ -11,13 +11,14 @@ class QStackedWidget;
 
 namespace qv {
 
-class AppStore;
+class ShellState;
+class ShowDocument;
 class UndoHistoryModel;
 
 class UndoHistoryPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit UndoHistoryPanel(AppStore& store, QWidget* parent = nullptr);
+    UndoHistoryPanel(ShowDocument& document, ShellState& shell, QWidget* parent = nullptr);
 
     /// "3 steps · up to 50 · click a row to jump".
     static QString subtitle(long long depth, long long capacity);
@@ -40,7 +41,8 @@ protected:
 private:
     void refresh();
 
-    AppStore& store_;
+    ShowDocument& document_;
+    ShellState& shell_;
     UndoHistoryModel* model_;
     QLabel* subtitle_;
     QPushButton* undo_;

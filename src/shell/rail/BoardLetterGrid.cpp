@@ -9,12 +9,11 @@
 
 #include <cmath>
 
-#include "shell/StoreBridge.h"
 #include "shell/rail/RailMenus.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 
 namespace qv {
 
@@ -22,10 +21,11 @@ namespace {
 constexpr double kInset = 10, kMinColumn = 40, kGap = 6, kTileHeight = 36, kRadius = 8;
 }
 
-BoardLetterGrid::BoardLetterGrid(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+BoardLetterGrid::BoardLetterGrid(const ShowDocument& document, ShowEditing& editing, QWidget* parent)
+    : QWidget(parent), document_(document), editing_(editing) {
     setObjectName("BoardLetterGrid");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &BoardLetterGrid::refresh);
+    connect(&document_, &ShowDocument::showChanged, this, &BoardLetterGrid::refresh);
     refresh();
 }
 
@@ -70,7 +70,7 @@ QString BoardLetterGrid::toolTipFor(int index) const {
 }
 
 void BoardLetterGrid::refresh() {
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     std::vector<Tile> tiles;
     tiles.reserve(show.groups.size());
     for (std::size_t i = 0; i < show.groups.size(); ++i)
@@ -108,13 +108,13 @@ void BoardLetterGrid::paintEvent(QPaintEvent*) {
 void BoardLetterGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const int i = boardAt(e->position());
-    if (i >= 0) bridge::selectGroup(store_, i);
+    if (i >= 0) editing_.selectGroup(i);
 }
 
 void BoardLetterGrid::contextMenuEvent(QContextMenuEvent* e) {
     const int i = boardAt(e->pos());
     if (i < 0) return;
-    QMenu* menu = rail::boardMenu(store_, i, this);
+    QMenu* menu = rail::boardMenu(editing_, i, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

@@ -10,12 +10,13 @@
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
+class ShowEditing;
 
 class BoardLetterGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit BoardLetterGrid(AppStore& store, QWidget* parent = nullptr);
+    BoardLetterGrid(const ShowDocument& document, ShowEditing& editing, QWidget* parent = nullptr);
 
     /// Columns for a grid of this inner width (at least one).
     static int columnsFor(double width);
@@ -49,7 +50,8 @@ private:
     void refresh();
     void fitHeight();
 
-    AppStore& store_;
+    const ShowDocument& document_;
+    ShowEditing& editing_;
     std::vector<Tile> tiles_;
 };
 

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "shell/StoreBridge.h"
 #include "shell/rail/BoardLetterGrid.h"
 #include "shell/rail/PageRowDelegate.h"
 #include "shell/rail/PageRowsModel.h"
@@ -16,8 +15,8 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 
 namespace qv {
 
@@ -50,7 +49,9 @@ QWidget* sectionHeader(const QString& title, QWidget* trailing, QWidget* parent)
 
 } // namespace
 
-LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+LeftStageRail::LeftStageRail(const ShowDocument& document, ShowEditing& editing, ViewServices& services,
+                             QWidget* parent)
+    : QWidget(parent), document_(document), editing_(editing), services_(services) {
     setObjectName("LeftStageRail");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,17 +59,17 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
 
     addBoard_ = addButton(QStringLiteral("Add board (next letter after A–D)"), this);
     addPage_ = addButton(QStringLiteral("Add page on this board"), this);
-    connect(addBoard_, &QAbstractButton::clicked, this, [this] { bridge::addGroup(store_); });
-    connect(addPage_, &QAbstractButton::clicked, this, [this] { bridge::addPage(store_); });
+    connect(addBoard_, &QAbstractButton::clicked, this, [this] { editing_.addGroup(); });
+    connect(addPage_, &QAbstractButton::clicked, this, [this] { editing_.addPage(); });
 
     column->addWidget(sectionHeader(QStringLiteral("BOARDS"), addBoard_, this));
-    letters_ = new BoardLetterGrid(store_, this);
+    letters_ = new BoardLetterGrid(document_, editing_, this);
     column->addWidget(letters_);
     column->addWidget(sectionHeader(QStringLiteral("PAGES"), addPage_, this));
 
     pages_ = new QListView(this);
     pages_->setObjectName("RailPages");
-    pageModel_ = new PageRowsModel(store_, pages_);
+    pageModel_ = new PageRowsModel(document_, pages_);
     pages_->setModel(pageModel_);
     pages_->setItemDelegate(new PageRowDelegate(pages_));
     pages_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -82,20 +83,20 @@ LeftStageRail::LeftStageRail(AppStore& store, QWidget* parent) : QWidget(parent)
     pages_->viewport()->setAutoFillBackground(false);
     pages_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pages_, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { bridge::selectPage(store_, index.row()); });
+            [this](const QModelIndex& index) { editing_.selectPage(index.row()); });
     connect(pages_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = pages_->indexAt(at);
         if (!index.isValid()) return;
-        QMenu* menu = rail::pageMenu(store_, index.row(), this);
+        QMenu* menu = rail::pageMenu(document_, editing_, services_, index.row(), this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(pages_->viewport()->mapToGlobal(at));
     });
     column->addWidget(pages_, 1);
 
-    connect(&store_.document(), &ShowDocument::showChanged, this, &LeftStageRail::refreshButtons);
+    connect(&document_, &ShowDocument::showChanged, this, &LeftStageRail::refreshButtons);
     refreshButtons();
 }
 
-void LeftStageRail::refreshButtons() { addBoard_->setEnabled(store_.document().show().nextGroupLetter().has_value()); }
+void LeftStageRail::refreshButtons() { addBoard_->setEnabled(document_.show().nextGroupLetter().has_value()); }
 
 } // namespace qv

@@ -9,7 +9,9 @@ class QListView;
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
+class ShowEditing;
+class ViewServices;
 class BoardLetterGrid;
 class PageRowsModel;
 class QVButton;
@@ -17,7 +19,8 @@ class QVButton;
 class LeftStageRail : public QWidget {
     Q_OBJECT
 public:
-    explicit LeftStageRail(AppStore& store, QWidget* parent = nullptr);
+    LeftStageRail(const ShowDocument& document, ShowEditing& editing, ViewServices& services,
+                  QWidget* parent = nullptr);
 
     BoardLetterGrid* letters() const { return letters_; }
     QListView* pages() const { return pages_; }
@@ -28,7 +31,9 @@ public:
 private:
     void refreshButtons();
 
-    AppStore& store_;
+    const ShowDocument& document_;
+    ShowEditing& editing_;
+    ViewServices& services_;
     BoardLetterGrid* letters_ = nullptr;
     QListView* pages_ = nullptr;
     PageRowsModel* pageModel_ = nullptr;

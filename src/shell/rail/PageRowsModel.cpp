@@ -1,18 +1,18 @@
 #include "shell/rail/PageRowsModel.h"
 
 #include "shell/rail/RailMenus.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
 
-PageRowsModel::PageRowsModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
+PageRowsModel::PageRowsModel(const ShowDocument& document, QObject* parent)
+    : QAbstractListModel(parent), document_(document) {
     rows_ = rowsFromStore();
-    connect(&store_.document(), &ShowDocument::showChanged, this, &PageRowsModel::refresh);
+    connect(&document_, &ShowDocument::showChanged, this, &PageRowsModel::refresh);
 }
 
 std::vector<PageRowsModel::Row> PageRowsModel::rowsFromStore() const {
-    const ShowSet& show = store_.document().show();
+    const ShowSet& show = document_.show();
     std::vector<Row> rows;
     const auto board = rail::shownBoardIndex(show);
     if (!board) return rows;

@@ -10,14 +10,14 @@
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
 
 class PageRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { SelectedRole = Qt::UserRole + 1, PlaylistRole };
 
-    explicit PageRowsModel(AppStore& store, QObject* parent = nullptr);
+    explicit PageRowsModel(const ShowDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,7 +33,7 @@ private:
     std::vector<Row> rowsFromStore() const;
     void refresh();
 
-    AppStore& store_;
+    const ShowDocument& document_;
     std::vector<Row> rows_;
 };
 

@@ -2,10 +2,9 @@
 
 #include <QMenu>
 
-#include "shell/StoreBridge.h"
 #include "shell/menus/MenuText.h"
-#include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 
@@ -28,46 +27,47 @@ QAction* add(QMenu* menu, const QString& title, bool enabled, std::function<void
 
 } // namespace
 
-QMenu* boardMenu(AppStore& store, std::int64_t index, QWidget* parent) {
+QMenu* boardMenu(ShowEditing& editing, std::int64_t index, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    AppStore* s = &store;
-    add(menu, QStringLiteral("Copy Board"), true, [s, index] { bridge::copyBoard(*s, index); });
-    add(menu, QStringLiteral("Paste Board"), store.editing().boardClipboard().has_value(),
-        [s, index] { bridge::pasteBoard(*s, index); });
+    ShowEditing* e = &editing;
+    add(menu, QStringLiteral("Copy Board"), true, [e, index] { e->copyBoard(index); });
+    add(menu, QStringLiteral("Paste Board"), editing.boardClipboard().has_value(),
+        [e, index] { e->pasteBoard(index); });
     menu->addSeparator();
-    add(menu, QStringLiteral("Clear Board…"), true, [s, index] { bridge::clearBoard(*s, index); });
+    add(menu, QStringLiteral("Clear Board…"), true, [e, index] { e->clearBoard(index); });
     return menu;
 }
 
-QMenu* pageMenu(AppStore& store, std::int64_t index, QWidget* parent) {
+QMenu* pageMenu(const ShowDocument& document, ShowEditing& editing, ViewServices& services, std::int64_t index,
+                QWidget* parent) {
     auto* menu = new QMenu(parent);
-    AppStore* s = &store;
-    const ShowSet& show = store.document().show();
+    ShowEditing* e = &editing;
+    ViewServices* v = &services;
+    const ShowSet& show = document.show();
     const auto board = shownBoardIndex(show);
     const auto& pages = board ? show.groups[*board].pages : std::vector<SoundPage>{};
     const bool known = index >= 0 && index < std::int64_t(pages.size());
     const bool playlist = known && pages[std::size_t(index)].isPlaylist;
     const QString name = known ? QString::fromStdString(pages[std::size_t(index)].name) : QString();
 
-    add(menu, QStringLiteral("Copy Page"), true, [s, index] { bridge::copyPage(*s, index); });
-    add(menu, QStringLiteral("Paste Page"), store.editing().pageClipboard().has_value(),
-        [s, index] { bridge::pastePage(*s, index); });
+    add(menu, QStringLiteral("Copy Page"), true, [e, index] { e->copyPage(index); });
+    add(menu, QStringLiteral("Paste Page"), editing.pageClipboard().has_value(), [e, index] { e->pastePage(index); });
     menu->addSeparator();
     add(menu, playlist ? QStringLiteral("Turn Off Playlist") : QStringLiteral("Toggle Playlist"), true,
-        [s, index] { bridge::togglePagePlaylist(*s, index); });
-    add(menu, QStringLiteral("Rename…"), true, [s, index, name] { renamePage(*s, index, name); });
+        [e, index] { e->togglePagePlaylist(index); });
+    add(menu, QStringLiteral("Rename…"), true, [e, v, index, name] { renamePage(*e, *v, index, name); });
     menu->addSeparator();
-    add(menu, QStringLiteral("Clear Page…"), true, [s, index] { bridge::clearPage(*s, index); });
-    add(menu, QStringLiteral("Delete Page…"), pages.size() > 1, [s, index] { bridge::deletePage(*s, index); });
+    add(menu, QStringLiteral("Clear Page…"), true, [e, index] { e->clearPage(index); });
+    add(menu, QStringLiteral("Delete Page…"), pages.size() > 1, [e, index] { e->deletePage(index); });
     return menu;
 }
 
-void renamePage(AppStore& store, std::int64_t index, const QString& current) {
+void renamePage(ShowEditing& editing, ViewServices& services, std::int64_t index, const QString& current) {
     StoreTextPrompt prompt;
     prompt.title = "Rename page";
     prompt.text = current.toStdString();
     prompt.buttons = {"OK", "Cancel"};
-    if (auto name = store.prompter().askText(prompt)) bridge::renamePage(store, index, *name);
+    if (auto name = services.prompter().askText(prompt)) editing.renamePage(index, *name);
 }
 
 } // namespace qv::rail

@@ -12,7 +12,9 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class ShowDocument;
+class ShowEditing;
+class ViewServices;
 struct ShowSet;
 
 namespace rail {
@@ -22,12 +24,13 @@ namespace rail {
 std::optional<std::size_t> shownBoardIndex(const ShowSet& show);
 
 /// "Copy Board", "Paste Board", a separator, "Clear Board…", acting on the board at `index`.
-QMenu* boardMenu(AppStore& store, std::int64_t index, QWidget* parent);
+QMenu* boardMenu(ShowEditing& editing, std::int64_t index, QWidget* parent);
 /// "Copy Page", "Paste Page", a separator, the playlist toggle, "Rename…", a separator, "Clear Page…",
 /// "Delete Page…", acting on the page at `index` of the shown board.
-QMenu* pageMenu(AppStore& store, std::int64_t index, QWidget* parent);
+QMenu* pageMenu(const ShowDocument& document, ShowEditing& editing, ViewServices& services, std::int64_t index,
+                QWidget* parent);
 /// Asks for the page's new name (the current one filled in) and renames it with the text as typed.
-void renamePage(AppStore& store, std::int64_t index, const QString& current);
+void renamePage(ShowEditing& editing, ViewServices& services, std::int64_t index, const QString& current);
 
 } // namespace rail
 } // namespace qv

@@ -9,7 +9,6 @@
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "shell/sheets/SettingsPanePanel.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -89,10 +88,11 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
     return list;
 }
 
-ShellSheets::ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window)
-    : QObject(window), store_(store), parts_(parts), window_(window) {
-    connect(&store_.shell(), &ShellState::shownChanged, this, &ShellSheets::sync);
-    connect(&store_.shell(), &ShellState::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
+ShellSheets::ShellSheets(ShellState& shell, ShowDocument& document, ViewPrefs& view, Contents contents, QWidget* window)
+    : QObject(window), shell_(shell), document_(document), view_(view), contents_(std::move(contents)),
+      window_(window) {
+    connect(&shell_, &ShellState::shownChanged, this, &ShellSheets::sync);
+    connect(&shell_, &ShellState::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
     sync();
 }
 
@@ -113,9 +113,8 @@ bool ShellSheets::isPlaceholder(ShellState::Sheet sheet) const {
 }
 
 bool ShellSheets::wanted(ShellState::Sheet sheet) const {
-    if (sheet == Sheet::showUndoHistory)
-        return store_.shell().isShown(sheet) && !store_.shell().isShown(Sheet::showMiniDaw);
-    return store_.shell().isShown(sheet);
+    if (sheet == Sheet::showUndoHistory) return shell_.isShown(sheet) && !shell_.isShown(Sheet::showMiniDaw);
+    return shell_.isShown(sheet);
 }
 
 void ShellSheets::sync() {
@@ -131,21 +130,20 @@ void ShellSheets::sync() {
 QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& placeholder) {
     placeholder = false;
     switch (entry.sheet) {
-    case Sheet::showLog: return new PlayLogSheet(store_, parent);
-    case Sheet::showUndoHistory: return new UndoHistoryPanel(store_, parent);
-    case Sheet::showLayoutManager: return new ViewLayoutManager(store_, parent);
+    case Sheet::showLog: return new PlayLogSheet(document_, shell_, parent);
+    case Sheet::showUndoHistory: return new UndoHistoryPanel(document_, shell_, parent);
+    case Sheet::showLayoutManager: return new ViewLayoutManager(view_, shell_, parent);
     default: break;
     }
-    auto it = parts_.sheets.find(entry.sheet);
-    if (it != parts_.sheets.end() && it->second) {
+    auto it = contents_.find(entry.sheet);
+    if (it != contents_.end() && it->second) {
         // A pad editor without its pad shows an empty sheet rather than failing.
-        if (entry.sheet == Sheet::showAEM && !store_.shell().editingButton()) return new QWidget(parent);
-        if (entry.sheet == Sheet::showWaveformStudio && !store_.shell().waveformStudioButton())
-            return new QWidget(parent);
-        return it->second(store_, parent);
+        if (entry.sheet == Sheet::showAEM && !shell_.editingButton()) return new QWidget(parent);
+        if (entry.sheet == Sheet::showWaveformStudio && !shell_.waveformStudioButton()) return new QWidget(parent);
+        return it->second(parent);
     }
     placeholder = true;
-    return placeholderContent(store_.shell(), entry, static_cast<QDialog*>(parent));
+    return placeholderContent(shell_, entry, static_cast<QDialog*>(parent));
 }
 
 void ShellSheets::open(const SheetEntry& entry) {
@@ -170,7 +168,7 @@ void ShellSheets::open(const SheetEntry& entry) {
     const Sheet sheet = entry.sheet;
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
-        if (!closingFromStore_) store_.shell().setShown(sheet, false);
+        if (!closingFromStore_) shell_.setShown(sheet, false);
     });
     dialog->open();
 }

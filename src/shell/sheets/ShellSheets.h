@@ -9,16 +9,19 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
-#include "shell/ShellParts.h"
 #include "store/shell/ShellState.h"
 
 class QDialog;
 class QWidget;
 
 namespace qv {
+
+class ShowDocument;
+class ViewPrefs;
 
 class ShellSheets : public QObject {
     Q_OBJECT
@@ -33,7 +36,11 @@ public:
     /// The routed sheets, in the order they are attached.
     static const std::vector<SheetEntry>& entries();
 
-    ShellSheets(AppStore& store, const ShellParts& parts, QWidget* window);
+    /// The content other folders build for their sheets, by the flag that shows it (the window's parts,
+    /// given the store where the window is put together).
+    using Contents = std::map<ShellState::Sheet, std::function<QWidget*(QWidget* parent)>>;
+
+    ShellSheets(ShellState& shell, ShowDocument& document, ViewPrefs& view, Contents contents, QWidget* window);
     ~ShellSheets() override;
 
     /// The open dialog of a sheet, else nullptr.
@@ -50,8 +57,10 @@ private:
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
     void rebuildHelp();
 
-    AppStore& store_;
-    const ShellParts& parts_;
+    ShellState& shell_;
+    ShowDocument& document_;
+    ViewPrefs& view_;
+    Contents contents_;
     QWidget* window_;
     std::map<ShellState::Sheet, QPointer<QDialog>> open_;
     std::map<ShellState::Sheet, bool> placeholder_;

@@ -10,12 +10,12 @@
 
 namespace qv {
 
-ShellMenuBar::ShellMenuBar(AppStore& store, const ShellParts& parts, QWidget* parent) : QWidget(parent) {
+ShellMenuBar::ShellMenuBar(const shell::MenuServices& services, QWidget* parent) : QWidget(parent) {
     setObjectName("ShellMenuBar");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
-    for (QMenu* menu : ShellMenus::all(store, parts, this)) {
+    for (QMenu* menu : ShellMenus::all(services, this)) {
         auto* title = new QVButton(menu->title(), this);
         title->setLabelFont(QVFonts::system(12, QFont::Medium));
         title->setPadding(QMargins(8, 0, 8, 0));

@@ -4,9 +4,11 @@
 #include <QList>
 #include <QWidget>
 
-#include "shell/ShellParts.h"
-
 class QMenu;
+
+namespace qv::shell {
+struct MenuServices;
+}
 
 namespace qv {
 
@@ -15,7 +17,7 @@ class QVButton;
 class ShellMenuBar : public QWidget {
     Q_OBJECT
 public:
-    ShellMenuBar(AppStore& store, const ShellParts& parts, QWidget* parent = nullptr);
+    explicit ShellMenuBar(const shell::MenuServices& services, QWidget* parent = nullptr);
 
     /// The menus in order; each is built once and keeps itself current.
     const QList<QMenu*>& menus() const { return menus_; }

@@ -2,13 +2,15 @@
 
 #include <QMenu>
 
-#include "shell/StoreBridge.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
 #include "shell/menus/SharedCommands.h"
-#include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv::ShellMenus {
 
@@ -31,10 +33,10 @@ QAction* sheetItem(QMenu* menu, const shell::MenuServices& services, const QStri
 
 } // namespace
 
-QMenu* file(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* file(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("File"), parent);
-    const auto services = shell::menuServices(store, parts);
-    AppStore* s = &store;
+    MediaOps* media = services.media;
+    ViewServices* app = services.viewServices;
     addShared(menu, services, C::newBlankShow, "New Blank Show");
     addShared(menu, services, C::newDemoShow, "New Demo Show");
     menu->addSeparator();
@@ -42,11 +44,11 @@ QMenu* file(AppStore& store, const ShellParts& parts, QWidget* parent) {
     // Importing another program's show file belongs to the import folder.
     item(menu, "Import QLab Show…", false, [] {});
     sheetItem(menu, services, "Media Sync…", Sheet::showMissingMedia);
-    item(menu, "Scan & Relink Library", true, [s] { bridge::syncLibrary(*s); });
-    item(menu, "Import Folder to Page…", true, [s] {
+    item(menu, "Scan & Relink Library", true, [media] { media->syncLibrary(); });
+    item(menu, "Import Folder to Page…", true, [media, app] {
         StoreFilePanel panel;
         panel.allowFolders = true;
-        if (auto folder = s->prompter().openFile(panel)) bridge::importFolderToPage(*s, *folder);
+        if (auto folder = app->prompter().openFile(panel)) media->importFolderToPage(*folder);
     });
     shell::addRecentProjects(menu, services);
     menu->addSeparator();
@@ -60,9 +62,8 @@ QMenu* file(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-QMenu* edit(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* edit(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Edit"), parent);
-    const auto services = shell::menuServices(store, parts);
     addShared(menu, services, C::undo);
     addShared(menu, services, C::redo);
     addShared(menu, services, C::history, "History…");
@@ -73,9 +74,8 @@ QMenu* edit(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* show(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Show"), parent);
-    const auto services = shell::menuServices(store, parts);
     addShared(menu, services, C::audioPatch, "Audio Patch…");
     menu->addSeparator();
     addShared(menu, services, C::gameClockStartHold);
@@ -86,9 +86,8 @@ QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-QMenu* stage(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* stage(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Stage"), parent);
-    const auto services = shell::menuServices(store, parts);
     addShared(menu, services, C::pushDsm);
     addShared(menu, services, C::editDsm, "Edit DSM…");
     addShared(menu, services, C::identifyDsm, "Identify DSM");
@@ -101,23 +100,22 @@ QMenu* stage(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* view(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("View"), parent);
-    AppStore* s = &store;
+    ViewPrefs* view = services.view;
     // The same layout list as the application's View menu.
-    QMenu* layout = shell::buildLayoutMenu(shell::menuServices(store, parts), menu);
+    QMenu* layout = shell::buildLayoutMenu(services, menu);
     layout->setTitle(menuItemText(QStringLiteral("Layout")));
     menu->addMenu(layout);
     menu->addSeparator();
-    item(menu, "Stage Focus", true, [s] { bridge::toggleActiveStageFocus(*s); });
+    item(menu, "Stage Focus", true, [view] { view->toggleActiveStageFocus(); });
     return menu;
 }
 
-QMenu* tools(AppStore& store, const ShellParts& parts, QWidget* parent) {
+QMenu* tools(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Tools"), parent);
-    const auto services = shell::menuServices(store, parts);
-    AppStore* s = &store;
-    item(menu, "Audio Editor…", true, [s] { bridge::openMiniDaw(*s); });
+    ShowEditing* editing = services.editing;
+    item(menu, "Audio Editor…", true, [editing] { editing->openMiniDaw(); });
     addShared(menu, services, C::cueEditor, "Cue Editor…");
     addShared(menu, services, C::audioRecorder, "Audio Recorder…");
     menu->addSeparator();
@@ -126,9 +124,9 @@ QMenu* tools(AppStore& store, const ShellParts& parts, QWidget* parent) {
     return menu;
 }
 
-std::vector<QMenu*> all(AppStore& store, const ShellParts& parts, QWidget* parent) {
-    return {file(store, parts, parent),  edit(store, parts, parent), show(store, parts, parent),
-            stage(store, parts, parent), view(store, parts, parent), tools(store, parts, parent)};
+std::vector<QMenu*> all(const shell::MenuServices& services, QWidget* parent) {
+    return {file(services, parent),  edit(services, parent), show(services, parent),
+            stage(services, parent), view(services, parent), tools(services, parent)};
 }
 
 std::vector<QString> describe(const QMenu* menu) {

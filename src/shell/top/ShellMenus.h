@@ -8,23 +8,25 @@
 
 #include <vector>
 
-#include "shell/ShellParts.h"
-
 class QAction;
 class QMenu;
 class QWidget;
 
+namespace qv::shell {
+struct MenuServices;
+}
+
 namespace qv::ShellMenus {
 
-QMenu* file(AppStore& store, const ShellParts& parts, QWidget* parent);
-QMenu* edit(AppStore& store, const ShellParts& parts, QWidget* parent);
-QMenu* show(AppStore& store, const ShellParts& parts, QWidget* parent);
-QMenu* stage(AppStore& store, const ShellParts& parts, QWidget* parent);
-QMenu* view(AppStore& store, const ShellParts& parts, QWidget* parent);
-QMenu* tools(AppStore& store, const ShellParts& parts, QWidget* parent);
+QMenu* file(const shell::MenuServices& services, QWidget* parent);
+QMenu* edit(const shell::MenuServices& services, QWidget* parent);
+QMenu* show(const shell::MenuServices& services, QWidget* parent);
+QMenu* stage(const shell::MenuServices& services, QWidget* parent);
+QMenu* view(const shell::MenuServices& services, QWidget* parent);
+QMenu* tools(const shell::MenuServices& services, QWidget* parent);
 
 /// All six, in bar order.
-std::vector<QMenu*> all(AppStore& store, const ShellParts& parts, QWidget* parent);
+std::vector<QMenu*> all(const shell::MenuServices& services, QWidget* parent);
 
 /// The menu's items as text, one per action: the title as shown, "-" for a separator, "[x]" after a disabled
 /// title and " >" after a submenu (tests compare whole menus at once).

@@ -14,9 +14,9 @@
 
 #include "model/BoardTheme.h"
 #include "shell/ShowKeymap.h"
-#include "shell/StoreBridge.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/menus/MenuKit.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
@@ -27,9 +27,10 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/top/ShellMenuBar.h"
 #include "shell/top/WorkspaceSwitch.h"
-#include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -112,7 +113,10 @@ private:
 
 } // namespace
 
-TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* parent) : QWidget(parent), store_(store) {
+TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
+    : QWidget(parent), view_(*services.view), shell_(*services.shell), document_(*services.document),
+      files_(*services.files), playback_(*services.playback), editing_(*services.editing),
+      services_(*services.viewServices) {
     setObjectName("TopChromeBar");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -146,18 +150,18 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     for (auto* b : {leftToggle_, focusToggle_, rightToggle_}) {
         toggleRow->addWidget(b);
     }
-    connect(leftToggle_, &QAbstractButton::clicked, this, [this] { bridge::toggleActiveLeftRail(store_); });
-    connect(focusToggle_, &QAbstractButton::clicked, this, [this] { bridge::toggleActiveStageFocus(store_); });
-    connect(rightToggle_, &QAbstractButton::clicked, this, [this] { bridge::toggleActiveRightRail(store_); });
+    connect(leftToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveLeftRail(); });
+    connect(focusToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveStageFocus(); });
+    connect(rightToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveRightRail(); });
     row->addWidget(toggles_);
 
     // Workspace switch.
     auto* sw = new WorkspaceSwitch(this);
     switch_ = sw;
     connect(sw, &WorkspaceSwitch::chosen, this, [this](WorkspaceMode mode) {
-        store_.perform(ShowCommand::workspaceMode(mode));
+        services_.perform(ShowCommand::workspaceMode(mode));
         if (mode != WorkspaceMode::stacks) return;
-        store_.files().ensureStacksExist();
+        files_.ensureStacksExist();
         // No control keeps the keyboard focus in the stacks workspace (its keys drive GO and standby).
         QTimer::singleShot(0, this, [] {
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
@@ -225,14 +229,14 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     // The search gives up width first when the bar is narrow.
     searchBox_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(search_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { store_.shell().setSearchText(text.toStdString()); });
+            [this](const QString& text) { shell_.setSearchText(text.toStdString()); });
     connect(search_, &QLineEdit::returnPressed, this, &TopChromeBar::submitSearch);
     connect(clearSearch_, &QAbstractButton::clicked, this,
-            [this] { crossFaded([this] { store_.shell().setSearchText({}); }); });
+            [this] { crossFaded([this] { shell_.setSearchText({}); }); });
     row->addWidget(searchBox_);
 
     // In-window menus.
-    menuBar_ = new ShellMenuBar(store_, parts, this);
+    menuBar_ = new ShellMenuBar(services, this);
     row->addWidget(menuBar_);
 
     // Themes, settings, help.
@@ -244,7 +248,7 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(themes_->mapToGlobal(QPoint(4, themes_->height() + 2)));
     });
-    connect(settings_, &QAbstractButton::clicked, this, [this] { store_.shell().openSettings(SettingsPane::general); });
+    connect(settings_, &QAbstractButton::clicked, this, [this] { shell_.openSettings(SettingsPane::general); });
     settings_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(settings_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = buildContextMenu(this);
@@ -252,8 +256,8 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
         menu->popup(settings_->mapToGlobal(at));
     });
     connect(help_, &QAbstractButton::clicked, this, [this] {
-        store_.shell().setHelpArticleId("home");
-        store_.shell().setShown(ShellState::Sheet::showHelp, true);
+        shell_.setHelpArticleId("home");
+        shell_.setShown(ShellState::Sheet::showHelp, true);
     });
     auto* cluster = new QHBoxLayout;
     cluster->setSpacing(12);
@@ -262,36 +266,36 @@ TopChromeBar::TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* pa
     row->addLayout(cluster);
 
     // Focus and blur requests from the rest of the program.
-    connect(&store_.shell(), &ShellState::searchFocusRequestChanged, this, [this] {
-        if (!store_.view().viewChrome().showTopSearch) {
-            auto chrome = store_.view().viewChrome();
+    connect(&shell_, &ShellState::searchFocusRequestChanged, this, [this] {
+        if (!view_.viewChrome().showTopSearch) {
+            auto chrome = view_.viewChrome();
             chrome.showTopSearch = true;
-            store_.view().setViewChrome(chrome);
+            view_.setViewChrome(chrome);
         }
         QTimer::singleShot(0, this, [this] { search_->setFocus(Qt::OtherFocusReason); });
     });
-    connect(&store_.shell(), &ShellState::searchBlurRequestChanged, this, [this] {
+    connect(&shell_, &ShellState::searchBlurRequestChanged, this, [this] {
         if (search_->hasFocus()) search_->clearFocus();
         setSearchFocused(false);
-        store_.shell().setBoardSearchFocused(false);
+        shell_.setBoardSearchFocused(false);
     });
 
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged, &ViewPrefs::boardChromeChanged,
                         &ViewPrefs::stacksChromeChanged})
-        connect(&store_.view(), signal, this, &TopChromeBar::refresh);
+        connect(&view_, signal, this, &TopChromeBar::refresh);
     for (auto signal : {&ShowDocument::showChanged, &ShowDocument::isDirtyChanged, &ShowDocument::setURLChanged})
-        connect(&store_.document(), signal, this, &TopChromeBar::refresh);
-    connect(&store_.shell(), &ShellState::searchTextChanged, this, &TopChromeBar::refreshSearch);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &TopChromeBar::refreshSearch);
+        connect(&document_, signal, this, &TopChromeBar::refresh);
+    connect(&shell_, &ShellState::searchTextChanged, this, &TopChromeBar::refreshSearch);
+    connect(&document_, &ShowDocument::showChanged, this, &TopChromeBar::refreshSearch);
     refresh();
     refreshSearch();
-    store_.shell().setBoardSearchFocused(searchFocused_);
+    shell_.setBoardSearchFocused(searchFocused_);
 }
 
 void TopChromeBar::refresh() {
-    const ViewChrome& vc = store_.view().viewChrome();
-    const bool stacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
-    const WorkspaceChromeState& chrome = stacks ? store_.view().stacksChrome() : store_.view().boardChrome();
+    const ViewChrome& vc = view_.viewChrome();
+    const bool stacks = view_.workspaceMode() == WorkspaceMode::stacks;
+    const WorkspaceChromeState& chrome = stacks ? view_.stacksChrome() : view_.boardChrome();
     const bool leftShown =
         (stacks ? vc.showStacksLeftRail : vc.showBoardLeftRail) && chrome.leftOpen && !chrome.stageFocus;
     const bool rightShown =
@@ -314,7 +318,7 @@ void TopChromeBar::refresh() {
     leftToggle_->setToolTip(QStringLiteral("Left rail (Ctrl+[) — ") + name + QStringLiteral(" layout"));
     focusToggle_->setToolTip(QStringLiteral("Stage focus (Ctrl+\\) — ") + name);
     rightToggle_->setToolTip(QStringLiteral("Right rail (Ctrl+]) — ") + name + QStringLiteral(" layout"));
-    static_cast<WorkspaceSwitch*>(switch_)->setActive(store_.view().workspaceMode());
+    static_cast<WorkspaceSwitch*>(switch_)->setActive(view_.workspaceMode());
 
     // One line each, elided beyond the title's width.
     const auto setLine = [](QLabel* label, const QString& text) {
@@ -324,36 +328,36 @@ void TopChromeBar::refresh() {
         label->setText(fm.elidedText(text, Qt::ElideRight, width));
         label->setToolTip(text);
     };
-    setLine(titleLabel_, QString::fromStdString(store_.document().show().name));
-    MotionPresence::of(dirtyDot_)->setPresent(store_.document().isDirty());
-    const auto& url = store_.document().setURL();
+    setLine(titleLabel_, QString::fromStdString(document_.show().name));
+    MotionPresence::of(dirtyDot_)->setPresent(document_.isDirty());
+    const auto& url = document_.setURL();
     setLine(fileLabel_, url ? QString::fromStdString(url->filename().string()) : QStringLiteral("Working draft"));
 }
 
 void TopChromeBar::refreshSearch() {
-    const QString text = QString::fromStdString(store_.shell().searchText());
+    const QString text = QString::fromStdString(shell_.searchText());
     // A field being typed in is never overwritten from the store.
     if (!search_->hasFocus() && search_->text() != text) search_->setText(text);
-    const bool any = !store_.shell().searchText().empty();
+    const bool any = !shell_.searchText().empty();
     hitCount_->setVisible(any);
     clearSearch_->setVisible(any);
-    if (any) hitCount_->setText(QString::number(bridge::searchHits(store_).size()));
+    if (any) hitCount_->setText(QString::number(shell_.searchHits().size()));
     searchIcon_->setPixmap(ShellIcons::pixmap("magnifyingglass", searchFocused_ ? QVChrome::accent : QVChrome::muted,
                                               13, QFont::Medium, devicePixelRatioF()));
     searchBox_->update();
 }
 
 void TopChromeBar::submitSearch() {
-    const auto hits = bridge::searchHits(store_);
+    const auto hits = shell_.searchHits();
     if (hits.empty()) return;
-    store_.playback().setSelectedButtonId(hits.front().button.id);
-    store_.shell().setStatusMessage("Selected · " + hits.front().button.title);
+    playback_.setSelectedButtonId(hits.front().button.id);
+    shell_.setStatusMessage("Selected · " + hits.front().button.title);
 }
 
 void TopChromeBar::setSearchFocused(bool focused) {
     if (focused == searchFocused_) return;
     searchFocused_ = focused;
-    store_.shell().setBoardSearchFocused(focused);
+    shell_.setBoardSearchFocused(focused);
     refreshSearch();
 }
 
@@ -370,12 +374,11 @@ bool TopChromeBar::eventFilter(QObject* watched, QEvent* event) {
 QMenu* TopChromeBar::buildThemeMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const BoardTheme& theme : BoardTheme::all()) {
-        const bool current = theme.id == store_.document().show().themeId;
+        const bool current = theme.id == document_.show().themeId;
         QAction* a = addMenuItem(menu, QString::fromStdString(theme.name));
         if (current) a->setIcon(ShellIcons::icon("checkmark", QVChrome::text));
         const std::string id = theme.id, name = theme.name;
-        connect(a, &QAction::triggered, this,
-                [this, id, name] { crossFaded([&] { bridge::applyTheme(store_, id, name); }); });
+        connect(a, &QAction::triggered, this, [this, id, name] { crossFaded([&] { editing_.applyTheme(id, name); }); });
     }
     return menu;
 }
@@ -389,7 +392,7 @@ void TopChromeBar::crossFaded(const std::function<void()>& change) {
 }
 
 QMenu* TopChromeBar::buildContextMenu(QWidget* parent) {
-    return WorkspaceSettingsMenu::modePrimary(store_.shell(), store_.view(), true, parent);
+    return WorkspaceSettingsMenu::modePrimary(shell_, view_, true, parent);
 }
 
 void TopChromeBar::contextMenuEvent(QContextMenuEvent* e) {

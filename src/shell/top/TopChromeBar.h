@@ -2,27 +2,38 @@
 // The one-line strip across the top of the main window: brand, rail toggles, the Board/Stacks switch,
 // the show title with its unsaved dot and file name, the board search, the in-window menus and the
 // theme, settings and help controls. Each piece has its view-chrome flag and takes no room while off.
-// Its only own state is whether the search field has the focus, mirrored into the store.
+// Its only own state is whether the search field has the focus, mirrored into the store. It is given the
+// menus' services (its menus reach every group) and uses the view, shell, document, files, playback and
+// editing groups itself.
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-#include "shell/ShellParts.h"
-
 class QLabel;
 class QLineEdit;
 class QMenu;
 
+namespace qv::shell {
+struct MenuServices;
+}
+
 namespace qv {
 
+class Playback;
 class QVButton;
 class ShellMenuBar;
+class ShellState;
+class ShowDocument;
+class ShowEditing;
+class ShowFiles;
+class ViewPrefs;
+class ViewServices;
 
 class TopChromeBar : public QWidget {
     Q_OBJECT
 public:
-    TopChromeBar(AppStore& store, const ShellParts& parts, QWidget* parent = nullptr);
+    explicit TopChromeBar(const shell::MenuServices& services, QWidget* parent = nullptr);
 
     QWidget* brand() const { return brand_; }
     QVButton* leftRailToggle() const { return leftToggle_; }
@@ -65,7 +76,13 @@ private:
     /// Runs `change` with the fade target's former look fading out over its new one.
     void crossFaded(const std::function<void()>& change);
 
-    AppStore& store_;
+    ViewPrefs& view_;
+    ShellState& shell_;
+    const ShowDocument& document_;
+    ShowFiles& files_;
+    Playback& playback_;
+    ShowEditing& editing_;
+    ViewServices& services_;
     QWidget* brand_;
     QWidget* toggles_;
     QVButton* leftToggle_;

@@ -33,6 +33,13 @@ bool confirm(StorePrompter& prompter, std::string title, std::string message, st
 
 // ---- selection -------------------------------------------------------------------------------------------
 
+std::optional<std::size_t> ShowEditing::shownBoard() {
+    // A selection that names no board shows the first one: the page operations act on the board shown.
+    const ShowSet& show = store_.document().show();
+    if (!show.groups.empty() && !validIndex(show.selectedGroupIndex, show.groups.size())) selectGroup(0);
+    return currentBoardIndex(store_.document().show());
+}
+
 void ShowEditing::selectGroup(std::int64_t index) {
     if (!validIndex(index, store_.document().show().groups.size())) return;
     if (store_.document().show().selectedGroupIndex != index)
@@ -42,7 +49,7 @@ void ShowEditing::selectGroup(std::int64_t index) {
 }
 
 void ShowEditing::selectPage(std::int64_t index) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     if (store_.document().show().groups[*board].selectedPageIndex != index)
         store_.document().editShow([&](ShowSet& s) { s.groups[*board].selectedPageIndex = index; });
@@ -135,7 +142,7 @@ void ShowEditing::clearBoard(std::int64_t index) {
 // ---- pages -----------------------------------------------------------------------------------------------
 
 void ShowEditing::copyPage(std::int64_t index) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     const SoundPage& page = store_.document().show().groups[*board].pages[std::size_t(index)];
     setPageClipboard(page);
@@ -143,7 +150,7 @@ void ShowEditing::copyPage(std::int64_t index) {
 }
 
 void ShowEditing::pastePage(std::int64_t onto) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(onto, store_.document().show().groups[*board].pages.size())) return;
     if (!pageClipboard_) {
         store_.shell().setStatusMessage("Nothing to paste — copy a page first");
@@ -168,7 +175,7 @@ void ShowEditing::pastePage(std::int64_t onto) {
 }
 
 void ShowEditing::clearPage(std::int64_t index) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     const std::string name = store_.document().show().groups[*board].pages[std::size_t(index)].name;
     if (!confirm(store_.prompter(), "Clear page “" + name + "”?",
@@ -190,7 +197,7 @@ void ShowEditing::clearPage(std::int64_t index) {
 }
 
 void ShowEditing::deletePage(std::int64_t index) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     if (store_.document().show().groups[*board].pages.size() < 2) {
         store_.prompter().alert(
@@ -219,8 +226,8 @@ void ShowEditing::deletePage(std::int64_t index) {
 }
 
 void ShowEditing::addPage() {
-    const auto board = currentBoardIndex(store_.document().show());
-    if (!board) return; // the store keeps the board index valid; nothing to add to otherwise
+    const auto board = shownBoard();
+    if (!board) return; // a show without boards has nothing to add a page to
     store_.document().registerUndo("Add page");
     store_.document().editShow([&](ShowSet& s) {
         auto& g = s.groups[*board];
@@ -232,7 +239,7 @@ void ShowEditing::addPage() {
 }
 
 void ShowEditing::renamePage(std::int64_t index, const std::string& name) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     store_.document().registerUndo("Rename page", "rename-page-" + std::to_string(index));
     store_.document().editShow([&](ShowSet& s) { s.groups[*board].pages[std::size_t(index)].name = name; });
@@ -240,7 +247,7 @@ void ShowEditing::renamePage(std::int64_t index, const std::string& name) {
 }
 
 void ShowEditing::togglePagePlaylist(std::int64_t index) {
-    const auto board = currentBoardIndex(store_.document().show());
+    const auto board = shownBoard();
     if (!board || !validIndex(index, store_.document().show().groups[*board].pages.size())) return;
     store_.document().registerUndo("Toggle playlist");
     store_.document().editShow([&](ShowSet& s) {

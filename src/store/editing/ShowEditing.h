@@ -60,6 +60,8 @@ public:
     void clearButton(const Uuid& id);
 
     // ---- Boards, pages and the grid (editing/BoardsAndPages.cpp)
+    // The page operations act on the board shown: when the selected board index names no board, the
+    // first board is selected before the operation runs.
     void selectGroup(std::int64_t index);
     void selectPage(std::int64_t index);
     void addGroup();
@@ -99,6 +101,10 @@ signals:
     void pageClipboardChanged();
 
 private:
+    /// The board the page operations act on, after selecting the first board for a selection that names
+    /// none; nothing in a show without boards.
+    std::optional<std::size_t> shownBoard();
+
     // ---- Clipboards and playlist
     std::optional<SoundButton> clipboard_;
     std::optional<SoundGroup> boardClipboard_;

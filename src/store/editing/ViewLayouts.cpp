@@ -22,8 +22,10 @@ using editing::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!Settings::standard().writeRecord(
-            UIPrefs::Key::viewLayouts, [&](SettingsStore& to) { return UIPrefs::setViewLayouts(to, viewLayouts_, &error); })) store_.shell().setStatusMessage("Layouts not saved · " + error);
+    if (!Settings::standard().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
+            return UIPrefs::setViewLayouts(to, viewLayouts_, &error);
+        }))
+        store_.shell().setStatusMessage("Layouts not saved · " + error);
 }
 
 void ViewPrefs::persistActiveLayout() {
@@ -260,14 +262,17 @@ void ViewPrefs::resetActiveFactoryLayout() {
     store_.shell().setStatusMessage(std::string(layoutTitle(*layout)) + " reset to default");
 }
 
+void ViewPrefs::resetFactoryLayout(OperatorLayout layout) {
+    setActiveFactoryKey(std::string(layoutKey(layout)));
+    resetActiveFactoryLayout();
+}
+
 void ViewPrefs::deleteSavedLayout(const Uuid& id) {
     const auto it =
         std::find_if(viewLayouts_.begin(), viewLayouts_.end(), [&](const SavedViewLayout& l) { return l.id == id; });
     if (it == viewLayouts_.end()) return;
     if (it->factoryKey) {
-        if (!layoutForKey(*it->factoryKey)) return;
-        setActiveFactoryKey(*it->factoryKey);
-        resetActiveFactoryLayout();
+        if (const auto layout = layoutForKey(*it->factoryKey)) resetFactoryLayout(*layout);
         return;
     }
     const std::string name = it->name;

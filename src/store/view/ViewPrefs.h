@@ -119,6 +119,8 @@ public:
     void updateSavedLayout(const Uuid& id);
     void updateFactoryLayout(editing::OperatorLayout layout);
     void resetActiveFactoryLayout();
+    /// Makes the built-in layout the active one, then drops the operator's version of it.
+    void resetFactoryLayout(editing::OperatorLayout layout);
     void deleteSavedLayout(const Uuid& id);
     void renameSavedLayout(const Uuid& id, const std::string& name);
     ViewLayoutSnapshot captureLayoutSnapshot() const;
