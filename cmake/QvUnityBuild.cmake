@@ -12,13 +12,11 @@ set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 # Targets still compiled file by file, until their folders are free of clashing names. Remove a target
 # from this list to batch it.
 set(QV_UNITY_NOT_YET
-  # src/store, src/shell, src/board, src/stacks, src/app
-  qv_store_support qv_store qv_shell qv_board qv_board_grid qv_stacks qv_app_scene
+  # src/shell, src/board, src/stacks, src/app
+  qv_shell qv_board qv_board_grid qv_stacks qv_app_scene
   # their tests
-  qv_store_tests qv_store_demo_tests qv_store_editing_tests qv_store_files_tests qv_store_media_tests
-  qv_store_persistence_tests qv_store_playback_tests qv_store_stacks_tests qv_shell_tests qv_board_tests
-  qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests qv_app_tests qv_app_window_tests
-  qv_operator_tests)
+  qv_shell_tests qv_board_tests qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests qv_app_tests
+  qv_app_window_tests qv_operator_tests)
 
 # Batches the files of `target` unless QV_UNITY is off or the target is listed above.
 function(qv_unity target)
