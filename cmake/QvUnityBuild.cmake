@@ -12,11 +12,10 @@ set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 # Targets still compiled file by file, until their folders are free of clashing names. Remove a target
 # from this list to batch it.
 set(QV_UNITY_NOT_YET
-  # src/shell, src/board, src/stacks, src/app
-  qv_shell qv_board qv_board_grid qv_stacks qv_app_scene
+  # src/shell, src/board, src/stacks
+  qv_shell qv_board qv_board_grid qv_stacks
   # their tests
-  qv_shell_tests qv_board_tests qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests qv_app_tests
-  qv_app_window_tests qv_operator_tests)
+  qv_shell_tests qv_board_tests qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests)
 
 # Batches the files of `target` unless QV_UNITY is off or the target is listed above.
 function(qv_unity target)

@@ -6,9 +6,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "board/BoardParts.h"
 #include "shell/dock/TransportDock.h"
-#include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/HeroClockCells.h"
@@ -22,7 +20,6 @@
 #include "shell/top/ShellMenus.h"
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
-#include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
@@ -55,12 +52,10 @@ void walk(QMenu* menu, const QString& where, QStringList& shown) {
 }
 
 TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
-    SceneRig r;
-    addBoardParts(r.parts, [](AppStore& store, QWidget* parent) -> QWidget* { return new PadGridView(store, parent); });
-    addStacksParts(r.parts);
+    FullSceneRig r;
     r.start();
-    AppStore& store = r.scene->store();
-    ShellRoot& window = r.scene->mainWindow();
+    AppStore& store = r.store();
+    ShellRoot& window = r.window();
     store.view().setWorkspaceMode(WorkspaceMode::board);
     QCoreApplication::processEvents();
 
