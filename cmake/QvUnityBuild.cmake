@@ -9,20 +9,9 @@
 option(QV_UNITY "Compile the files of a target in batches (unity build)" ON)
 set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 
-# Targets still compiled file by file, until their folders are free of clashing names. Remove a target
-# from this list to batch it.
-set(QV_UNITY_NOT_YET
-  # src/store, src/shell, src/board, src/stacks, src/app
-  qv_store_support qv_store qv_shell qv_board qv_board_grid qv_stacks qv_app_scene
-  # their tests
-  qv_store_tests qv_store_demo_tests qv_store_editing_tests qv_store_files_tests qv_store_media_tests
-  qv_store_persistence_tests qv_store_playback_tests qv_store_stacks_tests qv_shell_tests qv_board_tests
-  qv_board_grid_tests qv_board_grid_pulse_tests qv_stacks_tests qv_app_tests qv_app_window_tests
-  qv_operator_tests)
-
-# Batches the files of `target` unless QV_UNITY is off or the target is listed above.
+# Batches the files of `target` unless QV_UNITY is off.
 function(qv_unity target)
-  if(QV_UNITY AND NOT target IN_LIST QV_UNITY_NOT_YET)
+  if(QV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
     # GCC takes a test class derived from a fixture in an anonymous namespace for a header's type once its
     # file is included by the batch; in its own file (QV_UNITY=OFF) the same code is fine.

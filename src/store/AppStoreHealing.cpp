@@ -14,6 +14,7 @@
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -21,8 +22,6 @@
 namespace qv {
 
 namespace {
-
-bool hasFile(const SoundButton& b) { return b.filePath && !b.filePath->empty(); }
 
 bool pageHasMedia(const SoundPage& page) {
     for (const auto& b : page.buttons)

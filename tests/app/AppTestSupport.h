@@ -15,16 +15,24 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "board/BoardParts.h"
+#include "support/BoardViews.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellParts.h"
+#include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
+
+/// How a toggle item's text begins, checked and unchecked.
+inline const QString kItemOn = QStringLiteral("\u2713  ");
+inline const QString kItemOff = QStringLiteral("     ");
 
 /// Makes the QApplication before the members that follow it, and unbinds the show keyboard from the
 /// test's store after them.
@@ -90,6 +98,9 @@ struct SceneRig : GuiApp {
         ASSERT_TRUE(scene->start());
         QCoreApplication::processEvents();
     }
+    /// The store and the main window of the started scene.
+    AppStore& store() { return scene->store(); }
+    ShellRoot& window() { return scene->mainWindow(); }
     void makeDirty() {
         AppStore& store = scene->store();
         store.document().registerUndo("Rename show");
@@ -102,6 +113,17 @@ struct SceneRig : GuiApp {
     ShellParts parts;
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
+};
+
+/// The main window as the program builds it: the board with its pad grid and the stacks workspace.
+inline void addProgramParts(ShellParts& parts) {
+    addBoardParts(parts, test::padGrid);
+    addStacksParts(parts);
+}
+
+/// The whole scene (store, shell, main window with both workspaces), not yet started.
+struct FullSceneRig : SceneRig {
+    FullSceneRig() { addProgramParts(parts); }
 };
 
 /// Where a run of the real program keeps its files: its own home, data, configuration and documents.

@@ -17,6 +17,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/StoreFolders.h"
 
 namespace qv::test {
 namespace {
@@ -24,14 +25,6 @@ namespace {
 using shell::findCommand;
 using shell::isPending;
 using Sheet = ShellState::Sheet;
-
-const QString kOn = QStringLiteral("\u2713  ");
-const QString kOff = QStringLiteral("     ");
-
-std::string read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 SoundButton firstPadWithFile(AppStore& store) {
     for (const auto& pad : store.document().currentPage().buttons)
@@ -67,7 +60,7 @@ const std::vector<Case>& cases() {
              ASSERT_EQ(m.rig.prompter->panelsShown.size(), 1u);
              EXPECT_EQ(m.rig.prompter->panelsShown[0].suggestedName, "Recital.quorvale");
              ASSERT_TRUE(std::filesystem::exists(file));
-             EXPECT_NE(read(file).find("\"Recital\""), std::string::npos);
+             EXPECT_NE(storetest::readAll(file).find("\"Recital\""), std::string::npos);
              EXPECT_EQ(m.store().document().setURL(), file);
              EXPECT_FALSE(m.store().document().isDirty());
              // A show with a file is saved there at once.
@@ -75,7 +68,7 @@ const std::vector<Case>& cases() {
              m.store().document().editShow([](ShowSet& s) { s.notes = "second pass"; });
              m.command("File", "Save Project\u2026")->trigger();
              EXPECT_EQ(m.rig.prompter->panelsShown.size(), 1u);
-             EXPECT_NE(read(file).find("second pass"), std::string::npos);
+             EXPECT_NE(storetest::readAll(file).find("second pass"), std::string::npos);
              EXPECT_FALSE(m.store().document().isDirty());
          }},
         {"File", "Save Project As\u2026",
@@ -238,10 +231,10 @@ TEST(ViewMenuCommands, ARailToggleGoesThroughTheRailAndItsMarkFollowsTheStore) {
     rail->trigger();
     EXPECT_FALSE(store.view().viewChrome().showBoardLeftRail);
     EXPECT_FALSE(store.view().boardChrome().leftOpen);
-    EXPECT_EQ(rail->text(), kOff + "Board Left Rail");
+    EXPECT_EQ(rail->text(), kItemOff + "Board Left Rail");
     // Opened elsewhere (the rail's own button): the mark follows at once.
     store.view().setBoardLeftRailOpen(true);
-    EXPECT_EQ(rail->text(), kOn + "Board Left Rail");
+    EXPECT_EQ(rail->text(), kItemOn + "Board Left Rail");
     EXPECT_FALSE(store.document().isDirty());
 
     QAction* gameClock = findCommand(m.menu("View"), "Game Clock");
@@ -259,13 +252,13 @@ TEST(ViewMenuCommands, ColumnsPillsAndTheDefaults) {
     notes->trigger();
     EXPECT_FALSE(store.view().stackListColumns().notesIcon);
     EXPECT_FALSE(UIPrefs::stackColNotesIcon());
-    EXPECT_EQ(notes->text(), kOff + "Notes Icon");
+    EXPECT_EQ(notes->text(), kItemOff + "Notes Icon");
 
     QAction* video = findCommand(view, "Video");
     ASSERT_TRUE(video && !isPending(video));
     video->trigger();
     EXPECT_FALSE(store.view().viewChrome().modePillVisible.at("Video"));
-    EXPECT_EQ(video->text(), kOff + "Video");
+    EXPECT_EQ(video->text(), kItemOff + "Video");
     EXPECT_EQ(store.shell().statusMessage(), "Hidden \u00b7 Video (View menu to restore)");
 
     // Defaults restored with pad keys off: the pad-keys line is the last word; the columns stay.
@@ -280,7 +273,7 @@ TEST(ViewMenuCommands, ColumnsPillsAndTheDefaults) {
               "Pad keys ON \u00b7 single key fires pad \u00b7 search is safe while focused");
     EXPECT_FALSE(store.view().stackListColumns().notesIcon);
     EXPECT_FALSE(store.view().activeFactoryKey());
-    EXPECT_EQ(video->text(), kOn + "Video");
+    EXPECT_EQ(video->text(), kItemOn + "Video");
     EXPECT_FALSE(store.document().isDirty());
 }
 

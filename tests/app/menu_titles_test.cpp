@@ -6,8 +6,6 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "board/BoardParts.h"
-#include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "board/modes/ModeStrip.h"
 #include "board/stage/HeroClockCells.h"
@@ -21,7 +19,6 @@
 #include "shell/top/ShellMenus.h"
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
-#include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -56,12 +53,10 @@ void walk(QMenu* menu, const QString& where, QStringList& shown) {
 }
 
 TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
-    SceneRig r;
-    addBoardParts(r.parts, test::padGrid);
-    addStacksParts(r.parts);
+    FullSceneRig r;
     r.start();
-    AppStore& store = r.scene->store();
-    ShellRoot& window = r.scene->mainWindow();
+    AppStore& store = r.store();
+    ShellRoot& window = r.window();
     store.view().setWorkspaceMode(WorkspaceMode::board);
     QCoreApplication::processEvents();
 

@@ -15,15 +15,10 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/StoreFolders.h"
 
 namespace qv::test {
 namespace {
-
-std::string read(const std::filesystem::path& p) {
-    std::string text;
-    readWholeFile(p, text);
-    return text;
-}
 
 TEST(Program, TheBoardProofWritesItsFilesAndQuitsWithStatusZero) {
     ProgramHome home;
@@ -39,8 +34,8 @@ TEST(Program, TheBoardProofWritesItsFilesAndQuitsWithStatusZero) {
     EXPECT_EQ(board.size(), QSize(2880, 1800));
     board.save("program-board.png");
     EXPECT_EQ(QImage(QString::fromStdString((out / "board.png.singletile.png").string())).size(), QSize(400, 260));
-    EXPECT_EQ(read(out / "board.done"), "ok\n");
-    const std::string report = read(out / "report.txt");
+    EXPECT_EQ(storetest::readAll(out / "board.done"), "ok\n");
+    const std::string report = storetest::readAll(out / "report.txt");
     EXPECT_EQ(report.rfind("Quorvales board proof ", 0), 0u);
     EXPECT_NE(report.find("\nversion 0.1.0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nshow Game Day\n"), std::string::npos) << report;
@@ -93,7 +88,7 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0) << first.err.toStdString();
 
-    const auto draft = read(home.appSupport() / "WorkingDraft" / "working-draft.quorvale.json");
+    const auto draft = storetest::readAll(home.appSupport() / "WorkingDraft" / "working-draft.quorvale.json");
     EXPECT_NE(draft.find("\"Recital\""), std::string::npos);
     bool quitSnapshot = false;
     std::error_code ec;
@@ -106,7 +101,7 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     second.start({"--snapshot", QString::fromStdString((home.folder / "second.png").string()), "--snapshot-quit"});
     ASSERT_TRUE(second.waitForExit()) << second.err.toStdString();
     EXPECT_EQ(second.process.exitCode(), 0) << second.err.toStdString();
-    EXPECT_NE(read(report).find("\nshow Recital\n"), std::string::npos) << read(report);
+    EXPECT_NE(storetest::readAll(report).find("\nshow Recital\n"), std::string::npos) << storetest::readAll(report);
 }
 
 // Homes that keep nothing, or keep it badly: the program still comes up with its window (the ready line is

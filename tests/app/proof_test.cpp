@@ -15,18 +15,13 @@
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 #include "support/BoardViews.h"
+#include "support/StoreFolders.h"
 
 namespace qv::test {
 namespace {
 
 using app::BoardProof;
 using app::ProofOptions;
-
-std::string read(const std::filesystem::path& p) {
-    std::string text;
-    readWholeFile(p, text);
-    return text;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -130,7 +125,7 @@ TEST(Proof, WritesReportAndPictureAfterTheShowSettlesAgainLaterThenTheMarkerAndQ
     EXPECT_FALSE(std::filesystem::exists(o.marker()));
     EXPECT_TRUE(p.quits.empty());
     p.rig.advance(0.6);
-    EXPECT_EQ(read(o.marker()), "ok\n");
+    EXPECT_EQ(storetest::readAll(o.marker()), "ok\n");
     EXPECT_EQ(p.quits, std::vector<int>{0});
     EXPECT_TRUE(proof.failures().empty());
 
@@ -218,10 +213,10 @@ TEST(Proof, ASettingsPictureWithNoWindowLeavesNoWindowAndStillWritesReportAndMar
     proof.scheduleIfRequested(*p.rig.store);
     EXPECT_TRUE(p.rig.store->shell().isShown(ShellState::Sheet::showSetup));
     p.rig.advance(2.5);
-    EXPECT_EQ(read(o.errorFile()), "NO_WINDOW\n");
+    EXPECT_EQ(storetest::readAll(o.errorFile()), "NO_WINDOW\n");
     EXPECT_FALSE(std::filesystem::exists(o.picture));
     EXPECT_TRUE(std::filesystem::exists(o.report));
-    EXPECT_EQ(read(o.marker()), "ok\n");
+    EXPECT_EQ(storetest::readAll(o.marker()), "ok\n");
     EXPECT_EQ(p.quits, std::vector<int>{0});
 }
 

@@ -8,15 +8,12 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "board/BoardParts.h"
-#include "board/grid/PadGridView.h"
 #include "board/inspector/RightInspector.h"
 #include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/TopChromeBar.h"
-#include "stacks/StacksParts.h"
 #include "stacks/ToolStrip.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -27,16 +24,9 @@
 namespace qv::test {
 namespace {
 
-struct ReturnKeyRig : SceneRig {
-    explicit ReturnKeyRig(bool animations) {
-        QVMotion::setAnimationsEnabled(animations);
-        addBoardParts(parts, test::padGrid);
-        addStacksParts(parts);
-    }
+struct ReturnKeyRig : FullSceneRig {
+    explicit ReturnKeyRig(bool animations) { QVMotion::setAnimationsEnabled(animations); }
     ~ReturnKeyRig() { QVMotion::setAnimationsEnabled(true); }
-
-    ShellRoot& window() { return scene->mainWindow(); }
-    AppStore& store() { return scene->store(); }
 
     /// Starts the program, arms a stack of two steps from the first pads with audio and stands by on the
     /// first.

@@ -8,8 +8,6 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "board/BoardParts.h"
-#include "board/grid/PadGridView.h"
 #include "board/grid/PadTileMenu.h"
 #include "model/SettingsPane.h"
 #include "shell/PlaceholderPanel.h"
@@ -20,7 +18,6 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
-#include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -62,12 +59,10 @@ void trigger(QMenu* menu, const QString& text) {
 }
 
 TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
-    SceneRig r;
-    addBoardParts(r.parts, test::padGrid);
-    addStacksParts(r.parts);
+    FullSceneRig r;
     r.start();
-    AppStore& store = r.scene->store();
-    ShellRoot& window = r.scene->mainWindow();
+    AppStore& store = r.store();
+    ShellRoot& window = r.window();
     const SoundButton pad = store.document().currentPage().buttons.front();
 
     const OpenerRow rows[] = {

@@ -15,9 +15,6 @@ namespace {
 using shell::findCommand;
 using shell::isPending;
 
-const QString kOn = QStringLiteral("\u2713  ");
-const QString kOff = QStringLiteral("     ");
-
 QMenu* submenu(QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions())
         if (a->menu() && a->text() == title) return a->menu();
@@ -80,14 +77,14 @@ TEST(ViewMenu, EachChromeItemShowsItsOwnFlagAndSwitchesOnlyThatOneAndTheChoiceIs
         QAction* a = findCommand(view, QString::fromUtf8(item.label));
         ASSERT_TRUE(a);
         const ViewChrome before = store.view().viewChrome();
-        EXPECT_EQ(a->text(), (before.*item.flag ? kOn : kOff) + item.label);
+        EXPECT_EQ(a->text(), (before.*item.flag ? kItemOn : kItemOff) + item.label);
         ASSERT_FALSE(isPending(a));
         a->trigger();
         ViewChrome expected = before;
         expected.*item.flag = !(before.*item.flag);
         EXPECT_EQ(store.view().viewChrome(), expected);
         EXPECT_EQ(UIPrefs::viewChrome(), expected);
-        EXPECT_EQ(a->text(), kOff + item.label);
+        EXPECT_EQ(a->text(), kItemOff + item.label);
         EXPECT_FALSE(store.document().isDirty());
     }
 }
@@ -104,8 +101,8 @@ TEST(ViewMenu, PillCommandsHideAllShowAllButResetPageAndRestoreTheDefaults) {
     chrome.modePillVisible.clear();
     chrome.modePillOrder = {"Cue"};
     store.view().setViewChrome(chrome);
-    EXPECT_EQ(resetPagePill->text(), kOff + "Reset Page");
-    EXPECT_EQ(findCommand(submenu(pills, "Play Mode"), "Cue")->text(), kOn + "Cue");
+    EXPECT_EQ(resetPagePill->text(), kItemOff + "Reset Page");
+    EXPECT_EQ(findCommand(submenu(pills, "Play Mode"), "Cue")->text(), kItemOn + "Cue");
 
     findCommand(pills, "Hide All Pills")->trigger();
     for (const auto& [pill, name] : json::EnumStrings<ModePillID>::items)
@@ -160,11 +157,11 @@ TEST(ViewMenu, BothPadKeyItemsShowAndSwitchTheSameSettingAndBoardTogglesAreSaved
     ASSERT_TRUE(store.view().padKeyCommandsEnabled());
     inPads->trigger();
     EXPECT_FALSE(store.view().padKeyCommandsEnabled());
-    EXPECT_EQ(top->text(), kOff + "Pad Key Commands");
+    EXPECT_EQ(top->text(), kItemOff + "Pad Key Commands");
     EXPECT_EQ(store.playback().flags().count("Keys"), 0u);
     top->trigger();
     EXPECT_TRUE(store.view().padKeyCommandsEnabled());
-    EXPECT_EQ(inPads->text(), kOn + "Pad Key Commands");
+    EXPECT_EQ(inPads->text(), kItemOn + "Pad Key Commands");
 
     findCommand(pads, "Show Subtitle")->trigger();
     findCommand(pads, "Show Dash on Empty Pads")->trigger();

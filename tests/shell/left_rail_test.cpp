@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-QString item(const char* title, bool enabled) { return QString(title) + (enabled ? "" : " [x]"); }
+QString railItem(const char* title, bool enabled) { return QString(title) + (enabled ? "" : " [x]"); }
 
 struct RailTest : test::ShellFixture {
     std::unique_ptr<LeftStageRail> rail() {
@@ -110,20 +110,22 @@ TEST_F(RailTest, MenusOfferTheirItemsAndFollowTheClipboardsAndThePageCount) {
     store().editing().setBoardClipboard(std::nullopt);
     store().editing().setPageClipboard(std::nullopt);
     using V = std::vector<QString>;
-    EXPECT_EQ(boardMenu(0), (V{item("Copy Board", true), item("Paste Board", false), "-", item("Clear Board…", true)}));
-    EXPECT_EQ(pageMenu(0), (V{item("Copy Page", true), item("Paste Page", false), "-", item("Toggle Playlist", true),
-                              item("Rename…", true), "-", item("Clear Page…", true), item("Delete Page…", false)}))
+    EXPECT_EQ(boardMenu(0),
+              (V{railItem("Copy Board", true), railItem("Paste Board", false), "-", railItem("Clear Board…", true)}));
+    EXPECT_EQ(pageMenu(0),
+              (V{railItem("Copy Page", true), railItem("Paste Page", false), "-", railItem("Toggle Playlist", true),
+                 railItem("Rename…", true), "-", railItem("Clear Page…", true), railItem("Delete Page…", false)}))
         << "the only page cannot be deleted";
 
     store().editing().setBoardClipboard(store().document().show().groups[0]);
     store().editing().setPageClipboard(store().document().show().groups[0].pages[0]);
     pagesOnFirstBoard(2);
-    EXPECT_EQ(boardMenu(0)[1], item("Paste Board", true));
+    EXPECT_EQ(boardMenu(0)[1], railItem("Paste Board", true));
     const V second = pageMenu(1);
-    EXPECT_EQ(second[1], item("Paste Page", true));
-    EXPECT_EQ(second[3], item("Turn Off Playlist", true));
-    EXPECT_EQ(second[7], item("Delete Page…", true)) << "a second page makes both deletable";
-    EXPECT_EQ(pageMenu(0)[7], item("Delete Page…", true));
+    EXPECT_EQ(second[1], railItem("Paste Page", true));
+    EXPECT_EQ(second[3], railItem("Turn Off Playlist", true));
+    EXPECT_EQ(second[7], railItem("Delete Page…", true)) << "a second page makes both deletable";
+    EXPECT_EQ(pageMenu(0)[7], railItem("Delete Page…", true));
 }
 
 TEST_F(RailTest, TheAddBoardButtonStopsAtTwentySixBoards) {

@@ -3,6 +3,7 @@
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "store/media/MediaFiles.h"
 
 namespace qv {
 
@@ -23,10 +24,7 @@ fs::path DefaultShow::documentsCopyPath() {
 std::optional<std::string> DefaultShow::installedPackVersion() {
     std::string text;
     if (!readWholeFile(folder() / kVersionFile, text)) return std::nullopt;
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return std::string();
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
+    return asciiTrimmed(text);
 }
 
 bool DefaultShow::packIsCurrent() {

@@ -21,13 +21,6 @@ namespace {
 
 std::mutex gInstallMutex;
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n\f\v");
-    return std::string(s.substr(first, last - first + 1));
-}
-
 bool isWalkonName(const std::string& stem) { return asciiLower(stem).rfind("walkon", 0) == 0; }
 
 fs::path legacyFolder() { return QuorvalePaths::appSupport({StockSFX::kLegacyFolder}); }
@@ -153,7 +146,7 @@ std::vector<std::string> StockSFX::soundNames() const {
 std::optional<std::string> StockSFX::installedVersion() {
     std::string text;
     if (!readWholeFile(folder() / kVersionFile, text)) return std::nullopt;
-    return trimmed(text);
+    return asciiTrimmed(text);
 }
 
 int StockSFX::addRefreshObserver(RefreshObserver observer) {

@@ -11,6 +11,13 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
+std::string asciiTrimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 std::string lowerExtension(const std::filesystem::path& path) {
     const std::string ext = path.extension().string();
     return asciiLower(ext.empty() ? ext : ext.substr(1));

@@ -22,6 +22,8 @@ std::string lowerExtension(const std::filesystem::path& path);
 std::string lowerStem(const std::filesystem::path& path);
 /// Lower-cases ASCII letters; other bytes (UTF-8 included) stay as they are. Pure.
 std::string asciiLower(std::string_view text);
+/// `text` without ASCII blanks and line breaks at either end. Pure.
+std::string asciiTrimmed(std::string_view text);
 
 bool isAudioFileName(const std::filesystem::path& path);
 /// Audio or video.

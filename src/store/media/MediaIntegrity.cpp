@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(first, last - first + 1);
-}
-
 bool entryExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec)) && fs::exists(p, ec);
@@ -78,7 +71,7 @@ struct FolderIndex {
 class RootSearch {
 public:
     std::optional<std::string> find(const std::string& stored) {
-        const std::string path = trimmed(stored);
+        const std::string path = asciiTrimmed(stored);
         if (path.empty()) return std::nullopt;
         if (entryExists(path)) return path;
         const fs::path name = fs::path(path).filename();

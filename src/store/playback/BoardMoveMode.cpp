@@ -18,10 +18,10 @@ namespace qv {
 
 namespace {
 
-constexpr double kArmSeconds = 1.0;
+constexpr double kPadArmSeconds = 1.0;
 constexpr const char* kBusy = "Stop active playback before moving cues";
 constexpr const char* kNoContent = "Choose a cue with content to move";
-constexpr const char* kMoving = "MOVE · keep holding and drag to another pad";
+constexpr const char* kPadMoving = "MOVE · keep holding and drag to another pad";
 
 std::string displayName(const SoundButton& pad) {
     if (!pad.title.empty()) return pad.title;
@@ -65,7 +65,7 @@ void Playback::scheduleBoardMoveArm(const Uuid& padId) {
     }
     boardMoveArmPendingId_ = padId;
     store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…");
-    boardMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, padId] {
+    boardMoveArmTimer_ = store_.clock().after(kPadArmSeconds, [this, padId] {
         if (boardMoveArmPendingId_ != padId) return; // released, replaced or cancelled meanwhile
         boardMoveArmPendingId_.reset();
         boardMoveArmTimer_.reset();
@@ -84,7 +84,7 @@ void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
         if (toggleOffIfSame)
             cancelBoardMoveMode(false);
         else
-            store_.shell().setStatusMessage(kMoving);
+            store_.shell().setStatusMessage(kPadMoving);
         return;
     }
     if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
@@ -93,7 +93,7 @@ void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
     }
     assign(boardMoveSourceId_, std::optional<Uuid>(padId), &Playback::boardMoveSourceIdChanged);
     setSelectedButtonId(padId);
-    store_.shell().setStatusMessage(kMoving);
+    store_.shell().setStatusMessage(kPadMoving);
 }
 
 void Playback::endBoardMoveMode() {

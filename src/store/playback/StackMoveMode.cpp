@@ -14,10 +14,10 @@ namespace qv {
 
 namespace {
 
-constexpr double kArmSeconds = 1.0;
+constexpr double kStepArmSeconds = 1.0;
 constexpr const char* kRunning = "Stop the running stack before moving steps";
 constexpr const char* kShowMode = "Exit show mode to rearrange steps";
-constexpr const char* kMoving = "MOVE · keep holding and drag to another step (or a stack in the rail)";
+constexpr const char* kStepMoving = "MOVE · keep holding and drag to another step (or a stack in the rail)";
 
 std::string titleOrUntitled(const StackStep& step) { return step.title.empty() ? "Untitled" : step.title; }
 
@@ -48,7 +48,7 @@ void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     stackMoveArmPendingId_ = stepId;
     store_.shell().setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) +
                                     "”…");
-    stackMoveArmTimer_ = store_.clock().after(kArmSeconds, [this, stepId] {
+    stackMoveArmTimer_ = store_.clock().after(kStepArmSeconds, [this, stepId] {
         if (stackMoveArmPendingId_ != stepId) return; // released, replaced or cancelled meanwhile
         stackMoveArmPendingId_.reset();
         stackMoveArmTimer_.reset();
@@ -63,7 +63,7 @@ void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
         if (toggleOffIfSame)
             cancelStackMoveMode(false);
         else
-            store_.shell().setStatusMessage(kMoving);
+            store_.shell().setStatusMessage(kStepMoving);
         return;
     }
     if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
@@ -72,7 +72,7 @@ void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
     setSelectedStackStepId(stepId);
     assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
     assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
-    store_.shell().setStatusMessage(kMoving);
+    store_.shell().setStatusMessage(kStepMoving);
 }
 
 void CueStacks::endStackMoveMode() {
