@@ -17,10 +17,6 @@ namespace qv {
 
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    return ShellStyle::label(text, font, color, parent);
-}
-
 QPushButton* small(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setFont(QVFonts::system(11));
@@ -44,7 +40,7 @@ ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget
     column->addStretch(1);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(label("View layouts", QVFonts::system(16, QFont::DemiBold), QVChrome::text, this));
+    header->addWidget(ShellStyle::label("View layouts", QVFonts::system(16, QFont::DemiBold), QVChrome::text, this));
     header->addStretch(1);
     done_ = new QPushButton("Done", this);
     done_->setDefault(true);
@@ -53,26 +49,28 @@ ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget
     header->addWidget(done_);
     column->addLayout(header);
 
-    auto* note = label("A layout is how you look at the show: rails, hero, dock, pills, and Board or Stacks. "
-                       "Saving one does not stop sound.",
-                       QVFonts::system(11), muted, this);
+    auto* note =
+        ShellStyle::label("A layout is how you look at the show: rails, hero, dock, pills, and Board or Stacks. "
+                          "Saving one does not stop sound.",
+                          QVFonts::system(11), muted, this);
     note->setWordWrap(true);
     column->addWidget(note);
-    column->addWidget(label("Built in", QVFonts::system(11, QFont::DemiBold), muted, this));
+    column->addWidget(ShellStyle::label("Built in", QVFonts::system(11, QFont::DemiBold), muted, this));
 
     for (const auto layout : editing::kOperatorLayouts) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* title = label(QString::fromStdString(std::string(editing::layoutTitle(layout))), QVFonts::system(13),
-                            QVChrome::text, this);
+        auto* title = ShellStyle::label(QString::fromStdString(std::string(editing::layoutTitle(layout))),
+                                        QVFonts::system(13), QVChrome::text, this);
         title->setFixedWidth(80);
         row->addWidget(title);
-        BuiltInRow r{std::string(editing::layoutKey(layout)),
-                     layout,
-                     label("customized", QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::footerChip), this),
-                     small("Apply", this),
-                     small("Save current", this),
-                     small("Reset", this)};
+        BuiltInRow r{
+            std::string(editing::layoutKey(layout)),
+            layout,
+            ShellStyle::label("customized", QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::footerChip), this),
+            small("Apply", this),
+            small("Save current", this),
+            small("Reset", this)};
         row->addWidget(r.customized);
         row->addStretch(1);
         for (auto* b : {r.apply, r.saveCurrent, r.reset}) {
@@ -89,8 +87,8 @@ ViewLayoutManager::ViewLayoutManager(ViewPrefs& view, ShellState& shell, QWidget
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(QVChrome::border.name()));
     column->addWidget(divider);
-    column->addWidget(label("Yours", QVFonts::system(11, QFont::DemiBold), muted, this));
-    empty_ = label("No saved layouts yet.", QVFonts::system(12), muted, this);
+    column->addWidget(ShellStyle::label("Yours", QVFonts::system(11, QFont::DemiBold), muted, this));
+    empty_ = ShellStyle::label("No saved layouts yet.", QVFonts::system(12), muted, this);
     column->addWidget(empty_);
 
     // The sheet keeps its size: the section is as tall as its rows until many layouts make it scroll.

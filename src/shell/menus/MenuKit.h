@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/top/StageOutputs.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -29,7 +30,6 @@ class Playback;
 class ShowDocument;
 class ShowEditing;
 class ShowFiles;
-class StageOutputs;
 class ViewPrefs;
 class ViewServices;
 } // namespace qv
