@@ -4,6 +4,7 @@
 #include "board/stage/CenterStage.h"
 #include "shell/BoardShellBody.h"
 #include "shell/dock/TransportDock.h"
+#include "store/AppStore.h"
 
 namespace qv {
 

@@ -11,12 +11,13 @@
 
 #include "model/WorkspaceMode.h"
 #include "shell/ShellWindow.h"
-#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
 class QWidget;
 
 namespace qv {
+
+class AppStore;
 
 struct ShellParts {
     /// Builds a widget for the store under `parent`.

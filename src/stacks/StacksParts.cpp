@@ -3,6 +3,7 @@
 #include "stacks/RecoveryBrowser.h"
 #include "stacks/RenumberSheet.h"
 #include "stacks/StacksWorkspace.h"
+#include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
