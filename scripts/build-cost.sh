@@ -65,7 +65,7 @@ if [ "$by_target" = 1 ]; then
   # An object file lies in CMakeFiles/<target>.dir; a link names its output after -o.
   awk '
     { cpu = $1 + $2; name = "" }
-    / -c / && match($0, /CMakeFiles\/[^\/ ]+\.dir\//) { name = substr($0, RSTART + 11, RLENGTH - 17); kind = "compile" }
+    / -c / && match($0, /CMakeFiles\/[^\/ ]+\.dir\//) { name = substr($0, RSTART + 11, RLENGTH - 16); kind = "compile" }
     name == "" && match($0, / -o [^ ]+/) { n = split(substr($0, RSTART + 4, RLENGTH - 4), p, "/"); name = p[n]; kind = "link" }
     name != "" { t[name] += cpu; if (kind == "compile") { c[name] += cpu; files[name]++ } else l[name] += cpu; all += cpu }
     END {
