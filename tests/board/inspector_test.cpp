@@ -104,6 +104,21 @@ TEST_F(InspectorTest, TheSelectedPadsStateTitleAndSummaryAreShown) {
     test::savePng(inspector, "inspector_pad");
 }
 
+TEST_F(InspectorTest, LongNamesWrapInsideTheRailInsteadOfWideningIt) {
+    RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
+                             store().shell(), store().view(), store());
+    inspector.resize(280, 760);
+    inspector.show();
+    const auto pad = editPad(padsWithAudio()[0].id, [](SoundButton& p) {
+        p.title = "Seventh Inning Stretch For The Whole Crowd";
+        p.subtitle = "Organ lead-in while the whole crowd sings along with the band";
+    });
+    store().playback().setSelectedButtonId(pad.id);
+    settle();
+    EXPECT_LE(inspector.minimumSizeHint().width(), 280);
+    EXPECT_LE(inspector.clearButton()->geometry().right(), 280) << "the actions stay inside the rail";
+}
+
 TEST_F(InspectorTest, AnEmptyPathCountsAsNoFile) {
     RightInspector inspector(store().playback(), store().document(), store().editing(), store().media(),
                              store().shell(), store().view(), store());

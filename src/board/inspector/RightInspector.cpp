@@ -209,6 +209,8 @@ QWidget* RightInspector::buildColumn() {
     v->addWidget(title_);
     subtitle_ = board::makeLabel("", QVFonts::system(12), QVChrome::muted, col);
     subtitle_->setTextFormat(Qt::PlainText);
+    // Wrapped like the title: a long subtitle must not widen the column past the rail.
+    subtitle_->setWordWrap(true);
     v->addWidget(subtitle_);
 
     wave_ = new RealWaveformView(col);
