@@ -129,9 +129,9 @@ TEST(ViewChrome, RestoreAllViewDefaultsShowsEveryPadTextAndEndsWithPadKeysOn) {
         EXPECT_TRUE(view.boardShowEmptyTitles());
         EXPECT_TRUE(view.padKeyCommandsEnabled());
         EXPECT_TRUE(store.playback().flags().count("Keys"));
-        EXPECT_EQ(store.shell().statusMessage(), padKeysBefore
-                                                     ? "View defaults restored"
-                                                     : "Pad keys ON · single key fires pad · search is safe while focused");
+        EXPECT_EQ(store.shell().statusMessage(),
+                  padKeysBefore ? "View defaults restored"
+                                : "Pad keys ON · single key fires pad · search is safe while focused");
         EXPECT_EQ(view.stackListColumns(), columns) << "the step-list columns stay";
         EXPECT_EQ(view.boardChrome().leftWidth, 300) << "rail sizes stay";
         EXPECT_EQ(view.workspaceMode(), WorkspaceMode::stacks) << "the workspace stays";

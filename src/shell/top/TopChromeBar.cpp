@@ -113,8 +113,7 @@ private:
 
 TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     : QWidget(parent), view_(*services.view), shell_(*services.shell), document_(*services.document),
-      editing_(*services.editing),
-      services_(*services.viewServices) {
+      editing_(*services.editing), services_(*services.viewServices) {
     setObjectName("TopChromeBar");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
