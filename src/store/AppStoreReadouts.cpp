@@ -187,6 +187,13 @@ void ShellState::focusBoardSearch() {
     setStatusMessage("Search · " + std::to_string(n) + " match" + (n == 1 ? "" : "es"));
 }
 
+void ShellState::submitSearch() {
+    const auto hits = searchHits();
+    if (hits.empty()) return;
+    store_.playback().setSelectedButtonId(hits.front().button.id);
+    setStatusMessage("Selected · " + hits.front().button.title);
+}
+
 int Playback::soundCount() const {
     int n = 0;
     for (const auto& entry : store_.document().show().allButtons())

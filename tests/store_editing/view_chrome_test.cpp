@@ -98,6 +98,48 @@ TEST(ViewChrome, PadKeysPillsAndDefaults) {
     EXPECT_EQ(store.shell().statusMessage(), "View defaults restored");
 }
 
+TEST(ViewChrome, RestoreAllViewDefaultsShowsEveryPadTextAndEndsWithPadKeysOn) {
+    // Pad keys already on: switching them on says nothing, so the restore's own line stays.
+    for (const bool padKeysBefore : {false, true}) {
+        SCOPED_TRACE(padKeysBefore ? "pad keys on" : "pad keys off");
+        test::EditingRig rig;
+        auto& store = rig.startBlank();
+        auto& view = store.view();
+        view.switchPadKeyCommands(padKeysBefore);
+        view.setBoardShowSubtitle(false);
+        view.setBoardShowDuration(false);
+        view.setBoardShowHotkey(false);
+        view.setBoardShowEmptyTitles(false);
+        view.setModePillVisible(ModePillID::loop, false);
+        auto columns = view.stackListColumns();
+        columns.notesIcon = !columns.notesIcon;
+        view.setStackListColumns(columns);
+        auto wide = view.boardChrome();
+        wide.leftWidth = 300;
+        wide.leftOpen = false;
+        view.setBoardChrome(wide);
+        view.setWorkspaceMode(WorkspaceMode::stacks);
+
+        view.restoreAllViewDefaults();
+        EXPECT_EQ(view.viewChrome(), ViewChrome::defaults());
+        EXPECT_TRUE(view.boardChrome().leftOpen);
+        EXPECT_TRUE(view.boardShowSubtitle());
+        EXPECT_TRUE(view.boardShowDuration());
+        EXPECT_TRUE(view.boardShowHotkey());
+        EXPECT_TRUE(view.boardShowEmptyTitles());
+        EXPECT_TRUE(view.padKeyCommandsEnabled());
+        EXPECT_TRUE(store.playback().flags().count("Keys"));
+        EXPECT_EQ(store.shell().statusMessage(),
+                  padKeysBefore ? "View defaults restored"
+                                : "Pad keys ON · single key fires pad · search is safe while focused");
+        EXPECT_EQ(view.stackListColumns(), columns) << "the step-list columns stay";
+        EXPECT_EQ(view.boardChrome().leftWidth, 300) << "rail sizes stay";
+        EXPECT_EQ(view.workspaceMode(), WorkspaceMode::stacks) << "the workspace stays";
+        EXPECT_FALSE(store.document().isDirty());
+        EXPECT_EQ(rig.undoSteps(), 0);
+    }
+}
+
 TEST(ViewLayouts, BuiltInLayoutsOverridesAndUserLayouts) {
     test::EditingRig rig;
     auto& store = rig.startBlank();

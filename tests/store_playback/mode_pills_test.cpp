@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
@@ -203,6 +205,35 @@ TEST_F(ModePills, InstantPlaySwitchesAndIsSaved) {
     EXPECT_EQ(rig.settings->boolValue("qv.instantPlay"), !before);
     EXPECT_EQ(s->shell().statusMessage(), before ? "Instant OFF · arrows/click select · Space stacks/pauses"
                                                  : "Instant ON · click fires · arrows select · Space stacks/pauses");
+}
+
+TEST_F(ModePills, AQuantizeGridOrTempoChoiceSwitchesQuantizeOnAndNamesIt) {
+    struct Case {
+        std::optional<QuantizeGrid> grid;
+        int bpm = 0;
+        const char* status;
+    };
+    const Case cases[] = {{QuantizeGrid::sixteenth, 0, "Quantize grid · 1/16 Note"},
+                          {QuantizeGrid::bar, 0, "Quantize grid · 1 Bar"},
+                          {std::nullopt, 128, "Quantize · 128 BPM"},
+                          {std::nullopt, 90, "Quantize · 90 BPM"}};
+    // From quantize off and on: a choice switches it on, never toggles it.
+    for (const bool onBefore : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.status) + (onBefore ? " (was on)" : " (was off)"));
+            s->playback().setQuantizeGrid(QuantizeGrid::beat);
+            s->playback().setQuantizeBPM(120);
+            s->playback().setQuantizeStack(onBefore);
+            if (c.grid)
+                s->playback().chooseQuantizeGrid(*c.grid);
+            else
+                s->playback().chooseQuantizeBPM(c.bpm);
+            EXPECT_TRUE(s->playback().quantizeStack());
+            EXPECT_TRUE(rig.settings->boolValue("qv.quantizeStack"));
+            EXPECT_EQ(s->playback().quantizeGrid(), c.grid.value_or(QuantizeGrid::beat));
+            EXPECT_EQ(s->playback().quantizeBPM(), c.grid ? 120 : c.bpm);
+            EXPECT_EQ(s->shell().statusMessage(), c.status);
+        }
 }
 
 TEST_F(ModePills, VideoPillOpensAndClosesTheDesk) {

@@ -128,6 +128,36 @@ TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
     EXPECT_EQ(s->shell().statusMessage(), "Search — type to filter pads");
 }
 
+TEST_F(Readouts, SubmittingTheSearchSelectsTheFirstHitOrChangesNothing) {
+    s->document().editShow([](ShowSet& show) {
+        auto& pads = show.groups[0].pages[0].buttons;
+        pads.resize(3);
+        pads[0].title = "Horn without file";
+        pads[0].filePath.reset();
+        pads[1].title = "Crowd";
+        pads[1].filePath = "/m/crowd.wav";
+        pads[2].title = "Goal horn";
+        pads[2].filePath = "/m/horn.wav";
+    });
+    const auto& pads = s->document().show().groups[0].pages[0].buttons;
+    s->playback().setSelectedButtonId(pads[1].id);
+    s->shell().setStatusMessage("before");
+    for (const char* miss : {"zzz", "horn without"}) {
+        s->shell().setSearchText(miss);
+        s->shell().submitSearch();
+        EXPECT_EQ(s->playback().selectedButtonId(), pads[1].id) << miss;
+        EXPECT_EQ(s->shell().statusMessage(), "before") << miss;
+    }
+    s->shell().setSearchText("HORN");
+    s->shell().submitSearch();
+    EXPECT_EQ(s->playback().selectedButtonId(), pads[2].id) << "the pad with a file";
+    EXPECT_EQ(s->shell().statusMessage(), "Selected · Goal horn");
+    s->shell().setSearchText("");
+    s->shell().submitSearch();
+    EXPECT_EQ(s->playback().selectedButtonId(), pads[1].id) << "an empty search lists every pad, first in show order";
+    EXPECT_EQ(s->shell().statusMessage(), "Selected · Crowd");
+}
+
 TEST_F(Readouts, TotalsCountSoundPadsWithFilesAndNeverGoNegative) {
     s->document().editShow([](ShowSet& show) {
         auto& pads = show.groups[0].pages[0].buttons;

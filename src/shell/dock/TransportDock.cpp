@@ -320,8 +320,7 @@ void TransportDock::fitRow() {
 
 void TransportDock::stop() {
     if (playback_.globalMidiLearn()) {
-        playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
-        shell_.setStatusMessage("MIDI Learn · Hard stop all — press controller");
+        stacks_.armMidiLearnCommand(MidiCommand::hardStop);
     } else {
         services_.perform(ShowCommand::stopAll(false));
     }
@@ -329,8 +328,7 @@ void TransportDock::stop() {
 
 void TransportDock::pause() {
     if (playback_.globalMidiLearn()) {
-        playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
-        shell_.setStatusMessage("MIDI Learn · Pause / Resume — press controller");
+        stacks_.armMidiLearnCommand(MidiCommand::pause);
     } else {
         services_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
     }
@@ -342,16 +340,14 @@ void TransportDock::clickChip(Chip c) {
     switch (c) {
     case Chip::multi:
         if (learning) {
-            playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::multiPlay));
-            shell_.setStatusMessage("MIDI Learn · Toggle Multi-Play — press controller");
+            stacks_.armMidiLearnCommand(MidiCommand::multiPlay);
         } else {
             services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMultiPlay));
         }
         break;
     case Chip::instant:
         if (learning) {
-            playback_.armMidiLearn(MidiLearnTarget::command(MidiCommand::toggleInstant));
-            shell_.setStatusMessage("MIDI Learn · Toggle Instant — press controller");
+            stacks_.armMidiLearnCommand(MidiCommand::toggleInstant);
         } else {
             services_.perform(ShowCommand::of(ShowCommand::Kind::toggleInstantPlay));
         }
@@ -409,22 +405,15 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
         connect(addMenuItem(m, (g == playback_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
-                [this, g, label] {
-                    playback_.setQuantizeGrid(g);
-                    playback_.setQuantizeStack(true);
-                    shell_.setStatusMessage("Quantize grid · " + label.toStdString());
-                });
+                [this, g] { playback_.chooseQuantizeGrid(g); });
     }
     m->addSeparator();
     const long long bpm = (long long)std::trunc(playback_.quantizeBPM());
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
-        connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this, [this, t] {
-            playback_.setQuantizeBPM(double(t));
-            playback_.setQuantizeStack(true);
-            shell_.setStatusMessage("Quantize · " + std::to_string(t) + " BPM");
-        });
+        connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this,
+                [this, t] { playback_.chooseQuantizeBPM(t); });
     }
     m->addSeparator();
     connect(addMenuItem(m, playback_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,

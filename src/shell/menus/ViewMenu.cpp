@@ -226,15 +226,7 @@ QMenu* buildViewMenu(const MenuServices& services, QWidget* parent) {
     addBoardPadToggles(addSubmenu(menu, QObject::tr("Board Pads")), sync, view);
     addColumnToggles(addSubmenu(menu, QObject::tr("Stacks List Columns")), sync, view);
     menu->addSeparator();
-    addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [view] {
-        // The step-list columns, rail sizes, workspace and saved layouts stay as they are.
-        view->resetViewChromeDefaults();
-        view->setBoardShowSubtitle(true);
-        view->setBoardShowDuration(true);
-        view->setBoardShowHotkey(true);
-        view->setBoardShowEmptyTitles(true);
-        view->switchPadKeyCommands(true);
-    });
+    addCommand(menu, QObject::tr("Restore All View Defaults"), {}, [view] { view->restoreAllViewDefaults(); });
 
     sync.watch(view, &ViewPrefs::viewChromeChanged, &ViewPrefs::boardShowSubtitleChanged,
                &ViewPrefs::boardShowDurationChanged, &ViewPrefs::boardShowHotkeyChanged,

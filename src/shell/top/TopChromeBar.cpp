@@ -31,8 +31,6 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
-#include "store/files/ShowFiles.h"
-#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -115,8 +113,7 @@ private:
 
 TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     : QWidget(parent), view_(*services.view), shell_(*services.shell), document_(*services.document),
-      files_(*services.files), playback_(*services.playback), editing_(*services.editing),
-      services_(*services.viewServices) {
+      editing_(*services.editing), services_(*services.viewServices) {
     setObjectName("TopChromeBar");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -161,7 +158,6 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     connect(sw, &WorkspaceSwitch::chosen, this, [this](WorkspaceMode mode) {
         services_.perform(ShowCommand::workspaceMode(mode));
         if (mode != WorkspaceMode::stacks) return;
-        files_.ensureStacksExist();
         // No control keeps the keyboard focus in the stacks workspace (its keys drive GO and standby).
         QTimer::singleShot(0, this, [] {
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
@@ -230,7 +226,7 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     searchBox_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { shell_.setSearchText(text.toStdString()); });
-    connect(search_, &QLineEdit::returnPressed, this, &TopChromeBar::submitSearch);
+    connect(search_, &QLineEdit::returnPressed, this, [this] { shell_.submitSearch(); });
     connect(clearSearch_, &QAbstractButton::clicked, this,
             [this] { crossFaded([this] { shell_.setSearchText({}); }); });
     row->addWidget(searchBox_);
@@ -345,13 +341,6 @@ void TopChromeBar::refreshSearch() {
     searchIcon_->setPixmap(ShellIcons::pixmap("magnifyingglass", searchFocused_ ? QVChrome::accent : QVChrome::muted,
                                               13, QFont::Medium, devicePixelRatioF()));
     searchBox_->update();
-}
-
-void TopChromeBar::submitSearch() {
-    const auto hits = shell_.searchHits();
-    if (hits.empty()) return;
-    playback_.setSelectedButtonId(hits.front().button.id);
-    shell_.setStatusMessage("Selected · " + hits.front().button.title);
 }
 
 void TopChromeBar::setSearchFocused(bool focused) {

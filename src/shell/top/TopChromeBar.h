@@ -20,13 +20,11 @@ struct MenuServices;
 
 namespace qv {
 
-class Playback;
 class QVButton;
 class ShellMenuBar;
 class ShellState;
 class ShowDocument;
 class ShowEditing;
-class ShowFiles;
 class ViewPrefs;
 class ViewServices;
 
@@ -59,8 +57,6 @@ public:
     QMenu* buildThemeMenu(QWidget* parent);
     /// The bar's context menu ("Board Settings…" or "Stacks Settings…", "All Settings…").
     QMenu* buildContextMenu(QWidget* parent);
-    /// Return in the search field: the first hit becomes the selected pad.
-    void submitSearch();
     /// The widget whose look a theme choice or a search clear changes; those changes cross-fade over it.
     void setFadeTarget(QWidget* target) { fadeTarget_ = target; }
 
@@ -79,8 +75,6 @@ private:
     ViewPrefs& view_;
     ShellState& shell_;
     const ShowDocument& document_;
-    ShowFiles& files_;
-    Playback& playback_;
     ShowEditing& editing_;
     ViewServices& services_;
     QWidget* brand_;

@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
@@ -97,7 +98,11 @@ void AppStore::perform(const ShowCommand& command) {
     case K::toggleMonitorMode: play.toggleMonitorMode(); break;
     case K::fadeActiveNow: play.fadeActiveNow(command.seconds); break;
     case K::setMasterVolume: play.setMasterVolume(command.value); break;
-    case K::setWorkspaceMode: view().setWorkspaceMode(command.workspace); break;
+    case K::setWorkspaceMode:
+        view().setWorkspaceMode(command.workspace);
+        // The stacks workspace always has a stack in front.
+        if (command.workspace == WorkspaceMode::stacks) files().ensureStacksExist();
+        break;
     case K::playlistSkip: play.playlistSkip(); break;
     case K::resetPage: play.resetPage(); break;
     }

@@ -34,7 +34,7 @@ struct ShowCommand {
         toggleMonitorMode,
         fadeActiveNow,        // the one-shot fade: the last busy voice fades over `seconds` (the default)
         setMasterVolume,      // to `value`
-        setWorkspaceMode,     // to `workspace`
+        setWorkspaceMode,     // to `workspace`; the stacks workspace makes sure the show has a stack
         playlistSkip,         // next (or shuffled) pad of the page's playlist
         resetPage,            // every voice stops at once, the pause ends, the playlist starts over
     };

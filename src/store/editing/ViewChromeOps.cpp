@@ -101,6 +101,15 @@ void ViewPrefs::resetViewChromeDefaults() {
     store_.shell().setStatusMessage("View defaults restored");
 }
 
+void ViewPrefs::restoreAllViewDefaults() {
+    resetViewChromeDefaults();
+    setBoardShowSubtitle(true);
+    setBoardShowDuration(true);
+    setBoardShowHotkey(true);
+    setBoardShowEmptyTitles(true);
+    switchPadKeyCommands(true);
+}
+
 // ---- rails and stage focus -------------------------------------------------------------------------------
 
 namespace {

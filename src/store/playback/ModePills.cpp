@@ -246,6 +246,19 @@ void Playback::toggleQuantizeStack() {
                                                    : "Quantize OFF · fire stacked cues immediately");
 }
 
+void Playback::chooseQuantizeGrid(QuantizeGrid grid) {
+    setQuantizeGrid(grid);
+    setQuantizeStack(true);
+    store_.shell().setStatusMessage("Quantize grid · " + quantizeGridLabel(grid));
+}
+
+void Playback::chooseQuantizeBPM(int bpm) {
+    setQuantizeBPM(double(bpm));
+    setQuantizeStack(true);
+    // The tempo asked for, even where the stored one was clamped.
+    store_.shell().setStatusMessage("Quantize · " + std::to_string(bpm) + " BPM");
+}
+
 void Playback::toggleMonitorMode() {
     const bool was = monitorMode_;
     setMonitorMode(!was);

@@ -150,6 +150,10 @@ public:
     void startPlaylistFromSelection();
     void toggleInstantPlay();
     void toggleQuantizeStack();
+    /// The dock's quantize menu: a grid or a tempo, which also switches quantize on, named on the status
+    /// line ("Quantize grid · 1/2 Note", "Quantize · 128 BPM").
+    void chooseQuantizeGrid(QuantizeGrid grid);
+    void chooseQuantizeBPM(int bpm);
     void toggleMonitorMode();
     /// "Reset Page": every voice stops at once, the pause ends, the playlist starts over.
     void resetPage();

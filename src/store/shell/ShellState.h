@@ -94,6 +94,9 @@ public:
     // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
     std::vector<ShowSet::ListedButton> searchHits() const;
     void focusBoardSearch();
+    /// Return in the search field: the first hit becomes the selected pad ("Selected · <title>"); no hit
+    /// changes nothing.
+    void submitSearch();
 
     // ---- The settings hub's pane (editing/ShowOptionsEditing.cpp)
     /// The pane the settings hub is asked to show; none until an opener asks (the hub then keeps its own).

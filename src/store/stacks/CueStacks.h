@@ -95,6 +95,8 @@ public:
     void moveStackPlayhead(std::int64_t delta);
     void setAllStepsArmed(bool armed);
     void selectStack(const Uuid& id);
+    /// Arms MIDI learn for the command and says so ("MIDI Learn · Hard stop all — press controller"): the
+    /// dock's controls in learn mode and their context menus.
     void armMidiLearnCommand(MidiCommand command);
     /// The board selection follows the stack: the pad of the step at the playhead becomes the selected pad
     /// (nothing past the last step or on a step without a pad). Runs on every playhead change, whether or

@@ -94,6 +94,10 @@ public:
     void switchPadKeyCommands(bool on);
     void persistStackListColumns();
     void resetViewChromeDefaults();
+    /// The View menu's "Restore All View Defaults": the default chrome, every pad text shown and single-key
+    /// pad firing on (its status line is the last word). The step-list columns, rail sizes, workspace and
+    /// saved layouts stay as they are.
+    void restoreAllViewDefaults();
     void setBoardLeftRailOpen(bool open);
     void setBoardRightRailOpen(bool open);
     void setStacksLeftRailOpen(bool open);
