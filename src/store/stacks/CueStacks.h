@@ -85,6 +85,9 @@ public:
     void completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal);
     /// Moves the step, whole, to `index` of the target stack (counted before the step left its place).
     void moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index);
+    /// A tap on a stack of the rail: while a step is being moved it goes to the end of that stack, else
+    /// the stack is selected.
+    void tapStack(const Uuid& stackId);
 
     // ---- Cue stack GO and sequencing (stacks/StackSequencing.cpp)
     /// The stack with the active id, else the first stack; nothing when the show has none.
