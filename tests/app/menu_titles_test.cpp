@@ -120,8 +120,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
             gameClockContextMenu(store.clocks(), store.document(), store.playback(), store.shell(), &owner));
     for (bool showMode : {true, false}) {
         store.stacks().setStackShowMode(showMode);
-        context("step",
-                stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), store, 0, step, &owner));
+        context("step", stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), 0, step, &owner));
     }
     context("stack row", stacks::stackRowMenu(store.stacks(), store.document(), store.shell(), store,
                                               store.stacks().activeStack()->id, &owner));

@@ -96,6 +96,10 @@ public:
     void stackGoFromSelection();
     void stackResetPlayhead();
     void moveStackPlayhead(std::int64_t delta);
+    /// Stands by on the step at `index` of the active stack and selects it (`stepId`); fires nothing.
+    void setStackPlayheadToStep(std::int64_t index, const Uuid& stepId);
+    /// The same, then GO through the command path: an armed step fires, a disarmed one passes to the next.
+    void stackGoFromStep(std::int64_t index, const Uuid& stepId);
     void setAllStepsArmed(bool armed);
     void selectStack(const Uuid& id);
     void armMidiLearnCommand(MidiCommand command);
@@ -125,6 +129,10 @@ public:
 
     // ---- Stack step editing (stacks/StackStepEditing.cpp)
     void updateStackStep(const StackStep& step);
+    /// Flips the armed (or flagged) flag of the step as the active stack holds it now; nothing when the
+    /// step is gone.
+    void toggleStepArmed(const Uuid& stepId);
+    void toggleStepFlagged(const Uuid& stepId);
     bool promptRenameStackStep(const Uuid& stepId, bool syncPad);
     void duplicateStackStep(const Uuid& stepId);
     void removeStackStep(const Uuid& stepId);
