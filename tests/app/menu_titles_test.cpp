@@ -101,11 +101,11 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     }
     context("board row", rail::boardMenu(store.editing(), 0, &owner));
     context("page row", rail::pageMenu(store.document(), store.editing(), store, page, &owner));
-    context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
-                                    store.editing(), store.stacks(), store, pad, false, &owner, {}));
-    context("empty pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(),
-                                          store.media(), store.editing(), store.stacks(), store,
-                                          store.document().currentPage().buttons.back(), true, &owner, {}));
+    context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                                    store.stacks(), store, pad, false, &owner, {}));
+    context("empty pad",
+            buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                             store.stacks(), store, store.document().currentPage().buttons.back(), true, &owner, {}));
     auto* dock = window.findChild<TransportDock*>();
     ASSERT_TRUE(dock);
     context("dock stop", dock->stopMenu(&owner));

@@ -152,6 +152,8 @@ public:
 
     // ---- Adding stack steps (stacks/StackStepAdding.cpp)
     void appendStep(const SoundButton& pad);
+    /// A pad's "Add to Stack": selects the pad, appends its step and shows the stacks workspace.
+    void addPadToStack(const SoundButton& pad);
     void appendStepFromPadId(const Uuid& padId);
     void addSelectedPadToStack();
     /// Files and folders dropped onto the active stack: each audio file fills the next empty pad of the
