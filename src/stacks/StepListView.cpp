@@ -199,8 +199,7 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     if (stacks_.stackMoveSourceId() == press.stepId) return;
-    const auto& midi = playback_.playbackServices().midi;
-    if (midi && midi->learnWaiting()) {
+    if (playback_.midiLearnWaiting()) {
         playback_.armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
         return;
     }

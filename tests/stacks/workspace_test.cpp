@@ -115,6 +115,22 @@ TEST_F(StacksWorkspaceTest, GoPlaysTheFirstDemoStepOnTheDeviceAndMovesThePlayhea
     EXPECT_EQ(readout->text(), "Complete — ↑ to previous");
 }
 
+TEST_F(StacksWorkspaceTest, WhileMidiLearnIsOnAClickPicksTheStepToLearnAndMovesNothing) {
+    buildDemoStack(3);
+    show();
+    const auto steps = store().stacks().activeStack()->steps;
+    clickRow(0);
+    store().playback().toggleGlobalMidiLearn();
+    ASSERT_TRUE(store().playback().midiLearnWaiting());
+    clickRow(2);
+    EXPECT_EQ(store().stacks().selectedStackStepId(), steps[0].id);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 0);
+    store().playback().toggleGlobalMidiLearn();
+    clickRow(2);
+    EXPECT_EQ(store().stacks().selectedStackStepId(), steps[2].id) << "with learn off the click selects again";
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
+}
+
 TEST_F(StacksWorkspaceTest, ClickSelectsHoldArmsAndDragMovesAStep) {
     buildDemoStack(3);
     show();
