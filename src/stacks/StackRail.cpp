@@ -160,8 +160,7 @@ void StackRailList::scrollContentsBy(int dx, int dy) {
 void StackRailList::mouseReleaseEvent(QMouseEvent* e) {
     QListView::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton) return;
-    if (const StackRailRow* row = model_->rowAt(indexAt(e->position().toPoint()).row()))
-        StackRail::tapStack(stacks_, document_, row->key);
+    if (const StackRailRow* row = model_->rowAt(indexAt(e->position().toPoint()).row())) stacks_.tapStack(row->key);
 }
 
 void StackRailList::contextMenuEvent(QContextMenuEvent* e) {
@@ -227,18 +226,6 @@ StackRail::StackRail(CueStacks& stacks, const ShowDocument& document, ShellState
     };
     connect(&document_, &ShowDocument::showChanged, this, count);
     count();
-}
-
-void StackRail::tapStack(CueStacks& stacks, const ShowDocument& document, const Uuid& stackId) {
-    if (const auto source = stacks.stackMoveSourceId()) {
-        std::int64_t count = 0;
-        if (document.show().stacks)
-            for (const auto& s : *document.show().stacks)
-                if (s.id == stackId) count = std::int64_t(s.steps.size());
-        stacks.moveStackStep(*source, stackId, count);
-        return;
-    }
-    stacks.selectStack(stackId);
 }
 
 void StackRail::paintEvent(QPaintEvent*) {

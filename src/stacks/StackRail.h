@@ -82,9 +82,6 @@ public:
     StackRailModel* model() const { return model_; }
     QVButton* newStackButton() const { return newStack_; }
 
-    /// A click on the stack's row (what a mouse click on it does).
-    static void tapStack(CueStacks& stacks, const ShowDocument& document, const Uuid& stackId);
-
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -3,7 +3,6 @@
 #include <QMenu>
 
 #include "shell/menus/MenuText.h"
-#include "stacks/StepText.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
@@ -22,14 +21,6 @@ QAction* add(QMenu& menu, const QString& text, std::function<void()> action) {
     return a;
 }
 
-/// Writes the live step with one field changed; the rest stays as the store holds it.
-template <class F> void editLive(CueStacks& stacks, const Uuid& stepId, F&& change) {
-    auto step = liveStep(stacks.activeStack(), stepId);
-    if (!step) return;
-    change(*step);
-    stacks.updateStackStep(*step);
-}
-
 } // namespace
 
 void addStacksSettingsItems(QMenu& menu, ShellState& shell, bool includeAll) {
@@ -45,28 +36,13 @@ QMenu* stacksSettingsMenu(ShellState& shell, bool includeAll, QWidget* parent) {
     return menu;
 }
 
-void toggleStepArmed(CueStacks& stacks, const Uuid& stepId) {
-    editLive(stacks, stepId, [](StackStep& s) { s.armed = !s.armed; });
-}
-
-void toggleStepFlagged(CueStacks& stacks, const Uuid& stepId) {
-    editLive(stacks, stepId, [](StackStep& s) { s.flagged = !s.flagged; });
-}
-
-QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, ViewServices& services,
-                       std::size_t index, const StackStep& step, QWidget* parent) {
+QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, std::size_t index,
+                       const StackStep& step, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const Uuid id = step.id;
     const auto at = std::int64_t(index);
-    add(*menu, "Set playhead here", [&stacks, id, at] {
-        stacks.setStackPlayhead(at);
-        stacks.setSelectedStackStepId(id);
-    });
-    add(*menu, "GO from here", [&stacks, &services, id, at] {
-        stacks.setStackPlayhead(at);
-        stacks.setSelectedStackStepId(id);
-        services.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
-    });
+    add(*menu, "Set playhead here", [&stacks, id, at] { stacks.setStackPlayheadToStep(at, id); });
+    add(*menu, "GO from here", [&stacks, id, at] { stacks.stackGoFromStep(at, id); });
     add(*menu, "Fire this step only", [&stacks, id] {
         stacks.setSelectedStackStepId(id);
         stacks.fireSelectedStackStepOnly();
@@ -96,8 +72,8 @@ QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell,
             if (index + 1 < count) stacks.moveStackSteps({index}, index + 2);
         })->setEnabled(index + 1 < count);
         menu->addSeparator();
-        add(*menu, step.armed ? "Disarm" : "Arm", [&stacks, id] { toggleStepArmed(stacks, id); });
-        add(*menu, step.flagged ? "Unflag" : "Flag", [&stacks, id] { toggleStepFlagged(stacks, id); });
+        add(*menu, step.armed ? "Disarm" : "Arm", [&stacks, id] { stacks.toggleStepArmed(id); });
+        add(*menu, step.flagged ? "Unflag" : "Flag", [&stacks, id] { stacks.toggleStepFlagged(id); });
         menu->addSeparator();
         add(*menu, "Remove", [&stacks, id] { stacks.removeStackStep(id); })->setObjectName("destructive");
     }

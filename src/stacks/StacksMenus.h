@@ -23,8 +23,8 @@ void addStacksSettingsItems(QMenu& menu, ShellState& shell, bool includeAll);
 QMenu* stacksSettingsMenu(ShellState& shell, bool includeAll, QWidget* parent);
 
 /// The menu of one step row; `index` is the step's place in the whole stack.
-QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, ViewServices& services,
-                       std::size_t index, const StackStep& step, QWidget* parent);
+QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell, std::size_t index,
+                       const StackStep& step, QWidget* parent);
 
 /// The menu of one stack in the rail. Rename acts on that stack by its id; it stays where it is.
 QMenu* stackRowMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, ViewServices& services,
@@ -33,11 +33,6 @@ QMenu* stackRowMenu(CueStacks& stacks, const ShowDocument& document, ShellState&
 QMenu* stackActionsMenu(CueStacks& stacks, const ShowDocument& document, ShellState& shell, QWidget* parent);
 /// The tool strip's stack-wide tools.
 QMenu* stackToolsMenu(CueStacks& stacks, ShellState& shell, ViewServices& services, QWidget* parent);
-
-/// Flips the armed (or flagged) flag of the step with `stepId` as the stack holds it now; nothing when
-/// the step is gone.
-void toggleStepArmed(CueStacks& stacks, const Uuid& stepId);
-void toggleStepFlagged(CueStacks& stacks, const Uuid& stepId);
 
 } // namespace stacks
 } // namespace qv

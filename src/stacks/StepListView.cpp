@@ -199,8 +199,7 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     if (stacks_.stackMoveSourceId() == press.stepId) return;
-    const auto& midi = playback_.playbackServices().midi;
-    if (midi && midi->learnWaiting()) {
+    if (playback_.midiLearnWaiting()) {
         playback_.armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
         return;
     }
@@ -225,7 +224,7 @@ void StepListView::hideEvent(QHideEvent* e) {
 
 void StepListView::contextMenuEvent(QContextMenuEvent* e) {
     const StepRow* row = rowAtPoint(e->pos());
-    QMenu* menu = row ? stepContextMenu(stacks_, playback_, shell_, services_, row->index, row->step, this)
+    QMenu* menu = row ? stepContextMenu(stacks_, playback_, shell_, row->index, row->step, this)
                       : stacksSettingsMenu(shell_, true, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());

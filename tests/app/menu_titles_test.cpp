@@ -101,11 +101,11 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
     }
     context("board row", rail::boardMenu(store.editing(), 0, &owner));
     context("page row", rail::pageMenu(store.document(), store.editing(), store, page, &owner));
-    context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
-                                    store.editing(), store.stacks(), store, pad, false, &owner, {}));
-    context("empty pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(),
-                                          store.media(), store.editing(), store.stacks(), store,
-                                          store.document().currentPage().buttons.back(), true, &owner, {}));
+    context("pad", buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                                    store.stacks(), store, pad, false, &owner, {}));
+    context("empty pad",
+            buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                             store.stacks(), store, store.document().currentPage().buttons.back(), true, &owner, {}));
     auto* dock = window.findChild<TransportDock*>();
     ASSERT_TRUE(dock);
     context("dock stop", dock->stopMenu(&owner));
@@ -120,8 +120,7 @@ TEST(MenuTitles, AnAmpersandInAnyTitleShowsInEveryMenu) {
             gameClockContextMenu(store.clocks(), store.document(), store.playback(), store.shell(), &owner));
     for (bool showMode : {true, false}) {
         store.stacks().setStackShowMode(showMode);
-        context("step",
-                stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), store, 0, step, &owner));
+        context("step", stacks::stepContextMenu(store.stacks(), store.playback(), store.shell(), 0, step, &owner));
     }
     context("stack row", stacks::stackRowMenu(store.stacks(), store.document(), store.shell(), store,
                                               store.stacks().activeStack()->id, &owner));

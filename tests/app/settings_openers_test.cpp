@@ -101,9 +101,8 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
         {"pad menu", WorkspaceMode::board,
          [&pad](SceneRig& r, QWidget& o) {
              trigger(buildPadTileMenu(r.scene->store().playback(), r.scene->store().document(),
-                                      r.scene->store().shell(), r.scene->store().view(), r.scene->store().media(),
-                                      r.scene->store().editing(), r.scene->store().stacks(), r.scene->store(), pad,
-                                      false, &o, {}),
+                                      r.scene->store().shell(), r.scene->store().media(), r.scene->store().editing(),
+                                      r.scene->store().stacks(), r.scene->store(), pad, false, &o, {}),
                      "Board Settings…");
          },
          SettingsPane::board},
@@ -201,9 +200,9 @@ TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
         store.view().setWorkspaceMode(WorkspaceMode::board);
         QWidget owner;
         for (int press = 0; press < 2; ++press) { // a second press finds the sheet open and keeps the pane
-            trigger(buildPadTileMenu(store.playback(), store.document(), store.shell(), store.view(), store.media(),
-                                     store.editing(), store.stacks(), store,
-                                     store.document().currentPage().buttons.front(), false, &owner, {}),
+            trigger(buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                                     store.stacks(), store, store.document().currentPage().buttons.front(), false,
+                                     &owner, {}),
                     "Board Settings…");
             QTest::qWait(400); // past any sheet animation
         }

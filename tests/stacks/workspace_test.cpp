@@ -115,6 +115,22 @@ TEST_F(StacksWorkspaceTest, GoPlaysTheFirstDemoStepOnTheDeviceAndMovesThePlayhea
     EXPECT_EQ(readout->text(), "Complete — ↑ to previous");
 }
 
+TEST_F(StacksWorkspaceTest, WhileMidiLearnIsOnAClickPicksTheStepToLearnAndMovesNothing) {
+    buildDemoStack(3);
+    show();
+    const auto steps = store().stacks().activeStack()->steps;
+    clickRow(0);
+    store().playback().toggleGlobalMidiLearn();
+    ASSERT_TRUE(store().playback().midiLearnWaiting());
+    clickRow(2);
+    EXPECT_EQ(store().stacks().selectedStackStepId(), steps[0].id);
+    EXPECT_EQ(store().stacks().stackPlayhead(), 0);
+    store().playback().toggleGlobalMidiLearn();
+    clickRow(2);
+    EXPECT_EQ(store().stacks().selectedStackStepId(), steps[2].id) << "with learn off the click selects again";
+    EXPECT_EQ(store().stacks().stackPlayhead(), 2);
+}
+
 TEST_F(StacksWorkspaceTest, ClickSelectsHoldArmsAndDragMovesAStep) {
     buildDemoStack(3);
     show();
@@ -265,7 +281,7 @@ TEST_F(StacksWorkspaceTest, StepMenuArmAndFlagChangeOnlyThatFieldOfTheLiveStep) 
     buildDemoStack(3);
     const auto step = store().stacks().activeStack()->steps[1];
     std::unique_ptr<QMenu> menu(
-        stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), store(), 1, step, nullptr));
+        stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), 1, step, nullptr));
     // The step changes after the menu was built (from the inspector, a remote …).
     auto edited = step;
     edited.title = "Edited meanwhile";
@@ -282,18 +298,16 @@ TEST_F(StacksWorkspaceTest, StepMenuArmAndFlagChangeOnlyThatFieldOfTheLiveStep) 
     EXPECT_FALSE(live.armed);
 
     // The menu's items, in Edit and in Show mode; the move items at the edges.
-    std::unique_ptr<QMenu> first(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), store(),
-                                                         0, store().stacks().activeStack()->steps[0], nullptr));
+    std::unique_ptr<QMenu> first(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), 0,
+                                                         store().stacks().activeStack()->steps[0], nullptr));
     EXPECT_FALSE(menuAction(*first, "Move up")->isEnabled());
     EXPECT_TRUE(menuAction(*first, "Move down")->isEnabled());
-    std::unique_ptr<QMenu> lastMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(),
-                                                            store(), 2, store().stacks().activeStack()->steps[2],
-                                                            nullptr));
+    std::unique_ptr<QMenu> lastMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), 2,
+                                                            store().stacks().activeStack()->steps[2], nullptr));
     EXPECT_FALSE(menuAction(*lastMenu, "Move down")->isEnabled());
     store().stacks().setStackShowMode(true);
-    std::unique_ptr<QMenu> showMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(),
-                                                            store(), 0, store().stacks().activeStack()->steps[0],
-                                                            nullptr));
+    std::unique_ptr<QMenu> showMenu(stacks::stepContextMenu(store().stacks(), store().playback(), store().shell(), 0,
+                                                            store().stacks().activeStack()->steps[0], nullptr));
     EXPECT_EQ(menuTexts(*showMenu),
               (QStringList{"Set playhead here", "GO from here", "Fire this step only", "Rename…", "Rename + sync pad…",
                            "MIDI Learn for linked pad…", "—", "Stacks Settings…"}));

@@ -131,6 +131,46 @@ TEST(Clocks, SetAndNudgeChangeThePeriodOrTheCount) {
     EXPECT_NEAR(store.clocks().gameClock().displaySeconds(), 16, 0.06);
 }
 
+TEST(Clocks, AClickTogglesTheGameClockAndResetStopsItAtItsStartValue) {
+    struct Case {
+        const char* name;
+        GameClockDirection direction;
+        bool runningAtReset;
+        double startValue;
+    };
+    for (const Case& c : {Case{"count-down while running", GameClockDirection::countDown, true, 600},
+                          Case{"count-down on hold", GameClockDirection::countDown, false, 600},
+                          Case{"count-up while running", GameClockDirection::countUp, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        test::EditingRig rig;
+        auto& store = rig.startBlank();
+        enableClocks(store, 600);
+        store.document().editShowOptions([&](ShowOptions& o) { o.gameClockDirection = c.direction; });
+        store.clocks().syncGameClockFromOptions();
+
+        store.clocks().toggleGameClock();
+        EXPECT_TRUE(store.clocks().gameClock().running());
+        EXPECT_EQ(store.shell().statusMessage(), "Game clock · run");
+        rig.clock->advance(5);
+        if (!c.runningAtReset) {
+            store.clocks().toggleGameClock();
+            EXPECT_FALSE(store.clocks().gameClock().running());
+            EXPECT_EQ(store.shell().statusMessage(), "Game clock · hold");
+        }
+        EXPECT_NE(store.clocks().gameClock().displaySeconds(), c.startValue);
+
+        int refreshes = 0;
+        QObject::connect(&store.clocks(), &Clocks::surfacesRefreshRequested, &store, [&refreshes] { ++refreshes; });
+        store.clocks().resetGameClock();
+        EXPECT_FALSE(store.clocks().gameClock().running());
+        EXPECT_EQ(store.clocks().gameClock().displaySeconds(), c.startValue);
+        EXPECT_EQ(store.shell().statusMessage(), "Game clock · reset");
+        EXPECT_EQ(refreshes, 1) << "the stage windows show the reset value";
+        rig.clock->advance(1);
+        EXPECT_EQ(store.clocks().gameClock().displaySeconds(), c.startValue) << "no tick after the reset";
+    }
+}
+
 TEST(Clocks, SportProfilesAndPeriodPresets) {
     test::EditingRig rig;
     auto& store = rig.startBlank();

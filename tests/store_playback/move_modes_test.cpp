@@ -248,6 +248,43 @@ TEST_F(StepMove, HoverPrefersTheRailAndMarksTheHalf) {
     EXPECT_EQ(s->document().show().stacks->back().steps.at(0).id, steps[0].id) << "the step moved whole";
 }
 
+TEST_F(StepMove, ATapOnARailStackTakesTheMovedStepThereOrSelectsIt) {
+    struct Case {
+        const char* name;
+        std::optional<int> source; // the step being moved, if any
+        bool tapOther;             // the tap lands on "Other", else on the first stack
+        std::string firstOrder, otherOrder, status;
+        std::int64_t playhead;
+    };
+    for (const Case& c : {Case{"select other", std::nullopt, true, "ABCD", "", "", 0},
+                          Case{"move to other", 1, true, "ACD", "B", "Moved “B” → Other · #1", 0},
+                          Case{"move to its own end", 0, false, "BCDA", "", "Moved “A” → Main Stack · #4", 3}}) {
+        SCOPED_TRACE(c.name);
+        s->document().editShow([&](ShowSet& show) {
+            show.stacks->front().steps = steps;
+            show.stacks->back().steps.clear();
+        });
+        s->stacks().selectStack(s->document().show().stacks->front().id);
+        s->stacks().setStackPlayhead(2);
+        if (c.source) s->stacks().beginStackMoveMode(steps[std::size_t(*c.source)].id, false);
+        s->shell().setStatusMessage("");
+        const Uuid target = c.tapOther ? other : s->document().show().stacks->front().id;
+        s->stacks().tapStack(target);
+        EXPECT_EQ(order(), c.firstOrder);
+        std::string otherOrder;
+        for (const auto& st : s->document().show().stacks->back().steps)
+            otherOrder += st.title;
+        EXPECT_EQ(otherOrder, c.otherOrder);
+        EXPECT_EQ(s->stacks().activeStackId(), target);
+        EXPECT_EQ(s->stacks().stackPlayhead(), c.playhead);
+        EXPECT_EQ(s->shell().statusMessage(), c.status);
+        EXPECT_FALSE(s->stacks().stackMoveSourceId());
+        const std::optional<Uuid> selected =
+            c.source ? std::optional<Uuid>(steps[std::size_t(*c.source)].id) : std::nullopt; // Other has no step
+        EXPECT_EQ(s->stacks().selectedStackStepId(), selected);
+    }
+}
+
 TEST_F(StepMove, RefusalsAndMisses) {
     s->stacks().setStackShowMode(true);
     s->stacks().scheduleStackMoveArm(steps[0].id);

@@ -270,6 +270,39 @@ TEST_F(StackEditing, ArmAndDisarmAll) {
     EXPECT_TRUE(first().steps[0].armed) << "without an active id nothing happens";
 }
 
+TEST_F(StackEditing, ToggleArmedOrFlaggedFlipsTheStepAsTheStackHoldsItNow) {
+    struct Case {
+        const char* name;
+        void (CueStacks::*toggle)(const Uuid&);
+        bool StackStep::*flag;
+    };
+    for (const Case& c : {Case{"armed", &CueStacks::toggleStepArmed, &StackStep::armed},
+                          Case{"flagged", &CueStacks::toggleStepFlagged, &StackStep::flagged}}) {
+        SCOPED_TRACE(c.name);
+        s->document().editShow([](ShowSet& show) { show.stacks->front().steps.clear(); });
+        addSteps("AB");
+        const bool before = first().steps[1].*c.flag;
+        // Edited since a menu read it: the edit stays.
+        auto edited = first().steps[1];
+        edited.title = "Edited";
+        edited.preWait = 2;
+        s->stacks().updateStackStep(edited);
+
+        (s->stacks().*c.toggle)(edited.id);
+        EXPECT_EQ(first().steps[1].*c.flag, !before);
+        EXPECT_EQ(first().steps[1].title, "Edited");
+        EXPECT_DOUBLE_EQ(first().steps[1].preWait, 2);
+        EXPECT_EQ(first().steps[0].*c.flag, before) << "only that step";
+        EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit stack step");
+        (s->stacks().*c.toggle)(edited.id);
+        EXPECT_EQ(first().steps[1].*c.flag, before);
+
+        const auto unchanged = first().steps;
+        (s->stacks().*c.toggle)(Uuid::random());
+        EXPECT_EQ(first().steps, unchanged) << "a step that is gone changes nothing";
+    }
+}
+
 // ---- Cue numbers on steps ----------------------------------------------------------------------------
 
 TEST_F(StackEditing, SettingACueNumber) {

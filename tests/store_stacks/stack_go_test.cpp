@@ -4,6 +4,7 @@
 
 #include "engine/AudioEngine.h"
 #include "store/clocks/Clocks.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
@@ -478,6 +479,54 @@ TEST_F(StackGo, PlayheadMovesAndGoFromSelection) {
     s->stacks().setSelectedStackStepId(Uuid::random());
     s->stacks().stackGoFromSelection();
     EXPECT_EQ(s->stacks().stackPlayhead(), 1);
+}
+
+TEST_F(StackGo, GoFromAStepStandsByOnItThenGoesThroughTheCommandPath) {
+    // Alpha, Bravo (disarmed or not), Charlie; the menu's row is Bravo's.
+    struct Case {
+        const char* name;
+        bool bravoArmed, charlieArmed;
+        const char* sounding; // the pad that fires, or nothing
+        std::int64_t playhead;
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{"armed", true, true, "Bravo", 2, nullptr},
+          Case{"disarmed passes to the next", false, true, "Charlie", 3, nullptr},
+          Case{"nothing armed below", false, false, nullptr, 3, "Stack complete (remaining disarmed)"}}) {
+        SCOPED_TRACE(c.name);
+        PlaybackRig fresh;
+        AppStore& st = fresh.begin();
+        const std::vector<SoundButton> pads{fresh.cachedPad(0, "Alpha", 0.25f, 1), fresh.cachedPad(1, "Bravo", 0.5f, 1),
+                                            fresh.cachedPad(2, "Charlie", 0.75f, 1)};
+        for (const auto& p : pads)
+            fresh.addStep(p);
+        st.document().editShow([&](ShowSet& show) {
+            show.stacks->front().steps[1].armed = c.bravoArmed;
+            show.stacks->front().steps[2].armed = c.charlieArmed;
+        });
+        const Uuid bravo = st.document().show().stacks->front().steps[1].id;
+        std::vector<ShowCommand> performed;
+        QObject::connect(&st, &AppStore::commandPerformed, &st,
+                         [&performed](const ShowCommand& command) { performed.push_back(command); });
+
+        st.stacks().setStackPlayheadToStep(1, bravo);
+        EXPECT_EQ(st.stacks().stackPlayhead(), 1);
+        EXPECT_EQ(st.stacks().selectedStackStepId(), bravo);
+        EXPECT_EQ(st.playback().selectedButtonId(), pads[1].id);
+        EXPECT_FALSE(st.stacks().stackRunning()) << "standing by fires nothing";
+        EXPECT_TRUE(performed.empty());
+
+        st.stacks().stackResetPlayhead();
+        st.stacks().stackGoFromStep(1, bravo);
+        EXPECT_EQ(st.stacks().stackPlayhead(), c.playhead);
+        EXPECT_EQ(performed, std::vector<ShowCommand>{ShowCommand::of(ShowCommand::Kind::stackGo)});
+        for (const auto& p : pads)
+            EXPECT_EQ(st.engine().isButtonPlaying(p.id), c.sounding && p.title == c.sounding) << p.title;
+        if (c.status) {
+            EXPECT_EQ(st.shell().statusMessage(), c.status);
+        }
+    }
 }
 
 TEST_F(StackGo, TheSelectedPadFollowsThePlayheadAndTheSelectedStepWithNoViewOpen) {

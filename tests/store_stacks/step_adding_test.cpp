@@ -11,6 +11,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -69,6 +70,23 @@ TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {
     s->stacks().addSelectedPadToStack();
     EXPECT_EQ(steps().size(), 2u);
     EXPECT_EQ(s->stacks().stackPlayhead(), 0);
+}
+
+TEST_F(StepAdding, AddToStackSelectsThePadAddsItsStepAndShowsTheStacks) {
+    const auto pad = rig.editPad(2, [](SoundButton& b) {
+        b.title = "Horn";
+        b.filePath = "/m/horn.wav";
+    });
+    s->playback().setSelectedButtonId(rig.pad(0).id);
+    s->view().setWorkspaceMode(WorkspaceMode::board);
+    s->stacks().addPadToStack(pad);
+    ASSERT_EQ(steps().size(), 1u);
+    EXPECT_EQ(steps()[0].buttonId, pad.id);
+    EXPECT_EQ(s->stacks().selectedStackStepId(), steps()[0].id);
+    EXPECT_EQ(s->playback().selectedButtonId(), pad.id);
+    EXPECT_EQ(s->view().workspaceMode(), WorkspaceMode::stacks);
+    EXPECT_EQ(s->shell().statusMessage(), "Added “Horn” to Main Stack");
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Add stack step");
 }
 
 TEST_F(StepAdding, AFolderFillsTheFirstEmptyPadsInOrder) {

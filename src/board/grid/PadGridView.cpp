@@ -566,7 +566,7 @@ void PadGridView::cancelPress() {
 QMenu* PadGridView::contextMenuFor(int index, QWidget* parent) {
     if (index < 0 || index >= int(cells_.size())) return nullptr;
     const auto& cell = cells_[std::size_t(index)];
-    return buildPadTileMenu(playback_, document_, shell_, view_, media_, editing_, stacks_, services_, cell.pad,
+    return buildPadTileMenu(playback_, document_, shell_, media_, editing_, stacks_, services_, cell.pad,
                             cell.look.isEmptySlot, parent ? parent : this, [this](const Uuid& id) { pickFile(id); });
 }
 

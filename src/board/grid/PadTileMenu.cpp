@@ -13,7 +13,6 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -58,10 +57,9 @@ void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing
 
 } // namespace
 
-QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, ViewPrefs& view,
-                        MediaOps& media, ShowEditing& editing, CueStacks& stacks, ViewServices& services,
-                        const SoundButton& pad, bool isEmptySlot, QWidget* parent,
-                        std::function<void(const Uuid&)> pickFile) {
+QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, MediaOps& media,
+                        ShowEditing& editing, CueStacks& stacks, ViewServices& services, const SoundButton& pad,
+                        bool isEmptySlot, QWidget* parent, std::function<void(const Uuid&)> pickFile) {
     auto* menu = new QMenu(parent);
     const Uuid id = pad.id;
     const auto source = playback.boardMoveSourceId();
@@ -107,11 +105,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
     menu->addSeparator();
     addMidiMenu(menu, playback, shell, editing, pad);
     menu->addSeparator();
-    add(menu, QObject::tr("Add to Stack"), [&playback, &view, &stacks, pad] {
-        playback.setSelectedButtonId(pad.id);
-        stacks.appendStep(pad);
-        view.setWorkspaceMode(WorkspaceMode::stacks);
-    });
+    add(menu, QObject::tr("Add to Stack"), [&stacks, pad] { stacks.addPadToStack(pad); });
     menu->addSeparator();
     add(menu, QObject::tr("Board Settings…"), [&shell] { shell.openSettings(SettingsPane::board); });
     return menu;

@@ -16,13 +16,11 @@ class Playback;
 class ShellState;
 class ShowDocument;
 class ShowEditing;
-class ViewPrefs;
 class ViewServices;
 
 /// The menu of `pad` as the tile shows it now; `pickFile` runs the file panel for a pad id.
-QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, ViewPrefs& view,
-                        MediaOps& media, ShowEditing& editing, CueStacks& stacks, ViewServices& services,
-                        const SoundButton& pad, bool isEmptySlot, QWidget* parent,
-                        std::function<void(const Uuid&)> pickFile);
+QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellState& shell, MediaOps& media,
+                        ShowEditing& editing, CueStacks& stacks, ViewServices& services, const SoundButton& pad,
+                        bool isEmptySlot, QWidget* parent, std::function<void(const Uuid&)> pickFile);
 
 } // namespace qv

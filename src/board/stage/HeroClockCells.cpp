@@ -64,7 +64,7 @@ GameClockCell::GameClockCell(Clocks& clocks, const ShowDocument& document, const
         m->setAttribute(Qt::WA_DeleteOnClose);
         m->popup(time_->mapToGlobal(at));
     });
-    connect(time_, &QVButton::clicked, this, [this] { toggleGameClock(clocks_); });
+    connect(time_, &QVButton::clicked, &clocks_, &Clocks::toggleGameClock);
     col->addWidget(time_, 0, Qt::AlignHCenter);
     // Start, pause and the menu's commands show at once; the running clock follows the frame timer.
     for (auto signal : {&Clocks::surfacesRefreshRequested, &Clocks::clockZeroFlashChanged})
@@ -108,27 +108,15 @@ void ShotClockCell::refresh() {
     setForeground(time_, shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
 }
 
-void toggleGameClock(Clocks& clocks) {
-    if (clocks.gameClock().running())
-        clocks.pauseGameClock();
-    else
-        clocks.startGameClock();
-}
-
 QMenu* gameClockContextMenu(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
                             QWidget* parent) {
     auto* m = new QMenu(parent);
     Clocks* c = &clocks;
-    ShellState* s = &shell;
     const auto add = [m](const QString& title, std::function<void()> run) {
         QObject::connect(addMenuItem(m, title), &QAction::triggered, m, std::move(run));
     };
-    add(clocks.gameClock().running() ? "Pause" : "Start", [c] { toggleGameClock(*c); });
-    add("Reset", [c, s] {
-        c->stopGameClock(true);
-        s->setStatusMessage("Game clock · reset");
-        c->refreshSurfaces();
-    });
+    add(clocks.gameClock().running() ? "Pause" : "Start", [c] { c->toggleGameClock(); });
+    add("Reset", [c] { c->resetGameClock(); });
     m->addSeparator();
     const std::pair<const char*, double> nudges[] = {{"+1 min", 60},   {"−1 min", -60}, {"+5 min", 300},
                                                      {"−5 min", -300}, {"+10 s", 10},   {"−10 s", -10}};

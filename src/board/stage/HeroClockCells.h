@@ -53,7 +53,4 @@ private:
 QMenu* gameClockContextMenu(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
                             QWidget* parent = nullptr);
 
-/// A click on the game clock's time: pauses it while it runs, else starts it.
-void toggleGameClock(Clocks& clocks);
-
 } // namespace qv

@@ -181,7 +181,7 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     stripGame_->setLabelFont(QVFonts::mono(12, QFont::Bold));
     stripGame_->setLook({gameClockColor()});
     stripGame_->setPadding({0, 0, 0, 0});
-    connect(stripGame_, &QVButton::clicked, this, [this] { toggleGameClock(clocks_); });
+    connect(stripGame_, &QVButton::clicked, &clocks_, &Clocks::toggleGameClock);
     sr->addWidget(stripGame_);
     sr->addStretch(1);
     sr->addSpacing(4);

@@ -52,6 +52,11 @@ public:
     void startGameClock();
     void pauseGameClock();
     void stopGameClock(bool reset);
+    /// A click on the game clock: pauses it while it runs, else starts it.
+    void toggleGameClock();
+    /// The operator's Reset: the clock stops at its start value, the status line says so and the stage
+    /// windows redraw (stopGameClock alone does not ask them to).
+    void resetGameClock();
     void setLiveClock(double seconds);
     void nudgeGameClock(double delta);
     void tickGameClockOnce();

@@ -137,6 +137,19 @@ void Clocks::stopGameClock(bool reset) {
     }
 }
 
+void Clocks::toggleGameClock() {
+    if (gameClock_.running())
+        pauseGameClock();
+    else
+        startGameClock();
+}
+
+void Clocks::resetGameClock() {
+    stopGameClock(true);
+    store_.shell().setStatusMessage("Game clock · reset");
+    refreshSurfaces();
+}
+
 void Clocks::setLiveClock(double seconds) {
     if (!std::isfinite(seconds)) {
         store_.shell().setStatusMessage("Game clock · not set (not a time)");
@@ -281,9 +294,7 @@ void Clocks::applySportProfile(SportProfile profile) {
     const auto labels = periodLabels(profile);
     options.scoreboardPeriodLabel = labels.empty() ? "1" : labels.front();
     store_.document().setShowOptions(std::move(options));
-    stopGameClock(true);
-    store_.shell().setStatusMessage("Game clock · reset");
-    refreshSurfaces();
+    resetGameClock();
     resetShotClock(ShotClockResetMode::fullReset);
     store_.document().persistShowOptions(true);
     store_.shell().setStatusMessage("Sport · " + std::string(p.title));
@@ -300,9 +311,7 @@ void Clocks::applyPeriodPreset(const PeriodPreset& preset) {
     options.gameClockDurationSec = d;
     options.gameClockEnabled = true;
     store_.document().setShowOptions(std::move(options));
-    stopGameClock(true);
-    store_.shell().setStatusMessage("Game clock · reset");
-    refreshSurfaces();
+    resetGameClock();
     store_.document().persistShowOptions(true);
     store_.shell().setStatusMessage("Period · " + preset.label);
 }

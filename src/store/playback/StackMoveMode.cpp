@@ -132,6 +132,12 @@ void CueStacks::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     moveStackStep(sourceId, at->stackId, std::int64_t(at->index) + (inLowerHalf(frame->second, atGlobal) ? 1 : 0));
 }
 
+void CueStacks::tapStack(const Uuid& stackId) {
+    if (!stackMoveSourceId_) return selectStack(stackId);
+    const Quorvale* stack = stackInShow(stackId);
+    moveStackStep(*stackMoveSourceId_, stackId, stack ? std::int64_t(stack->steps.size()) : 0);
+}
+
 void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {
     if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
     auto stacks = stacksCopy();

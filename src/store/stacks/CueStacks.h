@@ -85,6 +85,9 @@ public:
     void completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal);
     /// Moves the step, whole, to `index` of the target stack (counted before the step left its place).
     void moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index);
+    /// A tap on a stack of the rail: while a step is being moved it goes to the end of that stack, else
+    /// the stack is selected.
+    void tapStack(const Uuid& stackId);
 
     // ---- Cue stack GO and sequencing (stacks/StackSequencing.cpp)
     /// The stack with the active id, else the first stack; nothing when the show has none.
@@ -93,6 +96,10 @@ public:
     void stackGoFromSelection();
     void stackResetPlayhead();
     void moveStackPlayhead(std::int64_t delta);
+    /// Stands by on the step at `index` of the active stack and selects it (`stepId`); fires nothing.
+    void setStackPlayheadToStep(std::int64_t index, const Uuid& stepId);
+    /// The same, then GO through the command path: an armed step fires, a disarmed one passes to the next.
+    void stackGoFromStep(std::int64_t index, const Uuid& stepId);
     void setAllStepsArmed(bool armed);
     void selectStack(const Uuid& id);
     /// Arms MIDI learn for the command and says so ("MIDI Learn · Hard stop all — press controller"): the
@@ -124,6 +131,10 @@ public:
 
     // ---- Stack step editing (stacks/StackStepEditing.cpp)
     void updateStackStep(const StackStep& step);
+    /// Flips the armed (or flagged) flag of the step as the active stack holds it now; nothing when the
+    /// step is gone.
+    void toggleStepArmed(const Uuid& stepId);
+    void toggleStepFlagged(const Uuid& stepId);
     bool promptRenameStackStep(const Uuid& stepId, bool syncPad);
     void duplicateStackStep(const Uuid& stepId);
     void removeStackStep(const Uuid& stepId);
@@ -143,6 +154,8 @@ public:
 
     // ---- Adding stack steps (stacks/StackStepAdding.cpp)
     void appendStep(const SoundButton& pad);
+    /// A pad's "Add to Stack": selects the pad, appends its step and shows the stacks workspace.
+    void addPadToStack(const SoundButton& pad);
     void appendStepFromPadId(const Uuid& padId);
     void addSelectedPadToStack();
     /// Files and folders dropped onto the active stack: each audio file fills the next empty pad of the

@@ -15,6 +15,7 @@
 #include "engine/decode/AudioFileResolver.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
@@ -300,6 +301,16 @@ void CueStacks::stackGoFromSelection() {
         if (it != s->steps.end()) setStackPlayhead(std::int64_t(it - s->steps.begin()));
     }
     stackGo();
+}
+
+void CueStacks::setStackPlayheadToStep(std::int64_t index, const Uuid& stepId) {
+    setStackPlayhead(index);
+    setSelectedStackStepId(stepId);
+}
+
+void CueStacks::stackGoFromStep(std::int64_t index, const Uuid& stepId) {
+    setStackPlayheadToStep(index, stepId);
+    store_.perform(ShowCommand::of(ShowCommand::Kind::stackGo));
 }
 
 void CueStacks::setAllStepsArmed(bool armed) {

@@ -16,6 +16,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
@@ -65,6 +66,12 @@ void CueStacks::appendStep(const SoundButton& pad) {
     pushStep(store_, std::move(stacks), *index, step);
     store_.document().markShowChanged();
     store_.shell().setStatusMessage(message);
+}
+
+void CueStacks::addPadToStack(const SoundButton& pad) {
+    store_.playback().setSelectedButtonId(pad.id);
+    appendStep(pad);
+    store_.view().setWorkspaceMode(WorkspaceMode::stacks);
 }
 
 void CueStacks::appendStepFromPadId(const Uuid& padId) {

@@ -25,6 +25,30 @@ void CueStacks::updateStackStep(const StackStep& step) {
     commitStacks(std::move(stacks));
 }
 
+namespace {
+
+/// Writes the step as the active stack holds it now with one field changed, so an edit made since the
+/// caller last looked is kept.
+template <class F> void editLiveStep(CueStacks& stacks, const Uuid& stepId, F&& change) {
+    const auto stack = stacks.activeStack();
+    if (!stack) return;
+    for (StackStep step : stack->steps)
+        if (step.id == stepId) {
+            change(step);
+            return stacks.updateStackStep(step);
+        }
+}
+
+} // namespace
+
+void CueStacks::toggleStepArmed(const Uuid& stepId) {
+    editLiveStep(*this, stepId, [](StackStep& s) { s.armed = !s.armed; });
+}
+
+void CueStacks::toggleStepFlagged(const Uuid& stepId) {
+    editLiveStep(*this, stepId, [](StackStep& s) { s.flagged = !s.flagged; });
+}
+
 bool CueStacks::promptRenameStackStep(const Uuid& stepId, bool syncPad) {
     const auto stacks = stacksCopy();
     const auto si = stackIndex(stacks, activeStackId_);
