@@ -133,7 +133,6 @@ Behaviour editBehaviour(SharedCommand command, const MenuServices& services) {
 Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
     const ShowDocument* document = services.document;
     Clocks* clocks = services.clocks;
-    ShellState* shell = services.shell;
     AudioPatch* patch = services.patch;
     const std::vector<Change> clockChanges{{*services.document, &ShowDocument::showOptionsChanged},
                                            {*clocks, &Clocks::surfacesRefreshRequested}};
@@ -145,17 +144,17 @@ Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
         return how;
     }
     case SharedCommand::gameClockStartHold:
-        return {
-            [clocks] { clocks->gameClock().running() ? clocks->pauseGameClock() : clocks->startGameClock(); }, gameOn,
-            [clocks] {
-                return clocks->gameClock().running() ? QObject::tr("Hold Game Clock") : QObject::tr("Start Game Clock");
-            },
-            clockChanges};
+        return {[clocks] { clocks->toggleGameClock(); }, gameOn,
+                [clocks] {
+                    return clocks->gameClock().running() ? QObject::tr("Hold Game Clock")
+                                                         : QObject::tr("Start Game Clock");
+                },
+                clockChanges};
     case SharedCommand::gameClockReset: {
         auto stage = services.stage;
-        return {[clocks, shell, stage] {
-                    clocks->stopGameClock(true);
-                    shell->setStatusMessage("Game clock \u00b7 reset");
+        return {[clocks, stage] {
+                    clocks->resetGameClock();
+                    // The stage windows beside the main one redraw too.
                     if (stage) stage->refreshSurfaces();
                 },
                 gameOn,
