@@ -19,17 +19,13 @@ namespace {
 
 constexpr double kBlock = StoreRig::kBlock / StoreRig::kRate;
 
-class Fire : public ::testing::Test {
+class Fire : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
-
     /// Fires with a completion that counts its calls.
     void fireCounting(const SoundButton& pad, bool fromStack) {
         s->playback().fire(pad, fromStack, [this] { ++completions; });
     }
 
-    PlaybackRig rig;
-    AppStore* s = nullptr;
     int completions = 0;
 };
 

@@ -19,14 +19,9 @@ using namespace qv::test;
 
 namespace {
 
-class ModePills : public ::testing::Test {
+class ModePills : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
-
     bool lit(const char* name) const { return s->playback().flags().count(name) != 0; }
-
-    PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST_F(ModePills, MultiPlayAndCueSwitchTogether) {

@@ -13,12 +13,7 @@ using namespace qv::test;
 
 namespace {
 
-class Readouts : public ::testing::Test {
-protected:
-    void SetUp() override { s = &rig.begin(); }
-    PlaybackRig rig;
-    AppStore* s = nullptr;
-};
+class Readouts : public PlaybackTest {};
 
 TEST_F(Readouts, NothingPlayingReadsDashesAndZeros) {
     EXPECT_EQ(s->playback().nowPlayingTitle(), "—");
@@ -244,4 +239,3 @@ TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out default · 0.5s");
     EXPECT_EQ(changed, 2);
 }
-

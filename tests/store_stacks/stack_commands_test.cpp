@@ -16,12 +16,7 @@ using namespace qv::test;
 
 namespace {
 
-class StackCommands : public ::testing::Test {
-protected:
-    void SetUp() override { s = &rig.begin(); }
-    PlaybackRig rig;
-    AppStore* s = nullptr;
-};
+class StackCommands : public PlaybackTest {};
 
 TEST_F(StackCommands, ArmingLearnForACommandNamesItAndRunsNothing) {
     struct Case {

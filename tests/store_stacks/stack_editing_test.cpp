@@ -15,9 +15,8 @@ using namespace qv::test;
 
 namespace {
 
-class StackEditing : public ::testing::Test {
+class StackEditing : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
     const std::vector<Quorvale>& stacks() const { return *s->document().show().stacks; }
     const Quorvale& first() const { return stacks().front(); }
     std::string order() const {
@@ -35,9 +34,6 @@ protected:
             s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(st); });
         }
     }
-
-    PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST_F(StackEditing, AddDuplicateAndDelete) {

@@ -19,10 +19,8 @@ namespace {
 
 constexpr double kBlock = StoreRig::kBlock / StoreRig::kRate; // seconds
 
-class StackGo : public ::testing::Test {
+class StackGo : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
-
     /// Seconds from the last capture clear to the first sample above `level` - 0.01, from `after` on.
     double onset(float level, double after = 0) const {
         const long i = rig.firstAbove(level - 0.01f, std::size_t(after * StoreRig::kRate));
@@ -40,9 +38,6 @@ protected:
         });
         s->stacks().selectStack(stack().id);
     }
-
-    PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST_F(StackGo, FiresTheStepsPadAtOnceAndStandsBy) {

@@ -13,9 +13,8 @@ using namespace qv::test;
 
 namespace {
 
-class StackSwitch : public ::testing::Test {
+class StackSwitch : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
     const Quorvale& first() const { return s->document().show().stacks->front(); }
     /// A second stack after the test stack; the test stack stays active.
     Uuid addOther() {
@@ -35,9 +34,6 @@ protected:
     }
     /// Whether Bravo's level was heard after `from` seconds.
     bool bravoHeard(double from) const { return rig.firstAbove(0.6f, std::size_t(from * StoreRig::kRate)) >= 0; }
-
-    PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST_F(StackSwitch, EveryChangeOfTheActiveStackCancelsThePendingContinue) {

@@ -19,9 +19,8 @@ using namespace qv::test;
 
 namespace {
 
-class StepAdding : public ::testing::Test {
+class StepAdding : public PlaybackTest {
 protected:
-    void SetUp() override { s = &rig.begin(); }
     const std::vector<StackStep>& steps() const { return s->document().show().stacks->front().steps; }
     std::filesystem::path file(const std::filesystem::path& dir, const std::string& name) {
         std::filesystem::create_directories(dir);
@@ -32,9 +31,6 @@ protected:
             std::ofstream(p) << "not audio";
         return p;
     }
-
-    PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {

@@ -201,4 +201,12 @@ struct PlaybackRig : StoreRig {
     }
 };
 
+/// A test with the rig begun before each case; `s` is its store.
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override { s = &rig.begin(); }
+    PlaybackRig rig;
+    AppStore* s = nullptr;
+};
+
 } // namespace qv::test
