@@ -1,11 +1,14 @@
-// Program entry: the application scene runs the program with the board, its pad grid and the stacks
-// workspace in the main window, and the grid's tile in the board proof.
+// Program entry: the application scene runs the program with the board, its pad grid, the stacks
+// workspace, the import's sheets and the settings hub in the main window, and the grid's tile in the
+// board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "import/ImportParts.h"
+#include "settings/SettingsParts.h"
 #include "stacks/StacksParts.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +21,8 @@ int main(int argc, char** argv) {
                                    store.editing(), store.stacks(), store, parent);
     });
     qv::addStacksParts(options.parts);
+    qv::addImportParts(options.parts);
+    qv::addSettingsParts(options.parts);
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);

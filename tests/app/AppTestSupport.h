@@ -18,6 +18,8 @@
 #include "board/BoardParts.h"
 #include "support/BoardViews.h"
 #include "engine/AudioEngine.h"
+#include "import/ImportParts.h"
+#include "settings/SettingsParts.h"
 #include "shell/ShellParts.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
@@ -115,10 +117,13 @@ struct SceneRig : GuiApp {
     std::vector<int> loopEndedWith;
 };
 
-/// The main window as the program builds it: the board with its pad grid and the stacks workspace.
+/// The main window as the program builds it: the board with its pad grid, the stacks workspace, the import's
+/// sheets and the settings hub.
 inline void addProgramParts(ShellParts& parts) {
     addBoardParts(parts, test::padGrid);
     addStacksParts(parts);
+    addImportParts(parts);
+    addSettingsParts(parts);
 }
 
 /// The whole scene (store, shell, main window with both workspaces), not yet started.

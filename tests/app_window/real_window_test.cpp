@@ -30,6 +30,8 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/WorkspaceSwitch.h"
+#include "import/ImportParts.h"
+#include "settings/SettingsParts.h"
 #include "stacks/StacksParts.h"
 #include "store/demo/DemoFactory.h"
 #include "store/files/ShowFiles.h"
@@ -125,6 +127,8 @@ struct Twin : GuiApp {
         options.prompter = std::make_shared<ScriptedPrompter>();
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
+        addImportParts(options.parts);
+        addSettingsParts(options.parts);
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;

@@ -37,6 +37,8 @@
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
+#include "import/ImportParts.h"
+#include "settings/SettingsParts.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
 #include "store/document/ShowDocument.h"
@@ -67,6 +69,8 @@ public:
         options.prompter = prompter;
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
+        addImportParts(options.parts);
+        addSettingsParts(options.parts);
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;

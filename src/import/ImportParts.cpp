@@ -1,0 +1,7 @@
+#include "import/ImportParts.h"
+
+namespace qv {
+
+void addImportParts(ShellParts&) {}
+
+} // namespace qv

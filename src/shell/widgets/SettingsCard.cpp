@@ -1,0 +1,91 @@
+#include "shell/widgets/SettingsCard.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+
+namespace qv {
+
+namespace {
+
+QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    // Long titles wrap within the card instead of widening it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+} // namespace
+
+QColor SettingsCard::fill() { return {26, 32, 48}; }
+QColor SettingsCard::stroke() { return {44, 53, 72}; }
+
+SettingsCard::SettingsCard(const QString& title, std::optional<QString> subtitle, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    stack_->setSpacing(kSpacing);
+    stack_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    title_ = wrappingLabel(title, QVFonts::system(15, QFont::DemiBold), this);
+    title_->setObjectName(QStringLiteral("settingsCardTitle"));
+    stack_->addWidget(title_);
+    if (subtitle) {
+        subtitle_ = wrappingLabel(*subtitle, QVFonts::system(11), this);
+        subtitle_->setObjectName(QStringLiteral("settingsCardSubtitle"));
+        QPalette palette = subtitle_->palette();
+        palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
+        subtitle_->setPalette(palette);
+        stack_->addWidget(subtitle_);
+    }
+}
+
+void SettingsCard::addWidget(QWidget* widget) { stack_->addWidget(widget, 0, Qt::AlignLeft); }
+
+void SettingsCard::addLayout(QLayout* layout) { stack_->addLayout(layout); }
+
+void SettingsCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    // The 1 px stroke is centred on the outline, so the outline sits half a pixel inside.
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.fillPath(path, fill());
+    painter.setPen(QPen(stroke(), 1));
+    painter.drawPath(path);
+}
+
+SettingsColumn::SettingsColumn(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsColumn"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(kSpacing);
+    column_->setAlignment(Qt::AlignTop);
+}
+
+void SettingsColumn::addWidget(QWidget* widget) {
+    // Cards take the full width; other views (the show badge) are centred.
+    if (qobject_cast<SettingsCard*>(widget))
+        column_->addWidget(widget);
+    else
+        column_->addWidget(widget, 0, Qt::AlignHCenter);
+}
+
+QLabel* settingsNote(const QString& text, QWidget* parent) {
+    auto* note = wrappingLabel(text, QVFonts::system(11), parent);
+    note->setObjectName(QStringLiteral("settingsNote"));
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
+    note->setPalette(palette);
+    return note;
+}
+
+} // namespace qv
