@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
     });
     qv::addStacksParts(options.parts);
     qv::addImportParts(options.parts);
-    options.updateParts = [](qv::ShellParts& parts, qv::UpdateManager& updates) {
-        qv::addSettingsParts(parts, {&updates});
-    };
+    options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);

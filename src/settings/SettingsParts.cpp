@@ -28,4 +28,6 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
 
 void addSettingsParts(ShellParts&, const SettingsServices&) {}
 
+void addSettingsPartsWithUpdates(ShellParts& parts, UpdateManager& updates) { addSettingsParts(parts, {&updates}); }
+
 } // namespace qv

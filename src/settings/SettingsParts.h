@@ -20,5 +20,8 @@ struct SettingsServices {
 std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const SettingsServices& services = {});
 
 void addSettingsParts(ShellParts& parts, const SettingsServices& services = {});
+/// The settings parts over the run's update manager, as the application adds them once it has made the
+/// manager (app::SceneOptions::updateParts).
+void addSettingsPartsWithUpdates(ShellParts& parts, UpdateManager& updates);
 
 } // namespace qv
