@@ -82,6 +82,8 @@ TEST_F(SafetyPaneTest, FollowsTheSwitchSetElsewhereWithoutActingAgain) {
     EXPECT_TRUE(pane->midiMasterToggle()->isChecked());
     EXPECT_TRUE(pane->midiPanicButton()->isEnabled());
     EXPECT_EQ(rig.midi->flagApplications, 1);
+    renderPane([this](QWidget* parent) { return new SafetyPane(s->playback(), s->shell(), *s, parent); },
+               "safety_pane_master_on");
     // A service that changed its switch by itself is read again when the pane is shown.
     rig.midi->enabled = false;
     pane->show();

@@ -114,6 +114,9 @@ TEST_F(UpdatesPaneTest, PickerDisabledWithoutPeriodicChecksKeepsTheStoredFrequen
     EXPECT_FALSE(pane->periodicChecksToggle()->isChecked());
     EXPECT_FALSE(pane->frequencyPicker()->isEnabled());
     EXPECT_EQ(pane->frequencyPicker()->current(), 1);
+    updater->setLastCheck(kLaunch);
+    manager->setStatusMessage("Quorvales is up to date");
+    renderPane([this](QWidget* parent) { return new UpdatesPane(*manager, parent); }, "updates_pane_periodic_off");
     QSignalSpy picks(pane->frequencyPicker(), &SegmentedPicker::picked);
     manager->setFrequency(UpdateCheckFrequency::daily);
     EXPECT_EQ(pane->frequencyPicker()->current(), 0);

@@ -33,7 +33,8 @@ public:
     static constexpr std::string_view kCheckingNow = "Checking for updates\u2026";
     static constexpr std::string_view kCheckingInBackground = "Checking for updates in the background\u2026";
     static constexpr std::string_view kLaunchCheckSkipped = "Launch check skipped because show audio is active";
-    static constexpr std::string_view kBackgroundCheckBlocked = "Automatic update check blocked during the running show";
+    static constexpr std::string_view kBackgroundCheckBlocked =
+        "Automatic update check blocked during the running show";
     static constexpr std::string_view kPromptSuppressed =
         "Update available \u2014 automatic prompt suppressed because show audio is active";
     /// Why a background check outside the launch is refused (logged).

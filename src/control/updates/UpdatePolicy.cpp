@@ -36,8 +36,7 @@ bool QuorvalesUpdatePolicy::shouldCheckAtLaunch(TimePoint now, std::optional<Tim
     return elapsed >= update_frequency::interval(frequency);
 }
 
-std::optional<std::string> QuorvalesUpdateCycleStatus::message(bool hadError, bool noNewerUpdate,
-                                                                bool userInitiated) {
+std::optional<std::string> QuorvalesUpdateCycleStatus::message(bool hadError, bool noNewerUpdate, bool userInitiated) {
     if (!hadError) return "Update check complete";
     if (noNewerUpdate) return "Quorvales is up to date";
     if (userInitiated) return "Update check could not complete";

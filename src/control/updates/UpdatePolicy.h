@@ -17,7 +17,7 @@ namespace update_frequency {
 
 /// In order: daily, weekly.
 inline constexpr std::array<UpdateCheckFrequency, 2> allCases{UpdateCheckFrequency::daily,
-                                                               UpdateCheckFrequency::weekly};
+                                                              UpdateCheckFrequency::weekly};
 /// "daily" or "weekly": the stored text, also the id.
 std::string_view rawValue(UpdateCheckFrequency frequency);
 /// "Daily" or "Weekly".
