@@ -4,6 +4,9 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+
+#include <cmath>
 
 #include "model/BoardTheme.h"
 #include "shell/icons/ShellIcons.h"
@@ -20,6 +23,26 @@ constexpr int kShieldSize = 14;
 
 QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
+class SymbolMark final : public QWidget {
+public:
+    SymbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent)
+        : QWidget(parent), symbol_(symbol), color_(color), size_(size) {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        ShellIcons::paint(painter, rect(), symbol_, color_, size_);
+    }
+
+private:
+    std::string symbol_;
+    QColor color_;
+    double size_;
+};
+
 } // namespace
 
 QWidget* safetyRow(const QString& text, QWidget* parent) {
@@ -28,11 +51,9 @@ QWidget* safetyRow(const QString& text, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* shield = new QLabel(row);
+    auto* shield = symbolMark("checkmark.shield.fill", toQColor(QVColor::playlist), kShieldSize, row);
     shield->setObjectName(QStringLiteral("safetyRowShield"));
-    shield->setPixmap(ShellIcons::pixmap("checkmark.shield.fill", toQColor(QVColor::playlist), kShieldSize,
-                                         QFont::Normal, row->devicePixelRatioF()));
-    shield->setFixedSize(kShieldSize, kShieldSize + 2); // sits on the first line's cap height
+    shield->setFixedSize(kShieldSize, kShieldSize + 2); // drawn centred: 1 px down, on the first line's height
     layout->addWidget(shield, 0, Qt::AlignTop);
     auto* label = ShellStyle::label(text, QVFonts::system(12), QVChrome::text, row);
     label->setObjectName(QStringLiteral("safetyRowText"));
@@ -40,6 +61,10 @@ QWidget* safetyRow(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     layout->addWidget(label, 1, Qt::AlignTop);
     return row;
+}
+
+QWidget* symbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent) {
+    return new SymbolMark(symbol, color, size, parent);
 }
 
 QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* parent) {

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 class QButtonGroup;
 class QLabel;
 
@@ -16,6 +19,9 @@ namespace qv {
 /// A shield in the playlist green and the sentence in 12 px system text, top-aligned, 8 px apart; the
 /// sentence wraps. Its label is named "safetyRowText".
 QWidget* safetyRow(const QString& text, QWidget* parent = nullptr);
+
+/// A symbol of the icon table in `color`, `size` px square, drawn at the screen's pixel ratio.
+QWidget* symbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent = nullptr);
 
 /// A filled button in `tint` with white text: the pane's main action.
 QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* parent = nullptr);

@@ -143,6 +143,27 @@ TEST_F(SafetyPaneTest, StopAllHardStopsEverythingAndSaysSo) {
     }
 }
 
+TEST(SafetyPanePlainMidi, TheSwitchWorksOnTheStandInThatHasNoPorts) {
+    // The program runs on the stand-in until a MIDI service lands: the switch holds, nothing is sent.
+    GuiAppFirst gui;
+    StoreRig rig;
+    AppStore& s = rig.start();
+    SafetyPane pane(s.playback(), s.shell(), s);
+    EXPECT_FALSE(pane.midiMasterToggle()->isChecked());
+    pane.midiMasterToggle()->click();
+    EXPECT_TRUE(pane.midiMasterToggle()->isChecked());
+    EXPECT_TRUE(pane.midiPanicButton()->isEnabled());
+    pane.midiPanicButton()->click();
+    pane.stopAllButton()->click();
+    EXPECT_EQ(s.shell().statusMessage(), "Stop All (Settings)");
+    const auto& midi = *s.playback().playbackServices().midi;
+    EXPECT_TRUE(midi.masterEnabled());
+    EXPECT_FALSE(midi.outputEnabled());
+    pane.midiMasterToggle()->click();
+    EXPECT_FALSE(midi.masterEnabled());
+    EXPECT_FALSE(midi.inputEnabled());
+}
+
 TEST_F(SafetyPaneTest, ThePaneIsWhatTheHubGetsForSafety) {
     const auto panes = settingsPaneFactories();
     ASSERT_TRUE(panes.count(SettingsPane::safety));

@@ -13,7 +13,6 @@
 #include "control/updates/UpdateManager.h"
 #include "model/BoardTheme.h"
 #include "settings/SettingsControls.h"
-#include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
@@ -96,9 +95,7 @@ UpdatesPane::UpdatesPane(UpdateManager& updates, QWidget* parent) : QWidget(pare
 
     auto* lastRow = new QHBoxLayout;
     lastRow->setSpacing(6);
-    auto* clock = new QLabel;
-    clock->setPixmap(ShellIcons::pixmap("clock", toQColor(QVColor::muted), 12, QFont::Normal, devicePixelRatioF()));
-    lastRow->addWidget(clock, 0, Qt::AlignVCenter);
+    lastRow->addWidget(symbolMark("clock", toQColor(QVColor::muted), 12), 0, Qt::AlignVCenter);
     lastChecked_ = coloredLabel({}, QVFonts::system(11), toQColor(QVColor::muted));
     lastChecked_->setObjectName(QStringLiteral("lastChecked"));
     lastRow->addWidget(lastChecked_, 1, Qt::AlignVCenter);
