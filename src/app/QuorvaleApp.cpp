@@ -12,19 +12,23 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
+#include "platform/settings/Settings.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
+#include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv::app {
 
@@ -49,6 +53,7 @@ QuorvaleApp::~QuorvaleApp() {
     window_.reset();
     delete proof_;
     store_.reset();
+    updates_.reset();
 }
 
 bool QuorvaleApp::start() {
@@ -90,6 +95,9 @@ bool QuorvaleApp::start() {
             std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json");
         SettingsStore::installStandard(fileSettings);
     }
+
+    // Over the settings just installed: the manager writes its defaults and reads the last check date.
+    updates_ = std::make_unique<UpdateManager>(Settings::standard(), makeUnconfiguredUpdater(Settings::standard()));
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
     if (!options_.prompter) {
@@ -134,6 +142,7 @@ bool QuorvaleApp::start() {
 
 void QuorvaleApp::buildWindows() {
     ShellParts parts = options_.parts;
+    if (options_.updateParts) options_.updateParts(parts, *updates_);
     if (!parts.transportDock)
         parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
             return new StatusDockStandIn(store, parent);
@@ -217,6 +226,9 @@ void QuorvaleApp::mainWindowShown() {
     window_->activateWindow();
     guardWindowSize(*window_);
     proof_->scheduleIfRequested(*store_);
+    // The one automatic update check of the run, never over show audio.
+    updates_->setShowIsActive([this] { return store_->live().voiceCount() > 0 || store_->stacks().stackRunning(); });
+    updates_->requestLaunchCheckIfNeeded();
     if (!announcedReady_) {
         // One line for whoever started the program (scripts, the test of the real binary).
         announcedReady_ = true;

@@ -32,6 +32,7 @@
 namespace qv {
 class AppStore;
 class ShellRoot;
+class UpdateManager;
 namespace audiohw {
 class AudioHardware;
 }
@@ -53,6 +54,9 @@ struct SceneOptions {
     std::shared_ptr<StorePrompter> prompter;
     /// The pieces of the main window other folders build; those not given show as placeholders.
     ShellParts parts;
+    /// Adds the pieces that need the run's update manager (the settings hub's Updates pane), once the
+    /// application has made it and before the windows are built.
+    std::function<void(ShellParts& parts, UpdateManager& updates)> updateParts;
     /// The board's pad tile, drawn for the board proof's single-tile picture; none: no such picture.
     std::function<std::unique_ptr<QWidget>(AppStore&, const SoundButton&, QSize)> padTile;
     /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).
@@ -82,6 +86,8 @@ public:
     int run();
 
     AppStore& store() { return *store_; }
+    /// The run's one update manager (made by start()).
+    UpdateManager& updates() { return *updates_; }
     ShellRoot& mainWindow() { return *window_; }
     /// The settings scene: a window of its own, hidden until opened.
     QWidget& settingsWindow() { return *settings_; }
@@ -110,6 +116,7 @@ private:
     SceneOptions options_;
     std::optional<ProofOptions> proofOptions_;
     std::shared_ptr<QtStorePrompter> qtPrompter_;
+    std::unique_ptr<UpdateManager> updates_;
     std::unique_ptr<AppStore> store_;
     std::unique_ptr<ShellRoot> window_;
     std::unique_ptr<QWidget> settings_;

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     });
     qv::addStacksParts(options.parts);
     qv::addImportParts(options.parts);
-    qv::addSettingsParts(options.parts);
+    options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);

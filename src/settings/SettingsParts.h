@@ -8,9 +8,20 @@
 
 namespace qv {
 
-/// The panes the hub routes to; a pane without an entry shows what will be there.
-std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories();
+class UpdateManager;
 
-void addSettingsParts(ShellParts& parts);
+/// What the panes use besides the store: the run's one update manager, made by the application (none:
+/// the Updates pane is not offered).
+struct SettingsServices {
+    UpdateManager* updates = nullptr;
+};
+
+/// The panes the hub routes to; a pane without an entry shows what will be there.
+std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const SettingsServices& services = {});
+
+void addSettingsParts(ShellParts& parts, const SettingsServices& services = {});
+/// The settings parts over the run's update manager, as the application adds them once it has made the
+/// manager (app::SceneOptions::updateParts).
+void addSettingsPartsWithUpdates(ShellParts& parts, UpdateManager& updates);
 
 } // namespace qv

@@ -93,6 +93,7 @@ struct SceneRig : GuiApp {
             hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         options.prompter = prompter;
         options.parts = parts;
+        options.updateParts = updateParts;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -113,22 +114,26 @@ struct SceneRig : GuiApp {
     TempFolder folder;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ShellParts parts;
+    /// The parts over the run's update manager (the settings hub).
+    std::function<void(ShellParts&, UpdateManager&)> updateParts;
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };
 
 /// The main window as the program builds it: the board with its pad grid, the stacks workspace, the import's
-/// sheets and the settings hub.
+/// sheets, and the settings hub once the run's update manager exists.
 inline void addProgramParts(ShellParts& parts) {
     addBoardParts(parts, test::padGrid);
     addStacksParts(parts);
     addImportParts(parts);
-    addSettingsParts(parts);
 }
 
 /// The whole scene (store, shell, main window with both workspaces), not yet started.
 struct FullSceneRig : SceneRig {
-    FullSceneRig() { addProgramParts(parts); }
+    FullSceneRig() {
+        addProgramParts(parts);
+        updateParts = addSettingsPartsWithUpdates;
+    }
 };
 
 /// Where a run of the real program keeps its files: its own home, data, configuration and documents.

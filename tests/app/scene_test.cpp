@@ -13,10 +13,12 @@
 #include "app/QuorvaleApp.h"
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
+#include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "shell/ShellRoot.h"
+#include "settings/SettingsParts.h"
 #include "shell/sheets/ShellSheets.h"
 #include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
@@ -247,6 +249,26 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
     EXPECT_EQ(broken.scene->store().document().show().name, "Game Day");
     EXPECT_EQ(broken.scene->store().shell().statusMessage().rfind("Load failed: ", 0), 0u)
         << broken.scene->store().shell().statusMessage();
+}
+
+TEST(Scene, TheRunsUpdateManagerChecksOnceAtLaunchAndReachesTheSettingsParts) {
+    FullSceneRig r;
+    UpdateManager* given = nullptr;
+    r.updateParts = [&given](ShellParts& parts, UpdateManager& updates) {
+        given = &updates;
+        addSettingsPartsWithUpdates(parts, updates);
+    };
+    r.start();
+    ASSERT_EQ(given, &r.scene->updates());
+    UpdateManager& updates = r.scene->updates();
+    EXPECT_EQ(SettingsStore::standard().stringValue("qv.updates.frequency"), "daily");
+    // The window came up: the launch check ran; without a feed it ends and leaves no trace.
+    EXPECT_TRUE(updates.launchCheckRequested());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(updates.launchBackgroundCheckInFlight());
+    EXPECT_EQ(updates.statusMessage(), "Ready");
+    EXPECT_EQ(updates.lastCheckedText(), "Not checked yet");
 }
 
 TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {

@@ -70,7 +70,7 @@ public:
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
         addImportParts(options.parts);
-        addSettingsParts(options.parts);
+        options.updateParts = addSettingsPartsWithUpdates;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;

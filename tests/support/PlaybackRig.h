@@ -34,11 +34,20 @@ class RecordingMidi final : public PlaybackMidi {
 public:
     std::vector<MidiEvent> events;
     std::vector<MidiLearnTarget> armed;
-    bool enabled = true;
+    bool enabled = true; // the master switch
+    bool output = true;
+    bool input = false;
+    int flagApplications = 0;
     bool learning = false;
 
     bool masterEnabled() const override { return enabled; }
-    bool outputEnabled() const override { return enabled; }
+    bool outputEnabled() const override { return enabled && output; }
+    bool inputEnabled() const override { return input; }
+    void setMasterEnabled(bool on) override { enabled = on; }
+    void applyEnableFlags() override {
+        if (!enabled) input = false;
+        ++flagApplications;
+    }
     void sendNoteOn(int c, int n, int v) override { events.push_back({MidiEvent::noteOn, c, n, v}); }
     void sendNoteOff(int c, int n) override { events.push_back({MidiEvent::noteOff, c, n, 0}); }
     void midiPanic() override { events.push_back({MidiEvent::panic}); }

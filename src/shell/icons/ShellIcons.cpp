@@ -54,6 +54,8 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"note.text", "notes.svg"},
     {"speaker.slash", "volume-3.svg"},
     {"speaker.wave.2.fill", "volume.svg"},
+    {"checkmark.shield.fill", "shield-check-filled.svg"},
+    {"clock", "clock.svg"},
 };
 
 std::vector<std::string>& unresolved() {

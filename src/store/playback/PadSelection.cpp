@@ -40,6 +40,13 @@ void Playback::clearMidiLearn() {
     setMidiLearnBanner(std::nullopt);
 }
 
+void Playback::setMidiMasterEnabled(bool on) {
+    auto& midi = *playbackServices_.midi;
+    midi.setMasterEnabled(on);
+    midi.applyEnableFlags();
+    emit midiEnableFlagsChanged();
+}
+
 void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);
     refreshBroadcastWaveform();

@@ -98,7 +98,8 @@ public:
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the learn mode in playback/PadSelection.cpp)
+    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the learn mode and the master switch in
+    // playback/PadSelection.cpp)
     /// "MIDI learn is on": the global learn mode, in which clicks on pads and controls arm learn for
     /// them instead of acting.
     bool globalMidiLearn() const { return globalMidiLearn_; }
@@ -114,6 +115,9 @@ public:
     void setMidiFlashButtonId(std::optional<Uuid> id);
     const std::optional<std::string>& midiFlashCommandRaw() const { return midiFlashCommandRaw_; }
     void setMidiFlashCommandRaw(std::optional<std::string> raw);
+    /// The MIDI master switch of the service (off at every start); setting it puts it into effect at once.
+    bool midiMasterEnabled() const { return playbackServices_.midi->masterEnabled(); }
+    void setMidiMasterEnabled(bool on);
 
     // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
     const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
@@ -256,6 +260,8 @@ signals:
     void midiLearnBannerChanged();
     void midiFlashButtonIdChanged();
     void midiFlashCommandRawChanged();
+    /// The MIDI service's master, input or output switch changed.
+    void midiEnableFlagsChanged();
     void nowPlayingPeaksChanged();
     void broadcastPeaksChanged();
     void masterVolumeChanged();

@@ -13,15 +13,25 @@ namespace qv {
 
 namespace {
 
+// No ports: the switches can be set, but there is no output to turn on and nothing is sent.
 class PlainMidi final : public PlaybackMidi {
 public:
-    bool masterEnabled() const override { return false; }
+    bool masterEnabled() const override { return master_; }
     bool outputEnabled() const override { return false; }
+    bool inputEnabled() const override { return input_; }
+    void setMasterEnabled(bool on) override { master_ = on; }
+    void applyEnableFlags() override {
+        if (!master_) input_ = false;
+    }
     void sendNoteOn(int, int, int) override {}
     void sendNoteOff(int, int) override {}
     void midiPanic() override {}
     bool learnWaiting() const override { return false; }
     void armLearn(const MidiLearnTarget&) override {}
+
+private:
+    bool master_ = false;
+    bool input_ = false;
 };
 
 class PlainFocus final : public PlaybackFocus {

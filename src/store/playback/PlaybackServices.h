@@ -26,12 +26,21 @@ namespace qv {
 class PlaybackMidi {
 public:
     virtual ~PlaybackMidi() = default;
+    /// The three switches: all are off when the service starts and none is stored. Output needs master
+    /// and output on; input is connected only with master and input on.
     virtual bool masterEnabled() const = 0;
     virtual bool outputEnabled() const = 0;
+    virtual bool inputEnabled() const = 0;
+    /// Sets the master switch only; applyEnableFlags() puts it into effect.
+    virtual void setMasterEnabled(bool on) = 0;
+    /// Puts the switches into effect: master off turns input off too (master on never turns it on), the
+    /// input is reconnected by the switches, and the change is logged. Audio is never touched.
+    virtual void applyEnableFlags() = 0;
     /// Channel 1…16; note 0…127; velocity 1…127. Nothing is sent while MIDI or its output is off.
     virtual void sendNoteOn(int channel, int note, int velocity) = 0;
     virtual void sendNoteOff(int channel, int note) = 0;
-    /// All notes off on every channel.
+    /// All notes off on every channel (Control Change 123, value 0, channels 1…16), queued on the output
+    /// and returning at once; nothing unless master and output are on and a destination is chosen.
     virtual void midiPanic() = 0;
     /// A learn is waiting for the next note or controller (armed, or the global learn mode).
     virtual bool learnWaiting() const = 0;
@@ -151,7 +160,7 @@ struct PlaybackServices {
     std::shared_ptr<PlaybackFocus> focus;
     std::shared_ptr<PlaybackDesktop> desktop;
 
-    /// The stand-ins: MIDI off and never learning, no video windows and surfaces kept in memory on one
+    /// The stand-ins: MIDI without ports (its switches are kept, nothing is sent) and never learning, no video windows and surfaces kept in memory on one
     /// screen, a library that keeps its roots in memory and scans nothing, no text field focused, no
     /// patch window and no alert sound. Missing members of `given` are filled with them.
     static PlaybackServices plain(PlaybackServices given = {});

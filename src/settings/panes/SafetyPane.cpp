@@ -1,0 +1,83 @@
+#include "settings/panes/SafetyPane.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "model/BoardTheme.h"
+#include "settings/SettingsControls.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/widgets/SettingsCard.h"
+#include "store/command/ShowCommand.h"
+#include "store/core/ViewServices.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+
+namespace qv {
+
+const std::array<const char*, 9> SafetyPane::kRules{
+    "Cue fire never waits on library scan or waveform decode",
+    "MIDI out is async \u2014 audio starts first",
+    "MIDI failure never stops audio voices",
+    "Esc fades out all audio (default 1s); Shift+Esc and Stop hard-kill",
+    "Board Space = stack selected cue or pause (Settings \u2192 Board). Stacks Space = always GO",
+    "Fade In / Fade Out pills are sticky modes for fires \u2014 not one-shot transport",
+    "MIDI Panic kills notes only, not audio",
+    "Device changes stop only that path\u2019s voices",
+    "Replacing pads always asks first",
+};
+
+SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& services, QWidget* parent)
+    : QWidget(parent), playback_(playback) {
+    setObjectName(QStringLiteral("safetyPane"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new SettingsColumn(this);
+    outer->addWidget(column);
+
+    auto* rulesCard = column->add(new SettingsCard("Non-negotiables", "Live event rules baked into the architecture"));
+    auto* rules = new QVBoxLayout;
+    rules->setSpacing(8);
+    for (const char* rule : kRules)
+        rules->addWidget(safetyRow(QString::fromUtf8(rule)));
+    rulesCard->addLayout(rules);
+
+    auto* emergency = column->add(new SettingsCard("Emergency"));
+    auto* buttons = new QHBoxLayout;
+    stopAll_ = prominentButton("STOP ALL AUDIO", toQColor(QVColor::btnStop));
+    stopAll_->setObjectName(QStringLiteral("stopAllAudio"));
+    panic_ = new QPushButton("MIDI Panic");
+    panic_->setObjectName(QStringLiteral("midiPanic"));
+    buttons->addWidget(stopAll_, 0, Qt::AlignVCenter);
+    buttons->addWidget(panic_, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    emergency->addLayout(buttons);
+    master_ = emergency->add(new QCheckBox("MIDI master enabled"));
+    master_->setObjectName(QStringLiteral("midiMaster"));
+
+    connect(stopAll_, &QPushButton::clicked, this, [&services, &shell] {
+        // The hard stop runs to the end before the footer names where it came from.
+        services.perform(ShowCommand::stopAll(false));
+        shell.setStatusMessage("Stop All (Settings)");
+    });
+    connect(panic_, &QPushButton::clicked, this, [this] { playback_.playbackServices().midi->midiPanic(); });
+    connect(master_, &QCheckBox::clicked, this, [this](bool on) { playback_.setMidiMasterEnabled(on); });
+    connect(&playback_, &Playback::midiEnableFlagsChanged, this, &SafetyPane::refresh);
+    refresh();
+}
+
+void SafetyPane::showEvent(QShowEvent* event) {
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void SafetyPane::refresh() {
+    const bool master = playback_.midiMasterEnabled();
+    const QSignalBlocker block(master_);
+    master_->setChecked(master);
+    panic_->setEnabled(master);
+}
+
+} // namespace qv

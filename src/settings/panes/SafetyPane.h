@@ -1,0 +1,43 @@
+#pragma once
+// The Safety pane: the live rules the program keeps, as fixed text, and three emergency controls that act
+// at once: a hard stop of all audio, a MIDI panic and the MIDI master switch. It owns no setting and marks
+// nothing in the show as changed; the switch and the panic button follow the MIDI service.
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QPushButton;
+
+namespace qv {
+
+class Playback;
+class ShellState;
+class ViewServices;
+
+class SafetyPane final : public QWidget {
+    Q_OBJECT
+public:
+    SafetyPane(Playback& playback, ShellState& shell, ViewServices& services, QWidget* parent = nullptr);
+
+    /// The rules of the "Non-negotiables" card, in order.
+    static const std::array<const char*, 9> kRules;
+
+    QPushButton* stopAllButton() const { return stopAll_; }
+    QPushButton* midiPanicButton() const { return panic_; }
+    QCheckBox* midiMasterToggle() const { return master_; }
+
+protected:
+    /// The service may have changed its switch without the store; the pane reads it again when shown.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    Playback& playback_;
+    QPushButton* stopAll_ = nullptr;
+    QPushButton* panic_ = nullptr;
+    QCheckBox* master_ = nullptr;
+};
+
+} // namespace qv
