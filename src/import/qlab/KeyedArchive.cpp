@@ -1,0 +1,350 @@
+#include "import/qlab/KeyedArchive.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qv::qlab {
+
+namespace {
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+constexpr std::string_view kBinaryMagic = "bplist00";
+constexpr std::string_view kXmlMagic = "<?xml";
+// A nested archive is parsed at every use; its bytes are charged as nodes so that a data item shared
+// many times cannot make the parses unbounded.
+constexpr std::size_t kBytesPerCharge = 32;
+
+struct WalkContext {
+    const ArchiveLimits& limits;
+    std::size_t resolved = 0;
+    std::size_t objectsRead = 0;
+    std::vector<plist_t> nestedSeen; // data items whose tables have added to the bound
+    bool overBudget = false;
+    int cutCues = 0;
+
+    bool charge(std::size_t nodes) {
+        resolved += nodes;
+        const auto bound =
+            std::clamp(objectsRead * limits.nodesPerObject, limits.minResolvedNodes, limits.maxResolvedNodes);
+        if (resolved > bound) overBudget = true;
+        return !overBudget;
+    }
+    // Each table raises the bound once, however often a nested archive is met.
+    void addTable(plist_t source, std::size_t objects) {
+        if (source) {
+            if (std::find(nestedSeen.begin(), nestedSeen.end(), source) != nestedSeen.end()) return;
+            nestedSeen.push_back(source);
+        }
+        objectsRead += objects;
+    }
+};
+
+std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, int nesting, plist_t source);
+
+std::string_view keyOf(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+    std::uint64_t length = 0;
+    const char* p = plist_get_string_ptr(node, &length);
+    return p ? std::string_view(p, length) : std::string_view{};
+}
+
+bool endsWithCue(std::string_view name) {
+    return name.size() >= 3 && name.substr(name.size() - 3) == "Cue" && name != "GroupCue";
+}
+
+// A key of an archived dictionary that is not text: the text a platform would print for it.
+std::string describe(const PlainValue& value) {
+    if (const auto* s = value.text()) return *s;
+    if (const auto* b = value.as<bool>()) return *b ? "1" : "0";
+    if (const auto* i = value.as<std::int64_t>()) return std::to_string(*i);
+    if (const auto* d = value.as<double>()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", *d);
+        return buf;
+    }
+    if (const auto* a = value.array()) return "(" + std::to_string(a->size()) + " items)";
+    if (const auto* d = value.dict()) return "{" + std::to_string(d->size()) + " entries}";
+    return "<value>";
+}
+
+// Walks one archive's object table. One instance per walk; nested archives get their own.
+class Walker {
+public:
+    Walker(plist_t objects, WalkContext& ctx) : objects_(objects), count_(plist_array_get_size(objects)), ctx_(ctx) {}
+
+    std::optional<PlainValue> resolve(plist_t node, int depth, int nesting) {
+        if (!node || nesting > ctx_.limits.maxNesting || !ctx_.charge(1)) return std::nullopt;
+        if (const auto index = uid(node)) return follow(*index, depth, nesting);
+        switch (plist_get_node_type(node)) {
+        case PLIST_DATA: {
+            std::uint64_t length = 0;
+            const char* p = plist_get_data_ptr(node, &length);
+            const std::string_view bytes(p ? p : "", p ? length : 0);
+            if (KeyedArchive::looksLikePlist(bytes)) {
+                if (!ctx_.charge(bytes.size() / kBytesPerCharge)) return std::nullopt;
+                if (auto nested = decodeWith(bytes, ctx_, nesting + 1, node)) return PlainValue(std::move(*nested));
+                return std::nullopt;
+            }
+            return PlainValue(PlainBytes(bytes.begin(), bytes.end()));
+        }
+        case PLIST_ARRAY: {
+            PlainArray out;
+            const auto n = plist_array_get_size(node);
+            out.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (auto v = resolve(plist_array_get_item(node, i), depth, nesting + 1)) out.push_back(std::move(*v));
+            return PlainValue(std::move(out));
+        }
+        case PLIST_DICT: return resolveDict(node, depth, nesting);
+        case PLIST_STRING: {
+            const auto text = keyOf(node);
+            if (text == "$null") return std::nullopt;
+            return PlainValue(std::string(text));
+        }
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return PlainValue(b != 0);
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return PlainValue(d);
+        }
+        case PLIST_UINT: {
+            std::uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            return PlainValue(static_cast<std::int64_t>(u)); // negative integers are stored two's complement
+        }
+        case PLIST_DATE: {
+            std::int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return PlainValue(PlainDate{double(sec) + double(usec) / 1e6});
+        }
+        default: return std::nullopt;
+        }
+    }
+
+private:
+    std::optional<PlainValue> follow(std::uint64_t index, int depth, int nesting) {
+        if (index >= count_) return std::nullopt;
+        const auto i = static_cast<std::uint32_t>(index);
+        if (std::find(path_.begin(), path_.end(), i) != path_.end()) return std::nullopt;
+        if (depth + 1 > ctx_.limits.maxDepth) {
+            countCutCues(i);
+            return std::nullopt;
+        }
+        path_.push_back(i);
+        auto value = resolve(plist_array_get_item(objects_, i), depth + 1, nesting + 1);
+        path_.pop_back();
+        return value;
+    }
+
+    std::optional<PlainValue> resolveDict(plist_t dict, int depth, int nesting) {
+        if (plist_t s = plist_dict_get_item(dict, "NS.string")) return resolve(s, depth, nesting + 1);
+        plist_t keys = plist_dict_get_item(dict, "NS.keys");
+        plist_t objects = plist_dict_get_item(dict, "NS.objects");
+        if (keys && objects) {
+            auto k = resolve(keys, depth, nesting + 1);
+            auto o = resolve(objects, depth, nesting + 1);
+            PlainArray ka = k && k->array() ? std::move(std::get<PlainArray>(k->v)) : PlainArray{};
+            PlainArray oa = o && o->array() ? std::move(std::get<PlainArray>(o->v)) : PlainArray{};
+            if (ka.size() == oa.size()) return PlainValue(pair(std::move(ka), std::move(oa)));
+        }
+        const auto name = className(dict, nesting);
+        if (objects && !keys && (!name || *name == "NSArray" || *name == "NSMutableArray"))
+            return resolve(objects, depth, nesting + 1);
+        if (name && (*name == "NSData" || *name == "NSMutableData"))
+            if (plist_t data = plist_dict_get_item(dict, "NS.data")) return resolve(data, depth, nesting + 1);
+
+        PlainDict out;
+        if (name) out.append("$classname", *name);
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(dict, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(dict, it, &key, &value);
+            if (!key) break;
+            std::string k(key);
+            free(key);
+            if (k.empty() || k.front() == '$') continue;
+            if (auto v = resolve(value, depth, nesting + 1)) out.set(std::move(k), std::move(*v));
+            if (ctx_.overBudget) break;
+        }
+        free(it);
+        return PlainValue(std::move(out));
+    }
+
+    static PlainDict pair(PlainArray keys, PlainArray values) {
+        PlainDict out;
+        std::unordered_map<std::string, std::size_t> seen;
+        std::vector<std::pair<std::string, PlainValue>> entries;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            auto key = describe(keys[i]);
+            if (auto found = seen.find(key); found != seen.end()) {
+                entries[found->second].second = std::move(values[i]);
+                continue;
+            }
+            seen.emplace(key, entries.size());
+            entries.emplace_back(std::move(key), std::move(values[i]));
+        }
+        for (auto& [k, v] : entries)
+            out.append(std::move(k), std::move(v));
+        return out;
+    }
+
+    std::optional<std::string> className(plist_t dict, int nesting) {
+        plist_t cls = plist_dict_get_item(dict, "$class");
+        if (!cls) return std::nullopt;
+        if (const auto index = uid(cls); index && *index < count_) {
+            plist_t entry = plist_array_get_item(objects_, static_cast<std::uint32_t>(*index));
+            if (entry && plist_get_node_type(entry) == PLIST_DICT) return classNameOf(entry);
+        }
+        // Resolved afresh, with an empty path and at depth 0.
+        auto saved = std::exchange(path_, {});
+        auto resolved = resolve(cls, 0, nesting + 1);
+        path_ = std::move(saved);
+        if (!resolved || !resolved->dict()) return std::nullopt;
+        const auto* n = resolved->dict()->find("$classname");
+        return n && n->text() ? std::optional(*n->text()) : std::nullopt;
+    }
+
+    static std::optional<std::string> classNameOf(plist_t classDescription) {
+        plist_t n = plist_dict_get_item(classDescription, "$classname");
+        if (!n || plist_get_node_type(n) != PLIST_STRING) return std::nullopt;
+        return std::string(keyOf(n));
+    }
+
+    static std::optional<std::uint64_t> uid(plist_t node) {
+        const auto type = plist_get_node_type(node);
+        std::uint64_t value = 0;
+        if (type == PLIST_UID) {
+            plist_get_uid_val(node, &value);
+            return value;
+        }
+        if (type != PLIST_DICT) return std::nullopt;
+        plist_t entry = plist_dict_get_item(node, "CF$UID");
+        if (!entry) return std::nullopt;
+        switch (plist_get_node_type(entry)) {
+        case PLIST_UINT: plist_get_uint_val(entry, &value); return value;
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(entry, &d);
+            if (!(d >= 0 && d < 4294967296.0)) return std::nullopt;
+            return static_cast<std::uint64_t>(d);
+        }
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(entry, &b);
+            return b;
+        }
+        default: return std::nullopt;
+        }
+    }
+
+    // Counts the cues reachable from a reference cut at the depth limit, each object once per walk,
+    // so that the import can report them instead of losing them silently.
+    void countCutCues(std::uint32_t start) {
+        if (counted_.empty()) counted_.assign(count_, false);
+        std::vector<std::uint32_t> pending{start};
+        std::vector<plist_t> inside;
+        while (!pending.empty() && !ctx_.overBudget) {
+            const auto i = pending.back();
+            pending.pop_back();
+            if (counted_[i]) continue;
+            counted_[i] = true;
+            plist_t object = plist_array_get_item(objects_, i);
+            if (!ctx_.charge(1)) return;
+            if (plist_get_node_type(object) == PLIST_DICT) {
+                if (plist_t cls = plist_dict_get_item(object, "$class"))
+                    if (const auto ci = uid(cls); ci && *ci < count_) {
+                        plist_t entry = plist_array_get_item(objects_, static_cast<std::uint32_t>(*ci));
+                        if (plist_get_node_type(entry) == PLIST_DICT)
+                            if (const auto name = classNameOf(entry); name && endsWithCue(*name)) ++ctx_.cutCues;
+                    }
+            }
+            inside.assign(1, object);
+            while (!inside.empty()) {
+                plist_t node = inside.back();
+                inside.pop_back();
+                if (!ctx_.charge(1)) return;
+                if (const auto ref = uid(node)) {
+                    if (*ref < count_ && !counted_[*ref]) pending.push_back(static_cast<std::uint32_t>(*ref));
+                    continue;
+                }
+                const auto type = plist_get_node_type(node);
+                if (type == PLIST_ARRAY) {
+                    for (std::uint32_t k = 0, n = plist_array_get_size(node); k < n; ++k)
+                        inside.push_back(plist_array_get_item(node, k));
+                } else if (type == PLIST_DICT) {
+                    plist_dict_iter it = nullptr;
+                    plist_dict_new_iter(node, &it);
+                    for (;;) {
+                        char* key = nullptr;
+                        plist_t value = nullptr;
+                        plist_dict_next_item(node, it, &key, &value);
+                        if (!key) break;
+                        const bool isClass = std::string_view(key) == "$class";
+                        free(key);
+                        if (!isClass) inside.push_back(value);
+                    }
+                    free(it);
+                }
+            }
+        }
+    }
+
+    plist_t objects_;
+    std::uint32_t count_;
+    WalkContext& ctx_;
+    std::vector<std::uint32_t> path_; // indices followed from the root to the value in hand
+    std::vector<bool> counted_;
+};
+
+std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, int nesting, plist_t source) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    plist_t parsed = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
+    const PlistPtr top(parsed);
+    if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) return std::nullopt;
+    plist_t objects = plist_dict_get_item(parsed, "$objects");
+    plist_t header = plist_dict_get_item(parsed, "$top");
+    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !header || plist_get_node_type(header) != PLIST_DICT)
+        return std::nullopt;
+    plist_t root = plist_dict_get_item(header, "root");
+    if (!root) return std::nullopt;
+    ctx.addTable(source, plist_array_get_size(objects));
+    Walker walker(objects, ctx);
+    auto value = walker.resolve(root, 0, nesting);
+    if (ctx.overBudget || !value || !value->dict()) return std::nullopt;
+    return std::move(std::get<PlainDict>(value->v));
+}
+
+} // namespace
+
+bool KeyedArchive::looksLikePlist(std::string_view bytes) {
+    return bytes.starts_with(kBinaryMagic) || bytes.starts_with(kXmlMagic);
+}
+
+DecodeOutcome KeyedArchive::decode(std::string_view bytes, const ArchiveLimits& limits) {
+    WalkContext ctx{limits};
+    auto root = decodeWith(bytes, ctx, 0, nullptr);
+    if (ctx.overBudget) return {std::nullopt, DecodeFailure::tooLarge};
+    if (!root) return {std::nullopt, DecodeFailure::notArchive};
+    return {DecodedArchive{std::move(*root), ctx.cutCues}, DecodeFailure::notArchive};
+}
+
+} // namespace qv::qlab

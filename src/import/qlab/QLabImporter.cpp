@@ -1,0 +1,394 @@
+#include "import/qlab/QLabImporter.h"
+
+#include "import/qlab/KeyedArchive.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace qv::QLabImporter {
+
+namespace fs = std::filesystem;
+using qlab::ImportedCue;
+using qlab::ImportedKind;
+
+namespace {
+
+// Bounds of the folder search, so that a picked home folder or a link farm cannot keep it busy.
+constexpr std::size_t kMaxSearchedEntries = 100'000;
+constexpr int kMaxSearchDepth = 16;
+// Larger files are no workspace; reading them whole would only cost memory.
+constexpr std::uintmax_t kMaxWorkspaceBytes = 512ull << 20;
+// Room left for the hash and extension within a file-name limit of 255 bytes.
+constexpr std::size_t kMaxNameBytes = 150;
+
+bool isWorkspaceExtension(const fs::path& path) {
+    auto ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".qlab5" || ext == ".qlab4" || ext == ".qlab";
+}
+
+// Cuts at a character boundary.
+std::string truncatedUtf8(std::string text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text;
+}
+
+// The last component of a name or path; nothing for "", "." and "..", which name no file.
+std::optional<std::string> fileNameOf(const std::string& text) {
+    std::string_view v = text;
+    while (!v.empty() && v.back() == '/')
+        v.remove_suffix(1);
+    if (const auto slash = v.rfind('/'); slash != std::string_view::npos) v.remove_prefix(slash + 1);
+    if (v.empty() || v == "." || v == "..") return std::nullopt;
+    return std::string(v);
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+std::string hashHex(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(buf, 12);
+}
+
+// Two sources with the same file name get two cache entries: the name carries a hash of the path.
+std::string cacheNameFor(const fs::path& source) {
+    std::error_code ec;
+    auto absolute = fs::absolute(source, ec);
+    if (ec) absolute = source;
+    const auto key = persistence::normalized(absolute).string();
+    return truncatedUtf8(source.stem().string(), kMaxNameBytes) + "-" + hashHex(key) +
+           truncatedUtf8(source.extension().string(), 32);
+}
+
+// The cached copy when it holds the source's bytes, else the source itself.
+std::string cachedCopy(const fs::path& source, const fs::path& cacheDir) {
+    const auto target = cacheDir / cacheNameFor(source);
+    if (persistence::existsAt(target)) {
+        if (persistence::sameContent(source, target)) return target.string();
+        // The source changed since it was cached: replace the copy whole, never in place.
+        return persistence::copyFileAtomically(source, target) ? target.string() : source.string();
+    }
+    switch (persistence::copyIntoPlace(source, target)) {
+    case persistence::PlaceResult::placed: return target.string();
+    case persistence::PlaceResult::taken:
+        return persistence::sameContent(source, target) ? target.string() : source.string();
+    case persistence::PlaceResult::failed: return source.string();
+    }
+    return source.string();
+}
+
+double fallbackDuration(const ImportedCue& cue) {
+    if (!cue.endTime) return 0;
+    const double d = *cue.endTime - cue.startTime.value_or(0);
+    return std::isnan(d) || d < 0 ? 0 : d;
+}
+
+double nonNegative(double v) { return std::isnan(v) || v < 0 ? 0 : v; }
+
+std::string trimmed(const std::string& text) {
+    const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), space);
+    auto end = std::find_if_not(text.rbegin(), std::reverse_iterator(begin), space).base();
+    return std::string(begin, end);
+}
+
+std::string readError(const std::string& error) {
+    if (error.empty()) return std::string(description(ImportError::unreadable));
+    std::string out = error;
+    out[0] = char(std::toupper(static_cast<unsigned char>(out[0])));
+    return out + ".";
+}
+
+SoundButton padFor(const ResolvedEntry& entry) {
+    const auto& cue = entry.cue;
+    SoundButton pad;
+    pad.title = cue.name;
+    std::string label = cue.kind == ImportedKind::midi    ? "MIDI"
+                        : cue.kind == ImportedKind::video ? "Video"
+                        : cue.kind == ImportedKind::light ? "Light"
+                                                          : entry.listName;
+    pad.subtitle = cue.number.empty() ? label : "#" + cue.number + " · " + label;
+    pad.filePath = entry.mediaPath;
+    pad.duration = entry.duration;
+    const bool startTaken = cue.startTime && *cue.startTime > 0.001;
+    pad.markIn = startTaken ? *cue.startTime : 0;
+    const double limit = startTaken ? *cue.startTime + 0.01 : 0.01;
+    if (cue.endTime && *cue.endTime > limit) pad.markOut = cue.endTime;
+    pad.hotkey = cue.hotkey;
+    pad.kind = cue.kind == ImportedKind::midi    ? ButtonKind::midi
+               : cue.kind == ImportedKind::video ? ButtonKind::video
+               : cue.kind == ImportedKind::light ? ButtonKind::light
+                                                 : ButtonKind::sound;
+    pad.effects = CueEffects::flat();
+    if (cue.rate && std::abs(*cue.rate - 1) > 0.001) {
+        pad.effects.tempo = static_cast<float>(*cue.rate);
+        pad.effects.tempoOn = true;
+    }
+    pad.loop = cue.infiniteLoop;
+    pad.midi = cue.midi == MidiBinding{} ? std::nullopt : std::optional(cue.midi);
+    if (cue.kind == ImportedKind::video) {
+        pad.videoSurface = "Main Display";
+        pad.videoFullscreen = true;
+    } else {
+        pad.videoSurface.reset();
+        pad.videoFullscreen.reset();
+    }
+    return pad;
+}
+
+StackStep stepFor(const ImportedCue& cue, const Uuid& padId) {
+    StackStep step;
+    step.buttonId = padId;
+    step.title = cue.name;
+    step.preWait = nonNegative(cue.preWait);
+    step.postWait = nonNegative(cue.postWait);
+    step.continueMode = cue.continueMode == 1   ? StackContinueMode::afterDelay
+                        : cue.continueMode == 2 ? StackContinueMode::afterEnd
+                                                : StackContinueMode::stop;
+    step.armed = cue.armed;
+    step.flagged = cue.flagged;
+    step.fadeStopOthers = cue.fadeAndStopOthers;
+    step.notes = cue.notes;
+    if (auto number = trimmed(cue.number); !number.empty()) step.cueNumber = std::move(number);
+    step.hotkey = cue.hotkey;
+    step.secondTrigger = StackSecondTrigger::doNothing;
+    step.bpm = StackStep::kDefaultBpm;
+    return step;
+}
+
+std::string summary(const fs::path& file, int audio, int midi, int video, int light, std::size_t missing) {
+    return "Imported from QLab workspace “" + file.filename().string() + "”.\nAudio " + std::to_string(audio) +
+           " · MIDI " + std::to_string(midi) + " · Video " + std::to_string(video) + " · Light " +
+           std::to_string(light) + ". Missing media: " + std::to_string(missing) +
+           ".\nCue lists → Stacks; cues → Board pads + stack steps.\nNetwork / script / OSC cues skipped (use "
+           "Remote Control instead).";
+}
+
+} // namespace
+
+std::variant<fs::path, ImportError> locateWorkspace(const fs::path& picked) {
+    std::error_code ec;
+    if (fs::is_directory(picked, ec)) {
+        fs::recursive_directory_iterator it(picked, fs::directory_options::skip_permission_denied, ec);
+        if (ec) return ImportError::unreadable;
+        std::vector<fs::path> found;
+        std::size_t seen = 0;
+        for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec || ++seen > kMaxSearchedEntries) break;
+            const auto& path = it->path();
+            if (path.filename().string().starts_with('.')) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it.depth() >= kMaxSearchDepth) it.disable_recursion_pending();
+            if (isWorkspaceExtension(path)) found.push_back(path);
+        }
+        const auto components = [](const fs::path& p) { return std::distance(p.begin(), p.end()); };
+        std::stable_sort(found.begin(), found.end(), [&](const fs::path& a, const fs::path& b) {
+            const auto ca = components(a), cb = components(b);
+            if (ca != cb) return ca < cb;
+            return a.filename().string() < b.filename().string();
+        });
+        if (found.empty()) return ImportError::notQLab;
+        return found.front();
+    }
+    if (isWorkspaceExtension(picked)) return picked;
+    std::ifstream in(picked, std::ios::binary);
+    char magic[8] = {};
+    if (!in || !in.read(magic, sizeof magic)) return ImportError::notQLab;
+    if (std::string_view(magic, sizeof magic) != "bplist00") return ImportError::notQLab;
+    return picked;
+}
+
+fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& workspaceName, const fs::path& workspaceFile) {
+    const auto clean = [](std::string name) {
+        for (char& c : name)
+            if (std::string_view("/:\\?%*|\"<>").find(c) != std::string_view::npos || c == '\0') c = '-';
+        return truncatedUtf8(std::move(name), kMaxNameBytes);
+    };
+    const auto usable = [](const std::string& name) { return !name.empty() && name != "." && name != ".."; };
+    // "", "." and ".." would put the cache in the import root itself or above it.
+    auto name = clean(workspaceName);
+    if (!usable(name)) name = clean(workspaceFile.stem().string());
+    if (!usable(name)) name = "Workspace";
+    auto folder = cacheRoot / name;
+    if (!persistence::isInside(folder, cacheRoot)) folder = cacheRoot / "Workspace";
+    return folder;
+}
+
+std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir) {
+    std::vector<fs::path> candidates;
+    if (cue.fileAbsolute && !cue.fileAbsolute->empty()) candidates.emplace_back(*cue.fileAbsolute);
+    const auto relativeName = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
+    if (cue.fileRelative && !cue.fileRelative->empty()) {
+        candidates.push_back(workspaceDir / *cue.fileRelative);
+        if (relativeName) {
+            candidates.push_back(workspaceDir / "audio" / *relativeName);
+            candidates.push_back(workspaceDir / *relativeName);
+        }
+    }
+    // A cue name is not a path: only its last component is looked for.
+    const auto name = cue.fileRelative ? relativeName : fileNameOf(cue.name);
+    if (name) candidates.push_back(workspaceDir / "audio" / *name);
+
+    for (const auto& candidate : candidates)
+        if (isFile(candidate)) return cachedCopy(candidate, cacheDir);
+    return std::nullopt;
+}
+
+BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& lists,
+                    const std::vector<ResolvedEntry>& resolved, const fs::path& source) {
+    BuiltShow out{ShowSet::empty(name), {}};
+    auto& show = out.show;
+    show.notes = "Imported from QLab: " + source.filename().string();
+
+    const auto newPage = [&](std::string pageName) {
+        SoundPage page;
+        page.name = std::move(pageName);
+        page.columns = show.gridColumns;
+        page.rows = show.gridRows;
+        page.ensureCapacity();
+        return page;
+    };
+    std::vector<SoundPage> pages;
+    SoundPage page = newPage("QLab Import");
+    page.isSpecial = true;
+    std::size_t used = 0;
+    std::vector<Uuid> padIds;
+    padIds.reserve(resolved.size());
+    for (const auto& entry : resolved) {
+        if (used >= page.buttons.size() && !page.buttons.empty()) {
+            pages.push_back(std::move(page));
+            page = newPage("QLab Import " + std::to_string(pages.size() + 1));
+            used = 0;
+        }
+        auto pad = padFor(entry);
+        padIds.push_back(pad.id);
+        const bool mediaKind = entry.cue.kind == ImportedKind::audio || entry.cue.kind == ImportedKind::video;
+        if (mediaKind && !entry.mediaPath) out.missingButtonIds.push_back(pad.id);
+        if (used < page.buttons.size()) page.buttons[used++] = std::move(pad);
+        else page.buttons.push_back(std::move(pad)); // a page of no pads still keeps every cue
+    }
+    pages.push_back(std::move(page));
+
+    auto& board = show.groups.front();
+    board.name = "QLab";
+    board.pages = {};
+    for (auto& p : pages)
+        board.pages.push_back(std::move(p));
+    board.selectedPageIndex = 0;
+    show.selectedGroupIndex = 0;
+
+    std::vector<Quorvale> stacks;
+    std::size_t next = 0;
+    for (const auto& list : lists) {
+        Quorvale stack;
+        stack.name = list.name;
+        stack.defaultContinueMode = StackContinueMode::stop;
+        stack.notes = "Imported from QLab cue list";
+        for (const auto& cue : list.cues) {
+            if (next >= padIds.size()) break;
+            stack.steps.push_back(stepFor(cue, padIds[next++]));
+        }
+        stacks.push_back(std::move(stack));
+    }
+    show.stacks = std::move(stacks);
+    return out;
+}
+
+Outcome importShow(const fs::path& picked, const ImportOptions& options) {
+    const auto located = locateWorkspace(picked);
+    if (const auto* error = std::get_if<ImportError>(&located)) return Failure::of(*error);
+    const auto file = std::get<fs::path>(located);
+    const auto workspaceDir = file.parent_path();
+
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceBytes) return Failure::of(ImportError::notQLab);
+    std::string bytes, error;
+    if (!readWholeFile(file, bytes, &error)) return Failure{std::nullopt, readError(error)};
+
+    auto decoded = qlab::KeyedArchive::decode(bytes);
+    bytes = {};
+    if (!decoded.archive) return Failure::of(ImportError::notQLab);
+    const auto& root = decoded.archive->root;
+
+    const auto workspaceName = qlab::CueReader::string(root.find("workspaceName")).value_or(file.stem().string());
+    const qlab::PlainDict* start = nullptr;
+    if (const auto* cueLists = root.find("cueLists")) start = qlab::CueReader::unwrapCueRoot(cueLists);
+    if (!start) start = &root;
+
+    std::vector<qlab::CueList> lists;
+    int skipped = decoded.archive->cutCues;
+    qlab::CueReader::collectCueLists(*start, lists, skipped);
+    if (lists.empty()) {
+        qlab::CueList list{"Main Cue List", {}};
+        qlab::CueReader::collectImportableCues(*start, list.cues, skipped, true);
+        if (!list.cues.empty()) lists.push_back(std::move(list));
+    }
+    std::size_t cueCount = 0;
+    for (const auto& list : lists)
+        cueCount += list.cues.size();
+    if (cueCount == 0) return Failure::of(ImportError::noCues);
+
+    const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;
+    const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);
+    fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
+
+    Result result;
+    std::vector<ResolvedEntry> resolved;
+    resolved.reserve(cueCount);
+    for (const auto& list : lists)
+        for (const auto& cue : list.cues) {
+            ResolvedEntry entry{list.name, cue, std::nullopt, 0};
+            double duration = 0;
+            if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
+                entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir);
+                if (entry.mediaPath && options.mediaDuration) duration = options.mediaDuration(*entry.mediaPath);
+                if (!entry.mediaPath) {
+                    const auto missing = cue.fileRelative ? *cue.fileRelative : cue.fileAbsolute ? *cue.fileAbsolute : cue.name;
+                    if (!missing.empty()) result.missingFiles.push_back(missing);
+                }
+            }
+            entry.duration = duration > 0 && std::isfinite(duration) ? duration : fallbackDuration(cue);
+            switch (cue.kind) {
+            case ImportedKind::audio: ++result.audioCueCount; break;
+            case ImportedKind::midi: ++result.midiCueCount; break;
+            case ImportedKind::video: ++result.videoCueCount; break;
+            case ImportedKind::light: ++result.lightCueCount; break;
+            }
+            resolved.push_back(std::move(entry));
+        }
+
+    auto built = buildShow(workspaceName, lists, resolved, file);
+    result.show = std::move(built.show);
+    result.missingButtonIds = std::move(built.missingButtonIds);
+    result.skippedCueCount = skipped;
+    for (const auto& list : lists)
+        result.cueListNames.push_back(list.name);
+    result.sourceURL = file;
+    result.notes = summary(file, result.audioCueCount, result.midiCueCount, result.videoCueCount,
+                           result.lightCueCount, result.missingFiles.size());
+    return result;
+}
+
+} // namespace qv::QLabImporter
