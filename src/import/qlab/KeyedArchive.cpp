@@ -82,12 +82,16 @@ std::string describe(const PlainValue& value) {
 // Walks one archive's object table. One instance per walk; nested archives get their own.
 class Walker {
 public:
-    Walker(plist_t objects, WalkContext& ctx) : objects_(objects), count_(plist_array_get_size(objects)), ctx_(ctx) {}
+    Walker(plist_t objects, WalkContext& ctx) : objects_(items(objects)), count_(objects_.size()), ctx_(ctx) {}
 
     std::optional<PlainValue> resolve(plist_t node, int depth, int nesting) {
         if (!node || nesting > ctx_.limits.maxNesting || !ctx_.charge(1)) return std::nullopt;
-        if (const auto index = uid(node)) return follow(*index, depth, nesting);
         switch (plist_get_node_type(node)) {
+        case PLIST_UID: {
+            std::uint64_t index = 0;
+            plist_get_uid_val(node, &index);
+            return follow(index, depth, nesting);
+        }
         case PLIST_DATA: {
             std::uint64_t length = 0;
             const char* p = plist_get_data_ptr(node, &length);
@@ -101,10 +105,9 @@ public:
         }
         case PLIST_ARRAY: {
             PlainArray out;
-            const auto n = plist_array_get_size(node);
-            out.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (auto v = resolve(plist_array_get_item(node, i), depth, nesting + 1)) out.push_back(std::move(*v));
+            out.reserve(plist_array_get_size(node));
+            for (plist_t item : items(node))
+                if (auto v = resolve(item, depth, nesting + 1)) out.push_back(std::move(*v));
             return PlainValue(std::move(out));
         }
         case PLIST_DICT: return resolveDict(node, depth, nesting);
@@ -147,30 +150,16 @@ private:
             return std::nullopt;
         }
         path_.push_back(i);
-        auto value = resolve(plist_array_get_item(objects_, i), depth + 1, nesting + 1);
+        auto value = resolve(objects_[i], depth + 1, nesting + 1);
         path_.pop_back();
         return value;
     }
 
     std::optional<PlainValue> resolveDict(plist_t dict, int depth, int nesting) {
-        if (plist_t s = plist_dict_get_item(dict, "NS.string")) return resolve(s, depth, nesting + 1);
-        plist_t keys = plist_dict_get_item(dict, "NS.keys");
-        plist_t objects = plist_dict_get_item(dict, "NS.objects");
-        if (keys && objects) {
-            auto k = resolve(keys, depth, nesting + 1);
-            auto o = resolve(objects, depth, nesting + 1);
-            PlainArray ka = k && k->array() ? std::move(std::get<PlainArray>(k->v)) : PlainArray{};
-            PlainArray oa = o && o->array() ? std::move(std::get<PlainArray>(o->v)) : PlainArray{};
-            if (ka.size() == oa.size()) return PlainValue(pair(std::move(ka), std::move(oa)));
-        }
-        const auto name = className(dict, nesting);
-        if (objects && !keys && (!name || *name == "NSArray" || *name == "NSMutableArray"))
-            return resolve(objects, depth, nesting + 1);
-        if (name && (*name == "NSData" || *name == "NSMutableData"))
-            if (plist_t data = plist_dict_get_item(dict, "NS.data")) return resolve(data, depth, nesting + 1);
-
-        PlainDict out;
-        if (name) out.append("$classname", *name);
+        // One pass over the entries: looking each special key up would scan the dictionary again. The
+        // entries wait on one stack shared by the whole walk, from `first` on.
+        const auto first = entries_.size();
+        plist_t nsString = nullptr, keys = nullptr, objects = nullptr, data = nullptr, cls = nullptr, reference = nullptr;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(dict, &it);
         for (;;) {
@@ -178,13 +167,54 @@ private:
             plist_t value = nullptr;
             plist_dict_next_item(dict, it, &key, &value);
             if (!key) break;
-            std::string k(key);
+            const std::string_view k(key);
+            if (k == "NS.string") nsString = value;
+            else if (k == "NS.keys") keys = value;
+            else if (k == "NS.objects") objects = value;
+            else if (k == "NS.data") data = value;
+            else if (k == "$class") cls = value;
+            else if (k == "CF$UID") reference = value;
+            if (!k.empty() && k.front() != '$') entries_.emplace_back(k, value);
             free(key);
-            if (k.empty() || k.front() == '$') continue;
-            if (auto v = resolve(value, depth, nesting + 1)) out.set(std::move(k), std::move(*v));
-            if (ctx_.overBudget) break;
         }
         free(it);
+
+        // The XML form may spell a reference as a dictionary.
+        std::optional<PlainValue> special = std::nullopt;
+        bool handled = true;
+        if (reference && uidNumber(reference)) special = follow(*uidNumber(reference), depth, nesting);
+        else if (nsString) special = resolve(nsString, depth, nesting + 1);
+        else handled = false;
+        if (handled) {
+            entries_.resize(first);
+            return special;
+        }
+        if (keys && objects) {
+            auto k = resolve(keys, depth, nesting + 1);
+            auto o = resolve(objects, depth, nesting + 1);
+            PlainArray ka = k && k->array() ? std::move(std::get<PlainArray>(k->v)) : PlainArray{};
+            PlainArray oa = o && o->array() ? std::move(std::get<PlainArray>(o->v)) : PlainArray{};
+            if (ka.size() == oa.size()) {
+                entries_.resize(first);
+                return PlainValue(pair(std::move(ka), std::move(oa)));
+            }
+        }
+        const auto name = className(cls, nesting);
+        plist_t inner = nullptr;
+        if (objects && !keys && (!name || *name == "NSArray" || *name == "NSMutableArray")) inner = objects;
+        else if (data && name && (*name == "NSData" || *name == "NSMutableData")) inner = data;
+        if (inner) {
+            entries_.resize(first);
+            return resolve(inner, depth, nesting + 1);
+        }
+
+        PlainDict out;
+        out.reserve(entries_.size() - first + 1);
+        if (name) out.append("$classname", *name);
+        // By index: the resolves below push entries of their own.
+        for (auto i = first; i < entries_.size() && !ctx_.overBudget; ++i)
+            if (auto v = resolve(entries_[i].second, depth, nesting + 1)) out.set(std::move(entries_[i].first), std::move(*v));
+        entries_.resize(first);
         return PlainValue(std::move(out));
     }
 
@@ -206,11 +236,11 @@ private:
         return out;
     }
 
-    std::optional<std::string> className(plist_t dict, int nesting) {
-        plist_t cls = plist_dict_get_item(dict, "$class");
+    // The class named by an object's "$class" entry.
+    std::optional<std::string> className(plist_t cls, int nesting) {
         if (!cls) return std::nullopt;
         if (const auto index = uid(cls); index && *index < count_) {
-            plist_t entry = plist_array_get_item(objects_, static_cast<std::uint32_t>(*index));
+            plist_t entry = objects_[*index];
             if (entry && plist_get_node_type(entry) == PLIST_DICT) return classNameOf(entry);
         }
         // Resolved afresh, with an empty path and at depth 0.
@@ -237,7 +267,12 @@ private:
         }
         if (type != PLIST_DICT) return std::nullopt;
         plist_t entry = plist_dict_get_item(node, "CF$UID");
-        if (!entry) return std::nullopt;
+        return entry ? uidNumber(entry) : std::nullopt;
+    }
+
+    // The index a "CF$UID" entry holds: an integer, or a number read as one.
+    static std::optional<std::uint64_t> uidNumber(plist_t entry) {
+        std::uint64_t value = 0;
         switch (plist_get_node_type(entry)) {
         case PLIST_UINT: plist_get_uint_val(entry, &value); return value;
         case PLIST_REAL: {
@@ -266,12 +301,12 @@ private:
             pending.pop_back();
             if (counted_[i]) continue;
             counted_[i] = true;
-            plist_t object = plist_array_get_item(objects_, i);
+            plist_t object = objects_[i];
             if (!ctx_.charge(1)) return;
             if (plist_get_node_type(object) == PLIST_DICT) {
                 if (plist_t cls = plist_dict_get_item(object, "$class"))
                     if (const auto ci = uid(cls); ci && *ci < count_) {
-                        plist_t entry = plist_array_get_item(objects_, static_cast<std::uint32_t>(*ci));
+                        plist_t entry = objects_[*ci];
                         if (plist_get_node_type(entry) == PLIST_DICT)
                             if (const auto name = classNameOf(entry); name && endsWithCue(*name)) ++ctx_.cutCues;
                     }
@@ -287,8 +322,8 @@ private:
                 }
                 const auto type = plist_get_node_type(node);
                 if (type == PLIST_ARRAY) {
-                    for (std::uint32_t k = 0, n = plist_array_get_size(node); k < n; ++k)
-                        inside.push_back(plist_array_get_item(node, k));
+                    for (plist_t item : items(node))
+                        inside.push_back(item);
                 } else if (type == PLIST_DICT) {
                     plist_dict_iter it = nullptr;
                     plist_dict_new_iter(node, &it);
@@ -307,10 +342,26 @@ private:
         }
     }
 
-    plist_t objects_;
-    std::uint32_t count_;
+    // An array's members in order. Indexing a parsed array walks its list, so tables are read once.
+    static std::vector<plist_t> items(plist_t array) {
+        std::vector<plist_t> out;
+        out.reserve(plist_array_get_size(array));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(array, &it);
+        for (plist_t item = nullptr;;) {
+            plist_array_next_item(array, it, &item);
+            if (!item) break;
+            out.push_back(item);
+        }
+        free(it);
+        return out;
+    }
+
+    std::vector<plist_t> objects_;
+    std::size_t count_;
     WalkContext& ctx_;
     std::vector<std::uint32_t> path_; // indices followed from the root to the value in hand
+    std::vector<std::pair<std::string, plist_t>> entries_;
     std::vector<bool> counted_;
 };
 

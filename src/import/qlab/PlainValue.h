@@ -23,10 +23,12 @@ public:
     void set(std::string key, PlainValue value);
     /// Appends without looking for the key: for callers that know it is new.
     void append(std::string key, PlainValue value);
-    std::size_t size() const { return entries_.size(); }
-    const auto& entries() const { return entries_; }
+    std::size_t size() const;
+    void reserve(std::size_t n);
+    const std::vector<std::pair<std::string, PlainValue>>& entries() const { return entries_; }
 
 private:
+    // Members are defined below PlainValue: the element type must be complete where they are used.
     std::vector<std::pair<std::string, PlainValue>> entries_;
 };
 
@@ -56,6 +58,9 @@ struct PlainValue {
     const PlainArray* array() const { return as<PlainArray>(); }
     const std::string* text() const { return as<std::string>(); }
 };
+
+inline std::size_t PlainDict::size() const { return entries_.size(); }
+inline void PlainDict::reserve(std::size_t n) { entries_.reserve(n); }
 
 inline const PlainValue* PlainDict::find(std::string_view key) const {
     for (const auto& [k, value] : entries_)

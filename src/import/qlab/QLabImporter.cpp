@@ -27,6 +27,8 @@ constexpr int kMaxSearchDepth = 16;
 constexpr std::uintmax_t kMaxWorkspaceBytes = 512ull << 20;
 // Room left for the hash and extension within a file-name limit of 255 bytes.
 constexpr std::size_t kMaxNameBytes = 150;
+// Larger folders are asked file by file.
+constexpr std::size_t kMaxListedEntries = 20'000;
 
 bool isWorkspaceExtension(const fs::path& path) {
     auto ext = path.extension().string();
@@ -54,9 +56,10 @@ std::optional<std::string> fileNameOf(const std::string& text) {
     return std::string(v);
 }
 
-bool isFile(const fs::path& path) {
+bool isFileAt(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+    const auto status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
 std::string hashHex(std::string_view text) {
@@ -236,7 +239,40 @@ fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& works
     return folder;
 }
 
-std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir) {
+bool FolderListings::isFile(const fs::path& path) {
+    const std::string_view whole = path.native();
+    const auto slash = whole.rfind('/');
+    const auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return isFileAt(path);
+    const std::string folder(slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash));
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) {
+        std::optional<std::unordered_map<std::string, bool>> listing;
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (!ec) {
+            listing.emplace();
+            for (; it != fs::directory_iterator(); it.increment(ec)) {
+                if (ec || listing->size() >= kMaxListedEntries) {
+                    listing.reset();
+                    break;
+                }
+                std::error_code typeError;
+                const bool folderEntry = it->is_directory(typeError);
+                (*listing)[it->path().filename().string()] = !folderEntry;
+            }
+        } else if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+            listing.emplace(); // nothing can be inside
+        }
+        found = folders_.emplace(folder, std::move(listing)).first;
+    }
+    if (!found->second) return isFileAt(path);
+    const auto entry = found->second->find(std::string(name));
+    return entry != found->second->end() && entry->second;
+}
+
+std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
+                                            FolderListings& listings) {
     std::vector<fs::path> candidates;
     if (cue.fileAbsolute && !cue.fileAbsolute->empty()) candidates.emplace_back(*cue.fileAbsolute);
     const auto relativeName = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
@@ -251,8 +287,12 @@ std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::pa
     const auto name = cue.fileRelative ? relativeName : fileNameOf(cue.name);
     if (name) candidates.push_back(workspaceDir / "audio" / *name);
 
-    for (const auto& candidate : candidates)
-        if (isFile(candidate)) return cachedCopy(candidate, cacheDir);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // The same place twice would only be asked for twice.
+        const auto same = [&](const fs::path& earlier) { return earlier.native() == candidates[i].native(); };
+        if (std::any_of(candidates.begin(), candidates.begin() + i, same)) continue;
+        if (listings.isFile(candidates[i])) return cachedCopy(candidates[i], cacheDir);
+    }
     return std::nullopt;
 }
 
@@ -355,6 +395,7 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
 
     Result result;
+    FolderListings listings;
     std::vector<ResolvedEntry> resolved;
     resolved.reserve(cueCount);
     for (const auto& list : lists)
@@ -362,7 +403,7 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
             ResolvedEntry entry{list.name, cue, std::nullopt, 0};
             double duration = 0;
             if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
-                entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir);
+                entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir, listings);
                 if (entry.mediaPath && options.mediaDuration) duration = options.mediaDuration(*entry.mediaPath);
                 if (!entry.mediaPath) {
                     const auto missing = cue.fileRelative ? *cue.fileRelative : cue.fileAbsolute ? *cue.fileAbsolute : cue.name;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -32,11 +33,23 @@ std::variant<std::filesystem::path, ImportError> locateWorkspace(const std::file
 std::filesystem::path mediaCacheDirectory(const std::filesystem::path& cacheRoot, const std::string& workspaceName,
                                           const std::filesystem::path& workspaceFile);
 
+/// Whether a file (anything but a folder) is at a path, from one listing per folder: thousands of cues
+/// looking in the same few folders cost a few folder reads instead of a file-system call per candidate.
+/// Lives for one import.
+class FolderListings {
+public:
+    bool isFile(const std::filesystem::path& path);
+
+private:
+    // Entry name to "not a folder"; nothing when the folder could not be listed whole.
+    std::unordered_map<std::string, std::optional<std::unordered_map<std::string, bool>>> folders_;
+};
+
 /// The media file to play for `cue`: found beside the workspace and copied into `cacheDir` under a
 /// name made from its whole source path; the found file itself when the copy fails; nothing when no
 /// candidate exists.
 std::optional<std::string> resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
-                                            const std::filesystem::path& cacheDir);
+                                            const std::filesystem::path& cacheDir, FolderListings& listings);
 
 struct ResolvedEntry {
     std::string listName;
