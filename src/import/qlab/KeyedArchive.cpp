@@ -79,6 +79,21 @@ std::string describe(const PlainValue& value) {
     return "<value>";
 }
 
+// Calls f(key, value) for each entry of a dictionary, in order.
+template <class F> void forEachEntry(plist_t dict, F&& f) {
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(dict, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dict, it, &key, &value);
+        if (!key) break;
+        f(std::string_view(key), value);
+        free(key);
+    }
+    free(it);
+}
+
 // Walks one archive's object table. One instance per walk; nested archives get their own.
 class Walker {
 public:
@@ -160,14 +175,7 @@ private:
         // entries wait on one stack shared by the whole walk, from `first` on.
         const auto first = entries_.size();
         plist_t nsString = nullptr, keys = nullptr, objects = nullptr, data = nullptr, cls = nullptr, reference = nullptr;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(dict, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(dict, it, &key, &value);
-            if (!key) break;
-            const std::string_view k(key);
+        forEachEntry(dict, [&](std::string_view k, plist_t value) {
             if (k == "NS.string") nsString = value;
             else if (k == "NS.keys") keys = value;
             else if (k == "NS.objects") objects = value;
@@ -175,9 +183,7 @@ private:
             else if (k == "$class") cls = value;
             else if (k == "CF$UID") reference = value;
             if (!k.empty() && k.front() != '$') entries_.emplace_back(k, value);
-            free(key);
-        }
-        free(it);
+        });
 
         // The XML form may spell a reference as a dictionary.
         std::optional<PlainValue> special = std::nullopt;
@@ -213,7 +219,7 @@ private:
         if (name) out.append("$classname", *name);
         // By index: the resolves below push entries of their own.
         for (auto i = first; i < entries_.size() && !ctx_.overBudget; ++i)
-            if (auto v = resolve(entries_[i].second, depth, nesting + 1)) out.set(std::move(entries_[i].first), std::move(*v));
+            if (auto v = resolve(entries_[i].second, depth, nesting + 1)) out.append(std::move(entries_[i].first), std::move(*v));
         entries_.resize(first);
         return PlainValue(std::move(out));
     }
@@ -325,18 +331,9 @@ private:
                     for (plist_t item : items(node))
                         inside.push_back(item);
                 } else if (type == PLIST_DICT) {
-                    plist_dict_iter it = nullptr;
-                    plist_dict_new_iter(node, &it);
-                    for (;;) {
-                        char* key = nullptr;
-                        plist_t value = nullptr;
-                        plist_dict_next_item(node, it, &key, &value);
-                        if (!key) break;
-                        const bool isClass = std::string_view(key) == "$class";
-                        free(key);
-                        if (!isClass) inside.push_back(value);
-                    }
-                    free(it);
+                    forEachEntry(node, [&](std::string_view key, plist_t value) {
+                        if (key != "$class") inside.push_back(value);
+                    });
                 }
             }
         }
@@ -390,6 +387,9 @@ bool KeyedArchive::looksLikePlist(std::string_view bytes) {
     return bytes.starts_with(kBinaryMagic) || bytes.starts_with(kXmlMagic);
 }
 
+// Archives are walked converted first, raw second. libplist reads either form into the tree a
+// conversion to XML would give, so the converted attempt is that tree, and the raw attempt (the same
+// bytes through the same reader) could only repeat it: one parse serves both.
 DecodeOutcome KeyedArchive::decode(std::string_view bytes, const ArchiveLimits& limits) {
     WalkContext ctx{limits};
     auto root = decodeWith(bytes, ctx, 0, nullptr);

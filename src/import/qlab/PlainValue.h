@@ -15,13 +15,14 @@ namespace qv::qlab {
 
 struct PlainValue;
 
-/// Keys in the order met; a later duplicate replaces the earlier value in place.
+/// Keys in the order met. Where a key is there twice, the later value is the one found.
 class PlainDict {
 public:
     const PlainValue* find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
+    /// Replaces the value of `key` in place, or appends it.
     void set(std::string key, PlainValue value);
-    /// Appends without looking for the key: for callers that know it is new.
+    /// Appends without looking for the key (cheap; find() still gives the later value).
     void append(std::string key, PlainValue value);
     std::size_t size() const;
     void reserve(std::size_t n);
@@ -63,8 +64,8 @@ inline std::size_t PlainDict::size() const { return entries_.size(); }
 inline void PlainDict::reserve(std::size_t n) { entries_.reserve(n); }
 
 inline const PlainValue* PlainDict::find(std::string_view key) const {
-    for (const auto& [k, value] : entries_)
-        if (k == key) return &value;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        if (it->first == key) return &it->second;
     return nullptr;
 }
 

@@ -123,13 +123,13 @@ std::string readError(const std::string& error) {
 }
 
 SoundButton padFor(const ResolvedEntry& entry) {
-    const auto& cue = entry.cue;
+    const auto& cue = *entry.cue;
     SoundButton pad;
     pad.title = cue.name;
     std::string label = cue.kind == ImportedKind::midi    ? "MIDI"
                         : cue.kind == ImportedKind::video ? "Video"
                         : cue.kind == ImportedKind::light ? "Light"
-                                                          : entry.listName;
+                                                          : entry.list->name;
     pad.subtitle = cue.number.empty() ? label : "#" + cue.number + " · " + label;
     pad.filePath = entry.mediaPath;
     pad.duration = entry.duration;
@@ -239,17 +239,16 @@ fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& works
     return folder;
 }
 
-bool FolderListings::isFile(const fs::path& path) {
-    const std::string_view whole = path.native();
+bool FolderListings::isFile(std::string_view whole) {
     const auto slash = whole.rfind('/');
     const auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return isFileAt(path);
-    const std::string folder(slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash));
+    if (name.empty() || name == "." || name == "..") return isFileAt(fs::path(whole));
+    const auto folder = slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash);
     auto found = folders_.find(folder);
     if (found == folders_.end()) {
-        std::optional<std::unordered_map<std::string, bool>> listing;
+        std::optional<Map<bool>> listing;
         std::error_code ec;
-        fs::directory_iterator it(folder, ec);
+        fs::directory_iterator it(fs::path(folder), ec);
         if (!ec) {
             listing.emplace();
             for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -264,33 +263,42 @@ bool FolderListings::isFile(const fs::path& path) {
         } else if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
             listing.emplace(); // nothing can be inside
         }
-        found = folders_.emplace(folder, std::move(listing)).first;
+        found = folders_.emplace(std::string(folder), std::move(listing)).first;
     }
-    if (!found->second) return isFileAt(path);
-    const auto entry = found->second->find(std::string(name));
+    if (!found->second) return isFileAt(fs::path(whole));
+    const auto entry = found->second->find(name);
     return entry != found->second->end() && entry->second;
 }
 
 std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
                                             FolderListings& listings) {
-    std::vector<fs::path> candidates;
-    if (cue.fileAbsolute && !cue.fileAbsolute->empty()) candidates.emplace_back(*cue.fileAbsolute);
+    // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
+    const auto& folder = workspaceDir.native();
+    const auto in = [&](std::string_view sub, std::string_view name) {
+        std::string out;
+        out.reserve(folder.size() + sub.size() + name.size() + 2);
+        if (!folder.empty()) out.append(folder).append("/");
+        if (!sub.empty()) out.append(sub).append("/");
+        return out.append(name);
+    };
+    std::vector<std::string> candidates;
+    candidates.reserve(5);
+    if (cue.fileAbsolute && !cue.fileAbsolute->empty()) candidates.push_back(*cue.fileAbsolute);
     const auto relativeName = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
     if (cue.fileRelative && !cue.fileRelative->empty()) {
-        candidates.push_back(workspaceDir / *cue.fileRelative);
+        candidates.push_back(cue.fileRelative->front() == '/' ? *cue.fileRelative : in("", *cue.fileRelative));
         if (relativeName) {
-            candidates.push_back(workspaceDir / "audio" / *relativeName);
-            candidates.push_back(workspaceDir / *relativeName);
+            candidates.push_back(in("audio", *relativeName));
+            candidates.push_back(in("", *relativeName));
         }
     }
     // A cue name is not a path: only its last component is looked for.
     const auto name = cue.fileRelative ? relativeName : fileNameOf(cue.name);
-    if (name) candidates.push_back(workspaceDir / "audio" / *name);
+    if (name) candidates.push_back(in("audio", *name));
 
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         // The same place twice would only be asked for twice.
-        const auto same = [&](const fs::path& earlier) { return earlier.native() == candidates[i].native(); };
-        if (std::any_of(candidates.begin(), candidates.begin() + i, same)) continue;
+        if (std::find(candidates.begin(), candidates.begin() + i, candidates[i]) != candidates.begin() + i) continue;
         if (listings.isFile(candidates[i])) return cachedCopy(candidates[i], cacheDir);
     }
     return std::nullopt;
@@ -324,7 +332,7 @@ BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& l
         }
         auto pad = padFor(entry);
         padIds.push_back(pad.id);
-        const bool mediaKind = entry.cue.kind == ImportedKind::audio || entry.cue.kind == ImportedKind::video;
+        const bool mediaKind = entry.cue->kind == ImportedKind::audio || entry.cue->kind == ImportedKind::video;
         if (mediaKind && !entry.mediaPath) out.missingButtonIds.push_back(pad.id);
         if (used < page.buttons.size()) page.buttons[used++] = std::move(pad);
         else page.buttons.push_back(std::move(pad)); // a page of no pads still keeps every cue
@@ -400,7 +408,7 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     resolved.reserve(cueCount);
     for (const auto& list : lists)
         for (const auto& cue : list.cues) {
-            ResolvedEntry entry{list.name, cue, std::nullopt, 0};
+            ResolvedEntry entry{&list, &cue, std::nullopt, 0};
             double duration = 0;
             if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
                 entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir, listings);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -38,11 +39,16 @@ std::filesystem::path mediaCacheDirectory(const std::filesystem::path& cacheRoot
 /// Lives for one import.
 class FolderListings {
 public:
-    bool isFile(const std::filesystem::path& path);
+    bool isFile(std::string_view path);
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class V> using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
     // Entry name to "not a folder"; nothing when the folder could not be listed whole.
-    std::unordered_map<std::string, std::optional<std::unordered_map<std::string, bool>>> folders_;
+    Map<std::optional<Map<bool>>> folders_;
 };
 
 /// The media file to play for `cue`: found beside the workspace and copied into `cacheDir` under a
@@ -51,9 +57,10 @@ private:
 std::optional<std::string> resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
                                             const std::filesystem::path& cacheDir, FolderListings& listings);
 
+/// One per imported cue; points into the cue lists, which outlive it.
 struct ResolvedEntry {
-    std::string listName;
-    qlab::ImportedCue cue;
+    const qlab::CueList* list = nullptr;
+    const qlab::ImportedCue* cue = nullptr;
     std::optional<std::string> mediaPath;
     double duration = 0;
 };
