@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     };
     write("workspace.bplist", qv::test::audioWorkspace(5, qv::test::PlistForm::binary));
     write("workspace.xml", qv::test::audioWorkspace(5, qv::test::PlistForm::xml));
+    write("nested.bplist", qv::test::deeplyNested(qv::test::PlistForm::binary, 600));
+    write("nested.xml", qv::test::deeplyNested(qv::test::PlistForm::xml, 600));
     for (const auto& crafted : qv::test::craftedWorkspaces())
         write(crafted.label + ".plist", crafted.bytes);
     return 0;

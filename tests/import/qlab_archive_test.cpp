@@ -201,4 +201,25 @@ TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {
         (void)KeyedArchive::decode(crafted.bytes); // must return, whatever it finds
 }
 
+TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {
+    // Deep enough to overflow the stack of a recursive parse or free.
+    for (const auto form : {PlistForm::binary, PlistForm::xml}) {
+        const auto bytes = test::deeplyNested(form, form == PlistForm::binary ? 200'000 : 2'000'000);
+        EXPECT_EQ(KeyedArchive::decode(bytes).failure, DecodeFailure::notArchive);
+    }
+    // Shallow nesting of the same shape is read (the root is an array, so still no archive), and an
+    // archive with a few plain levels inside an object still walks.
+    EXPECT_EQ(KeyedArchive::decode(test::deeplyNested(PlistForm::binary, 50)).failure, DecodeFailure::notArchive);
+    ArchiveWriter w;
+    plist_t nest = plist_new_string("bottom");
+    for (int i = 0; i < 100; ++i) {
+        plist_t a = plist_new_array();
+        plist_array_append_item(a, nest);
+        nest = a;
+    }
+    for (const auto form : {PlistForm::binary, PlistForm::xml})
+        EXPECT_TRUE(KeyedArchive::decode(w.write(w.object("Deep", {{"nest", plist_copy(nest)}}), form)).archive);
+    plist_free(nest);
+}
+
 } // namespace

@@ -111,6 +111,55 @@ inline std::string audioWorkspace(int count, PlistForm form, const std::string& 
     return w.write(w.workspace(name, {w.group("Main", cues)}), form);
 }
 
+/// A property list whose "$objects" holds arrays nested `levels` deep, written byte by byte (libplist
+/// itself would need as deep a recursion to write it).
+inline std::string deeplyNested(PlistForm form, int levels) {
+    if (form == PlistForm::xml) {
+        std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>$objects</key>";
+        for (int i = 0; i < levels; ++i)
+            x += "<array>";
+        for (int i = 0; i < levels; ++i)
+            x += "</array>";
+        return x + "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>0</integer></dict></dict>"
+                   "</dict></plist>";
+    }
+    // Object 0 is the top dictionary {"$objects": 3, "$top": 4}; keys 1 and 2; 4 is {"root": UID 0}
+    // (key 5); arrays from object 6 on, each holding the next.
+    const auto be = [](std::string& out, std::uint64_t v, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    const std::uint64_t count = 6 + std::uint64_t(levels);
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    const auto object = [&](std::string bytes) {
+        offsets.push_back(out.size());
+        out += bytes;
+    };
+    std::string top = "\xD2";
+    be(top, 1, 4), be(top, 2, 4), be(top, 6, 4), be(top, 4, 4);
+    object(top);
+    object("\x58$objects");
+    object("\x54$top");
+    object(std::string("\x80\0", 2)); // UID 0
+    std::string header = "\xD1";
+    be(header, 5, 4), be(header, 3, 4);
+    object(header);
+    object("\x54root");
+    for (int i = 0; i < levels; ++i) {
+        std::string a = i + 1 < levels ? "\xA1" : "\xA0";
+        if (i + 1 < levels) be(a, 7 + std::uint64_t(i), 4);
+        object(a);
+    }
+    const auto table = out.size();
+    for (auto o : offsets)
+        be(out, o, 4);
+    out += std::string(6, '\0');
+    out += char(4), out += char(4);
+    be(out, count, 8), be(out, 0, 8), be(out, table, 8);
+    return out;
+}
+
 /// Files that try to make the importer loop, hang or crash; each must give a clear error or lose
 /// only the cues it cannot reach.
 struct CraftedWorkspace {

@@ -53,6 +53,111 @@ struct WalkContext {
 
 std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, int nesting, plist_t source);
 
+// libplist builds (binary) and frees (both forms) its trees recursively, so a file nested a million
+// levels deep would overflow the stack before the walk could refuse it. Keyed archives are flat (their
+// objects refer to one another by index), so the reader refuses deep nesting before parsing.
+constexpr int kMaxPlistNesting = 512;
+
+std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t size) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Whether the binary property list nests containers at most `limit` deep. Malformed tables pass: the
+// parser refuses them itself.
+bool binaryNestingWithin(std::string_view bytes, int limit) {
+    if (bytes.size() < 8 + 32) return true;
+    const auto trailer = bytes.size() - 32;
+    const auto offsetSize = static_cast<std::size_t>(static_cast<unsigned char>(bytes[trailer + 6]));
+    const auto refSize = static_cast<std::size_t>(static_cast<unsigned char>(bytes[trailer + 7]));
+    const auto count = bigEndian(bytes, trailer + 8, 8);
+    const auto top = bigEndian(bytes, trailer + 16, 8);
+    const auto table = bigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count || table >= trailer ||
+        count > (trailer - table) / offsetSize)
+        return true;
+    const auto offsetOf = [&](std::uint64_t object) { return bigEndian(bytes, table + object * offsetSize, offsetSize); };
+    // The references of a container object, or none for a leaf or a malformed object.
+    const auto children = [&](std::uint64_t object, std::size_t& first, std::uint64_t& n) {
+        const auto at = offsetOf(object);
+        if (at >= trailer) return false;
+        const auto marker = static_cast<unsigned char>(bytes[at]);
+        const auto type = marker & 0xF0;
+        if (type != 0xA0 && type != 0xC0 && type != 0xD0) return false;
+        n = marker & 0x0F;
+        first = at + 1;
+        if (n == 0x0F) {
+            if (first >= trailer) return false;
+            const auto intMarker = static_cast<unsigned char>(bytes[first]);
+            if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return false;
+            const std::size_t size = std::size_t(1) << (intMarker & 0x0F);
+            if (first + 1 + size > trailer) return false;
+            n = bigEndian(bytes, first + 1, size);
+            first += 1 + size;
+        }
+        if (type == 0xD0) n *= 2;
+        return n <= (trailer - first) / refSize;
+    };
+    // Depth-first with a stack of its own; each object's depth is found once.
+    std::vector<std::int32_t> depth(count, -1); // -1 not seen, -2 on the current path
+    struct Frame {
+        std::uint64_t object;
+        std::size_t first;
+        std::uint64_t n, next;
+        std::int32_t deepest;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](std::uint64_t object) {
+        Frame f{object, 0, 0, 0, 0};
+        if (!children(object, f.first, f.n)) f.n = 0;
+        depth[object] = -2;
+        stack.push_back(f);
+    };
+    enter(top);
+    while (!stack.empty()) {
+        if (static_cast<int>(stack.size()) > limit) return false;
+        auto& f = stack.back();
+        if (f.next == f.n) {
+            depth[f.object] = f.deepest + 1;
+            const auto d = depth[f.object];
+            stack.pop_back();
+            if (!stack.empty()) stack.back().deepest = std::max(stack.back().deepest, d);
+            continue;
+        }
+        const auto child = bigEndian(bytes, f.first + f.next * refSize, refSize);
+        ++f.next;
+        if (child >= count || depth[child] == -2) continue; // the parser refuses these itself
+        if (depth[child] >= 0) {
+            f.deepest = std::max(f.deepest, depth[child]);
+            if (static_cast<int>(stack.size()) + depth[child] > limit) return false;
+            continue;
+        }
+        enter(child);
+    }
+    return true;
+}
+
+// Whether the XML property list opens arrays and dictionaries at most `limit` deep (counting tags).
+bool xmlNestingWithin(std::string_view bytes, int limit) {
+    int depth = 0;
+    for (std::size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+        const auto rest = bytes.substr(at + 1);
+        const bool closing = rest.starts_with('/');
+        const auto name = closing ? rest.substr(1) : rest;
+        std::size_t length = name.starts_with("array") ? 5 : name.starts_with("dict") ? 4 : 0;
+        if (length == 0 || name.size() <= length) continue;
+        const char after = name[length];
+        if (after != '>' && after != ' ' && after != '\t' && after != '\n' && after != '\r') continue;
+        const auto end = bytes.find('>', at);
+        if (!closing && end != std::string_view::npos && end > at && bytes[end - 1] == '/') continue; // <array/>
+        depth += closing ? -1 : 1;
+        if (depth > limit) return false;
+    }
+    return true;
+}
+
 std::string_view keyOf(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
     std::uint64_t length = 0;
@@ -364,6 +469,9 @@ private:
 
 std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, int nesting, plist_t source) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    const bool shallow = bytes.starts_with(kBinaryMagic) ? binaryNestingWithin(bytes, kMaxPlistNesting)
+                                                         : xmlNestingWithin(bytes, kMaxPlistNesting);
+    if (!shallow) return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
     const PlistPtr top(parsed);
