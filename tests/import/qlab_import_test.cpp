@@ -218,6 +218,23 @@ TEST(QLabImport, TheSearchPicksTheShallowestWorkspace) {
         EXPECT_EQ(std::get<fs::path>(found), folder.path() / c.chosen) << c.label;
     }
 
+    // The search is bounded: a folder that links to itself ends, and a workspace buried deeper than the
+    // search goes is not found.
+    {
+        test::TempFolder folder;
+        fs::create_directory_symlink(folder.path(), folder.path() / "loop");
+        fs::path deep = folder.path();
+        for (int i = 0; i < 20; ++i)
+            deep /= "d" + std::to_string(i);
+        fs::create_directories(deep);
+        std::ofstream(deep / "Buried.qlab5") << "x";
+        const auto found = QLabImporter::locateWorkspace(folder.path());
+        ASSERT_TRUE(std::holds_alternative<QLabImporter::ImportError>(found));
+        EXPECT_EQ(std::get<QLabImporter::ImportError>(found), QLabImporter::ImportError::notQLab);
+        std::ofstream(folder.path() / "d0" / "Near.qlab5") << "x";
+        EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(folder.path())), folder.path() / "d0" / "Near.qlab5");
+    }
+
     // Without a workspace extension only a binary property list is taken, and a missing path with
     // the extension is returned for the read to report.
     test::QLabRig rig;
