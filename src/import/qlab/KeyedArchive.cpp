@@ -291,14 +291,10 @@ private:
         });
 
         // The XML form may spell a reference as a dictionary.
-        std::optional<PlainValue> special = std::nullopt;
-        bool handled = true;
-        if (reference && uidNumber(reference)) special = follow(*uidNumber(reference), depth, nesting);
-        else if (nsString) special = resolve(nsString, depth, nesting + 1);
-        else handled = false;
-        if (handled) {
+        const auto index = reference ? uidNumber(reference) : std::nullopt;
+        if (index || nsString) {
             entries_.resize(first);
-            return special;
+            return index ? follow(*index, depth, nesting) : resolve(nsString, depth, nesting + 1);
         }
         if (keys && objects) {
             auto k = resolve(keys, depth, nesting + 1);

@@ -26,7 +26,6 @@ public:
     void append(std::string key, PlainValue value);
     std::size_t size() const;
     void reserve(std::size_t n);
-    const std::vector<std::pair<std::string, PlainValue>>& entries() const { return entries_; }
 
 private:
     // Members are defined below PlainValue: the element type must be complete where they are used.
