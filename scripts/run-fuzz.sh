@@ -4,8 +4,8 @@
 # FUZZ_JOBS (default 2) fuzzes each target in that many processes at once.
 # The media reader starts from the formats the tests generate (made here with sox and ffmpeg), the show
 # decoder from documents the program writes, the workspace reader from the importer tests' workspaces and
-# crafted files. Corpora grow across runs in build-fuzz/fuzz/corpus; what a
-# target finds is written to build-fuzz/fuzz/findings and ends the run with a failure.
+# crafted files. Corpora grow across runs in build-fuzz/fuzz/corpus; what a target finds is written to
+# build-fuzz/fuzz/findings and ends the run with a failure.
 set -uo pipefail
 seconds="${1:-120}"
 shift || true
