@@ -62,8 +62,8 @@ TEST_P(Walk, ArchivedDictionariesPairKeysUnlessTheCountsDiffer) {
     };
     const auto a = w.add(plist_new_string("a")), b = w.add(plist_new_string("b"));
     const auto one = w.add(plist_new_string("1")), two = w.add(plist_new_string("2"));
-    const auto root = w.object("Holder", {{"paired", pairObjects({a, b, a}, {one, two, two})},
-                                          {"uneven", pairObjects({a, b}, {one})}});
+    const auto root = w.object(
+        "Holder", {{"paired", pairObjects({a, b, a}, {one, two, two})}, {"uneven", pairObjects({a, b}, {one})}});
     const auto d = decoded(w.write(root, GetParam())).root;
     const auto* paired = d.find("paired")->dict();
     ASSERT_TRUE(paired);
@@ -81,7 +81,8 @@ TEST_P(Walk, NestedArchivesInDataAreUnpackedOtherDataStays) {
     ArchiveWriter inner;
     const auto innerRoot = inner.object("Inner", {{"name", inner.str("nested")}});
     ArchiveWriter w;
-    const auto asData = w.object("NSData", {{"NS.data", ArchiveWriter::data(inner.write(innerRoot, PlistForm::binary))}});
+    const auto asData =
+        w.object("NSData", {{"NS.data", ArchiveWriter::data(inner.write(innerRoot, PlistForm::binary))}});
     const auto root = w.object("Outer", {{"binary", ArchiveWriter::uid(asData)},
                                          {"xml", ArchiveWriter::data(inner.write(innerRoot, PlistForm::xml))},
                                          {"bytes", ArchiveWriter::data("bplist")}});
@@ -165,7 +166,10 @@ TEST(WalkLimits, SharedReferencesFailPastTheNodeBound) {
     // A small bound also stops a plain walk; the default bound leaves it alone.
     const auto ordinary = test::audioWorkspace(50, PlistForm::binary);
     EXPECT_TRUE(KeyedArchive::decode(ordinary).archive);
-    EXPECT_EQ(KeyedArchive::decode(ordinary, ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100}).failure, DecodeFailure::tooLarge);
+    EXPECT_EQ(KeyedArchive::decode(ordinary,
+                                   ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100})
+                  .failure,
+              DecodeFailure::tooLarge);
 }
 
 TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {

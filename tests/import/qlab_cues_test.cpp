@@ -21,7 +21,9 @@ struct CueCase {
 };
 
 W::Fields midiNote(W&, std::int64_t channel, std::int64_t status, std::int64_t number, std::int64_t velocity) {
-    return {{"channel", W::integer(channel)}, {"status", W::integer(status)}, {"byte1", W::integer(number)},
+    return {{"channel", W::integer(channel)},
+            {"status", W::integer(status)},
+            {"byte1", W::integer(number)},
             {"byte2", W::integer(velocity)}};
 }
 
@@ -49,7 +51,9 @@ std::vector<CueCase> cases() {
              EXPECT_EQ(pad.subtitle, "MIDI");
          }},
         {"note with velocity 0", "MIDICue",
-         [](W&) -> W::Fields { return {{"command", W::integer(0x90)}, {"note", W::integer(60)}, {"velocity", W::integer(0)}}; },
+         [](W&) -> W::Fields {
+             return {{"command", W::integer(0x90)}, {"note", W::integer(60)}, {"velocity", W::integer(0)}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.midi, sending(1, 60, 1));
              EXPECT_EQ(step.notes, ""); // sends on fire: no hint
@@ -60,19 +64,28 @@ std::vector<CueCase> cases() {
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.midi, sending(16, 62, 90)); }},
         {"note above 127", "MidiCue", [](W& w) { return midiNote(w, 2, 0x80, 300, 64); },
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.midi, sending(2, 127, 64)); }},
-        {"no note, channel 5", "MIDICue", [](W&) -> W::Fields { return {{"channel", W::integer(5)}}; },
+        {"no note, channel 5", "MIDICue",
+         [](W&) -> W::Fields {
+             return {{"channel", W::integer(5)}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              MidiBinding want;
              want.outChannel = 5;
              EXPECT_EQ(pad.midi, want);
              EXPECT_EQ(step.notes, kMidiHint);
          }},
-        {"no note, default channel", "MIDICue", [](W& w) -> W::Fields { return {{"notes", w.str("")}}; },
+        {"no note, default channel", "MIDICue",
+         [](W& w) -> W::Fields {
+             return {{"notes", w.str("")}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.midi, std::nullopt); // the default binding is left out
              EXPECT_EQ(step.notes, kMidiHint);
          }},
-        {"no note, own notes kept", "MIDICue", [](W& w) -> W::Fields { return {{"notes", w.str("cue the band")}}; },
+        {"no note, own notes kept", "MIDICue",
+         [](W& w) -> W::Fields {
+             return {{"notes", w.str("cue the band")}};
+         },
          [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.notes, "cue the band"); }},
         {"message list", "MIDICue",
          [](W& w) -> W::Fields {
@@ -84,8 +97,9 @@ std::vector<CueCase> cases() {
         // MIDI triggers.
         {"note trigger", "AudioCue",
          [](W& w) -> W::Fields {
-             return {{"useMIDITrigger", W::integer(1)}, // an integer read as a Boolean
-                     {"midiTrigger", W::uid(w.object("Trigger", {{"channel", W::integer(3)}, {"byte1", W::integer(64)}}))}};
+             return {
+                 {"useMIDITrigger", W::integer(1)}, // an integer read as a Boolean
+                 {"midiTrigger", W::uid(w.object("Trigger", {{"channel", W::integer(3)}, {"byte1", W::integer(64)}}))}};
          },
          [](const SoundButton& pad, const StackStep&) {
              ASSERT_TRUE(pad.midi);
@@ -123,32 +137,55 @@ std::vector<CueCase> cases() {
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.midi, std::nullopt); }},
         // Timing and continue modes.
         {"waits", "AudioCue",
-         [](W&) -> W::Fields { return {{"preWait", W::real(-1)}, {"postWait", W::integer(3)}}; },
+         [](W&) -> W::Fields {
+             return {{"preWait", W::real(-1)}, {"postWait", W::integer(3)}};
+         },
          [](const SoundButton&, const StackStep& step) {
              EXPECT_EQ(step.preWait, 0);
              EXPECT_EQ(step.postWait, 3);
          }},
-        {"continue 1", "AudioCue", [](W&) -> W::Fields { return {{"continueMode", W::integer(1)}}; },
-         [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.continueMode, StackContinueMode::afterDelay); }},
-        {"continue 2 as text", "AudioCue", [](W& w) -> W::Fields { return {{"continueMode", w.str("2")}}; },
+        {"continue 1", "AudioCue",
+         [](W&) -> W::Fields {
+             return {{"continueMode", W::integer(1)}};
+         },
+         [](const SoundButton&, const StackStep& step) {
+             EXPECT_EQ(step.continueMode, StackContinueMode::afterDelay);
+         }},
+        {"continue 2 as text", "AudioCue",
+         [](W& w) -> W::Fields {
+             return {{"continueMode", w.str("2")}};
+         },
          [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.continueMode, StackContinueMode::afterEnd); }},
-        {"continue text with a space", "AudioCue", [](W& w) -> W::Fields { return {{"continueMode", w.str(" 2")}}; },
+        {"continue text with a space", "AudioCue",
+         [](W& w) -> W::Fields {
+             return {{"continueMode", w.str(" 2")}};
+         },
          [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.continueMode, StackContinueMode::stop); }},
-        {"continue 3", "AudioCue", [](W&) -> W::Fields { return {{"continueMode", W::real(3.0)}}; },
+        {"continue 3", "AudioCue",
+         [](W&) -> W::Fields {
+             return {{"continueMode", W::real(3.0)}};
+         },
          [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.continueMode, StackContinueMode::stop); }},
-        {"tiny start", "AudioCue", [](W&) -> W::Fields { return {{"startTime", W::real(0.0005)}}; },
+        {"tiny start", "AudioCue",
+         [](W&) -> W::Fields {
+             return {{"startTime", W::real(0.0005)}};
+         },
          [](const SoundButton& pad, const StackStep&) {
              EXPECT_EQ(pad.markIn, 0);
              EXPECT_EQ(pad.markOut, std::nullopt);
          }},
         {"end too close to start", "AudioCue",
-         [](W&) -> W::Fields { return {{"startTime", W::real(2)}, {"endTime", W::real(2.005)}}; },
+         [](W&) -> W::Fields {
+             return {{"startTime", W::real(2)}, {"endTime", W::real(2.005)}};
+         },
          [](const SoundButton& pad, const StackStep&) {
              EXPECT_EQ(pad.markIn, 2);
              EXPECT_EQ(pad.markOut, std::nullopt);
          }},
         {"start and end", "AudioCue",
-         [](W&) -> W::Fields { return {{"startTime", W::integer(2)}, {"endTime", W::real(5)}}; },
+         [](W&) -> W::Fields {
+             return {{"startTime", W::integer(2)}, {"endTime", W::real(5)}};
+         },
          [](const SoundButton& pad, const StackStep&) {
              EXPECT_EQ(pad.markIn, 2);
              EXPECT_EQ(pad.markOut, 5);
@@ -157,7 +194,9 @@ std::vector<CueCase> cases() {
         // Flags, loop and rate.
         {"flags from integers", "AudioCue",
          [](W&) -> W::Fields {
-             return {{"armed", W::integer(0)}, {"flagged", W::integer(1)}, {"fadeAndStopOthers", W::boolean(true)},
+             return {{"armed", W::integer(0)},
+                     {"flagged", W::integer(1)},
+                     {"fadeAndStopOthers", W::boolean(true)},
                      {"infiniteLoop", W::integer(1)}};
          },
          [](const SoundButton& pad, const StackStep& step) {
@@ -176,35 +215,55 @@ std::vector<CueCase> cases() {
              EXPECT_EQ(step.bpm, 120);
              EXPECT_EQ(pad.title, "Audio");
          }},
-        {"rate near 1", "AudioCue", [](W&) -> W::Fields { return {{"rate", W::real(1.0005)}}; },
+        {"rate near 1", "AudioCue",
+         [](W&) -> W::Fields {
+             return {{"rate", W::real(1.0005)}};
+         },
          [](const SoundButton& pad, const StackStep&) { EXPECT_FALSE(pad.effects.tempoOn); }},
-        {"rate 1.5", "AudioCue", [](W&) -> W::Fields { return {{"rate", W::real(1.5)}}; },
+        {"rate 1.5", "AudioCue",
+         [](W&) -> W::Fields {
+             return {{"rate", W::real(1.5)}};
+         },
          [](const SoundButton& pad, const StackStep&) {
              EXPECT_TRUE(pad.effects.tempoOn);
              EXPECT_FLOAT_EQ(pad.effects.tempo, 1.5f);
          }},
         // Hot keys, numbers, names and labels.
-        {"hot key letter", "AudioCue", [](W& w) -> W::Fields { return {{"hotKey", w.str("Q")}}; },
+        {"hot key letter", "AudioCue",
+         [](W& w) -> W::Fields {
+             return {{"hotKey", w.str("Q")}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.hotkey, "q");
              EXPECT_EQ(step.hotkey, "q");
          }},
-        {"hot key of two letters", "AudioCue", [](W& w) -> W::Fields { return {{"hotKey", w.str("QW")}}; },
+        {"hot key of two letters", "AudioCue",
+         [](W& w) -> W::Fields {
+             return {{"hotKey", w.str("QW")}};
+         },
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.hotkey, std::nullopt); }},
         {"hot key record", "AudioCue",
          [](W& w) -> W::Fields {
              return {{"hotKey", W::uid(w.object("Key", {{"QLActionKeyKeyCharacter", w.str("Z")}}))}};
          },
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.hotkey, "z"); }},
-        {"number with spaces", "AudioCue", [](W& w) -> W::Fields { return {{"number", w.str(" 12 ")}}; },
+        {"number with spaces", "AudioCue",
+         [](W& w) -> W::Fields {
+             return {{"number", w.str(" 12 ")}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.subtitle, "# 12  · Main");
              EXPECT_EQ(step.cueNumber, "12");
          }},
-        {"numbered MIDI cue", "MIDICue", [](W& w) -> W::Fields { return {{"number", w.str("12")}}; },
+        {"numbered MIDI cue", "MIDICue",
+         [](W& w) -> W::Fields {
+             return {{"number", w.str("12")}};
+         },
          [](const SoundButton& pad, const StackStep&) { EXPECT_EQ(pad.subtitle, "#12 · MIDI"); }},
         {"name from file target", "AudioCue",
-         [](W&) -> W::Fields { return {{"fileTarget", plist_new_string("audio/Intro.wav")}}; },
+         [](W&) -> W::Fields {
+             return {{"fileTarget", plist_new_string("audio/Intro.wav")}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.title, "Intro.wav");
              EXPECT_EQ(step.title, "Intro.wav");
@@ -223,13 +282,18 @@ std::vector<CueCase> cases() {
              EXPECT_EQ(pad.subtitle, "Video");
          }},
         {"light with command", "LightCue",
-         [](W& w) -> W::Fields { return {{"notes", w.str("wash")}, {"lightCommand", w.str("front = 50")}}; },
+         [](W& w) -> W::Fields {
+             return {{"notes", w.str("wash")}, {"lightCommand", w.str("front = 50")}};
+         },
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.kind, ButtonKind::light);
              EXPECT_EQ(step.notes, "wash · front = 50");
              EXPECT_EQ(pad.videoSurface, std::nullopt);
          }},
-        {"light without command", "LightCue", [](W& w) -> W::Fields { return {{"notes", w.str("wash")}}; },
+        {"light without command", "LightCue",
+         [](W& w) -> W::Fields {
+             return {{"notes", w.str("wash")}};
+         },
          [](const SoundButton&, const StackStep& step) { EXPECT_EQ(step.notes, "wash"); }},
     };
 }
@@ -242,7 +306,8 @@ TEST(QLabCues, EachCueMapsToItsPadAndStep) {
     std::vector<W::Ref> cues;
     for (const auto& c : all)
         cues.push_back(w.cue(c.className, c.fields(w)));
-    const auto path = rig.write("Cues.qlab5", w.write(w.workspace("Cues", {w.group("Main", cues)}), test::PlistForm::binary));
+    const auto path =
+        rig.write("Cues.qlab5", w.write(w.workspace("Cues", {w.group("Main", cues)}), test::PlistForm::binary));
     const auto result = rig.imported(path);
     ASSERT_EQ(result.show.groups.front().pages.size(), 1u);
     const auto& page = result.show.groups.front().pages.front();
@@ -264,7 +329,8 @@ TEST(QLabCues, ListsAreFoundByTheirShape) {
     const auto fx = w.group("Sound FX", {w.audioCue("Boom", "boom.wav"), w.cue("NetworkCue", {}),
                                          w.group("Inner", {w.cue("ScriptCue", {}), w.audioCue("Crash", "c.wav")})});
     const auto main = w.group("Main", {w.audioCue("Intro", "intro.wav"), w.cue("OSCCue", {})});
-    const auto root = w.object("GroupCue", {{"name", w.str("Cue Lists — ROOT GROUP")}, {"cues", W::uid(w.array({main, fx}))}});
+    const auto root =
+        w.object("GroupCue", {{"name", w.str("Cue Lists — ROOT GROUP")}, {"cues", W::uid(w.array({main, fx}))}});
     const auto ws = w.object("Workspace", {{"workspaceName", w.str("Shape")}, {"cueLists", W::uid(root)}});
     const auto result = rig.imported(rig.write("Shape.qlab4", w.write(ws, test::PlistForm::xml)));
     EXPECT_EQ(result.cueListNames, (std::vector<std::string>{"Main", "Sound FX"}));

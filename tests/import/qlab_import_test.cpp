@@ -89,12 +89,12 @@ TEST_P(HundredCues, FillPagesOf48AndOneStack) {
                             "Network / script / OSC cues skipped (use Remote Control instead).");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, HundredCues,
-    ::testing::Values(FormCase{"binary", [] { return test::audioWorkspace(100, PlistForm::binary); }},
-                      FormCase{"xml", [] { return test::audioWorkspace(100, PlistForm::xml); }},
-                      FormCase{"nested", nestedHundred}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Forms, HundredCues,
+                         ::testing::Values(FormCase{"binary",
+                                                    [] { return test::audioWorkspace(100, PlistForm::binary); }},
+                                           FormCase{"xml", [] { return test::audioWorkspace(100, PlistForm::xml); }},
+                                           FormCase{"nested", nestedHundred}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(QLabImport, PagesRunAcrossListsAndStepsFindTheirPads) {
     test::QLabRig rig;
@@ -104,8 +104,8 @@ TEST(QLabImport, PagesRunAcrossListsAndStepsFindTheirPads) {
         first.push_back(w.audioCue("A" + std::to_string(i), "a.wav"));
     for (int i = 0; i < 20; ++i)
         second.push_back(w.cue("MIDICue", {{"name", w.str("M" + std::to_string(i))}}));
-    const auto result = rig.imported(
-        rig.write("Two.qlab5", w.write(w.workspace("Two", {w.group("One", first), w.group("Two", second)}), PlistForm::binary)));
+    const auto result = rig.imported(rig.write(
+        "Two.qlab5", w.write(w.workspace("Two", {w.group("One", first), w.group("Two", second)}), PlistForm::binary)));
     const auto& pages = result.show.groups.front().pages;
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].buttons[47].title, "M17");
@@ -148,9 +148,9 @@ TEST(QLabImport, ErrorsSayWhatWentWrong) {
     test::QLabRig rig;
     W only;
     const auto unplayable = rig.write(
-        "Net.qlab5", only.write(only.workspace("Net", {only.group("Main", {only.cue("NetworkCue", {}),
-                                                                            only.cue("ScriptCue", {})})}),
-                                PlistForm::binary));
+        "Net.qlab5",
+        only.write(only.workspace("Net", {only.group("Main", {only.cue("NetworkCue", {}), only.cue("ScriptCue", {})})}),
+                   PlistForm::binary));
     const auto text = rig.write("notes.txt", "just some words");
     const auto fakeWorkspace = rig.write("Fake.qlab5", "plain text with a workspace's extension");
     fs::create_directories(rig.tmp / "Empty" / "sub");
@@ -232,7 +232,8 @@ TEST(QLabImport, TheSearchPicksTheShallowestWorkspace) {
         ASSERT_TRUE(std::holds_alternative<QLabImporter::ImportError>(found));
         EXPECT_EQ(std::get<QLabImporter::ImportError>(found), QLabImporter::ImportError::notQLab);
         std::ofstream(folder.path() / "d0" / "Near.qlab5") << "x";
-        EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(folder.path())), folder.path() / "d0" / "Near.qlab5");
+        EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(folder.path())),
+                  folder.path() / "d0" / "Near.qlab5");
     }
 
     // Without a workspace extension only a binary property list is taken, and a missing path with
@@ -241,7 +242,8 @@ TEST(QLabImport, TheSearchPicksTheShallowestWorkspace) {
     const auto bare = rig.write("Show", test::audioWorkspace(2, PlistForm::binary));
     const auto xml = rig.write("ShowXml", test::audioWorkspace(2, PlistForm::xml));
     EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(bare)), bare);
-    EXPECT_EQ(std::get<QLabImporter::ImportError>(QLabImporter::locateWorkspace(xml)), QLabImporter::ImportError::notQLab);
+    EXPECT_EQ(std::get<QLabImporter::ImportError>(QLabImporter::locateWorkspace(xml)),
+              QLabImporter::ImportError::notQLab);
     EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(rig.tmp / "nowhere.qlab5")), rig.tmp / "nowhere.qlab5");
     EXPECT_EQ(rig.imported(bare).audioCueCount, 2);
 }
@@ -252,8 +254,12 @@ TEST(QLabImport, CacheFoldersStayInsideTheImportRoot) {
         std::string workspaceName;
         std::string folder;
     };
-    const std::vector<Case> cases{{"Gala", "Gala"},           {"a/b:c*?", "a-b-c--"}, {"..", "Show"},
-                                  {".", "Show"},              {"", "Show"},           {"../../etc", "..-..-etc"},
+    const std::vector<Case> cases{{"Gala", "Gala"},
+                                  {"a/b:c*?", "a-b-c--"},
+                                  {"..", "Show"},
+                                  {".", "Show"},
+                                  {"", "Show"},
+                                  {"../../etc", "..-..-etc"},
                                   {std::string(300, 'x'), std::string(150, 'x')}};
     for (const auto& c : cases) {
         const auto dir = QLabImporter::mediaCacheDirectory(root, c.workspaceName, "/shows/Show.qlab5");
@@ -271,9 +277,9 @@ TEST(QLabImport, MediaIsCachedByItsWholePathAndOnlyIdenticalCopiesAreReused) {
     const auto left = rig.wav(rig.tmp / "A" / "intro.wav", 0.25, 0.1f);
     const auto right = rig.wav(rig.tmp / "B" / "intro.wav", 0.5, 0.2f);
     W w;
-    const auto bytes = w.write(
-        w.workspace("Cache", {w.group("Main", {absoluteCue(w, "left", left), absoluteCue(w, "right", right)})}),
-        PlistForm::binary);
+    const auto bytes =
+        w.write(w.workspace("Cache", {w.group("Main", {absoluteCue(w, "left", left), absoluteCue(w, "right", right)})}),
+                PlistForm::binary);
     const auto path = rig.write("Cache.qlab5", bytes);
 
     const auto first = rig.imported(path);
@@ -313,17 +319,18 @@ TEST(QLabImport, MediaIsLookedForBesideTheWorkspaceByNameOnly) {
     test::QLabRig rig;
     rig.wav(rig.workspaceDir / "audio" / "intro.wav", 0.25);
     rig.wav(rig.workspaceDir / "audio" / "b", 0.25);
-    rig.wav(rig.workspaceDir / "x", 0.25);         // what "audio/../x" would reach
-    rig.wav(rig.tmp / "outside.wav", 0.25);         // what "../../outside.wav" would reach
+    rig.wav(rig.workspaceDir / "x", 0.25);  // what "audio/../x" would reach
+    rig.wav(rig.tmp / "outside.wav", 0.25); // what "../../outside.wav" would reach
     W w;
-    const auto stale = w.cue("AudioCue", {{"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str("old/intro.wav")},
-                                                                                   {"lastKnownPath", w.str("/gone/intro.wav")}}))}});
+    const auto stale =
+        w.cue("AudioCue", {{"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str("old/intro.wav")},
+                                                                     {"lastKnownPath", w.str("/gone/intro.wav")}}))}});
     const auto up = w.cue("AudioCue", {{"name", w.str("../x")}});
     const auto down = w.cue("AudioCue", {{"name", w.str("a/b")}});
     const auto far = w.cue("AudioCue", {{"name", w.str("../../outside.wav")}});
     const auto dots = w.cue("AudioCue", {{"name", w.str("..")}});
-    const auto result = rig.imported(
-        rig.write("Names.qlab5", w.write(w.workspace("Names", {w.group("Main", {stale, up, down, far, dots})}), PlistForm::xml)));
+    const auto result = rig.imported(rig.write(
+        "Names.qlab5", w.write(w.workspace("Names", {w.group("Main", {stale, up, down, far, dots})}), PlistForm::xml)));
     const auto& pads = result.show.groups.front().pages.front().buttons;
     ASSERT_TRUE(pads[0].filePath);
     EXPECT_EQ(fs::path(*pads[0].filePath).parent_path(), rig.cacheRoot / "Names");

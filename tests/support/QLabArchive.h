@@ -75,8 +75,10 @@ public:
         plist_dict_set_item(top, "$top", header);
         char* bytes = nullptr;
         std::uint32_t length = 0;
-        if (form == PlistForm::binary) plist_to_bin(top, &bytes, &length);
-        else plist_to_xml(top, &bytes, &length);
+        if (form == PlistForm::binary)
+            plist_to_bin(top, &bytes, &length);
+        else
+            plist_to_xml(top, &bytes, &length);
         std::string out(bytes ? bytes : "", bytes ? length : 0);
         std::free(bytes);
         plist_free(top);
@@ -200,7 +202,7 @@ inline std::vector<CraftedWorkspace> craftedWorkspaces() {
         auto bytes = audioWorkspace(3, PlistForm::binary);
         const auto trailer = bytes.size() - 32;
         for (int i = 0; i < 8; ++i) {
-            bytes[trailer + 8 + i] = char(i == 0 ? 0x40 : 0);      // object count
+            bytes[trailer + 8 + i] = char(i == 0 ? 0x40 : 0);     // object count
             bytes[trailer + 24 + i] = char(i == 0 ? 0x7F : 0xFF); // offset table
         }
         out.push_back({"absurdCount", bytes});

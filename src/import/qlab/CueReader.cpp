@@ -12,12 +12,16 @@ namespace {
 const PlainValue* at(const PlainDict& d, std::string_view key) { return d.find(key); }
 
 bool isImportableClass(std::string_view name, ImportedKind& kind) {
-    if (name == "AudioCue" || name == "MicCue") kind = ImportedKind::audio;
-    else if (name == "MIDICue" || name == "MidiCue") kind = ImportedKind::midi;
+    if (name == "AudioCue" || name == "MicCue")
+        kind = ImportedKind::audio;
+    else if (name == "MIDICue" || name == "MidiCue")
+        kind = ImportedKind::midi;
     else if (name == "VideoCue" || name == "CameraCue" || name == "TitlesCue" || name == "TextCue")
         kind = ImportedKind::video;
-    else if (name == "LightCue") kind = ImportedKind::light;
-    else return false;
+    else if (name == "LightCue")
+        kind = ImportedKind::light;
+    else
+        return false;
     return true;
 }
 
@@ -36,8 +40,7 @@ std::string lastPathComponent(std::string path) {
 }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -206,8 +209,10 @@ std::optional<ImportedCue> parseCue(const PlainDict& d) {
     cue.notes = notesString(at(d, "notes"));
     std::tie(cue.fileRelative, cue.fileAbsolute) = filePaths(at(d, "fileTarget"));
     if (cue.name.empty()) {
-        if (cue.fileRelative) cue.name = lastPathComponent(*cue.fileRelative);
-        else if (cue.fileAbsolute) cue.name = lastPathComponent(*cue.fileAbsolute);
+        if (cue.fileRelative)
+            cue.name = lastPathComponent(*cue.fileRelative);
+        else if (cue.fileAbsolute)
+            cue.name = lastPathComponent(*cue.fileAbsolute);
         else {
             cue.name = cue.classname;
             for (auto pos = cue.name.find("Cue"); pos != std::string::npos; pos = cue.name.find("Cue"))
@@ -222,8 +227,10 @@ std::optional<ImportedCue> parseCue(const PlainDict& d) {
     if (boolean(at(d, "useMIDITrigger")).value_or(false))
         if (const auto trig = parseMidiTrigger(at(d, "midiTrigger"))) {
             cue.midi.inChannel = trig->channel;
-            if (trig->isNote) cue.midi.inNote = trig->number;
-            else if (trig->isControlChange) cue.midi.inCC = trig->number;
+            if (trig->isNote)
+                cue.midi.inNote = trig->number;
+            else if (trig->isControlChange)
+                cue.midi.inCC = trig->number;
         }
     if (cue.kind == ImportedKind::light) {
         std::vector<std::string> parts;
@@ -254,8 +261,10 @@ std::optional<ImportedCue> parseCue(const PlainDict& d) {
 
 void collectImportableCues(const PlainDict& d, std::vector<ImportedCue>& into, int& skipped, bool includeSelf) {
     if (includeSelf) {
-        if (auto cue = parseCue(d)) into.push_back(std::move(*cue));
-        else if (countsAsSkipped(classOf(d))) ++skipped;
+        if (auto cue = parseCue(d))
+            into.push_back(std::move(*cue));
+        else if (countsAsSkipped(classOf(d)))
+            ++skipped;
     }
     if (const auto* cues = array(at(d, "cues")))
         for (const auto& child : *cues)
@@ -291,7 +300,8 @@ void collectCueLists(const PlainDict& d, std::vector<CueList>& into, int& skippe
     };
     if (name.empty() || lower(name).find("root group") != std::string::npos) return searchChildren();
     const bool hasGroup = std::any_of(children.begin(), children.end(), [](auto* c) { return isGroupWithCues(*c); });
-    const bool hasAudio = std::any_of(children.begin(), children.end(), [](auto* c) { return classOf(*c) == "AudioCue"; });
+    const bool hasAudio =
+        std::any_of(children.begin(), children.end(), [](auto* c) { return classOf(*c) == "AudioCue"; });
     if (hasGroup && !hasAudio) return searchChildren();
     appendList(name, false);
 }

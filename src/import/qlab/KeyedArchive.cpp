@@ -78,7 +78,9 @@ bool binaryNestingWithin(std::string_view bytes, int limit) {
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count || table >= trailer ||
         count > (trailer - table) / offsetSize)
         return true;
-    const auto offsetOf = [&](std::uint64_t object) { return bigEndian(bytes, table + object * offsetSize, offsetSize); };
+    const auto offsetOf = [&](std::uint64_t object) {
+        return bigEndian(bytes, table + object * offsetSize, offsetSize);
+    };
     // The references of a container object, or none for a leaf or a malformed object.
     const auto children = [&](std::uint64_t object, std::size_t& first, std::uint64_t& n) {
         const auto at = offsetOf(object);
@@ -279,14 +281,21 @@ private:
         // One pass over the entries: looking each special key up would scan the dictionary again. The
         // entries wait on one stack shared by the whole walk, from `first` on.
         const auto first = entries_.size();
-        plist_t nsString = nullptr, keys = nullptr, objects = nullptr, data = nullptr, cls = nullptr, reference = nullptr;
+        plist_t nsString = nullptr, keys = nullptr, objects = nullptr, data = nullptr, cls = nullptr,
+                reference = nullptr;
         forEachEntry(dict, [&](std::string_view k, plist_t value) {
-            if (k == "NS.string") nsString = value;
-            else if (k == "NS.keys") keys = value;
-            else if (k == "NS.objects") objects = value;
-            else if (k == "NS.data") data = value;
-            else if (k == "$class") cls = value;
-            else if (k == "CF$UID") reference = value;
+            if (k == "NS.string")
+                nsString = value;
+            else if (k == "NS.keys")
+                keys = value;
+            else if (k == "NS.objects")
+                objects = value;
+            else if (k == "NS.data")
+                data = value;
+            else if (k == "$class")
+                cls = value;
+            else if (k == "CF$UID")
+                reference = value;
             if (!k.empty() && k.front() != '$') entries_.emplace_back(k, value);
         });
 
@@ -308,8 +317,10 @@ private:
         }
         const auto name = className(cls, nesting);
         plist_t inner = nullptr;
-        if (objects && !keys && (!name || *name == "NSArray" || *name == "NSMutableArray")) inner = objects;
-        else if (data && name && (*name == "NSData" || *name == "NSMutableData")) inner = data;
+        if (objects && !keys && (!name || *name == "NSArray" || *name == "NSMutableArray"))
+            inner = objects;
+        else if (data && name && (*name == "NSData" || *name == "NSMutableData"))
+            inner = data;
         if (inner) {
             entries_.resize(first);
             return resolve(inner, depth, nesting + 1);
@@ -320,7 +331,8 @@ private:
         if (name) out.append("$classname", *name);
         // By index: the resolves below push entries of their own.
         for (auto i = first; i < entries_.size() && !ctx_.overBudget; ++i)
-            if (auto v = resolve(entries_[i].second, depth, nesting + 1)) out.append(std::move(entries_[i].first), std::move(*v));
+            if (auto v = resolve(entries_[i].second, depth, nesting + 1))
+                out.append(std::move(entries_[i].first), std::move(*v));
         entries_.resize(first);
         return PlainValue(std::move(out));
     }

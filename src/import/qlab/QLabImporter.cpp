@@ -223,7 +223,8 @@ std::variant<fs::path, ImportError> locateWorkspace(const fs::path& picked) {
     return picked;
 }
 
-fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& workspaceName, const fs::path& workspaceFile) {
+fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& workspaceName,
+                             const fs::path& workspaceFile) {
     const auto clean = [](std::string name) {
         for (char& c : name)
             if (std::string_view("/:\\?%*|\"<>").find(c) != std::string_view::npos || c == '\0') c = '-';
@@ -243,7 +244,8 @@ bool FolderListings::isFile(std::string_view whole) {
     const auto slash = whole.rfind('/');
     const auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return isFileAt(fs::path(whole));
-    const auto folder = slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash);
+    const auto folder =
+        slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash);
     auto found = folders_.find(folder);
     if (found == folders_.end()) {
         std::optional<Map<bool>> listing;
@@ -270,8 +272,8 @@ bool FolderListings::isFile(std::string_view whole) {
     return entry != found->second->end() && entry->second;
 }
 
-std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
-                                            FolderListings& listings) {
+std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir,
+                                            const fs::path& cacheDir, FolderListings& listings) {
     // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
     const auto& folder = workspaceDir.native();
     const auto in = [&](std::string_view sub, std::string_view name) {
@@ -334,8 +336,10 @@ BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& l
         padIds.push_back(pad.id);
         const bool mediaKind = entry.cue->kind == ImportedKind::audio || entry.cue->kind == ImportedKind::video;
         if (mediaKind && !entry.mediaPath) out.missingButtonIds.push_back(pad.id);
-        if (used < page.buttons.size()) page.buttons[used++] = std::move(pad);
-        else page.buttons.push_back(std::move(pad)); // a page of no pads still keeps every cue
+        if (used < page.buttons.size())
+            page.buttons[used++] = std::move(pad);
+        else
+            page.buttons.push_back(std::move(pad)); // a page of no pads still keeps every cue
     }
     pages.push_back(std::move(page));
 
@@ -371,7 +375,8 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     const auto workspaceDir = file.parent_path();
 
     std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceBytes) return Failure::of(ImportError::notQLab);
+    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceBytes)
+        return Failure::of(ImportError::notQLab);
     std::string bytes, error;
     if (!readWholeFile(file, bytes, &error)) return Failure{std::nullopt, readError(error)};
 
@@ -414,7 +419,9 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
                 entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir, listings);
                 if (entry.mediaPath && options.mediaDuration) duration = options.mediaDuration(*entry.mediaPath);
                 if (!entry.mediaPath) {
-                    const auto missing = cue.fileRelative ? *cue.fileRelative : cue.fileAbsolute ? *cue.fileAbsolute : cue.name;
+                    const auto missing = cue.fileRelative   ? *cue.fileRelative
+                                         : cue.fileAbsolute ? *cue.fileAbsolute
+                                                            : cue.name;
                     if (!missing.empty()) result.missingFiles.push_back(missing);
                 }
             }
@@ -435,8 +442,8 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     for (const auto& list : lists)
         result.cueListNames.push_back(list.name);
     result.sourceURL = file;
-    result.notes = summary(file, result.audioCueCount, result.midiCueCount, result.videoCueCount,
-                           result.lightCueCount, result.missingFiles.size());
+    result.notes = summary(file, result.audioCueCount, result.midiCueCount, result.videoCueCount, result.lightCueCount,
+                           result.missingFiles.size());
     return result;
 }
 
