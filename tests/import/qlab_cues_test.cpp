@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "QLabRig.h"
 
@@ -190,6 +191,21 @@ std::vector<CueCase> cases() {
              EXPECT_EQ(pad.markIn, 2);
              EXPECT_EQ(pad.markOut, 5);
              EXPECT_EQ(pad.duration, 3); // no media: the played region
+         }},
+        {"values that are not finite", "AudioCue",
+         [](W&) -> W::Fields {
+             const double inf = std::numeric_limits<double>::infinity();
+             return {{"preWait", W::real(inf)},
+                     {"startTime", W::real(std::numeric_limits<double>::quiet_NaN())},
+                     {"endTime", W::real(inf)},
+                     {"rate", W::real(inf)}};
+         },
+         [](const SoundButton& pad, const StackStep& step) {
+             EXPECT_EQ(step.preWait, 0);
+             EXPECT_EQ(pad.markIn, 0);
+             EXPECT_EQ(pad.markOut, std::nullopt);
+             EXPECT_EQ(pad.duration, 0);
+             EXPECT_FALSE(pad.effects.tempoOn);
          }},
         // Flags, loop and rate.
         {"flags from integers", "AudioCue",

@@ -1,6 +1,7 @@
 #include "import/qlab/QLabImporter.h"
 
 #include "import/qlab/KeyedArchive.h"
+#include "model/TextTrim.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PersistenceFiles.h"
@@ -100,19 +101,13 @@ std::string cachedCopy(const fs::path& source, const fs::path& cacheDir) {
     return source.string();
 }
 
+// A time or rate that is not finite would reach the engine as a wait or tempo without end: it is dropped.
+bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
+double nonNegative(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
 double fallbackDuration(const ImportedCue& cue) {
     if (!cue.endTime) return 0;
-    const double d = *cue.endTime - cue.startTime.value_or(0);
-    return std::isnan(d) || d < 0 ? 0 : d;
-}
-
-double nonNegative(double v) { return std::isnan(v) || v < 0 ? 0 : v; }
-
-std::string trimmed(const std::string& text) {
-    const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), space);
-    auto end = std::find_if_not(text.rbegin(), std::reverse_iterator(begin), space).base();
-    return std::string(begin, end);
+    return nonNegative(*cue.endTime - cue.startTime.value_or(0));
 }
 
 std::string readError(const std::string& error) {
@@ -133,17 +128,17 @@ SoundButton padFor(const ResolvedEntry& entry) {
     pad.subtitle = cue.number.empty() ? label : "#" + cue.number + " · " + label;
     pad.filePath = entry.mediaPath;
     pad.duration = entry.duration;
-    const bool startTaken = cue.startTime && *cue.startTime > 0.001;
+    const bool startTaken = finite(cue.startTime) && *cue.startTime > 0.001;
     pad.markIn = startTaken ? *cue.startTime : 0;
     const double limit = startTaken ? *cue.startTime + 0.01 : 0.01;
-    if (cue.endTime && *cue.endTime > limit) pad.markOut = cue.endTime;
+    if (finite(cue.endTime) && *cue.endTime > limit) pad.markOut = cue.endTime;
     pad.hotkey = cue.hotkey;
     pad.kind = cue.kind == ImportedKind::midi    ? ButtonKind::midi
                : cue.kind == ImportedKind::video ? ButtonKind::video
                : cue.kind == ImportedKind::light ? ButtonKind::light
                                                  : ButtonKind::sound;
     pad.effects = CueEffects::flat();
-    if (cue.rate && std::abs(*cue.rate - 1) > 0.001) {
+    if (finite(cue.rate) && std::abs(*cue.rate - 1) > 0.001) {
         pad.effects.tempo = static_cast<float>(*cue.rate);
         pad.effects.tempoOn = true;
     }
@@ -152,9 +147,6 @@ SoundButton padFor(const ResolvedEntry& entry) {
     if (cue.kind == ImportedKind::video) {
         pad.videoSurface = "Main Display";
         pad.videoFullscreen = true;
-    } else {
-        pad.videoSurface.reset();
-        pad.videoFullscreen.reset();
     }
     return pad;
 }
@@ -172,7 +164,7 @@ StackStep stepFor(const ImportedCue& cue, const Uuid& padId) {
     step.flagged = cue.flagged;
     step.fadeStopOthers = cue.fadeAndStopOthers;
     step.notes = cue.notes;
-    if (auto number = trimmed(cue.number); !number.empty()) step.cueNumber = std::move(number);
+    if (auto number = trimmingWhitespace(cue.number); !number.empty()) step.cueNumber = std::move(number);
     step.hotkey = cue.hotkey;
     step.secondTrigger = StackSecondTrigger::doNothing;
     step.bpm = StackStep::kDefaultBpm;
