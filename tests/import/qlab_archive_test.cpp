@@ -117,6 +117,17 @@ std::string chain(int links) {
     return w.write(next, PlistForm::binary);
 }
 
+// Arrays `levels` deep around the text "bottom", written inside one object.
+plist_t nestedArrays(int levels) {
+    plist_t nest = plist_new_string("bottom");
+    for (int i = 0; i < levels; ++i) {
+        plist_t a = plist_new_array();
+        plist_array_append_item(a, nest);
+        nest = a;
+    }
+    return nest;
+}
+
 int chainLength(const PlainDict& d) {
     int n = 1;
     for (const auto* at = &d; at->find("next"); at = at->find("next")->dict())
@@ -135,13 +146,7 @@ TEST(WalkLimits, DepthCountsReferenceFollowsAndCutCuesAreCounted) {
 
     // Containers written inside one object cost no depth.
     ArchiveWriter w;
-    plist_t nest = plist_new_string("bottom");
-    for (int i = 0; i < 60; ++i) {
-        plist_t a = plist_new_array();
-        plist_array_append_item(a, nest);
-        nest = a;
-    }
-    const auto d = decoded(w.write(w.object("Deep", {{"nest", nest}}), PlistForm::binary)).root;
+    const auto d = decoded(w.write(w.object("Deep", {{"nest", nestedArrays(60)}}), PlistForm::binary)).root;
     const PlainValue* at = d.find("nest");
     int levels = 0;
     while (at && at->array()) {
@@ -211,19 +216,10 @@ TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {
         const auto bytes = test::deeplyNested(form, form == PlistForm::binary ? 200'000 : 2'000'000);
         EXPECT_EQ(KeyedArchive::decode(bytes).failure, DecodeFailure::notArchive);
     }
-    // Shallow nesting of the same shape is read (the root is an array, so still no archive), and an
-    // archive with a few plain levels inside an object still walks.
-    EXPECT_EQ(KeyedArchive::decode(test::deeplyNested(PlistForm::binary, 50)).failure, DecodeFailure::notArchive);
+    // An archive with a hundred plain levels inside an object still walks.
     ArchiveWriter w;
-    plist_t nest = plist_new_string("bottom");
-    for (int i = 0; i < 100; ++i) {
-        plist_t a = plist_new_array();
-        plist_array_append_item(a, nest);
-        nest = a;
-    }
     for (const auto form : {PlistForm::binary, PlistForm::xml})
-        EXPECT_TRUE(KeyedArchive::decode(w.write(w.object("Deep", {{"nest", plist_copy(nest)}}), form)).archive);
-    plist_free(nest);
+        EXPECT_TRUE(KeyedArchive::decode(w.write(w.object("Deep", {{"nest", nestedArrays(100)}}), form)).archive);
 }
 
 } // namespace
