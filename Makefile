@@ -39,8 +39,8 @@ test: build
 bench: build
 	@./scripts/run-bench.sh $(BUILD)
 
-# Coverage-guided fuzzing of the media reader and the show decoder (clang, libFuzzer), each for
-# FUZZ_SECONDS, in build-fuzz/. Not part of `make test` or CI.
+# Coverage-guided fuzzing of the media reader, the show decoder and the workspace reader (clang,
+# libFuzzer), each for FUZZ_SECONDS, in build-fuzz/. Not part of `make test` or CI.
 FUZZ_SECONDS ?= 120
 fuzz: deps
 	@./scripts/run-fuzz.sh $(FUZZ_SECONDS)

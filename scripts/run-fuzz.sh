@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own folder and runs each for a bounded time:
-#   ./scripts/run-fuzz.sh [SECONDS_PER_TARGET [media|show ...]]
+#   ./scripts/run-fuzz.sh [SECONDS_PER_TARGET [media|show|qlab ...]]
 # FUZZ_JOBS (default 2) fuzzes each target in that many processes at once.
 # The media reader starts from the formats the tests generate (made here with sox and ffmpeg), the show
-# decoder from documents the program writes. Corpora grow across runs in build-fuzz/fuzz/corpus; what a
-# target finds is written to build-fuzz/fuzz/findings and ends the run with a failure.
+# decoder from documents the program writes, the workspace reader from the importer tests' workspaces and
+# crafted files. Corpora grow across runs in build-fuzz/fuzz/corpus; what a target finds is written to
+# build-fuzz/fuzz/findings and ends the run with a failure.
 set -uo pipefail
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(media show)
+[ ${#targets[@]} -gt 0 ] || targets=(media show qlab)
 fuzzJobs="${FUZZ_JOBS:-2}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -18,11 +19,12 @@ jobs="${JOBS:-$(nproc)}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null || exit 1
-cmake --build "$build" -j "$jobs" --target qv_fuzz_media qv_fuzz_show qv_fuzz_show_seeds || exit 1
+cmake --build "$build" -j "$jobs" --target qv_fuzz_media qv_fuzz_show qv_fuzz_show_seeds qv_fuzz_qlab qv_fuzz_qlab_seeds || exit 1
 
 work="$build/fuzz"
 seeds="$work/seeds"
-mkdir -p "$seeds/media" "$seeds/show" "$work/corpus/media" "$work/corpus/show" "$work/findings"
+mkdir -p "$seeds/media" "$seeds/show" "$seeds/qlab" "$work/corpus/media" "$work/corpus/show" "$work/corpus/qlab" \
+  "$work/findings"
 
 # Media seeds: a short master in every format the tests read.
 if [ -z "$(ls -A "$seeds/media")" ]; then
@@ -43,6 +45,7 @@ if [ -z "$(ls -A "$seeds/media")" ]; then
   rm -f "$master"
 fi
 [ -n "$(ls -A "$seeds/show")" ] || "$build/fuzz/qv_fuzz_show_seeds" "$seeds/show" || exit 1
+[ -n "$(ls -A "$seeds/qlab")" ] || "$build/fuzz/qv_fuzz_qlab_seeds" "$seeds/qlab" || exit 1
 
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0

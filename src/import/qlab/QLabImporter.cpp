@@ -1,0 +1,442 @@
+#include "import/qlab/QLabImporter.h"
+
+#include "import/qlab/KeyedArchive.h"
+#include "model/TextTrim.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace qv::QLabImporter {
+
+namespace fs = std::filesystem;
+using qlab::ImportedCue;
+using qlab::ImportedKind;
+
+namespace {
+
+// Bounds of the folder search, so that a picked home folder or a link farm cannot keep it busy.
+constexpr std::size_t kMaxSearchedEntries = 100'000;
+constexpr int kMaxSearchDepth = 16;
+// Larger files are no workspace; reading them whole would only cost memory.
+constexpr std::uintmax_t kMaxWorkspaceBytes = 512ull << 20;
+// Room left for the hash and extension within a file-name limit of 255 bytes.
+constexpr std::size_t kMaxNameBytes = 150;
+// Larger folders are asked file by file.
+constexpr std::size_t kMaxListedEntries = 20'000;
+
+bool isWorkspaceExtension(const fs::path& path) {
+    auto ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".qlab5" || ext == ".qlab4" || ext == ".qlab";
+}
+
+// Cuts at a character boundary.
+std::string truncatedUtf8(std::string text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text;
+}
+
+// The last component of a name or path; nothing for "", "." and "..", which name no file.
+std::optional<std::string> fileNameOf(const std::string& text) {
+    std::string_view v = text;
+    while (!v.empty() && v.back() == '/')
+        v.remove_suffix(1);
+    if (const auto slash = v.rfind('/'); slash != std::string_view::npos) v.remove_prefix(slash + 1);
+    if (v.empty() || v == "." || v == "..") return std::nullopt;
+    return std::string(v);
+}
+
+bool isFileAt(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+std::string hashHex(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(buf, 12);
+}
+
+// Two sources with the same file name get two cache entries: the name carries a hash of the path.
+std::string cacheNameFor(const fs::path& source) {
+    std::error_code ec;
+    auto absolute = fs::absolute(source, ec);
+    if (ec) absolute = source;
+    const auto key = persistence::normalized(absolute).string();
+    return truncatedUtf8(source.stem().string(), kMaxNameBytes) + "-" + hashHex(key) +
+           truncatedUtf8(source.extension().string(), 32);
+}
+
+// The cached copy when it holds the source's bytes, else the source itself.
+std::string cachedCopy(const fs::path& source, const fs::path& cacheDir) {
+    const auto target = cacheDir / cacheNameFor(source);
+    if (persistence::existsAt(target)) {
+        if (persistence::sameContent(source, target)) return target.string();
+        // The source changed since it was cached: replace the copy whole, never in place.
+        return persistence::copyFileAtomically(source, target) ? target.string() : source.string();
+    }
+    switch (persistence::copyIntoPlace(source, target)) {
+    case persistence::PlaceResult::placed: return target.string();
+    case persistence::PlaceResult::taken:
+        return persistence::sameContent(source, target) ? target.string() : source.string();
+    case persistence::PlaceResult::failed: return source.string();
+    }
+    return source.string();
+}
+
+// A time or rate that is not finite would reach the engine as a wait or tempo without end: it is dropped.
+bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
+double nonNegative(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
+double fallbackDuration(const ImportedCue& cue) {
+    if (!cue.endTime) return 0;
+    return nonNegative(*cue.endTime - cue.startTime.value_or(0));
+}
+
+std::string readError(const std::string& error) {
+    if (error.empty()) return std::string(description(ImportError::unreadable));
+    std::string out = error;
+    out[0] = char(std::toupper(static_cast<unsigned char>(out[0])));
+    return out + ".";
+}
+
+SoundButton padFor(const ResolvedEntry& entry) {
+    const auto& cue = *entry.cue;
+    SoundButton pad;
+    pad.title = cue.name;
+    std::string label = cue.kind == ImportedKind::midi    ? "MIDI"
+                        : cue.kind == ImportedKind::video ? "Video"
+                        : cue.kind == ImportedKind::light ? "Light"
+                                                          : entry.list->name;
+    pad.subtitle = cue.number.empty() ? label : "#" + cue.number + " · " + label;
+    pad.filePath = entry.mediaPath;
+    pad.duration = entry.duration;
+    const bool startTaken = finite(cue.startTime) && *cue.startTime > 0.001;
+    pad.markIn = startTaken ? *cue.startTime : 0;
+    const double limit = startTaken ? *cue.startTime + 0.01 : 0.01;
+    if (finite(cue.endTime) && *cue.endTime > limit) pad.markOut = cue.endTime;
+    pad.hotkey = cue.hotkey;
+    pad.kind = cue.kind == ImportedKind::midi    ? ButtonKind::midi
+               : cue.kind == ImportedKind::video ? ButtonKind::video
+               : cue.kind == ImportedKind::light ? ButtonKind::light
+                                                 : ButtonKind::sound;
+    pad.effects = CueEffects::flat();
+    if (finite(cue.rate) && std::abs(*cue.rate - 1) > 0.001) {
+        pad.effects.tempo = static_cast<float>(*cue.rate);
+        pad.effects.tempoOn = true;
+    }
+    pad.loop = cue.infiniteLoop;
+    pad.midi = cue.midi == MidiBinding{} ? std::nullopt : std::optional(cue.midi);
+    if (cue.kind == ImportedKind::video) {
+        pad.videoSurface = "Main Display";
+        pad.videoFullscreen = true;
+    }
+    return pad;
+}
+
+StackStep stepFor(const ImportedCue& cue, const Uuid& padId) {
+    StackStep step;
+    step.buttonId = padId;
+    step.title = cue.name;
+    step.preWait = nonNegative(cue.preWait);
+    step.postWait = nonNegative(cue.postWait);
+    step.continueMode = cue.continueMode == 1   ? StackContinueMode::afterDelay
+                        : cue.continueMode == 2 ? StackContinueMode::afterEnd
+                                                : StackContinueMode::stop;
+    step.armed = cue.armed;
+    step.flagged = cue.flagged;
+    step.fadeStopOthers = cue.fadeAndStopOthers;
+    step.notes = cue.notes;
+    if (auto number = trimmingWhitespace(cue.number); !number.empty()) step.cueNumber = std::move(number);
+    step.hotkey = cue.hotkey;
+    step.secondTrigger = StackSecondTrigger::doNothing;
+    step.bpm = StackStep::kDefaultBpm;
+    return step;
+}
+
+std::string summary(const fs::path& file, int audio, int midi, int video, int light, std::size_t missing) {
+    return "Imported from QLab workspace “" + file.filename().string() + "”.\nAudio " + std::to_string(audio) +
+           " · MIDI " + std::to_string(midi) + " · Video " + std::to_string(video) + " · Light " +
+           std::to_string(light) + ". Missing media: " + std::to_string(missing) +
+           ".\nCue lists → Stacks; cues → Board pads + stack steps.\nNetwork / script / OSC cues skipped (use "
+           "Remote Control instead).";
+}
+
+} // namespace
+
+std::variant<fs::path, ImportError> locateWorkspace(const fs::path& picked) {
+    std::error_code ec;
+    if (fs::is_directory(picked, ec)) {
+        fs::recursive_directory_iterator it(picked, fs::directory_options::skip_permission_denied, ec);
+        if (ec) return ImportError::unreadable;
+        std::vector<fs::path> found;
+        std::size_t seen = 0;
+        for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec || ++seen > kMaxSearchedEntries) break;
+            const auto& path = it->path();
+            if (path.filename().string().starts_with('.')) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it.depth() >= kMaxSearchDepth) it.disable_recursion_pending();
+            if (isWorkspaceExtension(path)) found.push_back(path);
+        }
+        const auto components = [](const fs::path& p) { return std::distance(p.begin(), p.end()); };
+        std::stable_sort(found.begin(), found.end(), [&](const fs::path& a, const fs::path& b) {
+            const auto ca = components(a), cb = components(b);
+            if (ca != cb) return ca < cb;
+            return a.filename().string() < b.filename().string();
+        });
+        if (found.empty()) return ImportError::notQLab;
+        return found.front();
+    }
+    if (isWorkspaceExtension(picked)) return picked;
+    std::ifstream in(picked, std::ios::binary);
+    char magic[8] = {};
+    if (!in || !in.read(magic, sizeof magic)) return ImportError::notQLab;
+    if (std::string_view(magic, sizeof magic) != "bplist00") return ImportError::notQLab;
+    return picked;
+}
+
+fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& workspaceName,
+                             const fs::path& workspaceFile) {
+    const auto clean = [](std::string name) {
+        for (char& c : name)
+            if (std::string_view("/:\\?%*|\"<>").find(c) != std::string_view::npos || c == '\0') c = '-';
+        return truncatedUtf8(std::move(name), kMaxNameBytes);
+    };
+    const auto usable = [](const std::string& name) { return !name.empty() && name != "." && name != ".."; };
+    // "", "." and ".." would put the cache in the import root itself or above it.
+    auto name = clean(workspaceName);
+    if (!usable(name)) name = clean(workspaceFile.stem().string());
+    if (!usable(name)) name = "Workspace";
+    auto folder = cacheRoot / name;
+    if (!persistence::isInside(folder, cacheRoot)) folder = cacheRoot / "Workspace";
+    return folder;
+}
+
+bool FolderListings::isFile(std::string_view whole) {
+    const auto slash = whole.rfind('/');
+    const auto name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return isFileAt(fs::path(whole));
+    const auto folder =
+        slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash == 0 ? 1 : slash);
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) {
+        std::optional<Map<bool>> listing;
+        std::error_code ec;
+        fs::directory_iterator it(fs::path(folder), ec);
+        if (!ec) {
+            listing.emplace();
+            for (; it != fs::directory_iterator(); it.increment(ec)) {
+                if (ec || listing->size() >= kMaxListedEntries) {
+                    listing.reset();
+                    break;
+                }
+                std::error_code typeError;
+                const bool folderEntry = it->is_directory(typeError);
+                (*listing)[it->path().filename().string()] = !folderEntry;
+            }
+        } else if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+            listing.emplace(); // nothing can be inside
+        }
+        found = folders_.emplace(std::string(folder), std::move(listing)).first;
+    }
+    if (!found->second) return isFileAt(fs::path(whole));
+    const auto entry = found->second->find(name);
+    return entry != found->second->end() && entry->second;
+}
+
+std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir,
+                                            const fs::path& cacheDir, FolderListings& listings) {
+    // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
+    const auto& folder = workspaceDir.native();
+    const auto in = [&](std::string_view sub, std::string_view name) {
+        std::string out;
+        out.reserve(folder.size() + sub.size() + name.size() + 2);
+        if (!folder.empty()) out.append(folder).append("/");
+        if (!sub.empty()) out.append(sub).append("/");
+        return out.append(name);
+    };
+    std::vector<std::string> candidates;
+    candidates.reserve(5);
+    if (cue.fileAbsolute && !cue.fileAbsolute->empty()) candidates.push_back(*cue.fileAbsolute);
+    const auto relativeName = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
+    if (cue.fileRelative && !cue.fileRelative->empty()) {
+        candidates.push_back(cue.fileRelative->front() == '/' ? *cue.fileRelative : in("", *cue.fileRelative));
+        if (relativeName) {
+            candidates.push_back(in("audio", *relativeName));
+            candidates.push_back(in("", *relativeName));
+        }
+    }
+    // A cue name is not a path: only its last component is looked for.
+    const auto name = cue.fileRelative ? relativeName : fileNameOf(cue.name);
+    if (name) candidates.push_back(in("audio", *name));
+
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // The same place twice would only be asked for twice.
+        if (std::find(candidates.begin(), candidates.begin() + i, candidates[i]) != candidates.begin() + i) continue;
+        if (listings.isFile(candidates[i])) return cachedCopy(candidates[i], cacheDir);
+    }
+    return std::nullopt;
+}
+
+BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& lists,
+                    const std::vector<ResolvedEntry>& resolved, const fs::path& source) {
+    BuiltShow out{ShowSet::empty(name), {}};
+    auto& show = out.show;
+    show.notes = "Imported from QLab: " + source.filename().string();
+
+    const auto newPage = [&](std::string pageName) {
+        SoundPage page;
+        page.name = std::move(pageName);
+        page.columns = show.gridColumns;
+        page.rows = show.gridRows;
+        page.ensureCapacity();
+        return page;
+    };
+    std::vector<SoundPage> pages;
+    SoundPage page = newPage("QLab Import");
+    page.isSpecial = true;
+    std::size_t used = 0;
+    std::vector<Uuid> padIds;
+    padIds.reserve(resolved.size());
+    for (const auto& entry : resolved) {
+        if (used >= page.buttons.size() && !page.buttons.empty()) {
+            pages.push_back(std::move(page));
+            page = newPage("QLab Import " + std::to_string(pages.size() + 1));
+            used = 0;
+        }
+        auto pad = padFor(entry);
+        padIds.push_back(pad.id);
+        const bool mediaKind = entry.cue->kind == ImportedKind::audio || entry.cue->kind == ImportedKind::video;
+        if (mediaKind && !entry.mediaPath) out.missingButtonIds.push_back(pad.id);
+        if (used < page.buttons.size())
+            page.buttons[used++] = std::move(pad);
+        else
+            page.buttons.push_back(std::move(pad)); // a page of no pads still keeps every cue
+    }
+    pages.push_back(std::move(page));
+
+    auto& board = show.groups.front();
+    board.name = "QLab";
+    board.pages = {};
+    for (auto& p : pages)
+        board.pages.push_back(std::move(p));
+    board.selectedPageIndex = 0;
+    show.selectedGroupIndex = 0;
+
+    std::vector<Quorvale> stacks;
+    std::size_t next = 0;
+    for (const auto& list : lists) {
+        Quorvale stack;
+        stack.name = list.name;
+        stack.defaultContinueMode = StackContinueMode::stop;
+        stack.notes = "Imported from QLab cue list";
+        for (const auto& cue : list.cues) {
+            if (next >= padIds.size()) break;
+            stack.steps.push_back(stepFor(cue, padIds[next++]));
+        }
+        stacks.push_back(std::move(stack));
+    }
+    show.stacks = std::move(stacks);
+    return out;
+}
+
+Outcome importShow(const fs::path& picked, const ImportOptions& options) {
+    const auto located = locateWorkspace(picked);
+    if (const auto* error = std::get_if<ImportError>(&located)) return Failure::of(*error);
+    const auto file = std::get<fs::path>(located);
+    const auto workspaceDir = file.parent_path();
+
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceBytes)
+        return Failure::of(ImportError::notQLab);
+    std::string bytes, error;
+    if (!readWholeFile(file, bytes, &error)) return Failure{std::nullopt, readError(error)};
+
+    auto decoded = qlab::KeyedArchive::decode(bytes);
+    bytes = {};
+    if (!decoded.archive) return Failure::of(ImportError::notQLab);
+    const auto& root = decoded.archive->root;
+
+    const auto workspaceName = qlab::CueReader::string(root.find("workspaceName")).value_or(file.stem().string());
+    const qlab::PlainDict* start = nullptr;
+    if (const auto* cueLists = root.find("cueLists")) start = qlab::CueReader::unwrapCueRoot(cueLists);
+    if (!start) start = &root;
+
+    std::vector<qlab::CueList> lists;
+    int skipped = decoded.archive->cutCues;
+    qlab::CueReader::collectCueLists(*start, lists, skipped);
+    if (lists.empty()) {
+        qlab::CueList list{"Main Cue List", {}};
+        qlab::CueReader::collectImportableCues(*start, list.cues, skipped, true);
+        if (!list.cues.empty()) lists.push_back(std::move(list));
+    }
+    std::size_t cueCount = 0;
+    for (const auto& list : lists)
+        cueCount += list.cues.size();
+    if (cueCount == 0) return Failure::of(ImportError::noCues);
+
+    const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;
+    const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);
+    fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
+
+    Result result;
+    FolderListings listings;
+    std::vector<ResolvedEntry> resolved;
+    resolved.reserve(cueCount);
+    for (const auto& list : lists)
+        for (const auto& cue : list.cues) {
+            ResolvedEntry entry{&list, &cue, std::nullopt, 0};
+            double duration = 0;
+            if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
+                entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir, listings);
+                if (entry.mediaPath && options.mediaDuration) duration = options.mediaDuration(*entry.mediaPath);
+                if (!entry.mediaPath) {
+                    const auto missing = cue.fileRelative   ? *cue.fileRelative
+                                         : cue.fileAbsolute ? *cue.fileAbsolute
+                                                            : cue.name;
+                    if (!missing.empty()) result.missingFiles.push_back(missing);
+                }
+            }
+            entry.duration = duration > 0 && std::isfinite(duration) ? duration : fallbackDuration(cue);
+            switch (cue.kind) {
+            case ImportedKind::audio: ++result.audioCueCount; break;
+            case ImportedKind::midi: ++result.midiCueCount; break;
+            case ImportedKind::video: ++result.videoCueCount; break;
+            case ImportedKind::light: ++result.lightCueCount; break;
+            }
+            resolved.push_back(std::move(entry));
+        }
+
+    auto built = buildShow(workspaceName, lists, resolved, file);
+    result.show = std::move(built.show);
+    result.missingButtonIds = std::move(built.missingButtonIds);
+    result.skippedCueCount = skipped;
+    for (const auto& list : lists)
+        result.cueListNames.push_back(list.name);
+    result.sourceURL = file;
+    result.notes = summary(file, result.audioCueCount, result.midiCueCount, result.videoCueCount, result.lightCueCount,
+                           result.missingFiles.size());
+    return result;
+}
+
+} // namespace qv::QLabImporter

@@ -1,0 +1,225 @@
+// The keyed-archive walker: how property-list values become plain values, references, limits, nested
+// archives, and files that are no archive at all.
+#include <gtest/gtest.h>
+
+#include "import/qlab/CueReader.h"
+#include "import/qlab/KeyedArchive.h"
+#include "support/QLabArchive.h"
+
+using namespace qv;
+using namespace qv::qlab;
+using test::ArchiveWriter;
+using test::PlistForm;
+
+namespace {
+
+class Walk : public ::testing::TestWithParam<PlistForm> {};
+
+DecodedArchive decoded(const std::string& bytes) {
+    auto outcome = KeyedArchive::decode(bytes);
+    if (!outcome.archive) {
+        ADD_FAILURE() << "not decoded";
+        return {};
+    }
+    return std::move(*outcome.archive);
+}
+
+TEST_P(Walk, ValuesKeepTheirKindAndNullsAreLeftOut) {
+    ArchiveWriter w;
+    const auto nsString = w.object("NSString", {{"NS.string", plist_new_string("archived")}});
+    const auto root = w.object("Thing", {{"flag", ArchiveWriter::boolean(true)},
+                                         {"three", ArchiveWriter::real(3.0)},
+                                         {"seven", ArchiveWriter::integer(7)},
+                                         {"minus", ArchiveWriter::integer(-2)},
+                                         {"text", w.str("plain")},
+                                         {"wrapped", ArchiveWriter::uid(nsString)},
+                                         {"nothing", ArchiveWriter::uid(0)},
+                                         {"list", ArchiveWriter::uid(w.array({0, nsString, 0}))}});
+    const auto d = decoded(w.write(root, GetParam())).root;
+    EXPECT_EQ(*d.find("$classname")->text(), "Thing");
+    EXPECT_EQ(*d.find("flag")->as<bool>(), true);
+    EXPECT_EQ(*d.find("three")->as<double>(), 3.0);
+    EXPECT_EQ(*d.find("seven")->as<std::int64_t>(), 7);
+    EXPECT_EQ(*d.find("minus")->as<std::int64_t>(), -2);
+    EXPECT_EQ(*d.find("text")->text(), "plain");
+    EXPECT_EQ(*d.find("wrapped")->text(), "archived");
+    EXPECT_FALSE(d.contains("nothing"));
+    EXPECT_FALSE(d.contains("$class"));
+    ASSERT_TRUE(d.find("list")->array());
+    ASSERT_EQ(d.find("list")->array()->size(), 1u); // the two "$null" members are dropped
+    EXPECT_EQ(*d.find("list")->array()->front().text(), "archived");
+}
+
+TEST_P(Walk, ArchivedDictionariesPairKeysUnlessTheCountsDiffer) {
+    ArchiveWriter w;
+    const auto pairObjects = [&](std::vector<ArchiveWriter::Ref> keys, std::vector<ArchiveWriter::Ref> values) {
+        plist_t k = plist_new_array(), v = plist_new_array();
+        for (auto r : keys)
+            plist_array_append_item(k, ArchiveWriter::uid(r));
+        for (auto r : values)
+            plist_array_append_item(v, ArchiveWriter::uid(r));
+        return ArchiveWriter::uid(w.object("NSDictionary", {{"NS.keys", k}, {"NS.objects", v}}));
+    };
+    const auto a = w.add(plist_new_string("a")), b = w.add(plist_new_string("b"));
+    const auto one = w.add(plist_new_string("1")), two = w.add(plist_new_string("2"));
+    const auto root = w.object(
+        "Holder", {{"paired", pairObjects({a, b, a}, {one, two, two})}, {"uneven", pairObjects({a, b}, {one})}});
+    const auto d = decoded(w.write(root, GetParam())).root;
+    const auto* paired = d.find("paired")->dict();
+    ASSERT_TRUE(paired);
+    EXPECT_EQ(paired->size(), 2u);
+    EXPECT_EQ(*paired->find("a")->text(), "2"); // the later duplicate wins
+    EXPECT_EQ(*paired->find("b")->text(), "2");
+    const auto* uneven = d.find("uneven")->dict();
+    ASSERT_TRUE(uneven);
+    EXPECT_EQ(*uneven->find("$classname")->text(), "NSDictionary");
+    EXPECT_EQ(uneven->find("NS.keys")->array()->size(), 2u);
+    EXPECT_EQ(uneven->find("NS.objects")->array()->size(), 1u);
+}
+
+TEST_P(Walk, NestedArchivesInDataAreUnpackedOtherDataStays) {
+    ArchiveWriter inner;
+    const auto innerRoot = inner.object("Inner", {{"name", inner.str("nested")}});
+    ArchiveWriter w;
+    const auto asData =
+        w.object("NSData", {{"NS.data", ArchiveWriter::data(inner.write(innerRoot, PlistForm::binary))}});
+    const auto root = w.object("Outer", {{"binary", ArchiveWriter::uid(asData)},
+                                         {"xml", ArchiveWriter::data(inner.write(innerRoot, PlistForm::xml))},
+                                         {"bytes", ArchiveWriter::data("bplist")}});
+    const auto d = decoded(w.write(root, GetParam())).root;
+    for (const char* key : {"binary", "xml"}) {
+        const auto* nested = d.find(key)->dict();
+        ASSERT_TRUE(nested) << key;
+        EXPECT_EQ(*nested->find("name")->text(), "nested") << key;
+    }
+    ASSERT_TRUE(d.find("bytes")->as<PlainBytes>());
+    EXPECT_EQ(d.find("bytes")->as<PlainBytes>()->size(), 6u);
+}
+
+TEST_P(Walk, ASelfReferenceResolvesOnce) {
+    ArchiveWriter w;
+    const auto root = w.object("Node", {{"name", w.str("me")}});
+    w.set(root, "again", ArchiveWriter::uid(root));
+    const auto d = decoded(w.write(root, GetParam())).root;
+    EXPECT_EQ(*d.find("name")->text(), "me");
+    EXPECT_FALSE(d.contains("again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Walk, ::testing::Values(PlistForm::binary, PlistForm::xml),
+                         [](const auto& info) { return info.param == PlistForm::binary ? "binary" : "xml"; });
+
+// A chain of `links` objects below the root, each naming the next; the last is an audio cue.
+std::string chain(int links) {
+    ArchiveWriter w;
+    auto next = w.object("AudioCue", {{"name", w.str("bottom")}});
+    for (int i = 0; i < links; ++i)
+        next = w.object("Node", {{"next", ArchiveWriter::uid(next)}});
+    return w.write(next, PlistForm::binary);
+}
+
+// Arrays `levels` deep around the text "bottom", written inside one object.
+plist_t nestedArrays(int levels) {
+    plist_t nest = plist_new_string("bottom");
+    for (int i = 0; i < levels; ++i) {
+        plist_t a = plist_new_array();
+        plist_array_append_item(a, nest);
+        nest = a;
+    }
+    return nest;
+}
+
+int chainLength(const PlainDict& d) {
+    int n = 1;
+    for (const auto* at = &d; at->find("next"); at = at->find("next")->dict())
+        ++n;
+    return n;
+}
+
+TEST(WalkLimits, DepthCountsReferenceFollowsAndCutCuesAreCounted) {
+    // The root is the first follow: 40 objects are resolved, the 41st is cut.
+    const auto deep = decoded(chain(45));
+    EXPECT_EQ(chainLength(deep.root), 40);
+    EXPECT_EQ(deep.cutCues, 1);
+    const auto fits = decoded(chain(39));
+    EXPECT_EQ(chainLength(fits.root), 40);
+    EXPECT_EQ(fits.cutCues, 0);
+
+    // Containers written inside one object cost no depth.
+    ArchiveWriter w;
+    const auto d = decoded(w.write(w.object("Deep", {{"nest", nestedArrays(60)}}), PlistForm::binary)).root;
+    const PlainValue* at = d.find("nest");
+    int levels = 0;
+    while (at && at->array()) {
+        at = &at->array()->front();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 60);
+    ASSERT_TRUE(at && at->text());
+    EXPECT_EQ(*at->text(), "bottom");
+}
+
+TEST(WalkLimits, SharedReferencesFailPastTheNodeBound) {
+    // 2^40 uses of one object: refused, not walked.
+    ArchiveWriter w;
+    auto level = w.object("Leaf", {{"name", w.str("leaf")}});
+    for (int i = 0; i < 40; ++i)
+        level = w.object("Node", {{"left", ArchiveWriter::uid(level)}, {"right", ArchiveWriter::uid(level)}});
+    const auto outcome = KeyedArchive::decode(w.write(level, PlistForm::binary));
+    EXPECT_FALSE(outcome.archive);
+    EXPECT_EQ(outcome.failure, DecodeFailure::tooLarge);
+
+    // A small bound also stops a plain walk; the default bound leaves it alone.
+    const auto ordinary = test::audioWorkspace(50, PlistForm::binary);
+    EXPECT_TRUE(KeyedArchive::decode(ordinary).archive);
+    EXPECT_EQ(KeyedArchive::decode(ordinary,
+                                   ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100})
+                  .failure,
+              DecodeFailure::tooLarge);
+}
+
+TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {
+    ArchiveWriter w;
+    const auto workspace = test::audioWorkspace(3, PlistForm::binary);
+    plist_t plain = plist_new_dict();
+    plist_dict_set_item(plain, "name", plist_new_string("no archive"));
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(plain, &bytes, &length);
+    const std::string notArchive(bytes, length);
+    std::free(bytes);
+    plist_free(plain);
+    const auto textRoot = w.write(w.add(plist_new_string("just text")), PlistForm::binary);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{{"empty", ""},
+                                  {"text", "hello, this is no property list"},
+                                  {"magic only", "bplist00"},
+                                  {"xml magic only", "<?xml"},
+                                  {"truncated", workspace.substr(0, workspace.size() - 7)},
+                                  {"no $objects", notArchive},
+                                  {"root is no dictionary", textRoot}};
+    for (const auto& c : cases) {
+        const auto outcome = KeyedArchive::decode(c.bytes);
+        EXPECT_FALSE(outcome.archive) << c.label;
+        EXPECT_EQ(outcome.failure, DecodeFailure::notArchive) << c.label;
+    }
+    for (const auto& crafted : test::craftedWorkspaces())
+        (void)KeyedArchive::decode(crafted.bytes); // must return, whatever it finds
+}
+
+TEST(WalkLimits, DeeplyNestedPropertyListsAreRefusedBeforeParsing) {
+    // Deep enough to overflow the stack of a recursive parse or free.
+    for (const auto form : {PlistForm::binary, PlistForm::xml}) {
+        const auto bytes = test::deeplyNested(form, form == PlistForm::binary ? 200'000 : 2'000'000);
+        EXPECT_EQ(KeyedArchive::decode(bytes).failure, DecodeFailure::notArchive);
+    }
+    // An archive with a hundred plain levels inside an object still walks.
+    ArchiveWriter w;
+    for (const auto form : {PlistForm::binary, PlistForm::xml})
+        EXPECT_TRUE(KeyedArchive::decode(w.write(w.object("Deep", {{"nest", nestedArrays(100)}}), form)).archive);
+}
+
+} // namespace

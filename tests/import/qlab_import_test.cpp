@@ -1,0 +1,370 @@
+// Importing whole workspaces: pages and stacks, the workspace search, the errors, the media cache and
+// crafted files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "QLabRig.h"
+
+using namespace qv;
+using test::ArchiveWriter;
+using test::PlistForm;
+using W = ArchiveWriter;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The 100-cue workspace in three shapes: binary, XML, and binary with its cue lists stored as a nested
+// XML archive in a data item.
+struct FormCase {
+    const char* label;
+    std::function<std::string()> bytes;
+};
+
+std::string nestedHundred() {
+    W inner;
+    std::vector<W::Ref> cues;
+    for (int i = 1; i <= 100; ++i)
+        cues.push_back(inner.audioCue("Cue " + std::to_string(i), "audio/cue-" + std::to_string(i) + ".wav"));
+    const auto lists = inner.group("", {inner.group("Main", cues)});
+    W outer;
+    const auto data = outer.object("NSData", {{"NS.data", W::data(inner.write(lists, PlistForm::xml))}});
+    return outer.write(outer.object("Workspace", {{"workspaceName", outer.str("Show")}, {"cueLists", W::uid(data)}}),
+                       PlistForm::binary);
+}
+
+class HundredCues : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(HundredCues, FillPagesOf48AndOneStack) {
+    test::QLabRig rig;
+    rig.wav(rig.workspaceDir / "audio" / "cue-7.wav", 0.5);
+    const auto result = rig.imported(rig.write("Show.qlab5", GetParam().bytes()));
+    const auto& show = result.show;
+    ASSERT_FALSE(show.groups.empty());
+    const auto& board = show.groups.front();
+    EXPECT_EQ(board.name, "QLab");
+    EXPECT_EQ(show.groups.size(), 4u);
+    ASSERT_EQ(board.pages.size(), 3u);
+    const std::vector<std::string> names{"QLab Import", "QLab Import 2", "QLab Import 3"};
+    const std::vector<int> filled{48, 48, 4};
+    std::vector<Uuid> padIds;
+    for (std::size_t p = 0; p < 3; ++p) {
+        const auto& page = board.pages[p];
+        EXPECT_EQ(page.name, names[p]);
+        EXPECT_EQ(page.isSpecial, p == 0);
+        ASSERT_EQ(page.buttons.size(), 48u);
+        int titled = 0;
+        for (const auto& pad : page.buttons)
+            if (!pad.title.empty()) {
+                ++titled;
+                padIds.push_back(pad.id);
+            }
+        EXPECT_EQ(titled, filled[p]) << page.name;
+    }
+    EXPECT_EQ(board.pages[2].buttons[3].title, "Cue 100");
+    ASSERT_TRUE(show.stacks);
+    ASSERT_EQ(show.stacks->size(), 1u);
+    const auto& stack = show.stacks->front();
+    EXPECT_EQ(stack.name, "Main");
+    EXPECT_EQ(stack.notes, "Imported from QLab cue list");
+    ASSERT_EQ(stack.steps.size(), 100u);
+    for (std::size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(stack.steps[i].buttonId, padIds[i]) << i;
+
+    EXPECT_EQ(show.name, "Show");
+    EXPECT_EQ(show.notes, "Imported from QLab: Show.qlab5");
+    EXPECT_EQ(result.audioCueCount, 100);
+    EXPECT_EQ(result.cueListNames, std::vector<std::string>{"Main"});
+    EXPECT_EQ(result.missingFiles.size(), 99u);
+    EXPECT_EQ(result.missingButtonIds.size(), 99u);
+    EXPECT_EQ(result.missingFiles.front(), "audio/cue-1.wav");
+    const auto& found = board.pages[0].buttons[6];
+    ASSERT_TRUE(found.filePath);
+    EXPECT_TRUE(fs::path(*found.filePath).parent_path() == rig.cacheRoot / "Show");
+    EXPECT_NEAR(found.duration, 0.5, 0.01);
+    EXPECT_EQ(result.notes, "Imported from QLab workspace “Show.qlab5”.\nAudio 100 · MIDI 0 · Video 0 · Light 0. "
+                            "Missing media: 99.\nCue lists → Stacks; cues → Board pads + stack steps.\n"
+                            "Network / script / OSC cues skipped (use Remote Control instead).");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HundredCues,
+                         ::testing::Values(FormCase{"binary",
+                                                    [] { return test::audioWorkspace(100, PlistForm::binary); }},
+                                           FormCase{"xml", [] { return test::audioWorkspace(100, PlistForm::xml); }},
+                                           FormCase{"nested", nestedHundred}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(QLabImport, PagesRunAcrossListsAndStepsFindTheirPads) {
+    test::QLabRig rig;
+    W w;
+    std::vector<W::Ref> first, second;
+    for (int i = 0; i < 30; ++i)
+        first.push_back(w.audioCue("A" + std::to_string(i), "a.wav"));
+    for (int i = 0; i < 20; ++i)
+        second.push_back(w.cue("MIDICue", {{"name", w.str("M" + std::to_string(i))}}));
+    const auto result = rig.imported(rig.write(
+        "Two.qlab5", w.write(w.workspace("Two", {w.group("One", first), w.group("Two", second)}), PlistForm::binary)));
+    const auto& pages = result.show.groups.front().pages;
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].buttons[47].title, "M17");
+    EXPECT_EQ(pages[1].buttons[1].title, "M19");
+    EXPECT_EQ(pages[1].buttons[2].title, "");
+    ASSERT_EQ(result.show.stacks->size(), 2u);
+    for (const auto& stack : *result.show.stacks)
+        for (const auto& step : stack.steps) {
+            const auto pad = result.show.button(*step.buttonId);
+            ASSERT_TRUE(pad);
+            EXPECT_EQ(pad->title, step.title);
+        }
+    EXPECT_EQ(result.midiCueCount, 20);
+    EXPECT_EQ(result.missingFiles.size(), 30u); // MIDI cues never miss media
+}
+
+// Makes every further open in this process fail (EMFILE) while it lives.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fds_.push_back(fd);
+    }
+    ~NoFreeDescriptors() {
+        for (int fd : fds_)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fds_;
+};
+
+TEST(QLabImport, ErrorsSayWhatWentWrong) {
+    test::QLabRig rig;
+    W only;
+    const auto unplayable = rig.write(
+        "Net.qlab5",
+        only.write(only.workspace("Net", {only.group("Main", {only.cue("NetworkCue", {}), only.cue("ScriptCue", {})})}),
+                   PlistForm::binary));
+    const auto text = rig.write("notes.txt", "just some words");
+    const auto fakeWorkspace = rig.write("Fake.qlab5", "plain text with a workspace's extension");
+    fs::create_directories(rig.tmp / "Empty" / "sub");
+    const std::string notQLab = "Not a QLab workspace (.qlab / .qlab4 / .qlab5) or project folder.";
+    const std::string noCues = "No importable cues (audio / MIDI / video / light) found in that workspace.";
+
+    struct Case {
+        const char* label;
+        fs::path picked;
+        std::optional<QLabImporter::ImportError> error;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {"text file", text, QLabImporter::ImportError::notQLab, notQLab},
+        {"folder without workspace", rig.tmp / "Empty", QLabImporter::ImportError::notQLab, notQLab},
+        {"workspace extension, no archive", fakeWorkspace, QLabImporter::ImportError::notQLab, notQLab},
+        {"only cues that cannot play", unplayable, QLabImporter::ImportError::noCues, noCues},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = rig.run(c.picked);
+        const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
+        ASSERT_TRUE(failure) << c.label;
+        EXPECT_EQ(failure->error, c.error) << c.label;
+        EXPECT_EQ(failure->description, c.description) << c.label;
+    }
+    EXPECT_FALSE(fs::exists(rig.cacheRoot)) << "no cache folder before there are cues";
+
+    // A missing file with a workspace's extension fails on the read, with the system's reason.
+    const auto missing = rig.run(rig.tmp / "Gone.qlab5");
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Failure>(missing));
+    EXPECT_EQ(std::get<QLabImporter::Failure>(missing).error, std::nullopt);
+    EXPECT_NE(std::get<QLabImporter::Failure>(missing).description.find("Gone.qlab5"), std::string::npos);
+
+    std::variant<fs::path, QLabImporter::ImportError> unlisted;
+    {
+        NoFreeDescriptors exhausted;
+        unlisted = QLabImporter::locateWorkspace(rig.workspaceDir);
+    }
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::ImportError>(unlisted));
+    EXPECT_EQ(std::get<QLabImporter::ImportError>(unlisted), QLabImporter::ImportError::unreadable);
+    EXPECT_EQ(QLabImporter::description(QLabImporter::ImportError::unreadable), "Could not read that file.");
+}
+
+TEST(QLabImport, TheSearchPicksTheShallowestWorkspace) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        std::string chosen;
+    };
+    const std::vector<Case> cases{
+        {"fewer levels first", {"Old/Show.qlab5", "Show.qlab4"}, "Show.qlab4"},
+        {"then by name", {"b.qlab5", "a.qlab"}, "a.qlab"},
+        {"plain byte order", {"B.qlab5", "a.qlab"}, "B.qlab5"},
+        {"dot-names skipped", {".hidden.qlab5", ".cache/x.qlab5", "deep/er/y.QLAB5"}, "deep/er/y.QLAB5"},
+        {"other files ignored", {"readme.txt", "Media/song.wav", "Show/Show.qlab"}, "Show/Show.qlab"},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        for (const auto& f : c.files) {
+            fs::create_directories((folder.path() / f).parent_path());
+            std::ofstream(folder.path() / f) << "x";
+        }
+        const auto found = QLabImporter::locateWorkspace(folder.path());
+        ASSERT_TRUE(std::holds_alternative<fs::path>(found)) << c.label;
+        EXPECT_EQ(std::get<fs::path>(found), folder.path() / c.chosen) << c.label;
+    }
+
+    // The search is bounded: a folder that links to itself ends, and a workspace buried deeper than the
+    // search goes is not found.
+    {
+        test::TempFolder folder;
+        fs::create_directory_symlink(folder.path(), folder.path() / "loop");
+        fs::path deep = folder.path();
+        for (int i = 0; i < 20; ++i)
+            deep /= "d" + std::to_string(i);
+        fs::create_directories(deep);
+        std::ofstream(deep / "Buried.qlab5") << "x";
+        const auto found = QLabImporter::locateWorkspace(folder.path());
+        ASSERT_TRUE(std::holds_alternative<QLabImporter::ImportError>(found));
+        EXPECT_EQ(std::get<QLabImporter::ImportError>(found), QLabImporter::ImportError::notQLab);
+        std::ofstream(folder.path() / "d0" / "Near.qlab5") << "x";
+        EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(folder.path())),
+                  folder.path() / "d0" / "Near.qlab5");
+    }
+
+    // Without a workspace extension only a binary property list is taken, and a missing path with
+    // the extension is returned for the read to report.
+    test::QLabRig rig;
+    const auto bare = rig.write("Show", test::audioWorkspace(2, PlistForm::binary));
+    const auto xml = rig.write("ShowXml", test::audioWorkspace(2, PlistForm::xml));
+    EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(bare)), bare);
+    EXPECT_EQ(std::get<QLabImporter::ImportError>(QLabImporter::locateWorkspace(xml)),
+              QLabImporter::ImportError::notQLab);
+    EXPECT_EQ(std::get<fs::path>(QLabImporter::locateWorkspace(rig.tmp / "nowhere.qlab5")), rig.tmp / "nowhere.qlab5");
+    EXPECT_EQ(rig.imported(bare).audioCueCount, 2);
+}
+
+TEST(QLabImport, CacheFoldersStayInsideTheImportRoot) {
+    const fs::path root = "/cache/QLabImport";
+    struct Case {
+        std::string workspaceName;
+        std::string folder;
+    };
+    const std::vector<Case> cases{{"Gala", "Gala"},
+                                  {"a/b:c*?", "a-b-c--"},
+                                  {"..", "Show"},
+                                  {".", "Show"},
+                                  {"", "Show"},
+                                  {"../../etc", "..-..-etc"},
+                                  {std::string(300, 'x'), std::string(150, 'x')}};
+    for (const auto& c : cases) {
+        const auto dir = QLabImporter::mediaCacheDirectory(root, c.workspaceName, "/shows/Show.qlab5");
+        EXPECT_EQ(dir, root / c.folder) << c.workspaceName;
+    }
+    EXPECT_EQ(QLabImporter::mediaCacheDirectory(root, "..", "/shows/...qlab5"), root / "Workspace");
+}
+
+W::Ref absoluteCue(W& w, const std::string& name, const fs::path& file) {
+    return w.cue("AudioCue", {{"name", w.str(name)}, {"fileTarget", w.str(file.string())}});
+}
+
+TEST(QLabImport, MediaIsCachedByItsWholePathAndOnlyIdenticalCopiesAreReused) {
+    test::QLabRig rig;
+    const auto left = rig.wav(rig.tmp / "A" / "intro.wav", 0.25, 0.1f);
+    const auto right = rig.wav(rig.tmp / "B" / "intro.wav", 0.5, 0.2f);
+    W w;
+    const auto bytes =
+        w.write(w.workspace("Cache", {w.group("Main", {absoluteCue(w, "left", left), absoluteCue(w, "right", right)})}),
+                PlistForm::binary);
+    const auto path = rig.write("Cache.qlab5", bytes);
+
+    const auto first = rig.imported(path);
+    const auto& pads = first.show.groups.front().pages.front().buttons;
+    ASSERT_TRUE(pads[0].filePath && pads[1].filePath);
+    EXPECT_NE(*pads[0].filePath, *pads[1].filePath);
+    EXPECT_EQ(test::readAll(*pads[0].filePath), test::readAll(left));
+    EXPECT_EQ(test::readAll(*pads[1].filePath), test::readAll(right));
+    EXPECT_NEAR(pads[0].duration, 0.25, 0.01);
+    EXPECT_NEAR(pads[1].duration, 0.5, 0.01);
+
+    // Again: the same copies, untouched.
+    const auto inode = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode(*pads[0].filePath);
+    const auto second = rig.imported(path);
+    const auto& again = second.show.groups.front().pages.front().buttons;
+    EXPECT_EQ(again[0].filePath, pads[0].filePath);
+    EXPECT_EQ(inode(*again[0].filePath), before);
+
+    // A changed source and a half-written copy are both replaced whole.
+    rig.wav(left, 1.0, 0.3f);
+    std::ofstream(*pads[1].filePath, std::ios::trunc) << "half";
+    const auto third = rig.imported(path);
+    const auto& replaced = third.show.groups.front().pages.front().buttons;
+    EXPECT_EQ(test::readAll(*replaced[0].filePath), test::readAll(left));
+    EXPECT_EQ(test::readAll(*replaced[1].filePath), test::readAll(right));
+    EXPECT_NEAR(replaced[0].duration, 1.0, 0.01);
+    for (const auto& entry : fs::directory_iterator(rig.cacheRoot / "Cache"))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary file left: " << entry.path();
+}
+
+TEST(QLabImport, MediaIsLookedForBesideTheWorkspaceByNameOnly) {
+    test::QLabRig rig;
+    rig.wav(rig.workspaceDir / "audio" / "intro.wav", 0.25);
+    rig.wav(rig.workspaceDir / "audio" / "b", 0.25);
+    rig.wav(rig.workspaceDir / "x", 0.25);  // what "audio/../x" would reach
+    rig.wav(rig.tmp / "outside.wav", 0.25); // what "../../outside.wav" would reach
+    W w;
+    const auto stale =
+        w.cue("AudioCue", {{"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str("old/intro.wav")},
+                                                                     {"lastKnownPath", w.str("/gone/intro.wav")}}))}});
+    const auto up = w.cue("AudioCue", {{"name", w.str("../x")}});
+    const auto down = w.cue("AudioCue", {{"name", w.str("a/b")}});
+    const auto far = w.cue("AudioCue", {{"name", w.str("../../outside.wav")}});
+    const auto dots = w.cue("AudioCue", {{"name", w.str("..")}});
+    const auto result = rig.imported(rig.write(
+        "Names.qlab5", w.write(w.workspace("Names", {w.group("Main", {stale, up, down, far, dots})}), PlistForm::xml)));
+    const auto& pads = result.show.groups.front().pages.front().buttons;
+    ASSERT_TRUE(pads[0].filePath);
+    EXPECT_EQ(fs::path(*pads[0].filePath).parent_path(), rig.cacheRoot / "Names");
+    EXPECT_EQ(pads[1].filePath, std::nullopt);
+    ASSERT_TRUE(pads[2].filePath);
+    EXPECT_EQ(test::readAll(*pads[2].filePath), test::readAll(rig.workspaceDir / "audio" / "b"));
+    EXPECT_EQ(pads[3].filePath, std::nullopt);
+    EXPECT_EQ(pads[4].filePath, std::nullopt);
+    EXPECT_EQ(result.missingFiles, (std::vector<std::string>{"../x", "../../outside.wav", ".."}));
+    EXPECT_EQ(result.missingButtonIds, (std::vector<Uuid>{pads[1].id, pads[3].id, pads[4].id}));
+}
+
+TEST(QLabImport, CraftedFilesFailClearlyOrLoseOnlyWhatTheyHide) {
+    test::QLabRig rig;
+    for (const auto& crafted : test::craftedWorkspaces()) {
+        SCOPED_TRACE(crafted.label);
+        const auto outcome = rig.run(rig.write(crafted.label + ".qlab5", crafted.bytes));
+        const auto* result = std::get_if<QLabImporter::Result>(&outcome);
+        const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
+        if (crafted.label == "cycle") {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->audioCueCount, 1);
+        } else if (crafted.label == "deepGroups") {
+            ASSERT_TRUE(result);
+            EXPECT_GT(result->skippedCueCount, 0);
+            EXPECT_EQ(result->audioCueCount + result->skippedCueCount, 60);
+        } else if (crafted.label == "pathNames") {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->missingFiles, (std::vector<std::string>{"../x", "a/b"}));
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->error, QLabImporter::ImportError::notQLab);
+        }
+    }
+}
+
+} // namespace
