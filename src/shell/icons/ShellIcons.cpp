@@ -54,6 +54,10 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"note.text", "notes.svg"},
     {"speaker.slash", "volume-3.svg"},
     {"speaker.wave.2.fill", "volume.svg"},
+    {"plus.rectangle.on.folder", "folder-plus.svg"},
+    {"square.and.arrow.down", "download.svg"},
+    {"folder.fill", "folder-filled.svg"},
+    {"doc.fill", "file-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {
