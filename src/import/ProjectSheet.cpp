@@ -1,5 +1,6 @@
 #include "import/ProjectSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
@@ -176,9 +177,10 @@ ProjectSheet::ProjectSheet(ShowFiles& files, ViewServices& services, QWidget* pa
     build();
     connect(&files_, &ShowFiles::saveProjectModelChanged, this, &ProjectSheet::refresh);
     refresh();
-    // Keys and the window's close reach the dialog the sheet sits in, not the sheet.
-    filtered_ = window();
-    filtered_->installEventFilter(this);
+    // Return, Enter and Escape are the sheet's wherever the focus is in its window. The show's keymap
+    // filters the whole application and would take Return as GO behind the sheet; a filter installed
+    // later runs first.
+    qApp->installEventFilter(this);
 }
 
 ProjectSheet::~ProjectSheet() = default;
@@ -495,39 +497,41 @@ void ProjectSheet::refreshPreview() {
     preview->setToolTip(qs(shown_->options.projectURL()));
 }
 
-bool ProjectSheet::handleKey(int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        pressPrimary();
-        return true;
-    }
+void ProjectSheet::handleKey(int key) {
     if (key == Qt::Key_Escape) {
-        // A new show has no way back: Escape does nothing rather than leave it half set up.
+        // A new show has no way back: Escape does nothing rather than skip the setup by accident.
         if (shown_ && shown_->purpose != SaveProjectPurpose::newShow) pressSecondary();
-        return true;
+        return;
     }
-    return false;
+    pressPrimary();
 }
 
 bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != filtered_) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Close) return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window()) return false;
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & ~(Qt::KeypadModifier)) break;
-        if (handleKey(key->key())) return true;
-        break;
+        const int k = key->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape) return false;
+        if (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) return false;
+        // Once, where the stroke first arrives, not again while it travels up to the parents.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? watched != focus : watched != window()) return false;
+        // The override is taken so that no shortcut claims the key; the press itself acts.
+        event->accept();
+        if (type == QEvent::KeyPress) handleKey(k);
+        return true;
     }
-    case QEvent::Close:
+    if (type == QEvent::Close && watched == window() && window() != this) {
         // The window's close button answers like the left footer button; the store then closes the sheet.
         if (event->spontaneous() && !answered_) {
             pressSecondary();
             event->ignore();
             return true;
         }
-        break;
-    default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void ProjectSheet::paintEvent(QPaintEvent*) {

@@ -75,7 +75,7 @@ private:
     /// Shows the store's model as it is now.
     void refresh();
     void refreshPreview();
-    bool handleKey(int key);
+    void handleKey(int key);
 
     ShowFiles& files_;
     ViewServices& services_;
@@ -109,7 +109,6 @@ private:
     QPushButton* revealLocation_ = nullptr;
     QPushButton* primary_ = nullptr;
     QWidget* content_ = nullptr;
-    QWidget* filtered_ = nullptr;
 };
 
 } // namespace qv

@@ -30,6 +30,8 @@
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 #include "store/shell/ShellState.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
@@ -309,9 +311,18 @@ TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
         {SaveProjectPurpose::saveAs, Qt::Key_Escape, true, false},
         {SaveProjectPurpose::newShow, Qt::Key_Escape, false, false},
     };
+    // In the stacks workspace Return is GO: behind the sheet it must not fire the stack.
+    store().files().ensureStacksExist();
+    for (const auto& pad : store().document().currentPage().buttons)
+        if (pad.filePath) store().stacks().appendStep(pad);
+    ASSERT_FALSE(store().stacks().activeStack()->steps.empty());
     int round = 0;
+    for (const WorkspaceMode workspace : {WorkspaceMode::board, WorkspaceMode::stacks})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.purpose)) + " key " + std::to_string(int(c.key)));
+        SCOPED_TRACE(std::to_string(int(c.purpose)) + " key " + std::to_string(int(c.key)) + " in " +
+                     (workspace == WorkspaceMode::stacks ? "stacks" : "board"));
+        store().view().setWorkspaceMode(workspace);
+        const std::int64_t playhead = store().stacks().stackPlayhead();
         store().document().setSetURL(std::nullopt);
         ProjectSheet* sheet = open(c.purpose);
         ASSERT_TRUE(sheet);
@@ -324,6 +335,7 @@ TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
         EXPECT_EQ(!store().shell().isShown(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(!root->sheet(Sheet::showSaveProject), c.closes);
         EXPECT_EQ(fs::exists(target), c.writes) << target;
+        EXPECT_EQ(store().stacks().stackPlayhead(), playhead) << "the show behind the sheet does not GO";
         if (!c.closes) {
             EXPECT_TRUE(files().saveProjectModel()) << "Escape leaves a new show's sheet as it is";
             QTest::mouseClick(shownSheet()->secondaryButton(), Qt::LeftButton);
