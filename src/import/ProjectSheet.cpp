@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/BoardTheme.h"
@@ -177,9 +178,8 @@ ProjectSheet::ProjectSheet(ShowFiles& files, ViewServices& services, QWidget* pa
     build();
     connect(&files_, &ShowFiles::saveProjectModelChanged, this, &ProjectSheet::refresh);
     refresh();
-    // Return, Enter and Escape are the sheet's wherever the focus is in its window. The show's keymap
-    // filters the whole application and would take Return as GO behind the sheet; a filter installed
-    // later runs first.
+    // Keys typed in the sheet's window are the sheet's. The show's keymap filters the whole application
+    // and would take Return and Space as GO behind the sheet; a filter installed later runs first.
     qApp->installEventFilter(this);
 }
 
@@ -197,12 +197,14 @@ QString ProjectSheet::wrapped(const QString& text, const QFontMetrics& metrics, 
     QStringList out;
     int start = 0;
     while (start < text.size() && int(out.size()) < lines) {
-        // Greedy: the longest piece that fits, broken after a space when there is one.
-        int end = start;
-        while (end < text.size() && metrics.horizontalAdvance(text.mid(start, end - start + 1)) <= width)
-            ++end;
-        if (end == start) end = start + 1; // one character wider than the room still moves on
-        if (end < text.size()) {
+        // Greedy: the longest piece that fits (found by halving), broken after a space when there is one.
+        int fits = 0, over = int(text.size()) - start + 1;
+        while (over - fits > 1) {
+            const int mid = (fits + over) / 2;
+            (metrics.horizontalAdvance(text.mid(start, mid)) <= width ? fits : over) = mid;
+        }
+        int end = start + std::max(fits, 1); // one character wider than the room still moves on
+        if (end < text.size() && text.at(end) != QLatin1Char(' ')) {
             const int space = text.lastIndexOf(QLatin1Char(' '), end - 1);
             if (space > start) end = space + 1;
         }
@@ -218,7 +220,11 @@ QString ProjectSheet::wrapped(const QString& text, const QFontMetrics& metrics, 
 }
 
 void ProjectSheet::build() {
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget;
+    outer->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
@@ -258,9 +264,9 @@ QWidget* ProjectSheet::buildBody() {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
 
-    content_ = new QWidget;
-    content_->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content_);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
 
@@ -387,7 +393,7 @@ QWidget* ProjectSheet::buildBody() {
     column->addWidget(summaryBox_);
     column->addStretch(1);
 
-    scroll->setWidget(content_);
+    scroll->setWidget(content);
     return scroll;
 }
 
@@ -440,7 +446,6 @@ void ProjectSheet::refresh() {
     content_->setVisible(model.has_value());
     if (!model) return;
     shown_ = model;
-    content_->setVisible(true);
     const SaveProjectModel& m = *shown_;
     const SaveProjectOptions& o = m.options;
     const bool newShow = m.purpose == SaveProjectPurpose::newShow;
@@ -511,16 +516,28 @@ bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Close) return false;
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window()) return false;
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+        if (!shown_) return false; // an empty sheet closes as any dialog does
         auto* key = static_cast<QKeyEvent*>(event);
-        const int k = key->key();
-        if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape) return false;
-        if (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) return false;
+        // Ctrl, Alt and Meta strokes stay commands.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         // Once, where the stroke first arrives, not again while it travels up to the parents.
         QWidget* focus = QApplication::focusWidget();
         if (focus ? watched != focus : watched != window()) return false;
         // The override is taken so that no shortcut claims the key; the press itself acts.
         event->accept();
-        if (type == QEvent::KeyPress) handleKey(k);
+        if (type == QEvent::ShortcutOverride) return true;
+        const int k = key->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {
+            handleKey(k);
+            return true;
+        }
+        // Every other key goes to the sheet's own widgets only: the show's keymap filters the whole
+        // application and, in the stacks workspace, takes Space and the arrows as GO and standby even in
+        // a text field. Handed to the focus widget and up its parents as Qt would, past the filters.
+        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            key->accept();
+            if (w->isEnabled() && static_cast<QObject*>(w)->event(key) && key->isAccepted()) break;
+        }
         return true;
     }
     if (type == QEvent::Close && watched == window() && window() != this) {

@@ -35,6 +35,8 @@ public:
     void pressSecondary(); // Cancel / Skip for now
 
     // Parts the tests read and press.
+    /// Everything the sheet shows; hidden while the store has no sheet model.
+    QWidget* content() const { return content_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     const QString& headerSymbol() const { return headerSymbol_; }
@@ -108,7 +110,7 @@ private:
     QPushButton* secondary_ = nullptr;
     QPushButton* revealLocation_ = nullptr;
     QPushButton* primary_ = nullptr;
-    QWidget* content_ = nullptr;
+    QWidget* content_ = nullptr; // everything: hidden while the store has no sheet model
 };
 
 } // namespace qv

@@ -26,6 +26,7 @@
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
+#include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
@@ -47,6 +48,45 @@ using Sheet = ShellState::Sheet;
 void savePng(QWidget& widget, const QString& name) {
     QDir().mkpath(QV_VIEW_IMAGE_DIR);
     widget.grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
+}
+
+TEST(ProjectSheetText, APreviewWrapsOntoAtMostTwoLinesThatEachFit) {
+    guiApp();
+    const QFontMetrics metrics(QVFonts::mono(11));
+    const QString line = QStringLiteral("Gala Night/  \u00b7  Gala Night.quorvale + Media/ + Backups/");
+    const QString word(120, QLatin1Char('x'));
+    struct Case {
+        QString text;
+        int width;
+        bool cut;
+    };
+    const int whole = metrics.horizontalAdvance(line);
+    for (const Case& c : {Case{line, whole + 10, false}, Case{line, whole * 2 / 3, false}, Case{line, whole / 3, true},
+                          Case{word, metrics.horizontalAdvance(word) / 2 + 8, false}, Case{word, 60, true},
+                          Case{QString(), 100, false}}) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(c.width));
+        const QString shown = ProjectSheet::wrapped(c.text, metrics, c.width, 2);
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& l : lines)
+            EXPECT_LE(metrics.horizontalAdvance(l), c.width) << l.toStdString();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("\u2026")), c.cut);
+        if (!c.cut) {
+            // Nothing but the break is lost: the lines joined again give the text (a space at the break).
+            QString joined = lines.join(QString());
+            EXPECT_EQ(joined.remove(QLatin1Char(' ')), QString(c.text).remove(QLatin1Char(' ')));
+        }
+    }
+}
+
+TEST(ProjectSheetText, OnlyAFolderInTheHomeFolderIsShortenedToTilde) {
+    guiApp();
+    const QString home = QDir::homePath();
+    ASSERT_NE(home, "/");
+    EXPECT_EQ(ProjectSheet::shortPath(home + "/Documents/Quorvale"), "~/Documents/Quorvale");
+    EXPECT_EQ(ProjectSheet::shortPath(home), "~");
+    EXPECT_EQ(ProjectSheet::shortPath(home + "x/Shows"), home + "x/Shows") << "a neighbour sharing the prefix";
+    EXPECT_EQ(ProjectSheet::shortPath("/srv" + home + "/Shows"), "/srv" + home + "/Shows");
 }
 
 struct SheetFixture : ::testing::Test {
@@ -97,9 +137,19 @@ struct SheetFixture : ::testing::Test {
     }
     /// A key as the operator presses it, in the name field (where the sheet's focus starts).
     void press(ProjectSheet* sheet, Qt::Key key) {
-        sheet->nameField()->setFocus();
+        focusName(sheet);
         QTest::keyClick(sheet->nameField(), key);
         rig.settle();
+    }
+    /// The sheet's window in front with the name field focused, as when the operator types in it.
+    void focusName(ProjectSheet* sheet) {
+        QWidget* window = sheet->window();
+        // The offscreen platform does not always pass the activation on by itself.
+        QApplication::setActiveWindow(window);
+        rig.settle();
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        sheet->nameField()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), sheet->nameField());
     }
     /// Lets the chips' change of look run to its end, as on screen.
     void finishMotion(QVButton* chip) {
@@ -208,7 +258,7 @@ TEST_F(SheetFixture, TypingTheNameUpdatesThePreviewAtOnceAndAnEmptyNameIsUntitle
     ProjectSheet* sheet = open(SaveProjectPurpose::saveAs);
     ASSERT_TRUE(sheet);
     const fs::path parent = files().saveProjectModel()->options.parentDirectory;
-    sheet->nameField()->setFocus();
+    focusName(sheet);
     sheet->nameField()->selectAll();
     QTest::keyClicks(sheet->nameField(), "Gala/Night");
     rig.settle();
@@ -273,7 +323,7 @@ TEST_F(SheetFixture, SaveAndStartWritesTheProjectWhereThePreviewSays) {
     QTest::mouseClick(sheet->changeButton(), Qt::LeftButton);
     rig.settle();
     EXPECT_EQ(sheet->folderNameLabel()->fullText(), "Shows");
-    sheet->nameField()->setFocus();
+    focusName(sheet);
     sheet->nameField()->selectAll();
     QTest::keyClicks(sheet->nameField(), "Gala/Night");
     rig.settle();
@@ -327,7 +377,7 @@ TEST_F(SheetFixture, ReturnSavesAndEscapeCancelsASaveButANewShowIgnoresEscape) {
         ProjectSheet* sheet = open(c.purpose);
         ASSERT_TRUE(sheet);
         const std::string name = "Round " + std::to_string(++round);
-        sheet->nameField()->setFocus();
+        focusName(sheet);
         sheet->nameField()->selectAll();
         QTest::keyClicks(sheet->nameField(), QString::fromStdString(name));
         const fs::path target = files().saveProjectModel()->options.projectURL();
@@ -366,6 +416,18 @@ TEST_F(SheetFixture, ALongFolderStaysOnOneLineAndALongNameOnTwo) {
     EXPECT_TRUE(preview.endsWith(QStringLiteral("\u2026"))) << preview.toStdString();
     EXPECT_LE(sheet->previewLabel()->sizeHint().width(), sheet->previewLabel()->width() + 1);
     savePng(*root->sheet(Sheet::showSaveProject), "project_sheet_long");
+}
+
+TEST_F(SheetFixture, WithoutAModelTheSheetIsEmptyAndEscapeClosesIt) {
+    store().shell().setShown(Sheet::showSaveProject, true);
+    rig.settle();
+    ProjectSheet* sheet = shownSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->content()->isVisible());
+    QTest::keyClick(root->sheet(Sheet::showSaveProject), Qt::Key_Escape);
+    rig.settle();
+    EXPECT_FALSE(store().shell().isShown(Sheet::showSaveProject));
+    EXPECT_EQ(store().shell().statusMessage().find("Blank show ready"), std::string::npos);
 }
 
 TEST_F(SheetFixture, FileNewBlankShowOpensTheSheetAndSaveGoesThroughIt) {
