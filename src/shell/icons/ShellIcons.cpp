@@ -28,6 +28,10 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"questionmark.circle", "help-circle.svg"},
     {"checkmark", "check.svg"},
     {"plus", "plus.svg"},
+    {"plus.rectangle.on.folder", "folder-plus.svg"},
+    {"square.and.arrow.down", "download.svg"},
+    {"folder.fill", "folder-filled.svg"},
+    {"doc.fill", "file-filled.svg"},
     {"clock.arrow.circlepath", "history.svg"},
     {"arrow.uturn.backward", "arrow-back-up.svg"},
     {"arrow.uturn.forward", "arrow-forward-up.svg"},
@@ -54,10 +58,6 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"note.text", "notes.svg"},
     {"speaker.slash", "volume-3.svg"},
     {"speaker.wave.2.fill", "volume.svg"},
-    {"plus.rectangle.on.folder", "folder-plus.svg"},
-    {"square.and.arrow.down", "download.svg"},
-    {"folder.fill", "folder-filled.svg"},
-    {"doc.fill", "file-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {
