@@ -58,10 +58,13 @@ int QtStorePrompter::alert(const StoreAlert& a) {
 std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.setFileMode(panel.foldersOnly ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    if (panel.foldersOnly) dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!panel.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
+    if (const auto filters = nameFilters(panel); !filters.isEmpty() && !panel.foldersOnly)
+        dialog.setNameFilters(filters);
     QString chosenFolder;
-    if (panel.allowFolders) {
+    if (panel.allowFolders && !panel.foldersOnly) {
         // Qt's dialogs pick files or folders, not both: the widget dialog gets a button that takes the
         // folder it shows.
         dialog.setOption(QFileDialog::DontUseNativeDialog);

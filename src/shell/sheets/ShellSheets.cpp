@@ -72,7 +72,7 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
          {720, 520},
          {}},
         {Sheet::showMissingMedia, "Media Sync", "find and relink the show's missing media files", {820, 560}, {}},
-        {Sheet::showSaveProject, "Save Project", "name the project and choose its folder", {620, 460}, {}},
+        {Sheet::showSaveProject, "Save Project", "name the project and choose its folder", {480, 500}, {}},
         {Sheet::showMidiMap,
          "MIDI Map",
          "the notes and controllers bound to pads, stack steps and commands",

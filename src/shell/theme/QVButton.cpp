@@ -63,7 +63,8 @@ QVButton::Look QVButton::shownLook() const {
     if (!lookMotion_ || lookMotion_->value() >= 1 || &to != &look_) return to;
     const double t = lookMotion_->value();
     return {mixColors(fromLook_.foreground, to.foreground, t), mixColors(fromLook_.background, to.background, t),
-            mixColors(fromLook_.border, to.border, t), fromLook_.radius + (to.radius - fromLook_.radius) * t};
+            mixColors(fromLook_.border, to.border, t), fromLook_.radius + (to.radius - fromLook_.radius) * t,
+            fromLook_.borderWidth + (to.borderWidth - fromLook_.borderWidth) * t};
 }
 
 void QVButton::setOnLook(const Look& look) {
@@ -159,13 +160,15 @@ void QVButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Look lk = shownLook();
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The outline is centred on the edge of the shape, so the shape sits half its width inside.
+    const double inset = lk.border.alpha() > 0 ? lk.borderWidth / 2 : 0.5;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const double radius = lk.radius < 0 ? r.height() / 2 : lk.radius;
     if (lk.background.alpha() > 0 || lk.border.alpha() > 0) {
         QPainterPath shape;
         shape.addRoundedRect(r, radius, radius);
         if (lk.background.alpha() > 0) p.fillPath(shape, lk.background);
-        if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, 1));
+        if (lk.border.alpha() > 0) p.strokePath(shape, QPen(lk.border, lk.borderWidth));
     }
     if (keyboardFocus_ && hasFocus()) {
         QPainterPath ring;

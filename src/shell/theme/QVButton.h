@@ -26,6 +26,8 @@ public:
         QColor border = Qt::transparent;
         /// Corner radius; a negative radius draws a capsule.
         double radius = 6;
+        /// Width of the outline, in points.
+        double borderWidth = 1;
     };
 
     explicit QVButton(QWidget* parent = nullptr);

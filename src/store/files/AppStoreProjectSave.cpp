@@ -84,6 +84,52 @@ void ShowFiles::openSaveProjectSheet(SaveProjectPurpose purpose) {
     store_.shell().setShown(ShellState::Sheet::showSaveProject, true);
 }
 
+void ShowFiles::setSaveProjectName(const std::string& name) {
+    if (!saveProjectModel_ || saveProjectModel_->options.projectName == name) return;
+    saveProjectModel_->options.projectName = name;
+    emit saveProjectModelChanged();
+}
+
+void ShowFiles::setSaveProjectMediaMode(ProjectMediaMode mode) {
+    if (!saveProjectModel_) return;
+    saveProjectModel_->options.mediaMode = mode;
+    emit saveProjectModelChanged();
+    Settings::standard().set(UIPrefs::Key::defaultCopyMediaOnSave, mode == ProjectMediaMode::contained);
+}
+
+void ShowFiles::setSaveProjectCreateFolder(bool on) {
+    if (!saveProjectModel_) return;
+    saveProjectModel_->options.createProjectFolder = on;
+    emit saveProjectModelChanged();
+    Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on);
+}
+
+void ShowFiles::setSaveProjectShowOnNewBlank(bool on) {
+    if (!saveProjectModel_) return;
+    saveProjectModel_->options.showOnNewBlank = on;
+    emit saveProjectModelChanged();
+    Settings::standard().set(UIPrefs::Key::showNewShowSetupPrompt, on);
+}
+
+void ShowFiles::setSaveProjectParentDirectory(const fs::path& folder) {
+    if (!saveProjectModel_) return;
+    saveProjectModel_->options.parentDirectory = folder;
+    emit saveProjectModelChanged();
+    Settings::standard().set(UIPrefs::Key::defaultProjectsDirectory, folder.string());
+}
+
+void ShowFiles::pickSaveProjectLocation() {
+    if (!saveProjectModel_) return;
+    StoreFilePanel panel;
+    panel.title = "Projects folder — new shows land here by default";
+    panel.directory = saveProjectModel_->options.parentDirectory;
+    panel.foldersOnly = true;
+    panel.prompt = "Use This Folder";
+    const auto chosen = store_.prompter().openFile(panel);
+    // The sheet may have closed while the panel was up.
+    if (chosen && !chosen->empty()) setSaveProjectParentDirectory(*chosen);
+}
+
 std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
     return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(), MediaIntegrity::resolvedPath,
                                      MediaIntegrity::unplayableReason);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -12,6 +13,13 @@ enum class SaveProjectPurpose { save, saveAs, newShow };
 
 /// Contained copies outside media into the project's "Media" folder; linked keeps the paths as they are.
 enum class ProjectMediaMode { contained, linked };
+
+/// Every mode in the order the sheet offers them.
+inline constexpr ProjectMediaMode kProjectMediaModes[] = {ProjectMediaMode::contained, ProjectMediaMode::linked};
+/// The chip's text ("Contained", "Linked library").
+std::string_view projectMediaModeLabel(ProjectMediaMode mode);
+/// The line under the chips saying what the mode does with the show's audio.
+std::string_view projectMediaModeDescription(ProjectMediaMode mode);
 
 struct SaveProjectOptions {
     std::string projectName;
@@ -23,6 +31,9 @@ struct SaveProjectOptions {
     /// parent/N/N.quorvale with a project folder, else parent/N.quorvale; N is the project name made
     /// safe as one file name, so no name leads the document out of the parent folder.
     std::filesystem::path projectURL() const;
+    /// What a save makes, relative to the parent: "N/  ·  N.quorvale + Media/ + Backups/" with a project
+    /// folder and contained media; without the folder the "N/  ·  " goes, linked media drops " + Media/".
+    std::string outcomeLine() const;
 
     friend bool operator==(const SaveProjectOptions&, const SaveProjectOptions&) = default;
 };
@@ -35,6 +46,9 @@ struct SaveProjectModel {
     std::string mediaSummary;
     /// The file a plain save writes over; none for Save As and a new show.
     std::optional<std::filesystem::path> linkedPath;
+
+    /// A plain save over the show's own file: the sheet shows that file instead of a folder to choose.
+    bool isLinkedSave() const { return purpose == SaveProjectPurpose::save && linkedPath.has_value(); }
 
     friend bool operator==(const SaveProjectModel&, const SaveProjectModel&) = default;
 };

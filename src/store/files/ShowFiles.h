@@ -128,6 +128,19 @@ public:
     void finishSaveProject(const SaveProjectSheetResult& result);
     /// The open sheet's content; kept one event-loop turn after the sheet closed.
     const std::optional<SaveProjectModel>& saveProjectModel() const { return saveProjectModel_; }
+    // The open sheet's controls. Each changes one choice of the open sheet (nothing without one) and
+    // announces saveProjectModelChanged; all but the name are also remembered at once as the default for
+    // the next sheet, whatever the sheet's outcome.
+    /// The name as typed; only a save uses it (cleaned), so nothing is remembered.
+    void setSaveProjectName(const std::string& name);
+    void setSaveProjectMediaMode(ProjectMediaMode mode);
+    void setSaveProjectCreateFolder(bool on);
+    void setSaveProjectShowOnNewBlank(bool on);
+    /// Remembered as a plain path, never a URL.
+    void setSaveProjectParentDirectory(const std::filesystem::path& folder);
+    /// Asks for the projects folder in a folder panel that starts at the sheet's folder; a chosen one
+    /// becomes the sheet's folder and the remembered default.
+    void pickSaveProjectLocation();
     /// The sheet's lines about the show's media: pads with audio, stock sounds, outside, in the project,
     /// missing, unplayable.
     std::string mediaSaveSummary() const;
