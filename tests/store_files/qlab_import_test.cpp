@@ -6,9 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <stdexcept>
 #include <thread>
 
 #include "FilesRig.h"
@@ -19,6 +16,7 @@
 #include "store/persistence/ProjectDraft.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/FakeQLabImporter.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -29,54 +27,7 @@ using QLabImporter::Failure;
 using QLabImporter::ImportError;
 using QLabImporter::Outcome;
 using QLabImporter::Result;
-
-/// An importer that answers `outcome` (or throws when asked to), held at its start while the test keeps
-/// the gate shut. Records where and with what it was called.
-struct FakeImporter {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool open = true;
-        bool waiting = false;
-        bool throws = false;
-        Outcome outcome = Failure::of(ImportError::notQLab);
-        std::vector<fs::path> picked;
-        std::thread::id thread;
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    QLabImporter::ImportFunction function() const {
-        return [st = state](const fs::path& picked) -> Outcome {
-            std::unique_lock lock(st->mutex);
-            st->picked.push_back(picked);
-            st->thread = std::this_thread::get_id();
-            st->waiting = true;
-            st->changed.notify_all();
-            st->changed.wait(lock, [&] { return st->open; });
-            st->waiting = false;
-            if (st->throws) throw std::runtime_error("bad plist");
-            return st->outcome;
-        };
-    }
-    void hold() {
-        std::lock_guard lock(state->mutex);
-        state->open = false;
-    }
-    void release() {
-        std::lock_guard lock(state->mutex);
-        state->open = true;
-        state->changed.notify_all();
-    }
-    /// Waits until the importer was entered and is held at the gate.
-    void waitUntilHeld() {
-        std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->waiting; });
-    }
-    std::size_t calls() {
-        std::lock_guard lock(state->mutex);
-        return state->picked.size();
-    }
-};
+using test::FakeImporter;
 
 /// A workspace's show: two stacks (the first with two steps), one board.
 Result importedResult() {
