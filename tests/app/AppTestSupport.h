@@ -46,8 +46,10 @@ struct GuiApp {
 /// A main window with the full menu bar over a store of the rig; the sheets count as shown as the main
 /// window's sheets show them.
 struct MenuRig : GuiApp {
-    MenuRig() {
+    /// `qlabImporter`: the store's workspace importer; none: the import is not offered.
+    explicit MenuRig(QLabImporter::ImportFunction qlabImporter = {}) {
         rig.services.focus = ShowKeymap::focusService();
+        rig.qlabImporter = std::move(qlabImporter);
         rig.start();
         services = shell::menuServices(*rig.store, ShellParts{});
         services.quit = [this] { ++quitRequests; };
