@@ -96,6 +96,7 @@ struct SceneRig : GuiApp {
         options.prompter = prompter;
         options.parts = parts;
         options.updateParts = updateParts;
+        options.qlabImporter = qlabImporter;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -118,6 +119,8 @@ struct SceneRig : GuiApp {
     ShellParts parts;
     /// The parts over the run's update manager (the settings hub).
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
+    /// The store's workspace importer (set before start()); none: no workspace import.
+    QLabImporter::ImportFunction qlabImporter;
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };

@@ -6,8 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/QuorvaleApp.h"
@@ -24,6 +27,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
+#include "support/FakeQLabImporter.h"
 
 namespace qv::test {
 namespace {
@@ -150,6 +154,34 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(r.scene->store().shell().isShown(ShellState::Sheet::showSaveProject));
     EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
+}
+
+TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
+    SceneRig r;
+    FakeImporter importer;
+    r.qlabImporter = importer.function();
+    r.start();
+    importer.hold();
+    r.store().files().importQLabShow(r.folder / "Gala.qlab5");
+    importer.waitUntilHeld();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(r.window().importProgress()->isVisible());
+    r.scene->terminate();
+    EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
+    // The importer is let go only once the scene has begun to go away.
+    std::atomic<bool> going{false};
+    std::thread opener([&] {
+        while (!going.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        importer.release();
+    });
+    r.store().files().waitForDraftWrites();
+    going.store(true);
+    r.scene.reset();
+    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(importer.calls(), 1u);
 }
 
 TEST(Quit, WithoutTheStoreTheDelegateLetsTheProgramQuitWithoutAsking) {
