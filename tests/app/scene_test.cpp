@@ -6,11 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/QuorvaleApp.h"
@@ -168,18 +165,12 @@ TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
     ASSERT_TRUE(r.window().importProgress()->isVisible());
     r.scene->terminate();
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
-    // The importer is let go only once the scene has begun to go away.
-    std::atomic<bool> going{false};
-    std::thread opener([&] {
-        while (!going.load())
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        importer.release();
-    });
     r.store().files().waitForDraftWrites();
-    going.store(true);
-    r.scene.reset();
-    opener.join();
+    {
+        ReleaseWhenGoing opener(importer);
+        opener.go();
+        r.scene.reset();
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(importer.calls(), 1u);
 }

@@ -4,8 +4,6 @@
 // and the previous session as they were.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "FilesRig.h"
@@ -301,18 +299,12 @@ TEST(StoreQLabImport, TheStoreCanGoWhileTheImporterStillRuns) {
     importer.hold();
     r.store().files().importQLabShow(r.workspace());
     importer.waitUntilHeld();
-    // The importer is let go only once the store has begun to go away.
-    std::atomic<bool> going{false};
-    std::thread opener([&] {
-        while (!going.load())
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        importer.release();
-    });
     r.store().files().waitForDraftWrites();
-    going.store(true);
-    r.rig.store.reset();
-    opener.join();
+    {
+        test::ReleaseWhenGoing opener(importer);
+        opener.go();
+        r.rig.store.reset();
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(importer.calls(), 1u);
 }

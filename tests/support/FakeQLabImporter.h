@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in for the QLab workspace importer: answers a set outcome (or throws when told to), and can be
 // held at its start until the test lets it go, to look at what happens while an import runs.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -59,6 +61,30 @@ struct FakeImporter {
         std::lock_guard lock(state->mutex);
         return state->picked.size();
     }
+};
+
+/// Lets a held importer go from a thread of its own a moment after go(): for a test that then destroys
+/// what waits for the importer, so the importer returns while that is under way.
+class ReleaseWhenGoing {
+public:
+    explicit ReleaseWhenGoing(FakeImporter& importer)
+        : thread_([this, importer]() mutable {
+              while (!going_.load())
+                  std::this_thread::yield();
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              importer.release(); // a copy: it shares the importer's state
+          }) {}
+    ~ReleaseWhenGoing() {
+        go();
+        thread_.join();
+    }
+    ReleaseWhenGoing(const ReleaseWhenGoing&) = delete;
+    ReleaseWhenGoing& operator=(const ReleaseWhenGoing&) = delete;
+    void go() { going_.store(true); }
+
+private:
+    std::atomic<bool> going_{false};
+    std::thread thread_;
 };
 
 } // namespace qv::test
