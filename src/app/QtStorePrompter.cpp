@@ -60,6 +60,7 @@ std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePa
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!panel.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
     QString chosenFolder;
     if (panel.allowFolders) {
         // Qt's dialogs pick files or folders, not both: the widget dialog gets a button that takes the
