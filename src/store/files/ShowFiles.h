@@ -159,7 +159,7 @@ public:
     /// previous session is stashed only when the import succeeded. Nothing without an importer or while
     /// an import runs.
     void importQLabShow(const std::filesystem::path& picked);
-    /// Blocks until the running importer has returned, then applies its outcome (tests, quit).
+    /// Blocks until the running importer has returned, then applies its outcome (tests).
     void waitForQLabImport();
 
     // ---- Used by the other groups and the facade
