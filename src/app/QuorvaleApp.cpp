@@ -109,6 +109,7 @@ bool QuorvaleApp::start() {
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
     storeOptions.services.focus = ShowKeymap::focusService();
+    storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);

@@ -28,6 +28,7 @@
 #include "model/SoundButton.h"
 #include "shell/ShellParts.h"
 #include "store/core/StorePrompter.h"
+#include "store/files/QLabImport.h"
 
 namespace qv {
 class AppStore;
@@ -57,6 +58,9 @@ struct SceneOptions {
     /// Adds the pieces that need the run's update manager (the settings hub's Updates pane), once the
     /// application has made it and before the windows are built.
     std::function<void(ShellParts& parts, UpdateManager& updates)> updateParts;
+    /// The QLab workspace importer the store runs on a worker thread; none: File › Import QLab Show… stays
+    /// disabled.
+    QLabImporter::ImportFunction qlabImporter;
     /// The board's pad tile, drawn for the board proof's single-tile picture; none: no such picture.
     std::function<std::unique_ptr<QWidget>(AppStore&, const SoundButton&, QSize)> padTile;
     /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).

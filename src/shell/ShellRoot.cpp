@@ -13,6 +13,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/menus/MenuKit.h"
+#include "shell/sheets/ImportProgressDialog.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -22,6 +23,7 @@
 #include "shell/top/TopChromeBar.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
@@ -105,6 +107,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     for (const auto& [sheet, make] : parts_.sheets)
         if (make) sheetContents[sheet] = [this, make](QWidget* parent) { return make(store_, parent); };
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
+    importProgress_ = new ImportProgressDialog(store_.files(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
     new KeyboardShellHooks(store_.view(), this);
 }
@@ -114,6 +117,8 @@ QMenu* ShellRoot::bodyContextMenu(QWidget* parent) {
 }
 
 QDialog* ShellRoot::sheet(ShellState::Sheet sheet) const { return sheets_->dialog(sheet); }
+
+QDialog* ShellRoot::importProgress() const { return importProgress_; }
 
 ShellRoot::~ShellRoot() = default;
 

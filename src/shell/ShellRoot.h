@@ -45,6 +45,8 @@ public:
     class ShellSheets* sheets() const {
         return sheets_;
     }
+    /// The workspace import's progress dialog (shown while the store's import runs).
+    QDialog* importProgress() const;
 
 private:
     void refreshChrome();
@@ -60,6 +62,7 @@ private:
     std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;
+    class ImportProgressDialog* importProgress_ = nullptr;
 };
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
+#include "engine/core/SerialQueue.h"
 #include "engine/decode/DecodedAudioCache.h"
 #include "model/UIPrefs.h"
 #include "model/json/JsonCodec.h"
@@ -50,7 +51,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     : QObject(parent),
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
-      live_(std::make_unique<EngineLiveSound>(*engine_)), files_(std::make_unique<ShowFiles>(*this)),
+      live_(std::make_unique<EngineLiveSound>(*engine_)), files_(std::make_unique<ShowFiles>(*this, std::move(options.qlabImporter))),
       document_(std::make_unique<ShowDocument>(*this)), shell_(std::make_unique<ShellState>(*this)),
       view_(std::make_unique<ViewPrefs>(*this)),
       playback_(std::make_unique<Playback>(*this, std::move(options.services))),
@@ -121,11 +122,13 @@ void AppStore::deliverPostedEvents() {
 ShowDocument::ShowDocument(AppStore& store) : StoreGroup(store) {}
 ShowDocument::~ShowDocument() = default;
 
-ShowFiles::ShowFiles(AppStore& store)
+ShowFiles::ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter)
     : StoreGroup(store),
       defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
-      draftWriter_(std::make_unique<DraftWriter>()) {}
+      draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
 ShowFiles::~ShowFiles() {
+    // A running importer finishes first; its outcome, queued to this group, goes with it.
+    qlabWorker_.reset();
     draftTimer_.reset();
     recoveryTimer_.reset();
     draftWriter_.reset(); // finishes the writes already asked for

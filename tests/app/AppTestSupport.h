@@ -46,8 +46,10 @@ struct GuiApp {
 /// A main window with the full menu bar over a store of the rig; the sheets count as shown as the main
 /// window's sheets show them.
 struct MenuRig : GuiApp {
-    MenuRig() {
+    /// `qlabImporter`: the store's workspace importer; none: the import is not offered.
+    explicit MenuRig(QLabImporter::ImportFunction qlabImporter = {}) {
         rig.services.focus = ShowKeymap::focusService();
+        rig.qlabImporter = std::move(qlabImporter);
         rig.start();
         services = shell::menuServices(*rig.store, ShellParts{});
         services.quit = [this] { ++quitRequests; };
@@ -94,6 +96,7 @@ struct SceneRig : GuiApp {
         options.prompter = prompter;
         options.parts = parts;
         options.updateParts = updateParts;
+        options.qlabImporter = qlabImporter;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -116,6 +119,8 @@ struct SceneRig : GuiApp {
     ShellParts parts;
     /// The parts over the run's update manager (the settings hub).
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
+    /// The store's workspace importer (set before start()); none: no workspace import.
+    QLabImporter::ImportFunction qlabImporter;
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };

@@ -17,6 +17,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/FakeQLabImporter.h"
 #include "support/StoreFolders.h"
 
 namespace qv::test {
@@ -25,6 +26,7 @@ namespace {
 using shell::findCommand;
 using shell::isPending;
 using Sheet = ShellState::Sheet;
+using QLabImporter::Result;
 
 SoundButton firstPadWithFile(AppStore& store) {
     for (const auto& pad : store.document().currentPage().buttons)
@@ -218,6 +220,49 @@ TEST(MenuCommands, OpenRecentOpensTheProjectItNames) {
     derby->trigger();
     EXPECT_EQ(store.document().show().name, "Derby");
     EXPECT_EQ(store.document().setURL(), file);
+}
+
+TEST(MenuCommands, ImportQLabShowOpensTheImportPanelInBothMenuBarsAndWaitsWhileAnImportRuns) {
+    FakeImporter importer;
+    Result imported;
+    imported.show = ShowSet::empty("Gala Night");
+    imported.audioCueCount = 2;
+    imported.cueListNames = {"Main"};
+    importer.state->outcome = imported;
+    MenuRig m(importer.function());
+    AppStore& store = m.store();
+    QWidget owner;
+    QMenu* inWindow = ShellMenus::file(m.services, &owner);
+    emit m.menu("File")->aboutToShow();
+    QAction* bar = m.command("File", "Import QLab Show\u2026");
+    QAction* window = ShellMenus::find(inWindow, "Import QLab Show\u2026");
+    ASSERT_TRUE(bar && window);
+    EXPECT_EQ(bar->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+
+    for (QAction* item : {bar, window}) {
+        SCOPED_TRACE(item == bar ? "menu bar" : "in-window menu");
+        EXPECT_FALSE(isPending(item));
+        EXPECT_TRUE(item->isEnabled());
+        m.rig.prompter->panelsShown.clear();
+        m.rig.prompter->openAnswers = {m.rig.folder / "Gala.qlab5"};
+        importer.hold();
+        item->trigger();
+        ASSERT_EQ(m.rig.prompter->panelsShown.size(), 1u);
+        EXPECT_EQ(m.rig.prompter->panelsShown[0].prompt, "Import");
+        importer.waitUntilHeld();
+        EXPECT_FALSE(bar->isEnabled()) << "one import at a time";
+        EXPECT_FALSE(window->isEnabled());
+        importer.release();
+        store.files().waitForQLabImport();
+        EXPECT_TRUE(bar->isEnabled());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(store.document().show().name, "Gala Night");
+        EXPECT_EQ(store.shell().statusMessage(), "QLab · 2 audio · 0 MIDI · 0 video · 0 light · 1 list(s) · Save As…");
+        // The next round starts from another show, clean, so no leave question comes first.
+        store.document().setIsDirty(false);
+        store.document().editShow([](ShowSet& s) { s.name = "Between"; });
+    }
+    EXPECT_EQ(importer.calls(), 2u);
 }
 
 // ---- View menu ----------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
+#include "support/FakeQLabImporter.h"
 
 namespace qv::test {
 namespace {
@@ -150,6 +151,28 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(r.scene->store().shell().isShown(ShellState::Sheet::showSaveProject));
     EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
+}
+
+TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
+    SceneRig r;
+    FakeImporter importer;
+    r.qlabImporter = importer.function();
+    r.start();
+    importer.hold();
+    r.store().files().importQLabShow(r.folder / "Gala.qlab5");
+    importer.waitUntilHeld();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(r.window().importProgress()->isVisible());
+    r.scene->terminate();
+    EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
+    r.store().files().waitForDraftWrites();
+    {
+        ReleaseWhenGoing opener(importer);
+        opener.go();
+        r.scene.reset();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(importer.calls(), 1u);
 }
 
 TEST(Quit, WithoutTheStoreTheDelegateLetsTheProgramQuitWithoutAsking) {

@@ -31,10 +31,21 @@ TEST(StoreShowReplacement, AStepWaitingOutItsPreWaitNeverSoundsAfterTheShowIsRep
              rig.prompter->alertAnswers = {"Restore"};
              ASSERT_TRUE(rig.s->files().restorePreviousSession());
          }},
+        {"importing a QLab workspace",
+         [](test::PlaybackRig& rig) {
+             rig.s->files().importQLabShow(rig.folder / "Next.qlab5");
+             rig.s->files().waitForQLabImport();
+             ASSERT_EQ(rig.s->document().show().name, "Imported");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::PlaybackRig rig;
+        rig.qlabImporter = [](const std::filesystem::path&) -> QLabImporter::Outcome {
+            QLabImporter::Result imported;
+            imported.show = ShowSet::empty("Imported");
+            return imported;
+        };
         auto& store = rig.begin();
         rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
         store.files().flushDraftNow();

@@ -94,6 +94,7 @@ struct StoreRig : DummyEngineDrive {
         options.prompter = prompter;
         options.application = application;
         options.services = services;
+        options.qlabImporter = qlabImporter;
         store = std::make_unique<AppStore>(std::move(options));
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();
@@ -115,6 +116,8 @@ struct StoreRig : DummyEngineDrive {
     QObject* application = nullptr;
     /// The store's services (set before start()); those not given are the plain stand-ins.
     PlaybackServices services;
+    /// The workspace importer (set before start()); none: no workspace import.
+    QLabImporter::ImportFunction qlabImporter;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AppStore> store;

@@ -15,8 +15,8 @@ QMenu* buildFileMenu(const MenuServices& services, QWidget* parent) {
     menu->addSeparator();
     addShared(menu, services, C::openProject, QStringLiteral("Open Project\u2026"),
               QKeySequence(QStringLiteral("Ctrl+O")));
-    // Another program's show files are read by the importer, which is not in the program yet.
-    addPending(menu, QStringLiteral("Import QLab Show\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    addShared(menu, services, C::importQLabShow, QStringLiteral("Import QLab Show\u2026"),
+              QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     addSheetCommand(menu, services, QStringLiteral("Media Sync\u2026"), {}, ShellState::Sheet::showMissingMedia);
     menu->addSeparator();
     addShared(menu, services, C::saveProject, QStringLiteral("Save Project\u2026"),

@@ -67,6 +67,14 @@ Behaviour fileBehaviour(SharedCommand command, const MenuServices& services) {
     case SharedCommand::newBlankShow: return {[files] { files->newShow(false); }};
     case SharedCommand::newDemoShow: return {[files] { files->newShow(true); }};
     case SharedCommand::openProject: return {[files] { files->presentOpenPanel(); }};
+    case SharedCommand::importQLabShow: {
+        Behaviour how{[files] { files->presentImportQLabPanel(); },
+                      [files] { return !files->qlabImportRunning(); },
+                      {},
+                      {{*files, &ShowFiles::qlabImportRunningChanged}}};
+        how.pending = !files->canImportQLab();
+        return how;
+    }
     case SharedCommand::saveProject:
         return {[document, files, app, sheet] {
             sheet ? void(files->presentSavePanel()) : saveThroughPanel(*document, *files, *app, false);

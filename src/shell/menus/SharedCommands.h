@@ -18,6 +18,7 @@ enum class SharedCommand {
     newBlankShow,
     newDemoShow,
     openProject,
+    importQLabShow, // pending without an importer; disabled while an import runs
     saveProject,
     saveProjectAs,
     restorePreviousSession, // enabled while the previous session's files are there

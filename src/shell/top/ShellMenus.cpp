@@ -41,8 +41,7 @@ QMenu* file(const shell::MenuServices& services, QWidget* parent) {
     addShared(menu, services, C::newDemoShow, "New Demo Show");
     menu->addSeparator();
     addShared(menu, services, C::openProject, "Open Project…");
-    // Importing another program's show file belongs to the import folder.
-    item(menu, "Import QLab Show…", false, [] {});
+    addShared(menu, services, C::importQLabShow, "Import QLab Show…");
     sheetItem(menu, services, "Media Sync…", Sheet::showMissingMedia);
     item(menu, "Scan & Relink Library", true, [media] { media->syncLibrary(); });
     item(menu, "Import Folder to Page…", true, [media, app] {

@@ -7,6 +7,7 @@
 
 #include "engine/AudioEngineOptions.h"
 #include "store/core/StorePrompter.h"
+#include "store/files/QLabImport.h"
 #include "store/playback/PlaybackServices.h"
 
 namespace qv::audiohw {
@@ -30,6 +31,8 @@ struct AppStoreOptions {
     /// MIDI, video, library, focus and desktop, there before the start-up steps that talk to them (the
     /// video surfaces the show options name, for one); those not given are the plain stand-ins.
     PlaybackServices services;
+    /// The QLab workspace importer, run on a worker thread; none: the import is not offered.
+    QLabImporter::ImportFunction qlabImporter;
 };
 
 } // namespace qv

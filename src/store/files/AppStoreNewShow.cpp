@@ -44,6 +44,10 @@ bool documentsDemoCopyUntouched() {
 void ShowFiles::setAsideCurrentShow(const std::optional<std::string>& snapshotReason) {
     flushDraftNow();
     if (snapshotReason) writeRecoverySnapshot(*snapshotReason);
+    stashDraftAndStop();
+}
+
+void ShowFiles::stashDraftAndStop() {
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
     hardStopEverything();

@@ -2,11 +2,12 @@
 // ShowFiles: the show on disk. Opening, saving and replacing show documents, the project sheet and the
 // project's media, the previous session, the working draft and recovery snapshots, start-up healing and
 // hydration of a show just put in place, the start notice (a data folder or stock pack folder that takes
-// no files), and the stock sound pack, demo factory and default show.
+// no files), the stock sound pack, demo factory and default show, and the import of a QLab workspace as a
+// new show.
 //
 // Files: files/AppStoreDocuments.cpp, files/AppStoreNewShow.cpp, files/AppStoreProjectSave.cpp,
-// files/AppStorePreviousSession.cpp, AppStoreDraft.cpp (draft, recovery and the start notice),
-// AppStoreHealing.cpp (healing).
+// files/AppStorePreviousSession.cpp, files/AppStoreQLabImport.cpp, AppStoreDraft.cpp (draft, recovery and
+// the start notice), AppStoreHealing.cpp (healing).
 // On the border: applySessionUI and ensureStacksExist write other groups' state; they are start-up steps
 // and stay with the healing.
 #include <QObject>
@@ -28,6 +29,7 @@
 #include "store/demo/DefaultShow.h"
 #include "store/demo/DemoFactory.h"
 #include "store/demo/StockSFX.h"
+#include "store/files/QLabImport.h"
 #include "store/files/SaveProject.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectDraft.h"
@@ -41,7 +43,8 @@ class ShowFiles final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit ShowFiles(AppStore& store);
+    /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
+    explicit ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter = {});
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
@@ -155,6 +158,23 @@ public:
     /// Swaps the current show and the previous session after a confirmation; true when swapped.
     bool restorePreviousSession();
 
+    // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    /// True when the store was given an importer.
+    bool canImportQLab() const { return bool(qlabImporter_); }
+    /// True from the moment the importer is started until its outcome has been applied.
+    bool qlabImportRunning() const { return qlabImportRunning_; }
+    /// The open panel for a workspace file, package or folder; the one chosen goes to importQLabShow.
+    /// Nothing without an importer or while an import runs.
+    void presentImportQLabPanel();
+    /// Replaces the show with the one imported from `picked`, after the leave question, a draft flush and
+    /// the "pre-qlab-import" snapshot. The importer runs on a worker thread while the main loop goes on;
+    /// the show is replaced, or the failure said, once its outcome is back on the main thread. The
+    /// previous session is stashed only when the import succeeded. Nothing without an importer or while
+    /// an import runs.
+    void importQLabShow(const std::filesystem::path& picked);
+    /// Blocks until the running importer has returned, then applies its outcome (tests).
+    void waitForQLabImport();
+
     // ---- Used by the other groups and the facade
     /// Unsaved work in a working draft about to be discarded: kept as a recovery snapshot and as the
     /// previous session (waits for the writes).
@@ -163,6 +183,7 @@ public:
 signals:
     void lastRecoveryAtChanged();
     void saveProjectModelChanged();
+    void qlabImportRunningChanged();
 
 private:
     // ---- Draft (AppStoreDraft.cpp)
@@ -193,6 +214,8 @@ private:
     /// Before a show is replaced: draft flushed, a snapshot with `snapshotReason` (none: no snapshot),
     /// the draft stashed as the previous session, every voice and stack stopped.
     void setAsideCurrentShow(const std::optional<std::string>& snapshotReason);
+    /// Its second half: the draft on disk stashed as the previous session, every voice and stack stopped.
+    void stashDraftAndStop();
     /// Puts a replacement show in place without history or dirty marking, and empties the history.
     void installReplacementShow(ShowSet show, std::optional<std::filesystem::path> url, bool dirty,
                                 std::optional<Date> lastSaved);
@@ -204,6 +227,18 @@ private:
     bool actOnSaveAnswer(int answer, bool copyMedia);
     bool confirmRestorePreviousSession();
     std::optional<SaveProjectModel> saveProjectModel_;
+
+    // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    /// The importer's outcome, on the main thread.
+    void finishQLabImport(QLabImporter::Outcome outcome);
+    void installImportedShow(QLabImporter::Result result);
+    void setQLabImportRunning(bool running);
+    QLabImporter::ImportFunction qlabImporter_;
+    /// One import at a time; made on first use, joined before the group goes.
+    std::unique_ptr<engine::SerialQueue> qlabWorker_;
+    bool qlabImportRunning_ = false;
+    /// The leave question's "Don't Save" cleared the dirty mark of a show a failed import leaves in place.
+    bool qlabRestoreDirty_ = false;
 };
 
 } // namespace qv

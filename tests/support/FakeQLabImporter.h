@@ -1,0 +1,90 @@
+#pragma once
+// A stand-in for the QLab workspace importer: answers a set outcome (or throws when told to), and can be
+// held at its start until the test lets it go, to look at what happens while an import runs.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "store/files/QLabImport.h"
+
+namespace qv::test {
+
+/// An importer that answers `outcome` (or throws when asked to), held at its start while the test keeps
+/// the gate shut. Records where and with what it was called.
+struct FakeImporter {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = true;
+        bool waiting = false;
+        bool throws = false;
+        QLabImporter::Outcome outcome = QLabImporter::Failure::of(QLabImporter::ImportError::notQLab);
+        std::vector<std::filesystem::path> picked;
+        std::thread::id thread;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    QLabImporter::ImportFunction function() const {
+        return [st = state](const std::filesystem::path& picked) -> QLabImporter::Outcome {
+            std::unique_lock lock(st->mutex);
+            st->picked.push_back(picked);
+            st->thread = std::this_thread::get_id();
+            st->waiting = true;
+            st->changed.notify_all();
+            st->changed.wait(lock, [&] { return st->open; });
+            st->waiting = false;
+            if (st->throws) throw std::runtime_error("bad plist");
+            return st->outcome;
+        };
+    }
+    void hold() {
+        std::lock_guard lock(state->mutex);
+        state->open = false;
+    }
+    void release() {
+        std::lock_guard lock(state->mutex);
+        state->open = true;
+        state->changed.notify_all();
+    }
+    /// Waits until the importer was entered and is held at the gate.
+    void waitUntilHeld() {
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->waiting; });
+    }
+    std::size_t calls() {
+        std::lock_guard lock(state->mutex);
+        return state->picked.size();
+    }
+};
+
+/// Lets a held importer go from a thread of its own a moment after go(): for a test that then destroys
+/// what waits for the importer, so the importer returns while that is under way.
+class ReleaseWhenGoing {
+public:
+    explicit ReleaseWhenGoing(FakeImporter& importer)
+        : thread_([this, importer]() mutable {
+              while (!going_.load())
+                  std::this_thread::yield();
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              importer.release(); // a copy: it shares the importer's state
+          }) {}
+    ~ReleaseWhenGoing() {
+        go();
+        thread_.join();
+    }
+    ReleaseWhenGoing(const ReleaseWhenGoing&) = delete;
+    ReleaseWhenGoing& operator=(const ReleaseWhenGoing&) = delete;
+    void go() { going_.store(true); }
+
+private:
+    std::atomic<bool> going_{false};
+    std::thread thread_;
+};
+
+} // namespace qv::test
