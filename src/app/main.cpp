@@ -7,7 +7,9 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "import/ImportParts.h"
+#include "import/qlab/QLabImporter.h"
 #include "settings/SettingsParts.h"
 #include "stacks/StacksParts.h"
 
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);
+    };
+    options.qlabImporter = [](const std::filesystem::path& picked) {
+        return qv::QLabImporter::importShow(picked, {{}, qv::WaveformAnalyzer::duration});
     };
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();
