@@ -207,6 +207,22 @@ TEST_F(ClocksPaneTest, DurationSteppersResetACountUpAndGoOnStageAtOnceOnACountDo
     EXPECT_EQ(seconds->value(), 15);
 }
 
+TEST_F(ClocksPaneTest, AMinuteEntryBeingTypedSurvivesTheRunningClocksRedraws) {
+    open();
+    enableGameClock();
+    click("gameClockRun");
+    auto* minutes = control<QSpinBox>("durationMinutes");
+    minutes->setFocus();
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "20");
+    rig.advance(1.0); // twenty ticks, each redrawing the pane
+    EXPECT_TRUE(minutes->text().startsWith("20")) << minutes->text().toStdString();
+    EXPECT_EQ(options().gameClockDurationSec, 900);
+    QTest::keyClick(minutes, Qt::Key_Return);
+    EXPECT_EQ(options().gameClockDurationSec, 1200);
+    EXPECT_EQ(reading(), "20:00");
+}
+
 TEST_F(ClocksPaneTest, DirectionAndDisplayPickersStoreTheirChoice) {
     open();
     enableGameClock();

@@ -6,6 +6,7 @@
 
 #include "model/BoardTheme.h"
 #include "settings/panes/LegalTexts.h"
+#include "settings/panes/PaneControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
@@ -43,11 +44,7 @@ QString AboutPane::installedVersion() {
 }
 
 AboutPane::AboutPane(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("aboutPane"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* column = new SettingsColumn(this);
-    layout->addWidget(column);
+    auto* column = panes::paneColumn(this, QStringLiteral("aboutPane"));
     auto* card = column->add(new SettingsCard(legal::kProduct));
     const QColor muted = toQColor(QVColor::muted);
     aboutText(

@@ -37,11 +37,7 @@ QString gridText(std::int64_t columns, std::int64_t rows) { return QString("%1×
 BoardPane::BoardPane(ShowDocument& document, ShowEditing& editing, ViewPrefs& view, Playback& playback, Clocks& clocks,
                      QWidget* parent)
     : QWidget(parent), document_(document), editing_(editing), view_(view), playback_(playback), clocks_(clocks) {
-    setObjectName(QStringLiteral("boardPane"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    column_ = new SettingsColumn(this);
-    layout->addWidget(column_);
+    column_ = panes::paneColumn(this, QStringLiteral("boardPane"));
     buildShowCards();
     buildPadCards();
     buildPlayCards();

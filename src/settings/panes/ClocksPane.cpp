@@ -68,11 +68,7 @@ ClocksPane::ClocksPane(ShowDocument& document, Clocks& clocks, ViewPrefs& view, 
                        QWidget* parent)
     : QWidget(parent), document_(document), clocks_(clocks), view_(view),
       popOut_(GameClockPopOut::of(clocks, document, playback, shell)) {
-    setObjectName(QStringLiteral("clocksPane"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    column_ = new SettingsColumn(this);
-    layout->addWidget(column_);
+    column_ = panes::paneColumn(this, QStringLiteral("clocksPane"));
     buildGameClockCard();
     buildPresetCard();
     buildShotClockCard();

@@ -13,8 +13,18 @@
 
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/widgets/SettingsCard.h"
 
 namespace qv::panes {
+
+SettingsColumn* paneColumn(QWidget* pane, const QString& name) {
+    pane->setObjectName(name);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new SettingsColumn(pane);
+    layout->addWidget(column);
+    return column;
+}
 
 QHBoxLayout* labelledRow(const QString& label, QWidget* control) {
     auto* row = new QHBoxLayout;
@@ -95,11 +105,14 @@ void show(QCheckBox* box, bool on) {
 }
 
 void show(QSpinBox* box, int value) {
+    // Setting even the same value rewrites the text: an entry being typed would be lost on a clock tick.
+    if (box->value() == value) return;
     const QSignalBlocker quiet(box);
     box->setValue(value);
 }
 
 void show(QDoubleSpinBox* box, double value) {
+    if (box->value() == value) return;
     const QSignalBlocker quiet(box);
     box->setValue(value);
 }

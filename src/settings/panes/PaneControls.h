@@ -18,7 +18,14 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+namespace qv {
+class SettingsColumn;
+}
+
 namespace qv::panes {
+
+/// The column of cards that fills `pane` (the hub's detail scrolls it).
+SettingsColumn* paneColumn(QWidget* pane, const QString& name);
 
 /// A row with its label on the leading side and its control on the trailing side.
 QHBoxLayout* labelledRow(const QString& label, QWidget* control);
