@@ -16,6 +16,7 @@
 #include "settings/panes/PaneControls.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
@@ -24,9 +25,6 @@
 namespace qv {
 
 namespace {
-
-/// The hero's height before any drag.
-constexpr double kDefaultHeroHeight = 86;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -175,7 +173,7 @@ void BoardPane::buildChromeCards() {
                                              [this](bool on) { clocks_.setHeroShotClockVisible(on); }));
     hero->addWidget(settingsNote("Drag the handle under the hero to expand or collapse."));
     hero->add(panes::button("Reset hero height", QStringLiteral("resetHeroHeight"), [this] {
-        view_.setBoardHeroHeight(kDefaultHeroHeight);
+        view_.setBoardHeroHeight(setting::heroHeight.fallback); // its height before any drag
         view_.persistBoardChrome();
     }));
 
