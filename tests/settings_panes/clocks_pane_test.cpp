@@ -366,6 +366,7 @@ TEST_F(ClocksPaneTest, PopOutButtonOpensAndClosesTheGameClockWindow) {
 
 TEST_F(ClocksPaneTest, RendersWithAnimationsOnAndOff) {
     open();
+    savePng("clocks_pane_off"); // run and window buttons disabled, the reading a dash
     store().clocks().applySportProfile(SportProfile::basketball);
     enableGameClock();
     click("gameClockRun");

@@ -116,7 +116,7 @@ void ClocksPane::buildGameClockCard() {
 
     auto* transport = row(8);
     // Each button asks the clock again when clicked: its label may lag a tick behind.
-    gameRun_ = panes::prominentButton("Start", QStringLiteral("gameClockRun"), [this] { clocks_.toggleGameClock(); });
+    gameRun_ = panes::mainButton("Start", QStringLiteral("gameClockRun"), [this] { clocks_.toggleGameClock(); });
     transport->addWidget(gameRun_);
     transport->addWidget(
         panes::button("Reset", QStringLiteral("gameClockReset"), [this] { clocks_.resetGameClock(); }));
@@ -130,7 +130,7 @@ void ClocksPane::buildGameClockCard() {
     card->addLayout(transport);
 
     auto* window = row(8);
-    popOutButton_ = panes::prominentButton("Pop Out Window…", QStringLiteral("gameClockPopOut"), [this] {
+    popOutButton_ = panes::mainButton("Pop Out Window…", QStringLiteral("gameClockPopOut"), [this] {
         if (popOut_.visible())
             popOut_.close();
         else
@@ -238,7 +238,7 @@ void ClocksPane::buildShotClockCard() {
     setColor(shotReading_, toQColor(QVColor::timerElapsed));
 
     auto* buttons = row(8);
-    shotRun_ = panes::prominentButton("Start", QStringLiteral("shotClockRun"), [this] {
+    shotRun_ = panes::mainButton("Start", QStringLiteral("shotClockRun"), [this] {
         if (clocks_.shotClock().running())
             clocks_.pauseShotClock();
         else

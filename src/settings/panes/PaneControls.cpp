@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "model/BoardTheme.h"
+#include "settings/SettingsControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
@@ -79,15 +81,11 @@ QPushButton* button(const QString& text, const QString& name, std::function<void
     return b;
 }
 
-QPushButton* prominentButton(const QString& text, const QString& name, std::function<void()> onClick) {
-    QPushButton* b = button(text, name, std::move(onClick));
-    const QString accent = QVChrome::accent.name();
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #000000; border: 1px solid %1; font-weight: 600; }"
-                       "QPushButton:hover { border-color: %2; }"
-                       "QPushButton:disabled { background: %3; color: %4; border-color: %5; }")
-            .arg(accent, QVChrome::text.name(), QVChrome::panel.name(), QVChrome::muted.name(),
-                 QVChrome::border.name()));
+QPushButton* mainButton(const QString& text, const QString& name, std::function<void()> onClick) {
+    QPushButton* b = prominentButton(text, toQColor(QVColor::accent));
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [onClick = std::move(onClick)] { onClick(); });
     return b;
 }
 

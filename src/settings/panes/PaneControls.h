@@ -38,8 +38,8 @@ QSpinBox* stepper(int min, int max, const QString& suffix, const QString& name, 
 QDoubleSpinBox* decimalStepper(double min, double max, double step, int decimals, const QString& suffix,
                                const QString& name, std::function<void(double)> onStep);
 QPushButton* button(const QString& text, const QString& name, std::function<void()> onClick);
-/// The pane's main action of a row: filled with the accent colour.
-QPushButton* prominentButton(const QString& text, const QString& name, std::function<void()> onClick);
+/// The pane's main action of a row: the shared prominent button in the accent colour.
+QPushButton* mainButton(const QString& text, const QString& name, std::function<void()> onClick);
 /// A button's text changed only when it differs (no relayout on every clock tick).
 void showText(QAbstractButton* button, const QString& text);
 void showText(QLabel* label, const QString& text);
