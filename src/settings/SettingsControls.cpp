@@ -74,8 +74,11 @@ QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* p
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: 1px solid %1;"
                                          " border-radius: 6px; padding: 5px 14px; }"
                                          "QPushButton:hover { background: %2; border-color: %2; }"
-                                         "QPushButton:pressed { background: %3; border-color: %3; }")
-                              .arg(css(tint), css(tint.lighter(112)), css(tint.darker(120))));
+                                         "QPushButton:pressed { background: %3; border-color: %3; }"
+                                         // A main action that is not available now must look it.
+                                         "QPushButton:disabled { background: %4; color: %5; border-color: %6; }")
+                              .arg(css(tint), css(tint.lighter(112)), css(tint.darker(120)), css(QVChrome::panel),
+                                   css(QVChrome::muted), css(QVChrome::border)));
     return button;
 }
 

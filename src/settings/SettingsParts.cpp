@@ -1,5 +1,6 @@
 #include "settings/SettingsParts.h"
 
+#include "settings/panes/BoardClocksAboutParts.h"
 #include "settings/panes/SafetyPane.h"
 #include "settings/panes/UpdatesPane.h"
 #include "store/AppStore.h"
@@ -23,6 +24,7 @@ void addSafetyPanes(std::map<SettingsPane, ShellParts::Factory>& panes, const Se
 std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const SettingsServices& services) {
     std::map<SettingsPane, ShellParts::Factory> panes;
     addSafetyPanes(panes, services);
+    addBoardClocksAboutPanes(panes);
     return panes;
 }
 

@@ -23,6 +23,14 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+void setMuted(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
+    label->setPalette(palette);
+    // The shell's application style sheet colours every label; a palette alone loses to it.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(QVColor::muted).name()));
+}
+
 } // namespace
 
 QColor SettingsCard::fill() { return {26, 32, 48}; }
@@ -34,21 +42,27 @@ SettingsCard::SettingsCard(const QString& title, std::optional<QString> subtitle
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack_->setSpacing(kSpacing);
-    stack_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Vertical only: aligning the whole stack left would shrink it to its narrowest width.
+    stack_->setAlignment(Qt::AlignTop);
     title_ = wrappingLabel(title, QVFonts::system(15, QFont::DemiBold), this);
     title_->setObjectName(QStringLiteral("settingsCardTitle"));
     stack_->addWidget(title_);
     if (subtitle) {
         subtitle_ = wrappingLabel(*subtitle, QVFonts::system(11), this);
         subtitle_->setObjectName(QStringLiteral("settingsCardSubtitle"));
-        QPalette palette = subtitle_->palette();
-        palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
-        subtitle_->setPalette(palette);
+        setMuted(subtitle_);
         stack_->addWidget(subtitle_);
     }
 }
 
-void SettingsCard::addWidget(QWidget* widget) { stack_->addWidget(widget, 0, Qt::AlignLeft); }
+void SettingsCard::addWidget(QWidget* widget) {
+    // A view that asks for width (wrapping text, a grid) spans the card; a control keeps its own width.
+    const auto policy = widget->sizePolicy().horizontalPolicy();
+    if (policy == QSizePolicy::Ignored || (policy & QSizePolicy::ExpandFlag))
+        stack_->addWidget(widget);
+    else
+        stack_->addWidget(widget, 0, Qt::AlignLeft);
+}
 
 void SettingsCard::addLayout(QLayout* layout) { stack_->addLayout(layout); }
 
@@ -82,9 +96,7 @@ void SettingsColumn::addWidget(QWidget* widget) {
 QLabel* settingsNote(const QString& text, QWidget* parent) {
     auto* note = wrappingLabel(text, QVFonts::system(11), parent);
     note->setObjectName(QStringLiteral("settingsNote"));
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
-    note->setPalette(palette);
+    setMuted(note);
     return note;
 }
 

@@ -18,9 +18,9 @@ class SettingsCard final : public QWidget {
 public:
     SettingsCard(const QString& title, std::optional<QString> subtitle = std::nullopt, QWidget* parent = nullptr);
 
-    /// Adds a view of the card's body, leading-aligned, 12 px from its neighbours.
-    template <class W>
-    W* add(W* widget) {
+    /// Adds a view of the card's body, 12 px from its neighbours: leading-aligned at its own width, or across
+    /// the card when it asks for width (a horizontal policy that expands or is ignored: wrapping text).
+    template <class W> W* add(W* widget) {
         addWidget(widget);
         return widget;
     }
@@ -53,8 +53,7 @@ class SettingsColumn final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsColumn(QWidget* parent = nullptr);
-    template <class W>
-    W* add(W* widget) {
+    template <class W> W* add(W* widget) {
         addWidget(widget);
         return widget;
     }

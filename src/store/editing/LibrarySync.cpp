@@ -1,5 +1,5 @@
 // The media library and the show: the sync that relinks missing pads, a library track onto the next free
-// pad, and the show's theme.
+// pad, and the show's name and theme.
 #include <QPointer>
 
 #include "engine/AudioEngine.h"
@@ -87,6 +87,12 @@ void ShowEditing::applyTheme(const std::string& id, const std::string& name) {
     store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
     store_.document().markShowChanged();
     store_.shell().setStatusMessage("Theme: " + name);
+}
+
+void ShowEditing::renameShow(const std::string& name) {
+    if (store_.document().show().name == name) return;
+    store_.document().editShow([&](ShowSet& s) { s.name = name; });
+    store_.document().markShowChanged();
 }
 
 } // namespace qv

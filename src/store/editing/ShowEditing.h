@@ -4,7 +4,7 @@
 // operations, rendered audio import, and a pad's MIDI note from the tiles' menu.
 //
 // Files: editing/PadEdits.cpp, editing/BoardsAndPages.cpp, editing/MiniDawSync.cpp,
-// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme), playback/PadEditStandIns.cpp,
+// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme, renameShow), playback/PadEditStandIns.cpp,
 // AppStoreProperties.cpp (clipboard setters).
 #include <QObject>
 
@@ -78,8 +78,11 @@ public:
     /// Columns are kept within 3…12 and rows within 3…14.
     void setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages);
 
-    // ---- Library sync and theme (editing/LibrarySync.cpp)
+    // ---- Library sync, show name and theme (editing/LibrarySync.cpp)
     void applyTheme(const std::string& id, const std::string& name);
+    /// The show's name as the operator types it: marks the show changed and schedules the draft, so a
+    /// new name is never lost to a crash before the next save. No undo step (one per keystroke).
+    void renameShow(const std::string& name);
 
     // ---- Audio Editor session (editing/MiniDawSync.cpp)
     void openMiniDaw();
