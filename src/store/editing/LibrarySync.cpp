@@ -4,6 +4,8 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
@@ -87,6 +89,13 @@ void ShowEditing::applyTheme(const std::string& id, const std::string& name) {
     store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
     store_.document().markShowChanged();
     store_.shell().setStatusMessage("Theme: " + name);
+}
+
+void ShowEditing::chooseDefaultTheme(const std::string& id) {
+    Settings::standard().set(UIPrefs::Key::defaultThemeId, id);
+    if (store_.document().show().themeId == id) return;
+    store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
+    store_.document().markShowChanged();
 }
 
 } // namespace qv

@@ -80,6 +80,9 @@ public:
 
     // ---- Library sync and theme (editing/LibrarySync.cpp)
     void applyTheme(const std::string& id, const std::string& name);
+    /// The settings' theme choice: the open show's theme (marked changed, no undo step) and the default
+    /// theme of the next blank show.
+    void chooseDefaultTheme(const std::string& id);
 
     // ---- Audio Editor session (editing/MiniDawSync.cpp)
     void openMiniDaw();
