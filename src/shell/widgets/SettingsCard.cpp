@@ -23,6 +23,11 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+/// The shell's style sheet colours every label, over any palette: the muted colour goes in the same way.
+void setMuted(QLabel* label) {
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(QVColor::muted).name()));
+}
+
 } // namespace
 
 QColor SettingsCard::fill() { return {26, 32, 48}; }
@@ -30,25 +35,30 @@ QColor SettingsCard::stroke() { return {44, 53, 72}; }
 
 SettingsCard::SettingsCard(const QString& title, std::optional<QString> subtitle, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsCard"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Preferred, not Maximum, height: wrapped lines make the card taller than its one-line size hint.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack_->setSpacing(kSpacing);
-    stack_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     title_ = wrappingLabel(title, QVFonts::system(15, QFont::DemiBold), this);
     title_->setObjectName(QStringLiteral("settingsCardTitle"));
     stack_->addWidget(title_);
     if (subtitle) {
         subtitle_ = wrappingLabel(*subtitle, QVFonts::system(11), this);
         subtitle_->setObjectName(QStringLiteral("settingsCardSubtitle"));
-        QPalette palette = subtitle_->palette();
-        palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
-        subtitle_->setPalette(palette);
+        setMuted(subtitle_);
         stack_->addWidget(subtitle_);
     }
 }
 
-void SettingsCard::addWidget(QWidget* widget) { stack_->addWidget(widget, 0, Qt::AlignLeft); }
+void SettingsCard::addWidget(QWidget* widget) {
+    // A wrapping line spans the card so it wraps at the card's width; other views keep their own width.
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->wordWrap())
+        stack_->addWidget(widget);
+    else
+        stack_->addWidget(widget, 0, Qt::AlignLeft);
+}
 
 void SettingsCard::addLayout(QLayout* layout) { stack_->addLayout(layout); }
 
@@ -82,9 +92,7 @@ void SettingsColumn::addWidget(QWidget* widget) {
 QLabel* settingsNote(const QString& text, QWidget* parent) {
     auto* note = wrappingLabel(text, QVFonts::system(11), parent);
     note->setObjectName(QStringLiteral("settingsNote"));
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, toQColor(QVColor::muted));
-    note->setPalette(palette);
+    setMuted(note);
     return note;
 }
 
