@@ -18,6 +18,7 @@
 #include "settings/SettingsControls.h"
 #include "settings/ShowBadge.h"
 #include "shell/PlaceholderPanel.h"
+#include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -342,6 +343,8 @@ void SettingsHub::paintEvent(QPaintEvent*) {
 void SettingsHub::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    // Return, Space and Escape here are the hub's controls, never the show's GO or stop.
+    window()->setProperty(ShowKeymap::kOwnsKeysProperty, true);
     fitHost();
     if (!shownOnce_) {
         // A host sized for another content opens at least at the frame's ideal size.

@@ -1,6 +1,7 @@
 // Every settings opener asks for its own pane before it shows the hub: the workspace settings menus, the
 // stacks and pad menus, the Edit menu, the patch request and the top bar's Settings button. The hub in the
 // sheet shows the pane asked for.
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -191,6 +192,33 @@ TEST(SettingsOpeners, ThePaneIsNoneUntilAskedAndTheOpenHubFollowsIt) {
     store.shell().setSettingsPane(std::nullopt);
     EXPECT_EQ(hub->pane(), SettingsPane::remote);
     EXPECT_EQ(own->pane(), SettingsPane::general);
+}
+
+// Over the stacks workspace, where Return and Space are GO: in the settings sheet Space flips the focused
+// switch and Return is Done; the stack does not move.
+TEST(SettingsOpeners, InTheSheetSpaceAndReturnAreTheHubsNotGo) {
+    SceneRig r;
+    addSettingsParts(r.parts);
+    r.start();
+    AppStore& store = r.scene->store();
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store.shell().openSettings(SettingsPane::stacks);
+    QCoreApplication::processEvents();
+    auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
+    ASSERT_TRUE(hub);
+    QApplication::setActiveWindow(hub->window());
+    auto* toggle = hub->findChild<QCheckBox*>();
+    ASSERT_TRUE(toggle);
+    toggle->setFocus();
+    const bool before = toggle->isChecked();
+    store.shell().setStatusMessage("Ready");
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_EQ(toggle->isChecked(), !before);
+    EXPECT_EQ(store.shell().statusMessage(), "Ready") << "no GO";
+    QTest::keyClick(toggle, Qt::Key_Return);
+    EXPECT_FALSE(store.shell().isShown(Sheet::showSetup));
+    EXPECT_EQ(store.shell().settingsPane(), std::nullopt);
+    EXPECT_EQ(store.shell().statusMessage(), "Ready") << "no GO";
 }
 
 // As operators run it (animations on) and as the end-state tests do (off): the pad menu's Board Settings…
