@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "shell/sheets/SettingsPanePanel.h"
+#include "shell/PlaceholderPanel.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 
@@ -16,7 +16,9 @@ SettingsWindow::SettingsWindow(AppStore& store, const ShellParts::Factory& hub, 
     resize(kSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(hub ? hub(store, this) : settingsPanePanel(store.shell(), this));
+    layout->addWidget(
+        hub ? hub(store, this)
+            : new PlaceholderPanel(tr("Settings"), tr("the settings hub is not part of this build"), this));
 }
 
 } // namespace qv::app

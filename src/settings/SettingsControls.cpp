@@ -1,137 +1,164 @@
 #include "settings/SettingsControls.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/BoardTheme.h"
-#include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "shell/widgets/SettingsCard.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kShieldSize = 14;
+QString radioSheet() {
+    return QStringLiteral("QRadioButton { color: %1; spacing: 6px; }").arg(toQColor(QVColor::text).name());
+}
 
-QString css(const QColor& color) { return color.name(QColor::HexArgb); }
-
-class SymbolMark final : public QWidget {
-public:
-    SymbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent)
-        : QWidget(parent), symbol_(symbol), color_(color), size_(size) {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        ShellIcons::paint(painter, rect(), symbol_, color_, size_);
-    }
-
-private:
-    std::string symbol_;
-    QColor color_;
-    double size_;
-};
+QString segmentSheet() {
+    return QStringLiteral("QPushButton { border-radius: 0; padding: 3px 14px; }"
+                          "QPushButton:checked { background: %1; color: #000000; border-color: %1; }")
+        .arg(QVChrome::accent.name());
+}
 
 } // namespace
 
-QWidget* safetyRow(const QString& text, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("safetyRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* shield = symbolMark("checkmark.shield.fill", toQColor(QVColor::playlist), kShieldSize, row);
-    shield->setObjectName(QStringLiteral("safetyRowShield"));
-    shield->setFixedSize(kShieldSize, kShieldSize + 2); // drawn centred: 1 px down, on the first line's height
-    layout->addWidget(shield, 0, Qt::AlignTop);
-    auto* label = ShellStyle::label(text, QVFonts::system(12), QVChrome::text, row);
-    label->setObjectName(QStringLiteral("safetyRowText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    layout->addWidget(label, 1, Qt::AlignTop);
+QString settingsText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QCheckBox* settingsToggle(const QString& text, QWidget* parent) {
+    auto* toggle = new QCheckBox(text, parent);
+    toggle->setFont(QVFonts::system(13));
+    // The shell's sheet colours every check box alike; a disabled one has to look it.
+    toggle->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: %1; }").arg(toQColor(QVColor::muted).name()));
+    return toggle;
+}
+
+QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted) {
+    return ShellStyle::label(text, QVFonts::system(13), toQColor(muted ? QVColor::muted : QVColor::text), parent);
+}
+
+QLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(settingsLabel(label, parent), 0, Qt::AlignVCenter);
+    row->addWidget(control, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     return row;
 }
 
-QWidget* symbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent) {
-    return new SymbolMark(symbol, color, size, parent);
-}
-
-QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setFont(QVFonts::system(13, QFont::DemiBold));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: 1px solid %1;"
-                                         " border-radius: 6px; padding: 5px 14px; }"
-                                         "QPushButton:hover { background: %2; border-color: %2; }"
-                                         "QPushButton:pressed { background: %3; border-color: %3; }"
-                                         // A main action that is not available now must look it.
-                                         "QPushButton:disabled { background: %4; color: %5; border-color: %6; }")
-                              .arg(css(tint), css(tint.lighter(112)), css(tint.darker(120)), css(QVChrome::panel),
-                                   css(QVChrome::muted), css(QVChrome::border)));
-    return button;
-}
-
-QWidget* settingsDivider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("settingsDivider"));
-    line->setFixedHeight(1);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, SettingsCard::stroke());
-    line->setPalette(palette);
-    return line;
-}
-
-SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("segmentedPicker"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+SettingsChoice::SettingsChoice(const QString& label, const QStringList& options, Style style, QWidget* parent)
+    : QWidget(parent) {
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
-    const QString border = css(QVChrome::border);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* segment = new QPushButton(labels[i], this);
-        segment->setCheckable(true);
-        segment->setFont(QVFonts::system(12, QFont::Medium));
-        const bool first = i == 0;
-        const bool last = i == labels.size() - 1;
-        // Joined segments: only the outer corners are round, and neighbours share one border.
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 16px;"
-                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
-                           " border-top-right-radius: %5px; border-bottom-right-radius: %5px; %6 }"
-                           "QPushButton:checked { background: %7; color: %2; }"
-                           "QPushButton:disabled { color: %8; }"
-                           "QPushButton:checked:disabled { background: %9; }")
-                .arg(css(QVChrome::elevated), css(QVChrome::text), border, QString::number(first ? 6 : 0),
-                     QString::number(last ? 6 : 0), first ? QString() : QStringLiteral("border-left: none;"),
-                     css(withAlpha(QVChrome::accent, 0.55)), css(QVChrome::muted))
-                .arg(css(withAlpha(QVChrome::accent, 0.2))));
-        group_->addButton(segment, i);
-        layout->addWidget(segment);
+    // Radio buttons stand under each other beside the label's first line; segments join in one row.
+    const bool radio = style == Style::radio;
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(10);
+    outer->addWidget(settingsLabel(label, this), 0, radio ? Qt::AlignTop : Qt::AlignVCenter);
+    QBoxLayout* column = radio ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
+    column->setSpacing(radio ? 6 : 0);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    for (int i = 0; i < options.size(); ++i) {
+        QAbstractButton* button = nullptr;
+        if (style == Style::radio) {
+            auto* radio = new QRadioButton(options[i], this);
+            radio->setStyleSheet(radioSheet());
+            radio->setFont(QVFonts::system(13));
+            button = radio;
+        } else {
+            auto* segment = new QPushButton(options[i], this);
+            segment->setCheckable(true);
+            segment->setAutoDefault(false);
+            segment->setStyleSheet(segmentSheet());
+            button = segment;
+        }
+        group_->addButton(button, i);
+        buttons_.push_back(button);
+        column->addWidget(button);
     }
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::picked);
+    connect(group_, &QButtonGroup::idClicked, this, &SettingsChoice::chosen);
 }
 
-void SegmentedPicker::setCurrent(int index) {
-    if (auto* button = group_->button(index)) button->setChecked(true);
+int SettingsChoice::current() const { return group_->checkedId(); }
+
+int SettingsChoice::count() const { return int(buttons_.size()); }
+
+QAbstractButton* SettingsChoice::option(int index) const {
+    return index >= 0 && index < count() ? buttons_[std::size_t(index)] : nullptr;
 }
 
-int SegmentedPicker::current() const { return group_->checkedId(); }
+void SettingsChoice::setCurrent(int index) {
+    const QSignalBlocker block(group_);
+    if (QAbstractButton* button = option(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // None marked: an exclusive group cannot uncheck its last button.
+    group_->setExclusive(false);
+    for (QAbstractButton* b : buttons_)
+        b->setChecked(false);
+    group_->setExclusive(true);
+}
 
-QPushButton* SegmentedPicker::segment(int index) const { return qobject_cast<QPushButton*>(group_->button(index)); }
+SettingsStepper::SettingsStepper(double minimum, double maximum, double step, std::function<QString(double)> format,
+                                 QWidget* parent)
+    : QWidget(parent), minimum_(minimum), maximum_(maximum), step_(step), value_(minimum), format_(std::move(format)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    label_ = settingsLabel(QString(), this);
+    label_->setObjectName(QStringLiteral("stepperText"));
+    label_->setFont(QVFonts::monoDigits(13));
+    row->addWidget(label_, 0, Qt::AlignVCenter);
+    down_ = new QPushButton(QStringLiteral("\u2212"), this);
+    up_ = new QPushButton(QStringLiteral("+"), this);
+    for (QPushButton* b : {down_, up_}) {
+        b->setAutoDefault(false);
+        b->setFixedSize(28, 24);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0; }"));
+        row->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    down_->setAccessibleName(QStringLiteral("Decrement"));
+    up_->setAccessibleName(QStringLiteral("Increment"));
+    connect(down_, &QPushButton::clicked, this, &SettingsStepper::stepDown);
+    connect(up_, &QPushButton::clicked, this, &SettingsStepper::stepUp);
+    redraw();
+}
+
+void SettingsStepper::setValue(double value) {
+    value_ = std::clamp(value, minimum_, maximum_);
+    redraw();
+}
+
+QString SettingsStepper::text() const { return label_->text(); }
+
+void SettingsStepper::stepUp() { stepBy(step_); }
+void SettingsStepper::stepDown() { stepBy(-step_); }
+
+void SettingsStepper::stepBy(double delta) {
+    // At a bound a step changes nothing and reports nothing.
+    const double next = std::clamp(value_ + delta, minimum_, maximum_);
+    if (std::abs(next - value_) < 1e-9) return;
+    value_ = next;
+    redraw();
+    emit stepped(value_);
+}
+
+void SettingsStepper::redraw() {
+    label_->setText(format_ ? format_(value_) : QString::number(value_));
+    down_->setEnabled(value_ > minimum_ + 1e-9);
+    up_->setEnabled(value_ < maximum_ - 1e-9);
+}
 
 } // namespace qv

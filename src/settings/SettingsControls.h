@@ -1,49 +1,89 @@
 #pragma once
-// Controls the settings panes share beyond the card: the safety row (a shield and one sentence, for the
-// fixed rules the Safety and Updates panes list), the prominent tinted button, the segmented picker and
-// the card's thin divider. They keep no state; the pane sets them from its source and acts on clicks.
-#include <QColor>
-#include <QPushButton>
-#include <QString>
-#include <QStringList>
+// The standard controls the settings panes are made of: a toggle, a labelled row, a group of choices
+// (radio buttons or a segmented pair) and a stepper with a formatted label. Every control reports only the
+// operator's own action (clicked, chosen, stepped), so a pane that redraws it from the store under a
+// QSignalBlocker never writes back.
 #include <QWidget>
 
-#include <string>
+#include <functional>
 #include <string_view>
+#include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
+class QLayout;
+class QPushButton;
 
 namespace qv {
 
-/// A shield in the playlist green and the sentence in 12 px system text, top-aligned, 8 px apart; the
-/// sentence wraps. Its label is named "safetyRowText".
-QWidget* safetyRow(const QString& text, QWidget* parent = nullptr);
+/// A text of the catalogue or the model (UTF-8) as a Qt string.
+QString settingsText(std::string_view text);
 
-/// A symbol of the icon table in `color`, `size` px square, drawn at the screen's pixel ratio.
-QWidget* symbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent = nullptr);
+/// A switch with its label; `clicked(bool)` is the operator's flip.
+QCheckBox* settingsToggle(const QString& text, QWidget* parent);
 
-/// A filled button in `tint` with white text: the pane's main action.
-QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* parent = nullptr);
+/// "label   control" on one line, vertically centred.
+QLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent);
 
-/// A 1 px line across the card in the card's border colour.
-QWidget* settingsDivider(QWidget* parent = nullptr);
+/// A label in the settings text colour (the style sheet would win over a palette).
+QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted = false);
 
-/// Joined buttons of which one is chosen. `picked` comes from the operator's clicks only.
-class SegmentedPicker final : public QWidget {
+/// One choice of several, shown as radio buttons under each other or as a segmented row of buttons.
+class SettingsChoice final : public QWidget {
     Q_OBJECT
 public:
-    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
-    /// Shows `index` as chosen without emitting `picked`.
-    void setCurrent(int index);
+    enum class Style { radio, segmented };
+    SettingsChoice(const QString& label, const QStringList& options, Style style, QWidget* parent = nullptr);
+
+    /// -1: none marked.
     int current() const;
-    QPushButton* segment(int index) const;
+    /// Marks option `index` (-1: none) without reporting it.
+    void setCurrent(int index);
+    QAbstractButton* option(int index) const;
+    int count() const;
 
 signals:
-    void picked(int index);
+    /// The operator chose option `index`.
+    void chosen(int index);
 
 private:
     QButtonGroup* group_ = nullptr;
+    std::vector<QAbstractButton*> buttons_;
+};
+
+/// A value stepped between bounds by − and + buttons, shown by a label made from the value.
+class SettingsStepper final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsStepper(double minimum, double maximum, double step, std::function<QString(double)> format,
+                    QWidget* parent = nullptr);
+
+    double value() const { return value_; }
+    /// Shows `value` (kept within the bounds) without reporting it.
+    void setValue(double value);
+    QString text() const;
+    QPushButton* upButton() const { return up_; }
+    QPushButton* downButton() const { return down_; }
+    /// As the operator's + and − presses.
+    void stepUp();
+    void stepDown();
+
+signals:
+    /// The operator stepped to `value`.
+    void stepped(double value);
+
+private:
+    void stepBy(double delta);
+    void redraw();
+
+    double minimum_, maximum_, step_;
+    double value_;
+    std::function<QString(double)> format_;
+    QLabel* label_ = nullptr;
+    QPushButton* down_ = nullptr;
+    QPushButton* up_ = nullptr;
 };
 
 } // namespace qv

@@ -111,6 +111,9 @@ private:
         if (!playback_ || isModifierKey(e->key())) return false;
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
+        if (target->isWidgetType() &&
+            static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
+            return false;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
         if (e->key() == Qt::Key_Escape && target->isWidgetType() &&
             qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window()))

@@ -23,6 +23,9 @@ public:
 
     /// The board search field's object name, by which the focus tests recognise it.
     static constexpr const char* kBoardSearchId = "quorvales.boardSearch";
+    /// A window with this property true takes every key for its own controls (the settings hub: Return
+    /// is its Done and Space a switch, never GO); the show keyboard does not see them.
+    static constexpr const char* kOwnsKeysProperty = "quorvales.ownsKeys";
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
     static void install(Playback& playback, ShellState& shell);

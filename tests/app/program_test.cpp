@@ -51,7 +51,7 @@ TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsSheet) {
     ASSERT_TRUE(p.waitForExit()) << p.err.toStdString();
     EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
     const QImage picture(QString::fromStdString(out.string()));
-    EXPECT_EQ(picture.size(), QSize(900, 640)); // the settings sheet
+    EXPECT_EQ(picture.size(), QSize(920, 700)); // the settings sheet at the hub's ideal size
     picture.save("program-settings.png");
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".singletile.png"));
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".err"));

@@ -1,7 +1,9 @@
 // Every settings opener asks for its own pane before it shows the hub: the workspace settings menus, the
-// stacks and pad menus, the Edit menu, the patch request and the top bar's Settings button. The sheet that
-// stands in for the hub names the pane asked for.
+// stacks and pad menus, the Edit menu, the patch request and the top bar's Settings button. The hub in the
+// sheet shows the pane asked for.
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 
@@ -10,7 +12,7 @@
 #include "AppTestSupport.h"
 #include "board/grid/PadTileMenu.h"
 #include "model/SettingsPane.h"
-#include "shell/PlaceholderPanel.h"
+#include "settings/SettingsHub.h"
 #include "shell/ShellRoot.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/menus/MenuText.h"
@@ -156,45 +158,77 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
         QCoreApplication::processEvents();
         EXPECT_EQ(store.shell().settingsPane(), row.pane);
         EXPECT_TRUE(store.shell().isShown(Sheet::showSetup));
-        auto* panel = window.findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
-        ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->title().toStdString(), settings_pane::title(row.pane));
+        auto* hub = window.findChild<SettingsHub*>();
+        ASSERT_TRUE(hub);
+        EXPECT_EQ(hub->pane(), row.pane);
     }
 }
 
 TEST(SettingsOpeners, ThePaneIsNoneUntilAskedAndTheOpenHubFollowsIt) {
     SceneRig r;
+    addSettingsParts(r.parts);
     r.start();
     AppStore& store = r.scene->store();
     EXPECT_EQ(store.shell().settingsPane(), std::nullopt);
     // The settings window, built while no pane is asked for, starts on General.
-    auto* own = r.scene->settingsWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
+    auto* own = r.scene->settingsWindow().findChild<SettingsHub*>();
     ASSERT_TRUE(own);
-    EXPECT_EQ(own->title(), "General");
+    EXPECT_EQ(own->pane(), SettingsPane::general);
 
     store.shell().openSettings(SettingsPane::audioPatch);
     QCoreApplication::processEvents();
-    auto* panel = r.scene->mainWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->title(), "Patch");
-    EXPECT_EQ(panel->description(), "Where each bus lands on the interface");
-    panel->window()->grab().save("settings-openers-patch.png");
+    auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->pane(), SettingsPane::audioPatch);
+    EXPECT_EQ(hub->subtitleLabel()->text(), "Where each bus lands on the interface");
+    // The sheet takes the wide frame of the Patch pane.
+    EXPECT_GE(hub->window()->width(), 960);
+    hub->window()->grab().save("settings-openers-patch.png");
 
-    // While shown it follows a new pane and ignores a change to none.
+    // While shown it follows a new pane and ignores a change to none; the settings window, not shown,
+    // keeps its own until it comes on screen.
     store.shell().setSettingsPane(SettingsPane::remote);
-    EXPECT_EQ(panel->title(), "Companion");
+    EXPECT_EQ(hub->pane(), SettingsPane::remote);
     store.shell().setSettingsPane(std::nullopt);
-    EXPECT_EQ(panel->title(), "Companion");
-    EXPECT_EQ(own->title(), "Companion");
+    EXPECT_EQ(hub->pane(), SettingsPane::remote);
+    EXPECT_EQ(own->pane(), SettingsPane::general);
+}
+
+// Over the stacks workspace, where Return and Space are GO: in the settings sheet Space flips the focused
+// switch and Return is Done; the stack does not move.
+TEST(SettingsOpeners, InTheSheetSpaceAndReturnAreTheHubsNotGo) {
+    SceneRig r;
+    addSettingsParts(r.parts);
+    r.start();
+    AppStore& store = r.scene->store();
+    store.view().setWorkspaceMode(WorkspaceMode::stacks);
+    store.shell().openSettings(SettingsPane::stacks);
+    QCoreApplication::processEvents();
+    auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
+    ASSERT_TRUE(hub);
+    QApplication::setActiveWindow(hub->window());
+    auto* toggle = hub->findChild<QCheckBox*>();
+    ASSERT_TRUE(toggle);
+    toggle->setFocus();
+    const bool before = toggle->isChecked();
+    store.shell().setStatusMessage("Ready");
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_EQ(toggle->isChecked(), !before);
+    EXPECT_EQ(store.shell().statusMessage(), "Ready") << "no GO";
+    QTest::keyClick(toggle, Qt::Key_Return);
+    EXPECT_FALSE(store.shell().isShown(Sheet::showSetup));
+    EXPECT_EQ(store.shell().settingsPane(), std::nullopt);
+    EXPECT_EQ(store.shell().statusMessage(), "Ready") << "no GO";
 }
 
 // As operators run it (animations on) and as the end-state tests do (off): the pad menu's Board Settings…
-// brings up the sheet on the board pane, drawn with its title.
+// brings up the sheet on the board pane.
 TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
     for (const bool animations : {true, false}) {
         SCOPED_TRACE(animations ? "animations on" : "animations off");
         QVMotion::setAnimationsEnabled(animations);
         SceneRig r;
+        addSettingsParts(r.parts);
         r.start();
         AppStore& store = r.scene->store();
         store.view().setWorkspaceMode(WorkspaceMode::board);
@@ -207,11 +241,11 @@ TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
             QTest::qWait(400); // past any sheet animation
         }
         EXPECT_EQ(store.shell().settingsPane(), SettingsPane::board);
-        auto* panel = r.scene->mainWindow().findChild<PlaceholderPanel*>(QStringLiteral("settingsPane"));
-        ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->title(), "Board");
-        EXPECT_TRUE(panel->isVisible());
-        const QImage shot = panel->window()->grab().toImage();
+        auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
+        ASSERT_TRUE(hub);
+        EXPECT_EQ(hub->pane(), SettingsPane::board);
+        EXPECT_TRUE(hub->isVisible());
+        const QImage shot = hub->window()->grab().toImage();
         shot.save(animations ? "settings-board-animated.png" : "settings-board.png");
         EXPECT_FALSE(shot.isNull());
     }

@@ -8,7 +8,7 @@
 
 #include "control/updates/UpdateManager.h"
 #include "platform/settings/Settings.h"
-#include "settings/SettingsControls.h"
+#include "settings/SettingsAccents.h"
 #include "settings/SettingsParts.h"
 #include "settings/panes/UpdatesPane.h"
 #include "settings_safety/PaneTestSupport.h"

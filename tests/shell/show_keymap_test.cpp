@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "ShellTestSupport.h"
 #include "engine/AudioEngine.h"
 #include "shell/KeyboardShellHooks.h"
@@ -168,6 +170,28 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(store().shell().statusMessage(), "Ready");
+}
+
+TEST_F(KeymapTest, AWindowThatOwnsItsKeysGetsThemAllAndTheShowNone) {
+    store().view().setWorkspaceMode(WorkspaceMode::stacks); // where Return and Space are GO
+    for (const bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "sheet" : "window");
+        std::unique_ptr<QWidget> owner(dialog ? new QDialog(&window) : new QWidget(nullptr, Qt::Window));
+        owner->setProperty(ShowKeymap::kOwnsKeysProperty, true);
+        auto* inside = new KeyRecorder;
+        auto* layout = new QVBoxLayout(owner.get());
+        layout->addWidget(inside);
+        owner->show();
+        QApplication::setActiveWindow(owner.get());
+        inside->setFocus();
+        store().shell().setStatusMessage("Ready");
+        for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_1})
+            QTest::keyClick(inside, Qt::Key(key));
+        EXPECT_EQ(inside->keys, std::vector<int>({Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_1}));
+        rig.advance(0.05);
+        EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO, no stop, no pad";
+        EXPECT_FALSE(store().engine().isButtonPlaying(store().document().currentPage().buttons.front().id));
+    }
 }
 
 TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/BoardTheme.h"
-#include "settings/SettingsControls.h"
+#include "settings/SettingsAccents.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/command/ShowCommand.h"

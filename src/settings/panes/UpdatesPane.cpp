@@ -12,7 +12,7 @@
 
 #include "control/updates/UpdateManager.h"
 #include "model/BoardTheme.h"
-#include "settings/SettingsControls.h"
+#include "settings/SettingsAccents.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"

@@ -60,6 +60,25 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"speaker.wave.2.fill", "volume.svg"},
     {"checkmark.shield.fill", "shield-check-filled.svg"},
     {"clock", "clock.svg"},
+    // The settings hub: its header, the show badge and the sidebar's panes.
+    {"gearshape.2.fill", "settings-filled.svg"},
+    {"doc.badge.gearshape", "file-settings.svg"},
+    {"square.grid.3x3.fill", "layout-grid-filled.svg"},
+    {"square.stack.3d.up.fill", "stack-2-filled.svg"},
+    {"flag.checkered", "flag-3.svg"},
+    {"timer", "stopwatch.svg"},
+    {"tv.fill", "device-tv-filled.svg"},
+    {"play.rectangle.on.rectangle", "video.svg"},
+    {"hifispeaker.2.fill", "device-speaker-filled.svg"},
+    {"point.3.connected.trianglepath.dotted", "topology-star-3.svg"},
+    {"slider.vertical.3", "adjustments.svg"},
+    {"folder.fill", "folder-filled.svg"},
+    {"antenna.radiowaves.left.and.right", "broadcast.svg"},
+    {"play.rectangle.fill", "square-rounded-chevron-right-filled.svg"},
+    {"lock.shield.fill", "shield-lock-filled.svg"},
+    {"arrow.triangle.2.circlepath", "refresh.svg"},
+    {"doc.text.fill", "file-text-filled.svg"},
+    {"info.circle.fill", "info-circle-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {

@@ -8,7 +8,6 @@
 #include "shell/layouts/ViewLayoutManager.h"
 #include "shell/panels/PlayLogSheet.h"
 #include "shell/panels/UndoHistoryPanel.h"
-#include "shell/sheets/SettingsPanePanel.h"
 #include "store/shell/ShellState.h"
 
 namespace qv {
@@ -18,14 +17,11 @@ namespace {
 using Sheet = ShellState::Sheet;
 
 /// The placeholder content: what the sheet will be, and a way out.
-QWidget* placeholderContent(ShellState& store, const ShellSheets::SheetEntry& entry, QDialog* dialog) {
+QWidget* placeholderContent(const ShellSheets::SheetEntry& entry, QDialog* dialog) {
     auto* w = new QWidget(dialog);
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(16, 16, 16, 16);
-    if (entry.sheet == ShellState::Sheet::showSetup)
-        column->addWidget(settingsPanePanel(store, w), 1);
-    else
-        column->addWidget(new PlaceholderPanel(entry.title, entry.description), 1);
+    column->addWidget(new PlaceholderPanel(entry.title, entry.description), 1);
     auto* close = new QPushButton("Close");
     close->setDefault(true);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -48,7 +44,11 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
          {960, 645},
          {825, 540}},
         {Sheet::showLog, "Play Log", "", {640, 420}, {}},
-        {Sheet::showSetup, "Settings", "general, board, stacks, clock, output and control settings", {900, 640}, {}},
+        {Sheet::showSetup,
+         "Settings",
+         "general, board, stacks, clock, output and control settings",
+         {920, 700},
+         {720, 560}},
         {Sheet::showLayoutManager, "View Layouts", "apply, save, rename and reset view layouts", {560, 520}, {}},
         {Sheet::showLibrary,
          "Media Library",
@@ -143,7 +143,7 @@ QWidget* ShellSheets::content(const SheetEntry& entry, QWidget* parent, bool& pl
         return it->second(parent);
     }
     placeholder = true;
-    return placeholderContent(shell_, entry, static_cast<QDialog*>(parent));
+    return placeholderContent(entry, static_cast<QDialog*>(parent));
 }
 
 void ShellSheets::open(const SheetEntry& entry) {

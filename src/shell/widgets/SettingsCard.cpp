@@ -38,7 +38,8 @@ QColor SettingsCard::stroke() { return {44, 53, 72}; }
 
 SettingsCard::SettingsCard(const QString& title, std::optional<QString> subtitle, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsCard"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Preferred, not Maximum, height: wrapped lines make the card taller than its one-line size hint.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack_->setSpacing(kSpacing);
@@ -58,7 +59,8 @@ SettingsCard::SettingsCard(const QString& title, std::optional<QString> subtitle
 void SettingsCard::addWidget(QWidget* widget) {
     // A view that asks for width (wrapping text, a grid) spans the card; a control keeps its own width.
     const auto policy = widget->sizePolicy().horizontalPolicy();
-    if (policy == QSizePolicy::Ignored || (policy & QSizePolicy::ExpandFlag))
+    const auto* label = qobject_cast<QLabel*>(widget);
+    if (policy == QSizePolicy::Ignored || (policy & QSizePolicy::ExpandFlag) || (label && label->wordWrap()))
         stack_->addWidget(widget);
     else
         stack_->addWidget(widget, 0, Qt::AlignLeft);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/AudioEngine.h"
+#include "model/ShowOptionLabels.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -18,7 +19,6 @@ constexpr double kLongestPeriod = 24 * 3600; // s: a clock length beyond a day i
 double secondsBetween(const Date& from, const Date& to) { return to.secondsSince1970 - from.secondsSince1970; }
 
 struct Profile {
-    const char* title;
     double game;
     bool shotEnabled;
     double shot;
@@ -27,13 +27,13 @@ struct Profile {
 
 Profile profileOf(SportProfile p) {
     switch (p) {
-    case SportProfile::generic: return {"Generic / Event", 900, false, 0, 0};
-    case SportProfile::basketball: return {"Basketball", 720, true, 24, 14};
-    case SportProfile::hockey: return {"Hockey", 1200, false, 0, 0};
-    case SportProfile::football: return {"Football", 900, true, 40, 40};
-    case SportProfile::soccer: return {"Soccer", 2700, false, 0, 0};
+    case SportProfile::generic: return {900, false, 0, 0};
+    case SportProfile::basketball: return {720, true, 24, 14};
+    case SportProfile::hockey: return {1200, false, 0, 0};
+    case SportProfile::football: return {900, true, 40, 40};
+    case SportProfile::soccer: return {2700, false, 0, 0};
     }
-    return {"Generic / Event", 900, false, 0, 0};
+    return {900, false, 0, 0};
 }
 
 } // namespace
@@ -297,7 +297,7 @@ void Clocks::applySportProfile(SportProfile profile) {
     resetGameClock();
     resetShotClock(ShotClockResetMode::fullReset);
     store_.document().persistShowOptions(true);
-    store_.shell().setStatusMessage("Sport · " + std::string(p.title));
+    store_.shell().setStatusMessage("Sport · " + std::string(sportProfileLabel(profile)));
 }
 
 void Clocks::applyPeriodPreset(const PeriodPreset& preset) {

@@ -4,6 +4,8 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
@@ -92,6 +94,13 @@ void ShowEditing::applyTheme(const std::string& id, const std::string& name) {
 void ShowEditing::renameShow(const std::string& name) {
     if (store_.document().show().name == name) return;
     store_.document().editShow([&](ShowSet& s) { s.name = name; });
+    store_.document().markShowChanged();
+}
+
+void ShowEditing::chooseDefaultTheme(const std::string& id) {
+    Settings::standard().set(UIPrefs::Key::defaultThemeId, id);
+    if (store_.document().show().themeId == id) return;
+    store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
     store_.document().markShowChanged();
 }
 

@@ -83,6 +83,9 @@ public:
     /// The show's name as the operator types it: marks the show changed and schedules the draft, so a
     /// new name is never lost to a crash before the next save. No undo step (one per keystroke).
     void renameShow(const std::string& name);
+    /// The settings' theme choice: the open show's theme (marked changed, no undo step) and the default
+    /// theme of the next blank show.
+    void chooseDefaultTheme(const std::string& id);
 
     // ---- Audio Editor session (editing/MiniDawSync.cpp)
     void openMiniDaw();

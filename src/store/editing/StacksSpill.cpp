@@ -1,4 +1,5 @@
 // How a pad that a cue stack fires is mirrored on the board.
+#include "model/ShowOptionLabels.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -7,21 +8,6 @@
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
-
-namespace {
-
-std::string spillLabel(StacksToBoardSpillMode mode) {
-    switch (mode) {
-    case StacksToBoardSpillMode::off: return "Off (stack audio only)";
-    case StacksToBoardSpillMode::lightPad: return "Light pad";
-    case StacksToBoardSpillMode::lightAndSelect: return "Light + select";
-    case StacksToBoardSpillMode::lightSelectAndNow: return "Light + select + NOW";
-    case StacksToBoardSpillMode::fullMirror: return "Full mirror";
-    }
-    return {};
-}
-
-} // namespace
 
 StacksToBoardSpillMode CueStacks::effectiveSpillMode() const {
     return store_.document().showOptions().stacksToBoardSpillEnabled
@@ -48,7 +34,8 @@ void CueStacks::setStacksSpillEnabled(bool on) {
     const auto mode = options.stacksToBoardSpillMode;
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(true);
-    store_.shell().setStatusMessage(on ? "Spill Stacks→Board · " + spillLabel(mode) : "Spill Stacks→Board · Off");
+    store_.shell().setStatusMessage(on ? "Spill Stacks→Board · " + std::string(spillModeLabel(mode))
+                                       : "Spill Stacks→Board · Off");
 }
 
 void CueStacks::setStacksSpillMode(StacksToBoardSpillMode mode) {
@@ -57,7 +44,7 @@ void CueStacks::setStacksSpillMode(StacksToBoardSpillMode mode) {
     options.stacksToBoardSpillEnabled = mode != StacksToBoardSpillMode::off;
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(true);
-    store_.shell().setStatusMessage("Spill mode · " + spillLabel(mode));
+    store_.shell().setStatusMessage("Spill mode · " + std::string(spillModeLabel(mode)));
 }
 
 } // namespace qv

@@ -1,0 +1,49 @@
+#pragma once
+// Controls the settings panes share beyond the card: the safety row (a shield and one sentence, for the
+// fixed rules the Safety and Updates panes list), the prominent tinted button, the segmented picker and
+// the card's thin divider. They keep no state; the pane sets them from its source and acts on clicks.
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+class QButtonGroup;
+class QLabel;
+
+namespace qv {
+
+/// A shield in the playlist green and the sentence in 12 px system text, top-aligned, 8 px apart; the
+/// sentence wraps. Its label is named "safetyRowText".
+QWidget* safetyRow(const QString& text, QWidget* parent = nullptr);
+
+/// A symbol of the icon table in `color`, `size` px square, drawn at the screen's pixel ratio.
+QWidget* symbolMark(std::string_view symbol, const QColor& color, double size, QWidget* parent = nullptr);
+
+/// A filled button in `tint` with white text: the pane's main action.
+QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* parent = nullptr);
+
+/// A 1 px line across the card in the card's border colour.
+QWidget* settingsDivider(QWidget* parent = nullptr);
+
+/// Joined buttons of which one is chosen. `picked` comes from the operator's clicks only.
+class SegmentedPicker final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
+    /// Shows `index` as chosen without emitting `picked`.
+    void setCurrent(int index);
+    int current() const;
+    QPushButton* segment(int index) const;
+
+signals:
+    void picked(int index);
+
+private:
+    QButtonGroup* group_ = nullptr;
+};
+
+} // namespace qv

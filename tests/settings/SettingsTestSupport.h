@@ -1,0 +1,45 @@
+#pragma once
+// The settings hub and its panes on the offscreen platform, over a store started on the dummy backend
+// with an in-memory settings store. PNGs of what the tests look at are kept beside the test binary.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/settings/Settings.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+
+namespace qv::test {
+
+inline void ensureSettingsGui() {
+    if (QApplication::instance()) return;
+    QApplication& app = guiApp();
+    ShellStyle::applyToApplication(app);
+}
+
+/// Renders `widget` (shown offscreen) to images/<name>.png and returns the picture.
+inline QImage savePng(QWidget& widget, const QString& name) {
+    QDir().mkpath(QV_VIEW_IMAGE_DIR);
+    const QImage image = widget.grab().toImage();
+    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
+    return image;
+}
+
+struct SettingsFixture : ::testing::Test {
+    struct GuiFirst {
+        GuiFirst() { ensureSettingsGui(); }
+    } gui;
+    StoreRig rig;
+
+    AppStore& store() { return *rig.store; }
+    Settings& prefs() { return Settings::standard(); }
+    void SetUp() override { rig.start(); }
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+} // namespace qv::test
