@@ -72,7 +72,6 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"hifispeaker.2.fill", "device-speaker-filled.svg"},
     {"point.3.connected.trianglepath.dotted", "topology-star-3.svg"},
     {"slider.vertical.3", "adjustments.svg"},
-    {"folder.fill", "folder-filled.svg"},
     {"antenna.radiowaves.left.and.right", "broadcast.svg"},
     {"play.rectangle.fill", "square-rounded-chevron-right-filled.svg"},
     {"lock.shield.fill", "shield-lock-filled.svg"},
