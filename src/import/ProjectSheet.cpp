@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include <cmath>
 
 #include "model/BoardTheme.h"
+#include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -178,8 +180,8 @@ ProjectSheet::ProjectSheet(ShowFiles& files, ViewServices& services, QWidget* pa
     build();
     connect(&files_, &ShowFiles::saveProjectModelChanged, this, &ProjectSheet::refresh);
     refresh();
-    // Keys typed in the sheet's window are the sheet's. The show's keymap filters the whole application
-    // and would take Return and Space as GO behind the sheet; a filter installed later runs first.
+    // Return and Escape are the sheet's buttons, taken before the dialog's own handling; a filter installed
+    // later than the show's keymap runs first.
     qApp->installEventFilter(this);
 }
 
@@ -531,14 +533,8 @@ bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
             handleKey(k);
             return true;
         }
-        // Every other key goes to the sheet's own widgets only: the show's keymap filters the whole
-        // application and, in the stacks workspace, takes Space and the arrows as GO and standby even in
-        // a text field. Handed to the focus widget and up its parents as Qt would, past the filters.
-        for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-            key->accept();
-            if (w->isEnabled() && static_cast<QObject*>(w)->event(key) && key->isAccepted()) break;
-        }
-        return true;
+        // Every other key is the sheet's own widgets': its window owns its keys (see showEvent).
+        return false;
     }
     if (type == QEvent::Close && watched == window() && window() != this) {
         // The window's close button answers like the left footer button; the store then closes the sheet.
@@ -549,6 +545,13 @@ bool ProjectSheet::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+void ProjectSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typing a name is the sheet's: in the stacks workspace the show's keymap would take Space and the
+    // arrows as GO and standby even in a text field.
+    window()->setProperty(ShowKeymap::kOwnsKeysProperty, true);
 }
 
 void ProjectSheet::paintEvent(QPaintEvent*) {
