@@ -114,10 +114,13 @@ private:
         if (target->isWidgetType() &&
             static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
             return false;
+        const bool inDialog =
+            target->isWidgetType() && qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window());
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
-        if (e->key() == Qt::Key_Escape && target->isWidgetType() &&
-            qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window()))
-            return false;
+        if (e->key() == Qt::Key_Escape && inDialog) return false;
+        // A text field in a sheet or dialog keeps what is typed: the stacks workspace's GO and standby keys
+        // end editing only in the main window, never a name being typed in front of it.
+        if (inDialog && ShowKeymap::isTypingInTextField()) return false;
         const auto mods =
             e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         // The press that follows the override of the same stroke was decided already.

@@ -17,6 +17,7 @@
 #include "shell/KeyboardShellHooks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
@@ -170,6 +171,30 @@ TEST_F(KeymapTest, EscapeInADialogClosesItWithoutStoppingTheShow) {
     QTest::keyClick(inside, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(store().shell().statusMessage(), "Ready");
+}
+
+// Typing a name in a sheet over the stacks workspace, where Space, Return and the arrows are GO and
+// standby: the field gets them all and the show behind does nothing.
+TEST_F(KeymapTest, ATextFieldInADialogKeepsTheStacksGoKeys) {
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    QDialog dialog(&window);
+    auto* name = new QLineEdit(&dialog);
+    int submits = 0;
+    QObject::connect(name, &QLineEdit::returnPressed, [&] { ++submits; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    name->setFocus();
+    store().shell().setStatusMessage("Ready");
+    const std::int64_t playhead = store().stacks().stackPlayhead();
+    QTest::keyClicks(name, "Gala Night");
+    QTest::keyClick(name, Qt::Key_Down);
+    QTest::keyClick(name, Qt::Key_Return);
+    rig.advance(0.05);
+    EXPECT_EQ(name->text(), "Gala Night");
+    EXPECT_EQ(submits, 1);
+    EXPECT_TRUE(name->hasFocus()) << "editing was not ended";
+    EXPECT_EQ(store().stacks().stackPlayhead(), playhead);
+    EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO";
 }
 
 TEST_F(KeymapTest, AWindowThatOwnsItsKeysGetsThemAllAndTheShowNone) {
