@@ -29,6 +29,15 @@ namespace {
 
 QString sheetColor(const QColor& color) { return color.name(QColor::HexArgb); }
 
+// The shell's style draws an empty box or ring from the window and base colours, which all but vanish on a
+// card; a lighter rim and fill keep "off" readable as a control.
+void showOffStateClearly(QWidget* control) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, QVChrome::muted);
+    palette.setColor(QPalette::Base, QVChrome::elevated);
+    control->setPalette(palette);
+}
+
 QString segmentSheet(bool first, bool last) {
     // Joined segments: only the outer corners are round, and neighbours share one border.
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 16px;"
@@ -73,6 +82,7 @@ QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent
 QCheckBox* settingsToggle(const QString& text, QWidget* parent) {
     auto* toggle = new QCheckBox(text, parent);
     toggle->setFont(QVFonts::system(13));
+    showOffStateClearly(toggle);
     // The shell's sheet colours every check box alike; a disabled one has to look it.
     toggle->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: %1; }").arg(toQColor(QVColor::muted).name()));
     return toggle;
@@ -187,6 +197,7 @@ SettingsChoice::SettingsChoice(const QString& label, const QStringList& options,
         if (radio) {
             auto* dot = new QRadioButton(options[i], this);
             dot->setFont(QVFonts::system(13));
+            showOffStateClearly(dot);
             outer->addWidget(dot);
             button = dot;
         } else {
