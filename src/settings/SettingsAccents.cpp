@@ -1,7 +1,5 @@
 #include "settings/SettingsAccents.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -93,45 +91,5 @@ QWidget* settingsDivider(QWidget* parent) {
     line->setPalette(palette);
     return line;
 }
-
-SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("segmentedPicker"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    group_ = new QButtonGroup(this);
-    group_->setExclusive(true);
-    const QString border = css(QVChrome::border);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* segment = new QPushButton(labels[i], this);
-        segment->setCheckable(true);
-        segment->setFont(QVFonts::system(12, QFont::Medium));
-        const bool first = i == 0;
-        const bool last = i == labels.size() - 1;
-        // Joined segments: only the outer corners are round, and neighbours share one border.
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 16px;"
-                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
-                           " border-top-right-radius: %5px; border-bottom-right-radius: %5px; %6 }"
-                           "QPushButton:checked { background: %7; color: %2; }"
-                           "QPushButton:disabled { color: %8; }"
-                           "QPushButton:checked:disabled { background: %9; }")
-                .arg(css(QVChrome::elevated), css(QVChrome::text), border, QString::number(first ? 6 : 0),
-                     QString::number(last ? 6 : 0), first ? QString() : QStringLiteral("border-left: none;"),
-                     css(withAlpha(QVChrome::accent, 0.55)), css(QVChrome::muted))
-                .arg(css(withAlpha(QVChrome::accent, 0.2))));
-        group_->addButton(segment, i);
-        layout->addWidget(segment);
-    }
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::picked);
-}
-
-void SegmentedPicker::setCurrent(int index) {
-    if (auto* button = group_->button(index)) button->setChecked(true);
-}
-
-int SegmentedPicker::current() const { return group_->checkedId(); }
-
-QPushButton* SegmentedPicker::segment(int index) const { return qobject_cast<QPushButton*>(group_->button(index)); }
 
 } // namespace qv

@@ -1,17 +1,15 @@
 #pragma once
-// Controls the settings panes share beyond the card: the safety row (a shield and one sentence, for the
-// fixed rules the Safety and Updates panes list), the prominent tinted button, the segmented picker and
-// the card's thin divider. They keep no state; the pane sets them from its source and acts on clicks.
+// Accents the settings panes share beyond the card and the controls: the safety row (a shield and one
+// sentence, for the fixed rules the Safety and Updates panes list), the symbol mark, the prominent tinted
+// button and the card's thin divider. They keep no state.
 #include <QColor>
 #include <QPushButton>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <string>
 #include <string_view>
 
-class QButtonGroup;
 class QLabel;
 
 namespace qv {
@@ -28,22 +26,5 @@ QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* p
 
 /// A 1 px line across the card in the card's border colour.
 QWidget* settingsDivider(QWidget* parent = nullptr);
-
-/// Joined buttons of which one is chosen. `picked` comes from the operator's clicks only.
-class SegmentedPicker final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
-    /// Shows `index` as chosen without emitting `picked`.
-    void setCurrent(int index);
-    int current() const;
-    QPushButton* segment(int index) const;
-
-signals:
-    void picked(int index);
-
-private:
-    QButtonGroup* group_ = nullptr;
-};
 
 } // namespace qv

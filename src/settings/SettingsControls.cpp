@@ -2,90 +2,215 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/BoardTheme.h"
+#include "settings/SettingsAccents.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/widgets/SettingsCard.h"
 
 namespace qv {
 
 namespace {
 
-QString radioSheet() {
-    return QStringLiteral("QRadioButton { color: %1; spacing: 6px; }").arg(toQColor(QVColor::text).name());
+QString sheetColor(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// The shell's style draws an empty box or ring from the window and base colours, which all but vanish on a
+// card; a lighter rim and fill keep "off" readable as a control.
+void showOffStateClearly(QWidget* control) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, QVChrome::muted);
+    palette.setColor(QPalette::Base, QVChrome::elevated);
+    control->setPalette(palette);
 }
 
-QString segmentSheet() {
-    return QStringLiteral("QPushButton { border-radius: 0; padding: 3px 14px; }"
-                          "QPushButton:checked { background: %1; color: #000000; border-color: %1; }")
-        .arg(QVChrome::accent.name());
+QString segmentSheet(bool first, bool last) {
+    // Joined segments: only the outer corners are round, and neighbours share one border.
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 16px;"
+                          " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
+                          " border-top-right-radius: %5px; border-bottom-right-radius: %5px; %6 }"
+                          "QPushButton:checked { background: %7; color: %2; }"
+                          "QPushButton:disabled { color: %8; }"
+                          "QPushButton:checked:disabled { background: %9; }")
+        .arg(sheetColor(QVChrome::elevated), sheetColor(QVChrome::text), sheetColor(QVChrome::border), QString::number(first ? 6 : 0),
+             QString::number(last ? 6 : 0), first ? QString() : QStringLiteral("border-left: none;"),
+             sheetColor(withAlpha(QVChrome::accent, 0.55)), sheetColor(QVChrome::muted))
+        .arg(sheetColor(withAlpha(QVChrome::accent, 0.2)));
 }
 
 } // namespace
 
 QString settingsText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QCheckBox* settingsToggle(const QString& text, QWidget* parent) {
-    auto* toggle = new QCheckBox(text, parent);
-    toggle->setFont(QVFonts::system(13));
-    // The shell's sheet colours every check box alike; a disabled one has to look it.
-    toggle->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: %1; }").arg(toQColor(QVColor::muted).name()));
-    return toggle;
+SettingsColumn* settingsColumn(QWidget* pane, const QString& name) {
+    pane->setObjectName(name);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new SettingsColumn(pane);
+    layout->addWidget(column);
+    return column;
 }
 
 QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted) {
     return ShellStyle::label(text, QVFonts::system(13), toQColor(muted ? QVColor::muted : QVColor::text), parent);
 }
 
-QLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
+QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(settingsLabel(label, parent), 0, Qt::AlignVCenter);
-    row->addWidget(control, 0, Qt::AlignVCenter);
     row->addStretch(1);
+    row->addWidget(control, 0, Qt::AlignVCenter);
     return row;
+}
+
+QCheckBox* settingsToggle(const QString& text, QWidget* parent) {
+    auto* toggle = new QCheckBox(text, parent);
+    toggle->setFont(QVFonts::system(13));
+    showOffStateClearly(toggle);
+    // The shell's sheet colours every check box alike; a disabled one has to look it.
+    toggle->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: %1; }").arg(toQColor(QVColor::muted).name()));
+    return toggle;
+}
+
+QCheckBox* settingsToggle(const QString& text, const QString& name, std::function<void(bool)> onFlip) {
+    QCheckBox* toggle = settingsToggle(text);
+    toggle->setObjectName(name);
+    QObject::connect(toggle, &QCheckBox::clicked, toggle, [onFlip = std::move(onFlip)](bool on) { onFlip(on); });
+    return toggle;
+}
+
+QPushButton* settingsButton(const QString& text, const QString& name, std::function<void()> onClick) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [onClick = std::move(onClick)] { onClick(); });
+    return b;
+}
+
+QPushButton* settingsMainButton(const QString& text, const QString& name, std::function<void()> onClick) {
+    QPushButton* b = prominentButton(text, toQColor(QVColor::accent));
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [onClick = std::move(onClick)] { onClick(); });
+    return b;
+}
+
+QSpinBox* settingsNumberField(int min, int max, const QString& suffix, const QString& name,
+                              std::function<void(int)> onCommit) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(min, max);
+    box->setSuffix(suffix);
+    // A typed "12" would otherwise step through 1 first.
+    box->setKeyboardTracking(false);
+    box->setMinimumWidth(84);
+    QObject::connect(box, &QSpinBox::valueChanged, box, [onCommit = std::move(onCommit)](int v) { onCommit(v); });
+    return box;
+}
+
+QDoubleSpinBox* settingsDecimalField(double min, double max, double step, int decimals, const QString& suffix,
+                                     const QString& name, std::function<void(double)> onCommit) {
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(min, max);
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false);
+    box->setMinimumWidth(84);
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, box,
+                     [onCommit = std::move(onCommit)](double v) { onCommit(v); });
+    return box;
+}
+
+void setQuietly(QCheckBox* box, bool on) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+}
+
+void setQuietly(QSpinBox* box, int value) {
+    // Setting even the same value rewrites the text: an entry being typed would be lost on a clock tick.
+    if (box->value() == value) return;
+    const QSignalBlocker quiet(box);
+    box->setValue(value);
+}
+
+void setQuietly(QDoubleSpinBox* box, double value) {
+    if (box->value() == value) return;
+    const QSignalBlocker quiet(box);
+    box->setValue(value);
+}
+
+void setQuietly(QComboBox* box, int index) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index);
+}
+
+void setQuietly(QLineEdit* field, const QString& text) {
+    if (field->hasFocus() || field->text() == text) return;
+    const QSignalBlocker quiet(field);
+    field->setText(text);
+}
+
+void showText(QAbstractButton* button, const QString& text) {
+    if (button->text() != text) button->setText(text);
+}
+
+void showText(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
 }
 
 SettingsChoice::SettingsChoice(const QString& label, const QStringList& options, Style style, QWidget* parent)
     : QWidget(parent) {
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
-    // Radio buttons stand under each other beside the label's first line; segments join in one row.
     const bool radio = style == Style::radio;
-    auto* outer = new QHBoxLayout(this);
+    // Radio buttons stand under their label; segments join in one row beside it.
+    QBoxLayout* outer = radio ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(10);
-    outer->addWidget(settingsLabel(label, this), 0, radio ? Qt::AlignTop : Qt::AlignVCenter);
-    QBoxLayout* column = radio ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
-    column->setSpacing(radio ? 6 : 0);
-    outer->addLayout(column);
-    outer->addStretch(1);
+    outer->setSpacing(radio ? 4 : 10);
+    outer->addWidget(settingsLabel(label, this), 0, radio ? Qt::Alignment() : Qt::AlignVCenter);
+    auto* segments = radio ? nullptr : new QHBoxLayout;
+    if (segments) {
+        segments->setSpacing(0);
+        outer->addLayout(segments);
+        outer->addStretch(1);
+    }
     for (int i = 0; i < options.size(); ++i) {
         QAbstractButton* button = nullptr;
-        if (style == Style::radio) {
-            auto* radio = new QRadioButton(options[i], this);
-            radio->setStyleSheet(radioSheet());
-            radio->setFont(QVFonts::system(13));
-            button = radio;
+        if (radio) {
+            auto* dot = new QRadioButton(options[i], this);
+            dot->setFont(QVFonts::system(13));
+            showOffStateClearly(dot);
+            outer->addWidget(dot);
+            button = dot;
         } else {
             auto* segment = new QPushButton(options[i], this);
             segment->setCheckable(true);
             segment->setAutoDefault(false);
-            segment->setStyleSheet(segmentSheet());
+            segment->setFont(QVFonts::system(12, QFont::Medium));
+            segment->setStyleSheet(segmentSheet(i == 0, i == options.size() - 1));
+            segments->addWidget(segment);
             button = segment;
         }
         group_->addButton(button, i);
         buttons_.push_back(button);
-        column->addWidget(button);
     }
     connect(group_, &QButtonGroup::idClicked, this, &SettingsChoice::chosen);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The standard controls the settings panes are made of: a toggle, a labelled row, a group of choices
-// (radio buttons or a segmented pair) and a stepper with a formatted label. Every control reports only the
-// operator's own action (clicked, chosen, stepped), so a pane that redraws it from the store under a
-// QSignalBlocker never writes back.
+// The controls every settings pane is made of: the column of cards, a labelled row, a toggle, a group of
+// choices (radio buttons or joined segments), a −/+ stepper with a formatted label, typed number fields and
+// buttons. Every control reports only the operator's own action (a click, a choice, a step, a committed
+// edit); the setQuietly helpers redraw a control from the store under a signal blocker, so a pane's
+// refresh never writes back.
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -12,25 +15,59 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
-class QLayout;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace qv {
+
+class SettingsColumn;
 
 /// A text of the catalogue or the model (UTF-8) as a Qt string.
 QString settingsText(std::string_view text);
 
-/// A switch with its label; `clicked(bool)` is the operator's flip.
-QCheckBox* settingsToggle(const QString& text, QWidget* parent);
-
-/// "label   control" on one line, vertically centred.
-QLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent);
+/// The column of cards that fills `pane` (the hub's detail scrolls it); `pane` is named `name`.
+SettingsColumn* settingsColumn(QWidget* pane, const QString& name);
 
 /// A label in the settings text colour (the style sheet would win over a palette).
-QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted = false);
+QLabel* settingsLabel(const QString& text, QWidget* parent = nullptr, bool muted = false);
 
-/// One choice of several, shown as radio buttons under each other or as a segmented row of buttons.
+/// A row with its label on the leading side and its control on the trailing side.
+QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent = nullptr);
+
+/// A switch with its label; `clicked(bool)` is the operator's flip.
+QCheckBox* settingsToggle(const QString& text, QWidget* parent = nullptr);
+/// The same, named `name`, calling `onFlip` with the new value after a click.
+QCheckBox* settingsToggle(const QString& text, const QString& name, std::function<void(bool)> onFlip);
+
+QPushButton* settingsButton(const QString& text, const QString& name, std::function<void()> onClick);
+/// The pane's main action of a row: the prominent button in the accent colour.
+QPushButton* settingsMainButton(const QString& text, const QString& name, std::function<void()> onClick);
+
+/// A typed whole-number field with arrows; `onCommit` gets the value after an arrow step or a committed
+/// edit. For values the operator types while the pane keeps redrawing (clock ticks).
+QSpinBox* settingsNumberField(int min, int max, const QString& suffix, const QString& name,
+                              std::function<void(int)> onCommit);
+/// The same over decimals, showing `decimals` places.
+QDoubleSpinBox* settingsDecimalField(double min, double max, double step, int decimals, const QString& suffix,
+                                     const QString& name, std::function<void(double)> onCommit);
+
+/// Redraws a control from the store without reporting it as the operator's action.
+void setQuietly(QCheckBox* box, bool on);
+void setQuietly(QSpinBox* box, int value);
+void setQuietly(QDoubleSpinBox* box, double value);
+void setQuietly(QComboBox* box, int index);
+/// Leaves a field the operator is typing in alone.
+void setQuietly(QLineEdit* field, const QString& text);
+/// A text changed only when it differs (no relayout on every clock tick).
+void showText(QAbstractButton* button, const QString& text);
+void showText(QLabel* label, const QString& text);
+
+/// One choice of several: radio buttons under their label, or joined segments beside it.
 class SettingsChoice final : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +76,7 @@ public:
 
     /// -1: none marked.
     int current() const;
-    /// Marks option `index` (-1: none) without reporting it.
+    /// Marks option `index` (-1 or unknown: none) without reporting it.
     void setCurrent(int index);
     QAbstractButton* option(int index) const;
     int count() const;

@@ -12,7 +12,7 @@
 #include "model/BoardTheme.h"
 #include "model/UIPrefs.h"
 #include "settings/panes/BoardPane.h"
-#include "settings/panes/PaneControls.h"
+#include "settings/SettingsControls.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
 #include "store/files/ShowFiles.h"
@@ -150,11 +150,11 @@ TEST_F(BoardPaneTest, SteppersAndPickersWriteTheirKeys) {
     };
     for (const Pick& p : picks) {
         SCOPED_TRACE(std::string(p.control) + " " + std::to_string(p.option));
-        auto* picker = control<panes::RadioPicker>(p.control);
+        auto* picker = control<SettingsChoice>(p.control);
         QTest::mouseClick(picker->option(p.option), Qt::LeftButton, {}, picker->option(p.option)->rect().center());
         for (const auto& [key, value] : p.keys)
             EXPECT_EQ(rig.settings->stringValue(key), value);
-        EXPECT_EQ(picker->choice(), p.option);
+        EXPECT_EQ(picker->current(), p.option);
         bool lineShown = false;
         for (auto* label : pane->findChildren<QLabel*>())
             lineShown = lineShown || label->text().startsWith(p.line);
@@ -174,7 +174,7 @@ TEST_F(BoardPaneTest, StoreChangesRedrawThePaneWithoutWritingBack) {
     store().view().setViewChrome(chrome);
     EXPECT_FALSE(control<QCheckBox>("showSubtitle")->isChecked());
     EXPECT_EQ(control<QSpinBox>("padGap")->value(), 9);
-    EXPECT_EQ(control<panes::RadioPicker>("spaceBarAction")->choice(), 1);
+    EXPECT_EQ(control<SettingsChoice>("spaceBarAction")->current(), 1);
     EXPECT_FALSE(control<QCheckBox>("stereo")->isChecked());
     EXPECT_FALSE(control<QCheckBox>("showDockPause")->isChecked());
 
@@ -274,11 +274,11 @@ TEST_F(BoardPaneTest, TypingTheShowNameRenamesMarksChangedAndReachesTheDraft) {
 
 TEST_F(BoardPaneTest, ThemePickerChangesTheShowsThemeAndMarksItUnlessDirtyIsSuppressed) {
     open();
-    auto* picker = control<panes::RadioPicker>("boardTheme");
+    auto* picker = control<SettingsChoice>("boardTheme");
     const auto& themes = BoardTheme::all();
     ASSERT_EQ(themes.size(), 5u);
     EXPECT_EQ(picker->option(3)->text(), "Light Board");
-    EXPECT_EQ(picker->choice(), 0);
+    EXPECT_EQ(picker->current(), 0);
 
     QTest::mouseClick(picker->option(2), Qt::LeftButton, {}, picker->option(2)->rect().center());
     EXPECT_EQ(store().document().show().themeId, "arena-night");
@@ -293,10 +293,10 @@ TEST_F(BoardPaneTest, ThemePickerChangesTheShowsThemeAndMarksItUnlessDirtyIsSupp
 
     // A theme id of no built-in theme marks no option; choosing one replaces it.
     store().document().editShow([](ShowSet& s) { s.themeId = "neon"; });
-    EXPECT_EQ(picker->choice(), -1);
+    EXPECT_EQ(picker->current(), -1);
     QTest::mouseClick(picker->option(1), Qt::LeftButton, {}, picker->option(1)->rect().center());
     EXPECT_EQ(store().document().show().themeId, "classic-dark");
-    EXPECT_EQ(picker->choice(), 1);
+    EXPECT_EQ(picker->current(), 1);
 }
 
 TEST_F(BoardPaneTest, ResetHeroHeightSetsAndStoresTheDefault) {

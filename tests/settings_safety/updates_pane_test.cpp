@@ -8,7 +8,7 @@
 
 #include "control/updates/UpdateManager.h"
 #include "platform/settings/Settings.h"
-#include "settings/SettingsAccents.h"
+#include "settings/SettingsControls.h"
 #include "settings/SettingsParts.h"
 #include "settings/panes/UpdatesPane.h"
 #include "settings_safety/PaneTestSupport.h"
@@ -54,8 +54,8 @@ TEST_F(UpdatesPaneTest, ShowsTheVersionTheRulesAndTheManagersStatus) {
     EXPECT_EQ(pane->checkNowButton()->text(), "Check Now");
     EXPECT_EQ(pane->checkOnLaunchToggle()->text(), "Check when Quorvales opens");
     EXPECT_EQ(pane->periodicChecksToggle()->text(), "Check at launch when due");
-    EXPECT_EQ(pane->frequencyPicker()->segment(0)->text(), "Daily");
-    EXPECT_EQ(pane->frequencyPicker()->segment(1)->text(), "Weekly");
+    EXPECT_EQ(pane->frequencyPicker()->option(0)->text(), "Daily");
+    EXPECT_EQ(pane->frequencyPicker()->option(1)->text(), "Weekly");
     EXPECT_EQ(pane->lastCheckedLabel()->text(), "Last checked: Not checked yet");
     EXPECT_EQ(status(), "Ready");
     EXPECT_EQ(UpdatesPane::versionLine("2.4.1"), "Version 2.4.1 Beta");
@@ -83,11 +83,11 @@ TEST_F(UpdatesPaneTest, ControlsWriteTheirKeysAtOnceAndReadBack) {
     const Step steps[] = {
         {"launch check on", [&] { pane->checkOnLaunchToggle()->click(); }, true, true, "daily"},
         {"launch check off", [&] { pane->checkOnLaunchToggle()->click(); }, false, true, "daily"},
-        {"weekly", [&] { pane->frequencyPicker()->segment(1)->click(); }, false, true, "weekly"},
+        {"weekly", [&] { pane->frequencyPicker()->option(1)->click(); }, false, true, "weekly"},
         {"periodic off", [&] { pane->periodicChecksToggle()->click(); }, false, false, "weekly"},
         {"periodic on", [&] { pane->periodicChecksToggle()->click(); }, false, true, "weekly"},
-        {"daily", [&] { pane->frequencyPicker()->segment(0)->click(); }, false, true, "daily"},
-        {"weekly again", [&] { pane->frequencyPicker()->segment(1)->click(); }, false, true, "weekly"},
+        {"daily", [&] { pane->frequencyPicker()->option(0)->click(); }, false, true, "daily"},
+        {"weekly again", [&] { pane->frequencyPicker()->option(1)->click(); }, false, true, "weekly"},
     };
     for (const auto& step : steps) {
         step.act();
@@ -117,7 +117,7 @@ TEST_F(UpdatesPaneTest, PickerDisabledWithoutPeriodicChecksKeepsTheStoredFrequen
     updater->setLastCheck(kLaunch);
     manager->setStatusMessage("Quorvales is up to date");
     renderPane([this](QWidget* parent) { return new UpdatesPane(*manager, parent); }, "updates_pane_periodic_off");
-    QSignalSpy picks(pane->frequencyPicker(), &SegmentedPicker::picked);
+    QSignalSpy picks(pane->frequencyPicker(), &SettingsChoice::chosen);
     manager->setFrequency(UpdateCheckFrequency::daily);
     EXPECT_EQ(pane->frequencyPicker()->current(), 0);
     EXPECT_EQ(picks.count(), 0); // a refresh is not a pick

@@ -6,7 +6,7 @@
 
 #include "model/BoardTheme.h"
 #include "settings/panes/LegalTexts.h"
-#include "settings/panes/PaneControls.h"
+#include "settings/SettingsControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
@@ -44,7 +44,7 @@ QString AboutPane::installedVersion() {
 }
 
 AboutPane::AboutPane(QWidget* parent) : QWidget(parent) {
-    auto* column = panes::paneColumn(this, QStringLiteral("aboutPane"));
+    auto* column = settingsColumn(this, QStringLiteral("aboutPane"));
     auto* card = column->add(new SettingsCard(legal::kProduct));
     const QColor muted = toQColor(QVColor::muted);
     aboutText(

@@ -13,7 +13,7 @@
 
 #include "model/BoardTheme.h"
 #include "model/SoundGroup.h"
-#include "settings/panes/PaneControls.h"
+#include "settings/SettingsControls.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
@@ -30,12 +30,20 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString gridText(std::int64_t columns, std::int64_t rows) { return QString("%1×%2").arg(columns).arg(rows); }
 
+SettingsChoice* choice(const QString& label, const QStringList& options, const QString& name,
+                       std::function<void(int)> onPick) {
+    auto* picker = new SettingsChoice(label, options, SettingsChoice::Style::radio);
+    picker->setObjectName(name);
+    QObject::connect(picker, &SettingsChoice::chosen, picker, [onPick = std::move(onPick)](int i) { onPick(i); });
+    return picker;
+}
+
 } // namespace
 
 BoardPane::BoardPane(ShowDocument& document, ShowEditing& editing, ViewPrefs& view, Playback& playback, Clocks& clocks,
                      QWidget* parent)
     : QWidget(parent), document_(document), editing_(editing), view_(view), playback_(playback), clocks_(clocks) {
-    column_ = panes::paneColumn(this, QStringLiteral("boardPane"));
+    column_ = settingsColumn(this, QStringLiteral("boardPane"));
     buildShowCards();
     buildPadCards();
     buildPlayCards();
@@ -64,20 +72,20 @@ void BoardPane::buildShowCards() {
     showName_->setMinimumWidth(200);
     connect(showName_, &QLineEdit::textEdited, this,
             [this](const QString& text) { editing_.renameShow(text.toStdString()); });
-    show->addLayout(panes::labelledRow("Show name", showName_));
+    show->addLayout(settingsRow("Show name", showName_));
 
     auto* grid = column_->add(new SettingsCard(
         "How many pads", QStringLiteral("Columns × rows = pad count. More columns/rows → smaller pads.")));
-    columns_ = panes::stepper(int(kPageGridLimits.minColumns), int(kPageGridLimits.maxColumns), {},
+    columns_ = settingsNumberField(int(kPageGridLimits.minColumns), int(kPageGridLimits.maxColumns), {},
                               QStringLiteral("gridColumns"),
                               [this](int c) { editing_.setBoardGrid(c, document_.show().gridRows, false); });
-    rows_ = panes::stepper(int(kPageGridLimits.minRows), int(kPageGridLimits.maxRows), {}, QStringLiteral("gridRows"),
+    rows_ = settingsNumberField(int(kPageGridLimits.minRows), int(kPageGridLimits.maxRows), {}, QStringLiteral("gridRows"),
                            [this](int r) { editing_.setBoardGrid(document_.show().gridColumns, r, false); });
-    grid->addLayout(panes::labelledRow("Columns", columns_));
-    grid->addLayout(panes::labelledRow("Rows", rows_));
+    grid->addLayout(settingsRow("Columns", columns_));
+    grid->addLayout(settingsRow("Rows", rows_));
     pageGrid_ = grid->add(new QLabel);
     pageGrid_->setObjectName(QStringLiteral("pageGrid"));
-    applyAll_ = grid->add(panes::button({}, QStringLiteral("applyGridToAllPages"), [this] {
+    applyAll_ = grid->add(settingsButton({}, QStringLiteral("applyGridToAllPages"), [this] {
         editing_.setBoardGrid(document_.show().gridColumns, document_.show().gridRows, true);
     }));
 }
@@ -85,33 +93,33 @@ void BoardPane::buildShowCards() {
 void BoardPane::buildPadCards() {
     auto* column = column_;
     auto* size = column->add(new SettingsCard("Pad size & spacing", QStringLiteral("Density of the live board")));
-    gap_ = panes::stepper(0, 16, " pt", QStringLiteral("padGap"), [this](int v) { view_.setBoardPadGap(v); });
-    corner_ = panes::stepper(2, 16, " pt", QStringLiteral("padCorner"), [this](int v) { view_.setBoardPadCorner(v); });
-    inner_ = panes::stepper(2, 16, " pt", QStringLiteral("padInner"), [this](int v) { view_.setBoardPadInnerPad(v); });
-    size->addLayout(panes::labelledRow("Gap between pads", gap_));
-    size->addLayout(panes::labelledRow("Corner radius", corner_));
-    size->addLayout(panes::labelledRow("Inner padding", inner_));
+    gap_ = settingsNumberField(0, 16, " pt", QStringLiteral("padGap"), [this](int v) { view_.setBoardPadGap(v); });
+    corner_ = settingsNumberField(2, 16, " pt", QStringLiteral("padCorner"), [this](int v) { view_.setBoardPadCorner(v); });
+    inner_ = settingsNumberField(2, 16, " pt", QStringLiteral("padInner"), [this](int v) { view_.setBoardPadInnerPad(v); });
+    size->addLayout(settingsRow("Gap between pads", gap_));
+    size->addLayout(settingsRow("Corner radius", corner_));
+    size->addLayout(settingsRow("Inner padding", inner_));
     size->addWidget(settingsNote("Pad size itself follows grid columns/rows filling the stage."));
 
     auto* labels =
         column->add(new SettingsCard("What shows on pads", QStringLiteral("Keep the board readable for show day")));
-    titleSize_ = panes::decimalStepper(9, 18, 0.5, 1, " pt", QStringLiteral("padFont"),
+    titleSize_ = settingsDecimalField(9, 18, 0.5, 1, " pt", QStringLiteral("padFont"),
                                        [this](double v) { view_.setBoardPadFontSize(v); });
-    labels->addLayout(panes::labelledRow("Title size", titleSize_));
-    showSubtitle_ = labels->add(panes::toggle("Show subtitle", QStringLiteral("showSubtitle"),
+    labels->addLayout(settingsRow("Title size", titleSize_));
+    showSubtitle_ = labels->add(settingsToggle("Show subtitle", QStringLiteral("showSubtitle"),
                                               [this](bool on) { view_.setBoardShowSubtitle(on); }));
-    showDuration_ = labels->add(panes::toggle("Show duration", QStringLiteral("showDuration"),
+    showDuration_ = labels->add(settingsToggle("Show duration", QStringLiteral("showDuration"),
                                               [this](bool on) { view_.setBoardShowDuration(on); }));
-    showHotkey_ = labels->add(panes::toggle("Show hotkey badge", QStringLiteral("showHotkey"),
+    showHotkey_ = labels->add(settingsToggle("Show hotkey badge", QStringLiteral("showHotkey"),
                                             [this](bool on) { view_.setBoardShowHotkey(on); }));
-    showEmpty_ = labels->add(panes::toggle("Show dash on empty pads", QStringLiteral("showEmptyTitles"),
+    showEmpty_ = labels->add(settingsToggle("Show dash on empty pads", QStringLiteral("showEmptyTitles"),
                                            [this](bool on) { view_.setBoardShowEmptyTitles(on); }));
 
     auto* keys = column->add(new SettingsCard(
         "Pad key commands",
         QStringLiteral("Letters and digits that fire board pads. Same switch as the Keys pill and View menu.")));
     // The pill's and the menu's operation, so the "Keys" pill and the status line follow.
-    padKeys_ = keys->add(panes::toggle("Pad key commands", QStringLiteral("padKeyCommands"),
+    padKeys_ = keys->add(settingsToggle("Pad key commands", QStringLiteral("padKeyCommands"),
                                        [this](bool on) { view_.switchPadKeyCommands(on); }));
     padKeysLine_ = keys->add(settingsNote({}));
 }
@@ -119,23 +127,23 @@ void BoardPane::buildPadCards() {
 void BoardPane::buildPlayCards() {
     auto* column = column_;
     auto* play = column->add(new SettingsCard("Play behavior"));
-    instantPlay_ = play->add(panes::toggle("Instant Play", QStringLiteral("instantPlay"),
+    instantPlay_ = play->add(settingsToggle("Instant Play", QStringLiteral("instantPlay"),
                                            [this](bool on) { playback_.setInstantPlay(on); }));
     instantPlayLine_ = play->add(settingsNote({}));
-    secondPress_ = play->add(new panes::RadioPicker(
-        "Playing pad · second press", {"Stack another voice", "Stop this pad"}, QStringLiteral("padSecondPress"),
-        [this](int i) {
-            playback_.setPadSecondPress(i == 0 ? PadSecondPressAction::stack : PadSecondPressAction::stop);
-        }));
+    secondPress_ = play->add(choice("Playing pad · second press", {"Stack another voice", "Stop this pad"},
+                                    QStringLiteral("padSecondPress"), [this](int i) {
+                                        playback_.setPadSecondPress(i == 0 ? PadSecondPressAction::stack
+                                                                           : PadSecondPressAction::stop);
+                                    }));
     secondPressLine_ = play->add(settingsNote({}));
-    volumeNorm_ = play->add(panes::toggle("Volume Normalization", QStringLiteral("volumeNorm"),
+    volumeNorm_ = play->add(settingsToggle("Volume Normalization", QStringLiteral("volumeNorm"),
                                           [this](bool on) { playback_.setVolumeNorm(on); }));
     stereo_ = play->add(
-        panes::toggle("Stereo path flag", QStringLiteral("stereo"), [this](bool on) { playback_.setStereo(on); }));
+        settingsToggle("Stereo path flag", QStringLiteral("stereo"), [this](bool on) { playback_.setStereo(on); }));
 
     auto* space = column->add(new SettingsCard(
         "Space bar (Board only)", QStringLiteral("Stacks Space is always GO — this does not apply there.")));
-    spaceBar_ = space->add(new panes::RadioPicker(
+    spaceBar_ = space->add(choice(
         "Space does", {"Stack selected cue", "Pause / resume"}, QStringLiteral("spaceBarAction"),
         [this](int i) { playback_.setSpaceBarAction(i == 0 ? SpaceBarAction::stack : SpaceBarAction::pause); }));
     spaceBarLine_ = space->add(settingsNote({}));
@@ -144,10 +152,10 @@ void BoardPane::buildPlayCards() {
 
     auto* look = column->add(new SettingsCard(
         "Look", QStringLiteral("Presets only — no cluttered theme manager. Colors live on pads + chrome.")));
-    std::vector<QString> names;
+    QStringList names;
     for (const BoardTheme& t : BoardTheme::all())
-        names.push_back(qs(t.name));
-    theme_ = look->add(new panes::RadioPicker("Board theme", names, QStringLiteral("boardTheme"), [this](int i) {
+        names << qs(t.name);
+    theme_ = look->add(choice("Board theme", names, QStringLiteral("boardTheme"), [this](int i) {
         const BoardTheme& t = BoardTheme::all().at(std::size_t(i));
         editing_.applyTheme(t.id, t.name);
     }));
@@ -166,67 +174,67 @@ void BoardPane::buildChromeCards() {
     };
     auto* hero = column->add(new SettingsCard("Stage Hero"));
     stageHero_ = hero->add(
-        panes::toggle("Show Stage Hero", QStringLiteral("showStageHero"), flipChrome(&ViewChrome::showStageHero)));
-    heroGameClock_ = hero->add(panes::toggle("Game clock in hero", QStringLiteral("heroGameClock"),
+        settingsToggle("Show Stage Hero", QStringLiteral("showStageHero"), flipChrome(&ViewChrome::showStageHero)));
+    heroGameClock_ = hero->add(settingsToggle("Game clock in hero", QStringLiteral("heroGameClock"),
                                              [this](bool on) { clocks_.setHeroGameClockVisible(on); }));
-    heroShotClock_ = hero->add(panes::toggle("Shot clock in hero", QStringLiteral("heroShotClock"),
+    heroShotClock_ = hero->add(settingsToggle("Shot clock in hero", QStringLiteral("heroShotClock"),
                                              [this](bool on) { clocks_.setHeroShotClockVisible(on); }));
     hero->addWidget(settingsNote("Drag the handle under the hero to expand or collapse."));
-    hero->add(panes::button("Reset hero height", QStringLiteral("resetHeroHeight"), [this] {
+    hero->add(settingsButton("Reset hero height", QStringLiteral("resetHeroHeight"), [this] {
         view_.setBoardHeroHeight(setting::heroHeight.fallback); // its height before any drag
         view_.persistBoardChrome();
     }));
 
     auto* dock = column->add(new SettingsCard("Dock Stop & Pause"));
     dockStop_ = dock->add(
-        panes::toggle("Show Stop button", QStringLiteral("showDockStop"), flipChrome(&ViewChrome::showDockStop)));
+        settingsToggle("Show Stop button", QStringLiteral("showDockStop"), flipChrome(&ViewChrome::showDockStop)));
     dockPause_ = dock->add(
-        panes::toggle("Show Pause button", QStringLiteral("showDockPause"), flipChrome(&ViewChrome::showDockPause)));
+        settingsToggle("Show Pause button", QStringLiteral("showDockPause"), flipChrome(&ViewChrome::showDockPause)));
 }
 
 void BoardPane::refresh() {
     const ShowSet& show = document_.show();
-    panes::show(showName_, qs(show.name));
-    panes::show(columns_, int(show.gridColumns));
-    panes::show(rows_, int(show.gridRows));
+    setQuietly(showName_, qs(show.name));
+    setQuietly(columns_, int(show.gridColumns));
+    setQuietly(rows_, int(show.gridRows));
     const SoundPage page = document_.currentPage();
     pageGrid_->setText(
         QString("This page: %1 = %2 pads").arg(gridText(page.columns, page.rows)).arg(page.columns * page.rows));
     applyAll_->setText("Apply " + gridText(show.gridColumns, show.gridRows) + " to all pages");
 
     // Labels show whole points; the stored value may carry a fraction.
-    panes::show(gap_, int(std::trunc(view_.boardPadGap())));
-    panes::show(corner_, int(std::trunc(view_.boardPadCorner())));
-    panes::show(inner_, int(std::trunc(view_.boardPadInnerPad())));
-    panes::show(titleSize_, view_.boardPadFontSize());
-    panes::show(showSubtitle_, view_.boardShowSubtitle());
-    panes::show(showDuration_, view_.boardShowDuration());
-    panes::show(showHotkey_, view_.boardShowHotkey());
-    panes::show(showEmpty_, view_.boardShowEmptyTitles());
+    setQuietly(gap_, int(std::trunc(view_.boardPadGap())));
+    setQuietly(corner_, int(std::trunc(view_.boardPadCorner())));
+    setQuietly(inner_, int(std::trunc(view_.boardPadInnerPad())));
+    setQuietly(titleSize_, view_.boardPadFontSize());
+    setQuietly(showSubtitle_, view_.boardShowSubtitle());
+    setQuietly(showDuration_, view_.boardShowDuration());
+    setQuietly(showHotkey_, view_.boardShowHotkey());
+    setQuietly(showEmpty_, view_.boardShowEmptyTitles());
 
     const bool keys = view_.padKeyCommandsEnabled();
-    panes::show(padKeys_, keys);
+    setQuietly(padKeys_, keys);
     padKeysLine_->setText(
         keys ? "ON — pad hotkeys and 1–9 / 0 fire the board. Esc / Space / arrows still work."
              : "OFF — typing won’t fire pads (safe for search/notes). Esc / Space / arrows still work.");
 
     const bool instant = playback_.instantPlay();
-    panes::show(instantPlay_, instant);
+    setQuietly(instantPlay_, instant);
     instantPlayLine_->setText(instant ? "ON — click a pad fires it immediately. Arrows still move selection."
                                       : "OFF — click or arrows select; Space follows the Space bar setting below.");
     const bool stopsPad = playback_.padSecondPress() == PadSecondPressAction::stop;
-    secondPress_->showChoice(stopsPad ? 1 : 0);
+    secondPress_->setCurrent(stopsPad ? 1 : 0);
     secondPressLine_->setText(
         stopsPad
             ? "Second click or hotkey stops this pad only (classic click-to-kill). Turn on Rapid Fire or choose Stack "
               "to re-trigger without stopping."
             : "Second click or hotkey starts another copy of this pad so it can layer — same idea as stacking any "
               "other pad. Works even in Cue mode for this pad only.");
-    panes::show(volumeNorm_, playback_.volumeNorm());
-    panes::show(stereo_, playback_.stereo());
+    setQuietly(volumeNorm_, playback_.volumeNorm());
+    setQuietly(stereo_, playback_.stereo());
 
     const bool pauses = playback_.spaceBarAction() == SpaceBarAction::pause;
-    spaceBar_->showChoice(pauses ? 1 : 0);
+    spaceBar_->setCurrent(pauses ? 1 : 0);
     spaceBarLine_->setText(pauses ? "Space pauses or resumes all voices. Arrow keys still move the board selection."
                                   : "Space fires the highlighted pad. With Multi-Play on, cues layer. Use ←↑↓→ to move "
                                     "selection anytime.");
@@ -234,14 +242,14 @@ void BoardPane::refresh() {
     const auto& themes = BoardTheme::all();
     const auto found =
         std::find_if(themes.begin(), themes.end(), [&](const BoardTheme& t) { return t.id == show.themeId; });
-    theme_->showChoice(found == themes.end() ? -1 : int(found - themes.begin()));
+    theme_->setCurrent(found == themes.end() ? -1 : int(found - themes.begin()));
 
     const ViewChrome& chrome = view_.viewChrome();
-    panes::show(stageHero_, chrome.showStageHero);
-    panes::show(heroGameClock_, chrome.showHeroGameClock);
-    panes::show(heroShotClock_, chrome.showHeroShotClock);
-    panes::show(dockStop_, chrome.showDockStop);
-    panes::show(dockPause_, chrome.showDockPause);
+    setQuietly(stageHero_, chrome.showStageHero);
+    setQuietly(heroGameClock_, chrome.showHeroGameClock);
+    setQuietly(heroShotClock_, chrome.showHeroShotClock);
+    setQuietly(dockStop_, chrome.showDockStop);
+    setQuietly(dockPause_, chrome.showDockPause);
 }
 
 } // namespace qv

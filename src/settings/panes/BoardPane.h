@@ -15,15 +15,13 @@ class QSpinBox;
 namespace qv {
 
 class Clocks;
+class SettingsChoice;
 class SettingsColumn;
 class Playback;
 class ShowDocument;
 class ShowEditing;
 class ViewPrefs;
 
-namespace panes {
-class RadioPicker;
-}
 
 class BoardPane final : public QWidget {
     Q_OBJECT
@@ -64,13 +62,13 @@ private:
     QLabel* padKeysLine_ = nullptr;
     QCheckBox* instantPlay_ = nullptr;
     QLabel* instantPlayLine_ = nullptr;
-    panes::RadioPicker* secondPress_ = nullptr;
+    SettingsChoice* secondPress_ = nullptr;
     QLabel* secondPressLine_ = nullptr;
     QCheckBox* volumeNorm_ = nullptr;
     QCheckBox* stereo_ = nullptr;
-    panes::RadioPicker* spaceBar_ = nullptr;
+    SettingsChoice* spaceBar_ = nullptr;
     QLabel* spaceBarLine_ = nullptr;
-    panes::RadioPicker* theme_ = nullptr;
+    SettingsChoice* theme_ = nullptr;
     QCheckBox* stageHero_ = nullptr;
     QCheckBox* heroGameClock_ = nullptr;
     QCheckBox* heroShotClock_ = nullptr;

@@ -17,7 +17,7 @@
 #include "model/BoardTheme.h"
 #include "model/GameClockState.h"
 #include "settings/panes/AdaptiveButtonGrid.h"
-#include "settings/panes/PaneControls.h"
+#include "settings/SettingsControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/top/GameClockPopOut.h"
@@ -68,7 +68,7 @@ ClocksPane::ClocksPane(ShowDocument& document, Clocks& clocks, ViewPrefs& view, 
                        QWidget* parent)
     : QWidget(parent), document_(document), clocks_(clocks), view_(view),
       popOut_(GameClockPopOut::of(clocks, document, playback, shell)) {
-    column_ = panes::paneColumn(this, QStringLiteral("clocksPane"));
+    column_ = settingsColumn(this, QStringLiteral("clocksPane"));
     buildGameClockCard();
     buildPresetCard();
     buildShotClockCard();
@@ -92,7 +92,7 @@ void ClocksPane::setOption(const std::function<void(ShowOptions&)>& edit) {
 
 void ClocksPane::buildGameClockCard() {
     auto* card = column_->add(new SettingsCard("Game clock"));
-    gameEnabled_ = card->add(panes::toggle("Enable game clock", QStringLiteral("gameClockEnabled"), [this](bool on) {
+    gameEnabled_ = card->add(settingsToggle("Enable game clock", QStringLiteral("gameClockEnabled"), [this](bool on) {
         setOption([on](ShowOptions& o) { o.gameClockEnabled = on; });
         if (on)
             clocks_.syncGameClockFromOptions();
@@ -116,12 +116,12 @@ void ClocksPane::buildGameClockCard() {
 
     auto* transport = row(8);
     // Each button asks the clock again when clicked: its label may lag a tick behind.
-    gameRun_ = panes::mainButton("Start", QStringLiteral("gameClockRun"), [this] { clocks_.toggleGameClock(); });
+    gameRun_ = settingsMainButton("Start", QStringLiteral("gameClockRun"), [this] { clocks_.toggleGameClock(); });
     transport->addWidget(gameRun_);
     transport->addWidget(
-        panes::button("Reset", QStringLiteral("gameClockReset"), [this] { clocks_.resetGameClock(); }));
+        settingsButton("Reset", QStringLiteral("gameClockReset"), [this] { clocks_.resetGameClock(); }));
     for (const Nudge& n : kNudges) {
-        auto* b = panes::button(n.label, QStringLiteral("nudge %1").arg(n.label),
+        auto* b = settingsButton(n.label, QStringLiteral("nudge %1").arg(n.label),
                                 [this, s = n.seconds] { clocks_.nudgeGameClock(s); });
         b->setMinimumWidth(52);
         transport->addWidget(b);
@@ -130,7 +130,7 @@ void ClocksPane::buildGameClockCard() {
     card->addLayout(transport);
 
     auto* window = row(8);
-    popOutButton_ = panes::mainButton("Pop Out Window…", QStringLiteral("gameClockPopOut"), [this] {
+    popOutButton_ = settingsMainButton("Pop Out Window…", QStringLiteral("gameClockPopOut"), [this] {
         if (popOut_.visible())
             popOut_.close();
         else
@@ -145,9 +145,9 @@ void ClocksPane::buildGameClockCard() {
     auto* durationLabel = new QLabel("Duration");
     durationLabel->setFont(QVFonts::system(13));
     duration->addWidget(durationLabel);
-    minutes_ = panes::stepper(0, 180, " min", QStringLiteral("durationMinutes"),
+    minutes_ = settingsNumberField(0, 180, " min", QStringLiteral("durationMinutes"),
                               [this](int m) { stepDuration(m, seconds_->value()); });
-    seconds_ = panes::stepper(0, 59, " sec", QStringLiteral("durationSeconds"),
+    seconds_ = settingsNumberField(0, 59, " sec", QStringLiteral("durationSeconds"),
                               [this](int s) { stepDuration(minutes_->value(), s); });
     duration->addWidget(minutes_);
     duration->addWidget(seconds_);
@@ -166,7 +166,7 @@ void ClocksPane::buildGameClockCard() {
         clocks_.syncGameClockFromOptions();
         document_.persistShowOptions(true);
     });
-    card->addLayout(panes::labelledRow("Direction", direction_));
+    card->addLayout(settingsRow("Direction", direction_));
 
     display_ = new QComboBox;
     display_->setObjectName(QStringLiteral("gameClockDisplay"));
@@ -177,7 +177,7 @@ void ClocksPane::buildGameClockCard() {
         setOption([i](ShowOptions& o) { o.gameClockStyle = styles[std::clamp(i, 0, 2)]; });
         document_.persistShowOptions(true);
     });
-    card->addLayout(panes::labelledRow("Display", display_));
+    card->addLayout(settingsRow("Display", display_));
 }
 
 void ClocksPane::stepDuration(int minutes, int seconds) {
@@ -211,7 +211,7 @@ void ClocksPane::refreshPresets() {
     std::vector<QAbstractButton*> buttons;
     for (const PeriodPreset& p : presets) {
         const QString id = QString::fromStdString(p.id);
-        auto* b = panes::button(QString::fromStdString(p.label), "preset " + id, [this, id] {
+        auto* b = settingsButton(QString::fromStdString(p.label), "preset " + id, [this, id] {
             // The preset the sport offers now, by its id.
             for (const PeriodPreset& now : PeriodPreset::defaults(document_.showOptions().sportProfile))
                 if (QString::fromStdString(now.id) == id) return clocks_.applyPeriodPreset(now);
@@ -226,7 +226,7 @@ void ClocksPane::refreshPresets() {
 void ClocksPane::buildShotClockCard() {
     auto* card =
         column_->add(new SettingsCard("Shot clock", QStringLiteral("Basketball / play-clock style second timer.")));
-    shotEnabled_ = card->add(panes::toggle("Enable shot clock", QStringLiteral("shotClockEnabled"), [this](bool on) {
+    shotEnabled_ = card->add(settingsToggle("Enable shot clock", QStringLiteral("shotClockEnabled"), [this](bool on) {
         // Switching off leaves a running shot clock to run out.
         setOption([on](ShowOptions& o) { o.shotClockEnabled = on; });
         clocks_.syncShotClockFromOptions();
@@ -238,16 +238,16 @@ void ClocksPane::buildShotClockCard() {
     setColor(shotReading_, toQColor(QVColor::timerElapsed));
 
     auto* buttons = row(8);
-    shotRun_ = panes::mainButton("Start", QStringLiteral("shotClockRun"), [this] {
+    shotRun_ = settingsMainButton("Start", QStringLiteral("shotClockRun"), [this] {
         if (clocks_.shotClock().running())
             clocks_.pauseShotClock();
         else
             clocks_.startShotClock();
     });
     buttons->addWidget(shotRun_);
-    buttons->addWidget(panes::button("Full reset", QStringLiteral("shotClockFullReset"),
+    buttons->addWidget(settingsButton("Full reset", QStringLiteral("shotClockFullReset"),
                                      [this] { clocks_.resetShotClock(Clocks::ShotClockResetMode::fullReset); }));
-    buttons->addWidget(panes::button("O-reb", QStringLiteral("shotClockRebound"),
+    buttons->addWidget(settingsButton("O-reb", QStringLiteral("shotClockRebound"),
                                      [this] { clocks_.resetShotClock(Clocks::ShotClockResetMode::offensiveRebound); }));
     buttons->addStretch(1);
     card->addLayout(buttons);
@@ -255,11 +255,11 @@ void ClocksPane::buildShotClockCard() {
     shotFull_ = secondsField(QStringLiteral("shotClockFull"));
     connect(shotFull_, &QLineEdit::editingFinished, this,
             [this] { commitSeconds(shotFull_, &ShowOptions::shotClockDurationSec, true); });
-    card->addLayout(panes::labelledRow("Full (s)", shotFull_));
+    card->addLayout(settingsRow("Full (s)", shotFull_));
     shotRebound_ = secondsField(QStringLiteral("shotClockRebound"));
     connect(shotRebound_, &QLineEdit::editingFinished, this,
             [this] { commitSeconds(shotRebound_, &ShowOptions::shotClockOffensiveReboundSec, false); });
-    card->addLayout(panes::labelledRow("O-reb (s)", shotRebound_));
+    card->addLayout(settingsRow("O-reb (s)", shotRebound_));
 }
 
 void ClocksPane::commitSeconds(QLineEdit* field, double ShowOptions::*option, bool syncShotClock) {
@@ -285,18 +285,18 @@ void ClocksPane::commitSeconds(QLineEdit* field, double ShowOptions::*option, bo
 
 void ClocksPane::buildOutputCards() {
     auto* where = column_->add(new SettingsCard("Show where"));
-    heroGame_ = where->add(panes::toggle("Stage Hero — game clock", QStringLiteral("heroGameClock"),
+    heroGame_ = where->add(settingsToggle("Stage Hero — game clock", QStringLiteral("heroGameClock"),
                                          [this](bool on) { clocks_.setHeroGameClockVisible(on); }));
-    heroShot_ = where->add(panes::toggle("Stage Hero — shot clock", QStringLiteral("heroShotClock"),
+    heroShot_ = where->add(settingsToggle("Stage Hero — shot clock", QStringLiteral("heroShotClock"),
                                          [this](bool on) { clocks_.setHeroShotClockVisible(on); }));
-    dsm_ = where->add(panes::toggle("DSM", QStringLiteral("dsmGameClock"), [this](bool on) {
+    dsm_ = where->add(settingsToggle("DSM", QStringLiteral("dsmGameClock"), [this](bool on) {
         // Two names for one choice: they never disagree after a change here.
         setOption([on](ShowOptions& o) { o.dsmShowGameClock = o.gameClockShowOnDsm = on; });
         document_.persistShowOptions(true);
         clocks_.refreshSurfaces();
     }));
     const auto optionToggle = [this](const char* text, const QString& name, bool ShowOptions::*field) {
-        return panes::toggle(text, name, [this, field](bool on) {
+        return settingsToggle(text, name, [this, field](bool on) {
             setOption([&](ShowOptions& o) { o.*field = on; });
             document_.persistShowOptions(true);
         });
@@ -322,48 +322,42 @@ void ClocksPane::refresh() {
     const GameClockState& game = clocks_.gameClock();
     const ShotClockState& shot = clocks_.shotClock();
 
-    panes::show(gameEnabled_, o.gameClockEnabled);
-    panes::showText(gameReading_, QString::fromStdString(clocks_.gameClockDisplay()));
+    setQuietly(gameEnabled_, o.gameClockEnabled);
+    showText(gameReading_, QString::fromStdString(clocks_.gameClockDisplay()));
     setColor(gameReading_, toQColor(clocks_.clockZeroFlash() ? QVColor::btnStop : QVColor::nowPlaying));
-    panes::showText(gameRunState_, game.running() ? "RUN" : "HOLD");
+    showText(gameRunState_, game.running() ? "RUN" : "HOLD");
     setColor(gameRunState_, toQColor(game.running() ? QVColor::btnPlay : QVColor::muted));
-    panes::showText(gameRun_, game.running() ? "Pause" : "Start");
+    showText(gameRun_, game.running() ? "Pause" : "Start");
     gameRun_->setEnabled(o.gameClockEnabled);
-    panes::showText(popOutButton_, popOut_.visible() ? "Close Pop-Out" : "Pop Out Window…");
+    showText(popOutButton_, popOut_.visible() ? "Close Pop-Out" : "Pop Out Window…");
     popOutButton_->setEnabled(o.gameClockEnabled);
 
     // Whole seconds of the stored length; a fraction is dropped until the next step writes one.
     const auto whole = std::int64_t(std::max(0.0, std::floor(o.gameClockDurationSec)));
-    panes::show(minutes_, int(std::min<std::int64_t>(whole / 60, 180)));
-    panes::show(seconds_, int(whole % 60));
-    {
-        const QSignalBlocker quiet(direction_);
-        direction_->setCurrentIndex(o.gameClockDirection == GameClockDirection::countDown ? 0 : 1);
-    }
-    {
-        const QSignalBlocker quiet(display_);
-        display_->setCurrentIndex(o.gameClockStyle == GameClockDisplayStyle::mmSs     ? 0
-                                  : o.gameClockStyle == GameClockDisplayStyle::hhMmSs ? 1
-                                                                                      : 2);
-    }
+    setQuietly(minutes_, int(std::min<std::int64_t>(whole / 60, 180)));
+    setQuietly(seconds_, int(whole % 60));
+    setQuietly(direction_, o.gameClockDirection == GameClockDirection::countDown ? 0 : 1);
+    setQuietly(display_, o.gameClockStyle == GameClockDisplayStyle::mmSs     ? 0
+                         : o.gameClockStyle == GameClockDisplayStyle::hhMmSs ? 1
+                                                                             : 2);
     refreshPresets();
 
-    panes::show(shotEnabled_, o.shotClockEnabled);
-    panes::showText(shotReading_, QString::fromStdString(shot.formatTenths()));
-    panes::showText(shotRun_, shot.running() ? "Pause" : "Start");
+    setQuietly(shotEnabled_, o.shotClockEnabled);
+    showText(shotReading_, QString::fromStdString(shot.formatTenths()));
+    showText(shotRun_, shot.running() ? "Pause" : "Start");
     shotRun_->setEnabled(o.shotClockEnabled);
-    panes::show(shotFull_, secondsText(o.shotClockDurationSec));
-    panes::show(shotRebound_, secondsText(o.shotClockOffensiveReboundSec));
+    setQuietly(shotFull_, secondsText(o.shotClockDurationSec));
+    setQuietly(shotRebound_, secondsText(o.shotClockOffensiveReboundSec));
 
-    panes::show(heroGame_, view_.viewChrome().showHeroGameClock);
-    panes::show(heroShot_, view_.viewChrome().showHeroShotClock);
-    panes::show(dsm_, o.dsmShowGameClock);
-    panes::show(scoreboard_, o.gameClockShowOnScoreboard);
-    panes::show(hornGame_, o.gameClockHornOnZero);
-    panes::show(flash_, o.gameClockFlashOnZero);
-    panes::show(hornShot_, o.shotClockHornOnZero);
-    panes::show(autoStart_, o.gameClockAutoStartOnStackGo);
-    panes::show(pauseShot_, o.shotClockPauseWithGameClock);
+    setQuietly(heroGame_, view_.viewChrome().showHeroGameClock);
+    setQuietly(heroShot_, view_.viewChrome().showHeroShotClock);
+    setQuietly(dsm_, o.dsmShowGameClock);
+    setQuietly(scoreboard_, o.gameClockShowOnScoreboard);
+    setQuietly(hornGame_, o.gameClockHornOnZero);
+    setQuietly(flash_, o.gameClockFlashOnZero);
+    setQuietly(hornShot_, o.shotClockHornOnZero);
+    setQuietly(autoStart_, o.gameClockAutoStartOnStackGo);
+    setQuietly(pauseShot_, o.shotClockPauseWithGameClock);
 }
 
 } // namespace qv

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include "model/BoardTheme.h"
 #include "model/UIPrefs.h"
@@ -50,11 +49,6 @@ QStringList themeNames() {
     for (const BoardTheme& theme : BoardTheme::all())
         names << QString::fromStdString(theme.name);
     return names;
-}
-
-void setChecked(QCheckBox* box, bool on) {
-    const QSignalBlocker block(box);
-    box->setChecked(on);
 }
 
 } // namespace
@@ -229,10 +223,10 @@ void GeneralPane::chooseProjectsFolder() {
 
 void GeneralPane::refresh() {
     workspace_->setCurrent(UIPrefs::defaultWorkspaceMode() == WorkspaceMode::stacks ? 1 : 0);
-    setChecked(pauseReturns_, UIPrefs::audioEditorPauseReturnsToSelection());
-    setChecked(rulerSeek_, UIPrefs::audioEditorRulerSeekWhilePlaying());
-    setChecked(confirmDelete_, UIPrefs::confirmMiniDawClipDelete());
-    setChecked(setupPrompt_, UIPrefs::showNewShowSetupPrompt());
+    setQuietly(pauseReturns_, UIPrefs::audioEditorPauseReturnsToSelection());
+    setQuietly(rulerSeek_, UIPrefs::audioEditorRulerSeekWhilePlaying());
+    setQuietly(confirmDelete_, UIPrefs::confirmMiniDawClipDelete());
+    setQuietly(setupPrompt_, UIPrefs::showNewShowSetupPrompt());
     projectsFolder_->setText(QDir(QString::fromStdString(UIPrefs::defaultProjectsDirectory().string())).dirName());
 
     int themeIndex = -1;
@@ -242,18 +236,18 @@ void GeneralPane::refresh() {
     theme_->setCurrent(themeIndex);
 
     const ViewChrome& chrome = g_.view.viewChrome();
-    setChecked(dockStop_, chrome.showDockStop);
-    setChecked(dockPause_, chrome.showDockPause);
-    setChecked(dock_, chrome.showTransportDock);
+    setQuietly(dockStop_, chrome.showDockStop);
+    setQuietly(dockPause_, chrome.showDockPause);
+    setQuietly(dock_, chrome.showTransportDock);
 
-    setChecked(instantPlay_, g_.playback.instantPlay());
+    setQuietly(instantPlay_, g_.playback.instantPlay());
     instantPlayLine_->setText(instantPlayText(g_.playback.instantPlay()));
     const PadSecondPressAction second = g_.playback.padSecondPress();
     secondPress_->setCurrent(second == PadSecondPressAction::stop ? 1 : 0);
     secondPressLine_->setText(secondPressText(second));
-    setChecked(padKeys_, g_.view.padKeyCommandsEnabled());
+    setQuietly(padKeys_, g_.view.padKeyCommandsEnabled());
     padKeysLine_->setText(padKeysText(g_.view.padKeyCommandsEnabled()));
-    setChecked(showMode_, g_.stacks.stackShowMode());
+    setQuietly(showMode_, g_.stacks.stackShowMode());
 
     keep_->setValue(double(Settings::standard().get(setting::recoveryKeepCount)));
     interval_->setValue(double(Settings::standard().get(setting::recoveryIntervalMinutes)));

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "model/BoardTheme.h"
 #include "settings/SettingsAccents.h"
+#include "settings/SettingsControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/command/ShowCommand.h"
@@ -31,11 +31,7 @@ const std::array<const char*, 9> SafetyPane::kRules{
 
 SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& services, QWidget* parent)
     : QWidget(parent), playback_(playback) {
-    setObjectName(QStringLiteral("safetyPane"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new SettingsColumn(this);
-    outer->addWidget(column);
+    auto* column = settingsColumn(this, QStringLiteral("safetyPane"));
 
     auto* rulesCard = column->add(new SettingsCard("Non-negotiables", "Live event rules baked into the architecture"));
     auto* rules = new QVBoxLayout;
@@ -54,8 +50,8 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
     buttons->addWidget(panic_, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     emergency->addLayout(buttons);
-    master_ = emergency->add(new QCheckBox("MIDI master enabled"));
-    master_->setObjectName(QStringLiteral("midiMaster"));
+    master_ = emergency->add(settingsToggle("MIDI master enabled", QStringLiteral("midiMaster"),
+                                            [this](bool on) { playback_.setMidiMasterEnabled(on); }));
 
     connect(stopAll_, &QPushButton::clicked, this, [&services, &shell] {
         // The hard stop runs to the end before the footer names where it came from.
@@ -63,7 +59,6 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
         shell.setStatusMessage("Stop All (Settings)");
     });
     connect(panic_, &QPushButton::clicked, this, [this] { playback_.playbackServices().midi->midiPanic(); });
-    connect(master_, &QCheckBox::clicked, this, [this](bool on) { playback_.setMidiMasterEnabled(on); });
     connect(&playback_, &Playback::midiEnableFlagsChanged, this, &SafetyPane::refresh);
     refresh();
 }
@@ -75,8 +70,7 @@ void SafetyPane::showEvent(QShowEvent* event) {
 
 void SafetyPane::refresh() {
     const bool master = playback_.midiMasterEnabled();
-    const QSignalBlocker block(master_);
-    master_->setChecked(master);
+    setQuietly(master_, master);
     panic_->setEnabled(master);
 }
 

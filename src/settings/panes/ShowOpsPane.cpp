@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <array>
@@ -101,23 +100,13 @@ void ShowOpsPane::build() {
 
 void ShowOpsPane::refresh() {
     const ShowOptions& o = document_.showOptions();
-    {
-        const QSignalBlocker block(sport_);
-        sport_->setCurrentIndex(indexOf(kSports, o.sportProfile));
-    }
-    {
-        const QSignalBlocker block(spill_);
-        spill_->setChecked(o.stacksToBoardSpillEnabled);
-    }
-    {
-        const QSignalBlocker block(spillMode_);
-        spillMode_->setCurrentIndex(indexOf(kSpillModes, o.stacksToBoardSpillMode));
-        spillMode_->setEnabled(o.stacksToBoardSpillEnabled);
-    }
+    setQuietly(sport_, indexOf(kSports, o.sportProfile));
+    setQuietly(spill_, o.stacksToBoardSpillEnabled);
+    setQuietly(spillMode_, indexOf(kSpillModes, o.stacksToBoardSpillMode));
+    spillMode_->setEnabled(o.stacksToBoardSpillEnabled);
     // The stored mode's line, even while the spill is off.
     spillLine_->setText(spillLine(o.stacksToBoardSpillMode));
-    const QSignalBlocker block(neverSteal_);
-    neverSteal_->setChecked(o.spillNeverStealSelectionInShowMode);
+    setQuietly(neverSteal_, o.spillNeverStealSelectionInShowMode);
 }
 
 } // namespace qv

@@ -132,20 +132,12 @@ void StacksPane::commitStep() {
 
 void StacksPane::refresh() {
     mode_->setCurrent(stacks_.stackShowMode() ? 0 : 1);
-    {
-        const QSignalBlocker block(autoNumber_);
-        autoNumber_->setChecked(UIPrefs::stackAutoNumber());
-    }
-    if (!step_->hasFocus()) {
-        const QSignalBlocker block(step_);
-        step_->setText(QLocale().toString(Settings::standard().get(setting::numberIncrement)));
-    }
+    setQuietly(autoNumber_, UIPrefs::stackAutoNumber());
+    setQuietly(step_, QLocale().toString(Settings::standard().get(setting::numberIncrement)));
     listFont_->setValue(view_.stacksListFontSize());
     const StackListColumns& shown = view_.stackListColumns();
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        const QSignalBlocker block(columns_[i]);
-        columns_[i]->setChecked(shown.*kColumns[i].field);
-    }
+    for (std::size_t i = 0; i < kColumns.size(); ++i)
+        setQuietly(columns_[i], shown.*kColumns[i].field);
 }
 
 } // namespace qv

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "control/updates/UpdateManager.h"
 #include "model/BoardTheme.h"
 #include "settings/SettingsAccents.h"
+#include "settings/SettingsControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
@@ -48,11 +48,7 @@ QString UpdatesPane::versionLine(const QString& version) {
 }
 
 UpdatesPane::UpdatesPane(UpdateManager& updates, QWidget* parent) : QWidget(parent), updates_(updates) {
-    setObjectName(QStringLiteral("updatesPane"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new SettingsColumn(this);
-    outer->addWidget(column);
+    auto* column = settingsColumn(this, QStringLiteral("updatesPane"));
 
     auto* card = column->add(new SettingsCard(
         "Quorvales updates", QStringLiteral("Signed, first-party releases from ") + QString::fromUtf8(kReleaseSource)));
@@ -76,22 +72,16 @@ UpdatesPane::UpdatesPane(UpdateManager& updates, QWidget* parent) : QWidget(pare
     dividerRow->addWidget(settingsDivider());
     card->addLayout(dividerRow);
 
-    checkOnLaunch_ = card->add(new QCheckBox("Check when Quorvales opens"));
-    checkOnLaunch_->setObjectName(QStringLiteral("checkOnLaunch"));
-    periodicChecks_ = card->add(new QCheckBox("Check at launch when due"));
-    periodicChecks_->setObjectName(QStringLiteral("periodicChecks"));
+    checkOnLaunch_ = card->add(settingsToggle("Check when Quorvales opens", QStringLiteral("checkOnLaunch"),
+                                              [this](bool on) { updates_.setCheckOnLaunch(on); }));
+    periodicChecks_ = card->add(settingsToggle("Check at launch when due", QStringLiteral("periodicChecks"),
+                                               [this](bool on) { updates_.setPeriodicChecks(on); }));
 
-    auto* frequencyRow = new QHBoxLayout;
-    frequencyRow->setSpacing(10);
-    frequencyRow->addWidget(coloredLabel("Frequency", QVFonts::system(13), QVChrome::text));
     QStringList titles;
     for (const auto f : update_frequency::allCases)
-        titles << QString::fromUtf8(update_frequency::title(f).data(), qsizetype(update_frequency::title(f).size()));
-    frequency_ = new SegmentedPicker(titles);
+        titles << settingsText(update_frequency::title(f));
+    frequency_ = card->add(new SettingsChoice("Frequency", titles, SettingsChoice::Style::segmented));
     frequency_->setObjectName(QStringLiteral("updateFrequency"));
-    frequencyRow->addWidget(frequency_);
-    frequencyRow->addStretch(1);
-    card->addLayout(frequencyRow);
 
     auto* lastRow = new QHBoxLayout;
     lastRow->setSpacing(6);
@@ -116,9 +106,7 @@ UpdatesPane::UpdatesPane(UpdateManager& updates, QWidget* parent) : QWidget(pare
     safe->addLayout(statusBlock);
 
     connect(checkNow_, &QPushButton::clicked, this, [this] { updates_.checkNow(); });
-    connect(checkOnLaunch_, &QCheckBox::clicked, this, [this](bool on) { updates_.setCheckOnLaunch(on); });
-    connect(periodicChecks_, &QCheckBox::clicked, this, [this](bool on) { updates_.setPeriodicChecks(on); });
-    connect(frequency_, &SegmentedPicker::picked, this,
+    connect(frequency_, &SettingsChoice::chosen, this,
             [this](int index) { updates_.setFrequency(update_frequency::allCases.at(std::size_t(index))); });
     connect(&updates_, &UpdateManager::changed, this, &UpdatesPane::refresh);
     refresh();
@@ -131,11 +119,8 @@ void UpdatesPane::showEvent(QShowEvent* event) {
 }
 
 void UpdatesPane::refresh() {
-    const QSignalBlocker blockLaunch(checkOnLaunch_);
-    const QSignalBlocker blockPeriodic(periodicChecks_);
-    const QSignalBlocker blockFrequency(frequency_);
-    checkOnLaunch_->setChecked(updates_.checkOnLaunch());
-    periodicChecks_->setChecked(updates_.periodicChecks());
+    setQuietly(checkOnLaunch_, updates_.checkOnLaunch());
+    setQuietly(periodicChecks_, updates_.periodicChecks());
     const auto& cases = update_frequency::allCases;
     frequency_->setCurrent(int(std::find(cases.begin(), cases.end(), updates_.frequency()) - cases.begin()));
     frequency_->setEnabled(updates_.periodicChecks());

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace qv {
 
-class SegmentedPicker;
+class SettingsChoice;
 class UpdateManager;
 
 class UpdatesPane final : public QWidget {
@@ -31,7 +31,7 @@ public:
     QPushButton* checkNowButton() const { return checkNow_; }
     QCheckBox* checkOnLaunchToggle() const { return checkOnLaunch_; }
     QCheckBox* periodicChecksToggle() const { return periodicChecks_; }
-    SegmentedPicker* frequencyPicker() const { return frequency_; }
+    SettingsChoice* frequencyPicker() const { return frequency_; }
     QLabel* versionLabel() const { return version_; }
     QLabel* lastCheckedLabel() const { return lastChecked_; }
     QLabel* statusLabel() const { return status_; }
@@ -48,7 +48,7 @@ private:
     QPushButton* checkNow_ = nullptr;
     QCheckBox* checkOnLaunch_ = nullptr;
     QCheckBox* periodicChecks_ = nullptr;
-    SegmentedPicker* frequency_ = nullptr;
+    SettingsChoice* frequency_ = nullptr;
     QLabel* lastChecked_ = nullptr;
     QLabel* status_ = nullptr;
 };
