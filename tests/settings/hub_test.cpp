@@ -290,7 +290,8 @@ TEST_F(HubTest, TheFooterShowsTheStatusLineOnOneLine) {
 }
 
 // As operators run it (animations on) and as end-state tests do (off): every pane is reachable from the
-// sidebar twice over, and the registered hub shows the panes built so far.
+// sidebar twice over, and the registered hub shows every pane it has (Updates needs the run's update
+// manager: the safety suite checks it).
 TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
     ShellParts parts;
     addSettingsParts(parts);
@@ -310,7 +311,9 @@ TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
                 ASSERT_EQ(hub->pane(), pane);
                 EXPECT_EQ(shell().settingsPane(), std::nullopt);
             }
-        for (SettingsPane pane : {SettingsPane::general, SettingsPane::stacks, SettingsPane::showOps}) {
+        for (SettingsPane pane : {SettingsPane::general, SettingsPane::board, SettingsPane::stacks, SettingsPane::showOps,
+                                  SettingsPane::gameClock, SettingsPane::safety, SettingsPane::legal,
+                                  SettingsPane::about}) {
             hub->selectPane(pane);
             settle();
             EXPECT_FALSE(qobject_cast<PlaceholderPanel*>(hub->detailView())) << settings_pane::id(pane);
