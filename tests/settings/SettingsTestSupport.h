@@ -13,6 +13,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
+#include "support/ViewImages.h"
 
 namespace qv::test {
 
@@ -20,14 +21,6 @@ inline void ensureSettingsGui() {
     if (QApplication::instance()) return;
     QApplication& app = guiApp();
     ShellStyle::applyToApplication(app);
-}
-
-/// Renders `widget` (shown offscreen) to images/<name>.png and returns the picture.
-inline QImage savePng(QWidget& widget, const QString& name) {
-    QDir().mkpath(QV_VIEW_IMAGE_DIR);
-    const QImage image = widget.grab().toImage();
-    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
-    return image;
 }
 
 struct SettingsFixture : ::testing::Test {

@@ -13,6 +13,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
+#include "support/ViewImages.h"
 
 namespace qv::test {
 
@@ -21,14 +22,6 @@ inline void ensureGuiApp() {
     QApplication& app = guiApp();
     QVMotion::setAnimationsEnabled(false);
     ShellStyle::applyToApplication(app);
-}
-
-/// Renders the widget at its current size into images/<name>.png and returns the image.
-inline QImage savePng(QWidget& widget, const QString& name) {
-    QDir().mkpath(QV_VIEW_IMAGE_DIR);
-    const QImage image = widget.grab().toImage();
-    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
-    return image;
 }
 
 /// Made before the store rig, which would otherwise make a core application without widgets.

@@ -22,6 +22,7 @@
 #include "store/view/ViewPrefs.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
+#include "support/ViewImages.h"
 
 namespace qv::test {
 
@@ -30,13 +31,6 @@ inline void ensureStacksGui() {
     QApplication& app = guiApp();
     QVMotion::setAnimationsEnabled(false);
     ShellStyle::applyToApplication(app);
-}
-
-inline QImage savePng(QWidget& widget, const QString& name) {
-    QDir().mkpath(QV_VIEW_IMAGE_DIR);
-    const QImage image = widget.grab().toImage();
-    image.save(QStringLiteral(QV_VIEW_IMAGE_DIR "/") + name + ".png");
-    return image;
 }
 
 /// The action of a menu with this text (separators and submenus skipped), or nullptr.
