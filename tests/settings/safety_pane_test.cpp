@@ -7,7 +7,7 @@
 #include "engine/AudioEngine.h"
 #include "settings/SettingsParts.h"
 #include "settings/panes/SafetyPane.h"
-#include "settings_safety/PaneTestSupport.h"
+#include "settings/PaneTestSupport.h"
 #include "store/core/LiveSound.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"

@@ -11,7 +11,7 @@
 #include "settings/SettingsControls.h"
 #include "settings/SettingsParts.h"
 #include "settings/panes/UpdatesPane.h"
-#include "settings_safety/PaneTestSupport.h"
+#include "settings/PaneTestSupport.h"
 #include "support/FakeUpdater.h"
 #include "support/PlaybackRig.h"
 
