@@ -159,8 +159,7 @@ void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
     // The restore's own two snapshots are kept on top of the keep count, so they do not push out the
     // listed snapshots the operator may want to go back to next.
     writeRecoverySnapshot("pre-restore", 1);
-    draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
-    hardStopEverything();
+    stashDraftAndStop();
 
     store_.document().setSuppressDirty(true);
     store_.document().setShow(std::move(bundle->show));
