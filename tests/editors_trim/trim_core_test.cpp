@@ -471,3 +471,75 @@ TEST(TrimCoreGestures, PanMovesOnlyTheWindow) {
     EXPECT_NEAR(core.viewOrigin(), 7.5, 1e-9);
     EXPECT_EQ(core.values(), before);
 }
+
+namespace {
+
+WaveformPeaksPtr peaksOf(std::size_t buckets, double duration) {
+    auto p = std::make_shared<WaveformPeaks>();
+    p->max.assign(buckets, 0.5f);
+    p->min.assign(buckets, -0.5f);
+    p->duration = duration;
+    return p;
+}
+
+} // namespace
+
+TEST(TrimCoreDetail, RequestsOnlyWhenTheOverviewIsTooCoarseAndPlansTheFetch) {
+    struct Case {
+        const char* what;
+        WaveformPeaksPtr overview;
+        double zoom, origin, width;
+        bool requested;
+        bool useOverview;
+        double start, end;
+        int buckets;
+    };
+    const Case cases[] = {
+        {"a bucket per pixel already", peaksOf(1000, 10), 1, 0, 1000, false, false, 0, 0, 0},
+        {"zoomed in, padded window clipped at 0", peaksOf(1000, 10), 2, 0, 1000, true, false, 0, 6.75, 3000},
+        {"no overview, narrow view, 0.15 s margin, at least 512", nullptr, 100, 5, 10, true, false, 4.85, 5.25,
+         512},
+        {"snapped to 5 ms", nullptr, 100, 3.0012, 100, true, false, 2.85, 3.25, 512},
+        {"wide view capped at 16384", nullptr, 2, 2, 10000, true, false, 0.25, 8.75, 16384},
+        {"overview fine enough over the padded window", peaksOf(9000, 10), 100, 5, 100, true, true, 4.85, 5.25,
+         0},
+        {"an overview of length 0 counts as none", peaksOf(1000, 0), 1, 0, 1000, true, false, 0, 13.5, 3000},
+    };
+    for (const auto& c : cases) {
+        auto core = editor(marks(0, 10));
+        core.setZoom(c.zoom);
+        core.setViewOrigin(c.origin);
+        const auto request = core.requestDetail("/show/a.wav", c.overview, c.width);
+        ASSERT_EQ(request.has_value(), c.requested) << c.what;
+        if (!request) continue;
+        EXPECT_EQ(request->generation, core.detailGeneration()) << c.what;
+        const auto fetch = TrimEditorCore::planDetailFetch(*request);
+        EXPECT_EQ(fetch.useOverview, c.useOverview) << c.what;
+        EXPECT_NEAR(fetch.start, c.start, 1e-9) << c.what;
+        EXPECT_NEAR(fetch.end, c.end, 1e-9) << c.what;
+        if (!c.useOverview) {
+            EXPECT_EQ(fetch.buckets, c.buckets) << c.what;
+        }
+    }
+}
+
+TEST(TrimCoreDetail, OnlyTheLatestAnswerWithPeaksIsApplied) {
+    auto core = editor(marks(0, 10));
+    core.setZoom(10);
+    const auto first = core.requestDetail("/show/a.wav", nullptr, 500);
+    const auto second = core.requestDetail("/show/b.wav", nullptr, 500);
+    ASSERT_TRUE(first && second);
+
+    EXPECT_FALSE(core.acceptDetail(first->generation, peaksOf(512, 10))) << "an older request's answer";
+    EXPECT_FALSE(core.acceptDetail(second->generation, nullptr)) << "a missing file";
+    EXPECT_FALSE(core.acceptDetail(second->generation, peaksOf(0, 10))) << "no buckets";
+    EXPECT_FALSE(core.detailPeaks());
+    const auto peaks = peaksOf(1500, 10);
+    EXPECT_TRUE(core.acceptDetail(second->generation, peaks));
+    EXPECT_EQ(core.detailPeaks(), peaks);
+
+    // Zoomed back out, the overview suffices and the detail is dropped.
+    core.setZoom(1);
+    EXPECT_FALSE(core.requestDetail("/show/b.wav", peaksOf(1000, 10), 500));
+    EXPECT_FALSE(core.detailPeaks());
+}

@@ -318,6 +318,60 @@ void TrimEditorCore::deletePointNear(QPointF p, const std::vector<EnvelopePoint>
     }
 }
 
+namespace {
+
+// Buckets per second of the overview, times the seconds asked for: how many overview buckets fall there.
+double overviewBuckets(const WaveformPeaksPtr& overview, double seconds) {
+    if (!overview || overview->max.empty() || !(overview->duration > 0)) return -1;
+    return seconds / std::max(overview->duration, 0.001) * static_cast<double>(overview->max.size());
+}
+
+double snapTo5ms(double t) { return std::round(t * 200) / 200; } // halves away from zero
+
+} // namespace
+
+std::optional<TrimEditorCore::DetailRequest> TrimEditorCore::requestDetail(const std::string& path,
+                                                                           const WaveformPeaksPtr& overview,
+                                                                           double width) {
+    DetailRequest r{path, overview, origin_, origin_ + span(), std::max(width, 64.0), ++lodGen_};
+    if (overviewBuckets(overview, r.end - r.start) >= r.pixels) {
+        detailPeaks_.reset();
+        return std::nullopt;
+    }
+    return r;
+}
+
+TrimEditorCore::DetailFetch TrimEditorCore::planDetailFetch(const DetailRequest& r) {
+    // Padding lets small scrolls and zooms stay inside what was loaded.
+    const double margin = std::max(0.35 * (r.end - r.start), 0.15);
+    double s0 = r.start - margin;
+    double e0 = r.end + margin;
+    if (s0 < 0) {
+        s0 = 0;
+        e0 = std::max(e0, 0.001);
+    } else {
+        e0 = std::max(e0, s0 + 0.001);
+    }
+    DetailFetch f;
+    if (overviewBuckets(r.overview, e0 - s0) >= 1.4 * r.pixels) {
+        f.useOverview = true;
+        f.start = s0;
+        f.end = e0;
+        return f;
+    }
+    const int n = std::max(static_cast<int>(std::ceil(r.pixels)), 64);
+    f.buckets = std::min(std::max(3 * n, 512), 16384);
+    f.start = snapTo5ms(s0);
+    f.end = snapTo5ms(e0);
+    return f;
+}
+
+bool TrimEditorCore::acceptDetail(std::uint64_t generation, WaveformPeaksPtr peaks) {
+    if (generation != lodGen_ || !peaks || peaks->max.empty()) return false;
+    detailPeaks_ = std::move(peaks);
+    return true;
+}
+
 bool TrimEditorCore::isDoubleTap(QPointF p, double timestamp) const {
     return lastTapTime_ && timestamp - *lastTapTime_ < doubleTapSeconds &&
            distance(p, lastTapLoc_) < doubleTapDistance;

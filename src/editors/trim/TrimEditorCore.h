@@ -4,11 +4,14 @@
 // press / move / release gesture machine. Main thread only. The painting widget owns one and copies
 // `values()` back to its embedder after every change.
 #include "model/EnvelopePoint.h"
+#include "model/WaveformPeaks.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -105,6 +108,37 @@ public:
     void addPoint(QPointF p);
     void deletePointNear(QPointF p, const std::vector<EnvelopePoint>& points);
 
+    // Detail peaks: the widget debounces requests and runs the fetch on a worker ----------------------
+    /// One request for peaks of the visible window, numbered so that a late answer can be told apart.
+    struct DetailRequest {
+        std::string path;
+        WaveformPeaksPtr overview;
+        double start = 0;
+        double end = 0;
+        double pixels = 64;
+        std::uint64_t generation = 0;
+    };
+    /// What a worker fetches for a request: the overview itself when it is fine enough over the padded
+    /// window, else `buckets` peaks over the window snapped to 5 ms so nearby requests share a cache entry.
+    struct DetailFetch {
+        bool useOverview = false;
+        double start = 0;
+        double end = 0;
+        int buckets = 0;
+    };
+    /// Numbers a new request for the visible window at this width. Nothing when the overview already
+    /// has a bucket per pixel there; the detail peaks are then dropped.
+    std::optional<DetailRequest> requestDetail(const std::string& path, const WaveformPeaksPtr& overview,
+                                               double width);
+    /// Any thread: pure arithmetic over the request.
+    static DetailFetch planDetailFetch(const DetailRequest& request);
+    /// Applies a worker's answer when it belongs to the latest request and holds peaks; else drops it.
+    bool acceptDetail(std::uint64_t generation, WaveformPeaksPtr peaks);
+    /// A new file: older detail is dropped at once.
+    void clearDetail() { detailPeaks_.reset(); }
+    const WaveformPeaksPtr& detailPeaks() const { return detailPeaks_; }
+    std::uint64_t detailGeneration() const { return lodGen_; }
+
     // Gestures: time stamps in seconds from any fixed origin --------------------------------------
     void press(QPointF p, double timestamp);
     void moveTo(QPointF p);
@@ -140,6 +174,9 @@ private:
     double fadeDragAnchorX_ = 0;
     std::optional<double> lastTapTime_;
     QPointF lastTapLoc_;
+
+    WaveformPeaksPtr detailPeaks_;
+    std::uint64_t lodGen_ = 0;
 };
 
 } // namespace qv
