@@ -543,3 +543,32 @@ TEST(TrimCoreDetail, OnlyTheLatestAnswerWithPeaksIsApplied) {
     EXPECT_FALSE(core.requestDetail("/show/b.wav", peaksOf(1000, 10), 500));
     EXPECT_FALSE(core.detailPeaks());
 }
+
+TEST(TrimCoreHover, CursorFollowsHandlesAndPoints) {
+    using Cursor = TrimEditorCore::Cursor;
+    TrimValues v = marks(1, 9, 1, 2);
+    const EnvelopePoint mid = pt(5, 0.5);
+    v.volumeEnvelope = {{pt(1, 0), pt(2, 1), mid, pt(7, 1), pt(9, 0)}};
+    auto core = editor(v);
+
+    EXPECT_EQ(core.hoverAt({200, 12}), Cursor::fadeIn);
+    EXPECT_EQ(core.hoverAt({700, 12}), Cursor::fadeOut);
+    EXPECT_EQ(core.hoverAt({500, 51}), Cursor::arrow);
+    EXPECT_EQ(core.hoverZone(), (TrimEditorCore::Target{Kind::point, mid.id}));
+    EXPECT_EQ(core.hoverAt({502, 52}), std::nullopt) << "same point: the cursor is not set again";
+    EXPECT_EQ(core.hoverAt({300, 60}), Cursor::arrow);
+    EXPECT_EQ(core.hoverAt({310, 60}), std::nullopt) << "empty ground twice";
+
+    // A fade drag keeps its cursor wherever the pointer goes, also when it leaves the view.
+    core.press({200, 10}, 0);
+    EXPECT_EQ(core.hoverAt({500, 51}), Cursor::fadeIn);
+    EXPECT_EQ(core.hoverEnded(), std::nullopt);
+    core.release({200, 10}, false, 0.1);
+    EXPECT_EQ(core.hoverEnded(), Cursor::arrow);
+
+    // Marks mode shows no handles; a mode change forgets the hover.
+    EXPECT_EQ(core.hoverAt({200, 12}), Cursor::fadeIn);
+    core.setMode(Mode::marks);
+    EXPECT_EQ(core.hoverZone().kind, Kind::none);
+    EXPECT_EQ(core.hoverAt({200, 12}), std::nullopt);
+}

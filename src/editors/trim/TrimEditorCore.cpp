@@ -38,7 +38,10 @@ double clampedFade(double length, double region) {
 TrimEditorCore::TrimEditorCore(double duration, TrimValues values, bool studioChrome)
     : duration_(duration), values_(std::move(values)), studioChrome_(studioChrome) {}
 
-void TrimEditorCore::setMode(EditMode mode) { mode_ = mode; }
+void TrimEditorCore::setMode(EditMode mode) {
+    mode_ = mode;
+    hoverZone_ = {};
+}
 
 void TrimEditorCore::setViewSize(double width, double height) {
     w_ = width;
@@ -486,6 +489,38 @@ void TrimEditorCore::release(QPointF, bool alt, double timestamp) {
     drag_ = {};
     dragMoved_ = false;
     seededFadeThisDrag_ = false;
+}
+
+std::optional<TrimEditorCore::Cursor> TrimEditorCore::hoverAt(QPointF p) {
+    auto leave = [this]() -> std::optional<Cursor> {
+        if (hoverZone_.kind == Kind::none) return std::nullopt;
+        hoverZone_ = {};
+        return Cursor::arrow;
+    };
+    if (mode_ != EditMode::fades) return leave();
+    if (drag_.kind == Kind::fadeIn) return Cursor::fadeIn;
+    if (drag_.kind == Kind::fadeOut) return Cursor::fadeOut;
+
+    const std::vector<EnvelopePoint> pts = resolvedPoints();
+    if (const Target zone = fadeHandleZone(p, pts); zone.kind != Kind::none) {
+        hoverZone_ = zone;
+        return zone.kind == Kind::fadeIn ? Cursor::fadeIn : Cursor::fadeOut;
+    }
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+        if (distance(p, {xFor(pts[i].time), yForLevel(pts[i].level)}) < hitRadius()) {
+            const Target over{Kind::point, pts[i].id};
+            if (hoverZone_ == over) return std::nullopt;
+            hoverZone_ = over;
+            return Cursor::arrow;
+        }
+    }
+    return leave();
+}
+
+std::optional<TrimEditorCore::Cursor> TrimEditorCore::hoverEnded() {
+    hoverZone_ = {};
+    if (drag_.kind == Kind::fadeIn || drag_.kind == Kind::fadeOut) return std::nullopt;
+    return Cursor::arrow;
 }
 
 } // namespace qv

@@ -146,6 +146,13 @@ public:
     Target drag() const { return drag_; }
     bool isDoubleTap(QPointF p, double timestamp) const;
 
+    // Hover feedback: the cursor to set, or nothing when it stays as it is -------------------------
+    enum class Cursor { arrow, fadeIn, fadeOut };
+    std::optional<Cursor> hoverAt(QPointF p);
+    /// The pointer left the view; a running fade drag keeps its cursor.
+    std::optional<Cursor> hoverEnded();
+    Target hoverZone() const { return hoverZone_; }
+
 private:
     double hitRadius() const { return studioChrome_ ? 16 : 12; }
     double markRadius() const { return studioChrome_ ? 14 : 9; }
@@ -174,6 +181,8 @@ private:
     double fadeDragAnchorX_ = 0;
     std::optional<double> lastTapTime_;
     QPointF lastTapLoc_;
+
+    Target hoverZone_;
 
     WaveformPeaksPtr detailPeaks_;
     std::uint64_t lodGen_ = 0;
