@@ -181,6 +181,8 @@ TEST(TrimCoreWriteBack, CornerFadeCapsTheLengthsAndDropsInteriorPoints) {
         {0, 1, 2, 0.3, 0.48, 0.3, 4},
         {0, 1, -0.2, 0.6, 0, 0.48, 3},
         {2, 4, 0, 0, 0, 0, 2},
+        {0, 0.04, NAN, 0.01, 0, 0.01, 3},
+        {0, 1, NAN, NAN, 0, 0, 2},
     };
     for (const auto& c : cases) {
         TrimValues v = marks(c.in, c.out);

@@ -29,6 +29,7 @@ double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() -
 
 // Short regions keep a fade of at most 24 ms; longer ones at most 48 % of the region each.
 double clampedFade(double length, double region) {
+    if (std::isnan(length)) return 0; // a damaged stored fade must not reach the envelope
     if (region >= 0.05) return std::max(0.0, std::min(0.48 * region, length));
     return std::clamp(length, 0.0, 0.024);
 }
