@@ -127,6 +127,9 @@ struct CueEffects : BasicImagingParams<float>, DynamicsStages<float>, Compressor
     void syncFadeTimesFromEnvelope(double markIn, double markOut);
     /// The level at time `at` by linear interpolation over points ordered by time (1 without points).
     static double gain(double at, const std::vector<EnvelopePoint>& points);
+    /// Over points sorted by time: a point less than `distance` seconds after the last kept point
+    /// replaces it.
+    static std::vector<EnvelopePoint> mergeNearPoints(std::vector<EnvelopePoint> sorted, double distance);
 
     friend bool operator==(const CueEffects&, const CueEffects&) = default;
 };

@@ -132,6 +132,10 @@ void CueEffects::syncFadeTimesFromEnvelope(double markIn, double markOut) {
     fadeOut = std::max(0.0, std::min(span - fadeIn, fo));
 }
 
+std::vector<EnvelopePoint> CueEffects::mergeNearPoints(std::vector<EnvelopePoint> sorted, double distance) {
+    return merged(std::move(sorted), distance);
+}
+
 double CueEffects::gain(double at, const std::vector<EnvelopePoint>& points) {
     if (points.empty()) return 1;
     if (at <= points.front().time) return points.front().level;
