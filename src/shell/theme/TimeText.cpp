@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace qv {
 
@@ -23,15 +24,22 @@ std::string formatTime(double seconds) {
 }
 
 std::string formatTimeMS(double seconds) {
-    if (!std::isfinite(seconds)) return "0.00";
+    if (!std::isfinite(seconds) || seconds < 0) return "0.00";
     char buf[48];
     const double whole = std::trunc(seconds);
-    if (std::abs(whole) < 60) {
-        std::snprintf(buf, sizeof buf, "%.2f", seconds);
-    } else {
-        const long long minutes = (long long)(whole / 60);
-        std::snprintf(buf, sizeof buf, "%lld:%05.2f", minutes, seconds - double(minutes) * 60);
+    if (whole < 60) {
+        std::snprintf(buf, sizeof buf, "%.2f", seconds); // 59.996 reads "60.00": still the seconds form
+        return buf;
     }
+    long long minutes = (long long)(whole / 60);
+    char rest[16];
+    std::snprintf(rest, sizeof rest, "%05.2f", seconds - double(minutes) * 60);
+    // The remainder rounds up to a whole minute just below the next one (119.996 s): carry it.
+    if (std::string_view(rest) == "60.00") {
+        ++minutes;
+        std::snprintf(rest, sizeof rest, "00.00");
+    }
+    std::snprintf(buf, sizeof buf, "%lld:%s", minutes, rest);
     return buf;
 }
 
