@@ -1,7 +1,9 @@
 #include "shell/theme/TimeText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace qv {
 
@@ -23,15 +25,23 @@ std::string formatTime(double seconds) {
 }
 
 std::string formatTimeMS(double seconds) {
-    if (!std::isfinite(seconds)) return "0.00";
-    char buf[48];
+    if (!std::isfinite(seconds) || seconds <= 0) return "0.00"; // -0.0 too
+    char buf[400]; // room for the largest double's minutes
     const double whole = std::trunc(seconds);
-    if (std::abs(whole) < 60) {
-        std::snprintf(buf, sizeof buf, "%.2f", seconds);
-    } else {
-        const long long minutes = (long long)(whole / 60);
-        std::snprintf(buf, sizeof buf, "%lld:%05.2f", minutes, seconds - double(minutes) * 60);
+    if (whole < 60) {
+        std::snprintf(buf, sizeof buf, "%.2f", seconds); // 59.996 reads "60.00": still the seconds form
+        return buf;
     }
+    // Whole minutes as a double: past 2^63 s an integer conversion has no range.
+    double minutes = std::floor(whole / 60);
+    char rest[16];
+    std::snprintf(rest, sizeof rest, "%05.2f", std::clamp(seconds - minutes * 60, 0.0, 59.999));
+    // The remainder rounds up to a whole minute just below the next one (119.996 s): carry it.
+    if (std::string_view(rest) == "60.00") {
+        minutes += 1;
+        std::snprintf(rest, sizeof rest, "00.00");
+    }
+    std::snprintf(buf, sizeof buf, "%.0f:%s", minutes, rest);
     return buf;
 }
 

@@ -7,7 +7,8 @@ namespace qv {
 /// Cue times: "mm:ss" below an hour, "h:mm:ss" from an hour; rounded to whole seconds, halves away from
 /// zero; "00:00" for a negative, infinite or undefined value.
 std::string formatTime(double seconds);
-/// Marks with hundredths: "%.2f" below a minute, else "m:ss.ss"; "0.00" for a value that is not finite.
+/// Marks with hundredths: "%.2f" below a minute, else "m:ss.ss" (rounded, the minute carried); "0.00" for
+/// a negative value or one that is not finite.
 std::string formatTimeMS(double seconds);
 
 } // namespace qv
