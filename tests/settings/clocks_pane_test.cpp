@@ -33,6 +33,11 @@ struct ClocksPaneTest : test::PaneFixture {
     void enableGameClock() {
         if (!options().gameClockEnabled) click("gameClockEnabled");
     }
+    /// The clocks run on the store's clock; minutes of it need no sound rendered.
+    void tick(double seconds) {
+        rig.clock->advance(seconds);
+        rig.settle();
+    }
     void setDirection(GameClockDirection d) {
         auto* box = control<QComboBox>("gameClockDirection");
         const int index = d == GameClockDirection::countDown ? 0 : 1;
@@ -104,12 +109,12 @@ TEST_F(ClocksPaneTest, RunPauseAndResetFollowTheStoresClock) {
     EXPECT_EQ(status(), "Game clock · run");
     EXPECT_EQ(control<QPushButton>("gameClockRun")->text(), "Pause");
     EXPECT_EQ(control<QLabel>("gameClockRunState")->text(), "RUN");
-    rig.advance(2.0);
+    tick(2.0);
     EXPECT_EQ(reading(), "14:58");
     click("gameClockRun");
     EXPECT_EQ(status(), "Game clock · hold");
     EXPECT_EQ(control<QLabel>("gameClockRunState")->text(), "HOLD");
-    rig.advance(2.0);
+    tick(2.0);
     EXPECT_EQ(reading(), "14:58");
     clean();
     click("gameClockReset");
@@ -119,7 +124,7 @@ TEST_F(ClocksPaneTest, RunPauseAndResetFollowTheStoresClock) {
 
     // Switching the clock off while it runs stops it at its start; on again does not start it.
     click("gameClockRun");
-    rig.advance(3.0);
+    tick(3.0);
     click("gameClockEnabled");
     EXPECT_FALSE(store().clocks().gameClock().running());
     click("gameClockEnabled");
@@ -132,7 +137,7 @@ TEST_F(ClocksPaneTest, NudgesMoveTheRunningClockInEitherDirectionAndNeverBelowZe
     enableGameClock();
     // Count-down from 15:00, running at 10:00: +1m gives 11:00, still running; Reset returns to 11:00.
     click("gameClockRun");
-    rig.advance(300);
+    tick(300);
     EXPECT_EQ(reading(), "10:00");
     clean();
     click(QStringLiteral("nudge +1m"));
@@ -141,7 +146,7 @@ TEST_F(ClocksPaneTest, NudgesMoveTheRunningClockInEitherDirectionAndNeverBelowZe
     EXPECT_TRUE(store().document().isDirty());
     EXPECT_EQ(control<QSpinBox>("durationMinutes")->value(), 11);
     EXPECT_EQ(control<QSpinBox>("durationSeconds")->value(), 0);
-    rig.advance(1.0);
+    tick(1.0);
     EXPECT_EQ(reading(), "10:59");
     click("gameClockReset");
     EXPECT_EQ(reading(), "11:00");
@@ -150,11 +155,11 @@ TEST_F(ClocksPaneTest, NudgesMoveTheRunningClockInEitherDirectionAndNeverBelowZe
     setDirection(GameClockDirection::countUp);
     EXPECT_EQ(reading(), "00:00");
     click("gameClockRun");
-    rig.advance(300);
+    tick(300);
     EXPECT_EQ(reading(), "05:00");
     click(QStringLiteral("nudge +1m"));
     EXPECT_EQ(reading(), "06:00");
-    rig.advance(1.0);
+    tick(1.0);
     EXPECT_EQ(reading(), "06:01");
 
     // −5m at 2:00 stops at zero, in both directions.
@@ -179,14 +184,14 @@ TEST_F(ClocksPaneTest, DurationSteppersResetACountUpAndGoOnStageAtOnceOnACountDo
 
     // Count-down, running: the new length shows at once and the clock carries on from it.
     click("gameClockRun");
-    rig.advance(10);
+    tick(10);
     clean();
     seconds->stepBy(30);
     EXPECT_EQ(options().gameClockDurationSec, 930);
     EXPECT_EQ(reading(), "15:30");
     EXPECT_TRUE(store().clocks().gameClock().running());
     EXPECT_TRUE(store().document().isDirty());
-    rig.advance(1);
+    tick(1);
     EXPECT_EQ(reading(), "15:29");
 
     // Count-up stopped at 3:20: a step puts the clock back to zero.
@@ -215,7 +220,7 @@ TEST_F(ClocksPaneTest, AMinuteEntryBeingTypedSurvivesTheRunningClocksRedraws) {
     minutes->setFocus();
     minutes->selectAll();
     QTest::keyClicks(minutes, "20");
-    rig.advance(1.0); // twenty ticks, each redrawing the pane
+    tick(1.0); // twenty ticks, each redrawing the pane
     EXPECT_TRUE(minutes->text().startsWith("20")) << minutes->text().toStdString();
     EXPECT_EQ(options().gameClockDurationSec, 900);
     QTest::keyClick(minutes, Qt::Key_Return);
@@ -286,7 +291,7 @@ TEST_F(ClocksPaneTest, PeriodPresetsFollowTheSportAndLoadTheirLength) {
     EXPECT_EQ(status(), "Period · Q 10:00");
     EXPECT_TRUE(store().document().isDirty());
     click("gameClockRun");
-    rig.advance(5);
+    tick(5);
     click("preset ot5");
     EXPECT_FALSE(store().clocks().gameClock().running());
     EXPECT_EQ(reading(), "05:00");
@@ -329,7 +334,7 @@ TEST_F(ClocksPaneTest, ShotClockRunsResetsAndKeepsRunningWhenSwitchedOff) {
     EXPECT_EQ(control<QLabel>("shotClockReading")->text(), "24");
     click("shotClockRun");
     EXPECT_EQ(status(), "Shot clock · run");
-    rig.advance(15.0);
+    tick(15.0);
     EXPECT_EQ(control<QLabel>("shotClockReading")->text(), "9.0");
     click("shotClockEnabled");
     EXPECT_TRUE(store().clocks().shotClock().running());
@@ -370,7 +375,7 @@ TEST_F(ClocksPaneTest, RendersWithAnimationsOnAndOff) {
     store().clocks().applySportProfile(SportProfile::basketball);
     enableGameClock();
     click("gameClockRun");
-    rig.advance(83.4);
+    tick(83.4);
     for (bool animations : {true, false}) {
         QVMotion::setAnimationsEnabled(animations);
         const QImage image = savePng(animations ? "clocks_pane" : "clocks_pane_still");
