@@ -39,11 +39,6 @@ function(qv_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # The code under test keeps the build's optimisation; the tests' own code is compiled for speed of
-  # building, which is most of what a test suite costs.
-  if(NOT QV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
   qv_use_test_pch(${name})
   qv_unity(${name})
   if(NOT ARG_TIMEOUT)
