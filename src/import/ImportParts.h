@@ -1,5 +1,6 @@
 #pragma once
-// The import folder's pieces of the main window: the project sheet and the workspace import's progress.
+// The import folder's pieces of the main window: the project sheet. (The workspace import's progress is the
+// shell's, following the store.)
 #include "shell/ShellParts.h"
 
 namespace qv {
