@@ -323,6 +323,20 @@ TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
             // The header bar in the hub's bar colour.
             EXPECT_EQ(image.pixelColor(4, 4), SettingsHub::barBackground());
         }
+        // At the narrowest frame every pane fits its detail area: nothing is cut at the right edge.
+        const QSize wide = hub->size();
+        hub->resize(hub->minimumSize());
+        for (SettingsPane pane : settings_pane::sidebarOrder) {
+            hub->selectPane(pane);
+            settle();
+            const QWidget* page = hub->detailArea()->widget();
+            ASSERT_TRUE(page);
+            EXPECT_LE(page->minimumSizeHint().width(), hub->detailArea()->viewport()->width())
+                << settings_pane::id(pane);
+            if (!animations)
+                savePng(*hub, QStringLiteral("hub-narrow-%1").arg(QString::fromUtf8(settings_pane::id(pane).data())));
+        }
+        hub->resize(wide);
     }
     QVMotion::setAnimationsEnabled(true);
 }

@@ -120,14 +120,19 @@ void ClocksPane::buildGameClockCard() {
     transport->addWidget(gameRun_);
     transport->addWidget(
         settingsButton("Reset", QStringLiteral("gameClockReset"), [this] { clocks_.resetGameClock(); }));
+    transport->addStretch(1);
+    card->addLayout(transport);
+
+    // The nudges have a row of their own: beside Start and Reset they overflow the hub's narrowest frame.
+    auto* nudges = row(8);
     for (const Nudge& n : kNudges) {
         auto* b = settingsButton(n.label, QStringLiteral("nudge %1").arg(n.label),
                                 [this, s = n.seconds] { clocks_.nudgeGameClock(s); });
         b->setMinimumWidth(52);
-        transport->addWidget(b);
+        nudges->addWidget(b);
     }
-    transport->addStretch(1);
-    card->addLayout(transport);
+    nudges->addStretch(1);
+    card->addLayout(nudges);
 
     auto* window = row(8);
     popOutButton_ = settingsMainButton("Pop Out Window…", QStringLiteral("gameClockPopOut"), [this] {
