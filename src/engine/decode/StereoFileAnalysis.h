@@ -1,7 +1,7 @@
 #pragma once
 // The quick stereo check of a file: reads at most its first 2.5 s and analyses them. Cheap enough for
 // the main thread when a file is assigned to a pad.
-#include "engine/dsp/StereoAnalysis.h"
+#include "model/StereoAnalysis.h"
 
 #include <optional>
 #include <string>

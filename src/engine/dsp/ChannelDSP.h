@@ -3,7 +3,7 @@
 // of a buffer, and the imaging slice of a pad's settings. Stateless; main thread or a worker. Allocates
 // scratch arrays (never used on the render thread).
 #include "engine/dsp/PcmView.h"
-#include "engine/dsp/StereoAnalysis.h"
+#include "model/StereoAnalysis.h"
 #include "model/CueEffects.h"
 #include "model/ImagingPreset.h"
 

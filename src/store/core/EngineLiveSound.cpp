@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "engine/AudioEngine.h"
+#include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 
 namespace qv {
@@ -12,6 +13,7 @@ EngineLiveSound::EngineLiveSound(AudioEngine& engine, QObject* parent) : LiveSou
     connect(&engine_, &AudioEngine::voicesChanged, this, &LiveSound::voicesChanged);
     connect(&engine_, &AudioEngine::isPausedChanged, this, &LiveSound::isPausedChanged);
     connect(&engine_, &AudioEngine::duckingChanged, this, &LiveSound::duckingChanged);
+    connect(&engine_, &AudioEngine::spectrumChanged, this, &LiveSound::spectrumChanged);
     for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
                         &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
         connect(&engine_, signal, this, &LiveSound::devicesChanged);
@@ -24,6 +26,8 @@ float EngineLiveSound::peakHoldR() const { return engine_.peakHoldR(); }
 std::size_t EngineLiveSound::voiceCount() const { return engine_.voices().size(); }
 bool EngineLiveSound::isButtonPlaying(const Uuid& buttonId) const { return engine_.isButtonPlaying(buttonId); }
 double EngineLiveSound::playheadProgress(const Uuid& buttonId) const { return engine_.playheadProgress(buttonId); }
+double EngineLiveSound::total(const Uuid& buttonId) const { return engine_.total(buttonId); }
+double EngineLiveSound::displayElapsed(const Uuid& buttonId) const { return engine_.displayElapsed(buttonId); }
 bool EngineLiveSound::isPaused() const { return engine_.isPaused(); }
 bool EngineLiveSound::ducking() const { return engine_.ducking(); }
 
@@ -42,5 +46,22 @@ bool EngineLiveSound::devicesBusy() const { return engine_.devicesBusy(); }
 QFuture<WaveformPeaksPtr> EngineLiveSound::peaks(const std::string& path, std::int64_t buckets) const {
     return QtConcurrent::run([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });
 }
+
+WaveformPeaksPtr EngineLiveSound::overviewIfCached(const std::string& path) const {
+    return WaveformAnalyzer::stickyOverviewIfCached(path);
+}
+
+QFuture<WaveformPeaksPtr> EngineLiveSound::overview(const std::string& path) const {
+    return WaveformAnalyzer::stickyOverviewAsync(path);
+}
+
+double EngineLiveSound::duration(const std::string& path) const { return WaveformAnalyzer::duration(path); }
+
+QFuture<std::optional<StereoAnalysis>> EngineLiveSound::stereoAnalysis(const std::string& path) const {
+    return QtConcurrent::run([path] { return ChannelDSP::analyzeFile(path); });
+}
+
+std::vector<float> EngineLiveSound::spectrum() const { return engine_.spectrum(); }
+bool EngineLiveSound::analyserOn() const { return engine_.rtaEnabled(); }
 
 } // namespace qv

@@ -17,6 +17,8 @@ public:
     std::size_t voiceCount() const override;
     bool isButtonPlaying(const Uuid& buttonId) const override;
     double playheadProgress(const Uuid& buttonId) const override;
+    double total(const Uuid& buttonId) const override;
+    double displayElapsed(const Uuid& buttonId) const override;
     bool isPaused() const override;
     bool ducking() const override;
     std::vector<Device> outputDevices() const override;
@@ -24,6 +26,12 @@ public:
     std::optional<std::uint32_t> monitorDeviceID() const override;
     bool devicesBusy() const override;
     QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const override;
+    WaveformPeaksPtr overviewIfCached(const std::string& path) const override;
+    QFuture<WaveformPeaksPtr> overview(const std::string& path) const override;
+    double duration(const std::string& path) const override;
+    QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const override;
+    std::vector<float> spectrum() const override;
+    bool analyserOn() const override;
 
 private:
     AudioEngine& engine_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/StereoAnalysis.h"
 #include "model/WaveformPeaks.h"
 #include "platform/core/Uuid.h"
 
@@ -41,6 +42,11 @@ public:
     virtual bool isButtonPlaying(const Uuid& buttonId) const = 0;
     /// 0…1 through the pad's played range; 0 when it does not play.
     virtual double playheadProgress(const Uuid& buttonId) const = 0;
+    /// Seconds the pad's first sounding voice plays between its marks (house voices first); 0 when it
+    /// does not play.
+    virtual double total(const Uuid& buttonId) const = 0;
+    /// Seconds the pad's voice has played (wrapped when it loops); 0 when it does not play.
+    virtual double displayElapsed(const Uuid& buttonId) const = 0;
 
     virtual bool isPaused() const = 0;
     virtual bool ducking() const = 0;
@@ -55,6 +61,22 @@ public:
     /// The file's peaks in `buckets` buckets, analysed on a worker thread (a cached analysis answers at
     /// once); null for a file that has none.
     virtual QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const = 0;
+    /// The file's whole-file overview (32768 buckets, not normalised) when it is already built; never
+    /// reads the file.
+    virtual WaveformPeaksPtr overviewIfCached(const std::string& path) const = 0;
+    /// The same overview, built on a worker thread on a miss; null when the file has none.
+    virtual QFuture<WaveformPeaksPtr> overview(const std::string& path) const = 0;
+    /// The file's length in seconds (cached per file version); 0 when unknown. Reads the file's header
+    /// on a miss.
+    virtual double duration(const std::string& path) const = 0;
+    /// The quick stereo check of the file's first 2.5 s, on a worker thread; nothing for a missing,
+    /// unreadable or too short file.
+    virtual QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const = 0;
+
+    // The analyser (spectrumChanged): 15 levels 0…1 in EQ band order while it is switched on
+    // (Playback::setAnalyserOn).
+    virtual std::vector<float> spectrum() const = 0;
+    virtual bool analyserOn() const = 0;
 
 signals:
     void levelsChanged();
@@ -62,6 +84,7 @@ signals:
     void isPausedChanged();
     void duckingChanged();
     void devicesChanged();
+    void spectrumChanged();
 };
 
 } // namespace qv

@@ -31,7 +31,11 @@ void ShowEditing::updateButton(const SoundButton& button, bool recordUndo) {
 
 void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
     updateButton(button, false);
-    store_.engine().updateEffects(button.id, button.effects);
+    pushEffectsLive(button.id, button.effects);
+}
+
+void ShowEditing::pushEffectsLive(const Uuid& padId, const CueEffects& effects) {
+    store_.engine().updateEffects(padId, effects);
 }
 
 void ShowEditing::toggleButtonLoop(const Uuid& id) {

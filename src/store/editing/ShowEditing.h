@@ -51,6 +51,9 @@ public:
     /// A pad write (no undo step) whose effects also reach the pad's sounding voices at once: the
     /// inspector's live volume and pan.
     void updateButtonEffectsLive(const SoundButton& button);
+    /// Hands `effects` to the pad's sounding voices at once (the editors' live preview); writes nothing
+    /// into the show. Does nothing when the pad does not sound.
+    void pushEffectsLive(const Uuid& padId, const CueEffects& effects);
     void toggleButtonLoop(const Uuid& id);
     void toggleButtonStackSecondPress(const Uuid& id);
     /// No subtitle given: the subtitle stays.

@@ -214,6 +214,18 @@ void Playback::stopAllSounds(bool fade) {
     if (midi.masterEnabled() && midi.outputEnabled()) midi.midiPanic();
 }
 
+void Playback::hardStopVoices() {
+    AudioEngine& e = store_.engine();
+    hardStopPad(std::nullopt);
+    e.setPaused(false);
+    e.publishVoices();
+    auto flags = flags_;
+    flags.erase("Pause");
+    setFlags(std::move(flags));
+}
+
+void Playback::setAnalyserOn(bool on) { store_.engine().setRtaEnabled(on); }
+
 void Playback::resetPage() {
     // Every voice of both engines stops at once; video on the stage surfaces keeps playing.
     AudioEngine& e = store_.engine();

@@ -149,6 +149,11 @@ public:
     /// playlist, the pause and the running state. Pending cue-stack work is not cancelled here: operator
     /// stops go through AppStore::perform, which cancels it first.
     void stopAllSounds(bool fade);
+    /// Every voice of both engines stops at once and the pause ends; video and the stacks' pending work
+    /// go on (the cue editor's Stop and its solo preview).
+    void hardStopVoices();
+    /// Switches the analyser behind LiveSound::spectrum (the EQ editors).
+    void setAnalyserOn(bool on);
     /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
     void playlistSkip();
     void startPlaylistFromSelection();

@@ -1,5 +1,6 @@
 #pragma once
-// A quick stereo check of a buffer: levels, correlation and the channel mode it suggests.
+// A quick stereo check of a buffer: levels, correlation and the channel mode it suggests (the engine
+// analyses, the cue editor shows the result).
 #include "model/ChannelMode.h"
 
 #include <string>

@@ -1,0 +1,14 @@
+#pragma once
+// The editors folder's pieces of the main window: the Cue Editor sheet. Also what the editors reach of
+// the store, taken from the AppStore where the window is put together.
+#include "editors/cue/CueEditorModel.h"
+#include "shell/ShellParts.h"
+
+namespace qv {
+
+void addEditorsParts(ShellParts& parts);
+
+/// The groups and services of `store` that the Cue Editor and its pages use.
+CueEditorStore cueEditorStore(AppStore& store);
+
+} // namespace qv

@@ -1,0 +1,268 @@
+#include "editors/cue/CueEditorModel.h"
+
+#include <QFuture>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "store/command/ShowCommand.h"
+#include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kTabRawValues{"EQ", "Image", "Dynamics", "FX", "MIDI", "Video"};
+/// Fallback resolution when no overview can be made.
+constexpr std::int64_t kFallbackBuckets = 16384;
+
+bool hasFile(const SoundButton& pad) { return pad.filePath && !pad.filePath->empty(); }
+
+/// The values another editor of the same pad owns while this sheet is open: marks, fades, envelope, loop.
+void takeTrim(SoundButton& into, const SoundButton& from) {
+    into.markIn = from.markIn;
+    into.markOut = from.markOut;
+    into.effects.fadeIn = from.effects.fadeIn;
+    into.effects.fadeOut = from.effects.fadeOut;
+    into.effects.volumeEnvelope = from.effects.volumeEnvelope;
+    into.loop = from.loop;
+}
+
+} // namespace
+
+std::string_view rawValue(AEMRightTab tab) { return kTabRawValues[std::size_t(tab)]; }
+
+std::optional<AEMRightTab> aemRightTab(std::string_view text) {
+    for (const AEMRightTab tab : kAEMRightTabs)
+        if (rawValue(tab) == text) return tab;
+    return std::nullopt;
+}
+
+const LiveSound& CueEditorStore::live() const { return services.live(); }
+
+CueEditorModel::CueEditorModel(CueEditorStore store, SoundButton pad, QObject* parent)
+    : QObject(parent), store_(store), button_(std::move(pad)),
+      studioShown_(store.shell.isShown(ShellState::Sheet::showWaveformStudio)) {
+    connect(&store_.shell, &ShellState::editingButtonChanged, this, &CueEditorModel::followEditingButton);
+    connect(&store_.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
+        if (sheet == ShellState::Sheet::showWaveformStudio) followStudioClosed();
+    });
+    connect(&store_.document, &ShowDocument::undoEpochChanged, this, &CueEditorModel::historyApplied);
+}
+
+CueEditorModel::~CueEditorModel() = default;
+
+// ---- The working copy
+
+void CueEditorModel::edit(const std::function<void(SoundButton&)>& change, Push push) {
+    SoundButton next = button_;
+    change(next);
+    if (next == button_) return;
+    button_ = std::move(next);
+    if (push == Push::live) livePushEffects();
+    emit changed();
+}
+
+void CueEditorModel::livePushEffects() { store_.editing.pushEffectsLive(button_.id, button_.effects); }
+
+void CueEditorModel::writeToShow() { store_.editing.updateButton(button_, true); }
+
+// ---- View state
+
+template <class T> void CueEditorModel::assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    emit changed();
+}
+
+void CueEditorModel::setCustomTrim(bool on) { assign(customTrim_, on); }
+void CueEditorModel::setPeaks(WaveformPeaksPtr peaks) { assign(peaks_, std::move(peaks)); }
+void CueEditorModel::setTrimMode(TrimEditorCore::EditMode mode) { assign(trimMode_, mode); }
+void CueEditorModel::setAnalysis(std::optional<StereoAnalysis> analysis) { assign(analysis_, std::move(analysis)); }
+void CueEditorModel::setAbSnapshot(std::optional<ImagingPreset> snapshot) { assign(abSnapshot_, std::move(snapshot)); }
+void CueEditorModel::setAbEngaged(bool on) { assign(abEngaged_, on); }
+void CueEditorModel::setAemSolo(bool on) { assign(aemSolo_, on); }
+void CueEditorModel::setRightTab(AEMRightTab tab) { assign(rightTab_, tab); }
+void CueEditorModel::setImageAdvanced(bool on) { assign(imageAdvanced_, on); }
+void CueEditorModel::setShowFullEQ(bool on) { assign(showFullEQ_, on); }
+void CueEditorModel::setAemRTA(bool on) { assign(aemRTA_, on); }
+void CueEditorModel::setRenamingCue(bool on) { assign(renamingCue_, on); }
+
+// ---- Appearing and peaks
+
+std::optional<double> CueEditorModel::measuredDuration() const {
+    if (!hasFile(button_)) return std::nullopt;
+    const double seconds = store_.live().duration(*button_.filePath);
+    // A file that is missing right now measures 0: keep what the pad knew, so it plays once the media returns.
+    if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+}
+
+void CueEditorModel::appear() {
+    if (!(button_.duration > 0))
+        if (const auto seconds = measuredDuration())
+            edit(
+                [&](SoundButton& b) {
+                    b.duration = *seconds;
+                    if (!b.markOut) b.markOut = *seconds;
+                },
+                Push::none);
+    loadPeaks();
+}
+
+void CueEditorModel::loadPeaks() {
+    const int request = ++peaksRequest_;
+    if (!hasFile(button_)) {
+        setPeaks(nullptr);
+        return;
+    }
+    const std::string path = *button_.filePath;
+    if (auto cached = store_.live().overviewIfCached(path); cached && !cached->max.empty()) setPeaks(std::move(cached));
+    QPointer<CueEditorModel> self(this);
+    const LiveSound* live = &store_.live();
+    store_.live().overview(path).then(this, [self, request, path, live](WaveformPeaksPtr overview) {
+        if (!self || request != self->peaksRequest_) return;
+        if (overview) {
+            self->setPeaks(std::move(overview));
+            return;
+        }
+        live->peaks(path, kFallbackBuckets).then(self.data(), [self, request](WaveformPeaksPtr peaks) {
+            if (self && request == self->peaksRequest_) self->setPeaks(std::move(peaks));
+        });
+    });
+}
+
+// ---- Transport
+
+void CueEditorModel::play() {
+    const auto seconds = button_.duration > 0 ? std::nullopt : measuredDuration();
+    edit(
+        [&](SoundButton& b) {
+            if (seconds) {
+                b.duration = *seconds;
+                if (!b.markOut) b.markOut = *seconds;
+            }
+            // An unknown length leaves the mark out unset (the file's end) rather than at 0 s.
+            if (!b.markOut || !(b.markIn < *b.markOut))
+                b.markOut = b.duration > 0 ? std::optional<double>(b.duration) : std::nullopt;
+        },
+        Push::none);
+    writeToShow();
+    if (aemSolo_) store_.playback.hardStopVoices();
+    store_.playback.fire(button_);
+}
+
+void CueEditorModel::stop() { store_.playback.hardStopVoices(); }
+
+void CueEditorModel::pause() { store_.services.perform(ShowCommand::of(ShowCommand::Kind::togglePause)); }
+
+void CueEditorModel::toggleLoopSelection() {
+    edit([](SoundButton& b) { b.loop = !b.loop; }, Push::none);
+}
+
+void CueEditorModel::loopStart() {
+    edit(
+        [](SoundButton& b) {
+            b.markIn = std::max(b.markIn, 0.0);
+            b.loop = true;
+        },
+        Push::none);
+}
+
+void CueEditorModel::loopEnd() {
+    edit(
+        [](SoundButton& b) {
+            b.markOut = std::min(std::max(b.markOut.value_or(b.duration), b.markIn + 0.05), b.duration);
+            b.loop = true;
+        },
+        Push::none);
+}
+
+void CueEditorModel::resetCue() {
+    edit(
+        [](SoundButton& b) {
+            b.markIn = 0;
+            b.markOut = b.duration;
+            b.effects = CueEffects::flat();
+            b.loop = false;
+        },
+        Push::none);
+    setCustomTrim(true);
+}
+
+void CueEditorModel::cancel() { store_.shell.setShown(ShellState::Sheet::showAEM, false); }
+
+void CueEditorModel::save() {
+    if (!customTrim_)
+        edit(
+            [](SoundButton& b) {
+                b.markIn = 0;
+                b.markOut = b.duration;
+            },
+            Push::none);
+    const std::string title = button_.title; // closing deletes the sheet and this model with it
+    writeToShow();
+    livePushEffects();
+    store_.playback.refreshBroadcastWaveform();
+    store_.shell.setShown(ShellState::Sheet::showAEM, false);
+    store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
+}
+
+// ---- Readouts
+
+double CueEditorModel::effectiveMarkOut() const { return button_.markOut.value_or(button_.duration); }
+
+double CueEditorModel::fullFileProgress() const {
+    if (!store_.live().isButtonPlaying(button_.id) || !(button_.duration > 0.001)) return 0;
+    const double span = std::max(effectiveMarkOut() - button_.markIn, 0.001);
+    const double p = std::clamp(store_.live().playheadProgress(button_.id), 0.0, 1.0);
+    const double result = std::min((p * span + button_.markIn) / button_.duration, 1.0);
+    return result >= 0 ? result : 0; // NaN and negatives give 0
+}
+
+double CueEditorModel::remainingPreview() const {
+    double left = 0;
+    if (store_.live().isButtonPlaying(button_.id)) {
+        const double total = store_.live().total(button_.id);
+        left = total <= 0.001 ? 0 : total - store_.live().displayElapsed(button_.id);
+    } else {
+        left = effectiveMarkOut() - button_.markIn;
+    }
+    return left > 0 ? left : 0;
+}
+
+// ---- Following the store
+
+void CueEditorModel::followEditingButton() {
+    const auto& pad = store_.shell.editingButton();
+    if (!pad || pad->id != button_.id) return;
+    edit(
+        [&](SoundButton& b) {
+            takeTrim(b, *pad);
+            if (pad->duration > 0) b.duration = pad->duration;
+        },
+        Push::none);
+}
+
+void CueEditorModel::followStudioClosed() {
+    const bool shown = store_.shell.isShown(ShellState::Sheet::showWaveformStudio);
+    const bool closed = studioShown_ && !shown;
+    studioShown_ = shown;
+    if (!closed) return;
+    if (const auto pad = store_.document.show().button(button_.id))
+        edit([&](SoundButton& b) { takeTrim(b, *pad); }, Push::none);
+}
+
+void CueEditorModel::historyApplied() {
+    if (!store_.shell.isShown(ShellState::Sheet::showAEM)) return;
+    emit dropped();
+    store_.shell.setShown(ShellState::Sheet::showAEM, false);
+}
+
+} // namespace qv
