@@ -21,13 +21,13 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/widgets/SegmentedPicker.h"
 #include "shell/widgets/SettingsCard.h"
 
 namespace qv {
 
 namespace {
 
-QString sheetColor(const QColor& color) { return color.name(QColor::HexArgb); }
 
 // The shell's style draws an empty box or ring from the window and base colours, which all but vanish on a
 // card; a lighter rim and fill keep "off" readable as a control.
@@ -36,20 +36,6 @@ void showOffStateClearly(QWidget* control) {
     palette.setColor(QPalette::Window, QVChrome::muted);
     palette.setColor(QPalette::Base, QVChrome::elevated);
     control->setPalette(palette);
-}
-
-QString segmentSheet(bool first, bool last) {
-    // Joined segments: only the outer corners are round, and neighbours share one border.
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 16px;"
-                          " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
-                          " border-top-right-radius: %5px; border-bottom-right-radius: %5px; %6 }"
-                          "QPushButton:checked { background: %7; color: %2; }"
-                          "QPushButton:disabled { color: %8; }"
-                          "QPushButton:checked:disabled { background: %9; }")
-        .arg(sheetColor(QVChrome::elevated), sheetColor(QVChrome::text), sheetColor(QVChrome::border), QString::number(first ? 6 : 0),
-             QString::number(last ? 6 : 0), first ? QString() : QStringLiteral("border-left: none;"),
-             sheetColor(withAlpha(QVChrome::accent, 0.55)), sheetColor(QVChrome::muted))
-        .arg(sheetColor(withAlpha(QVChrome::accent, 0.2)));
 }
 
 } // namespace
@@ -178,52 +164,47 @@ void showText(QLabel* label, const QString& text) {
 
 SettingsChoice::SettingsChoice(const QString& label, const QStringList& options, Style style, QWidget* parent)
     : QWidget(parent) {
+    if (style == Style::segmented) {
+        // Segments join in one row beside the label.
+        auto* outer = new QHBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(10);
+        outer->addWidget(settingsLabel(label, this), 0, Qt::AlignVCenter);
+        segments_ = new SegmentedPicker(options, 12, 16, this);
+        outer->addWidget(segments_);
+        outer->addStretch(1);
+        connect(segments_, &SegmentedPicker::chosen, this, &SettingsChoice::chosen);
+        return;
+    }
+    // Radio buttons stand under their label.
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
-    const bool radio = style == Style::radio;
-    // Radio buttons stand under their label; segments join in one row beside it.
-    QBoxLayout* outer = radio ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(radio ? 4 : 10);
-    outer->addWidget(settingsLabel(label, this), 0, radio ? Qt::Alignment() : Qt::AlignVCenter);
-    auto* segments = radio ? nullptr : new QHBoxLayout;
-    if (segments) {
-        segments->setSpacing(0);
-        outer->addLayout(segments);
-        outer->addStretch(1);
-    }
+    outer->setSpacing(4);
+    outer->addWidget(settingsLabel(label, this));
     for (int i = 0; i < options.size(); ++i) {
-        QAbstractButton* button = nullptr;
-        if (radio) {
-            auto* dot = new QRadioButton(options[i], this);
-            dot->setFont(QVFonts::system(13));
-            showOffStateClearly(dot);
-            outer->addWidget(dot);
-            button = dot;
-        } else {
-            auto* segment = new QPushButton(options[i], this);
-            segment->setCheckable(true);
-            segment->setAutoDefault(false);
-            segment->setFont(QVFonts::system(12, QFont::Medium));
-            segment->setStyleSheet(segmentSheet(i == 0, i == options.size() - 1));
-            segments->addWidget(segment);
-            button = segment;
-        }
-        group_->addButton(button, i);
-        buttons_.push_back(button);
+        auto* dot = new QRadioButton(options[i], this);
+        dot->setFont(QVFonts::system(13));
+        showOffStateClearly(dot);
+        outer->addWidget(dot);
+        group_->addButton(dot, i);
+        buttons_.push_back(dot);
     }
     connect(group_, &QButtonGroup::idClicked, this, &SettingsChoice::chosen);
 }
 
-int SettingsChoice::current() const { return group_->checkedId(); }
+int SettingsChoice::current() const { return segments_ ? segments_->current() : group_->checkedId(); }
 
-int SettingsChoice::count() const { return int(buttons_.size()); }
+int SettingsChoice::count() const { return segments_ ? segments_->count() : int(buttons_.size()); }
 
 QAbstractButton* SettingsChoice::option(int index) const {
+    if (segments_) return segments_->option(index);
     return index >= 0 && index < count() ? buttons_[std::size_t(index)] : nullptr;
 }
 
 void SettingsChoice::setCurrent(int index) {
+    if (segments_) return segments_->setCurrent(index);
     const QSignalBlocker block(group_);
     if (QAbstractButton* button = option(index)) {
         button->setChecked(true);

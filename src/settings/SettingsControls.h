@@ -25,6 +25,8 @@ class QSpinBox;
 
 namespace qv {
 
+class SegmentedPicker;
+
 class SettingsColumn;
 
 /// A text of the catalogue or the model (UTF-8) as a Qt string.
@@ -86,8 +88,10 @@ signals:
     void chosen(int index);
 
 private:
+    // Radio style: the group and its buttons; segmented style: the picker.
     QButtonGroup* group_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
+    SegmentedPicker* segments_ = nullptr;
 };
 
 /// A value stepped between bounds by − and + buttons, shown by a label made from the value.

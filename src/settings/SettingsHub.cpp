@@ -274,9 +274,12 @@ void SettingsHub::route() {
         row->setChecked(pane == pane_);
     subtitle_->setFullText(settingsText(settings_pane::subtitle(pane_)));
 
-    // The pane being left may be running the handler that moved the hub: it goes once that returns.
+    // The pane being left may be running the handler that moved the hub: it goes once that returns. Until
+    // then it stays the hub's child, so a hub destroyed first takes it along: a pane outliving its hub
+    // would still answer settings changes over the groups of a store that may be gone.
     if (QWidget* old = detail_->takeWidget()) {
         old->hide();
+        old->setParent(this);
         old->deleteLater();
     }
     // The scroll area fills its page with the page's palette: the hub's window background.

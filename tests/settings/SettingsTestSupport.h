@@ -32,7 +32,11 @@ struct SettingsFixture : ::testing::Test {
     AppStore& store() { return *rig.store; }
     Settings& prefs() { return Settings::standard(); }
     void SetUp() override { rig.start(); }
-    void settle() { QCoreApplication::processEvents(); }
+    /// Runs what is posted, the deletions that views schedule (deleteLater) among it.
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 } // namespace qv::test
