@@ -14,4 +14,9 @@ inline QApplication& guiApp() {
     return *new QApplication(argc, argv);
 }
 
+/// A base or first member of a fixture whose rig would otherwise make a core application first.
+struct GuiFirst {
+    GuiFirst() { guiApp(); }
+};
+
 } // namespace qv::test

@@ -29,17 +29,6 @@ namespace {
 /// Whole hundredths, halves away from zero.
 double toHundredths(double v) { return std::round(v * 100) / 100; }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
-              Qt::Alignment align = Qt::AlignCenter) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    l->setAlignment(align);
-    return l;
-}
-
 void setColor(QLabel* l, const QColor& color) {
     QPalette p = l->palette();
     if (p.color(QPalette::WindowText) == color) return;
@@ -92,6 +81,20 @@ protected:
 
 } // namespace
 
+QAbstractButton* switchToggle(QWidget* parent) { return new SwitchToggle(parent); }
+
+QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
+                    Qt::Alignment align) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    l->setAlignment(align);
+    return l;
+}
+
+
 // ---- Step arithmetic
 
 double fineTuneUp(double value, double step, double max) { return toHundredths(std::min(value + step, max)); }
@@ -110,7 +113,7 @@ EditorGroupBox::EditorGroupBox(const QString& title, QWidget* parent) : QWidget(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
-    title_ = label(title, QVFonts::system(11, QFont::DemiBold), EditorColors::boxTitle, this);
+    title_ = editorLabel(title, QVFonts::system(11, QFont::DemiBold), EditorColors::boxTitle, this);
     column->addWidget(title_);
     content_ = new QVBoxLayout;
     content_->setContentsMargins(0, 0, 0, 0);
@@ -174,15 +177,15 @@ EditorReadout::EditorReadout(Style style, const QString& title, const QString& v
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(label(title, QVFonts::system(9), muted(), this));
+    column->addWidget(editorLabel(title, QVFonts::system(9), muted(), this));
     if (style == Style::badge) {
-        value_ = label(value, QVFonts::mono(13, QFont::Bold), Qt::white, this);
+        value_ = editorLabel(value, QVFonts::mono(13, QFont::Bold), Qt::white, this);
         value_->setContentsMargins(8, 4, 8, 4);
         value_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(color.name()));
         value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         column->addWidget(value_, 0, Qt::AlignHCenter);
     } else {
-        value_ = label(value, QVFonts::mono(14, QFont::Bold), color, this);
+        value_ = editorLabel(value, QVFonts::mono(14, QFont::Bold), color, this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         column->addWidget(value_);
     }
@@ -214,7 +217,7 @@ FineTuneBlock::FineTuneBlock(const QString& title, Binding<double> value, std::f
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(title, QVFonts::system(10, QFont::DemiBold), tint, this));
+    column->addWidget(editorLabel(title, QVFonts::system(10, QFont::DemiBold), tint, this));
     auto* steps = new QHBoxLayout;
     steps->setSpacing(2);
     for (int c = 0; c < int(kFineTuneSteps.size()); ++c) {
@@ -225,7 +228,7 @@ FineTuneBlock::FineTuneBlock(const QString& title, Binding<double> value, std::f
         connect(up, &QToolButton::clicked, this, [this, c] { step(c, true); });
         connect(down, &QToolButton::clicked, this, [this, c] { step(c, false); });
         stepColumn->addWidget(up, 0, Qt::AlignHCenter);
-        stepColumn->addWidget(label(kFineTuneSteps[std::size_t(c)].label, QVFonts::system(8, QFont::Medium),
+        stepColumn->addWidget(editorLabel(kFineTuneSteps[std::size_t(c)].label, QVFonts::system(8, QFont::Medium),
                                     withAlpha(tint, 0.7), this));
         stepColumn->addWidget(down, 0, Qt::AlignHCenter);
         arrows_[std::size_t(2 * c)] = up;
@@ -233,7 +236,7 @@ FineTuneBlock::FineTuneBlock(const QString& title, Binding<double> value, std::f
         steps->addLayout(stepColumn);
     }
     column->addLayout(steps);
-    readout_ = label({}, QVFonts::mono(16, QFont::Bold), tint, this);
+    readout_ = editorLabel({}, QVFonts::mono(16, QFont::Bold), tint, this);
     column->addWidget(readout_);
     refresh();
 }
@@ -266,7 +269,7 @@ FadeStepper::FadeStepper(const QString& title, Binding<double> value, QWidget* p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* caption = label(title, QVFonts::system(11), toQColor(QVColor::text), this, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* caption = editorLabel(title, QVFonts::system(11), toQColor(QVColor::text), this, Qt::AlignLeft | Qt::AlignVCenter);
     caption->setFixedWidth(64);
     row->addWidget(caption);
     field_ = new QLineEdit(this);
@@ -323,7 +326,7 @@ EffectFader::EffectFader(const QString& title, TextSource display, Binding<doubl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    displayLabel_ = label({}, QVFonts::mono(9, QFont::DemiBold), muted(), this);
+    displayLabel_ = editorLabel({}, QVFonts::mono(9, QFont::DemiBold), muted(), this);
     column->addWidget(displayLabel_);
     ProfessionalFader::Config config;
     config.lo = lo;
@@ -336,12 +339,12 @@ EffectFader::EffectFader(const QString& title, TextSource display, Binding<doubl
     });
     fader_->setGraphicsEffect(new QGraphicsOpacityEffect(fader_));
     column->addWidget(fader_, 0, Qt::AlignHCenter);
-    column->addWidget(label(title, QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::text), this));
+    column->addWidget(editorLabel(title, QVFonts::system(10, QFont::DemiBold), toQColor(QVColor::text), this));
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(4);
     switchRow->addStretch(1);
     toggle_ = new SwitchToggle(this);
-    toggleLabel_ = label({}, QVFonts::system(9, QFont::DemiBold), muted(), this);
+    toggleLabel_ = editorLabel({}, QVFonts::system(9, QFont::DemiBold), muted(), this);
     toggleLabel_->hide(); // the switch's label is hidden; it names the state for accessibility
     switchRow->addWidget(toggle_);
     switchRow->addStretch(1);
@@ -350,7 +353,7 @@ EffectFader::EffectFader(const QString& title, TextSource display, Binding<doubl
         if (on_.set) on_.set(checked);
         refresh();
     });
-    state_ = label({}, QVFonts::system(8, QFont::Bold), muted(), this);
+    state_ = editorLabel({}, QVFonts::system(8, QFont::Bold), muted(), this);
     column->addWidget(state_);
     refresh();
 }
@@ -392,13 +395,13 @@ LabeledSlider::LabeledSlider(const QString& label_, Binding<double> value, doubl
     : QWidget(parent), value_(std::move(value)), lo_(lo), hi_(hi), display_(std::move(display)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* caption = label(label_, QVFonts::system(11), muted(), this, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* caption = editorLabel(label_, QVFonts::system(11), muted(), this, Qt::AlignLeft | Qt::AlignVCenter);
     caption->setFixedWidth(72);
     row->addWidget(caption);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, kSteps);
     row->addWidget(slider_, 1);
-    displayLabel_ = label({}, QVFonts::mono(11, QFont::DemiBold), toQColor(QVColor::text), this,
+    displayLabel_ = editorLabel({}, QVFonts::mono(11, QFont::DemiBold), toQColor(QVColor::text), this,
                           Qt::AlignRight | Qt::AlignVCenter);
     displayLabel_->setFixedWidth(48);
     row->addWidget(displayLabel_);

@@ -67,6 +67,12 @@ double fadeStepped(double value, bool up);
 /// A fade time typed into the field: kept as typed above the stepper's range, but never below 0.
 double typedFadeTime(double typed);
 
+/// A text in the sheet's look: `font`, `color`, aligned as given.
+QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr,
+                    Qt::Alignment align = Qt::AlignCenter);
+/// The small switch of the sheet (checkable, green while on), without a label of its own.
+QAbstractButton* switchToggle(QWidget* parent = nullptr);
+
 // ---- groupBox(title, content)
 
 /// A titled slate box: the title centred in 11 pt semibold, then the content, 8 pt inside a rounded

@@ -44,6 +44,7 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"ellipsis.circle", "dots-circle-horizontal.svg"},
     {"hand.tap", "hand-click.svg"},
     {"pencil", "pencil.svg"},
+    {"arrow.up.left.and.arrow.down.right", "arrows-diagonal-2.svg"},
     {"chevron.left", "chevron-left.svg"},
     {"chevron.right", "chevron-right.svg"},
     {"repeat", "repeat.svg"},
