@@ -1,5 +1,6 @@
 #include "editors/EditorsParts.h"
 
+#include "editors/studio/WaveformStudioView.h"
 #include "store/AppStore.h"
 #include "store/shell/ShellState.h"
 
@@ -9,6 +10,12 @@ CueEditorStore cueEditorStore(AppStore& store) {
     return {store.document(), store.shell(), store.editing(), store.playback(), store.view(), store};
 }
 
-void addEditorsParts(ShellParts& /*parts*/) {}
+void addEditorsParts(ShellParts& parts) {
+    parts.sheets[ShellState::Sheet::showWaveformStudio] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        const auto& pad = store.shell().waveformStudioButton();
+        if (!pad) return new QWidget(parent);
+        return new WaveformStudioView(cueEditorStore(store), *pad, parent);
+    };
+}
 
 } // namespace qv

@@ -47,6 +47,9 @@ struct SoundButton {
     std::optional<bool> videoFullscreen; // absent: full screen
     std::optional<VideoCueOptions> videoOptions;
 
+    /// Where playback ends: the mark out, or the end of the file while it is unset.
+    double outPoint() const { return markOut.value_or(duration); }
+
     friend bool operator==(const SoundButton&, const SoundButton&) = default;
 };
 

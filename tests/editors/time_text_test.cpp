@@ -23,9 +23,19 @@ TEST(FormatTimeMS, SecondsMinutesAndTheCarry) {
         EXPECT_EQ(formatTimeMS(seconds), text) << seconds;
 }
 
+TEST(FormatTimeMinutes, AlwaysMinutesWithTheCarry) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0:00.00"},     {-3, "0:00.00"},     {NAN, "0:00.00"},      {INFINITY, "0:00.00"}, {5, "0:05.00"},
+        {59.996, "1:00.00"}, {75.5, "1:15.50"}, {119.996, "2:00.00"}, {3600, "60:00.00"},
+    };
+    for (auto [seconds, text] : cases)
+        EXPECT_EQ(formatTimeMinutes(seconds), text) << seconds;
+}
+
 TEST(FormatTimeMS, TimesBeyondAWholeNumberOfSecondsStillReadAsMinutes) {
     for (double seconds : {1e19, 1e300, 1.7976931348623157e308}) {
         const std::string text = formatTimeMS(seconds);
+        EXPECT_EQ(formatTimeMinutes(seconds), text);
         EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+:\d\d\.\d\d)"))) << seconds << " reads " << text;
     }
 }

@@ -147,6 +147,14 @@ TransportButton::TransportButton(const QColor& color, std::string_view icon, QWi
     setFocusPolicy(Qt::NoFocus);
 }
 
+void TransportButton::setFace(QSize size, double radius, double iconSize, QFont::Weight iconWeight) {
+    setFixedSize(size);
+    radius_ = radius;
+    iconSize_ = iconSize;
+    iconWeight_ = iconWeight;
+    update();
+}
+
 QColor TransportButton::iconColorFor(const QColor& ground) {
     return ground == toQColor(QVColor::btnPause) ? QColor(Qt::black) : QColor(Qt::white);
 }
@@ -155,9 +163,9 @@ void TransportButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath face;
-    face.addRoundedRect(QRectF(rect()), 4, 4);
+    face.addRoundedRect(QRectF(rect()), radius_, radius_);
     p.fillPath(face, isDown() ? color_.darker(125) : color_);
-    ShellIcons::paint(p, QRectF(rect()), icon_, iconColor(), 16);
+    ShellIcons::paint(p, QRectF(rect()), icon_, iconColor(), iconSize_, iconWeight_);
 }
 
 TransportButton* transportBtn(const QColor& color, std::function<void()> action, std::string_view icon,

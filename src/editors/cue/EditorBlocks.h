@@ -11,6 +11,7 @@
 // The arithmetic of the steppers is plain functions, so it is tested without widgets.
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -107,7 +108,9 @@ public:
     QColor iconColor() const { return iconColorFor(color_); }
     /// Black for the pause amber (QVColor::btnPause), white for every other colour.
     static QColor iconColorFor(const QColor& ground);
-    QSize sizeHint() const override { return {48, 30}; }
+    QSize sizeHint() const override { return size(); }
+    /// Another tile: its size, corner radius and symbol size (the waveform studio's 34 × 28 tiles).
+    void setFace(QSize size, double radius, double iconSize, QFont::Weight iconWeight);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -115,6 +118,9 @@ protected:
 private:
     QColor color_;
     std::string icon_;
+    double radius_ = 4;
+    double iconSize_ = 16;
+    QFont::Weight iconWeight_ = QFont::Normal;
 };
 TransportButton* transportBtn(const QColor& color, std::function<void()> action, std::string_view icon,
                               QWidget* parent = nullptr);

@@ -31,11 +31,9 @@ namespace {
 constexpr double kNoFade = 0.001;
 constexpr double kMinSpan = 0.01;
 
-double effectiveMarkOut(const SoundButton& pad) { return pad.markOut.value_or(pad.duration); }
-
 void rebuildEnvelope(SoundButton& pad) {
     pad.effects.volumeEnvelope.reset();
-    pad.effects.volumeEnvelope = pad.effects.resolvedEnvelope(pad.markIn, effectiveMarkOut(pad));
+    pad.effects.volumeEnvelope = pad.effects.resolvedEnvelope(pad.markIn, pad.outPoint());
 }
 
 } // namespace
@@ -58,7 +56,7 @@ void halfSecondFades(SoundButton& pad) {
 }
 
 double heldMarkIn(const SoundButton& pad, double value) {
-    return std::max(std::min(value, effectiveMarkOut(pad) - kMinSpan), 0.0);
+    return std::max(std::min(value, pad.outPoint() - kMinSpan), 0.0);
 }
 
 double heldMarkOut(const SoundButton& pad, double value) {
@@ -92,7 +90,7 @@ const QColor kAreaGround{6, 8, 14};
 const QColor kTunerGround{26, 32, 48};
 constexpr int kEditorHeight = 128;
 constexpr double kDimmed = 0.55;
-constexpr int kTimelineMs = 50;
+constexpr int kPanelTimelineMs = 50;
 
 QString timeText(double seconds) { return QString::fromStdString(formatTimeMS(seconds)); }
 
@@ -163,7 +161,7 @@ TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const U
     column->addWidget(buildTuning());
 
     // The playhead follows the sound at up to 20 frames a second, and only while the pad sounds.
-    timeline_->setInterval(kTimelineMs);
+    timeline_->setInterval(kPanelTimelineMs);
     connect(timeline_, &QTimer::timeout, this, [this] {
         if (syncEditor_) syncEditor_();
         elapsed_->refresh();

@@ -7,6 +7,25 @@
 
 namespace qv {
 
+namespace {
+
+/// "m:ss.ss", the minute carried when the seconds round up to 60 (119.996 s reads "2:00.00").
+std::string minutesAndSeconds(double seconds) {
+    // Whole minutes as a double: past 2^63 s an integer conversion has no range.
+    double minutes = std::floor(std::trunc(seconds) / 60);
+    char rest[16];
+    std::snprintf(rest, sizeof rest, "%05.2f", std::clamp(seconds - minutes * 60, 0.0, 59.999));
+    if (std::string_view(rest) == "60.00") {
+        minutes += 1;
+        std::snprintf(rest, sizeof rest, "00.00");
+    }
+    char buf[400]; // room for the largest double's minutes
+    std::snprintf(buf, sizeof buf, "%.0f:%s", minutes, rest);
+    return buf;
+}
+
+} // namespace
+
 std::string formatTime(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return "00:00";
     char buf[400];
@@ -32,17 +51,12 @@ std::string formatTimeMS(double seconds) {
         std::snprintf(buf, sizeof buf, "%.2f", seconds); // 59.996 reads "60.00": still the seconds form
         return buf;
     }
-    // Whole minutes as a double: past 2^63 s an integer conversion has no range.
-    double minutes = std::floor(whole / 60);
-    char rest[16];
-    std::snprintf(rest, sizeof rest, "%05.2f", std::clamp(seconds - minutes * 60, 0.0, 59.999));
-    // The remainder rounds up to a whole minute just below the next one (119.996 s): carry it.
-    if (std::string_view(rest) == "60.00") {
-        minutes += 1;
-        std::snprintf(rest, sizeof rest, "00.00");
-    }
-    std::snprintf(buf, sizeof buf, "%.0f:%s", minutes, rest);
-    return buf;
+    return minutesAndSeconds(seconds);
+}
+
+std::string formatTimeMinutes(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return "0:00.00";
+    return minutesAndSeconds(seconds);
 }
 
 } // namespace qv

@@ -10,5 +10,8 @@ std::string formatTime(double seconds);
 /// Marks with hundredths: "%.2f" below a minute, else "m:ss.ss" (rounded, the minute carried); "0.00" for
 /// a negative value or one that is not finite.
 std::string formatTimeMS(double seconds);
+/// Always "m:ss.ss" (the waveform studio's readouts): 5 s reads "0:05.00"; "0:00.00" for a negative value
+/// or one that is not finite.
+std::string formatTimeMinutes(double seconds);
 
 } // namespace qv

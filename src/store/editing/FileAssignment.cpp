@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
+
 #include "engine/AudioEngine.h"
 #include "engine/decode/StereoFileAnalysis.h"
 #include "engine/waveform/WaveformAnalyzer.h"
@@ -195,9 +197,12 @@ void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {
         return;
     }
     if (pad->duration <= 0) {
-        pad->duration = WaveformAnalyzer::duration(*pad->filePath);
-        if (!pad->markOut) pad->markOut = pad->duration;
-        store_.editing().updateButton(*pad, false);
+        // A file missing right now measures 0: no length, so the pad keeps its marks for when it returns.
+        if (const double measured = WaveformAnalyzer::duration(*pad->filePath); measured > 0 && std::isfinite(measured)) {
+            pad->duration = measured;
+            if (!pad->markOut) pad->markOut = measured;
+            store_.editing().updateButton(*pad, false);
+        }
     }
     const SoundButton opened = store_.shell().editingButton() && store_.shell().editingButton()->id == pad->id
                                    ? *store_.shell().editingButton()
