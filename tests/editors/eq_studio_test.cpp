@@ -1,7 +1,7 @@
 // The EQ studio on a real store and engine on the dummy backend, as the Cue Editor opens it: every fader
 // step, preset and switch reaches the sounding pad at once, the analyser follows its switch and the
 // closing rule, and closing hands the edited copy back without writing the show.
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QTest>
 

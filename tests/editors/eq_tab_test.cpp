@@ -1,6 +1,6 @@
 // The Cue Editor's EQ tab on a real store and engine on the dummy backend, with a stand-in for the sheet
 // that keeps the working copy, pushes live through the store and writes the pad when the studio closes.
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>

@@ -1,11 +1,14 @@
 #include "editors/eq/EQControls.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 
 #include "editors/eq/EQBandArea.h"
 #include "model/CueEffects.h"
 
+#include "editors/cue/EditorBlocks.h"
 #include "model/BoardTheme.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -24,17 +27,17 @@ void EQShownState::show(const CueEffects& fx, bool rtaOn) const {
     area->setAnalyserShown(rtaOn);
 }
 
-QCheckBox* eqSwitch(const QString& text, const QString& name, QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setFont(QVFonts::system(13));
-    // The shell's style draws an empty box from the window and base colours, which vanish on these
-    // backgrounds; a lighter rim and fill keep "off" readable.
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, QVChrome::muted);
-    palette.setColor(QPalette::Base, QVChrome::elevated);
-    box->setPalette(palette);
-    return box;
+QAbstractButton* eqSwitch(const QString& text, const QString& name, double fontPt, QBoxLayout* row, QWidget* parent) {
+    auto* pair = new QHBoxLayout;
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(6);
+    pair->addWidget(editorLabel(text, QVFonts::system(fontPt), toQColor(QVColor::text), parent));
+    QAbstractButton* toggle = switchToggle(parent);
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(text);
+    pair->addWidget(toggle, 0, Qt::AlignVCenter);
+    row->addLayout(pair);
+    return toggle;
 }
 
 QVButton* eqPresetButton(const QString& name, double fontPt, const QMargins& padding, QWidget* parent) {

@@ -3,7 +3,8 @@
 #include <QMargins>
 #include <QString>
 
-class QCheckBox;
+class QAbstractButton;
+class QBoxLayout;
 class QWidget;
 
 namespace qv {
@@ -25,16 +26,17 @@ struct EQEditorStore {
 
 /// What both editors show of the working copy: the "EQ" and "RTA" switches and the band area.
 struct EQShownState {
-    QCheckBox* eqSwitch = nullptr;
-    QCheckBox* rtaSwitch = nullptr;
+    QAbstractButton* eqSwitch = nullptr;
+    QAbstractButton* rtaSwitch = nullptr;
     EQBandArea* area = nullptr;
 
     /// Sets every control from the copy without firing the switches' handlers.
     void show(const CueEffects& fx, bool rtaOn) const;
 };
 
-/// A labelled on/off switch, readable when off on the editors' dark backgrounds.
-QCheckBox* eqSwitch(const QString& text, const QString& name, QWidget* parent);
+/// A labelled on/off switch: `text` in `fontPt`, then the sheet's own switch, both added to `row`. The
+/// switch's `clicked(bool)` is the operator's flip.
+QAbstractButton* eqSwitch(const QString& text, const QString& name, double fontPt, QBoxLayout* row, QWidget* parent);
 /// A one-click curve: semibold text on the mode-button background, 5-point corners.
 QVButton* eqPresetButton(const QString& name, double fontPt, const QMargins& padding, QWidget* parent);
 

@@ -1,6 +1,6 @@
 #include "editors/eq/EQStudioView.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,14 +69,12 @@ QWidget* EQStudioView::buildHeader() {
                                      toQColor(QVColor::text), header));
     row->addStretch(1);
 
-    eqSwitch_ = qv::eqSwitch(QStringLiteral("EQ"), QStringLiteral("eqStudioEQ"), header);
-    connect(eqSwitch_, &QCheckBox::clicked, this, [this](bool on) { setEQEnabled(on); });
-    row->addWidget(eqSwitch_);
+    eqSwitch_ = qv::eqSwitch(QStringLiteral("EQ"), QStringLiteral("eqStudioEQ"), 13, row, header);
+    connect(eqSwitch_, &QAbstractButton::clicked, this, [this](bool on) { setEQEnabled(on); });
 
-    rtaSwitch_ = qv::eqSwitch(QStringLiteral("RTA"), QStringLiteral("eqStudioRTA"), header);
+    rtaSwitch_ = qv::eqSwitch(QStringLiteral("RTA"), QStringLiteral("eqStudioRTA"), 13, row, header);
     rtaSwitch_->setToolTip(QStringLiteral("Real-time analyzer — off by default. Light CPU when on."));
-    connect(rtaSwitch_, &QCheckBox::clicked, this, [this](bool on) { setRtaOn(on); });
-    row->addWidget(rtaSwitch_);
+    connect(rtaSwitch_, &QAbstractButton::clicked, this, [this](bool on) { setRtaOn(on); });
 
     done_ = new QVButton(QStringLiteral("Done"), header);
     done_->setObjectName(QStringLiteral("eqStudioDone"));

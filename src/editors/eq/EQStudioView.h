@@ -19,7 +19,7 @@
 #include "editors/eq/EQControls.h"
 #include "model/SoundButton.h"
 
-class QCheckBox;
+class QAbstractButton;
 
 namespace qv {
 
@@ -65,8 +65,8 @@ public:
     // The controls, for the opener's tests.
     EQBandColumn& column(std::size_t i) const;
     std::size_t columnCount() const;
-    QCheckBox& eqSwitch() const { return *eqSwitch_; }
-    QCheckBox& rtaSwitch() const { return *rtaSwitch_; }
+    QAbstractButton& eqSwitch() const { return *eqSwitch_; }
+    QAbstractButton& rtaSwitch() const { return *rtaSwitch_; }
     QVButton& doneButton() const { return *done_; }
     QVButton* presetButton(std::string_view name) const;
     CueEQRTABars& analyserBars() const;
@@ -93,8 +93,8 @@ private:
     Bands bands_;
     bool closed_ = false;
 
-    QCheckBox* eqSwitch_ = nullptr;
-    QCheckBox* rtaSwitch_ = nullptr;
+    QAbstractButton* eqSwitch_ = nullptr;
+    QAbstractButton* rtaSwitch_ = nullptr;
     QVButton* done_ = nullptr;
     std::vector<std::pair<std::string_view, QVButton*>> presets_;
     EQBandArea* area_ = nullptr;

@@ -1,6 +1,6 @@
 #include "editors/eq/EQTab.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,18 +29,14 @@ EQTab::EQTab(const SoundButton& workingCopy, EQEditorStore store, Hooks hooks, Q
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    eqSwitch_ = qv::eqSwitch(QStringLiteral("EQ enabled"), QStringLiteral("eqTabEnabled"), this);
-    eqSwitch_->setFont(QVFonts::system(11));
-    connect(eqSwitch_, &QCheckBox::clicked, this, [this](bool on) {
+    eqSwitch_ = qv::eqSwitch(QStringLiteral("EQ enabled"), QStringLiteral("eqTabEnabled"), 11, header, this);
+    connect(eqSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
         button_.effects.eqEnabled = on;
         changed();
     });
-    header->addWidget(eqSwitch_);
-    rtaSwitch_ = qv::eqSwitch(QStringLiteral("RTA"), QStringLiteral("eqTabRTA"), this);
-    rtaSwitch_->setFont(QVFonts::system(11));
+    rtaSwitch_ = qv::eqSwitch(QStringLiteral("RTA"), QStringLiteral("eqTabRTA"), 11, header, this);
     rtaSwitch_->setToolTip(QStringLiteral("Analyzer off by default — Settings → Audio can set default on."));
-    connect(rtaSwitch_, &QCheckBox::clicked, this, [this](bool on) { setRtaOn(on); });
-    header->addWidget(rtaSwitch_);
+    connect(rtaSwitch_, &QAbstractButton::clicked, this, [this](bool on) { setRtaOn(on); });
     header->addStretch(1);
     fullEQ_ = new QPushButton(QStringLiteral("Full EQ…"), this);
     fullEQ_->setObjectName(QStringLiteral("eqTabFullEQ"));

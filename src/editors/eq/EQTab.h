@@ -16,7 +16,7 @@
 #include "editors/eq/EQControls.h"
 #include "model/SoundButton.h"
 
-class QCheckBox;
+class QAbstractButton;
 class QPushButton;
 
 namespace qv {
@@ -57,8 +57,8 @@ public:
     void sheetClosing();
 
     // The controls, for the sheet's tests.
-    QCheckBox& eqSwitch() const { return *eqSwitch_; }
-    QCheckBox& rtaSwitch() const { return *rtaSwitch_; }
+    QAbstractButton& eqSwitch() const { return *eqSwitch_; }
+    QAbstractButton& rtaSwitch() const { return *rtaSwitch_; }
     QPushButton& fullEQButton() const { return *fullEQ_; }
     QVButton* presetButton(std::string_view name) const;
     EQBandArea& bandArea() const { return *area_; }
@@ -74,8 +74,8 @@ private:
     EQEditorStore store_;
     Hooks hooks_;
 
-    QCheckBox* eqSwitch_ = nullptr;
-    QCheckBox* rtaSwitch_ = nullptr;
+    QAbstractButton* eqSwitch_ = nullptr;
+    QAbstractButton* rtaSwitch_ = nullptr;
     QPushButton* fullEQ_ = nullptr;
     std::vector<std::pair<std::string_view, QVButton*>> presets_;
     EQBandArea* area_ = nullptr;
