@@ -12,8 +12,13 @@
 #include "editors/eq/EQBandArea.h"
 #include "editors/eq/EQBands.h"
 #include "editors/eq/EQStudioView.h"
+#include "editors/EditorsParts.h"
+#include "editors/cue/CueEditorModel.h"
 #include "editors/eq/EQTab.h"
 #include "engine/AudioEngine.h"
+#include "engine/dsp/ChannelDSP.h"
+#include "model/ImagingPreset.h"
+#include "store/shell/ShellState.h"
 #include "platform/audio/ParametricEQ.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
@@ -200,6 +205,65 @@ TEST_F(EQTabTest, FullEQOpensTheStudioOnTheSameCopyAndClosingWritesThePad) {
     EXPECT_EQ(tab->studio()->button(), tab->button());
     tab->studio()->accept();
     EXPECT_EQ(sheet.studioWrites, 2);
+}
+
+// The tab on the Cue Editor's model, wired as the sheet wires it: the model keeps the working copy and
+// pushes it live; when the studio closes while the imaging A/B is on B, the pad is written with side A's
+// imaging, not the flat B side, and with the studio's EQ.
+TEST_F(EQTabTest, OnTheCueEditorModelTheStudioClosingWritesSideA) {
+    SoundButton pad = padWithBands(15, 0.0f);
+    pad = rig.editPad(0, [](SoundButton& b) {
+        b.effects.pan = 0.4f;
+        b.effects.limiterOn = true;
+        b.effects.gateOn = true;
+    });
+    s->shell().openCueEditor(pad.id);
+    CueEditorModel model(cueEditorStore(*s), *s->shell().editingButton());
+    // A/B to B: side A kept, the copy's imaging flat.
+    const ImagingPreset sideA = ChannelDSP::imagingSlice(model.button().effects);
+    model.setAbSnapshot(sideA);
+    model.edit(
+        [](SoundButton& b) {
+            ImagingPreset flat = ChannelDSP::imagingSlice(CueEffects::flat());
+            forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, b.effects, flat);
+        },
+        CueEditorModel::Push::live);
+    model.setAbEngaged(true);
+
+    EQTab::Hooks hooks;
+    hooks.onChange = [&model](const SoundButton& b) {
+        model.edit([&b](SoundButton& copy) { copy = b; }, CueEditorModel::Push::none);
+    };
+    hooks.onLivePush = [&model](const SoundButton&) { model.livePushEffects(); };
+    hooks.onStudioClose = [&](const SoundButton& b) {
+        model.setShowFullEQ(false);
+        SoundButton toWrite = b;
+        if (model.abEngaged() && model.abSnapshot()) {
+            ImagingPreset a = *model.abSnapshot();
+            forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, toWrite.effects, a);
+        }
+        s->editing().updateButton(toWrite, true);
+    };
+    QWidget sheetWindow;
+    auto* tab = new EQTab(model.button(), {s->view(), s->playback(), s->live()}, std::move(hooks), &sheetWindow);
+    QObject::connect(&model, &CueEditorModel::changed, tab, [&model, tab] { tab->setButton(model.button()); });
+    sheetWindow.show();
+
+    model.setShowFullEQ(true);
+    tab->openFullEQ();
+    ASSERT_NE(tab->studio(), nullptr);
+    QTest::mouseClick(tab->studio()->presetButton("Bass+"), Qt::LeftButton);
+    EXPECT_EQ(model.button().effects.eq[0].gainDB, 6.0f) << "the model holds the studio's edit at once";
+    EXPECT_EQ(model.button().effects.pan, 0.0f) << "still on B while the studio is up";
+    tab->studio()->doneButton().click();
+
+    const SoundButton stored = rig.pad(0);
+    EXPECT_EQ(stored.effects.eq[0].gainDB, 6.0f);
+    EXPECT_TRUE(stored.effects.eqEnabled);
+    EXPECT_EQ(ChannelDSP::imagingSlice(stored.effects), sideA) << "side A's imaging is written";
+    EXPECT_FALSE(model.showFullEQ());
+    EXPECT_TRUE(model.abEngaged()) << "the sheet stays on B on screen";
+    EXPECT_EQ(model.button().effects.pan, 0.0f);
 }
 
 } // namespace eq_tab_test
