@@ -12,6 +12,7 @@
 
 #include "shell/theme/QVMotion.h"
 #include "shell/widgets/ProfessionalFader.h"
+#include "support/FaderPointer.h"
 #include "support/GuiApp.h"
 #include "support/ViewImages.h"
 
@@ -19,10 +20,7 @@ namespace qv {
 namespace {
 
 void mouse(QWidget& w, QEvent::Type type, double y, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointF at(w.width() / 2.0, y);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, at, w.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held, {});
-    QApplication::sendEvent(&w, &e);
+    test::faderPointer(w, type, y, button);
 }
 
 TEST(FaderGeometry, InsetsAreCutAndTheTrackKeepsItsLeastHeight) {
