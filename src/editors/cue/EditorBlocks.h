@@ -11,6 +11,7 @@
 // The arithmetic of the steppers is plain functions, so it is tested without widgets.
 #include <QAbstractButton>
 #include <QColor>
+#include <QSlider>
 #include <QString>
 #include <QWidget>
 
@@ -21,7 +22,6 @@
 
 class QLabel;
 class QLineEdit;
-class QSlider;
 class QVBoxLayout;
 
 namespace qv {
@@ -221,14 +221,40 @@ private:
 EffectFader* effectFader(const QString& title, TextSource display, Binding<double> value, double lo, double hi,
                          Binding<bool> on, QWidget* parent = nullptr);
 
+// ---- The plain sliders and the small switch of the tabs
+
+/// A continuous horizontal slider over lo…hi bound to a value. refresh() shows get() quietly (not while
+/// the user holds the knob; a value that is not a number sits at lo, one outside the range at its end);
+/// the user's moves and clicks call set() with the value under the knob.
+class BoundSlider : public QSlider {
+    Q_OBJECT
+public:
+    /// Slider positions per unit of the range: fine enough to pass for continuous.
+    static constexpr int kSteps = 10000;
+    BoundSlider(Binding<double> value, double lo, double hi, QWidget* parent = nullptr);
+    void refresh();
+    /// The value at a slider position.
+    double valueAt(int position) const;
+
+private:
+    void write(int position);
+
+    Binding<double> value_;
+    double lo_;
+    double hi_;
+};
+
+/// The small on/off switch (the effect faders' and the tabs' section switches): checkable, and its
+/// clicks are the user's.
+QAbstractButton* editorSwitch(QWidget* parent = nullptr);
+
 // ---- labeledSlider(label, value, range, display)
 
 /// A slider row: a 72 pt muted label, a continuous slider over lo…hi, a 48 pt readout.
 class LabeledSlider : public QWidget {
     Q_OBJECT
 public:
-    /// Slider positions per unit of the range: fine enough to pass for continuous.
-    static constexpr int kSteps = 10000;
+    static constexpr int kSteps = BoundSlider::kSteps;
     LabeledSlider(const QString& label, Binding<double> value, double lo, double hi, TextSource display,
                   QWidget* parent = nullptr);
     void refresh();
@@ -236,11 +262,8 @@ public:
     QString displayText() const;
 
 private:
-    Binding<double> value_;
-    double lo_;
-    double hi_;
     TextSource display_;
-    QSlider* slider_;
+    BoundSlider* slider_;
     QLabel* displayLabel_;
 };
 LabeledSlider* labeledSlider(const QString& label, Binding<double> value, double lo, double hi, TextSource display,
