@@ -625,6 +625,17 @@ TEST_F(CueTabsTest, BothPagesRenderWithAndWithoutAnimations) {
             EXPECT_EQ(model->imageAdvanced(), open);
             EXPECT_EQ(!image->advancedSection()->isHidden(), open) << animated;
         }
+        // Pressed again before a fold ends, with edits arriving meanwhile: the last answer stands.
+        for (int press = 0; press < 3; ++press) {
+            image->button(ImageButton::advanced)->click();
+            dragTo(image->widthSlider(), 0.5 + 0.25 * press);
+        }
+        rig.waitFor([&] { return RevealVeil::over(image->advancedSection()) == nullptr; });
+        EXPECT_FALSE(model->imageAdvanced());
+        EXPECT_TRUE(image->advancedSection()->isHidden()) << animated;
+        image->button(ImageButton::advanced)->click();
+        rig.waitFor([&] { return RevealVeil::over(image->advancedSection()) == nullptr; });
+        EXPECT_FALSE(image->advancedSection()->isHidden()) << animated;
         image->sendBox(1)->click();
         image->button(ImageButton::ab)->click();
         const QImage picture = test::savePng(imageFrame.host, "cue_tab_image" + suffix);

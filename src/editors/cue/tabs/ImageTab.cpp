@@ -380,9 +380,10 @@ QWidget* ImageTab::buildAdvanced() {
 }
 
 void ImageTab::showAdvanced(bool on) {
+    // Every refresh asks; only a new answer folds (a running fold is not restarted by other edits).
+    if (on == advancedOpen_) return;
+    advancedOpen_ = on;
     static_cast<ImageFoldHeader*>(advancedHeader_)->setOpen(on);
-    const bool shownNow = !advanced_->isHidden();
-    if (shownNow == on && !RevealVeil::over(advanced_)) return;
     if (!isVisible()) { // not on screen: no picture to animate
         advanced_->setVisible(on);
         return;

@@ -105,6 +105,7 @@ private:
     QLabel* note_ = nullptr;
     QAbstractButton* advancedHeader_ = nullptr;
     QWidget* advanced_ = nullptr;
+    bool advancedOpen_ = false;
     BoundSlider* width_ = nullptr;
     BoundSlider* delay_ = nullptr;
     QLabel* widthCaption_ = nullptr;

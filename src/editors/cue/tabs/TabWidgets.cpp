@@ -8,6 +8,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
 
 namespace qv {
 
@@ -26,9 +27,7 @@ void TabCard::paintEvent(QPaintEvent*) {
 }
 
 QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setAttribute(Qt::WA_TranslucentBackground);
+    auto* l = themed::makeLabel(text, font, color, parent);
     setTabLabelColor(l, color);
     return l;
 }
