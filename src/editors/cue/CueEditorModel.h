@@ -193,6 +193,7 @@ private:
     WaveformPeaksPtr peaks_;
     TrimEditorCore::EditMode trimMode_ = TrimEditorCore::EditMode::marks;
     std::optional<StereoAnalysis> analysis_;
+    int analysisRequest_ = 0; // the latest stereo analysis run
     std::optional<ImagingPreset> abSnapshot_;
     bool abEngaged_ = false;
     bool aemSolo_ = false;
@@ -202,7 +203,6 @@ private:
     bool aemRTA_ = false;
     bool renamingCue_ = false;
     int peaksRequest_ = 0;
-    int analysisRequest_ = 0;
     bool studioShown_ = false;
 };
 
