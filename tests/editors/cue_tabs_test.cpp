@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "editors/cue/tabs/DynamicsTab.h"
 #include "editors/cue/tabs/ImageTab.h"
 #include "model/BoardTheme.h"
+#include "shell/theme/MotionValue.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/RevealVeil.h"
@@ -634,6 +636,15 @@ TEST_F(CueTabsTest, BothPagesRenderWithAndWithoutAnimations) {
         EXPECT_FALSE(model->imageAdvanced());
         EXPECT_TRUE(image->advancedSection()->isHidden()) << animated;
         image->button(ImageButton::advanced)->click();
+        if (auto* veil = RevealVeil::over(image->advancedSection()); veil && veil->motion()->animation()) {
+            // Half way in: the section slides down out of the header and fades in.
+            veil->motion()->animation()->pause();
+            veil->motion()->animation()->setCurrentTime(60);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            test::savePng(imageFrame.host, "cue_tab_image_unfolding");
+            veil->motion()->animation()->resume();
+        }
+        EXPECT_EQ(RevealVeil::over(image->advancedSection()) != nullptr, animated);
         rig.waitFor([&] { return RevealVeil::over(image->advancedSection()) == nullptr; });
         EXPECT_FALSE(image->advancedSection()->isHidden()) << animated;
         image->sendBox(1)->click();

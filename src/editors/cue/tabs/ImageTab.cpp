@@ -302,6 +302,10 @@ QWidget* ImageTab::buildSends() {
 
 QWidget* ImageTab::buildAdvanced() {
     advanced_ = new QWidget(this);
+    // Its picture, which slides during a fold, is taken on the ground of the box the sheet frames the page in.
+    QPalette ground = advanced_->palette();
+    ground.setColor(QPalette::Window, EditorColors::boxGround);
+    advanced_->setPalette(ground);
     auto* column = new QVBoxLayout(advanced_);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(8);
