@@ -527,9 +527,10 @@ TEST_F(CueTabsTest, AnalysisOfNoFileClearsAndOnlyTheLatestRunLands) {
     model->runAnalyze();
     model->edit([&](SoundButton& b) { b.filePath = inverted.filePath; }, CueEditorModel::Push::none);
     model->runAnalyze();
-    ASSERT_TRUE(rig.waitFor([&] { return model->analysis().has_value(); }));
-    EXPECT_EQ(model->analysis()->suggestedMode, ChannelMode::stereo);
-    QTest::qWait(300); // the older run's result, when it comes, is dropped
+    // The older run may have landed before the newer one started; once the newer one has, it stays.
+    ASSERT_TRUE(rig.waitFor(
+        [&] { return model->analysis().has_value() && model->analysis()->suggestedMode == ChannelMode::stereo; }));
+    QTest::qWait(300); // the older run's result, when it comes late, is dropped
     EXPECT_EQ(model->analysis()->suggestedMode, ChannelMode::stereo);
 
     for (const std::optional<std::string>& path :

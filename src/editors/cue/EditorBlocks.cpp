@@ -417,8 +417,6 @@ void BoundSlider::refresh() {
     setValue(int(std::lround(f * kSteps)));
 }
 
-QAbstractButton* editorSwitch(QWidget* parent) { return new SwitchToggle(parent); }
-
 LabeledSlider::LabeledSlider(const QString& label_, Binding<double> value, double lo, double hi, TextSource display,
                              QWidget* parent)
     : QWidget(parent), display_(std::move(display)) {

@@ -221,7 +221,7 @@ private:
 EffectFader* effectFader(const QString& title, TextSource display, Binding<double> value, double lo, double hi,
                          Binding<bool> on, QWidget* parent = nullptr);
 
-// ---- The plain sliders and the small switch of the tabs
+// ---- The plain slider of the tabs
 
 /// A continuous horizontal slider over lo…hi bound to a value. refresh() shows get() quietly (not while
 /// the user holds the knob; a value that is not a number sits at lo, one outside the range at its end);
@@ -243,10 +243,6 @@ private:
     double lo_;
     double hi_;
 };
-
-/// The small on/off switch (the effect faders' and the tabs' section switches): checkable, and its
-/// clicks are the user's.
-QAbstractButton* editorSwitch(QWidget* parent = nullptr);
 
 // ---- labeledSlider(label, value, range, display)
 

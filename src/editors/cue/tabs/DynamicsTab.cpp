@@ -126,7 +126,7 @@ QWidget* DynamicsTab::buildStageCard(DynamicsRow::Card which, const QString& tit
     auto* card = new TabCard(this);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    auto* toggle = editorSwitch(card);
+    auto* toggle = switchToggle(card);
     toggle->setAccessibleName(title);
     header->addWidget(toggle);
     header->addWidget(tabLabel(title, QVFonts::system(11), toQColor(QVColor::text), card));

@@ -19,7 +19,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/RevealVeil.h"
-#include "shell/theme/ThemedWidgets.h"
+#include "shell/widgets/SegmentedPicker.h"
 #include "store/playback/Playback.h"
 
 namespace qv {
@@ -185,24 +185,15 @@ QWidget* ImageTab::buildModeRow() {
     auto* row = new QWidget(this);
     auto* layout = imageRow(row, 6);
     layout->addWidget(rowCaption(QStringLiteral("Mode"), row));
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(1);
-    for (const ChannelMode mode : kImageModes) {
-        auto* b = new QVButton(QString::fromUtf8(title(mode).data(), qsizetype(title(mode).size())), row);
-        b->setCheckable(true);
-        b->setLabelFont(QVFonts::system(11));
-        b->setPadding({8, 3, 8, 3});
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setLook({toQColor(QVColor::text), toQColor(QVColor::mode), Qt::transparent, 4});
-        b->setOnLook({Qt::white, toQColor(QVColor::modeOn), Qt::transparent, 4});
-        connect(b, &QAbstractButton::clicked, this, [this, mode] {
-            write([mode](CueEffects& fx) { fx.channelMode = mode; });
-            refresh(); // a click on the lit segment leaves it lit
-        });
-        modes_[std::size_t(mode)] = b;
-        segments->addWidget(b);
-    }
-    layout->addLayout(segments);
+    QStringList names;
+    for (const ChannelMode mode : kImageModes)
+        names << QString::fromUtf8(title(mode).data(), qsizetype(title(mode).size()));
+    modes_ = new SegmentedPicker(names, 11, 8, row);
+    connect(modes_, &SegmentedPicker::chosen, this, [this](int index) {
+        if (index < 0 || index >= int(kImageModes.size())) return;
+        write([mode = kImageModes[std::size_t(index)]](CueEffects& fx) { fx.channelMode = mode; });
+    });
+    layout->addWidget(modes_);
     layout->addStretch(1);
     return row;
 }
@@ -401,8 +392,10 @@ void ImageTab::showAdvanced(bool on) {
 
 void ImageTab::refresh() {
     const CueEffects& fx = model_.button().effects;
-    for (const ChannelMode mode : kImageModes)
-        themed::setChipLit(modes_[std::size_t(mode)], fx.channelMode == mode);
+    {
+        const auto at = std::find(kImageModes.begin(), kImageModes.end(), fx.channelMode);
+        modes_->setCurrent(at == kImageModes.end() ? -1 : int(at - kImageModes.begin()));
+    }
     pan_->refresh();
     panText_->setText(imagingTab::panText(fx));
     {
@@ -449,7 +442,7 @@ QAbstractButton* ImageTab::button(Button which) const {
     return which == Button::advanced ? advancedHeader_ : buttons_[std::size_t(which)];
 }
 
-QAbstractButton* ImageTab::modeSegment(ChannelMode mode) const { return modes_[std::size_t(mode)]; }
+QAbstractButton* ImageTab::modeSegment(ChannelMode mode) const { return modes_->option(int(mode)); }
 
 QString ImageTab::panText() const { return panText_->text(); }
 QString ImageTab::noteText() const { return note_->isHidden() ? QString() : note_->text(); }

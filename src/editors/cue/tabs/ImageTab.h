@@ -23,7 +23,7 @@ namespace qv {
 class BoundSlider;
 class CueEditorModel;
 class MotionValue;
-class QVButton;
+class SegmentedPicker;
 
 namespace imagingTab {
 
@@ -96,7 +96,7 @@ private:
     void showAdvanced(bool on);
 
     CueEditorModel& model_;
-    std::array<QVButton*, 5> modes_{};
+    SegmentedPicker* modes_ = nullptr;
     BoundSlider* pan_ = nullptr;
     QLabel* panText_ = nullptr;
     QComboBox* bus_ = nullptr;
