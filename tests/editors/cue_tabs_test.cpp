@@ -190,11 +190,7 @@ TEST(ImagingSends, PanReadsCentredWhenItIsNotANumber) {
 
 // ---- The pages on a real store
 
-struct TabsGui {
-    TabsGui() { test::guiApp(); }
-};
-
-struct CueTabsTest : ::testing::Test, TabsGui {
+struct CueTabsTest : ::testing::Test, test::GuiFirst {
     void SetUp() override {
         QVMotion::setAnimationsEnabled(true); // as operators run the program
         s = &rig.begin();
