@@ -59,6 +59,18 @@ template <class F, class... Records> void forEachImagingField(F&& f, Records&...
     f("outputBus", records.outputBus...);
 }
 
+/// The preset fields of `record` (a pad's CueEffects), as they are.
+template <class Record> ImagingPreset imagingPresetOf(const Record& record) {
+    ImagingPreset preset;
+    forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, preset, record);
+    return preset;
+}
+
+/// Writes the preset's fields into `record`; every other field of the record keeps its value.
+template <class Record> void applyImagingPreset(Record& record, const ImagingPreset& preset) {
+    forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, record, preset);
+}
+
 } // namespace qv
 
 /// Decoding is tolerant: every key is optional (missing keys take the defaults above), and thresholds

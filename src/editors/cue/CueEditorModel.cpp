@@ -71,7 +71,7 @@ void CueEditorModel::edit(const std::function<void(SoundButton&)>& change, Push 
 
 void CueEditorModel::livePushEffects() { store_.editing.pushEffectsLive(button_.id, button_.effects); }
 
-void CueEditorModel::writeToShow() { store_.editing.updateButton(button_, true); }
+void CueEditorModel::writeToShow() { store_.editing.updateButton(buttonToWrite(), true); }
 
 // ---- View state
 
@@ -114,6 +114,7 @@ void CueEditorModel::appear() {
                 },
                 Push::none);
     loadPeaks();
+    runAnalyze();
 }
 
 void CueEditorModel::loadPeaks() {
@@ -207,8 +208,9 @@ void CueEditorModel::save() {
             },
             Push::none);
     const std::string title = button_.title; // closing deletes the sheet and this model with it
+    const SoundButton written = buttonToWrite();
     writeToShow();
-    livePushEffects();
+    store_.editing.pushEffectsLive(written.id, written.effects); // the voices follow what was stored
     store_.playback.refreshBroadcastWaveform();
     store_.shell.setShown(ShellState::Sheet::showAEM, false);
     store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);

@@ -85,8 +85,11 @@ public:
     void edit(const std::function<void(SoundButton&)>& change, Push push);
     /// The working copy's effects to the pad's sounding voices; writes nothing into the show.
     void livePushEffects();
-    /// Writes the working copy into the show with the pad's coalesced "Edit pad" undo step.
+    /// Writes `buttonToWrite()` into the show with the pad's coalesced "Edit pad" undo step.
     void writeToShow();
+    /// What Play, Save and writeToShow() store: the working copy, except that while the A/B comparison
+    /// is on side B the imaging is side A's (the flat side B is only for listening).
+    SoundButton buttonToWrite() const;
 
     // ---- View state (each setter emits changed() when the value changes)
     /// The operator's marks count; when false, Save puts the marks back to the whole file.
@@ -147,6 +150,20 @@ public:
     /// Writes the copy, pushes its effects, refreshes the stage waveform, closes and reports.
     void save();
 
+    // ---- The image tab's operations (CueEditorImaging.cpp)
+    /// Analyses the working copy's file on a worker; `analysis` takes the result of the latest run only
+    /// (nothing for a pad without a file or a file that cannot be analysed).
+    void runAnalyze();
+    /// Side A → B: keeps the imaging in `abSnapshot` and puts the flat imaging in. Side B → A: puts the
+    /// snapshot back. Pushes live and reports either way.
+    void toggleAB();
+    /// The copy's imaging to the store's imaging clipboard.
+    void copyImaging();
+    /// The clipboard's imaging into the copy, pushed live; the A/B state stays.
+    void pasteImaging();
+    /// Flat imaging, pushed live; the A/B comparison ends and forgets its snapshot.
+    void resetImage();
+
     // ---- Readouts for the trim and fades panel
     /// The pad's play position over the whole file, 0…1; 0 when it does not sound.
     double fullFileProgress() const;
@@ -176,6 +193,7 @@ private:
     WaveformPeaksPtr peaks_;
     TrimEditorCore::EditMode trimMode_ = TrimEditorCore::EditMode::marks;
     std::optional<StereoAnalysis> analysis_;
+    int analysisRequest_ = 0; // the latest stereo analysis run
     std::optional<ImagingPreset> abSnapshot_;
     bool abEngaged_ = false;
     bool aemSolo_ = false;

@@ -1,5 +1,6 @@
 #include "editors/cue/EditorBlocks.h"
 
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -398,40 +399,53 @@ EffectFader* effectFader(const QString& title, TextSource display, Binding<doubl
 
 // ---- labeledSlider
 
+BoundSlider::BoundSlider(Binding<double> value, double lo, double hi, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), value_(std::move(value)), lo_(lo), hi_(hi) {
+    setRange(0, kSteps);
+    // The user's moves only (valueChanged also fires on a quiet refresh's setValue without the blocker).
+    connect(this, &QSlider::sliderMoved, this, &BoundSlider::write);
+    connect(this, &QSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove) return; // sliderMoved writes drags
+        write(sliderPosition());
+    });
+    refresh();
+}
+
+double BoundSlider::valueAt(int position) const { return lo_ + (hi_ - lo_) * position / double(kSteps); }
+
+void BoundSlider::write(int position) {
+    if (value_.set && hi_ > lo_) value_.set(valueAt(position));
+}
+
+void BoundSlider::refresh() {
+    if (isSliderDown() || !value_.get || !(hi_ > lo_)) return;
+    const double v = value_.get();
+    const double f = std::isnan(v) ? 0.0 : std::clamp((v - lo_) / (hi_ - lo_), 0.0, 1.0);
+    const QSignalBlocker quiet(this);
+    setValue(int(std::lround(f * kSteps)));
+}
+
 LabeledSlider::LabeledSlider(const QString& label_, Binding<double> value, double lo, double hi, TextSource display,
                              QWidget* parent)
-    : QWidget(parent), value_(std::move(value)), lo_(lo), hi_(hi), display_(std::move(display)) {
+    : QWidget(parent), display_(std::move(display)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* caption = editorLabel(label_, QVFonts::system(11), muted(), this, Qt::AlignLeft | Qt::AlignVCenter);
     caption->setFixedWidth(72);
     row->addWidget(caption);
-    slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setRange(0, kSteps);
+    slider_ = new BoundSlider(std::move(value), lo, hi, this);
     row->addWidget(slider_, 1);
     displayLabel_ = editorLabel({}, QVFonts::mono(11, QFont::DemiBold), toQColor(QVColor::text), this,
                           Qt::AlignRight | Qt::AlignVCenter);
-    displayLabel_->setFixedWidth(48);
+    // 48 pt, or what the longest readout of the tabs ("-0.30 dB") needs in this font.
+    displayLabel_->setFixedWidth(
+        std::max(48, QFontMetrics(displayLabel_->font()).horizontalAdvance(QStringLiteral("-0.00 dB")) + 2));
     row->addWidget(displayLabel_);
-    // The user's moves only (valueChanged also fires on a quiet refresh's setValue without the blocker).
-    connect(slider_, &QSlider::sliderMoved, this, [this](int position) {
-        if (value_.set && hi_ > lo_) value_.set(lo_ + (hi_ - lo_) * position / double(kSteps));
-    });
-    connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
-        if (action == QAbstractSlider::SliderMove) return; // sliderMoved writes drags
-        const int position = slider_->sliderPosition();
-        if (value_.set && hi_ > lo_) value_.set(lo_ + (hi_ - lo_) * position / double(kSteps));
-    });
     refresh();
 }
 
 void LabeledSlider::refresh() {
-    if (!slider_->isSliderDown() && value_.get && hi_ > lo_) {
-        const double v = value_.get();
-        const double f = std::isfinite(v) ? std::clamp((v - lo_) / (hi_ - lo_), 0.0, 1.0) : 0.0;
-        const QSignalBlocker quiet(slider_);
-        slider_->setValue(int(std::lround(f * kSteps)));
-    }
+    slider_->refresh();
     const QString text = display_ ? display_() : QString();
     if (displayLabel_->text() != text) displayLabel_->setText(text);
 }

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QSlider>
 #include <QString>
 #include <QWidget>
 
@@ -22,7 +23,6 @@
 
 class QLabel;
 class QLineEdit;
-class QSlider;
 class QVBoxLayout;
 
 namespace qv {
@@ -227,14 +227,36 @@ private:
 EffectFader* effectFader(const QString& title, TextSource display, Binding<double> value, double lo, double hi,
                          Binding<bool> on, QWidget* parent = nullptr);
 
+// ---- The plain slider of the tabs
+
+/// A continuous horizontal slider over lo…hi bound to a value. refresh() shows get() quietly (not while
+/// the user holds the knob; a value that is not a number sits at lo, one outside the range at its end);
+/// the user's moves and clicks call set() with the value under the knob.
+class BoundSlider : public QSlider {
+    Q_OBJECT
+public:
+    /// Slider positions per unit of the range: fine enough to pass for continuous.
+    static constexpr int kSteps = 10000;
+    BoundSlider(Binding<double> value, double lo, double hi, QWidget* parent = nullptr);
+    void refresh();
+    /// The value at a slider position.
+    double valueAt(int position) const;
+
+private:
+    void write(int position);
+
+    Binding<double> value_;
+    double lo_;
+    double hi_;
+};
+
 // ---- labeledSlider(label, value, range, display)
 
 /// A slider row: a 72 pt muted label, a continuous slider over lo…hi, a 48 pt readout.
 class LabeledSlider : public QWidget {
     Q_OBJECT
 public:
-    /// Slider positions per unit of the range: fine enough to pass for continuous.
-    static constexpr int kSteps = 10000;
+    static constexpr int kSteps = BoundSlider::kSteps;
     LabeledSlider(const QString& label, Binding<double> value, double lo, double hi, TextSource display,
                   QWidget* parent = nullptr);
     void refresh();
@@ -242,11 +264,8 @@ public:
     QString displayText() const;
 
 private:
-    Binding<double> value_;
-    double lo_;
-    double hi_;
     TextSource display_;
-    QSlider* slider_;
+    BoundSlider* slider_;
     QLabel* displayLabel_;
 };
 LabeledSlider* labeledSlider(const QString& label, Binding<double> value, double lo, double hi, TextSource display,

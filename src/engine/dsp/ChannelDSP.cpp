@@ -208,11 +208,7 @@ void processStereoArrays(std::span<float> left, std::span<float> right, const Cu
     processInPlace(view, fx, sampleRate);
 }
 
-ImagingPreset imagingSlice(const CueEffects& fx) {
-    ImagingPreset p;
-    forEachImagingField([](const char*, auto& to, const auto& from) { to = from; }, p, fx);
-    return p;
-}
+ImagingPreset imagingSlice(const CueEffects& fx) { return imagingPresetOf(fx); }
 
 StereoAnalysis analyzeBuffer(const dsp::PcmView& buffer) {
     if (!buffer.hasAudio() || !buffer.channels[0] || buffer.frameLength <= 16)

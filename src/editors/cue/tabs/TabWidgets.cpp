@@ -1,0 +1,61 @@
+#include "editors/cue/tabs/TabWidgets.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "model/BoardTheme.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
+
+namespace qv {
+
+TabCard::TabCard(QWidget* parent) : QWidget(parent) {
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(8, 8, 8, 8);
+    content_->setSpacing(6);
+}
+
+void TabCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toQColor(QVColor::panel));
+    p.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = themed::makeLabel(text, font, color, parent);
+    setTabLabelColor(l, color);
+    return l;
+}
+
+void setTabLabelColor(QLabel* label, const QColor& color) {
+    QPalette pal = label->palette();
+    if (pal.color(QPalette::WindowText) == color && !label->styleSheet().isEmpty()) return;
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+}
+
+QVButton* miniButton(const QString& title, QWidget* parent) {
+    auto* b = new QVButton(title, parent);
+    b->setLabelFont(QVFonts::system(10, QFont::Medium));
+    b->setPadding({7, 2, 7, 2});
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setLook({toQColor(QVColor::text), toQColor(QVColor::panelElevated), toQColor(QVColor::border), 5});
+    return b;
+}
+
+QCheckBox* tabCheckBox(const QString& title, double pointSize, QWidget* parent) {
+    auto* c = new QCheckBox(title, parent);
+    c->setFont(QVFonts::system(pointSize));
+    c->setFocusPolicy(Qt::NoFocus);
+    c->setCursor(Qt::PointingHandCursor);
+    return c;
+}
+
+} // namespace qv
