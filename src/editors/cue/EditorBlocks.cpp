@@ -30,13 +30,6 @@ namespace {
 /// Whole hundredths, halves away from zero.
 double toHundredths(double v) { return std::round(v * 100) / 100; }
 
-void setColor(QLabel* l, const QColor& color) {
-    QPalette p = l->palette();
-    if (p.color(QPalette::WindowText) == color) return;
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-}
-
 QColor muted() { return toQColor(QVColor::muted); }
 
 /// A small bordered arrow button in the tint.
@@ -84,13 +77,22 @@ protected:
 
 QAbstractButton* switchToggle(QWidget* parent) { return new SwitchToggle(parent); }
 
+void setLabelColor(QLabel* label, const QColor& color) {
+    // The palette for readers of the colour, and a style sheet of the label's own: the window's style
+    // sheet colours every label and would hide a palette colour.
+    const QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (label->styleSheet() == sheet) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setStyleSheet(sheet);
+}
+
 QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
                     Qt::Alignment align) {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    setLabelColor(l, color);
     l->setAlignment(align);
     return l;
 }
@@ -380,8 +382,8 @@ void EffectFader::refresh() {
     toggleLabel_->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
     static_cast<QGraphicsOpacityEffect*>(fader_->graphicsEffect())->setOpacity(on ? 1.0 : 0.45);
     state_->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    setColor(state_, stateColor());
-    setColor(toggleLabel_, stateColor());
+    setLabelColor(state_, stateColor());
+    setLabelColor(toggleLabel_, stateColor());
 }
 
 double EffectFader::faderOpacity() const {

@@ -68,6 +68,8 @@ double fadeStepped(double value, bool up);
 /// A fade time typed into the field: kept as typed above the stepper's range, but never below 0.
 double typedFadeTime(double typed);
 
+/// A label's colour that holds under the window's style sheet.
+void setLabelColor(QLabel* label, const QColor& color);
 /// A text in the sheet's look: `font`, `color`, aligned as given.
 QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr,
                     Qt::Alignment align = Qt::AlignCenter);

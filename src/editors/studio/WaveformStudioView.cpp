@@ -229,9 +229,7 @@ QWidget* WaveformStudioView::buildModeBar() {
     row->addWidget(mode_);
     auto* hint = new ElidedLabel(bar);
     hint->setFont(QVFonts::system(11));
-    QPalette muted = hint->palette();
-    muted.setColor(QPalette::WindowText, QVChrome::muted);
-    hint->setPalette(muted);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QVChrome::muted.name()));
     hint->setMinimumWidth(40);
     hint_ = hint;
     row->addWidget(hint_, 1);

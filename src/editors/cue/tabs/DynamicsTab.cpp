@@ -221,7 +221,7 @@ void DynamicsTab::refresh() {
         cardRows_[c]->setVisible(on[c]);
         if (auto* word = stateWords_[c]) {
             word->setText(on[c] ? QStringLiteral("On") : QStringLiteral("Off"));
-            setTabLabelColor(word, on[c] ? EditorColors::on : dynamicsMuted());
+            setLabelColor(word, on[c] ? EditorColors::on : dynamicsMuted());
         }
     }
     for (auto* row : rows_)

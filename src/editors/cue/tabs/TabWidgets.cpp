@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "editors/cue/EditorBlocks.h"
 #include "model/BoardTheme.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -27,17 +28,7 @@ void TabCard::paintEvent(QPaintEvent*) {
 }
 
 QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = themed::makeLabel(text, font, color, parent);
-    setTabLabelColor(l, color);
-    return l;
-}
-
-void setTabLabelColor(QLabel* label, const QColor& color) {
-    QPalette pal = label->palette();
-    if (pal.color(QPalette::WindowText) == color && !label->styleSheet().isEmpty()) return;
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return editorLabel(text, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 QVButton* miniButton(const QString& title, QWidget* parent) {

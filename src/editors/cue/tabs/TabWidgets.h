@@ -26,10 +26,8 @@ private:
     QVBoxLayout* content_;
 };
 
-/// A label in its own font and colour, which the main window's style sheet does not override.
+/// A leading-aligned label in its own font and colour (editorLabel).
 QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
-/// Gives such a label another colour (also its palette's text colour, for readers).
-void setTabLabelColor(QLabel* label, const QColor& color);
 
 /// A bordered button of mini size.
 QVButton* miniButton(const QString& title, QWidget* parent = nullptr);
