@@ -205,16 +205,7 @@ QAbstractButton* SettingsChoice::option(int index) const {
 
 void SettingsChoice::setCurrent(int index) {
     if (segments_) return segments_->setCurrent(index);
-    const QSignalBlocker block(group_);
-    if (QAbstractButton* button = option(index)) {
-        button->setChecked(true);
-        return;
-    }
-    // None marked: an exclusive group cannot uncheck its last button.
-    group_->setExclusive(false);
-    for (QAbstractButton* b : buttons_)
-        b->setChecked(false);
-    group_->setExclusive(true);
+    checkOnly(*group_, buttons_, index);
 }
 
 SettingsStepper::SettingsStepper(double minimum, double maximum, double step, std::function<QString(double)> format,

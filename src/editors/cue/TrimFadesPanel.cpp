@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
+#include "editors/EditorSlot.h"
 #include "editors/cue/CueEditorModel.h"
 #include "editors/cue/EditorBlocks.h"
 #include "shell/icons/ShellIcons.h"
@@ -151,7 +151,7 @@ QLabel* leftLabel(const QString& text, const QFont& font, const QColor& color, Q
 TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const Uuid&)> openWaveformStudio,
                                QWidget* parent)
     : QWidget(parent), model_(model), openWaveformStudio_(std::move(openWaveformStudio)),
-      timeline_(new QTimer(this)) {
+      slot_(nullptr) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -161,9 +161,8 @@ TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const U
     column->addWidget(buildTuning());
 
     // The playhead follows the sound at up to 20 frames a second, and only while the pad sounds.
-    timeline_->setInterval(kPanelTimelineMs);
-    connect(timeline_, &QTimer::timeout, this, [this] {
-        if (syncEditor_) syncEditor_();
+    slot_ = new EditorSlot(area_, kPanelTimelineMs, this);
+    slot_->setOnTick([this] {
         elapsed_->refresh();
         remain_->refresh();
     });
@@ -318,15 +317,13 @@ QWidget* TrimFadesPanel::buildTuning() {
 }
 
 void TrimFadesPanel::setEditor(QWidget* editor, std::function<void()> sync) {
-    if (editor_) editor_->deleteLater();
-    editor_ = editor;
-    syncEditor_ = std::move(sync);
-    if (!editor_) return;
-    area_->layout()->addWidget(editor_);
-    editor_->installEventFilter(this);
+    slot_->setEditor(editor, std::move(sync));
+    if (!editor) return;
+    editor->installEventFilter(this);
     applyCustomTrim();
-    if (syncEditor_) syncEditor_();
 }
+
+QWidget* TrimFadesPanel::editor() const { return slot_->editor(); }
 
 void TrimFadesPanel::refresh() {
     const SoundButton& pad = model_.button();
@@ -346,7 +343,7 @@ void TrimFadesPanel::refresh() {
     points_->setVisible(count.has_value());
     if (count) points_->setText(QStringLiteral("· %1 pts").arg(*count));
     applyCustomTrim();
-    if (syncEditor_) syncEditor_();
+    slot_->sync();
 }
 
 void TrimFadesPanel::handOver() {
@@ -362,37 +359,33 @@ QString TrimFadesPanel::headingText() const {
     return text;
 }
 
-bool TrimFadesPanel::followingPlayhead() const { return timeline_->isActive(); }
+bool TrimFadesPanel::followingPlayhead() const { return slot_->following(); }
 
 void TrimFadesPanel::applyCustomTrim() {
-    if (!editor_) return;
+    QWidget* editor = slot_->editor();
+    if (!editor) return;
     const bool on = model_.customTrim();
-    editor_->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(editor_->graphicsEffect());
+    editor->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(editor->graphicsEffect());
     if (on) {
-        if (effect) editor_->setGraphicsEffect(nullptr);
+        if (effect) editor->setGraphicsEffect(nullptr);
         return;
     }
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(editor_);
-        editor_->setGraphicsEffect(effect);
+        effect = new QGraphicsOpacityEffect(editor);
+        editor->setGraphicsEffect(effect);
     }
     effect->setOpacity(kDimmed);
 }
 
 void TrimFadesPanel::followVoices() {
-    const bool sounding = model_.store().live().isButtonPlaying(model_.button().id);
-    if (sounding && !timeline_->isActive()) timeline_->start();
-    if (!sounding && timeline_->isActive()) {
-        timeline_->stop();
-        refresh(); // the playhead and the times come to rest
-    }
+    slot_->follow(model_.store().live().isButtonPlaying(model_.button().id));
 }
 
 bool TrimFadesPanel::eventFilter(QObject* watched, QEvent* event) {
     // A double-click opens the studio, except where the editor uses it itself: adding an envelope
     // point in the fades mode.
-    if (event->type() == QEvent::MouseButtonDblClick && (watched == area_ || watched == editor_)) {
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == area_ || watched == slot_->editor())) {
         const bool editorTakesIt = model_.customTrim() && model_.trimMode() == TrimEditorCore::EditMode::fades;
         if (!editorTakesIt || watched == area_) {
             handOver();

@@ -15,11 +15,11 @@
 
 class QAbstractButton;
 class QLabel;
-class QTimer;
 
 namespace qv {
 
 class CueEditorModel;
+class EditorSlot;
 class EditorReadout;
 class FadeStepper;
 class FineTuneBlock;
@@ -60,6 +60,7 @@ public:
     /// playhead; the panel calls it on every change and, while the pad sounds, every 0.05 s.
     void setEditor(QWidget* editor, std::function<void()> sync);
     QWidget* editorArea() const { return area_; }
+    QWidget* editor() const;
 
     /// Shows the working copy and the sheet's state (no control writes back).
     void refresh();
@@ -111,8 +112,6 @@ private:
     EditorReadout* remain_ = nullptr;
     EditorReadout* markOutBadge_ = nullptr;
     QWidget* area_ = nullptr;
-    QPointer<QWidget> editor_;
-    std::function<void()> syncEditor_;
     FineTuneBlock* markInBlock_ = nullptr;
     FineTuneBlock* markOutBlock_ = nullptr;
     FadeStepper* fadeIn_ = nullptr;
@@ -123,7 +122,7 @@ private:
     QAbstractButton* clear_ = nullptr;
     QAbstractButton* halfSecond_ = nullptr;
     QAbstractButton* draw_ = nullptr;
-    QTimer* timeline_ = nullptr;
+    EditorSlot* slot_ = nullptr;
 };
 
 } // namespace qv

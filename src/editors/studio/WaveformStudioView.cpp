@@ -9,9 +9,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "editors/EditorSlot.h"
 #include "editors/cue/EditorBlocks.h"
 #include "editors/studio/StudioTools.h"
 #include "editors/studio/WaveformStudioModel.h"
@@ -93,7 +93,7 @@ QString chipTime(double seconds) { return qs(formatTimeMinutes(seconds)); }
 } // namespace
 
 WaveformStudioView::WaveformStudioView(CueEditorStore store, SoundButton pad, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<WaveformStudioModel>(store, std::move(pad))), timeline_(new QTimer(this)) {
+    : QWidget(parent), model_(std::make_unique<WaveformStudioModel>(store, std::move(pad))) {
     setObjectName(QStringLiteral("waveformStudio"));
     setMinimumSize(825, 540);
     resize(960, 645);
@@ -113,10 +113,7 @@ WaveformStudioView::WaveformStudioView(CueEditorStore store, SoundButton pad, QW
     column->addWidget(buildSurface(), 1);
     column->addWidget(buildTools());
 
-    timeline_->setInterval(kStudioTimelineMs);
-    connect(timeline_, &QTimer::timeout, this, [this] {
-        if (syncEditor_) syncEditor_();
-    });
+    slot_ = new EditorSlot(surface_, kStudioTimelineMs, this);
     connect(model_.get(), &WaveformStudioModel::changed, this, &WaveformStudioView::refresh);
     connect(&model_->store().live(), &LiveSound::voicesChanged, this, &WaveformStudioView::followVoices);
     // The sheet is built as it opens: measure, load the waveform and take the show's pad now.
@@ -274,13 +271,10 @@ QWidget* WaveformStudioView::buildTools() {
 }
 
 void WaveformStudioView::setEditor(QWidget* editor, std::function<void()> sync) {
-    if (editor_) editor_->deleteLater();
-    editor_ = editor;
-    syncEditor_ = std::move(sync);
-    if (!editor_) return;
-    surface_->layout()->addWidget(editor_);
-    if (syncEditor_) syncEditor_();
+    slot_->setEditor(editor, std::move(sync));
 }
+
+QWidget* WaveformStudioView::editor() const { return slot_->editor(); }
 
 void WaveformStudioView::refresh() {
     const SoundButton& pad = model_->button();
@@ -315,7 +309,7 @@ void WaveformStudioView::refresh() {
     tools_->setCurrentWidget(fades ? static_cast<QWidget*>(fadesTools_) : marksTools_);
     marksTools_->refresh();
     fadesTools_->refresh();
-    if (syncEditor_) syncEditor_();
+    if (slot_) slot_->sync();
 }
 
 QStringList WaveformStudioView::chipTexts() const {
@@ -325,16 +319,9 @@ QStringList WaveformStudioView::chipTexts() const {
     return texts;
 }
 
-bool WaveformStudioView::followingPlayhead() const { return timeline_->isActive(); }
+bool WaveformStudioView::followingPlayhead() const { return slot_->following(); }
 
-void WaveformStudioView::followVoices() {
-    const bool sounding = model_->sounding();
-    if (sounding && !timeline_->isActive()) timeline_->start();
-    if (!sounding && timeline_->isActive()) {
-        timeline_->stop();
-        if (syncEditor_) syncEditor_(); // the playhead comes to rest
-    }
-}
+void WaveformStudioView::followVoices() { slot_->follow(model_->sounding()); }
 
 void WaveformStudioView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -15,10 +15,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QTimer;
 
 namespace qv {
 
+class EditorSlot;
 class SegmentedPicker;
 class StudioFadesTools;
 class StudioMarksTools;
@@ -36,6 +36,7 @@ public:
     /// playhead; the view calls it on every change and, while the pad sounds, 24 times a second.
     void setEditor(QWidget* editor, std::function<void()> sync);
     QWidget* surface() const { return surface_; }
+    QWidget* editor() const;
 
     // For tests.
     QLabel* nameLabel() const { return name_; }
@@ -83,12 +84,10 @@ private:
     QLabel* hint_ = nullptr;
     std::vector<QLabel*> chips_;
     QWidget* surface_ = nullptr;
-    QPointer<QWidget> editor_;
-    std::function<void()> syncEditor_;
     QStackedWidget* tools_ = nullptr;
     StudioMarksTools* marksTools_ = nullptr;
     StudioFadesTools* fadesTools_ = nullptr;
-    QTimer* timeline_ = nullptr;
+    EditorSlot* slot_ = nullptr;
 };
 
 } // namespace qv

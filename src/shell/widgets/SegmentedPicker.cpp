@@ -56,17 +56,19 @@ QAbstractButton* SegmentedPicker::option(int index) const {
     return index >= 0 && index < count() ? buttons_[std::size_t(index)] : nullptr;
 }
 
-void SegmentedPicker::setCurrent(int index) {
-    const QSignalBlocker block(group_);
-    if (QAbstractButton* button = option(index)) {
-        button->setChecked(true);
+void SegmentedPicker::setCurrent(int index) { checkOnly(*group_, buttons_, index); }
+
+void checkOnly(QButtonGroup& group, const std::vector<QAbstractButton*>& buttons, int index) {
+    const QSignalBlocker block(&group);
+    if (index >= 0 && index < int(buttons.size())) {
+        buttons[std::size_t(index)]->setChecked(true);
         return;
     }
     // None marked: an exclusive group cannot uncheck its last button.
-    group_->setExclusive(false);
-    for (QAbstractButton* b : buttons_)
+    group.setExclusive(false);
+    for (QAbstractButton* b : buttons)
         b->setChecked(false);
-    group_->setExclusive(true);
+    group.setExclusive(true);
 }
 
 } // namespace qv

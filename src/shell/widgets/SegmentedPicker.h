@@ -34,4 +34,7 @@ private:
     std::vector<QAbstractButton*> buttons_;
 };
 
+/// Checks option `index` of an exclusive group without reporting it; -1 or an unknown index checks none.
+void checkOnly(QButtonGroup& group, const std::vector<QAbstractButton*>& buttons, int index);
+
 } // namespace qv

@@ -9,7 +9,6 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
-#include "shell/theme/ThemedWidgets.h"
 
 namespace qv {
 
