@@ -713,3 +713,36 @@ TEST(TrimCoreDrawing, LineStylesFollowModeAndChrome) {
         EXPECT_EQ(s.headSize, c.head) << int(c.mode) << c.studio;
     }
 }
+
+// Zoomed in, the envelope of a long file reaches far past the view; only the part on screen is drawn.
+TEST(TrimCoreDrawing, EnvelopeLineIsCutToTheView) {
+    struct Case {
+        const char* what;
+        double zoom, origin;
+        std::vector<std::pair<double, double>> points; // time, level
+        std::vector<QPointF> line;
+    };
+    const Case cases[] = {
+        {"all on screen", 1, 0, {{1, 0}, {2, 1}, {9, 1}}, {{100, 92}, {200, 10}, {900, 10}}},
+        {"a ramp into the view from the left", 10, 4, {{0, 0}, {4.5, 0.5}, {5, 1}},
+         {{-8, 51 + 41 * 508 / 4500.0}, {500, 51}, {1000, 10}}},
+        {"one ramp across the whole view", 10, 4, {{0, 0}, {10, 1}}, {{-8, 92 - 82 * 0.3992}, {1008, 92 - 82 * 0.5008}}},
+        {"all of it left of the view", 10, 6, {{1, 0}, {5, 1}}, {}},
+        {"a lone point", 1, 0, {{1, 0.5}}, {{100, 51}}},
+        {"a step stays a step", 1, 0, {{1, 0}, {3, 0}, {3, 1}, {9, 1}}, {{100, 92}, {300, 92}, {300, 10}, {900, 10}}},
+    };
+    for (const auto& c : cases) {
+        auto core = editor(marks(1, 9), Mode::fades);
+        core.setZoom(c.zoom);
+        core.setViewOrigin(c.origin);
+        std::vector<EnvelopePoint> pts;
+        for (auto [t, l] : c.points)
+            pts.push_back(pt(t, l));
+        const QPolygonF line = core.envelopeLine(pts);
+        ASSERT_EQ(line.size(), qsizetype(c.line.size())) << c.what;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            EXPECT_NEAR(line[i].x(), c.line[std::size_t(i)].x(), 1e-9) << c.what << " point " << i;
+            EXPECT_NEAR(line[i].y(), c.line[std::size_t(i)].y(), 1e-9) << c.what << " point " << i;
+        }
+    }
+}

@@ -174,6 +174,40 @@ void TrimEditorCore::applyCornerFade(double inSeconds, double outSeconds) {
     values_.volumeEnvelope = fx.resolvedEnvelope(values_.markIn, values_.markOut);
 }
 
+QPolygonF TrimEditorCore::envelopeLine(const std::vector<EnvelopePoint>& points) const {
+    const double lo = -8;
+    const double hi = w_ + 8;
+    auto at = [&](const EnvelopePoint& e) { return QPointF(xFor(e.time), yForLevel(e.level)); };
+    // The point of segment a…b at x, a.x != b.x.
+    auto cut = [](QPointF a, QPointF b, double x) {
+        return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+    };
+    QPolygonF line;
+    auto append = [&](QPointF p) {
+        if (line.isEmpty() || line.back() != p) line << p;
+    };
+    if (points.size() == 1) {
+        const QPointF p = at(points.front());
+        if (p.x() >= lo && p.x() <= hi) line << p;
+        return line;
+    }
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        QPointF a = at(points[i - 1]);
+        QPointF b = at(points[i]);
+        if (std::max(a.x(), b.x()) < lo || std::min(a.x(), b.x()) > hi) continue;
+        if (a.x() != b.x()) {
+            const QPointF a0 = a;
+            if (a.x() < lo) a = cut(a0, b, lo);
+            if (a.x() > hi) a = cut(a0, b, hi);
+            if (b.x() < lo) b = cut(a0, b, lo);
+            if (b.x() > hi) b = cut(a0, b, hi);
+        }
+        append(a);
+        append(b);
+    }
+    return line;
+}
+
 TrimEditorCore::Target TrimEditorCore::fadeHandleZone(QPointF p, const std::vector<EnvelopePoint>& points) const {
     if (mode_ != EditMode::fades) return {};
     const double xi = xFor(values_.markIn);

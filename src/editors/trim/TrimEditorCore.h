@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -184,6 +185,9 @@ public:
     /// The darkened ground before the mark in and after the mark out; empty when none is on screen.
     QRectF shadeBeforeMarkIn() const;
     QRectF shadeAfterMarkOut() const;
+    /// The envelope line through the points in view positions, cut to the view and 8 points beyond each
+    /// side: zoomed in far, the rest of a long file's envelope lies tens of thousands of points away.
+    QPolygonF envelopeLine(const std::vector<EnvelopePoint>& points) const;
     /// A point handle is drawn while its centre lies within 6 points of the view's sides.
     bool handleVisible(double x) const { return x >= -6 && x <= w_ + 6; }
 

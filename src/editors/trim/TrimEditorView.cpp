@@ -364,14 +364,13 @@ void TrimEditorView::paintOverlay(QPainter& p) const {
 
     const std::vector<EnvelopePoint> points = core_.resolvedPoints();
     auto at = [&](const EnvelopePoint& e) { return QPointF(core_.xFor(e.time), core_.yForLevel(e.level)); };
-    if (core_.envelopeShown() && points.size() >= 2) {
+    const QPolygonF envelope = core_.envelopeLine(points);
+    if (core_.envelopeShown() && points.size() >= 2 && envelope.size() >= 2) {
         QPainterPath line;
-        line.moveTo(at(points.front()));
-        for (std::size_t i = 1; i < points.size(); ++i)
-            line.lineTo(at(points[i]));
+        line.addPolygon(envelope);
         QPainterPath under = line;
-        under.lineTo(at(points.back()).x(), h);
-        under.lineTo(at(points.front()).x(), h);
+        under.lineTo(envelope.back().x(), h);
+        under.lineTo(envelope.front().x(), h);
         under.closeSubpath();
         p.fillPath(under, withAlpha(Qt::black, style.envelopeShade));
         p.strokePath(line, QPen(withAlpha(kEnvelope, style.envelopeOpacity), style.envelopeWidth, Qt::SolidLine,
