@@ -534,5 +534,8 @@ TEST_F(TrimView, PicturesOfMarksAndFadesZoomedOutAndIn) {
     studio.show();
     test::savePng(studio, "trim_view_studio_fades_whole");
     studio.setMode(Mode::marks);
-    test::savePng(studio, "trim_view_studio_marks_whole");
+    const QImage animated = test::savePng(studio, "trim_view_studio_marks_whole");
+    QVMotion::setAnimationsEnabled(false);
+    EXPECT_EQ(studio.grab().toImage(), animated) << "the editor has no animation of its own to settle";
+    QVMotion::setAnimationsEnabled(true);
 }
