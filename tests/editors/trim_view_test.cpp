@@ -50,6 +50,8 @@ public:
     std::size_t voiceCount() const override { return 0; }
     bool isButtonPlaying(const Uuid&) const override { return false; }
     double playheadProgress(const Uuid&) const override { return 0; }
+    double total(const Uuid&) const override { return 0; }
+    double displayElapsed(const Uuid&) const override { return 0; }
     bool isPaused() const override { return false; }
     bool ducking() const override { return false; }
     std::vector<Device> outputDevices() const override { return {}; }
@@ -57,6 +59,12 @@ public:
     std::optional<std::uint32_t> monitorDeviceID() const override { return std::nullopt; }
     bool devicesBusy() const override { return false; }
     QFuture<WaveformPeaksPtr> peaks(const std::string&, std::int64_t) const override { return {}; }
+    WaveformPeaksPtr overviewIfCached(const std::string&) const override { return nullptr; }
+    QFuture<WaveformPeaksPtr> overview(const std::string&) const override { return {}; }
+    double duration(const std::string&) const override { return 0; }
+    QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string&) const override { return {}; }
+    std::vector<float> spectrum() const override { return {}; }
+    bool analyserOn() const override { return false; }
     QFuture<WaveformPeaksPtr> peaksWindow(const std::string& path, double start, double end, double pixelWidth,
                                           int quality, bool normalize) const override {
         auto answer = std::make_shared<QPromise<WaveformPeaksPtr>>();

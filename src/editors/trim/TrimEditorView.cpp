@@ -127,19 +127,6 @@ void TrimEditorView::setMode(EditMode mode) {
 
 WaveformPeaksPtr TrimEditorView::shownPeaks() const { return core_.detailPeaks() ? core_.detailPeaks() : overview_; }
 
-QString TrimEditorView::hint(EditMode mode, bool studioChrome) {
-    if (studioChrome)
-        return mode == EditMode::fades
-                   ? QStringLiteral("Yellow volume envelope · drag points · double-click adds · Alt+click deletes · "
-                                    "shapes below · markers locked")
-                   : QStringLiteral("Drag green Mark In / red Mark Out · scroll zooms · shift-scroll pans · "
-                                    "markers only in this mode");
-    return mode == EditMode::fades
-               ? QStringLiteral("Yellow line = volume · grab start/end points to start fade in/out (auto knee like "
-                                "0.1s) · drag knees · double-click adds · Alt+click deletes · scroll zooms")
-               : QStringLiteral("Drag green/red markers (on the line) · scroll to zoom · shift-scroll to pan");
-}
-
 // Input ------------------------------------------------------------------------------------------------
 
 void TrimEditorView::afterInput(const Before& before) {

@@ -61,8 +61,6 @@ public:
     const TrimEditorCore& core() const { return core_; }
     /// The peaks the waveform shows now: the finer ones when loaded, else the whole file's.
     WaveformPeaksPtr shownPeaks() const;
-    /// The one-line hint the embedders show under the editor for its mode.
-    static QString hint(EditMode mode, bool studioChrome);
 
     QSize sizeHint() const override { return {520, 128}; }
     QSize minimumSizeHint() const override { return {120, 48}; }
