@@ -4,31 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "editors/trim/TrimEditorCore.h"
+#include "TrimFixtures.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace qv;
+using qv::test::marks;
+using qv::test::pt;
 using Kind = TrimEditorCore::Target::Kind;
 using Mode = TrimEditorCore::EditMode;
 
 namespace {
-
-EnvelopePoint pt(double time, double level) { return EnvelopePoint{Uuid::random(), time, level}; }
 
 TrimEditorCore editor(TrimValues v, Mode mode = Mode::fades, bool studio = false, double duration = 10) {
     TrimEditorCore core(duration, std::move(v), studio);
     core.setViewSize(1000, 100);
     core.setMode(mode);
     return core;
-}
-
-TrimValues marks(double in, double out, double fadeIn = 0, double fadeOut = 0) {
-    TrimValues v;
-    v.markIn = in;
-    v.markOut = out;
-    v.fadeIn = fadeIn;
-    v.fadeOut = fadeOut;
-    return v;
 }
 
 void expectTimes(const std::vector<EnvelopePoint>& pts, const std::vector<double>& expected, const char* what) {
@@ -573,4 +566,183 @@ TEST(TrimCoreHover, CursorFollowsHandlesAndPoints) {
     core.setMode(Mode::marks);
     EXPECT_EQ(core.hoverZone().kind, Kind::none);
     EXPECT_EQ(core.hoverAt({200, 12}), std::nullopt);
+}
+
+// Scroll and pinch over the 10 s file on 1000 points. Each row starts at the zoom and origin given.
+TEST(TrimCoreScroll, WheelPansOrZoomsAboutTheCentreAndPinchSpreadZoomsIn) {
+    struct Case {
+        const char* what;
+        double zoom, origin;
+        std::function<void(TrimEditorCore&)> input;
+        double zoomAfter, originAfter;
+    };
+    const double s4 = 2.5; // span at zoom 4
+    const Case cases[] = {
+        {"dx 3 over dy 2 pans", 4, 5, [](auto& c) { c.scroll(2, 3, false); }, 4, 5 - 1.2 * s4 * 0.003},
+        {"dx 3 over dy 2.6 zooms", 4, 5, [](auto& c) { c.scroll(2.6, 3, false); }, 4 * std::exp(-0.035 * 2.6),
+         6.25 - 10 / (4 * std::exp(-0.035 * 2.6)) / 2},
+        {"shift pans by the vertical delta", 4, 5, [](auto& c) { c.scroll(10, 0, true); }, 4, 5 - 1.2 * s4 * 0.01},
+        {"dy 20 zooms out by e^-0.7, centre kept", 4, 5, [](auto& c) { c.scroll(20, 0, false); },
+         4 * std::exp(-0.7), 6.25 - 10 / (4 * std::exp(-0.7)) / 2},
+        {"zooming out at zoom 1 stays whole", 1, 0, [](auto& c) { c.scroll(20, 0, false); }, 1, 0},
+        {"zooming in stops at 100", 90, 5, [](auto& c) { c.scroll(-100, 0, false); }, 100, 5.0555555 - 0.05},
+        {"a pan past the start stops at the start", 4, 0.1, [](auto& c) { c.scroll(0, 500, false); }, 4, 0},
+        {"a pan past the end stops at the end", 4, 7, [](auto& c) { c.scroll(0, -500, false); }, 4, 7.5},
+        {"a wheel delta that is not a number does nothing", 4, 5, [](auto& c) { c.scroll(NAN, 0, false); }, 4, 5},
+        {"spreading the fingers zooms in", 2, 2.5,
+         [](auto& c) {
+             c.pinchChanged(1.5);
+             c.pinchEnded();
+         },
+         3, 5 - 10 / 3.0 / 2},
+        {"pinching in zooms out", 4, 5,
+         [](auto& c) {
+             c.pinchChanged(0.5);
+             c.pinchEnded();
+         },
+         2, 6.25 - 2.5},
+        {"under 1 % of scale a pinch has not begun", 4, 5, [](auto& c) { c.pinchChanged(1.009); }, 4, 5},
+        {"once begun it follows every change", 4, 5,
+         [](auto& c) {
+             c.pinchChanged(1.25);
+             c.pinchChanged(1.005);
+         },
+         4.02, 6.25 - 10 / 4.02 / 2},
+        {"a second pinch multiplies the zoom the first left", 2, 2.5,
+         [](auto& c) {
+             c.pinchChanged(2);
+             c.pinchEnded();
+             c.pinchChanged(2);
+         },
+         8, 5 - 10 / 8.0 / 2},
+        {"a pinch stops at 100", 50, 4.9,
+         [](auto& c) {
+             c.pinchChanged(3);
+             c.pinchEnded();
+         },
+         100, 4.95},
+        {"a wheel zoom during a pinch rebases it", 2, 2.5,
+         [](auto& c) {
+             c.pinchChanged(1.5);
+             c.scroll(-20, 0, false);
+             c.pinchChanged(1.5);
+         },
+         1.5 * 3 * std::exp(0.7), 5 - 10 / (4.5 * std::exp(0.7)) / 2},
+    };
+    for (const auto& c : cases) {
+        auto core = editor(marks(1, 9), Mode::marks);
+        core.setZoom(c.zoom);
+        core.setViewOrigin(c.origin);
+        core.appear();
+        c.input(core);
+        EXPECT_NEAR(core.zoom(), c.zoomAfter, 1e-6) << c.what;
+        EXPECT_NEAR(core.viewOrigin(), c.originAfter, 1e-6) << c.what;
+    }
+}
+
+TEST(TrimCoreScroll, WheelDeltasInPoints) {
+    struct Case {
+        QPoint pixel, angle;
+        QPointF points;
+    } cases[] = {
+        {{0, 0}, {0, 120}, {0, 10}},    // one notch away from the user
+        {{0, 0}, {0, -240}, {0, -20}},  // two toward
+        {{0, 0}, {60, 0}, {5, 0}},      // half a notch sideways (a fine-grained wheel)
+        {{3, -7}, {0, 120}, {3, -7}},   // a touchpad's pixels win
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimEditorCore::wheelPoints(c.pixel, c.angle), c.points) << c.angle.y() << " " << c.pixel.y();
+}
+
+TEST(TrimCoreDrawing, EnvelopeShownShadesAndHandles) {
+    struct Case {
+        Mode mode;
+        bool studio;
+        double fadeIn;
+        bool custom;
+        bool shown;
+    } cases[] = {
+        {Mode::fades, false, 0, false, true},  {Mode::fades, true, 0, false, true},
+        {Mode::marks, false, 0, false, false}, {Mode::marks, false, 0.5, false, true},
+        {Mode::marks, false, 0.001, false, false}, {Mode::marks, false, 0, true, true},
+        {Mode::marks, true, 0.5, true, false}, // the studio's marks mode never draws it
+    };
+    for (const auto& c : cases) {
+        TrimValues v = marks(1, 9, c.fadeIn);
+        if (c.custom) v.volumeEnvelope = std::vector{pt(1, 1), pt(9, 1)};
+        EXPECT_EQ(editor(v, c.mode, c.studio).envelopeShown(), c.shown)
+            << int(c.mode) << " studio " << c.studio << " fade " << c.fadeIn << " custom " << c.custom;
+    }
+
+    auto core = editor(marks(0, 9), Mode::marks);
+    EXPECT_TRUE(core.shadeBeforeMarkIn().isEmpty()) << "a mark in at the file start shades nothing";
+    EXPECT_EQ(core.shadeAfterMarkOut(), QRectF(900, 0, 100, 100));
+    core.setZoom(4);
+    core.setViewOrigin(4); // 4…6.5 s: both marks off screen
+    EXPECT_TRUE(core.shadeBeforeMarkIn().isEmpty());
+    EXPECT_TRUE(core.shadeAfterMarkOut().isEmpty());
+    core.setValues(marks(6, 7));
+    EXPECT_EQ(core.shadeBeforeMarkIn(), QRectF(0, 0, 800, 100));
+    core.setValues(marks(8, 9));
+    EXPECT_EQ(core.shadeBeforeMarkIn(), QRectF(0, 0, 1000, 100)) << "held to the view";
+    core.setValues(marks(1, 2));
+    EXPECT_EQ(core.shadeAfterMarkOut(), QRectF(0, 0, 1000, 100)) << "held to the view";
+
+    for (auto [x, drawn] : {std::pair{-7.0, false}, {-5.0, true}, {1005.0, true}, {1006.5, false}})
+        EXPECT_EQ(core.handleVisible(x), drawn) << x;
+}
+
+TEST(TrimCoreDrawing, LineStylesFollowModeAndChrome) {
+    struct Case {
+        Mode mode;
+        bool studio;
+        double shade, envOpacity, envWidth, markOpacity, markWidth, head;
+    } cases[] = {
+        {Mode::fades, false, 0.42, 1, 1.75, 1, 1.5, 7},
+        {Mode::fades, true, 0.5, 1, 2.25, 0.45, 2.25, 11},
+        {Mode::marks, false, 0.28, 0.55, 1.2, 1, 1.5, 7},
+        {Mode::marks, true, 0.28, 0.55, 1.2, 1, 2.25, 11},
+    };
+    for (const auto& c : cases) {
+        const auto s = editor(marks(1, 9), c.mode, c.studio).overlayStyle();
+        EXPECT_EQ(s.envelopeShade, c.shade) << int(c.mode) << c.studio;
+        EXPECT_EQ(s.envelopeOpacity, c.envOpacity) << int(c.mode) << c.studio;
+        EXPECT_EQ(s.envelopeWidth, c.envWidth) << int(c.mode) << c.studio;
+        EXPECT_EQ(s.markOpacity, c.markOpacity) << int(c.mode) << c.studio;
+        EXPECT_EQ(s.markWidth, c.markWidth) << int(c.mode) << c.studio;
+        EXPECT_EQ(s.headSize, c.head) << int(c.mode) << c.studio;
+    }
+}
+
+// Zoomed in, the envelope of a long file reaches far past the view; only the part on screen is drawn.
+TEST(TrimCoreDrawing, EnvelopeLineIsCutToTheView) {
+    struct Case {
+        const char* what;
+        double zoom, origin;
+        std::vector<std::pair<double, double>> points; // time, level
+        std::vector<QPointF> line;
+    };
+    const Case cases[] = {
+        {"all on screen", 1, 0, {{1, 0}, {2, 1}, {9, 1}}, {{100, 92}, {200, 10}, {900, 10}}},
+        {"a ramp into the view from the left", 10, 4, {{0, 0}, {4.5, 0.5}, {5, 1}},
+         {{-8, 51 + 41 * 508 / 4500.0}, {500, 51}, {1000, 10}}},
+        {"one ramp across the whole view", 10, 4, {{0, 0}, {10, 1}}, {{-8, 92 - 82 * 0.3992}, {1008, 92 - 82 * 0.5008}}},
+        {"all of it left of the view", 10, 6, {{1, 0}, {5, 1}}, {}},
+        {"a lone point", 1, 0, {{1, 0.5}}, {{100, 51}}},
+        {"a step stays a step", 1, 0, {{1, 0}, {3, 0}, {3, 1}, {9, 1}}, {{100, 92}, {300, 92}, {300, 10}, {900, 10}}},
+    };
+    for (const auto& c : cases) {
+        auto core = editor(marks(1, 9), Mode::fades);
+        core.setZoom(c.zoom);
+        core.setViewOrigin(c.origin);
+        std::vector<EnvelopePoint> pts;
+        for (auto [t, l] : c.points)
+            pts.push_back(pt(t, l));
+        const QPolygonF line = core.envelopeLine(pts);
+        ASSERT_EQ(line.size(), qsizetype(c.line.size())) << c.what;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            EXPECT_NEAR(line[i].x(), c.line[std::size_t(i)].x(), 1e-9) << c.what << " point " << i;
+            EXPECT_NEAR(line[i].y(), c.line[std::size_t(i)].y(), 1e-9) << c.what << " point " << i;
+        }
+    }
 }

@@ -227,6 +227,21 @@ TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
     ASSERT_TRUE(peaks.result());
     EXPECT_EQ(peaks.result()->max.size(), 64u);
     EXPECT_NEAR(peaks.result()->duration, 4.0, 0.01);
+
+    // A window of it at about three buckets per point, the samples' own level unless normalised.
+    auto window = live.peaksWindow(*a.filePath, 1.0, 2.5, 200, 3, false);
+    window.waitForFinished();
+    ASSERT_TRUE(window.result());
+    EXPECT_EQ(window.result()->max.size(), 600u);
+    EXPECT_DOUBLE_EQ(window.result()->windowStart, 1.0);
+    EXPECT_DOUBLE_EQ(window.result()->windowEnd, 2.5);
+    EXPECT_FLOAT_EQ(window.result()->max[300], 0.5f);
+    auto normalised = live.peaksWindow(*a.filePath, 1.0, 2.5, 200, 3, true);
+    normalised.waitForFinished();
+    EXPECT_FLOAT_EQ(normalised.result()->max[300], 1.0f);
+    auto missing = live.peaksWindow(*a.filePath + ".gone", 1.0, 2.5, 200, 3, false);
+    missing.waitForFinished();
+    EXPECT_EQ(missing.result(), nullptr);
 }
 
 TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {

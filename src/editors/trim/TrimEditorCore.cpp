@@ -66,6 +66,48 @@ QString TrimEditorCore::zoomLabel() const {
     return QString::asprintf("%.0f× · %.2fs win", zoom_, span());
 }
 
+QPointF TrimEditorCore::wheelPoints(QPoint pixelDelta, QPoint angleDelta) {
+    if (!pixelDelta.isNull()) return QPointF(pixelDelta);
+    return QPointF(angleDelta) / 12.0; // 120 per notch
+}
+
+void TrimEditorCore::scroll(double dy, double dx, bool shift) {
+    if (!std::isfinite(dy) || !std::isfinite(dx)) return;
+    if (shift || std::abs(dx) > std::abs(dy) + 0.5) {
+        double d = dx != 0 ? dx : dy;
+        if (w_ >= 1) d /= w_;
+        origin_ -= 1.2 * span() * d;
+    } else {
+        const double centre = origin_ + span() / 2;
+        zoom_ = std::clamp(zoom_ * std::exp(-0.035 * dy), minZoom, maxZoom);
+        magnifyBase_ = zoom_;
+        origin_ = centre - span() / 2;
+    }
+    clampView();
+}
+
+void TrimEditorCore::pinchChanged(double scale) {
+    if (!std::isfinite(scale)) return;
+    if (!pinching_) {
+        if (std::abs(scale - 1) < 0.01) return;
+        pinching_ = true;
+    }
+    const double before = span();
+    zoom_ = std::clamp(scale * magnifyBase_, minZoom, maxZoom);
+    origin_ += before / 2 - span() / 2;
+    clampView();
+}
+
+void TrimEditorCore::pinchEnded() {
+    pinching_ = false;
+    magnifyBase_ = zoom_;
+}
+
+void TrimEditorCore::appear() {
+    magnifyBase_ = zoom_;
+    clampView();
+}
+
 double TrimEditorCore::xFor(double time) const { return (time - origin_) / span() * w_; }
 
 double TrimEditorCore::timeFor(double x) const {
@@ -130,6 +172,40 @@ void TrimEditorCore::applyCornerFade(double inSeconds, double outSeconds) {
     fx.fadeIn = values_.fadeIn;
     fx.fadeOut = values_.fadeOut;
     values_.volumeEnvelope = fx.resolvedEnvelope(values_.markIn, values_.markOut);
+}
+
+QPolygonF TrimEditorCore::envelopeLine(const std::vector<EnvelopePoint>& points) const {
+    const double lo = -8;
+    const double hi = w_ + 8;
+    auto at = [&](const EnvelopePoint& e) { return QPointF(xFor(e.time), yForLevel(e.level)); };
+    // The point of segment a…b at x, a.x != b.x.
+    auto cut = [](QPointF a, QPointF b, double x) {
+        return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+    };
+    QPolygonF line;
+    auto append = [&](QPointF p) {
+        if (line.isEmpty() || line.back() != p) line << p;
+    };
+    if (points.size() == 1) {
+        const QPointF p = at(points.front());
+        if (p.x() >= lo && p.x() <= hi) line << p;
+        return line;
+    }
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        QPointF a = at(points[i - 1]);
+        QPointF b = at(points[i]);
+        if (std::max(a.x(), b.x()) < lo || std::min(a.x(), b.x()) > hi) continue;
+        if (a.x() != b.x()) {
+            const QPointF a0 = a;
+            if (a.x() < lo) a = cut(a0, b, lo);
+            if (a.x() > hi) a = cut(a0, b, hi);
+            if (b.x() < lo) b = cut(a0, b, lo);
+            if (b.x() > hi) b = cut(a0, b, hi);
+        }
+        append(a);
+        append(b);
+    }
+    return line;
 }
 
 TrimEditorCore::Target TrimEditorCore::fadeHandleZone(QPointF p, const std::vector<EnvelopePoint>& points) const {
@@ -376,9 +452,45 @@ bool TrimEditorCore::acceptDetail(std::uint64_t generation, WaveformPeaksPtr pea
     return true;
 }
 
+bool TrimEditorCore::withinDoubleTap(double firstTime, QPointF firstAt, double time, QPointF at) {
+    return time - firstTime < doubleTapSeconds && distance(at, firstAt) < doubleTapDistance;
+}
+
 bool TrimEditorCore::isDoubleTap(QPointF p, double timestamp) const {
-    return lastTapTime_ && timestamp - *lastTapTime_ < doubleTapSeconds &&
-           distance(p, lastTapLoc_) < doubleTapDistance;
+    return lastTapTime_ && withinDoubleTap(*lastTapTime_, lastTapLoc_, timestamp, p);
+}
+
+TrimEditorCore::OverlayStyle TrimEditorCore::overlayStyle() const {
+    const bool fades = mode_ == EditMode::fades;
+    OverlayStyle s;
+    s.envelopeShade = fades ? (studioChrome_ ? 0.5 : 0.42) : 0.28;
+    s.envelopeOpacity = fades ? 1 : 0.55;
+    s.envelopeWidth = fades ? (studioChrome_ ? 2.25 : 1.75) : 1.2;
+    // In the studio's fades mode the marks are locked and step back.
+    s.markOpacity = fades && studioChrome_ ? 0.45 : 1;
+    s.markWidth = studioChrome_ ? 2.25 : 1.5;
+    s.headSize = studioChrome_ ? 11 : 7;
+    return s;
+}
+
+bool TrimEditorCore::envelopeShown() const {
+    if (mode_ == EditMode::fades) return true;
+    if (studioChrome_) return false;
+    return values_.fadeIn > 0.001 || values_.fadeOut > 0.001 ||
+           (values_.volumeEnvelope && !values_.volumeEnvelope->empty());
+}
+
+QRectF TrimEditorCore::shadeBeforeMarkIn() const {
+    const double xi = xFor(values_.markIn);
+    if (!(xi > 0)) return {};
+    return QRectF(0, 0, std::min(xi, w_), h_);
+}
+
+QRectF TrimEditorCore::shadeAfterMarkOut() const {
+    const double xo = xFor(values_.markOut);
+    if (!(w_ > xo)) return {};
+    const double left = std::max(xo, 0.0);
+    return QRectF(left, 0, w_ - left, h_);
 }
 
 void TrimEditorCore::press(QPointF s, double timestamp) {

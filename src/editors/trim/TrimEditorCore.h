@@ -6,7 +6,10 @@
 #include "model/EnvelopePoint.h"
 #include "model/WaveformPeaks.h"
 
+#include <QPoint>
 #include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -75,6 +78,22 @@ public:
     /// Keeps the origin inside the file (using the span of the zoom as given) and then the zoom legal.
     void clampView();
     QString zoomLabel() const;
+
+    // Scroll and pinch -------------------------------------------------------------------------------
+    /// Wheel deltas in points (x, y): the device's pixel delta when it gives one, else the angle delta with
+    /// one notch (120) worth 10 points. Positive y is the wheel turned away from the user.
+    static QPointF wheelPoints(QPoint pixelDelta, QPoint angleDelta);
+    /// Pans with Shift or a mostly sideways scroll (one view width of scrolling moves 1.2 windows), else
+    /// zooms about the window's centre (positive dy zooms out).
+    void scroll(double dy, double dx, bool shift);
+    /// A pinch; `scale` is the magnification since it began (1 = none). Spreading the fingers (scale
+    /// above 1) zooms in about the window's centre; it starts only once the scale has moved by 1 %.
+    void pinchChanged(double scale);
+    void pinchEnded();
+    /// The zoom a pinch multiplies; follows the zoom after every scroll and pinch.
+    double magnifyBase() const { return magnifyBase_; }
+    /// The view came on screen: the window is made legal and a pinch starts from the zoom shown.
+    void appear();
 
     double xFor(double time) const;
     /// Clamped to the file.
@@ -146,6 +165,32 @@ public:
     Target drag() const { return drag_; }
     bool isDoubleTap(QPointF p, double timestamp) const;
 
+    /// The drag so far has gone further than 3 points from its press.
+    bool dragMoved() const { return dragMoved_; }
+    /// Two taps less than 0.4 s and 10 points apart: the editor's own rule, not the desktop's.
+    static bool withinDoubleTap(double firstTime, QPointF firstAt, double time, QPointF at);
+
+    // Drawing rules ----------------------------------------------------------------------------------
+    struct OverlayStyle {
+        double envelopeShade = 0; // black under the envelope line
+        double envelopeOpacity = 1;
+        double envelopeWidth = 0;
+        double markOpacity = 1;
+        double markWidth = 0;
+        double headSize = 0; // side of the box of a mark's diamond head
+    };
+    OverlayStyle overlayStyle() const;
+    /// Always in fades mode; in marks mode only with a fade or custom points, and never in the studio.
+    bool envelopeShown() const;
+    /// The darkened ground before the mark in and after the mark out; empty when none is on screen.
+    QRectF shadeBeforeMarkIn() const;
+    QRectF shadeAfterMarkOut() const;
+    /// The envelope line through the points in view positions, cut to the view and 8 points beyond each
+    /// side: zoomed in far, the rest of a long file's envelope lies tens of thousands of points away.
+    QPolygonF envelopeLine(const std::vector<EnvelopePoint>& points) const;
+    /// A point handle is drawn while its centre lies within 6 points of the view's sides.
+    bool handleVisible(double x) const { return x >= -6 && x <= w_ + 6; }
+
     // Hover feedback: the cursor to set, or nothing when it stays as it is -------------------------
     enum class Cursor { arrow, fadeIn, fadeOut };
     std::optional<Cursor> hoverAt(QPointF p);
@@ -170,6 +215,8 @@ private:
 
     double zoom_ = 1.0;
     double origin_ = 0;
+    double magnifyBase_ = 1.0;
+    bool pinching_ = false;
 
     Target drag_;
     QPointF dragStart_;

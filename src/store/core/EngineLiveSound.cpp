@@ -55,6 +55,11 @@ QFuture<WaveformPeaksPtr> EngineLiveSound::overview(const std::string& path) con
     return WaveformAnalyzer::stickyOverviewAsync(path);
 }
 
+QFuture<WaveformPeaksPtr> EngineLiveSound::peaksWindow(const std::string& path, double start, double end,
+                                                       double pixelWidth, int quality, bool normalize) const {
+    return WaveformAnalyzer::peaksWindowAsync(path, start, end, pixelWidth, quality, normalize);
+}
+
 double EngineLiveSound::duration(const std::string& path) const { return WaveformAnalyzer::duration(path); }
 
 QFuture<std::optional<StereoAnalysis>> EngineLiveSound::stereoAnalysis(const std::string& path) const {

@@ -28,6 +28,8 @@ public:
     QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const override;
     WaveformPeaksPtr overviewIfCached(const std::string& path) const override;
     QFuture<WaveformPeaksPtr> overview(const std::string& path) const override;
+    QFuture<WaveformPeaksPtr> peaksWindow(const std::string& path, double start, double end, double pixelWidth,
+                                          int quality, bool normalize) const override;
     double duration(const std::string& path) const override;
     QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string& path) const override;
     std::vector<float> spectrum() const override;

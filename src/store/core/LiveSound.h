@@ -66,6 +66,12 @@ public:
     virtual WaveformPeaksPtr overviewIfCached(const std::string& path) const = 0;
     /// The same overview, built on a worker thread on a miss; null when the file has none.
     virtual QFuture<WaveformPeaksPtr> overview(const std::string& path) const = 0;
+    /// Peaks of start…end seconds of the file, analysed on a worker thread: about `quality` (1…3)
+    /// buckets per point of `pixelWidth`, 512…16384 in all, over bounds snapped to 5 ms (a cached window
+    /// answers at once). Without `normalize` the values are the samples' own, clamped to -1…1. Null for a
+    /// missing or unreadable file.
+    virtual QFuture<WaveformPeaksPtr> peaksWindow(const std::string& path, double start, double end,
+                                                  double pixelWidth, int quality, bool normalize) const = 0;
     /// The file's length in seconds (cached per file version); 0 when unknown. Reads the file's header
     /// on a miss.
     virtual double duration(const std::string& path) const = 0;
