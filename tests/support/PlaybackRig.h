@@ -68,6 +68,7 @@ public:
     int stops = 0;
     bool dsmVisible = false;
     bool deskVisible = false;
+    std::vector<VideoSurface> surfaceList;
 
     void play(const VideoCueRequest& r) override { played.push_back(r); }
     void stopAll() override { ++stops; }
@@ -75,6 +76,7 @@ public:
     bool videoDeskVisible() const override { return deskVisible; }
     void openVideoDesk() override { deskVisible = true; }
     void closeVideoDesk() override { deskVisible = false; }
+    std::vector<VideoSurface> surfaces() const override { return surfaceList; }
 };
 
 class FakeFocus final : public PlaybackFocus {

@@ -36,6 +36,7 @@ void ShowEditing::updateButtonEffectsLive(const SoundButton& button) {
 
 void ShowEditing::pushEffectsLive(const Uuid& padId, const CueEffects& effects) {
     store_.engine().updateEffects(padId, effects);
+    emit effectsPushedLive(padId);
 }
 
 void ShowEditing::toggleButtonLoop(const Uuid& id) {

@@ -108,6 +108,8 @@ signals:
     void clipboardChanged();
     void boardClipboardChanged();
     void pageClipboardChanged();
+    /// pushEffectsLive handed a pad's effects to the engine (whether or not the pad sounds).
+    void effectsPushedLive(const qv::Uuid& padId);
 
 private:
     /// The board the page operations act on, after selecting the first board for a selection that names
