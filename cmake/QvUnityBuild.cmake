@@ -7,7 +7,9 @@
 # or a constant at namespace scope must have a name no other file of its target uses (or be one shared
 # helper in a header). A file that cannot be batched is marked with SKIP_UNITY_BUILD_INCLUSION.
 option(QV_UNITY "Compile the files of a target in batches (unity build)" ON)
-set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+# 32 files a batch: most suites and small libraries are one compile; against 8 a fresh build of the
+# libraries and suites costs about a fifth less CPU time.
+set(QV_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch")
 
 # Batches the files of `target` unless QV_UNITY is off.
 function(qv_unity target)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # interface toolkit
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev

@@ -1,20 +1,18 @@
 // The pad's volume envelope: resolving it between the marks, rebuilding it from a fade shape,
 // deriving the fade lengths back from it, and reading a level at a time.
 #include "model/CueEffects.h"
+#include "model/detail/EnvelopePoints.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace qv {
 
+using detail::envelopePoint;
+using detail::kFadeAudible;
+using detail::sortByTime;
+
 namespace {
-
-EnvelopePoint point(double time, double level) { return EnvelopePoint{Uuid::random(), time, level}; }
-
-// Stable: points at equal times keep their stored order.
-void sortByTime(std::vector<EnvelopePoint>& pts) {
-    std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-}
 
 // Over points sorted by time: a point closer than `distance` to the last kept point replaces it.
 std::vector<EnvelopePoint> merged(std::vector<EnvelopePoint> pts, double distance) {
@@ -33,14 +31,12 @@ std::vector<EnvelopePoint> merged(std::vector<EnvelopePoint> pts, double distanc
 // millisecond, else a unity point is added.
 void closeAtUnity(std::vector<EnvelopePoint>& pts, double hi) {
     if (std::abs(hi - pts.back().time) > 0.0005) {
-        pts.push_back(point(hi, 1));
+        pts.push_back(envelopePoint(hi, 1));
     } else {
         pts.back().time = hi;
         pts.back().level = 1;
     }
 }
-
-constexpr double kFadeAudible = 0.001;
 
 } // namespace
 
@@ -55,22 +51,22 @@ std::vector<EnvelopePoint> CueEffects::resolvedEnvelope(double markIn, double ma
             p.level = std::clamp(p.level, 0.0, 2.0);
         }
         sortByTime(pts);
-        if (pts.front().time != lo) pts.insert(pts.begin(), point(lo, pts.front().level));
-        if (pts.back().time != hi) pts.push_back(point(hi, pts.back().level));
+        if (pts.front().time != lo) pts.insert(pts.begin(), envelopePoint(lo, pts.front().level));
+        if (pts.back().time != hi) pts.push_back(envelopePoint(hi, pts.back().level));
         return merged(std::move(pts), 0.0005);
     }
 
     std::vector<EnvelopePoint> pts;
     if (fadeIn > kFadeAudible) {
-        pts.push_back(point(lo, 0));
-        pts.push_back(point(std::min(hi - 0.001, lo + fadeIn), 1));
+        pts.push_back(envelopePoint(lo, 0));
+        pts.push_back(envelopePoint(std::min(hi - 0.001, lo + fadeIn), 1));
     } else {
-        pts.push_back(point(lo, 1));
+        pts.push_back(envelopePoint(lo, 1));
     }
     if (fadeOut > kFadeAudible) {
         const double t = std::max(hi - fadeOut, lo + 0.001);
-        if (t - 0.0005 > pts.back().time) pts.push_back(point(t, 1));
-        pts.push_back(point(hi, 0));
+        if (t - 0.0005 > pts.back().time) pts.push_back(envelopePoint(t, 1));
+        pts.push_back(envelopePoint(hi, 0));
     } else {
         closeAtUnity(pts, hi);
     }

@@ -1,5 +1,6 @@
 #include "model/MiniDawClip.h"
 
+#include "model/detail/EnvelopePoints.h"
 #include "model/detail/Finite.h"
 #include "model/json/JsonCodec.h"
 
@@ -12,6 +13,9 @@ namespace qv {
 using detail::atLeast;
 using detail::atMost;
 using detail::clampOr;
+using detail::envelopePoint;
+using detail::kFadeAudible;
+using detail::sortByTime;
 
 double unit(MiniDawFadeShape shape, double x) {
     x = atLeast(atMost(x, 1.0), 0.0);
@@ -41,19 +45,13 @@ namespace {
 constexpr double kMinDuration = 0.02;
 constexpr double kEndSnap = 0.0005;
 
-EnvelopePoint point(double time, double level) { return EnvelopePoint{Uuid::random(), time, level}; }
-
-void sortByTime(std::vector<EnvelopePoint>& pts) {
-    std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-}
-
 // The last point lands exactly on the clip's end: snapped when it is within half a millisecond,
 // else a point is added there.
 void closeAtEnd(std::vector<EnvelopePoint>& pts, double d, double levelIfAdded) {
     if (std::abs(pts.back().time - d) <= kEndSnap)
         pts.back().time = d;
     else
-        pts.push_back(point(d, levelIfAdded));
+        pts.push_back(envelopePoint(d, levelIfAdded));
 }
 
 // The drawn envelope spread over 0…d with levels limited to 0…maxLevel.
@@ -64,7 +62,7 @@ std::vector<EnvelopePoint> spanDrawn(const std::vector<EnvelopePoint>& drawn, do
         p.level = clampOr(p.level, 0, maxLevel, 0);
     }
     sortByTime(pts);
-    if (pts.front().time != 0) pts.insert(pts.begin(), point(0, pts.front().level));
+    if (pts.front().time != 0) pts.insert(pts.begin(), envelopePoint(0, pts.front().level));
     closeAtEnd(pts, d, pts.back().level);
     return pts;
 }
@@ -82,13 +80,11 @@ FadeSpan fadeSpan(double fadeIn, double fadeOut, double duration) {
     return {d, atMost(atLeast(fadeIn, 0), cap), atMost(atLeast(fadeOut, 0), cap)};
 }
 
-constexpr double kFadeAudible = 0.001;
-
 } // namespace
 
 std::vector<EnvelopePoint> MiniDawClip::automationEnvelopePoints() const {
     const double d = atLeast(duration, kMinDuration);
-    if (!hasDrawnEnvelope(*this)) return {point(0, 1.0), point(d, 1.0)};
+    if (!hasDrawnEnvelope(*this)) return {envelopePoint(0, 1.0), envelopePoint(d, 1.0)};
     return spanDrawn(*volumeEnvelope, d, 1.0);
 }
 
@@ -102,15 +98,15 @@ std::vector<EnvelopePoint> MiniDawClip::sparseShapeAnchors(double fadeIn, double
     const auto [d, fi, fo] = fadeSpan(fadeIn, fadeOut, duration);
     std::vector<EnvelopePoint> pts;
     if (fi > kFadeAudible) {
-        pts.push_back(point(0, 0.0));
-        pts.push_back(point(std::min(d - 0.001, fi), 1.0));
+        pts.push_back(envelopePoint(0, 0.0));
+        pts.push_back(envelopePoint(std::min(d - 0.001, fi), 1.0));
     } else {
-        pts.push_back(point(0, 1.0));
+        pts.push_back(envelopePoint(0, 1.0));
     }
     if (fo > kFadeAudible) {
         const double t = std::max(0.001, d - fo);
-        if (pts.back().time < t - 0.004) pts.push_back(point(t, 1.0));
-        pts.push_back(point(d, 0.0));
+        if (pts.back().time < t - 0.004) pts.push_back(envelopePoint(t, 1.0));
+        pts.push_back(envelopePoint(d, 0.0));
     } else {
         closeAtEnd(pts, d, 1.0);
         pts.back().level = 1.0;
@@ -124,7 +120,7 @@ std::vector<EnvelopePoint> MiniDawClip::shapedEnvelope(MiniDawFadeShape shape, d
     const auto [d, fi, fo] = fadeSpan(fadeIn, fadeOut, duration);
     std::vector<EnvelopePoint> pts;
     pts.reserve(2 * kSteps + 2);
-    auto add = [&](double t, double level) { pts.push_back(point(t, clampOr(level, 0, 2, 0))); };
+    auto add = [&](double t, double level) { pts.push_back(envelopePoint(t, clampOr(level, 0, 2, 0))); };
 
     if (fi > kFadeAudible) {
         add(0, 0.0);

@@ -1,3 +1,4 @@
+#include "EnvelopeTestSupport.h"
 #include "model/MiniDawClip.h"
 #include "model/json/JsonCodec.h"
 
@@ -7,17 +8,10 @@
 
 using namespace qv;
 using namespace qv::json;
+using qv::test::TL;
+using qv::test::timesAndLevels;
 
 namespace {
-using TL = std::vector<std::pair<double, double>>; // (time, level)
-
-TL timesAndLevels(const std::vector<EnvelopePoint>& pts) {
-    TL out;
-    for (const auto& p : pts)
-        out.emplace_back(p.time, p.level);
-    return out;
-}
-
 void expectPoints(const std::vector<EnvelopePoint>& pts, const TL& expected, const char* what) {
     const auto got = timesAndLevels(pts);
     ASSERT_EQ(got.size(), expected.size()) << what;

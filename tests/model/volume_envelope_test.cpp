@@ -1,3 +1,4 @@
+#include "EnvelopeTestSupport.h"
 #include "model/CueEffects.h"
 #include "model/VolumeAutomationMap.h"
 #include "model/json/JsonCodec.h"
@@ -9,19 +10,12 @@
 
 using namespace qv;
 using namespace qv::json;
+using qv::test::TL;
+using qv::test::timesAndLevels;
 
 namespace {
 
 using Shape = CueEffects::FadeShape;
-using TL = std::vector<std::pair<double, double>>; // (time, level)
-
-TL timesAndLevels(const std::vector<EnvelopePoint>& pts) {
-    TL out;
-    for (const auto& p : pts)
-        out.emplace_back(p.time, p.level);
-    return out;
-}
-
 void expectNear(const TL& actual, const TL& expected, const std::string& what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (std::size_t i = 0; i < actual.size(); ++i) {

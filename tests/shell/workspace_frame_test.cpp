@@ -46,22 +46,22 @@ const FrameRails kStacksRecordRails{.chrome = &ViewPrefs::stacksChrome,
                                     .rightMin = 100,
                                     .rightMax = 400};
 
-struct Case {
+struct FrameCase {
     const char* name;
     bool board; // the board's rails, else the stacks' record
     bool motion;
 };
 
-const Case kCases[] = {{"board", true, false},
-                       {"board, animations on", true, true},
-                       {"stacks record", false, false},
-                       {"stacks record, animations on", false, true}};
+const FrameCase kCases[] = {{"board", true, false},
+                            {"board, animations on", true, true},
+                            {"stacks record", false, false},
+                            {"stacks record, animations on", false, true}};
 
 struct WorkspaceFrameTest : test::ShellFixture {
     std::optional<test::MotionOn> motion;
     std::unique_ptr<WorkspaceFrame> frame;
     Piece* centre = nullptr;
-    const Case* c = nullptr;
+    const FrameCase* c = nullptr;
 
     ViewPrefs& view() { return store().view(); }
     const WorkspaceChromeState& chrome() { return c->board ? view().boardChrome() : view().stacksChrome(); }
@@ -72,7 +72,7 @@ struct WorkspaceFrameTest : test::ShellFixture {
     }
 
     /// Both rails open at 180 and 260, then the frame built and shown.
-    void build(const Case& which) {
+    void build(const FrameCase& which) {
         c = &which;
         frame.reset();
         motion.reset();
@@ -136,7 +136,7 @@ struct WorkspaceFrameTest : test::ShellFixture {
 };
 
 TEST_F(WorkspaceFrameTest, ASplitterDragIsHeldInTheFrameAndCommittedOnceOnRelease) {
-    for (const Case& k : kCases)
+    for (const FrameCase& k : kCases)
         for (bool left : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (left ? ", left" : ", right"));
             build(k);
@@ -173,7 +173,7 @@ TEST_F(WorkspaceFrameTest, ASplitterDragIsHeldInTheFrameAndCommittedOnceOnReleas
 }
 
 TEST_F(WorkspaceFrameTest, ARailClosedAndReopenedMidSlideEndsAtItsStoredWidth) {
-    for (const Case& k : kCases)
+    for (const FrameCase& k : kCases)
         for (double share : {0.0, 0.4}) {
             SCOPED_TRACE(std::string(k.name) + ", reopened at " + std::to_string(share));
             build(k);
@@ -216,7 +216,7 @@ TEST_F(WorkspaceFrameTest, ARailClosedAndReopenedMidSlideEndsAtItsStoredWidth) {
 }
 
 TEST_F(WorkspaceFrameTest, ADragBegunWhileARailSlidesLandsTheCentresInsetAtOnce) {
-    for (const Case& k : kCases) {
+    for (const FrameCase& k : kCases) {
         if (!k.motion) continue;
         SCOPED_TRACE(k.name);
         build(k);

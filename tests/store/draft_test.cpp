@@ -67,6 +67,8 @@ TEST(StoreDraftChild, DISABLED_EditThenWaitForTheKill) {
     const char* base = std::getenv("QV_STORE_CHILD_FOLDER");
     ASSERT_NE(base, nullptr);
     test::StoreRig rig;
+    // The pack in place, as in the rig's own folder: the start-up need not make it.
+    test::installSharedStockPack(std::filesystem::path(base) / "support");
     QuorvalePaths::setBaseFolders(std::filesystem::path(base) / "support", std::filesystem::path(base) / "documents");
     auto& store = rig.start();
     rename(store, "Survives the kill");

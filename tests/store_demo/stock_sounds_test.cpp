@@ -13,6 +13,7 @@
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
 #include "store/media/MediaFiles.h"
+#include "support/SharedStockPack.h"
 #include "support/StoreFolders.h"
 
 namespace qv {
@@ -21,20 +22,27 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kRate = 44100;
 
-/// The pack, installed once for the whole suite in a folder of its own.
+/// The pack in a folder of its own: the build's shared copy (the same recipes give the same samples), and
+/// a fresh installation of its own for the test that checks what the installation made.
 class RealPack : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new test::TempFolder;
+        test::installSharedStockPack(folder_->path() / "support");
         QuorvalePaths::setBaseFolders(folder_->path() / "support", folder_->path() / "documents");
         QuorvalePaths::resetMigrationForTesting();
         SettingsStore::installStandard(makeMemorySettingsStore());
-        StockSFX stock;
-        report_ = stock.ensureInstalled(false);
-        std::printf("stock pack: %d sounds made in %.2f s\n", report_.generated, report_.seconds);
     }
     static void TearDownTestSuite() { delete folder_; }
     void SetUp() override { QuorvalePaths::setBaseFolders(folder_->path() / "support", folder_->path() / "documents"); }
+
+    /// Installs the pack anew in `fresh`, which then holds the sounds the tests read.
+    static StockSFX::Report installFresh(const test::TempFolder& fresh) {
+        QuorvalePaths::setBaseFolders(fresh.path() / "support", fresh.path() / "documents");
+        const auto report = StockSFX().ensureInstalled(false);
+        std::printf("stock pack: %d sounds made in %.2f s\n", report.generated, report.seconds);
+        return report;
+    }
 
     /// The sound's samples, both channels mixed.
     static std::vector<float> mono(const std::string& key) {
@@ -51,11 +59,9 @@ protected:
     }
 
     static test::TempFolder* folder_;
-    static StockSFX::Report report_;
 };
 
 test::TempFolder* RealPack::folder_ = nullptr;
-StockSFX::Report RealPack::report_;
 
 /// Power at `hz` over samples [from, to) seconds (Goertzel), normalised per sample.
 double powerAt(const std::vector<float>& x, double hz, double from, double to) {
@@ -140,8 +146,10 @@ double rms(const std::vector<float>& x, double from, double to) {
 }
 
 TEST_F(RealPack, EverySoundIsWholeLoudEnoughAndCleanAtItsEnds) {
-    EXPECT_EQ(report_.failed, 0);
-    EXPECT_EQ(report_.generated, int(synth::stockSounds().size()));
+    test::TempFolder fresh;
+    const auto report = installFresh(fresh);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(report.generated, int(synth::stockSounds().size()));
     for (const auto& sound : synth::stockSounds()) {
         const auto file = StockSFX::destinationFor(sound.key + ".wav");
         const auto audio = audio::AudioFile::openForReading(file);
