@@ -3,7 +3,26 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <algorithm>
+
+#include "editors/trim/TrimEditorView.h"
+
 namespace qv {
+
+TrimValues trimValuesOf(const SoundButton& pad) {
+    return {pad.markIn, pad.outPoint(), pad.effects.fadeIn, pad.effects.fadeOut, pad.effects.volumeEnvelope};
+}
+
+void showPad(TrimEditorView& editor, const SoundButton& pad, const WaveformPeaksPtr& peaks, double progress,
+             bool playing, TrimEditorCore::EditMode mode) {
+    editor.setPeaks(peaks);
+    editor.setFilePath(pad.filePath.value_or(std::string()));
+    editor.setDuration(std::max(pad.duration, 0.01));
+    editor.setValues(trimValuesOf(pad));
+    editor.setProgress(progress);
+    editor.setPlaying(playing);
+    editor.setMode(mode);
+}
 
 EditorSlot::EditorSlot(QWidget* area, int intervalMs, QObject* parent)
     : QObject(parent), area_(area), timeline_(new QTimer(this)) {

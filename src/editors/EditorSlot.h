@@ -7,9 +7,22 @@
 
 #include <functional>
 
+#include "editors/trim/TrimEditorCore.h"
+#include "model/SoundButton.h"
+#include "model/WaveformPeaks.h"
+
 class QTimer;
 
 namespace qv {
+
+class TrimEditorView;
+
+/// The pad's marks, fades and envelope as the trim editor edits them (the out point for an unset mark out).
+TrimValues trimValuesOf(const SoundButton& pad);
+/// Brings the editor up to date with a pad: its waveform, file, length (0 reads as 0.01 s), values,
+/// playhead over the whole file and mode.
+void showPad(TrimEditorView& editor, const SoundButton& pad, const WaveformPeaksPtr& peaks, double progress,
+             bool playing, TrimEditorCore::EditMode mode);
 
 class EditorSlot final : public QObject {
     Q_OBJECT

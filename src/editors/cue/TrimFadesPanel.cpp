@@ -15,6 +15,7 @@
 #include "editors/EditorSlot.h"
 #include "editors/cue/CueEditorModel.h"
 #include "editors/cue/EditorBlocks.h"
+#include "editors/trim/TrimEditorView.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -166,6 +167,7 @@ TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const U
         elapsed_->refresh();
         remain_->refresh();
     });
+    installEditor();
     connect(&model_.store().live(), &LiveSound::voicesChanged, this, &TrimFadesPanel::followVoices);
     connect(&model_, &CueEditorModel::changed, this, &TrimFadesPanel::refresh);
     refresh();
@@ -316,10 +318,33 @@ QWidget* TrimFadesPanel::buildTuning() {
     return tuning;
 }
 
+void TrimFadesPanel::installEditor() {
+    const LiveSound& live = model_.store().live();
+    auto* editor = new TrimEditorView(live, false);
+    editor->setOnEdited([this](const TrimValues& v) {
+        // Every gesture step edits the copy; the mark out is stored as dragged (the editor holds it).
+        model_.edit(
+            [&v](SoundButton& pad) {
+                pad.markIn = v.markIn;
+                pad.markOut = v.markOut;
+                pad.effects.fadeIn = v.fadeIn;
+                pad.effects.fadeOut = v.fadeOut;
+                pad.effects.volumeEnvelope = v.volumeEnvelope;
+            },
+            CueEditorModel::Push::none);
+    });
+    // The editor's own double tap: in the fades mode it adds a point, in the marks mode it opens the studio.
+    editor->setOnDoubleTap([this] {
+        if (model_.trimMode() == TrimEditorCore::EditMode::marks) handOver();
+    });
+    setEditor(editor, [this, editor, &live] {
+        showPad(*editor, model_.button(), model_.peaks(), model_.fullFileProgress(),
+                live.isButtonPlaying(model_.button().id), model_.trimMode());
+    });
+}
+
 void TrimFadesPanel::setEditor(QWidget* editor, std::function<void()> sync) {
     slot_->setEditor(editor, std::move(sync));
-    if (!editor) return;
-    editor->installEventFilter(this);
     applyCustomTrim();
 }
 
@@ -383,14 +408,10 @@ void TrimFadesPanel::followVoices() {
 }
 
 bool TrimFadesPanel::eventFilter(QObject* watched, QEvent* event) {
-    // A double-click opens the studio, except where the editor uses it itself: adding an envelope
-    // point in the fades mode.
-    if (event->type() == QEvent::MouseButtonDblClick && (watched == area_ || watched == slot_->editor())) {
-        const bool editorTakesIt = model_.customTrim() && model_.trimMode() == TrimEditorCore::EditMode::fades;
-        if (!editorTakesIt || watched == area_) {
-            handOver();
-            return true;
-        }
+    // With Custom Trim off the editor lets the pointer through: a double-click on its area opens the studio.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == area_) {
+        handOver();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -56,7 +56,7 @@ public:
     TrimFadesPanel(CueEditorModel& model, std::function<void(const Uuid&)> openWaveformStudio,
                    QWidget* parent = nullptr);
 
-    /// Puts the trim editor into its area. `sync` brings it up to date with the working copy and the
+    /// Replaces the trim editor in its area (the panel makes its own; tests put a plain widget). `sync` brings it up to date with the working copy and the
     /// playhead; the panel calls it on every change and, while the pad sounds, every 0.05 s.
     void setEditor(QWidget* editor, std::function<void()> sync);
     QWidget* editorArea() const { return area_; }
@@ -97,6 +97,7 @@ private:
     QWidget* buildReadouts();
     QWidget* buildEditorArea();
     QWidget* buildTuning();
+    void installEditor();
     void applyCustomTrim();
     void followVoices();
 

@@ -15,6 +15,7 @@
 #include "editors/cue/EditorBlocks.h"
 #include "editors/studio/StudioTools.h"
 #include "editors/studio/WaveformStudioModel.h"
+#include "editors/trim/TrimEditorView.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVChrome.h"
@@ -114,6 +115,7 @@ WaveformStudioView::WaveformStudioView(CueEditorStore store, SoundButton pad, QW
     column->addWidget(buildTools());
 
     slot_ = new EditorSlot(surface_, kStudioTimelineMs, this);
+    installEditor();
     connect(model_.get(), &WaveformStudioModel::changed, this, &WaveformStudioView::refresh);
     connect(&model_->store().live(), &LiveSound::voicesChanged, this, &WaveformStudioView::followVoices);
     // The sheet is built as it opens: measure, load the waveform and take the show's pad now.
@@ -268,6 +270,27 @@ QWidget* WaveformStudioView::buildTools() {
     inner->addWidget(tools_);
     layout->addWidget(panel);
     return padding;
+}
+
+void WaveformStudioView::installEditor() {
+    const LiveSound& live = model_->store().live();
+    auto* editor = new TrimEditorView(live, true);
+    editor->setOnEdited([this](const TrimValues& v) {
+        // Each value through its binding, which clamps and pushes; only what the gesture changed.
+        const TrimValues now = trimValuesOf(model_->button());
+        if (v.markIn != now.markIn) model_->writeMarkIn(v.markIn);
+        if (v.markOut != now.markOut) model_->writeMarkOut(v.markOut);
+        if (v.volumeEnvelope != now.volumeEnvelope) {
+            model_->writeEnvelope(v.volumeEnvelope);
+            return; // the fades follow the envelope
+        }
+        if (v.fadeIn != now.fadeIn) model_->writeFadeIn(v.fadeIn);
+        if (v.fadeOut != now.fadeOut) model_->writeFadeOut(v.fadeOut);
+    });
+    setEditor(editor, [this, editor, &live] {
+        const WaveformStudioModel& m = *model_;
+        showPad(*editor, m.button(), m.peaks(), m.fullFileProgress(), live.isButtonPlaying(m.button().id), m.mode());
+    });
 }
 
 void WaveformStudioView::setEditor(QWidget* editor, std::function<void()> sync) {

@@ -65,6 +65,7 @@ private:
     QWidget* buildModeBar();
     QWidget* buildSurface();
     QWidget* buildTools();
+    void installEditor();
     void refresh();
     void followVoices();
 
