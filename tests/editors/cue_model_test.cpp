@@ -7,14 +7,10 @@
 
 #include <cmath>
 
-#include "editors/EditorsParts.h"
+#include "CueEditorFixture.h"
 #include "editors/cue/CueEditorModel.h"
-#include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
-#include "store/shell/ShellState.h"
-#include "support/GuiApp.h"
-#include "support/PlaybackRig.h"
 
 namespace qv {
 namespace {
@@ -22,20 +18,12 @@ namespace {
 using Sheet = ShellState::Sheet;
 using Push = CueEditorModel::Push;
 
-/// The widget application comes before the rig (which would otherwise make a core application).
-struct GuiFirst {
-    GuiFirst() { test::guiApp(); }
-};
-
-struct CueModelTest : ::testing::Test, GuiFirst {
-    void SetUp() override { s = &rig.begin(); }
-
+struct CueModelTest : test::CueEditorFixture {
     /// The model on the pad as the store holds it, with the sheet flag up as the openers leave it.
     std::unique_ptr<CueEditorModel> open(const SoundButton& pad) {
         s->shell().openCueEditor(pad.id);
         return std::make_unique<CueEditorModel>(cueEditorStore(*s), *s->shell().editingButton());
     }
-    SoundButton stored(const SoundButton& pad) const { return *s->document().show().button(pad.id); }
     /// The device's level over the next 0.05 s (the last block's first sample).
     float levelNow() {
         rig.hardware->clearCapture();
@@ -43,9 +31,6 @@ struct CueModelTest : ::testing::Test, GuiFirst {
         const auto c = rig.channel(0);
         return c.empty() ? 0.0f : std::fabs(c.back());
     }
-
-    test::PlaybackRig rig;
-    AppStore* s = nullptr;
 };
 
 TEST(AEMRightTabs, RawValuesAreTheLabelsAndOnlyTheyLookUp) {
