@@ -1,5 +1,6 @@
 #include "editors/EditorsParts.h"
 
+#include "editors/cue/AudioEffectManager.h"
 #include "editors/studio/WaveformStudioView.h"
 #include "store/AppStore.h"
 #include "store/shell/ShellState.h"
@@ -11,6 +12,10 @@ CueEditorStore cueEditorStore(AppStore& store) {
 }
 
 void addEditorsParts(ShellParts& parts) {
+    // The shell builds the sheet only while the store holds the pad to edit (an empty sheet otherwise).
+    parts.sheets[ShellState::Sheet::showAEM] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new AudioEffectManager(cueEditorStore(store), *store.shell().editingButton(), parent);
+    };
     parts.sheets[ShellState::Sheet::showWaveformStudio] = [](AppStore& store, QWidget* parent) -> QWidget* {
         const auto& pad = store.shell().waveformStudioButton();
         if (!pad) return new QWidget(parent);
