@@ -11,10 +11,6 @@
 
 namespace qv::test {
 
-struct GuiFirst {
-    GuiFirst() { guiApp(); }
-};
-
 struct CueEditorFixture : ::testing::Test, GuiFirst {
     void SetUp() override { s = &rig.begin(); }
     /// The pad as the show holds it now.

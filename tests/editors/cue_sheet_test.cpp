@@ -28,9 +28,13 @@ struct CueSheetTest : test::CueEditorFixture {
         CueEditorFixture::SetUp();
     }
 
+    /// The sheet as the main window builds it (with its trim and fades panel).
     std::unique_ptr<AudioEffectManager> open(const SoundButton& pad) {
         s->shell().openCueEditor(pad.id);
-        auto sheet = std::make_unique<AudioEffectManager>(cueEditorStore(*s), *s->shell().editingButton());
+        ShellParts parts;
+        addEditorsParts(parts);
+        std::unique_ptr<AudioEffectManager> sheet(
+            qobject_cast<AudioEffectManager*>(parts.sheets.at(Sheet::showAEM)(*s, nullptr)));
         sheet->resize(1040, 720);
         sheet->show();
         return sheet;

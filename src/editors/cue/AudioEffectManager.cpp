@@ -20,6 +20,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/widgets/HorizontalVU.h"
+#include "shell/widgets/SegmentedPicker.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 
@@ -62,15 +63,6 @@ QVButton* bordered(const QString& title, QWidget* parent, bool prominent = false
     return b;
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
 /// The header's slate ground.
 class HeaderBar : public QWidget {
 public:
@@ -109,6 +101,9 @@ AudioEffectManager::AudioEffectManager(CueEditorStore store, SoundButton pad, QW
     palette.setColor(QPalette::WindowText, toQColor(QVColor::text));
     palette.setColor(QPalette::Text, toQColor(QVColor::text));
     palette.setColor(QPalette::Base, toQColor(QVColor::panel));
+    // Standard buttons of the pages take the sheet's dark look too.
+    palette.setColor(QPalette::Button, toQColor(QVColor::panelElevated));
+    palette.setColor(QPalette::ButtonText, toQColor(QVColor::text));
     setPalette(palette);
 
     auto* column = new QVBoxLayout(this);
@@ -159,7 +154,8 @@ QWidget* AudioEffectManager::buildHeader() {
 
     titleArea_ = new QStackedWidget(bar);
     titleArea_->setMinimumHeight(28);
-    headerLine_ = textLabel({}, QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text), titleArea_);
+    headerLine_ = editorLabel({}, QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text), titleArea_,
+                              Qt::AlignLeft | Qt::AlignVCenter);
     headerLine_->setTextFormat(Qt::PlainText);
     titleArea_->addWidget(headerLine_);
     renameFields_ = new QWidget(titleArea_);
@@ -245,25 +241,14 @@ QWidget* AudioEffectManager::buildRightColumn() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* strip = new QHBoxLayout;
-    strip->setSpacing(1);
-    for (const AEMRightTab tab : kAEMRightTabs) {
-        auto* b = new QVButton(qs(std::string(rawValue(tab))), right);
-        b->setLabelFont(QVFonts::system(11, QFont::Medium));
-        b->setPadding({10, 3, 10, 3});
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setLook({toQColor(QVColor::text), toQColor(QVColor::mode), Qt::transparent, 5});
-        b->setOnLook({Qt::white, toQColor(QVColor::accent), Qt::transparent, 5});
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(b, &QAbstractButton::clicked, this, [this, tab] {
-            model_->setRightTab(tab);
-            refresh(); // a click on the shown tab keeps it lit
-        });
-        tabs_[std::size_t(tab)] = b;
-        strip->addWidget(b);
-    }
-    column->addLayout(strip);
+    QStringList labels;
+    for (const AEMRightTab tab : kAEMRightTabs)
+        labels << qs(std::string(rawValue(tab)));
+    tabs_ = new SegmentedPicker(labels, 11, 10, right);
+    connect(tabs_, &SegmentedPicker::chosen, this, [this](int index) {
+        model_->setRightTab(kAEMRightTabs[std::size_t(index)]);
+    });
+    column->addWidget(tabs_);
 
     // All six areas stay built; switching shows one at once, never animated, and keeps every page's state.
     tabArea_ = new QStackedWidget(right);
@@ -365,10 +350,7 @@ void AudioEffectManager::refresh() {
         const QSignalBlocker quiet(loopChips_[0]);
         loopChips_[0]->setChecked(pad.loop);
     }
-    for (const AEMRightTab tab : kAEMRightTabs) {
-        const QSignalBlocker quiet(tabs_[std::size_t(tab)]);
-        tabs_[std::size_t(tab)]->setChecked(tab == m.rightTab());
-    }
+    tabs_->setCurrent(int(m.rightTab()));
     if (tabArea_->currentIndex() != int(m.rightTab())) tabArea_->setCurrentIndex(int(m.rightTab()));
 }
 
@@ -390,7 +372,7 @@ QAbstractButton* AudioEffectManager::control(Control which) const {
     return nullptr;
 }
 
-QAbstractButton* AudioEffectManager::tabButton(AEMRightTab tab) const { return tabs_[std::size_t(tab)]; }
+QAbstractButton* AudioEffectManager::tabButton(AEMRightTab tab) const { return tabs_->option(int(tab)); }
 
 QString AudioEffectManager::headerText() const { return headerLine_->text(); }
 

@@ -22,6 +22,7 @@ namespace qv {
 class EditorGroupBox;
 class HorizontalVU;
 class QVButton;
+class SegmentedPicker;
 
 class AudioEffectManager : public QWidget {
     Q_OBJECT
@@ -86,7 +87,7 @@ private:
     HorizontalVU* meter_ = nullptr;
     engine::WorkItemPtr meterTimer_;
     // Right column
-    std::array<QVButton*, 6> tabs_{};
+    SegmentedPicker* tabs_ = nullptr;
     QStackedWidget* tabArea_ = nullptr;
     std::array<QWidget*, 6> pages_{};
     // Footer
