@@ -1,5 +1,5 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
-// workspace, the import's sheets and the settings hub in the main window, and the grid's tile in the
+// workspace, the Cue Editor, the import's sheets and the settings hub in the main window, and the grid's tile in the
 // board proof.
 #include <QApplication>
 
@@ -7,6 +7,7 @@
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
+#include "editors/EditorsParts.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "import/ImportParts.h"
 #include "import/qlab/QLabImporter.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
                                    store.editing(), store.stacks(), store, parent);
     });
     qv::addStacksParts(options.parts);
+    qv::addEditorsParts(options.parts);
     qv::addImportParts(options.parts);
     options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {

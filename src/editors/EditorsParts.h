@@ -1,6 +1,7 @@
 #pragma once
-// The editors folder's pieces of the main window: the Cue Editor sheet. Also what the editors reach of
-// the store, taken from the AppStore where the window is put together.
+// The editors folder's pieces of the main window: the Cue Editor sheet (shown while the store's showAEM
+// flag is up, on its editingButton). Also what the editors reach of the store, taken from the AppStore
+// where the window is put together.
 #include "editors/cue/CueEditorModel.h"
 #include "shell/ShellParts.h"
 

@@ -105,9 +105,6 @@ void ShellState::setShown(Sheet sheet, bool shown) {
 void ShellState::setWaveformStudioButton(std::optional<SoundButton> button) {
     assign(waveformStudioButton_, std::move(button), &ShellState::waveformStudioButtonChanged);
 }
-void ShellState::setEqStudioButtonId(std::optional<Uuid> id) {
-    assign(eqStudioButtonId_, id, &ShellState::eqStudioButtonIdChanged);
-}
 void ShellState::setHelpArticleId(std::optional<std::string> id) {
     assign(helpArticleId_, std::move(id), &ShellState::helpArticleIdChanged);
 }

@@ -17,6 +17,7 @@
 #include "app/QuorvaleApp.h"
 #include "board/BoardParts.h"
 #include "support/BoardViews.h"
+#include "editors/EditorsParts.h"
 #include "engine/AudioEngine.h"
 #include "import/ImportParts.h"
 #include "settings/SettingsParts.h"
@@ -125,11 +126,12 @@ struct SceneRig : GuiApp {
     std::vector<int> loopEndedWith;
 };
 
-/// The main window as the program builds it: the board with its pad grid, the stacks workspace, the import's
-/// sheets, and the settings hub once the run's update manager exists.
+/// The main window as the program builds it: the board with its pad grid, the stacks workspace, the Cue
+/// Editor, the import's sheets, and the settings hub once the run's update manager exists.
 inline void addProgramParts(ShellParts& parts) {
     addBoardParts(parts, test::padGrid);
     addStacksParts(parts);
+    addEditorsParts(parts);
     addImportParts(parts);
 }
 

@@ -32,6 +32,7 @@
 #include "shell/top/WorkspaceSwitch.h"
 #include "import/ImportParts.h"
 #include "settings/SettingsParts.h"
+#include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
 #include "store/demo/DemoFactory.h"
 #include "store/files/ShowFiles.h"
@@ -127,6 +128,7 @@ struct Twin : GuiApp {
         options.prompter = std::make_shared<ScriptedPrompter>();
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
+        addEditorsParts(options.parts);
         addImportParts(options.parts);
         options.updateParts = addSettingsPartsWithUpdates;
         options.padTile = test::padTile;

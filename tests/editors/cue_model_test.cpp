@@ -7,9 +7,7 @@
 
 #include <cmath>
 
-#include "editors/EditorsParts.h"
 #include "editors/cue/CueEditorModel.h"
-#include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"

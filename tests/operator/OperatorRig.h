@@ -39,6 +39,7 @@
 #include "shell/theme/SlideRail.h"
 #include "import/ImportParts.h"
 #include "settings/SettingsParts.h"
+#include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
 #include "stacks/StacksWorkspace.h"
 #include "store/document/ShowDocument.h"
@@ -69,6 +70,7 @@ public:
         options.prompter = prompter;
         addBoardParts(options.parts, test::padGrid);
         addStacksParts(options.parts);
+        addEditorsParts(options.parts);
         addImportParts(options.parts);
         options.updateParts = addSettingsPartsWithUpdates;
         options.padTile = test::padTile;

@@ -162,7 +162,7 @@ TEST(MiniDawSession, OnlyContentChangesReachTheShowAndDirtyIt) {
 TEST(MiniDawSession, EditorsOpenOnTheRightPad) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    store.editing().openAudioEditor();
+    store.editing().openCueEditor();
     EXPECT_EQ(store.shell().statusMessage(), "Select a sound button to edit");
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showAEM));
     const auto wav = rig.wav("aem.wav", 1.0);
@@ -171,13 +171,13 @@ TEST(MiniDawSession, EditorsOpenOnTheRightPad) {
     store.playback().setSelectedButtonId(rig.padId(0)); // selected, no file
     store.engine().play(rig.pad(4), true);
     ASSERT_TRUE(rig.until([&] { return store.engine().isButtonPlaying(rig.padId(4)); }));
-    store.editing().openAudioEditor();
+    store.editing().openCueEditor();
     EXPECT_EQ(store.shell().editingButton()->id, rig.padId(4));
     EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(0));
     store.engine().hardStopPool(false);
     store.engine().hardStopPool(true);
     store.playback().setSelectedButtonId(std::nullopt);
-    store.editing().openAudioEditor();
+    store.editing().openCueEditor();
     EXPECT_EQ(store.shell().editingButton()->id, rig.padId(3));
     EXPECT_EQ(store.playback().selectedButtonId(), rig.padId(3));
     store.editing().openMiniDaw();

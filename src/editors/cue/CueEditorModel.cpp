@@ -64,8 +64,10 @@ void CueEditorModel::edit(const std::function<void(SoundButton&)>& change, Push 
     SoundButton next = button_;
     change(next);
     if (next == button_) return;
+    const bool newFile = next.filePath != button_.filePath;
     button_ = std::move(next);
     if (push == Push::live) livePushEffects();
+    if (newFile && appeared_) loadPeaks();
     emit changed();
 }
 
@@ -105,6 +107,7 @@ std::optional<double> CueEditorModel::measuredDuration() const {
 }
 
 void CueEditorModel::appear() {
+    appeared_ = true;
     if (!(button_.duration > 0))
         if (const auto seconds = measuredDuration())
             edit(

@@ -81,7 +81,8 @@ public:
     // ---- The working copy
     const SoundButton& button() const { return button_; }
     /// Runs `change` on the working copy. When the copy changed: emits `changed()` once and, with
-    /// Push::live, hands the copy's effects to the pad's sounding voices (livePushEffects).
+    /// Push::live, hands the copy's effects to the pad's sounding voices (livePushEffects). A new file
+    /// path reloads the peaks once the sheet has appeared.
     void edit(const std::function<void(SoundButton&)>& change, Push push);
     /// The working copy's effects to the pad's sounding voices; writes nothing into the show.
     void livePushEffects();
@@ -203,6 +204,7 @@ private:
     bool aemRTA_ = false;
     bool renamingCue_ = false;
     int peaksRequest_ = 0;
+    bool appeared_ = false;
     bool studioShown_ = false;
 };
 

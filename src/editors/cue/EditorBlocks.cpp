@@ -231,6 +231,7 @@ FineTuneBlock::FineTuneBlock(const QString& title, Binding<double> value, std::f
     column->addWidget(editorLabel(title, QVFonts::system(10, QFont::DemiBold), tint, this));
     auto* steps = new QHBoxLayout;
     steps->setSpacing(2);
+    steps->addStretch(1); // the columns stay together, centred
     for (int c = 0; c < int(kFineTuneSteps.size()); ++c) {
         auto* stepColumn = new QVBoxLayout;
         stepColumn->setSpacing(2);
@@ -246,6 +247,7 @@ FineTuneBlock::FineTuneBlock(const QString& title, Binding<double> value, std::f
         arrows_[std::size_t(2 * c + 1)] = down;
         steps->addLayout(stepColumn);
     }
+    steps->addStretch(1);
     column->addLayout(steps);
     readout_ = editorLabel({}, QVFonts::mono(16, QFont::Bold), tint, this);
     column->addWidget(readout_);

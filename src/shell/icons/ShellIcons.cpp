@@ -37,6 +37,7 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"arrow.uturn.forward", "arrow-forward-up.svg"},
     {"location.fill", "location-filled.svg"},
     {"pianokeys", "piano.svg"},
+    {"music.note", "music.svg"},
     {"play.fill", "player-play-filled.svg"},
     {"pause.fill", "player-pause-filled.svg"},
     {"stop.fill", "player-stop-filled.svg"},

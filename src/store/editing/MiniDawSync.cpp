@@ -33,21 +33,16 @@ void ShowEditing::openMiniDaw() {
     store_.shell().setStatusMessage("Audio Editor — mix saves with project · Audio Editor/ folder · export for Board");
 }
 
-void ShowEditing::openAudioEditor() {
-    auto open = [this](const SoundButton& pad) {
-        store_.shell().setEditingButton(pad);
-        store_.shell().setShown(ShellState::Sheet::showAEM, true);
-    };
+void ShowEditing::openCueEditor() {
+    ShellState& shell = store_.shell();
     if (store_.playback().selectedButtonId())
         if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && pad->filePath)
-            return open(*pad);
+            return shell.openCueEditor(pad->id);
+    // The pad sounding now is edited without taking the selection from the pad the operator chose.
     if (auto now = store_.engine().nowPlaying())
-        if (auto pad = store_.document().show().button(now->buttonId)) return open(*pad);
+        if (store_.document().show().button(now->buttonId)) return shell.openCueEditor(now->buttonId, false);
     for (const auto& pad : store_.document().currentPage().buttons)
-        if (pad.filePath) {
-            store_.playback().setSelectedButtonId(pad.id);
-            return open(pad);
-        }
+        if (pad.filePath) return shell.openCueEditor(pad.id);
     store_.shell().setStatusMessage("Select a sound button to edit");
 }
 

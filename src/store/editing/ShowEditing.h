@@ -92,7 +92,9 @@ public:
 
     // ---- Audio Editor session (editing/MiniDawSync.cpp)
     void openMiniDaw();
-    void openAudioEditor();
+    /// The Equalizer pill: the Cue Editor (ShellState::openCueEditor) on the selected pad with audio, else
+    /// on the pad sounding now (the selection stays), else on the page's first pad with audio (selected).
+    void openCueEditor();
     void commitMiniDawSession(MiniDawSession session);
     void syncMiniDawSessionWithoutDirtying(MiniDawSession session);
     void persistMiniDawSession(MiniDawSession session, const std::string& reason);

@@ -141,7 +141,7 @@ void Playback::toggleFlag(const std::string& name) {
         playlistSkip();
         flash("Next");
     } else if (name == "Equalizer") {
-        store_.editing().openAudioEditor();
+        store_.editing().openCueEditor();
         flash("Equalizer");
     } else if (name == "Search") {
         store_.shell().focusBoardSearch();

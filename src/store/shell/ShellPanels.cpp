@@ -19,13 +19,13 @@ void ShowDocument::clearUndoHistory() {
     store_.shell().setStatusMessage("History cleared");
 }
 
-void ShellState::openCueEditor(const std::optional<Uuid>& padId) {
+void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
     const auto pad = padId ? store_.document().show().button(*padId) : std::nullopt;
     if (!pad) {
         setStatusMessage("Select a pad first");
         return;
     }
-    store_.playback().setSelectedButtonId(pad->id);
+    if (select) store_.playback().setSelectedButtonId(pad->id);
     setEditingButton(pad); // what the editor shows, before it opens
     setShown(Sheet::showAEM, true);
 }

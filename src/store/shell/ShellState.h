@@ -1,6 +1,6 @@
 #pragma once
 // ShellState: the shell's own state. The status line, the sheets, windows and panels shown (the Sheet
-// enumeration), the pad open in the cue effects editor, the waveform and EQ studio pads, the help
+// enumeration), the pad open in the cue effects editor, the waveform studio's pad, the help
 // article, the settings hub's pane, and the board search (text, focus requests, quick tab, hits).
 //
 // Files: AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (searchHits, focusBoardSearch),
@@ -69,7 +69,6 @@ public:
         showUndoHistory,
         showRecoveryBrowser,
         showMissingMedia,
-        showEQStudio,
         showAudioPatch,
         stackRenumberSheet,
     };
@@ -77,13 +76,11 @@ public:
     /// True while the sheet, window or panel is shown.
     bool isShown(Sheet sheet) const { return shown_.count(sheet) != 0; }
     void setShown(Sheet sheet, bool shown);
-    /// Opens the cue editor on the pad with `padId`, which becomes the selected pad; without such a pad
-    /// the status line asks for one and nothing opens.
-    void openCueEditor(const std::optional<Uuid>& padId);
+    /// The one way the cue editor opens: on the pad with `padId`, which becomes the selected pad unless
+    /// `select` is false; without such a pad the status line asks for one and nothing opens.
+    void openCueEditor(const std::optional<Uuid>& padId, bool select = true);
     const std::optional<SoundButton>& waveformStudioButton() const { return waveformStudioButton_; }
     void setWaveformStudioButton(std::optional<SoundButton> button);
-    const std::optional<Uuid>& eqStudioButtonId() const { return eqStudioButtonId_; }
-    void setEqStudioButtonId(std::optional<Uuid> id);
     const std::optional<std::string>& helpArticleId() const { return helpArticleId_; }
     void setHelpArticleId(std::optional<std::string> id);
 
@@ -115,7 +112,6 @@ signals:
     void editingButtonChanged();
     void shownChanged(qv::ShellState::Sheet sheet);
     void waveformStudioButtonChanged();
-    void eqStudioButtonIdChanged();
     void helpArticleIdChanged();
     void statusMessageChanged();
 
@@ -131,7 +127,6 @@ private:
     // ---- Sheets
     std::set<Sheet> shown_;
     std::optional<SoundButton> waveformStudioButton_;
-    std::optional<Uuid> eqStudioButtonId_;
     std::optional<std::string> helpArticleId_{"home"};
 
     // ---- Status

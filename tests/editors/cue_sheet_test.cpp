@@ -1,0 +1,247 @@
+// The Cue Editor sheet on a real store and engine (dummy device), with animations on as operators run
+// it: its buttons and keys reach the model's operations, the header follows the working copy, the tab
+// areas stay built, and the sheet renders at its frame size.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "CueEditorFixture.h"
+#include "editors/cue/AudioEffectManager.h"
+#include "editors/cue/EditorBlocks.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/widgets/HorizontalVU.h"
+#include "store/playback/Playback.h"
+#include "support/ViewImages.h"
+
+namespace qv {
+namespace {
+
+using Sheet = ShellState::Sheet;
+using Control = AudioEffectManager::Control;
+
+struct CueSheetTest : test::CueEditorFixture {
+    void SetUp() override {
+        QVMotion::setAnimationsEnabled(true); // as operators run it
+        CueEditorFixture::SetUp();
+    }
+
+    /// The sheet as the main window builds it (with its trim and fades panel).
+    std::unique_ptr<AudioEffectManager> open(const SoundButton& pad) {
+        s->shell().openCueEditor(pad.id);
+        ShellParts parts;
+        addEditorsParts(parts);
+        std::unique_ptr<AudioEffectManager> sheet(
+            qobject_cast<AudioEffectManager*>(parts.sheets.at(Sheet::showAEM)(*s, nullptr)));
+        sheet->resize(1040, 720);
+        sheet->show();
+        return sheet;
+    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+    /// Lets the running animations finish on the real event loop.
+    static void runAnimations(int ms = 260) { QTest::qWait(ms); }
+};
+
+TEST(CueSheetHeader, TheLineNamesTheTitleAndSubtitleOrAnEmptyPad) {
+    struct Case {
+        const char* title;
+        const char* subtitle;
+        const char* line;
+    } cases[] = {
+        {"Intro", "Act 1", "Intro \u2014 Act 1"},
+        {"Intro", "", "Intro"},
+        {"", "Act 1", "Empty pad"},
+        {"", "", "Empty pad"},
+    };
+    for (const Case& c : cases) {
+        SoundButton pad;
+        pad.title = c.title;
+        pad.subtitle = c.subtitle;
+        EXPECT_EQ(AudioEffectManager::headerLine(pad), QString::fromUtf8(c.line)) << c.title << "|" << c.subtitle;
+    }
+}
+
+TEST_F(CueSheetTest, PlayThenCancelLeavesOneEditPadStep) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto sheet = open(pad);
+    const int depth = s->document().undoDepth();
+    sheet->model().edit([](SoundButton& b) { b.markIn = 1.0; }, CueEditorModel::Push::none);
+    click(sheet->control(Control::play));
+    EXPECT_TRUE(s->engine().isButtonPlaying(pad.id));
+    click(sheet->control(Control::stop));
+    EXPECT_FALSE(s->engine().isButtonPlaying(pad.id));
+    click(sheet->control(Control::play));
+    click(sheet->control(Control::pause));
+    EXPECT_TRUE(s->engine().isPaused());
+    click(sheet->control(Control::pause));
+    EXPECT_FALSE(s->engine().isPaused());
+    sheet->model().edit([](SoundButton& b) { b.markIn = 2.0; }, CueEditorModel::Push::none);
+    click(sheet->control(Control::cancel));
+    EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+    EXPECT_DOUBLE_EQ(stored(pad).markIn, 1.0);
+    EXPECT_EQ(s->document().undoDepth(), depth + 1);
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad");
+}
+
+TEST_F(CueSheetTest, ReturnSavesWhatIsTypedAndEscapeCancels) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    {
+        auto sheet = open(pad);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        click(sheet->control(Control::rename));
+        ASSERT_TRUE(sheet->model().renamingCue());
+        sheet->titleField()->setFocus();
+        sheet->titleField()->selectAll();
+        QTest::keyClicks(sheet->titleField(), "Escape");
+        EXPECT_EQ(sheet->model().button().title, "Escape") << "typing edits the copy";
+        EXPECT_EQ(stored(pad).title, "Tone") << "and only the copy";
+        QTest::keyClick(sheet->titleField(), Qt::Key_Escape);
+        EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+        EXPECT_EQ(stored(pad).title, "Tone");
+    }
+    {
+        auto sheet = open(pad);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        click(sheet->control(Control::rename));
+        sheet->subtitleField()->setFocus();
+        QTest::keyClicks(sheet->subtitleField(), "Act 2");
+        QTest::keyClick(sheet->subtitleField(), Qt::Key_Return);
+        EXPECT_FALSE(s->shell().isShown(Sheet::showAEM));
+        EXPECT_EQ(stored(pad).subtitle, "Act 2");
+        EXPECT_EQ(s->shell().statusMessage(), "Saved cue edits \u2014 Tone");
+    }
+}
+
+TEST_F(CueSheetTest, ResetCueThenSaveAndTheLoopChips) {
+    auto pad = rig.cachedPad(0, "Tone", 0.5f, 10.02);
+    pad = rig.editPad(0, [](SoundButton& b) {
+        b.markIn = 10;
+        b.markOut.reset();
+        b.effects.reverbOn = true;
+    });
+    auto sheet = open(pad);
+    QAbstractButton* selection = sheet->control(Control::loopSelection);
+    click(sheet->control(Control::loopEnd));
+    EXPECT_EQ(sheet->model().button().markOut, 10.02);
+    EXPECT_TRUE(selection->isChecked()) << "the loop is on, so Loop Selection lights";
+    EXPECT_FALSE(sheet->control(Control::loopEnd)->isChecked()) << "never lit";
+    click(selection);
+    EXPECT_FALSE(sheet->model().button().loop);
+    EXPECT_FALSE(selection->isChecked());
+    click(sheet->control(Control::loopStart));
+    EXPECT_TRUE(sheet->model().button().loop);
+    EXPECT_EQ(stored(pad), pad) << "the loop chips write nothing";
+
+    click(sheet->control(Control::resetCue));
+    EXPECT_EQ(stored(pad), pad);
+    click(sheet->control(Control::save));
+    EXPECT_EQ(stored(pad).effects, CueEffects::flat());
+    EXPECT_DOUBLE_EQ(stored(pad).markIn, 0);
+    EXPECT_EQ(stored(pad).markOut, 10.02);
+    EXPECT_FALSE(stored(pad).loop);
+}
+
+TEST_F(CueSheetTest, APadWithoutUsableAudioOpensWithoutWriting) {
+    const auto empty = rig.tone("empty.wav", 0.5f, 0.0);
+    const std::string paths[] = {(rig.media / "gone.wav").string(), empty, ""};
+    for (const auto& path : paths) {
+        const auto pad = rig.editPad(0, [&](SoundButton& b) {
+            b.title = "Broken";
+            b.filePath = path.empty() ? std::nullopt : std::optional<std::string>(path);
+            b.duration = 0;
+            b.markOut = 5.0;
+        });
+        const int depth = s->document().undoDepth();
+        auto sheet = open(pad);
+        rig.settle();
+        EXPECT_EQ(sheet->model().button().markOut, 5.0) << path;
+        EXPECT_DOUBLE_EQ(sheet->model().button().duration, 0) << path;
+        EXPECT_EQ(sheet->model().peaks(), nullptr) << path;
+        EXPECT_EQ(stored(pad), pad) << path;
+        EXPECT_EQ(s->document().undoDepth(), depth) << path;
+        click(sheet->control(Control::cancel));
+    }
+}
+
+TEST_F(CueSheetTest, TabAreasStayBuiltAndSwitchWithoutAnimation) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto sheet = open(pad);
+    std::array<QLineEdit*, 6> pages{};
+    for (const AEMRightTab tab : kAEMRightTabs) {
+        pages[std::size_t(tab)] = new QLineEdit;
+        sheet->setTabPage(tab, pages[std::size_t(tab)]);
+        EXPECT_EQ(sheet->tabPage(tab), pages[std::size_t(tab)]);
+    }
+    pages[std::size_t(AEMRightTab::dynamics)]->setText("kept");
+    EXPECT_TRUE(pages[std::size_t(AEMRightTab::eq)]->isVisible());
+    for (const AEMRightTab tab : kAEMRightTabs) {
+        click(sheet->tabButton(tab));
+        EXPECT_EQ(sheet->model().rightTab(), tab);
+        EXPECT_TRUE(pages[std::size_t(tab)]->isVisible()) << rawValue(tab) << ": shown at once";
+        EXPECT_TRUE(sheet->tabButton(tab)->isChecked());
+        for (const AEMRightTab other : kAEMRightTabs)
+            if (other != tab) {
+                EXPECT_FALSE(pages[std::size_t(other)]->isVisible());
+            }
+    }
+    click(sheet->tabButton(AEMRightTab::fx));
+    click(sheet->tabButton(AEMRightTab::fx));
+    EXPECT_TRUE(sheet->tabButton(AEMRightTab::fx)->isChecked()) << "a second click keeps the tab";
+    EXPECT_EQ(pages[std::size_t(AEMRightTab::dynamics)]->text(), "kept") << "every page keeps its state";
+    // The boxed tabs are framed under their titles; EQ and FX bring their own.
+    const auto boxTitle = [&](AEMRightTab tab) {
+        auto* box = qobject_cast<EditorGroupBox*>(sheet->tabPage(tab)->parentWidget());
+        return box ? box->title() : QString();
+    };
+    EXPECT_EQ(boxTitle(AEMRightTab::image), "Channel \u00b7 Imaging");
+    EXPECT_EQ(boxTitle(AEMRightTab::dynamics), "Dynamics \u00b7 Cleanup");
+    EXPECT_EQ(boxTitle(AEMRightTab::midi), "MIDI");
+    EXPECT_EQ(boxTitle(AEMRightTab::video), "Video surface");
+    EXPECT_EQ(boxTitle(AEMRightTab::eq), "");
+}
+
+TEST_F(CueSheetTest, RenameFlipsTheHeaderBothWaysAndTheMeterFollowsTheEngine) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto sheet = open(pad);
+    for (int round = 0; round < 2; ++round) {
+        click(sheet->control(Control::rename));
+        runAnimations();
+        EXPECT_EQ(sheet->control(Control::rename)->text(), "Done");
+        EXPECT_EQ(sheet->control(Control::rename)->toolTip(), "Hide rename fields");
+        EXPECT_TRUE(sheet->titleField()->isVisible());
+        EXPECT_EQ(sheet->titleField()->text(), "Tone");
+        click(sheet->control(Control::rename));
+        runAnimations();
+        EXPECT_EQ(sheet->control(Control::rename)->text(), "Rename");
+        EXPECT_EQ(sheet->control(Control::rename)->toolTip(), "Edit pad title and subtitle");
+        EXPECT_FALSE(sheet->titleField()->isVisible());
+        EXPECT_EQ(sheet->headerText(), "Tone");
+    }
+    s->playback().fire(pad);
+    rig.advance(0.3); // the engine's meters and the sheet's 0.15 s redraw run on the store's clock
+    rig.settle();
+    EXPECT_GT(sheet->meter()->levelL(), 0.5f);
+    EXPECT_EQ(sheet->meter()->segments(), 24);
+}
+
+TEST_F(CueSheetTest, TheSheetRendersAtItsFrame) {
+    auto pad = rig.cachedPad(0, "Opening Fanfare", 0.5f, 4.0);
+    pad = rig.editPad(0, [](SoundButton& b) { b.subtitle = "Act 1"; });
+    auto sheet = open(pad);
+    s->playback().fire(pad);
+    rig.advance(0.3);
+    rig.settle();
+    runAnimations();
+    const QImage image = test::savePng(*sheet, "cue_editor_sheet");
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1040, 720));
+    click(sheet->control(Control::rename));
+    runAnimations();
+    test::savePng(*sheet, "cue_editor_sheet_renaming");
+}
+
+} // namespace
+} // namespace qv
