@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,6 +26,7 @@
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/menus/MenuText.h"
 #include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -197,5 +199,16 @@ struct Program {
     QProcess process;
     QString out, err;
 };
+
+/// The action shown as `text` in `menu` or one of its submenus, after the menu was asked to fill itself.
+inline QAction* menuItem(QMenu* menu, const QString& text) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        if (shownMenuText(a->text()) == text) return a;
+        if (a->menu())
+            if (QAction* inner = menuItem(a->menu(), text)) return inner;
+    }
+    return nullptr;
+}
 
 } // namespace qv::test

@@ -28,13 +28,6 @@ namespace {
 
 using Sheet = ShellState::Sheet;
 
-QAction* item(QMenu* menu, const QString& text) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions())
-        if (shownMenuText(a->text()) == text) return a;
-    return nullptr;
-}
-
 struct CueEditorOpeners : ::testing::Test {
     void SetUp() override {
         QVMotion::setAnimationsEnabled(true);
@@ -73,7 +66,7 @@ TEST_F(CueEditorOpeners, EveryOpenerPresentsTheSheetOnItsPad) {
              store().playback().setSelectedButtonId(pad.id);
              QAction* a = nullptr;
              for (QAction* m : window.menuBar()->actions())
-                 if (m->menu() && m->text().remove('&') == "Tools") a = item(m->menu(), "Cue Editor\u2026");
+                 if (m->menu() && m->text().remove('&') == "Tools") a = menuItem(m->menu(), "Cue Editor\u2026");
              ASSERT_TRUE(a);
              a->trigger();
          }},
@@ -81,7 +74,7 @@ TEST_F(CueEditorOpeners, EveryOpenerPresentsTheSheetOnItsPad) {
          [&](const SoundButton& pad) {
              QMenu* menu = buildPadTileMenu(store().playback(), store().document(), store().shell(), store().media(),
                                             store().editing(), store().stacks(), store(), pad, false, &owner, {});
-             QAction* a = item(menu, "Cue Editor\u2026");
+             QAction* a = menuItem(menu, "Cue Editor\u2026");
              ASSERT_TRUE(a);
              a->trigger();
          }},

@@ -30,19 +30,9 @@ namespace {
 
 using Sheet = ShellState::Sheet;
 
-QAction* item(QMenu* menu, const QString& text) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-        if (shownMenuText(a->text()) == text) return a;
-        if (a->menu())
-            if (QAction* inner = item(a->menu(), text)) return inner;
-    }
-    return nullptr;
-}
-
 QAction* menuBarItem(QMenuBar* bar, const QString& menu, const QString& text) {
     for (QAction* a : bar->actions())
-        if (a->menu() && a->text().remove('&') == menu) return item(a->menu(), text);
+        if (a->menu() && a->text().remove('&') == menu) return menuItem(a->menu(), text);
     return nullptr;
 }
 
@@ -55,7 +45,7 @@ struct OpenerRow {
 };
 
 void trigger(QMenu* menu, const QString& text) {
-    QAction* a = item(menu, text);
+    QAction* a = menuItem(menu, text);
     ASSERT_TRUE(a) << text.toStdString();
     a->trigger();
 }

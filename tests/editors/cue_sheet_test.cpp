@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CueEditorFixture.h"
+#include "CueEditorTest.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/cue/EditorBlocks.h"
 #include "shell/theme/QVMotion.h"
@@ -22,10 +22,10 @@ namespace {
 using Sheet = ShellState::Sheet;
 using Control = AudioEffectManager::Control;
 
-struct CueSheetTest : test::CueEditorFixture {
+struct CueSheetTest : test::CueEditorTest {
     void SetUp() override {
         QVMotion::setAnimationsEnabled(true); // as operators run it
-        CueEditorFixture::SetUp();
+        CueEditorTest::SetUp();
     }
 
     /// The sheet as the main window builds it (with its trim and fades panel).

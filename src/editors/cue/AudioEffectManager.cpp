@@ -19,6 +19,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/QVMotion.h"
+#include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/HorizontalVU.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/core/LiveSound.h"
@@ -33,7 +34,7 @@ const QColor kChipOff{61, 74, 99};
 constexpr double kMeterPeriod = 0.15;
 constexpr int kMeterSegments = 24;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using themed::qs;
 
 /// The 0.18 s ease-in-out of the rename fields coming and going.
 MotionCurve renameCurve() { return {180, QEasingCurve(QEasingCurve::InOutQuad)}; }

@@ -20,6 +20,7 @@
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/core/LiveSound.h"
@@ -35,7 +36,7 @@ const QColor kPauseSlate{58, 74, 98};
 const QColor kSurfaceGround{6, 8, 14};
 constexpr int kStudioTimelineMs = 1000 / 24; // the playhead at up to 24 frames a second
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using themed::qs;
 
 /// A plain widget on a ground of its own.
 class Ground final : public QWidget {
