@@ -192,7 +192,7 @@ TEST_F(CueSheetTest, TabAreasStayBuiltAndSwitchWithoutAnimation) {
     click(sheet->tabButton(AEMRightTab::fx));
     EXPECT_TRUE(sheet->tabButton(AEMRightTab::fx)->isChecked()) << "a second click keeps the tab";
     EXPECT_EQ(pages[std::size_t(AEMRightTab::dynamics)]->text(), "kept") << "every page keeps its state";
-    // The boxed tabs are framed under their titles; EQ and FX bring their own.
+    // The boxed tabs are framed under their titles; FX brings its own boxes.
     const auto boxTitle = [&](AEMRightTab tab) {
         auto* box = qobject_cast<EditorGroupBox*>(sheet->tabPage(tab)->parentWidget());
         return box ? box->title() : QString();
@@ -201,7 +201,8 @@ TEST_F(CueSheetTest, TabAreasStayBuiltAndSwitchWithoutAnimation) {
     EXPECT_EQ(boxTitle(AEMRightTab::dynamics), "Dynamics \u00b7 Cleanup");
     EXPECT_EQ(boxTitle(AEMRightTab::midi), "MIDI");
     EXPECT_EQ(boxTitle(AEMRightTab::video), "Video surface");
-    EXPECT_EQ(boxTitle(AEMRightTab::eq), "");
+    EXPECT_EQ(boxTitle(AEMRightTab::eq), "Equalizer \u00b7 15-band");
+    EXPECT_EQ(boxTitle(AEMRightTab::fx), "");
 }
 
 TEST_F(CueSheetTest, RenameFlipsTheHeaderBothWaysAndTheMeterFollowsTheEngine) {

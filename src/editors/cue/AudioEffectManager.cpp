@@ -82,11 +82,11 @@ protected:
 /// The title of the box a tab page is framed in; none for the pages that bring their own boxes.
 const char* boxTitle(AEMRightTab tab) {
     switch (tab) {
+    case AEMRightTab::eq: return "Equalizer \u00b7 15-band";
     case AEMRightTab::image: return "Channel \u00b7 Imaging";
     case AEMRightTab::dynamics: return "Dynamics \u00b7 Cleanup";
     case AEMRightTab::midi: return "MIDI";
     case AEMRightTab::video: return "Video surface";
-    case AEMRightTab::eq:
     case AEMRightTab::fx: break;
     }
     return nullptr;
@@ -290,8 +290,14 @@ QWidget* AudioEffectManager::buildFooter() {
 
 void AudioEffectManager::setTabPage(AEMRightTab tab, QWidget* page) {
     const auto i = std::size_t(tab);
-    QWidget* area = page;
-    if (const char* title = boxTitle(tab)) area = groupBox(QString::fromUtf8(title), page, tabArea_);
+    QWidget* body = page;
+    if (const char* title = boxTitle(tab)) body = groupBox(QString::fromUtf8(title), page);
+    // Top-aligned: a short page keeps its own height instead of spreading over the area.
+    auto* area = new QWidget(tabArea_);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body);
+    column->addStretch(1);
     QWidget* old = tabArea_->widget(int(i));
     tabArea_->insertWidget(int(i), area);
     tabArea_->removeWidget(old);
