@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "CueEditorTest.h"
+#include "editors/eq/EQTab.h"
+#include "shell/theme/QVButton.h"
+#include "store/files/ShowFiles.h"
+#include "support/TestFiles.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/cue/EditorBlocks.h"
 #include "shell/theme/QVMotion.h"
@@ -242,6 +249,59 @@ TEST_F(CueSheetTest, TheSheetRendersAtItsFrame) {
     click(sheet->control(Control::rename));
     runAnimations();
     test::savePng(*sheet, "cue_editor_sheet_renaming");
+}
+
+TEST_F(CueSheetTest, EditsOfASoundingPadAreHeardSavedWrittenShortAndUndoneInOneStep) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto sheet = open(pad);
+    s->playback().fire(pad);
+    const float before = levelNow();
+    ASSERT_GT(before, 0.1f);
+    const int depth = s->document().undoDepth();
+
+    // The volume as the FX tab writes it, heard at once; a curve from the EQ tab, pressed like the operator.
+    sheet->model().edit([](SoundButton& b) { b.effects.volume = 0.35f; }, CueEditorModel::Push::live);
+    EXPECT_NEAR(levelNow(), before * 0.35f / pad.effects.volume, 0.01f) << "the sounding voice follows the fader";
+    click(sheet->tabButton(AEMRightTab::eq));
+    auto* eq = qobject_cast<EQTab*>(sheet->tabPage(AEMRightTab::eq));
+    ASSERT_TRUE(eq);
+    click(eq->presetButton("Bass+"));
+    const std::vector<EQBand> bands = sheet->model().button().effects.eq;
+    ASSERT_EQ(bands.size(), 15u);
+    EXPECT_GT(bands.front().gainDB, 0.0f);
+    EXPECT_EQ(stored(pad).effects.volume, pad.effects.volume) << "nothing in the show before Save";
+
+    click(sheet->control(Control::save));
+    EXPECT_EQ(stored(pad).effects.volume, 0.35f);
+    EXPECT_EQ(stored(pad).effects.eq, bands);
+    EXPECT_EQ(s->document().undoDepth(), depth + 1);
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad");
+
+    // The saved show holds the pad's values, single-precision fields written short.
+    test::TempFolder folder;
+    const auto file = folder / "Edited.quorvale";
+    ASSERT_TRUE(s->files().saveSetAs(file, false));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("0.35"), std::string::npos);
+    EXPECT_EQ(text.find("0.3499"), std::string::npos) << "a float written through double reads 0.34999999";
+
+    ASSERT_TRUE(s->document().undo());
+    EXPECT_EQ(stored(pad), pad) << "one step takes the old pad back";
+}
+
+TEST_F(CueSheetTest, EveryTabRendersAtTheSheetsFrame) {
+    auto pad = rig.cachedPad(0, "Opening Fanfare", 0.5f, 4.0);
+    auto sheet = open(pad);
+    for (const AEMRightTab tab : kAEMRightTabs) {
+        click(sheet->tabButton(tab));
+        runAnimations();
+        const QImage image =
+            test::savePng(*sheet, QStringLiteral("cue_editor_tab_%1").arg(QString::fromUtf8(rawValue(tab).data(),
+                                                                                          qsizetype(rawValue(tab).size()))));
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1040, 720));
+        EXPECT_EQ(sheet->model().rightTab(), tab);
+    }
 }
 
 } // namespace
