@@ -304,5 +304,36 @@ TEST_F(CueSheetTest, EveryTabRendersAtTheSheetsFrame) {
     }
 }
 
+TEST_F(CueSheetTest, EveryControlOfEveryTabPressedTwiceWithAnimationsOnWhileThePadSounds) {
+    const auto pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    auto sheet = open(pad);
+    s->playback().fire(pad);
+    // Closing and hand-over buttons end the walk's sheet; they have tests of their own.
+    const QStringList leave{"Save", "Cancel", "Full EQ\u2026", "Fullscreen"};
+    int pressed = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const AEMRightTab tab : kAEMRightTabs) {
+            click(sheet->tabButton(tab));
+            runAnimations(40);
+            for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || !b->isEnabled() || leave.contains(b->text())) continue;
+                if (!sheet->shownTabArea()->isAncestorOf(b) && sheet->shownTabArea() != b &&
+                    b->window() == sheet.get() && sheet->tabButton(tab) != b) {
+                    // The left column and the header: pressed once per round, on the EQ tab's turn.
+                    if (tab != AEMRightTab::eq) continue;
+                }
+                click(b);
+                click(b);
+                ++pressed;
+                rig.advance(0.02);
+                rig.settle();
+            }
+            runAnimations(40);
+        }
+    EXPECT_GT(pressed, 40);
+    EXPECT_TRUE(s->shell().isShown(Sheet::showAEM)) << "no control closed the sheet";
+    EXPECT_EQ(sheet->model().button().id, pad.id);
+}
+
 } // namespace
 } // namespace qv

@@ -151,7 +151,11 @@ TEST_F(StudioTest, ToolsAndPresetsWriteTheCopyAndPushIt) {
     EXPECT_EQ(fades.fadeIn()->valueText(), "12.00s");
     model().writeFadeIn(0.5);
     EXPECT_FALSE(fades.pointCountText().isEmpty()) << stored(pad.id).effects.volumeEnvelope.has_value();
-    QCoreApplication::processEvents(); // the layout takes the count in
+    // The waveform comes from a worker; the layout takes the point count in.
+    for (int i = 0; i < 200 && !model().peaks(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(model().peaks());
+    QTest::qWait(300); // the waveform fades in
     test::savePng(v, "waveform-studio-fades");
     QTest::mouseClick(v.modePicker()->option(0), Qt::LeftButton);
     test::savePng(v, "waveform-studio-markers");
@@ -211,6 +215,31 @@ TEST_F(StudioTest, APadWhoseFileIsMissingKeepsItsLengthAndMarks) {
         EXPECT_FALSE(model().peaks());
         EXPECT_EQ(v.chipTexts().front(), "IN 0:00.00");
     }
+}
+
+TEST_F(StudioTest, EveryControlPressedTwiceInBothModesWithAnimationsOnWhileThePadSounds) {
+    QVMotion::setAnimationsEnabled(true);
+    const SoundButton pad = rig.cachedPad(0, "Tone", 0.5f, 4.0);
+    WaveformStudioView& v = open(pad);
+    s->playback().fire(pad);
+    int pressed = 0;
+    for (const int mode : {0, 1, 0, 1}) {
+        QTest::mouseClick(v.modePicker()->option(mode), Qt::LeftButton);
+        for (QAbstractButton* b : v.findChildren<QAbstractButton*>()) {
+            // Done and the close box end the studio; they have a test of their own.
+            if (!b->isVisible() || !b->isEnabled() || b == v.doneButton() || b == v.closeButton()) continue;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QTest::mouseClick(b, Qt::LeftButton);
+            ++pressed;
+            rig.advance(0.02);
+            rig.settle();
+        }
+    }
+    EXPECT_GT(pressed, 30);
+    EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showWaveformStudio));
+    const SoundButton now = stored(pad.id);
+    EXPECT_GE(now.outPoint() - now.markIn, 0.02) << "the marks stay apart";
+    EXPECT_LE(now.outPoint(), now.duration);
 }
 
 } // namespace
