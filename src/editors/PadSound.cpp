@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
+#include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 
 namespace qv::pad_sound {
@@ -40,6 +40,15 @@ void repairMarksForPlay(SoundButton& pad) {
         pad.markOut = pad.duration > 0 ? std::optional<double>(pad.duration) : std::nullopt;
 }
 
+void takeTrim(SoundButton& into, const SoundButton& from) {
+    into.markIn = from.markIn;
+    into.markOut = from.markOut;
+    into.effects.fadeIn = from.effects.fadeIn;
+    into.effects.fadeOut = from.effects.fadeOut;
+    into.effects.volumeEnvelope = from.effects.volumeEnvelope;
+    into.loop = from.loop;
+}
+
 double fullFileProgress(const LiveSound& live, const SoundButton& pad) {
     if (!live.isButtonPlaying(pad.id) || !(pad.duration > 0.001)) return 0;
     const double span = std::max(pad.outPoint() - pad.markIn, 0.001);
@@ -58,15 +67,12 @@ void PeaksLoader::load(const LiveSound& live, const SoundButton& pad, QObject* c
     }
     const std::string path = *pad.filePath;
     if (auto cached = live.overviewIfCached(path); cached && !cached->max.empty()) apply(cached);
-    // The loader lives in the context's object, so both are checked through the context.
-    QPointer<QObject> alive(context);
-    auto shared = std::make_shared<std::function<void(WaveformPeaksPtr)>>(std::move(apply));
-    const LiveSound* sound = &live;
-    live.overview(path).then(context, [this, alive, request, path, sound, shared](WaveformPeaksPtr overview) {
-        if (!alive || request != request_) return;
-        if (overview) return (*shared)(std::move(overview));
-        sound->peaks(path, kFallbackBuckets).then(alive.data(), [this, alive, request, shared](WaveformPeaksPtr peaks) {
-            if (alive && request == request_) (*shared)(std::move(peaks));
+    // Results reach the context only while it lives (the loader is its member, so `this` lives as long).
+    whenReady(live.overview(path), context, [this, request, path, context, sound = &live, apply](WaveformPeaksPtr overview) {
+        if (request != request_) return;
+        if (overview) return apply(std::move(overview));
+        whenReady(sound->peaks(path, kFallbackBuckets), context, [this, request, apply](WaveformPeaksPtr peaks) {
+            if (request == request_) apply(std::move(peaks));
         });
     });
 }

@@ -24,6 +24,8 @@ bool hydrateDuration(const LiveSound& live, SoundButton& pad);
 /// Before a fire from an editor: an unset mark out, or one not after the mark in, becomes the file's end
 /// (left unset while the length is unknown, rather than 0 s).
 void repairMarksForPlay(SoundButton& pad);
+/// What another editor of the same pad owns while this one is open: marks, fades, envelope, loop.
+void takeTrim(SoundButton& into, const SoundButton& from);
 /// The playhead over the whole file, 0…1: 0 while the pad is silent or its length unknown.
 double fullFileProgress(const LiveSound& live, const SoundButton& pad);
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 
 #include "editors/cue/CueEditorModel.h"
+
+#include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
@@ -23,10 +25,9 @@ void CueEditorModel::runAnalyze() {
         setAnalysis(std::nullopt);
         return;
     }
-    QPointer<CueEditorModel> self(this);
-    store_.live().stereoAnalysis(*button_.filePath).then(this, [self, request](std::optional<StereoAnalysis> result) {
-        // A closed sheet, or a run that a newer one replaced, has nothing to show.
-        if (self && request == self->analysisRequest_) self->setAnalysis(std::move(result));
+    // A closed sheet, or a run that a newer one replaced, has nothing to show.
+    whenReady(store_.live().stereoAnalysis(*button_.filePath), this, [this, request](std::optional<StereoAnalysis> result) {
+        if (request == analysisRequest_) setAnalysis(std::move(result));
     });
 }
 

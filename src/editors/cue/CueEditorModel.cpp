@@ -19,20 +19,6 @@ namespace qv {
 namespace {
 
 constexpr std::array<std::string_view, 6> kTabRawValues{"EQ", "Image", "Dynamics", "FX", "MIDI", "Video"};
-/// Fallback resolution when no overview can be made.
-constexpr std::int64_t kFallbackBuckets = 16384;
-
-bool hasFile(const SoundButton& pad) { return pad.filePath && !pad.filePath->empty(); }
-
-/// The values another editor of the same pad owns while this sheet is open: marks, fades, envelope, loop.
-void takeTrim(SoundButton& into, const SoundButton& from) {
-    into.markIn = from.markIn;
-    into.markOut = from.markOut;
-    into.effects.fadeIn = from.effects.fadeIn;
-    into.effects.fadeOut = from.effects.fadeOut;
-    into.effects.volumeEnvelope = from.effects.volumeEnvelope;
-    into.loop = from.loop;
-}
 
 } // namespace
 
@@ -98,63 +84,24 @@ void CueEditorModel::setRenamingCue(bool on) { assign(renamingCue_, on); }
 
 // ---- Appearing and peaks
 
-std::optional<double> CueEditorModel::measuredDuration() const {
-    if (!hasFile(button_)) return std::nullopt;
-    const double seconds = store_.live().duration(*button_.filePath);
-    // A file that is missing right now measures 0: keep what the pad knew, so it plays once the media returns.
-    if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
-    return seconds;
-}
-
 void CueEditorModel::appear() {
     appeared_ = true;
-    if (!(button_.duration > 0))
-        if (const auto seconds = measuredDuration())
-            edit(
-                [&](SoundButton& b) {
-                    b.duration = *seconds;
-                    if (!b.markOut) b.markOut = *seconds;
-                },
-                Push::none);
+    edit([this](SoundButton& b) { pad_sound::hydrateDuration(store_.live(), b); }, Push::none);
     loadPeaks();
     runAnalyze();
 }
 
 void CueEditorModel::loadPeaks() {
-    const int request = ++peaksRequest_;
-    if (!hasFile(button_)) {
-        setPeaks(nullptr);
-        return;
-    }
-    const std::string path = *button_.filePath;
-    if (auto cached = store_.live().overviewIfCached(path); cached && !cached->max.empty()) setPeaks(std::move(cached));
-    QPointer<CueEditorModel> self(this);
-    const LiveSound* live = &store_.live();
-    store_.live().overview(path).then(this, [self, request, path, live](WaveformPeaksPtr overview) {
-        if (!self || request != self->peaksRequest_) return;
-        if (overview) {
-            self->setPeaks(std::move(overview));
-            return;
-        }
-        live->peaks(path, kFallbackBuckets).then(self.data(), [self, request](WaveformPeaksPtr peaks) {
-            if (self && request == self->peaksRequest_) self->setPeaks(std::move(peaks));
-        });
-    });
+    peaksLoader_.load(store_.live(), button_, this, [this](WaveformPeaksPtr peaks) { setPeaks(std::move(peaks)); });
 }
 
 // ---- Transport
 
 void CueEditorModel::play() {
-    const auto seconds = button_.duration > 0 ? std::nullopt : measuredDuration();
     edit(
-        [&](SoundButton& b) {
-            if (seconds) {
-                b.duration = *seconds;
-                if (!b.markOut) b.markOut = *seconds;
-            }
-            // An unknown length leaves the mark out unset (the file's end) rather than at 0 s.
-            if (!b.markOut || !(b.markIn < *b.markOut))
-                b.markOut = b.duration > 0 ? std::optional<double>(b.duration) : std::nullopt;
+        [this](SoundButton& b) {
+            pad_sound::hydrateDuration(store_.live(), b);
+            pad_sound::repairMarksForPlay(b);
         },
         Push::none);
     writeToShow();
@@ -223,13 +170,7 @@ void CueEditorModel::save() {
 
 double CueEditorModel::effectiveMarkOut() const { return button_.markOut.value_or(button_.duration); }
 
-double CueEditorModel::fullFileProgress() const {
-    if (!store_.live().isButtonPlaying(button_.id) || !(button_.duration > 0.001)) return 0;
-    const double span = std::max(effectiveMarkOut() - button_.markIn, 0.001);
-    const double p = std::clamp(store_.live().playheadProgress(button_.id), 0.0, 1.0);
-    const double result = std::min((p * span + button_.markIn) / button_.duration, 1.0);
-    return result >= 0 ? result : 0; // NaN and negatives give 0
-}
+double CueEditorModel::fullFileProgress() const { return pad_sound::fullFileProgress(store_.live(), button_); }
 
 double CueEditorModel::remainingPreview() const {
     double left = 0;
@@ -249,7 +190,7 @@ void CueEditorModel::followEditingButton() {
     if (!pad || pad->id != button_.id) return;
     edit(
         [&](SoundButton& b) {
-            takeTrim(b, *pad);
+            pad_sound::takeTrim(b, *pad);
             if (pad->duration > 0) b.duration = pad->duration;
         },
         Push::none);
@@ -261,7 +202,7 @@ void CueEditorModel::followStudioClosed() {
     studioShown_ = shown;
     if (!closed) return;
     if (const auto pad = store_.document.show().button(button_.id))
-        edit([&](SoundButton& b) { takeTrim(b, *pad); }, Push::none);
+        edit([&](SoundButton& b) { pad_sound::takeTrim(b, *pad); }, Push::none);
 }
 
 void CueEditorModel::historyApplied() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editors/PadSound.h"
 #include "editors/trim/TrimEditorCore.h"
 #include "model/ImagingPreset.h"
 #include "model/SoundButton.h"
@@ -182,8 +183,6 @@ signals:
 
 private:
     template <class T> void assign(T& field, T value);
-    /// A duration measured from the file, when it is known (above 0).
-    std::optional<double> measuredDuration() const;
     void followEditingButton();
     void followStudioClosed();
     void historyApplied();
@@ -203,7 +202,7 @@ private:
     bool showFullEQ_ = false;
     bool aemRTA_ = false;
     bool renamingCue_ = false;
-    int peaksRequest_ = 0;
+    pad_sound::PeaksLoader peaksLoader_;
     bool appeared_ = false;
     bool studioShown_ = false;
 };

@@ -178,12 +178,7 @@ bool WaveformStudioModel::sounding() const { return store_.live().isButtonPlayin
 void WaveformStudioModel::followEditingButton() {
     const auto& editing = store_.shell.editingButton();
     if (!editing || editing->id != button_.id) return;
-    button_.markIn = editing->markIn;
-    button_.markOut = editing->markOut;
-    button_.effects.fadeIn = editing->effects.fadeIn;
-    button_.effects.fadeOut = editing->effects.fadeOut;
-    button_.effects.volumeEnvelope = editing->effects.volumeEnvelope;
-    button_.loop = editing->loop;
+    pad_sound::takeTrim(button_, *editing);
     if (editing->duration > 0) button_.duration = editing->duration; // 0 is an unknown length, not a new one
     emit changed();
 }
