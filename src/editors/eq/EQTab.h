@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "editors/eq/EQControls.h"
+#include "editors/eq/EQStudioView.h"
 #include "model/SoundButton.h"
 
 class QAbstractButton;
@@ -22,7 +23,7 @@ class QPushButton;
 namespace qv {
 
 class EQBandArea;
-class EQStudioView;
+
 class QVButton;
 
 class EQTab : public QWidget {
