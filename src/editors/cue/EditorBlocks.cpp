@@ -97,6 +97,10 @@ QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color,
     return l;
 }
 
+QLabel* leadingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    return editorLabel(text, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 
 // ---- Step arithmetic
 

@@ -73,6 +73,8 @@ void setLabelColor(QLabel* label, const QColor& color);
 /// A text in the sheet's look: `font`, `color`, aligned as given.
 QLabel* editorLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr,
                     Qt::Alignment align = Qt::AlignCenter);
+/// A leading-aligned text in the sheet's look (captions, row labels, headings).
+QLabel* leadingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 /// The small switch of the sheet (checkable, green while on), without a label of its own.
 QAbstractButton* switchToggle(QWidget* parent = nullptr);
 

@@ -143,10 +143,6 @@ QPushButton* toolButton(const QString& text, QWidget* parent) {
     return b;
 }
 
-QLabel* leftLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    return editorLabel(text, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
-}
-
 } // namespace
 
 TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const Uuid&)> openWaveformStudio,
@@ -187,7 +183,7 @@ QWidget* TrimFadesPanel::buildHeader() {
     });
     row->addWidget(mode_, 0, Qt::AlignVCenter);
 
-    hint_ = leftLabel(QString(), QVFonts::system(10), QVChrome::muted, header);
+    hint_ = leadingLabel(QString(), QVFonts::system(10), QVChrome::muted, header);
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Two lines at most.
@@ -208,7 +204,7 @@ QWidget* TrimFadesPanel::buildHeader() {
     customTrim_->setAccessibleName(QStringLiteral("Custom Trim"));
     connect(customTrim_, &QAbstractButton::clicked, this, [this](bool on) { model_.setCustomTrim(on); });
     row->addWidget(customTrim_, 0, Qt::AlignVCenter);
-    row->addWidget(leftLabel(QStringLiteral("Custom Trim"), QVFonts::system(11), QVChrome::text, header), 0,
+    row->addWidget(leadingLabel(QStringLiteral("Custom Trim"), QVFonts::system(11), QVChrome::text, header), 0,
                    Qt::AlignVCenter);
     return header;
 }
@@ -274,9 +270,9 @@ QWidget* TrimFadesPanel::buildTuning() {
     fades->setSpacing(6);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
-    heading_ = leftLabel(QStringLiteral("Fade times"), QVFonts::system(10, QFont::DemiBold), QVChrome::muted, tuning);
-    active_ = leftLabel(QStringLiteral("· active"), QVFonts::system(9, QFont::Bold), EditorColors::on, tuning);
-    points_ = leftLabel(QString(), QVFonts::system(9, QFont::Bold), EditorColors::amber, tuning);
+    heading_ = leadingLabel(QStringLiteral("Fade times"), QVFonts::system(10, QFont::DemiBold), QVChrome::muted, tuning);
+    active_ = leadingLabel(QStringLiteral("· active"), QVFonts::system(9, QFont::Bold), EditorColors::on, tuning);
+    points_ = leadingLabel(QString(), QVFonts::system(9, QFont::Bold), EditorColors::amber, tuning);
     heading->addWidget(heading_);
     heading->addWidget(active_);
     heading->addWidget(points_);

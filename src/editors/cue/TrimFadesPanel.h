@@ -3,7 +3,6 @@
 // "Fullscreen" and "Custom Trim", five time readouts, the trim editor's area, the marks' fine tuners,
 // the fade times and the envelope tools. Every control edits the model's working copy and nothing is
 // heard before Play or Save; only the hand-over to the waveform studio writes the show.
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

@@ -67,8 +67,7 @@ QPushButton* toolButton(const QString& text, int pointSize, QWidget* parent) {
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    return editorLabel(text, QVFonts::system(10, QFont::DemiBold), QVChrome::muted, parent,
-                       Qt::AlignLeft | Qt::AlignVCenter);
+    return leadingLabel(text, QVFonts::system(10, QFont::DemiBold), QVChrome::muted, parent);
 }
 
 QVBoxLayout* column(int spacing) {

@@ -229,7 +229,7 @@ QWidget* WaveformStudioView::buildModeBar() {
     row->addWidget(mode_);
     auto* hint = new ElidedLabel(bar);
     hint->setFont(QVFonts::system(11));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QVChrome::muted.name()));
+    setLabelColor(hint, QVChrome::muted);
     hint->setMinimumWidth(40);
     hint_ = hint;
     row->addWidget(hint_, 1);

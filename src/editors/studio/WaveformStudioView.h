@@ -2,7 +2,6 @@
 // The waveform studio: one pad's marks and fades on a big waveform, every edit heard and kept at once.
 // A header (name, rename, transport, Loop, Done, close), a mode bar with the mark readouts, the trim
 // editor's surface and the bottom tools of the mode.
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

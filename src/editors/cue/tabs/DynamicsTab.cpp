@@ -69,7 +69,7 @@ QWidget* captionedSlider(QLabel*& caption, BoundSlider* slider, QWidget* parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    caption = tabLabel({}, QVFonts::system(10, QFont::DemiBold), dynamicsMuted(), column);
+    caption = leadingLabel({}, QVFonts::system(10, QFont::DemiBold), dynamicsMuted(), column);
     layout->addWidget(caption);
     slider->setParent(column);
     layout->addWidget(slider);
@@ -82,7 +82,7 @@ DynamicsTab::DynamicsTab(CueEditorModel& model, QWidget* parent) : QWidget(paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* intro = tabLabel(QStringLiteral("These bake on fire (no extra graph latency). Use when a file needs taming."),
+    auto* intro = leadingLabel(QStringLiteral("These bake on fire (no extra graph latency). Use when a file needs taming."),
                            QVFonts::system(10), dynamicsMuted(), this);
     intro->setWordWrap(true);
     column->addWidget(intro);
@@ -105,9 +105,9 @@ QWidget* DynamicsTab::buildChannelGainCard() {
     auto* card = new TabCard(this);
     auto* header = new QHBoxLayout;
     header->addWidget(
-        tabLabel(QStringLiteral("Channel Gain"), QVFonts::system(11, QFont::DemiBold), toQColor(QVColor::text), card));
+        leadingLabel(QStringLiteral("Channel Gain"), QVFonts::system(11, QFont::DemiBold), toQColor(QVColor::text), card));
     header->addStretch(1);
-    channelGainText_ = tabLabel({}, QVFonts::mono(11, QFont::Bold), toQColor(QVColor::text), card);
+    channelGainText_ = leadingLabel({}, QVFonts::mono(11, QFont::Bold), toQColor(QVColor::text), card);
     header->addWidget(channelGainText_);
     card->content()->addLayout(header);
     channelGain_ = new BoundSlider(
@@ -116,7 +116,7 @@ QWidget* DynamicsTab::buildChannelGainCard() {
         dynamics::kChannelGain.lo, dynamics::kChannelGain.hi, card);
     card->content()->addWidget(channelGain_);
     card->content()->addWidget(
-        tabLabel(QStringLiteral("Pre-dynamics input gain \u00b7 0 to +12 dB \u00b7 applies on next fire"),
+        leadingLabel(QStringLiteral("Pre-dynamics input gain \u00b7 0 to +12 dB \u00b7 applies on next fire"),
                  QVFonts::system(9), dynamicsMuted(), card));
     return card;
 }
@@ -129,10 +129,10 @@ QWidget* DynamicsTab::buildStageCard(DynamicsRow::Card which, const QString& tit
     auto* toggle = switchToggle(card);
     toggle->setAccessibleName(title);
     header->addWidget(toggle);
-    header->addWidget(tabLabel(title, QVFonts::system(11), toQColor(QVColor::text), card));
+    header->addWidget(leadingLabel(title, QVFonts::system(11), toQColor(QVColor::text), card));
     header->addStretch(1);
     if (withStateWord) {
-        stateWords_[index] = tabLabel({}, QVFonts::system(10, QFont::Bold), dynamicsMuted(), card);
+        stateWords_[index] = leadingLabel({}, QVFonts::system(10, QFont::Bold), dynamicsMuted(), card);
         header->addWidget(stateWords_[index]);
     }
     card->content()->addLayout(header);
@@ -166,7 +166,7 @@ QWidget* DynamicsTab::buildStageCard(DynamicsRow::Card which, const QString& tit
     }
     if (which == DynamicsRow::Card::limiter)
         rowsLayout->addWidget(
-            tabLabel(QStringLiteral("Threshold pushes loudness up \u00b7 Ceiling is the brickwall (never above 0 dB)"),
+            leadingLabel(QStringLiteral("Threshold pushes loudness up \u00b7 Ceiling is the brickwall (never above 0 dB)"),
                      QVFonts::system(9), dynamicsMuted(), rows));
     card->content()->addWidget(rows);
     cardRows_[index] = rows;

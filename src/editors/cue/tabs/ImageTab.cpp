@@ -89,7 +89,7 @@ MotionCurve imageFoldCurve() { return {120, QEasingCurve::OutCubic}; }
 
 QLabel* imageCaption(const QString& text, double size, const QColor& color, QWidget* parent,
                      QFont::Weight weight = QFont::DemiBold) {
-    return tabLabel(text, QVFonts::system(size, weight), color, parent);
+    return leadingLabel(text, QVFonts::system(size, weight), color, parent);
 }
 
 QLabel* rowCaption(const QString& text, QWidget* parent) {
@@ -208,7 +208,7 @@ QWidget* ImageTab::buildPanRow() {
                            ImagingRange::pan.lo, ImagingRange::pan.hi, row);
     layout->addWidget(pan_, 1);
     layout->addWidget(imageCaption(QStringLiteral("R"), 10, kImageRight, row, QFont::Bold));
-    panText_ = tabLabel({}, QVFonts::mono(11, QFont::Bold), toQColor(QVColor::text), row);
+    panText_ = leadingLabel({}, QVFonts::mono(11, QFont::Bold), toQColor(QVColor::text), row);
     panText_->setFixedWidth(32);
     panText_->setAlignment(Qt::AlignCenter);
     layout->addWidget(panText_);

@@ -26,10 +26,6 @@ void TabCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), 4, 4);
 }
 
-QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    return editorLabel(text, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
-}
-
 QVButton* miniButton(const QString& title, QWidget* parent) {
     auto* b = new QVButton(title, parent);
     b->setLabelFont(QVFonts::system(10, QFont::Medium));

@@ -26,9 +26,6 @@ private:
     QVBoxLayout* content_;
 };
 
-/// A leading-aligned label in its own font and colour (editorLabel).
-QLabel* tabLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
-
 /// A bordered button of mini size.
 QVButton* miniButton(const QString& title, QWidget* parent = nullptr);
 /// A checkbox with its label in `pointSize`.
