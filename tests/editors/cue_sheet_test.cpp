@@ -302,6 +302,14 @@ TEST_F(CueSheetTest, EveryTabRendersAtTheSheetsFrame) {
         EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1040, 720));
         EXPECT_EQ(sheet->model().rightTab(), tab);
     }
+    // The sheet's smallest frame.
+    sheet->resize(960, 640);
+    for (const AEMRightTab tab : {AEMRightTab::eq, AEMRightTab::image, AEMRightTab::fx}) {
+        click(sheet->tabButton(tab));
+        runAnimations();
+        test::savePng(*sheet, QStringLiteral("cue_editor_min_%1").arg(QString::fromUtf8(rawValue(tab).data(),
+                                                                                     qsizetype(rawValue(tab).size()))));
+    }
 }
 
 TEST_F(CueSheetTest, EveryControlOfEveryTabPressedTwiceWithAnimationsOnWhileThePadSounds) {

@@ -159,6 +159,12 @@ TEST_F(StudioTest, ToolsAndPresetsWriteTheCopyAndPushIt) {
     test::savePng(v, "waveform-studio-fades");
     QTest::mouseClick(v.modePicker()->option(0), Qt::LeftButton);
     test::savePng(v, "waveform-studio-markers");
+    v.resize(v.minimumSize()); // the studio's smallest frame
+    QCoreApplication::processEvents();
+    test::savePng(v, "waveform-studio-markers-min");
+    QTest::mouseClick(v.modePicker()->option(1), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    test::savePng(v, "waveform-studio-fades-min");
 }
 
 TEST_F(StudioTest, DoneKeepsARenameTheCloseBoxDropsWhatWasNeverPushed) {

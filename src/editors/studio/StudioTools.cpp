@@ -163,7 +163,7 @@ StudioMarksTools::StudioMarksTools(WaveformStudioModel& model, QWidget* parent) 
 
     auto* quick = column(6);
     quick->addWidget(caption(QStringLiteral("Quick marks"), this));
-    // Three and two: five in one row leave the note no room at the sheet's width.
+    // Two columns: five in one row leave the note no room at the sheet's width.
     auto* buttons = new QGridLayout;
     buttons->setSpacing(6);
     const std::array<std::pair<const char*, std::function<void(SoundButton&)>>, 5> marks{{
@@ -181,7 +181,7 @@ StudioMarksTools::StudioMarksTools(WaveformStudioModel& model, QWidget* parent) 
         auto* b = toolButton(QString::fromUtf8(marks[i].first), 10, this);
         connect(b, &QPushButton::clicked, this, [this, change = marks[i].second] { model_.editAndPush(change); });
         quick_[i] = b;
-        buttons->addWidget(b, int(i / 3), int(i % 3));
+        buttons->addWidget(b, int(i / 2), int(i % 2));
     }
     quick->addLayout(buttons);
     quick->addStretch(1);
@@ -192,7 +192,7 @@ StudioMarksTools::StudioMarksTools(WaveformStudioModel& model, QWidget* parent) 
         QStringLiteral("Markers only — switch to Fades for volume envelope. Same values as Cue Editor / pad."),
         QVFonts::system(11), QVChrome::muted, this, Qt::AlignRight | Qt::AlignTop);
     note->setWordWrap(true);
-    note->setMinimumWidth(200);
+    note->setMinimumWidth(120);
     note->setMaximumWidth(280);
     row->addWidget(note, 0, Qt::AlignTop);
 }
@@ -210,7 +210,9 @@ StudioFadesTools::StudioFadesTools(WaveformStudioModel& model, QWidget* parent) 
     row->setSpacing(18);
 
     auto* timesBox = new QWidget(this);
-    timesBox->setFixedWidth(280);
+    // 280 wide where there is room; narrower at the studio's smallest frame rather than cutting the presets.
+    timesBox->setMinimumWidth(200);
+    timesBox->setMaximumWidth(280);
     auto* times = column(6);
     timesBox->setLayout(times);
     times->addWidget(caption(QStringLiteral("Fade times"), timesBox));
@@ -248,24 +250,20 @@ StudioFadesTools::StudioFadesTools(WaveformStudioModel& model, QWidget* parent) 
 
     auto* presets = column(6);
     presets->addWidget(caption(QStringLiteral("Presets"), this));
-    auto* first = new QHBoxLayout;
-    auto* second = new QHBoxLayout;
-    first->setSpacing(6);
-    second->setSpacing(6);
+    // Three columns: the two rows of six and two do not fit beside the shapes at the studio's width.
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
     for (std::size_t i = 0; i < studio_tools::kPresets.size(); ++i) {
         const auto preset = studio_tools::kPresets[i];
         auto* b = toolButton(QString::fromUtf8(preset.label), 10, this);
         connect(b, &QPushButton::clicked, this,
                 [this, preset] { model_.applyPreset(preset.fadeIn, preset.fadeOut, preset.clear); });
         presets_[i] = b;
-        (i < 6 ? first : second)->addWidget(b);
+        grid->addWidget(b, int(i / 3), int(i % 3));
     }
-    points_ = editorLabel({}, QVFonts::mono(10, QFont::Bold), EditorColors::amber, this, Qt::AlignLeft | Qt::AlignVCenter);
-    second->addWidget(points_);
-    first->addStretch(1);
-    second->addStretch(1);
-    presets->addLayout(first);
-    presets->addLayout(second);
+    points_ = leadingLabel({}, QVFonts::mono(10, QFont::Bold), EditorColors::amber, this);
+    grid->addWidget(points_, 2, 2);
+    presets->addLayout(grid);
     presets->addStretch(1);
     row->addLayout(presets);
     row->addStretch(1);

@@ -223,7 +223,9 @@ QWidget* WaveformStudioView::buildModeBar() {
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(14);
     mode_ = new SegmentedPicker({QStringLiteral("Markers"), QStringLiteral("Fades")}, 13, 16, bar);
-    mode_->setFixedWidth(220);
+    // 220 wide where there is room; narrower at the smallest frame, where the readouts need it.
+    mode_->setMinimumWidth(150);
+    mode_->setMaximumWidth(220);
     connect(mode_, &SegmentedPicker::chosen, this,
             [this](int index) { model_->setMode(index == 1 ? Mode::fades : Mode::marks); });
     row->addWidget(mode_);
