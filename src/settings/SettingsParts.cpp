@@ -1,5 +1,6 @@
 #include "settings/SettingsParts.h"
 
+#include "audio_setup/AudioSetupParts.h"
 #include "settings/SettingsHub.h"
 #include "settings/panes/BoardClocksAboutParts.h"
 #include "settings/panes/GeneralPane.h"
@@ -40,6 +41,7 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     };
     addSafetyPanes(panes, services);
     addBoardClocksAboutPanes(panes);
+    addAudioSetupPanes(panes);
     return panes;
 }
 

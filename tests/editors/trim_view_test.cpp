@@ -58,6 +58,9 @@ public:
     std::optional<std::uint32_t> broadcastDeviceID() const override { return std::nullopt; }
     std::optional<std::uint32_t> monitorDeviceID() const override { return std::nullopt; }
     bool devicesBusy() const override { return false; }
+    std::vector<AudioDeviceInfo> detailedOutputDevices() const override { return {}; }
+    std::vector<AudioDeviceInfo> detailedInputDevices() const override { return {}; }
+    int primaryOutputChannelCount() const override { return 2; }
     QFuture<WaveformPeaksPtr> peaks(const std::string&, std::int64_t) const override { return {}; }
     WaveformPeaksPtr overviewIfCached(const std::string&) const override { return nullptr; }
     QFuture<WaveformPeaksPtr> overview(const std::string&) const override { return {}; }

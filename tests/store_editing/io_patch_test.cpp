@@ -355,3 +355,33 @@ TEST(IoPatch, AnApplyOnTheSameDevicesKeepsTheSoundPlaying) {
     EXPECT_GT(rig.level(main, 1), 0.1f);
     EXPECT_FALSE(store.patch().ioPatchDirty());
 }
+
+TEST(IoPatch, ABusTestToneSoundsOnTheBusChannelsAtTheBusGain) {
+    PatchRig rig;
+    auto& store = rig.startBlank();
+    const auto desk = rig.addDevice("desk", "Desk", 8);
+    store.patch().selectBroadcastOutputDevice(desk);
+    rig.patch(AudioBusId::aux1, {4, 5});
+    store.patch().renameBus(AudioBusId::aux1, "Lobby");
+    store.patch().applyAudioIoConfig();
+
+    const auto tone = [&] {
+        rig.hardware->clearCapture();
+        store.patch().sendBusTestTone(AudioBusId::aux1);
+        rig.advance(0.5);
+        return std::pair{rig.level(desk, 4), rig.level(desk, 0)};
+    };
+    const auto [onBus, offBus] = tone();
+    EXPECT_GT(onBus, 0.1f);
+    EXPECT_LT(offBus, 1e-4f);
+    EXPECT_EQ(store.shell().statusMessage(), "Test · Lobby");
+
+    rig.advance(1.0); // the first tone ends
+    store.document().editShowOptions([](ShowOptions& o) {
+        auto b = o.bus(AudioBusId::aux1);
+        b.muted = true;
+        o.setBus(b);
+    });
+    store.patch().applyBusGainsToEngine();
+    EXPECT_LT(tone().first, 1e-4f);
+}

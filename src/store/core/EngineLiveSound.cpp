@@ -15,7 +15,8 @@ EngineLiveSound::EngineLiveSound(AudioEngine& engine, QObject* parent) : LiveSou
     connect(&engine_, &AudioEngine::duckingChanged, this, &LiveSound::duckingChanged);
     connect(&engine_, &AudioEngine::spectrumChanged, this, &LiveSound::spectrumChanged);
     for (auto signal : {&AudioEngine::outputDevicesChanged, &AudioEngine::devicesBusyChanged,
-                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged})
+                        &AudioEngine::broadcastDeviceIDChanged, &AudioEngine::monitorDeviceIDChanged,
+                        &AudioEngine::detailedOutputDevicesChanged, &AudioEngine::detailedInputDevicesChanged})
         connect(&engine_, signal, this, &LiveSound::devicesChanged);
 }
 
@@ -42,6 +43,9 @@ std::vector<LiveSound::Device> EngineLiveSound::outputDevices() const {
 std::optional<std::uint32_t> EngineLiveSound::broadcastDeviceID() const { return engine_.broadcastDeviceID(); }
 std::optional<std::uint32_t> EngineLiveSound::monitorDeviceID() const { return engine_.monitorDeviceID(); }
 bool EngineLiveSound::devicesBusy() const { return engine_.devicesBusy(); }
+std::vector<AudioDeviceInfo> EngineLiveSound::detailedOutputDevices() const { return engine_.detailedOutputDevices(); }
+std::vector<AudioDeviceInfo> EngineLiveSound::detailedInputDevices() const { return engine_.detailedInputDevices(); }
+int EngineLiveSound::primaryOutputChannelCount() const { return engine_.primaryOutputChannelCount(); }
 
 QFuture<WaveformPeaksPtr> EngineLiveSound::peaks(const std::string& path, std::int64_t buckets) const {
     return QtConcurrent::run([path, buckets] { return WaveformAnalyzer::peaks(path, buckets); });

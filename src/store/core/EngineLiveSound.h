@@ -25,6 +25,9 @@ public:
     std::optional<std::uint32_t> broadcastDeviceID() const override;
     std::optional<std::uint32_t> monitorDeviceID() const override;
     bool devicesBusy() const override;
+    std::vector<AudioDeviceInfo> detailedOutputDevices() const override;
+    std::vector<AudioDeviceInfo> detailedInputDevices() const override;
+    int primaryOutputChannelCount() const override;
     QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t buckets) const override;
     WaveformPeaksPtr overviewIfCached(const std::string& path) const override;
     QFuture<WaveformPeaksPtr> overview(const std::string& path) const override;

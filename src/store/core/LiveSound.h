@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/AudioBusChannel.h"
 #include "model/StereoAnalysis.h"
 #include "model/WaveformPeaks.h"
 #include "platform/core/Uuid.h"
@@ -57,6 +58,11 @@ public:
     virtual std::optional<std::uint32_t> monitorDeviceID() const = 0;
     /// The devices are settling after a plug change.
     virtual bool devicesBusy() const = 0;
+    /// The devices as the sound server lists them, with uid, channel counts and the default flag.
+    virtual std::vector<AudioDeviceInfo> detailedOutputDevices() const = 0;
+    virtual std::vector<AudioDeviceInfo> detailedInputDevices() const = 0;
+    /// Output channels of the house device (of the first listed device when none is chosen; 2 with none).
+    virtual int primaryOutputChannelCount() const = 0;
 
     /// The file's peaks in `buckets` buckets, analysed on a worker thread (a cached analysis answers at
     /// once); null for a file that has none.

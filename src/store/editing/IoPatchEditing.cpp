@@ -131,6 +131,15 @@ void AudioPatch::refreshIoHealthWarnings() {
     assign(ioHealthWarnings_, health.warnings, &AudioPatch::ioHealthWarningsChanged);
 }
 
+double AudioPatch::engineReportedRate() const { return engineHouseRate().value_or(48000); }
+
+void AudioPatch::refreshDevices() { store_.engine().refreshDevices(); }
+
+void AudioPatch::sendBusTestTone(AudioBusId bus) {
+    store_.engine().playTestTone(bus, 1.0);
+    store_.shell().setStatusMessage("Test · " + store_.document().showOptions().bus(bus).name);
+}
+
 std::string AudioPatch::ioStatusLine() const {
     return editing::ioStatusLine(store_.document().showOptions().io, store_.engine().detailedOutputDevices());
 }

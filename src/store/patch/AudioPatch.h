@@ -66,6 +66,12 @@ public:
     void refreshIoHealthWarnings();
     std::string ioStatusLine() const;
     std::string patchSummaryLine() const;
+    /// Asks the engine to list the devices again; the lists arrive later (LiveSound::devicesChanged).
+    void refreshDevices();
+    /// One second of the 1 kHz test tone on the bus, with the status "Test · " and the bus's own name.
+    void sendBusTestTone(AudioBusId bus);
+    /// The rate the house output runs at: its device's, else the engine's stereo format's, else 48000.
+    double engineReportedRate() const;
 
     // ---- Used by the other groups and the facade
     /// Loading and adopting: apply now, and once more when the device list first arrives.
