@@ -1,10 +1,12 @@
 #include "shell/widgets/SettingsCard.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 
@@ -88,8 +90,8 @@ SettingsColumn::SettingsColumn(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsColumn::addWidget(QWidget* widget) {
-    // Cards take the full width; other views (the show badge) are centred.
-    if (qobject_cast<SettingsCard*>(widget))
+    // Cards and views that ask for width take the full width; other views (the show badge) are centred.
+    if (qobject_cast<SettingsCard*>(widget) || (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag))
         column_->addWidget(widget);
     else
         column_->addWidget(widget, 0, Qt::AlignHCenter);
@@ -99,6 +101,35 @@ QLabel* settingsNote(const QString& text, QWidget* parent) {
     auto* note = wrappingLabel(text, QVFonts::system(11), parent);
     note->setObjectName(QStringLiteral("settingsNote"));
     setMuted(note);
+    return note;
+}
+
+QWidget* projectLine(const QString& text, const QString& name, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(name);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    auto* icon = new QLabel(line);
+    icon->setObjectName(name + QStringLiteral("Icon"));
+    icon->setPixmap(ShellIcons::pixmap("doc.badge.gearshape", toQColor(QVColor::accent), 11, QFont::DemiBold,
+                                       line->devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* label = new QLabel(text, line);
+    label->setObjectName(name + QStringLiteral("Text"));
+    label->setFont(QVFonts::system(11));
+    label->setTextFormat(Qt::PlainText);
+    setMuted(label);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    return line;
+}
+
+QWidget* projectNote(QWidget* parent) {
+    QWidget* note = projectLine(
+        QStringLiteral("Saved into this project when you Save (Ctrl+S). Hiding the dock does not hide these."),
+        QStringLiteral("projectNote"), parent);
+    static_cast<QHBoxLayout*>(note->layout())->addStretch(1);
+    note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return note;
 }
 

@@ -48,7 +48,8 @@ private:
     QLabel* subtitle_ = nullptr;
 };
 
-/// The column a pane's cards stand in: 14 px apart, each card the column's full width.
+/// The column a pane's cards stand in: 14 px apart, each card (and each view that expands) the column's full
+/// width.
 class SettingsColumn final : public QWidget {
     Q_OBJECT
 public:
@@ -66,5 +67,12 @@ private:
 
 /// An explanatory line under a settings control: 11 px system text in the muted colour, wrapping.
 QLabel* settingsNote(const QString& text, QWidget* parent = nullptr);
+
+/// The line that says a pane's settings belong to the project: the project symbol in the accent colour
+/// and `text` in 11 px muted type, 8 px apart (objects "<name>", "<name>Icon", "<name>Text").
+QWidget* projectLine(const QString& text, const QString& name, QWidget* parent = nullptr);
+
+/// The audio pages' project note, across the pane's width.
+QWidget* projectNote(QWidget* parent = nullptr);
 
 } // namespace qv
