@@ -10,7 +10,9 @@ endif
 ifeq ($(WERROR),1)
 WERROR_FLAGS := -DQV_WERROR=ON
 endif
-JOBS ?= $(shell nproc)
+# Half the processors beyond four: on the shared 8-way machines we build on, eight jobs finish no sooner
+# than four and burn half again as much processor time waiting on one another.
+JOBS ?= $(shell n=$$(nproc); if [ $$n -gt 8 ]; then echo $$((n / 2)); elif [ $$n -gt 4 ]; then echo 4; else echo $$n; fi)
 CTEST_ARGS ?=
 # Further CMake settings for the configure, e.g. CMAKE_ARGS=-DQV_PCH=ON.
 CMAKE_ARGS ?=
@@ -34,9 +36,10 @@ run: build
 # Starts the private test services (PulseAudio and PipeWire servers with null sinks, an Xvfb display), runs
 # CTest against them, stops them, and ends with CTest's summary.
 test: build
-	@./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
+	@QV_TEST_JOBS=$(JOBS) ./scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target qv_benches
 	@./scripts/run-bench.sh $(BUILD)
 
 # Coverage-guided fuzzing of the media reader, the show decoder and the workspace reader (clang,

@@ -39,6 +39,9 @@ function(qv_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The tests' own code is glue around the libraries, which keep their optimisation; at -O1 the suites
+  # compile in about a quarter less time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   qv_use_test_pch(${name})
   qv_unity(${name})
   if(NOT ARG_TIMEOUT)
@@ -55,10 +58,11 @@ function(qv_test_suite name)
   endif()
 endfunction()
 
-# qv_bench(NAME SOURCES ... DEPS ...)
+# qv_bench(NAME SOURCES ... DEPS ...): built by the target qv_benches (`make bench`), not by default, so
+# `make test` does not compile programs it never runs.
 function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${QV_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   qv_unity(${name})

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test with the test services up: ./scripts/run-tests.sh BUILD_DIR [ctest args...]
+# QV_TEST_JOBS tests run at once (default: one per processor).
 # The services are stopped however the run ends (also on Ctrl+C or a TERM to this script), together with
 # any server a test started for itself and could not stop.
 set -uo pipefail
@@ -34,7 +35,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OP
 mkdir -p "$QV_TEST_TMP"
 cd "$build" || exit 1
 # In the background so that a signal reaches the traps at once rather than after CTest ends.
-setsid ctest --output-on-failure -j "$(nproc)" "$@" &
+setsid ctest --output-on-failure -j "${QV_TEST_JOBS:-$(nproc)}" "$@" &
 ctest_pid=$!
 wait "$ctest_pid"
 status=$?
