@@ -424,6 +424,14 @@ TEST_F(PatchRegionsTest, ChoosingAnOutputKeepsItsIdAndUidTogetherAndAVanishedOne
     EXPECT_EQ(strip.outputPicker()->currentText(), "Desk  \u00b7  8 out")
         << "the picker shows the store's device again";
     EXPECT_EQ(strip.outputPicker()->findData(QVariant::fromValue<uint>(uint(spare))), -1);
+
+    // The system's default device says so; the maps that followed the desk follow it, the monitor's stays.
+    choose(strip.outputPicker(), strip.outputPicker()->findText("Main  \u00b7  2 out"));
+    drain();
+    EXPECT_EQ(io().primaryOutputDeviceUID, "main");
+    EXPECT_EQ(io().mapFor(AudioBusId::aux4).deviceUID, "main");
+    EXPECT_EQ(io().mapFor(AudioBusId::monitor), before.io.mapFor(AudioBusId::monitor));
+    EXPECT_EQ(strip.outputNote()->text(), "System default output");
 }
 
 // ---- bus mix strip and bottom bar -------------------------------------------------------------------------
@@ -525,6 +533,15 @@ TEST_F(PatchRegionsTest, LevelCardsPushGainsAtOnceAndOnlyARenameIsAPatchEdit) {
     store().patch().switchIoPatchLiveMode(true);
     drain();
     EXPECT_EQ(bar.modeText()->text(), "Live mode \u2014 edits push immediately");
+
+    // A status line longer than the bar is cut to one line.
+    const std::string longLine(400, 'x');
+    store().shell().setStatusMessage(longLine);
+    bar.resize(700, bar.sizeHint().height());
+    drain();
+    EXPECT_TRUE(bar.statusMessage()->isElided());
+    EXPECT_EQ(bar.statusMessage()->fullText().toStdString(), longLine);
+    EXPECT_LE(bar.statusMessage()->geometry().right(), bar.width());
 }
 
 TEST_F(PatchRegionsTest, LevelReadoutsAndRouteLines) {

@@ -98,10 +98,9 @@ QVButton::Look muteLook(bool muted) {
 BusMixStrip::BusMixStrip(PatchViewContext ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("busMixStrip"));
     setFixedWidth(kWidth);
-    later_ = new patch::RedrawLater(this, [this] { redraw(); });
+    later_ = new patch::RedrawLater(this, ctx_, [this] { redraw(); });
     build();
     redraw();
-    connect(&ctx_.document, &ShowDocument::showOptionsChanged, this, [this] { later_->request(); });
 }
 
 QString BusMixStrip::routeSummary(const AudioIoConfig& io, AudioBusId bus) {
@@ -253,7 +252,7 @@ void BusMixStrip::editBus(AudioBusId bus, const std::function<void(AudioBusChann
 }
 
 bool BusMixStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && watched == movedFader_) {
+    if (event->type() == QEvent::MouseButtonRelease && movedFader_ && watched == movedFader_.data()) {
         movedFader_ = nullptr;
         ctx_.document.persistShowOptions(true);
     }
@@ -268,7 +267,7 @@ void BusMixStrip::showCard(Card& c, const AudioBusChannel& bus) {
         c.name->setCursorPosition(0);
     }
     static_cast<QVButton*>(c.mute)->setLook(muteLook(bus.muted), QVMotion::micro());
-    if (movedFader_ != c.level) c.level->setValue(double(bus.volume));
+    if (movedFader_.data() != c.level) c.level->setValue(double(bus.volume));
     c.readout->setText(levelReadout(bus.volume));
     static_cast<BusEnableSwitch*>(c.enable)->showOn(bus.enabled);
     c.route->setText(routeSummary(ctx_.document.showOptions().io, bus.id));

@@ -4,6 +4,7 @@
 // where the bus is patched. Levels, mutes and enable switches reach the engine's bus gains at once, in
 // draft mode too, and are no patch edit; a rename is. No state of its own but a name being typed; the strip
 // paints its own ground (the panel colour).
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -77,7 +78,7 @@ private:
     std::vector<AudioBusId> order_;
     std::map<AudioBusId, Card> cards_;
     /// The fader held by the pointer has moved since it was pressed: its release saves the options.
-    QObject* movedFader_ = nullptr;
+    QPointer<QObject> movedFader_;
 };
 
 } // namespace qv

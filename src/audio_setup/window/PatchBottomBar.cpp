@@ -29,7 +29,7 @@ ElidedLabel* bottomLine(const QFont& font, const QColor& color, const QString& n
 
 PatchBottomBar::PatchBottomBar(PatchViewContext ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("patchBottomBar"));
-    later_ = new patch::RedrawLater(this, [this] { redraw(); });
+    later_ = new patch::RedrawLater(this, ctx_, [this] { redraw(); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
@@ -44,8 +44,6 @@ PatchBottomBar::PatchBottomBar(PatchViewContext ctx, QWidget* parent) : QWidget(
     row->addWidget(status_, 0);
     redraw();
     const auto later = [this] { later_->request(); };
-    connect(&ctx_.document, &ShowDocument::showOptionsChanged, this, later);
-    connect(&ctx_.live, &LiveSound::devicesChanged, this, later);
     connect(&ctx_.patch, &AudioPatch::ioPatchDirtyChanged, this, later);
     connect(&ctx_.patch, &AudioPatch::ioPatchLiveModeChanged, this, later);
     connect(&ctx_.shell, &ShellState::statusMessageChanged, this, later);

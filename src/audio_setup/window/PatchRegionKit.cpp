@@ -6,6 +6,8 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "store/core/LiveSound.h"
+#include "store/document/ShowDocument.h"
 
 namespace qv::patch {
 
@@ -19,6 +21,12 @@ QLabel* textLabel(const QString& text, double size, bool muted, QWidget* parent)
 }
 
 RedrawLater::RedrawLater(QObject* owner, std::function<void()> redraw) : QObject(owner), redraw_(std::move(redraw)) {}
+
+RedrawLater::RedrawLater(QObject* owner, const PatchViewContext& ctx, std::function<void()> redraw)
+    : RedrawLater(owner, std::move(redraw)) {
+    connect(&ctx.document, &ShowDocument::showOptionsChanged, this, &RedrawLater::request);
+    connect(&ctx.live, &LiveSound::devicesChanged, this, &RedrawLater::request);
+}
 
 void RedrawLater::request() {
     if (pending_) return;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "audio_setup/window/PatchViewContext.h"
+
 class QLabel;
 class QWidget;
 
@@ -20,6 +22,8 @@ QLabel* textLabel(const QString& text, double size, bool muted, QWidget* parent 
 class RedrawLater final : public QObject {
 public:
     RedrawLater(QObject* owner, std::function<void()> redraw);
+    /// The same, asked for by every change of the show options and of the device lists.
+    RedrawLater(QObject* owner, const PatchViewContext& ctx, std::function<void()> redraw);
     void request();
 
 private:

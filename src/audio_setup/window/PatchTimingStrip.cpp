@@ -53,12 +53,9 @@ QString timingText(const std::string& s) { return QString::fromStdString(s); }
 
 PatchTimingStrip::PatchTimingStrip(PatchViewContext ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("patchTimingStrip"));
-    later_ = new patch::RedrawLater(this, [this] { redraw(); });
+    later_ = new patch::RedrawLater(this, ctx_, [this] { redraw(); });
     build();
     redraw();
-    const auto later = [this] { later_->request(); };
-    connect(&ctx_.document, &ShowDocument::showOptionsChanged, this, later);
-    connect(&ctx_.live, &LiveSound::devicesChanged, this, later);
 }
 
 QString PatchTimingStrip::srLabel(std::int64_t hz) {

@@ -314,12 +314,9 @@ protected:
 
 RoutingMatrix::RoutingMatrix(PatchViewContext ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("routingMatrix"));
-    later_ = new patch::RedrawLater(this, [this] { redraw(); });
+    later_ = new patch::RedrawLater(this, ctx_, [this] { redraw(); });
     build();
     redraw();
-    const auto later = [this] { later_->request(); };
-    connect(&ctx_.document, &ShowDocument::showOptionsChanged, this, later);
-    connect(&ctx_.live, &LiveSound::devicesChanged, this, later);
 }
 
 QString RoutingMatrix::cellLabel(const std::vector<std::int64_t>& outputs, std::int64_t channel) {
