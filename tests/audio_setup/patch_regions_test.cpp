@@ -178,6 +178,10 @@ TEST_F(PatchRegionsTest, MatrixCellsLineUpWithTheirHeadingsAndLabelsWhileScrolle
             }
         }
     }
+    h->setValue(100);
+    v->setValue(70);
+    drain();
+    savePng(m, "patch_routing_matrix_24_scrolled");
 }
 
 TEST_F(PatchRegionsTest, MatrixCellClicksFollowTheCellRule) {
