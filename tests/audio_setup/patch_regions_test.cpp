@@ -408,6 +408,8 @@ TEST_F(PatchRegionsTest, ChoosingAnOutputKeepsItsIdAndUidTogetherAndAVanishedOne
             EXPECT_LE(c, 7) << title(bus) << " kept on the device";
     }
     EXPECT_EQ(strip.outputNote()->text(), "8 output channels available");
+    EXPECT_TRUE(store().patch().ioPatchDirty()) << "in draft mode the choice waits for Apply";
+    EXPECT_NE(store().engine().broadcastDeviceID(), std::optional<std::uint32_t>(std::uint32_t(desk)));
 
     // The spare device goes while the picker still offers it (the strip has not heard of it yet).
     const ShowOptions before = store().document().showOptions();

@@ -134,9 +134,9 @@ void PatchTimingStrip::editIo(const std::function<void(AudioIoConfig&)>& edit) {
 
 void PatchTimingStrip::chooseOutput(int index) {
     const QVariant value = output_->itemData(index);
-    // The store keeps the device's id and uid together and re-reads the list first: a device that went
-    // away since this redraw changes nothing ("Output device is unavailable").
-    if (value.isValid()) ctx_.patch.selectBroadcastOutputDevice(value.toUInt());
+    // A draft edit like the rest of the patch; the store keeps the device's id and uid together, and a
+    // device that went away since this redraw changes nothing ("Output device is unavailable").
+    if (value.isValid()) ctx_.patch.draftHouseOutputDevice(value.toString().toStdString());
     later_->request(); // the picker shows the store's device again when the choice changed nothing
 }
 

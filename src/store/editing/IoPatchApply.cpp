@@ -195,6 +195,29 @@ void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
     applyAudioIoConfig();
 }
 
+void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
+    // The device as listed now, so the id and uid stored are one device's; a device that went away since
+    // the picker was drawn changes nothing.
+    const auto& devices = store_.engine().detailedOutputDevices();
+    const auto d = std::find_if(devices.begin(), devices.end(), [&](const auto& x) { return x.id == deviceId; });
+    if (d == devices.end()) {
+        store_.shell().setStatusMessage("Output device is unavailable");
+        return;
+    }
+    auto options = store_.document().showOptions();
+    options.io.primaryOutputDeviceId = d->id;
+    options.io.primaryOutputDeviceUID = d->uid;
+    options.io.clampToDevice(std::max<std::int64_t>(d->outputChannelCount, 1));
+    for (auto& map : options.io.busMaps) {
+        if (map.bus == AudioBusId::monitor) continue;
+        map.deviceId = d->id;
+        map.deviceUID = d->uid;
+    }
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
+    noteIoEdit(false);
+}
+
 void AudioPatch::selectMonitorOutputDevice(std::uint32_t deviceID) {
     const auto say = [this](std::string text) { store_.shell().setStatusMessage(std::move(text)); };
     const auto* d = chosenOutputDevice(store_.engine(), deviceID, say, "Monitor output device is unavailable");

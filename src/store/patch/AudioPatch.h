@@ -51,6 +51,9 @@ public:
     void discardIoPatchDraft();
     void selectBroadcastOutputDevice(std::uint32_t deviceID);
     void selectMonitorOutputDevice(std::uint32_t deviceID);
+    /// The patch window's house device choice: every bus map but the monitor's follows it, and it waits
+    /// for Apply in draft mode. A device no longer listed changes nothing.
+    void draftHouseOutputDevice(const std::string& deviceId);
     void openAudioPatchSettings();
     /// False when the operator cancels the close.
     bool requestCloseAudioPatch(bool performClose);
