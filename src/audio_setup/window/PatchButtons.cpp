@@ -27,7 +27,7 @@ protected:
         p.setBrush(color_);
         p.setPen(stroke_ ? QPen(*stroke_, 1) : Qt::NoPen);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(r, 2, 2);
+        p.drawRoundedRect(r, 3, 3);
     }
 
 private:
