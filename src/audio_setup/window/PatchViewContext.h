@@ -14,7 +14,7 @@ struct PatchViewContext {
     ShowDocument& document;
     ShellState& shell;
     Playback& playback;
-    LiveSound& live;
+    const LiveSound& live; // the store hands it out read-only
 };
 
 } // namespace qv
