@@ -112,6 +112,9 @@ TEST_F(PatchPaneTest, SpreadPairsInDraftThenDiscardThenApply) {
     EXPECT_EQ(p.row(AudioBusId::aux3)->routeLabel()->text(), "Out 1  →  Out 2") << "the pairs wrap around";
     EXPECT_EQ(store().engine().busPhysicalMaps(), engineMaps) << "a draft does not reach the engine";
     savePng("patch_pane_draft");
+    // The same draft in a fresh pane, with animations on and off.
+    renderPane([this](QWidget* parent) { return new AudioPatchSettings(groups(), parent); }, "patch_pane_draft_fresh");
+    QVMotion::setAnimationsEnabled(true);
 
     pressButton(p.discardButton());
     EXPECT_EQ(store().shell().statusMessage(), "Discarded unapplied I/O changes");
@@ -179,6 +182,8 @@ TEST_F(PatchPaneTest, LiveModePushesEachEditAtOnce) {
     EXPECT_FALSE(draftButtonsShown());
     turn();
     savePng("patch_pane_live");
+    renderPane([this](QWidget* parent) { return new AudioPatchSettings(groups(), parent); }, "patch_pane_live_fresh");
+    QVMotion::setAnimationsEnabled(true);
 
     pressButton(p.liveSwitch());
     EXPECT_EQ(store().shell().statusMessage(), "Live I/O off — press Apply to push");

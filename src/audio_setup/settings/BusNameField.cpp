@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -13,7 +15,8 @@ BusNameField::BusNameField(const QString& name, Commit commit, QWidget* parent)
     setPlaceholderText(QStringLiteral("Name"));
     setFont(QVFonts::system(14, QFont::DemiBold));
     setFrame(false);
-    setMaximumWidth(180);
+    fitToText();
+    connect(this, &QLineEdit::textChanged, this, [this] { fitToText(); });
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; padding: 0; }")
                       .arg(toQColor(QVColor::text).name()));
     // Return, or leaving an edited field; a Return followed by a click elsewhere commits once.
@@ -22,11 +25,21 @@ BusNameField::BusNameField(const QString& name, Commit commit, QWidget* parent)
     });
 }
 
-void BusNameField::setName(const QString& name) {
-    if (hasFocus() || text() == name) return;
-    const QSignalBlocker quiet(this);
-    setText(name);
-    setCursorPosition(0);
+void BusNameField::fitToText() {
+    // As wide as the name (or the placeholder), so the role caption follows it; 180 px at most.
+    const QString shown = text().isEmpty() ? placeholderText() : text();
+    const int width = fontMetrics().horizontalAdvance(shown) + 2 * fontMetrics().averageCharWidth();
+    setFixedWidth(std::min(kMaxWidth, std::max(width, 48)));
+}
+
+void BusNameField::setName(const QString& name, bool evenWhileTyping) {
+    if ((hasFocus() && !evenWhileTyping) || text() == name) return;
+    {
+        const QSignalBlocker quiet(this);
+        setText(name);
+        setCursorPosition(0);
+    }
+    fitToText();
 }
 
 } // namespace qv::patch

@@ -14,10 +14,15 @@ public:
 
     BusNameField(const QString& name, Commit commit, QWidget* parent = nullptr);
 
-    /// The store's name for the bus; not taken while the field has focus.
-    void setName(const QString& name);
+    /// The store's name for the bus; not taken while the field has focus unless `evenWhileTyping` (the
+    /// name the store kept after this field's own commit).
+    void setName(const QString& name, bool evenWhileTyping = false);
+
+    static constexpr int kMaxWidth = 180;
 
 private:
+    void fitToText();
+
     Commit commit_;
 };
 

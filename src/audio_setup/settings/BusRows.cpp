@@ -88,8 +88,9 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     right_->setObjectName(QStringLiteral("busRight"));
     right_->setFixedWidth(110);
     second->addWidget(right_);
-    second->addStretch(1);
     second->addSpacing(8);
+    // The level slider takes the room first (up to its 140 px); the gap only what is left.
+    second->addStretch(0);
 
     mute_ = new QCheckBox(QStringLiteral("Mute"), this);
     mute_->setObjectName(QStringLiteral("busMute"));
@@ -182,8 +183,7 @@ void BusRow::rename(const QString& typed) {
     const bool blank = trimmingWhitespace(name).empty();
     if (name != stored && !(blank && stored == title(bus_))) groups_.patch.renameBus(bus_, name);
     // The field shows what the store kept (a blank name falls back to the bus's title), focus or not.
-    const QSignalBlocker quiet(name_);
-    name_->setText(qText(groups_.document.showOptions().bus(bus_).name));
+    name_->setName(qText(groups_.document.showOptions().bus(bus_).name), true);
 }
 
 void BusRow::paintEvent(QPaintEvent*) {
