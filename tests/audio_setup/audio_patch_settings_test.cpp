@@ -408,20 +408,7 @@ TEST_F(PatchPaneTest, TheShowMenusAudioPatchLandsOnThisPane) {
     hub->setAttribute(Qt::WA_DontShowOnScreen);
     hub->show();
 
-    AppStore& s = store();
-    shell::MenuServices services;
-    services.document = &s.document();
-    services.files = &s.files();
-    services.playback = &s.playback();
-    services.stacks = &s.stacks();
-    services.shell = &s.shell();
-    services.view = &s.view();
-    services.editing = &s.editing();
-    services.media = &s.media();
-    services.clocks = &s.clocks();
-    services.patch = &s.patch();
-    services.viewServices = &s;
-    std::unique_ptr<QMenu> menu(shell::buildShowMenu(services));
+    std::unique_ptr<QMenu> menu(shell::buildShowMenu(shell::menuServices(store(), parts)));
     QAction* item = nullptr;
     for (QAction* a : menu->actions())
         if (a->text().startsWith("Audio Patch")) item = a;

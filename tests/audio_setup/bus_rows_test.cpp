@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,16 @@ TEST_F(BusRowTest, ThePickersOfferTheHouseDevicesChannels) {
     EXPECT_EQ(map(AudioBusId::aux1).outputChannels, (Channels{3, 5}));
     pick(row.leftPicker(), "Out 6");
     EXPECT_EQ(map(AudioBusId::aux1).outputChannels, Channels{5}) << "the same channel on both sides is mono";
+
+    // A wheel turned over the pickers and the level to scroll the pane changes nothing.
+    const ShowOptions before = store().document().showOptions();
+    for (QWidget* control : std::initializer_list<QWidget*>{row.leftPicker(), row.rightPicker(), row.levelSlider()}) {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent wheel(at, control->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+    }
+    EXPECT_EQ(store().document().showOptions(), before);
 }
 
 TEST_F(BusRowTest, TheNameFieldCommitsOnReturnAndWhenLeft) {

@@ -13,6 +13,7 @@
 
 #include "audio_setup/settings/BusRowRules.h"
 #include "audio_setup/settings/BusRows.h"
+#include "audio_setup/settings/ChannelPicker.h"
 #include "audio_setup/window/PatchButtons.h"
 #include "model/BoardTheme.h"
 #include "model/TextTrim.h"
@@ -73,10 +74,10 @@ AudioPatchSettings::AudioPatchSettings(const PatchViewContext& groups, QWidget* 
     setObjectName(QStringLiteral("audioPatchPane"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new SettingsColumn(this);
-    outer->addWidget(column);
-    column->add(projectNote());
-    patchCard_ = column->add(new SettingsCard(QStringLiteral("Patch"), QString()));
+    column_ = new SettingsColumn(this);
+    outer->addWidget(column_);
+    column_->add(projectNote());
+    patchCard_ = column_->add(new SettingsCard(QStringLiteral("Patch"), QString()));
     buildPatchCard();
     buildBusCards();
     buildNewCuesCard();
@@ -129,8 +130,7 @@ void AudioPatchSettings::buildPatchCard() {
 }
 
 void AudioPatchSettings::buildBusCards() {
-    auto* column = findChild<SettingsColumn*>();
-    auto* house = column->add(new SettingsCard(
+    auto* house = column_->add(new SettingsCard(
         QStringLiteral("House and monitor"),
         QStringLiteral("Left is the first channel of the pair. Right is the second. Mono sums both into one "
                        "output. Level and mute take effect now. A channel change waits for Apply unless Live is on.")));
@@ -159,7 +159,7 @@ void AudioPatchSettings::buildBusCards() {
     addRow(house, AudioBusId::broadcast);
     addRow(house, AudioBusId::monitor);
 
-    auto* sends = column->add(new SettingsCard(
+    auto* sends = column_->add(new SettingsCard(
         QStringLiteral("Sends"),
         QStringLiteral("Aux, DSM, and scoreboard use the house device. Mute a send you are not using.")));
     for (AudioBusId bus : {AudioBusId::aux1, AudioBusId::aux2, AudioBusId::aux3, AudioBusId::aux4, AudioBusId::dsm,
@@ -174,13 +174,13 @@ void AudioPatchSettings::buildBusCards() {
 }
 
 void AudioPatchSettings::buildNewCuesCard() {
-    auto* column = findChild<SettingsColumn*>();
-    auto* card = column->add(new SettingsCard(QStringLiteral("New cues"), QStringLiteral("Until a cue picks its own bus.")));
+    auto* card = column_->add(new SettingsCard(QStringLiteral("New cues"), QStringLiteral("Until a cue picks its own bus.")));
     auto* line = patchPageRow(8);
     auto* label = ShellStyle::label(QStringLiteral("Default bus"), QVFonts::system(13), QVChrome::text, this);
     line->addWidget(label, 0, Qt::AlignVCenter);
     defaultBus_ = new QComboBox(this);
     defaultBus_->setObjectName(QStringLiteral("patchDefaultBus"));
+    patch::wheelOnlyWhenFocused(defaultBus_);
     for (CueOutputBus bus : kCueBuses)
         defaultBus_->addItem(cueBusLabel(bus), int(bus));
     label->setBuddy(defaultBus_);
@@ -195,8 +195,7 @@ void AudioPatchSettings::buildNewCuesCard() {
 }
 
 void AudioPatchSettings::buildPresetsCard() {
-    auto* column = findChild<SettingsColumn*>();
-    auto* card = column->add(new SettingsCard(QStringLiteral("Presets"),
+    auto* card = column_->add(new SettingsCard(QStringLiteral("Presets"),
                                               QStringLiteral("Saved with this show. Loading a preset applies it.")));
     auto* line = patchPageRow(8);
     presetName_ = new QLineEdit(this);

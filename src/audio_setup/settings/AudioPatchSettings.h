@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace qv {
 
 class SettingsCard;
+class SettingsColumn;
 
 namespace patch {
 class BusRow;
@@ -78,6 +79,7 @@ private:
     PatchViewContext groups_;
     bool refreshPending_ = false;
 
+    SettingsColumn* column_ = nullptr;
     SettingsCard* patchCard_ = nullptr;
     QCheckBox* live_ = nullptr;
     QLabel* status_ = nullptr;
