@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ListedDevices.h"
 #include "PatchPaneRig.h"
 #include "audio_setup/settings/BusNameField.h"
 #include "audio_setup/settings/BusRowRules.h"
@@ -24,15 +25,6 @@ namespace {
 using patch::ListedOutputs;
 using Channels = std::vector<std::int64_t>;
 
-AudioDeviceInfo listed(std::string id, std::int64_t outs) {
-    AudioDeviceInfo d;
-    d.id = id;
-    d.uid = "uid-" + id;
-    d.name = "Device " + id;
-    d.outputChannelCount = outs;
-    return d;
-}
-
 BusChannelMap mapOn(AudioBusId bus, Channels outs) {
     BusChannelMap m = BusChannelMap::defaultFor(bus);
     m.outputChannels = std::move(outs);
@@ -40,7 +32,7 @@ BusChannelMap mapOn(AudioBusId bus, Channels outs) {
 }
 
 TEST(BusRowRules, TheChannelsARowOffers) {
-    const std::vector<AudioDeviceInfo> devices = {listed("3", 2), listed("7", 64), listed("8", 8)};
+    const std::vector<AudioDeviceInfo> devices = {listedOutput("3", 2), listedOutput("7", 64), listedOutput("8", 8)};
     constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* what;
@@ -216,7 +208,7 @@ TEST(BusRowRules, ADoubledChannelAfterClamping) {
     io.clampToDevice(2);
     const BusChannelMap m = io.mapFor(AudioBusId::aux4);
     ASSERT_EQ(m.outputChannels, (Channels{1, 1}));
-    const std::vector<AudioDeviceInfo> devices = {listed("8", 2)};
+    const std::vector<AudioDeviceInfo> devices = {listedOutput("8", 2)};
     EXPECT_EQ(patch::channelCount(AudioBusId::aux4, m, io, {devices, std::nullopt, 2}), 2);
     EXPECT_EQ(patch::routeLine(m), "Out 2  →  Out 2");
     EXPECT_EQ(patch::leftChannel(m), 1);

@@ -2,10 +2,8 @@
 // of this test's own as the house device, Aux 1 patched to Out 5 + Out 6 with the row's pickers and
 // applied, and the row's Tone recorded from the sink's monitor on those two channels alone. Without a
 // server the test fails.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "support/RealTimeWait.h"
 
 namespace qv::test {
 namespace {
@@ -30,18 +29,6 @@ using audiohw::test::PrivateSink;
 
 constexpr double kToneHz = 1000;  // the bus test tone
 constexpr double kToneLevel = 0.25; // its amplitude at full master and bus gain
-
-bool waitFor(const std::function<bool()>& done, double seconds = 15) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QTimer wake; // bounds each wait; the store's own timers wake the loop too
-        wake.setSingleShot(true);
-        wake.start(20);
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 struct PatchPaneOnPulse : ::testing::Test {
     struct GuiFirst {
@@ -79,7 +66,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     auto& engine = store->engine();
 
     std::optional<std::uint32_t> sinkId;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         for (const auto& d : engine.detailedOutputDevices())
             if (d.uid == sink.uid()) sinkId = d.deviceID();
         return sinkId.has_value() && !engine.devicesBusy();
@@ -88,7 +75,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     store->document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 1024; });
     store->patch().selectBroadcastOutputDevice(*sinkId);
     ASSERT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, sink.uid());
-    ASSERT_TRUE(waitFor([&] { return engine.broadcastDeviceID() == sinkId; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return engine.broadcastDeviceID() == sinkId; }));
     store->playback().setMasterVolume(1.0f);
 
     pane = std::make_unique<AudioPatchSettings>(
@@ -102,7 +89,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     QApplication::processEvents();
     ASSERT_TRUE(pane->applyButton()->isVisible()) << "the picks wait for Apply";
     QTest::mouseClick(pane->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !store->patch().ioPatchDirty(); }));
+    ASSERT_TRUE(waitInEventLoop([&] { return !store->patch().ioPatchDirty(); }));
     ASSERT_EQ(store->shell().statusMessage(), "I/O applied · PatchDesk · 8 ch · 48000 Hz · buf 1024");
 
     MonitorRecorder recorder;
@@ -112,11 +99,11 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &error)) << error;
     // The sink settles its new recording first: a tone started at once was cut off after 0.1 s.
     const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    waitFor([&] { return std::chrono::steady_clock::now() > quiet; });
+    waitInEventLoop([&] { return std::chrono::steady_clock::now() > quiet; });
     QTest::mouseClick(aux1->toneButton(), Qt::LeftButton);
     EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
     std::optional<std::size_t> onset;
-    const bool sounded = waitFor([&] { return (onset = recorder.soundSoFar(4)).has_value(); });
+    const bool sounded = waitInEventLoop([&] { return (onset = recorder.soundSoFar(4)).has_value(); });
     auto data = recorder.finish();
     ASSERT_TRUE(sounded) << "the tone never reached output 5: " << audiohw::test::describeRecording(data);
     ASSERT_EQ(data.size(), 8u);
