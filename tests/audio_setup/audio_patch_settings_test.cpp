@@ -428,6 +428,9 @@ TEST_F(PatchPaneTest, TheShowMenusAudioPatchLandsOnThisPane) {
     hub->resize(1080, 760);
     settle();
     test::savePng(*hub, "patch_pane_in_hub");
+    hub->resize(hub->minimumSize());
+    settle();
+    test::savePng(*hub, "patch_pane_in_hub_narrowest");
 }
 
 } // namespace
