@@ -1,7 +1,15 @@
 #include "audio_setup/AudioSetupParts.h"
 
+#include "audio_setup/settings/AudioPatchSettings.h"
+#include "store/AppStore.h"
+
 namespace qv {
 
-void addAudioSetupPanes(std::map<SettingsPane, ShellParts::Factory>&) {}
+void addAudioSetupPanes(std::map<SettingsPane, ShellParts::Factory>& panes) {
+    panes[SettingsPane::audioPatch] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new AudioPatchSettings({store.patch(), store.document(), store.shell(), store.playback(), store.live()},
+                                      parent);
+    };
+}
 
 } // namespace qv

@@ -2,25 +2,15 @@
 // count and the latency hint.
 #include <gtest/gtest.h>
 
+#include "ListedDevices.h"
 #include "audio_setup/PatchDerived.h"
 
 using namespace qv;
 
-namespace {
-
-AudioDeviceInfo device(std::string id, std::int64_t outs) {
-    AudioDeviceInfo d;
-    d.id = id;
-    d.uid = "uid-" + id;
-    d.name = "Device " + id;
-    d.outputChannelCount = outs;
-    return d;
-}
-
-} // namespace
+using test::listedOutput;
 
 TEST(PatchDerived, TheTargetDeviceAndTheMatrixChannelCount) {
-    const std::vector<AudioDeviceInfo> outs = {device("3", 2), device("7", 64), device("9", 1)};
+    const std::vector<AudioDeviceInfo> outs = {listedOutput("3", 2), listedOutput("7", 64), listedOutput("9", 1)};
     struct Case {
         std::optional<std::string> primary;
         bool useAll;

@@ -1,10 +1,8 @@
 // A mouse click on a pad tile, with the store on the private PulseAudio server of `make test` and its
 // house routed to a null sink of this test's own: the pad's tone is recorded from the sink's monitor.
 // Without a server the test fails.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "support/GuiApp.h"
+#include "support/RealTimeWait.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -33,18 +32,6 @@ using audiohw::test::toneLevel;
 
 constexpr double kToneHz = 1000; // whole cycles in every 480-frame window at 48 kHz
 constexpr float kLevel = 0.5f;
-
-bool waitFor(const std::function<bool()>& done, double seconds = 15) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QTimer wake; // bounds each wait; the store's own timers wake the loop too
-        wake.setSingleShot(true);
-        wake.start(20);
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 /// The widget application, made before the rig would make a core one.
 struct GuiFirst {
@@ -83,7 +70,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     auto& engine = store->engine();
 
     std::optional<std::uint32_t> sinkId;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         for (const auto& d : engine.detailedOutputDevices())
             if (d.uid == sink.uid()) sinkId = d.deviceID();
         return sinkId.has_value();
@@ -124,7 +111,7 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     ASSERT_TRUE(recorder.start(sink.monitor(), *layout, 48000, &error)) << error;
 
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.tileRect(0).center().toPoint());
-    ASSERT_TRUE(waitFor([&] { return engine.isButtonPlaying(padId); })) << "the click never started the pad";
+    ASSERT_TRUE(waitInEventLoop([&] { return engine.isButtonPlaying(padId); })) << "the click never started the pad";
     const auto onset = recorder.waitForSound(0, std::chrono::seconds(10));
     auto data = recorder.finish();
     ASSERT_TRUE(onset) << "nothing reached the sink";

@@ -9,9 +9,8 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
+#include "support/RealTimeWait.h"
 
-#include <QAbstractEventDispatcher>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -58,17 +57,7 @@ protected:
     }
 
     /// Runs the main thread's events until `done` holds; false after `seconds`.
-    bool waitFor(const std::function<bool()>& done, double seconds = 15) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            QTimer wake; // the engine's own timers wake the loop too; this bounds each wait
-            wake.setSingleShot(true);
-            wake.start(20);
-            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, double seconds = 15) { return waitInEventLoop(done, seconds); }
 
     std::optional<std::uint32_t> listed(const std::string& uid) const {
         for (const auto& d : engine->detailedOutputDevices())

@@ -1,0 +1,103 @@
+#include "audio_setup/settings/BusRowRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "store/editing/IoPatchRules.h"
+
+namespace qv::patch {
+
+namespace {
+
+/// The configuration's house device, the monitor's own device left as it is.
+void homeOnDevice(BusChannelMap& map, const AudioIoConfig& io) {
+    if (map.bus == AudioBusId::monitor) return;
+    map.deviceId = io.primaryOutputDeviceId;
+    map.deviceUID = io.primaryOutputDeviceUID;
+}
+
+} // namespace
+
+int channelCount(AudioBusId bus, const BusChannelMap& map, const AudioIoConfig& io, const ListedOutputs& outputs) {
+    std::optional<std::int64_t> n;
+    if (bus == AudioBusId::monitor && outputs.monitorDeviceID) {
+        const auto it = std::find_if(outputs.devices.begin(), outputs.devices.end(),
+                                     [&](const AudioDeviceInfo& d) { return d.deviceID() == outputs.monitorDeviceID; });
+        if (it != outputs.devices.end()) n = std::max<std::int64_t>(it->outputChannelCount, 1);
+    }
+    if (!n && io.primaryOutputDeviceId) {
+        if (const AudioDeviceInfo* house = editing::deviceWithId(outputs.devices, io.primaryOutputDeviceId)) {
+            n = std::max<std::int64_t>(house->outputChannelCount, 1);
+            if (!io.useAllDeviceChannels) n = std::min<std::int64_t>(*n, 16);
+        }
+    }
+    if (!n) n = std::max(outputs.primaryOutputChannelCount, 2);
+    std::int64_t count = *n;
+    // Every channel the bus already plays on stays selectable (compared, not incremented: a stored
+    // number may be the largest there is).
+    for (std::int64_t c : map.outputChannels)
+        if (c >= count) count = c < kMaxPickerChannels ? c + 1 : kMaxPickerChannels;
+    return int(std::min<std::int64_t>(count, kMaxPickerChannels));
+}
+
+std::string routeLine(const BusChannelMap& map) {
+    const auto& outs = map.outputChannels;
+    const auto out = [](std::int64_t c) {
+        // 1-based for the operator; a stored number with no successor is shown as it is.
+        return "Out " + std::to_string(c < std::numeric_limits<std::int64_t>::max() ? c + 1 : c);
+    };
+    if (outs.empty()) return "Not patched";
+    if (outs.size() == 1) return out(outs[0]) + " · mono";
+    return out(outs[0]) + "  →  " + out(outs[1]);
+}
+
+std::int64_t leftChannel(const BusChannelMap& map) { return map.outputChannels.empty() ? -1 : map.outputChannels[0]; }
+
+std::int64_t rightChannel(const BusChannelMap& map) {
+    return map.outputChannels.size() >= 2 ? map.outputChannels[1] : -1;
+}
+
+bool assign(AudioIoConfig& io, AudioBusId bus, std::int64_t left, std::int64_t right) {
+    if (left < 0) return false;
+    BusChannelMap map = io.mapFor(bus);
+    map.outputChannels = right < 0 || right == left ? std::vector<std::int64_t>{left} : std::vector{left, right};
+    homeOnDevice(map, io);
+    io.setMap(map);
+    return true;
+}
+
+bool pickLeft(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    return assign(io, bus, channel, rightChannel(io.mapFor(bus)));
+}
+
+bool pickRight(AudioIoConfig& io, AudioBusId bus, std::int64_t channel) {
+    const std::int64_t left = leftChannel(io.mapFor(bus));
+    return assign(io, bus, left < 0 ? channel : left, channel);
+}
+
+void copyRoute(AudioIoConfig& io, AudioBusId from, AudioBusId to) {
+    BusChannelMap map = io.mapFor(to);
+    map.outputChannels = io.mapFor(from).outputChannels;
+    homeOnDevice(map, io);
+    io.setMap(map);
+}
+
+std::string busRoleCaption(AudioBusId bus) {
+    switch (bus) {
+    case AudioBusId::broadcast: return "House / PA";
+    case AudioBusId::monitor: return "Operator listen";
+    case AudioBusId::dsm: return "Downstage feed";
+    case AudioBusId::scoreboard: return "Scoreboard feed";
+    default: return std::string(title(bus));
+    }
+}
+
+std::string levelPercentText(float volume) {
+    if (std::isnan(volume)) return "—";
+    const float percent = std::trunc(volume * 100.0f);
+    constexpr float kLimit = 999999.0f; // a wild stored level still fits the readout's line
+    return std::to_string(std::int64_t(std::clamp(percent, -kLimit, kLimit)));
+}
+
+} // namespace qv::patch
