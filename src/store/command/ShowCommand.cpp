@@ -28,6 +28,7 @@ std::string_view name(ShowCommand::Kind kind) {
     case K::stackGoFromSelection: return "stackGoFromSelection";
     case K::standbyNext: return "standbyNext";
     case K::standbyPrevious: return "standbyPrevious";
+    case K::moveStandby: return "moveStandby";
     case K::stackResetPlayhead: return "stackResetPlayhead";
     case K::firePad: return "firePad";
     case K::fireSelectedPad: return "fireSelectedPad";
@@ -83,6 +84,7 @@ void AppStore::perform(const ShowCommand& command) {
     case K::stackGoFromSelection: cues.stackGoFromSelection(); break;
     case K::standbyNext: cues.moveStackPlayhead(1); break;
     case K::standbyPrevious: cues.moveStackPlayhead(-1); break;
+    case K::moveStandby: cues.moveStackPlayhead(command.steps); break;
     case K::stackResetPlayhead: cues.stackResetPlayhead(); break;
     case K::firePad:
         if (const auto pad = command.padId ? document().show().button(*command.padId) : std::nullopt)

@@ -3,6 +3,7 @@
 // the stacks workspace (and MIDI, the LAN host and Bluetooth) build one and hand it to
 // AppStore::perform, which runs it through the groups that own it; no caller strings store calls
 // together for a command. Kinds are named after the store operations they stand for.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,7 @@ struct ShowCommand {
         stackGoFromSelection, // GO from the selected step
         standbyNext,          // playhead one step down
         standbyPrevious,      // playhead one step up
+        moveStandby,          // playhead `steps` down (up when negative), clamped to the stack
         stackResetPlayhead,   // playhead to the top
         firePad,              // fire the pad `padId`
         fireSelectedPad,      // fire the board's selected pad
@@ -46,6 +48,7 @@ struct ShowCommand {
     std::optional<double> seconds;
     float value = 0;
     WorkspaceMode workspace = WorkspaceMode::board;
+    std::int64_t steps = 0;
 
     static ShowCommand of(Kind kind) { return ShowCommand{kind}; }
     static ShowCommand stopAll(bool fade) {
@@ -71,6 +74,11 @@ struct ShowCommand {
     static ShowCommand masterVolume(float value) {
         ShowCommand c{Kind::setMasterVolume};
         c.value = value;
+        return c;
+    }
+    static ShowCommand moveStandbyBy(std::int64_t steps) {
+        ShowCommand c{Kind::moveStandby};
+        c.steps = steps;
         return c;
     }
     static ShowCommand workspaceMode(WorkspaceMode mode) {

@@ -283,7 +283,10 @@ void CueStacks::moveStackPlayhead(std::int64_t delta) {
     const Quorvale* s = activeStackInShow();
     if (!s || s->steps.empty()) return;
     const auto count = std::int64_t(s->steps.size());
-    const auto p = std::clamp<std::int64_t>(stackPlayhead_ + delta, 0, count);
+    // A remote client may ask for any 64-bit delta: past either end it is the end, never an overflow.
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(stackPlayhead_, delta, &moved)) moved = delta < 0 ? 0 : count;
+    const auto p = std::clamp<std::int64_t>(moved, 0, count);
     setStackPlayhead(p);
     if (p < count) {
         setSelectedStackStepId(s->steps[std::size_t(p)].id);

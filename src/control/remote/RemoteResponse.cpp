@@ -1,0 +1,17 @@
+#include "control/remote/RemoteResponse.h"
+
+namespace qv {
+
+RemoteResponse RemoteResponse::error(int status, std::string text) {
+    return RemoteResponse{status, nlohmann::json{{"error", std::move(text)}}};
+}
+
+std::string RemoteResponse::jsonText() const {
+    try {
+        return body.dump();
+    } catch (const nlohmann::json::exception&) {
+        return "{}";
+    }
+}
+
+} // namespace qv
