@@ -1,6 +1,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 
 #include <QApplication>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -72,13 +73,16 @@ std::vector<QRect> AppWindowPlacement::screenAreas() {
 void AppWindowPlacement::centerOnMainApp(QWidget* window) {
     if (!window) return;
     const QRect frame = window->frameGeometry();
-    // The decorations count as part of the window; the widget's own size is without them.
-    const QSize decorations = frame.size() - window->size();
+    const QRect inside = window->geometry();
+    // The decorations count as part of the window; the widget's own geometry is without them (and is
+    // what every platform sets alike).
+    const QMargins decorations(inside.left() - frame.left(), inside.top() - frame.top(),
+                               frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    const QSize extra(decorations.left() + decorations.right(), decorations.top() + decorations.bottom());
     const QRect placed = placement::centredOnMainApp(frame, mainShowWindow(window), screenAreas(),
-                                                     window->minimumSize() + decorations);
+                                                     window->minimumSize() + extra);
     if (placed == frame) return;
-    window->resize(placed.size() - decorations);
-    window->move(placed.topLeft());
+    window->setGeometry(placed.marginsRemoved(decorations));
 }
 
 void AppWindowPlacement::present(QWidget* window, bool key, bool pinToShow) {
