@@ -422,6 +422,8 @@ TEST_F(PatchWindowTest, ThePresetsMenuSavesUnderFixedNamesAndLoadsEachSavedPrese
     menuAction(saves[2])->trigger();
     settle();
     EXPECT_EQ(menuTexts(), (saves + QStringList{"---", "Load Arena", "Load Arena", "Load Press"}));
+    bar().presetsMenu()->adjustSize();
+    savePng(*bar().presetsMenu(), "audio-patch-presets-menu");
 
     // Loading applies in draft mode too.
     editPatch();
