@@ -12,7 +12,9 @@
 
 #include "audio_setup/window/AudioPatchView.h"
 #include "audio_setup/window/AudioPatchWindowController.h"
+#include "audio_setup/window/PatchBottomBar.h"
 #include "audio_setup/window/PatchHealthBanner.h"
+#include "audio_setup/window/PatchTimingStrip.h"
 #include "audio_setup/window/PatchTopBar.h"
 #include "engine/AudioEngine.h"
 #include "shell/theme/QVMotion.h"
@@ -114,7 +116,7 @@ TEST_F(PatchWindowTest, TwoOpensMakeOneWindowAndTheSecondOnlyBringsItToTheFront)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Quorvales · Audio Patch"));
-    EXPECT_EQ(window->minimumSize(), QSize(980, 640));
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 660)) << "the view's floor, above the window's and its content's";
     EXPECT_TRUE(shell().isShown(Sheet::showAudioPatch));
     EXPECT_EQ(shell().statusMessage(), "Audio Patch open");
 
@@ -297,15 +299,16 @@ TEST_F(PatchWindowTest, ACleanPatchWithoutWarningsHasNoBannerAndTheRuleFollowsTh
         ASSERT_TRUE(patch().ioHealthWarnings().empty()) << patch().ioHealthWarnings().front();
         ASSERT_FALSE(patch().ioPatchDirty());
         EXPECT_FALSE(banner().isVisible());
-        const QWidget* timing = view().findChild<QWidget*>("regionSlot.timing");
+        const QWidget* timing = view().findChild<PatchTimingStrip*>();
         ASSERT_TRUE(timing);
         EXPECT_EQ(timing->y(), bar().height() + 1) << "top bar, one rule, then the timing strip";
         savePng(*window, live ? "audio-patch-window-clean-live" : "audio-patch-window-clean");
 
-        // At the smallest window the view keeps its own floor and scrolls; the top bar still fits it.
-        window->resize(window->minimumSize());
+        // At the smallest window every region is on screen; the top bar still fits.
+        window->resize(0, 0);
         settle();
-        EXPECT_GE(view().width(), AudioPatchView::kMinimumSize.width());
+        EXPECT_EQ(view().size(), AudioPatchView::kMinimumSize);
+        EXPECT_EQ(view().findChild<PatchBottomBar*>()->geometry().bottom(), view().height() - 1);
         EXPECT_LE(bar().closeButton()->geometry().right(), bar().width());
         EXPECT_LT(bar().subtitle()->geometry().right(), bar().liveToggle()->x());
         savePng(*window, live ? "audio-patch-window-smallest-live" : "audio-patch-window-smallest");

@@ -5,8 +5,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "audio_setup/window/BusMixStrip.h"
+#include "audio_setup/window/PatchBottomBar.h"
 #include "audio_setup/window/PatchHealthBanner.h"
+#include "audio_setup/window/PatchTimingStrip.h"
 #include "audio_setup/window/PatchTopBar.h"
+#include "audio_setup/window/RoutingMatrix.h"
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "store/core/LiveSound.h"
@@ -18,42 +22,27 @@ namespace qv {
 
 namespace {
 
-// A flat area of one colour: the rules between the regions, and the stand-ins for the regions not yet
-// wired in.
-class Fill final : public QWidget {
+// A rule between the regions, in the border colour.
+class Rule final : public QWidget {
 public:
-    Fill(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {}
+    Rule(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
-
-private:
-    QColor color_;
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), toQColor(QVColor::border)); }
 };
-
-QWidget* rule(Qt::Orientation orientation, QWidget* parent) {
-    auto* line = new Fill(toQColor(QVColor::border), parent);
-    if (orientation == Qt::Horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    return line;
-}
-
-// Where a region of the view stands until its class is wired in: its name, background and size.
-QWidget* regionSlot(const char* name, const QColor& background, QWidget* parent) {
-    auto* slot = new Fill(background, parent);
-    slot->setObjectName(QStringLiteral("regionSlot.") + QLatin1String(name));
-    return slot;
-}
 
 } // namespace
 
 AudioPatchView::AudioPatchView(PatchViewContext ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("audioPatchView"));
     setMinimumSize(kMinimumSize);
-    const QColor panel = toQColor(QVColor::panel);
 
+    // Each region paints its own band and insets; the stack between them has no gaps.
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -61,34 +50,19 @@ AudioPatchView::AudioPatchView(PatchViewContext ctx, QWidget* parent) : QWidget(
     stack->addWidget(topBar_);
     banner_ = new PatchHealthBanner(ctx_, this);
     stack->addWidget(banner_);
-    stack->addWidget(rule(Qt::Horizontal, this));
-
-    // PatchTimingStrip(ctx_, this) stands here.
-    QWidget* timing = regionSlot("timing", withAlpha(toQColor(QVColor::panelElevated), 0.55), this);
-    timing->setFixedHeight(96);
-    stack->addWidget(timing);
-    stack->addWidget(rule(Qt::Horizontal, this));
+    stack->addWidget(new Rule(Qt::Horizontal, this));
+    stack->addWidget(new PatchTimingStrip(ctx_, this));
+    stack->addWidget(new Rule(Qt::Horizontal, this));
 
     auto* work = new QHBoxLayout;
     work->setContentsMargins(0, 0, 0, 0);
     work->setSpacing(0);
-    // RoutingMatrix(ctx_, this) stands here.
-    QWidget* matrix = regionSlot("matrix", panel, this);
-    matrix->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    work->addWidget(matrix, 1);
-    work->addWidget(rule(Qt::Vertical, this));
-    // BusMixStrip(ctx_, this) stands here.
-    QWidget* busMix = regionSlot("busMix", panel, this);
-    busMix->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    busMix->setFixedWidth(kBusStripWidth);
-    work->addWidget(busMix);
+    work->addWidget(new RoutingMatrix(ctx_, this), 1);
+    work->addWidget(new Rule(Qt::Vertical, this));
+    work->addWidget(new BusMixStrip(ctx_, this)); // 260 px wide
     stack->addLayout(work, 1);
-    stack->addWidget(rule(Qt::Horizontal, this));
-
-    // PatchBottomBar(ctx_, this) stands here.
-    QWidget* bottom = regionSlot("bottomBar", toQColor(QVColor::meterWell), this);
-    bottom->setFixedHeight(40);
-    stack->addWidget(bottom);
+    stack->addWidget(new Rule(Qt::Horizontal, this));
+    stack->addWidget(new PatchBottomBar(ctx_, this));
 
     connect(&ctx_.patch, &AudioPatch::ioPatchDirtyChanged, this, &AudioPatchView::refreshBanner);
     connect(&ctx_.patch, &AudioPatch::ioHealthWarningsChanged, this, &AudioPatchView::refreshBanner);

@@ -21,7 +21,6 @@ class AudioPatchView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize kMinimumSize{1000, 660};
-    static constexpr int kBusStripWidth = 260;
 
     AudioPatchView(PatchViewContext ctx, QWidget* parent = nullptr);
 

@@ -1,16 +1,13 @@
 #include "audio_setup/window/AudioPatchWindowController.h"
 
 #include <QCloseEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
 
 #include "audio_setup/window/AudioPatchView.h"
-#include "model/BoardTheme.h"
 #include "shell/frame/AppWindowPlacement.h"
-#include "shell/theme/QVChrome.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 #include "store/patch/AudioPatch.h"
@@ -82,25 +79,17 @@ void AudioPatchWindowController::build(AppStore& store) {
     window->setWindowTitle(title());
     ShellStyle::applyTo(window);
 
-    // The view asks for a little more than the content's floor: below it, it scrolls rather than clips.
-    auto* scroller = new QScrollArea(window);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setMinimumSize(kMinimumContent);
-    QPalette background = scroller->palette();
-    background.setColor(QPalette::Window, toQColor(QVColor::appBg));
-    scroller->setPalette(background);
-    view_ = new AudioPatchView({store.patch(), store.document(), store.shell(), store.playback(), store.live()});
-    scroller->setWidget(view_);
+    view_ = new AudioPatchView({store.patch(), store.document(), store.shell(), store.playback(), store.live()},
+                               window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroller);
+    layout->addWidget(view_);
 
     window->resize(kSize);
     AppWindowPlacement::centerOnMainApp(window);
-    // Of the two floors the content's (980 × 640 inside) binds; the window's own (880 × 560 with its
-    // frame) is smaller.
-    window->setMinimumSize(kMinimumWindow.expandedTo(kMinimumContent));
+    // Three floors: the window's (880 × 560 with its frame), its content's (980 × 640) and the view's own
+    // (1000 × 660). The largest binds, so no region is ever cut off or scrolled away.
+    window->setMinimumSize(kMinimumWindow.expandedTo(kMinimumContent).expandedTo(AudioPatchView::kMinimumSize));
     window->shouldClose = [this] { return windowShouldClose(); };
     window->willClose = [this] { windowWillClose(); };
     window_ = window;

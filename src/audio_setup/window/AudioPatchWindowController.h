@@ -27,7 +27,7 @@ class AudioPatchWindowController final : public QObject, public AudioPatchWindow
     Q_OBJECT
 public:
     static constexpr QSize kSize{1080, 720};
-    /// The window's floor with its frame, and its content's.
+    /// The window's floor with its frame, and its content's (the view's own, a little larger, binds).
     static constexpr QSize kMinimumWindow{880, 560};
     static constexpr QSize kMinimumContent{980, 640};
     static QString title();

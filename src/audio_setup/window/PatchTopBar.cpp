@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "audio_setup/window/PatchButtons.h"
+#include "audio_setup/window/PatchRegionKit.h"
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -22,9 +23,9 @@ namespace qv {
 
 namespace {
 
-const QString kLiveSubtitle =
+const QString kPatchLiveSubtitle =
     QStringLiteral("Pick the interface \u2192 set rate & buffer \u2192 route buses. Live mode pushes every edit.");
-const QString kDraftSubtitle =
+const QString kPatchDraftSubtitle =
     QStringLiteral("Pick the interface \u2192 set rate & buffer \u2192 route buses \u2192 Apply. Close keeps drafts.");
 
 QWidget* titleBlock(QLabel*& subtitle, QWidget* parent) {
@@ -36,7 +37,7 @@ QWidget* titleBlock(QLabel*& subtitle, QWidget* parent) {
                                         toQColor(QVColor::accent), block));
     column->addWidget(ShellStyle::label(QStringLiteral("Audio Patch"), QVFonts::system(17, QFont::DemiBold),
                                         toQColor(QVColor::text), block));
-    subtitle = ShellStyle::label(kDraftSubtitle, QVFonts::system(11), toQColor(QVColor::muted), block);
+    subtitle = ShellStyle::label(kPatchDraftSubtitle, QVFonts::system(11), toQColor(QVColor::muted), block);
     // Where the controls leave too little room for one line, the hint wraps rather than losing its end.
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -97,11 +98,8 @@ PatchTopBar::PatchTopBar(PatchViewContext ctx, QWidget* parent) : QWidget(parent
     connect(&patch, &AudioPatch::ioPatchLiveModeChanged, this, &PatchTopBar::refresh);
     // A preset saved from the menu changes the options while its action still runs: the menu is built
     // anew after that event, and before it opens.
-    connect(&ctx_.document, &ShowDocument::showOptionsChanged, this, [this] {
-        if (presetsPending_) return;
-        presetsPending_ = true;
-        QMetaObject::invokeMethod(this, &PatchTopBar::refreshPresets, Qt::QueuedConnection);
-    });
+    auto* later = new patch::RedrawLater(this, [this] { refreshPresets(); });
+    connect(&ctx_.document, &ShowDocument::showOptionsChanged, later, &patch::RedrawLater::request);
     connect(menu_, &QMenu::aboutToShow, this, &PatchTopBar::refreshPresets);
     refresh();
     refreshPresets();
@@ -114,7 +112,7 @@ void PatchTopBar::refresh() {
         const QSignalBlocker quiet(live_);
         live_->setChecked(live);
     }
-    const QString& subtitle = live ? kLiveSubtitle : kDraftSubtitle;
+    const QString& subtitle = live ? kPatchLiveSubtitle : kPatchDraftSubtitle;
     if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
     apply_->setVisible(!live);
     const QString apply = patch.ioPatchDirty() ? QStringLiteral("Apply \u25cf") : QStringLiteral("Apply");
@@ -122,7 +120,6 @@ void PatchTopBar::refresh() {
 }
 
 void PatchTopBar::refreshPresets() {
-    presetsPending_ = false;
     std::vector<std::pair<Uuid, std::string>> presets;
     for (const auto& p : ctx_.document.showOptions().patchPresets)
         presets.emplace_back(p.id, p.name);

@@ -56,7 +56,6 @@ private:
     /// The presets the menu lists (id and name), to rebuild it only when they change.
     std::vector<std::pair<Uuid, std::string>> listed_;
     bool menuBuilt_ = false;
-    bool presetsPending_ = false;
 };
 
 } // namespace qv
