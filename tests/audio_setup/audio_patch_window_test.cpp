@@ -1,5 +1,5 @@
 // The Audio Patch window over a store on the dummy backend (the 2-channel default device and an
-// 8-channel one): one window for the run, the close that asks about an unapplied draft, the view's
+// 8-channel desk, animations on unless a test turns them off): one window for the run, the close that asks about an unapplied draft, the view's
 // preparation when shown, and the top bar and health banner following the patch.
 #include <QApplication>
 #include <QCheckBox>
@@ -10,22 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "PatchPaneRig.h"
 #include "audio_setup/window/AudioPatchView.h"
 #include "audio_setup/window/AudioPatchWindowController.h"
 #include "audio_setup/window/PatchBottomBar.h"
 #include "audio_setup/window/PatchHealthBanner.h"
 #include "audio_setup/window/PatchTimingStrip.h"
 #include "audio_setup/window/PatchTopBar.h"
-#include "engine/AudioEngine.h"
 #include "shell/theme/QVMotion.h"
-#include "store/core/LiveSound.h"
-#include "shell/theme/ShellStyle.h"
-#include "store/document/ShowDocument.h"
-#include "store/patch/AudioPatch.h"
 #include "store/playback/PlaybackServices.h"
-#include "store/shell/ShellState.h"
-#include "support/GuiApp.h"
-#include "support/StoreRig.h"
 #include "support/ViewImages.h"
 
 namespace qv::test {
@@ -33,50 +26,23 @@ namespace {
 
 using Sheet = ShellState::Sheet;
 
-struct PatchWindowTest : ::testing::Test {
-    struct Gui {
-        Gui() {
-            if (!QApplication::instance()) ShellStyle::applyToApplication(guiApp());
-        }
-    } gui;
+struct PatchWindowTest : PatchPaneFixture {
     std::shared_ptr<AudioPatchWindowController> controller = std::make_shared<AudioPatchWindowController>();
-    StoreRig rig;
 
     void SetUp() override {
         rig.services.desktop = patchWindowDesktop(controller, PlaybackServices::plain().desktop);
-        rig.start();
-        audiohw::DummyDeviceConfig desk = dummyTestDevice(8);
-        desk.uid = "desk";
-        desk.name = "Desk";
-        rig.hardware->addDevice(desk);
-        listDevices(2);
+        PatchPaneFixture::SetUp();
         controller->attach(rig.store.get());
     }
     void TearDown() override {
         controller->attach(nullptr);
         settle();
         QVMotion::setAnimationsEnabled(true);
+        PatchPaneFixture::TearDown();
     }
 
-    AppStore& store() { return *rig.store; }
     AudioPatch& patch() { return store().patch(); }
     ShellState& shell() { return store().shell(); }
-
-    /// Runs the clock until the engine lists `count` output devices and reads nothing more.
-    void listDevices(std::size_t count) {
-        for (int i = 0; i < 80; ++i) {
-            rig.advance(0.05);
-            store().engine().settleDeviceWork();
-            rig.settle();
-            if (!store().engine().devicesBusy() && store().engine().detailedOutputDevices().size() == count) return;
-        }
-        ADD_FAILURE() << "the device list never settled";
-    }
-    /// What is posted, the deletions the window schedules among it.
-    void settle() {
-        rig.settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     AudioPatchView& view() { return *controller->view(); }
     PatchTopBar& bar() { return *view().topBar(); }
     PatchHealthBanner& banner() { return *view().healthBanner(); }
@@ -302,7 +268,7 @@ TEST_F(PatchWindowTest, ACleanPatchWithoutWarningsHasNoBannerAndTheRuleFollowsTh
         const QWidget* timing = view().findChild<PatchTimingStrip*>();
         ASSERT_TRUE(timing);
         EXPECT_EQ(timing->y(), bar().height() + 1) << "top bar, one rule, then the timing strip";
-        savePng(*window, live ? "audio-patch-window-clean-live" : "audio-patch-window-clean");
+        qv::test::savePng(*window, live ? "audio-patch-window-clean-live" : "audio-patch-window-clean");
 
         // At the smallest window every region is on screen; the top bar still fits.
         window->resize(0, 0);
@@ -311,7 +277,7 @@ TEST_F(PatchWindowTest, ACleanPatchWithoutWarningsHasNoBannerAndTheRuleFollowsTh
         EXPECT_EQ(view().findChild<PatchBottomBar*>()->geometry().bottom(), view().height() - 1);
         EXPECT_LE(bar().closeButton()->geometry().right(), bar().width());
         EXPECT_LT(bar().subtitle()->geometry().right(), bar().liveToggle()->x());
-        savePng(*window, live ? "audio-patch-window-smallest-live" : "audio-patch-window-smallest");
+        qv::test::savePng(*window, live ? "audio-patch-window-smallest-live" : "audio-patch-window-smallest");
         patch().closeAudioPatch();
         settle();
     }
@@ -335,7 +301,7 @@ TEST_F(PatchWindowTest, TheBannerSaysWhatWaitsAndListsTheWarnings) {
     EXPECT_EQ(banner().warningTexts(),
               std::vector<std::string>{"Buffer 32 is low-latency \u2014 watch for dropouts under load"});
     EXPECT_LT(banner().liveRow()->y(), rowOf("Buffer 32 is low-latency \u2014 watch for dropouts under load")->y());
-    savePng(*window, "audio-patch-window-live-warning");
+    qv::test::savePng(*window, "audio-patch-window-live-warning");
 
     // Without the warning the banner goes, live row and all.
     store().document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 256; });
@@ -352,7 +318,7 @@ TEST_F(PatchWindowTest, TheBannerSaysWhatWaitsAndListsTheWarnings) {
     EXPECT_FALSE(banner().liveRow()->isVisible());
     EXPECT_EQ(banner().warningTexts().back(),
               "Draft not applied \u2014 house audio still uses last Apply until you press Apply");
-    savePng(*window, "audio-patch-window-draft");
+    qv::test::savePng(*window, "audio-patch-window-draft");
 }
 
 // Apply (top bar) and Apply now (banner) push the draft; the title marks a waiting draft. Each is pressed
@@ -426,7 +392,7 @@ TEST_F(PatchWindowTest, ThePresetsMenuSavesUnderFixedNamesAndLoadsEachSavedPrese
     settle();
     EXPECT_EQ(menuTexts(), (saves + QStringList{"---", "Load Arena", "Load Arena", "Load Press"}));
     bar().presetsMenu()->adjustSize();
-    savePng(*bar().presetsMenu(), "audio-patch-presets-menu");
+    qv::test::savePng(*bar().presetsMenu(), "audio-patch-presets-menu");
 
     // Loading applies in draft mode too.
     editPatch();
