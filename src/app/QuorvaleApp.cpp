@@ -22,6 +22,7 @@
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/top/AudioPatchWindowHost.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
@@ -51,6 +52,7 @@ QuorvaleApp::~QuorvaleApp() {
     if (window_) window_->removeEventFilter(this);
     settings_.reset();
     window_.reset();
+    if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
     delete proof_;
     store_.reset();
     updates_.reset();
@@ -109,8 +111,12 @@ bool QuorvaleApp::start() {
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
     storeOptions.services.focus = ShowKeymap::focusService();
+    // The store's closeAudioPatch orders out the real patch window.
+    const auto patchWindow = options_.parts.window<AudioPatchWindowHost>();
+    if (patchWindow) storeOptions.services.desktop = patchWindowDesktop(patchWindow, PlaybackServices::plain().desktop);
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
+    if (patchWindow) patchWindow->attach(store_.get());
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);
         if (const auto& notice = store_->files().startNotice())
@@ -163,6 +169,11 @@ void QuorvaleApp::buildWindows() {
     BoardProofViews views;
     views.mainWindow = [this]() -> QMainWindow* { return window_.get(); };
     views.padTile = options_.padTile;
+    if (auto patch = parts.window<AudioPatchWindowHost>())
+        views.openAudioPatch = [patch](AppStore& store) {
+            patch->attach(&store);
+            patch->open();
+        };
     views.quit = [this](int status) { requestQuit(status); };
     proof_ = new BoardProof(proofOptions_, std::move(views));
 }

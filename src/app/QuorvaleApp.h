@@ -1,8 +1,9 @@
 #pragma once
 // The application scene: the one store of the process (on the real audio hardware), the main show
 // window (the shell's ShellRoot, given the pieces other folders build) with the menu bar, the settings
-// window, the answers to activation and quit, the termination signals, and the board proof when the
-// command line asks for it.
+// window, the Audio Patch window when the pieces hold one (the store's desktop service closes it), the
+// answers to activation and quit, the termination signals, and the board proof when the command line
+// asks for it.
 //
 // Every way of asking the program to quit (the Quit command, closing the main window, the desktop
 // session ending with room for a question) goes through requestQuit, which asks the store; SIGTERM and

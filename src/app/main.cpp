@@ -1,9 +1,10 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
-// workspace, the Cue Editor, the import's sheets and the settings hub in the main window, and the grid's tile in the
-// board proof.
+// workspace, the Cue Editor, the import's sheets and the settings hub in the main window, the Audio Patch
+// window beside it, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
+#include "audio_setup/AudioSetupParts.h"
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     qv::addStacksParts(options.parts);
     qv::addEditorsParts(options.parts);
     qv::addImportParts(options.parts);
+    qv::addAudioPatchWindow(options.parts);
     options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,

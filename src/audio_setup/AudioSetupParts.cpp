@@ -1,6 +1,7 @@
 #include "audio_setup/AudioSetupParts.h"
 
 #include "audio_setup/settings/AudioPatchSettings.h"
+#include "audio_setup/window/AudioPatchWindowController.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -10,6 +11,10 @@ void addAudioSetupPanes(std::map<SettingsPane, ShellParts::Factory>& panes) {
         return new AudioPatchSettings({store.patch(), store.document(), store.shell(), store.playback(), store.live()},
                                       parent);
     };
+}
+
+void addAudioPatchWindow(ShellParts& parts) {
+    if (!parts.window<AudioPatchWindowHost>()) parts.windows.push_back(std::make_shared<AudioPatchWindowController>());
 }
 
 } // namespace qv

@@ -58,6 +58,23 @@ TEST(Program, TheSettingsSurfaceIsAPictureOfTheSettingsSheet) {
     EXPECT_TRUE(std::filesystem::exists(home.folder / "settings.txt"));
 }
 
+TEST(Program, TheAudioPatchSurfaceIsAPictureOfThePatchWindowAtItsOwnSize) {
+    ProgramHome home;
+    home.withStockPack();
+    const auto out = home.folder / "patch.png";
+    Program p(home);
+    p.start({"--snapshot", QString::fromStdString(out.string()), "--snapshot-surface", "audio-patch", "--snapshot-quit"});
+    ASSERT_TRUE(p.waitForExit()) << p.err.toStdString();
+    EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
+    EXPECT_TRUE(p.out.contains("Quorvales ready: Audio Patch open")) << p.out.toStdString();
+    const QImage picture(QString::fromStdString(out.string()));
+    ASSERT_EQ(picture.size(), QSize(1080, 720)); // the window as built, whatever the headless screen's size
+    picture.save("program-audio-patch.png");
+    EXPECT_EQ(picture.pixelColor(6, 4), QColor(26, 32, 48)) << "the top bar on the panel colour";
+    EXPECT_EQ(picture.pixelColor(6, 715), QColor(10, 13, 20)) << "the bottom bar on the meter well";
+    EXPECT_FALSE(std::filesystem::exists(out.string() + ".err"));
+}
+
 TEST(Program, AProofPathThatCannotBeWrittenIsToldAndEndsWithANonZeroStatus) {
     ProgramHome home;
     std::ofstream(home.folder / "not-a-folder") << "x";

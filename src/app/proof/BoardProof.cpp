@@ -189,9 +189,15 @@ void BoardProof::captureWindowCache(const std::filesystem::path& to, const std::
         }
     }
     if (!chosen) return writeError("NO_WINDOW");
+    // A headless screen may be smaller than the patch window: the picture shows it at its own size.
+    const bool patchWindow = chosen->windowTitle().contains("Audio Patch", Qt::CaseInsensitive);
+    const QSize kept = chosen->size();
+    if (patchWindow) chosen->resize(kPatchSize.expandedTo(chosen->minimumSize()));
     if (QLayout* layout = chosen->layout()) layout->activate();
+    QCoreApplication::sendPostedEvents();
     if (chosen->width() <= 1 || chosen->height() <= 1) return writeError("NO_BITMAP");
     const QPixmap pixmap = chosen->grab();
+    if (patchWindow) chosen->resize(kept);
     if (pixmap.isNull()) return writeError("NO_BITMAP");
     const auto png = pngOf(pixmap.toImage());
     if (!png) return writeError("NO_PNG");

@@ -52,6 +52,8 @@ public:
     static constexpr double kSettleDelay = 0.6;  // s after the first capture
     static constexpr QSize kBoardSize{1440, 900};
     static constexpr QSize kTileSize{160, 90};
+    /// The patch window's picture: the size it is built at, whatever room the screen leaves it.
+    static constexpr QSize kPatchSize{1080, 720};
     static constexpr int kTilePadding = 20;
     static constexpr double kScale = 2;
     /// The exit status of a run that could not write one of its files.
@@ -76,8 +78,8 @@ public:
     /// tile), or a live window for the settings and patch surfaces.
     void captureMainWindow(const std::filesystem::path& to, const std::string& surfaceKind);
     /// A live window of the application: the preferred surface ("settings": a sheet, that is a dialog
-    /// modal to its window; "patch": a window titled with "Audio Patch"), else the active window, else the
-    /// largest; each at least 600 × 400.
+    /// modal to its window; "patch": a window titled with "Audio Patch", drawn at kPatchSize and given its
+    /// size back after), else the active window, else the largest; each at least 600 × 400.
     void captureWindowCache(const std::filesystem::path& to, const std::string& preferredSurface);
     /// Renders the view off screen at `scale` and writes it as PNG; false when nothing could be drawn.
     bool render(QWidget& view, double scale, const std::filesystem::path& to);
