@@ -11,19 +11,22 @@ function(qv_library name)
   qv_unity(${name})
 endfunction()
 
-# Registers every case of `name` (named prefix + case) with these labels and environment. The discovery
-# script would split a list-valued property into separate properties, so labels and environment are set
-# by a script of our own that CTest runs after it, on the test list it leaves.
+# Registers every GoogleTest suite of `name` as one CTest test (named prefix + suite) with these labels,
+# environment and time limit: a suite's cases share one process, so a run starts a few hundred processes
+# instead of one for every case. The suites are listed when CTest runs (cmake/QvSuiteTests.cmake).
 function(qv_discover_tests name prefix labels env timeout)
-  string(MAKE_C_IDENTIFIER "${name}_${prefix}TESTS" list)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${prefix}"
-    TEST_LIST ${list}
-    PROPERTIES TIMEOUT ${timeout})
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake")
-  file(WRITE "${script}"
-    "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\nendif()\n")
+  string(MAKE_C_IDENTIFIER "${name}_${prefix}suites" id)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${id}.cmake")
+  file(GENERATE OUTPUT "${script}" CONTENT
+"set(QV_EXE \"$<TARGET_FILE:${name}>\")
+set(QV_PREFIX \"${prefix}\")
+set(QV_LABELS \"${labels}\")
+set(QV_ENV \"${env}\")
+set(QV_TIMEOUT ${timeout})
+set(QV_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(QV_CACHE \"${CMAKE_CURRENT_BINARY_DIR}/${id}.list\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/QvSuiteTests.cmake\")
+")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
