@@ -18,8 +18,9 @@ endif()
 file(STRINGS "${QV_CACHE}" lines)
 set(suite "")
 set(count 0)
-# A suite counts as skipped only when none of its cases ran to a pass or a failure.
-set(_qv_all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\]")
+# A suite counts as skipped only when every case it ran was skipped: no pass, and the skipped list ends the
+# output (a failure is listed after it).
+set(_qv_all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*(\n? *YOU HAVE [^\n]*\n*)?$")
 macro(_qv_flush)
   if(NOT suite STREQUAL "" AND count GREATER 0)
     # A hang is caught per suite: the usual limit for one case, and a little more for each further one.
