@@ -174,9 +174,11 @@ TEST(DevicesRules, OutputTitlesAndDetailLines) {
     for (const auto& [device, title] : titles)
         EXPECT_EQ(devices::outputTitle(device, listed), title) << device.id;
 
-    const std::pair<std::optional<std::uint32_t>, const char*> details[] = {
-        {3, "8 output channels"}, {5, "2 output channels"}, {std::nullopt, "No device selected"},
-        {0, "No device selected"}, {9, "No device selected"}};
+    const std::pair<std::optional<std::uint32_t>, const char*> details[] = {{3, "8 output channels"},
+                                                                            {5, "2 output channels"},
+                                                                            {std::nullopt, "No device selected"},
+                                                                            {0, "No device selected"},
+                                                                            {9, "No device selected"}};
     for (const auto& [id, line] : details)
         EXPECT_EQ(devices::deviceDetail(id, listed), line) << id.value_or(-1);
 }

@@ -1,17 +1,13 @@
 // The Devices pane over a store on the private PulseAudio server of `make test`: the 8-channel null sink
 // chosen as house output on the pane carries Aux 1's test tone on outputs 5 and 6 alone, and the pickers
 // follow a null sink of the test's own as it is loaded and unloaded. Without a server the tests fail.
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "audio_setup/settings/AudioDevicesSettings.h"
 #include "engine/AudioEngine.h"
@@ -27,6 +23,7 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoopWait.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -35,20 +32,6 @@ namespace {
 
 using audiohw::test::MonitorRecorder;
 using audiohw::test::PrivateSink;
-
-/// Runs the event loop (the store's timers, the device notes, the pane's redraws) until `done` holds.
-bool waitUntil(const std::function<bool()>& done, double seconds = 15) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QTimer wake; // bounds each wait; the store's own timers wake the loop too
-        wake.setSingleShot(true);
-        wake.start(20);
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    QApplication::processEvents();
-    return true;
-}
 
 struct GuiFirst {
     GuiFirst() {
@@ -72,14 +55,14 @@ struct DevicesOnPulse : ::testing::Test {
         options.hardware = hw;
         options.prompter = rig.prompter;
         store = std::make_unique<AppStore>(std::move(options));
-        ASSERT_TRUE(waitUntil([&] { return deviceWithUid("qv_test_8ch").has_value(); }))
+        ASSERT_TRUE(waitInEventLoop([&] { return deviceWithUid("qv_test_8ch").has_value(); }))
             << "the engine never listed the test server's 8-channel sink";
         pane = std::make_unique<AudioDevicesSettings>(store->patch(), store->document(), store->playback(),
                                                       store->shell(), *store);
         pane->setAttribute(Qt::WA_DontShowOnScreen);
         pane->resize(700, 900);
         pane->show();
-        ASSERT_TRUE(waitUntil([&] { return !store->live().devicesBusy(); }));
+        ASSERT_TRUE(waitInEventLoop([&] { return !store->live().devicesBusy(); }));
     }
     void TearDown() override {
         pane.reset();
@@ -115,7 +98,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     // Other tests load and unload sinks on the same server: while this store's devices settle the picker
     // is disabled, or the store refuses the choice ("Audio devices are still settling"); the operator
     // chooses again.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         if (!pane->housePicker()->isEnabled()) return false;
         chooseRow(pane->housePicker(), rowOf(pane->housePicker(), *eight));
         return store->live().broadcastDeviceID() == eight;
@@ -123,7 +106,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     EXPECT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, "qv_test_8ch");
     chooseRow(pane->bufferPicker(), pane->bufferPicker()->findText("1024 samples")); // headroom on a busy machine
     ASSERT_EQ(store->document().showOptions().io.bufferSamples, 1024);
-    ASSERT_TRUE(waitUntil([&] { return pane->houseDetail()->text() == "8 output channels"; }));
+    ASSERT_TRUE(waitInEventLoop([&] { return pane->houseDetail()->text() == "8 output channels"; }));
 
     store->patch().togglePatchCell(AudioBusId::aux1, 4);
     store->patch().togglePatchCell(AudioBusId::aux1, 5);
@@ -140,7 +123,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
         return t ? t->sampleTime : std::int64_t(0);
     };
     const std::int64_t opened = rendered();
-    ASSERT_TRUE(waitUntil([&] { return rendered() - opened >= 24000; })) << "the house stream never ran";
+    ASSERT_TRUE(waitInEventLoop([&] { return rendered() - opened >= 24000; })) << "the house stream never ran";
 
     const auto layout = hw->sinkChannelMap(*eight);
     ASSERT_TRUE(layout);
@@ -150,7 +133,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     store->patch().sendBusTestTone(AudioBusId::aux1);
     EXPECT_EQ(store->shell().statusMessage(), "Test · Aux 1");
     std::optional<std::size_t> onset;
-    waitUntil([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, 10);
+    waitInEventLoop([&] { return (onset = recorder.soundSoFar(4)).has_value(); }, 10);
     const auto data = recorder.finish();
     ASSERT_TRUE(onset) << "no tone on output 5 (" << audiohw::test::describeRecording(data) << ")";
 
@@ -167,7 +150,7 @@ TEST_F(DevicesOnPulse, ThePickersFollowASinkAndOneThatLeftWhileItsListWasOpenIsR
     std::string why;
     ASSERT_TRUE(sink.load(&why)) << why;
     std::optional<std::uint32_t> id;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         id = deviceWithUid(sink.uid());
         return id && rowOf(pane->housePicker(), *id) >= 0 && rowOf(pane->monitorPicker(), *id) >= 0 &&
                pane->housePicker()->isEnabled();
@@ -178,7 +161,7 @@ TEST_F(DevicesOnPulse, ThePickersFollowASinkAndOneThatLeftWhileItsListWasOpenIsR
     // The operator opens the list; the sink goes before they choose it.
     pane->housePicker()->showPopup();
     ASSERT_TRUE(sink.unload());
-    ASSERT_TRUE(waitUntil([&] { return !deviceWithUid(sink.uid()) && !store->live().devicesBusy(); }))
+    ASSERT_TRUE(waitInEventLoop([&] { return !deviceWithUid(sink.uid()) && !store->live().devicesBusy(); }))
         << "the engine never dropped the unloaded sink";
     ASSERT_EQ(pane->housePicker()->itemText(row), "QV-Devices-Pane · 4 out") << "the open list stays as seen";
     const auto io = store->document().showOptions().io;
@@ -188,7 +171,7 @@ TEST_F(DevicesOnPulse, ThePickersFollowASinkAndOneThatLeftWhileItsListWasOpenIsR
     EXPECT_EQ(store->shell().statusMessage(), "Output device is unavailable");
     EXPECT_EQ(store->document().showOptions().io, io);
     EXPECT_EQ(store->live().broadcastDeviceID(), house);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitInEventLoop([&] {
         return rowOf(pane->housePicker(), *id) < 0 && rowOf(pane->monitorPicker(), *id) < 0;
     })) << "the pickers still list the unloaded sink";
 }

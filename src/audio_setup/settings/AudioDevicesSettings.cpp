@@ -1,7 +1,7 @@
 #include "audio_setup/settings/AudioDevicesSettings.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,8 +106,7 @@ int entryFor(const QComboBox* box, const QVariant& value) { return box->findData
 
 AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& document, Playback& playback,
                                            ShellState& shell, ViewServices& services, QWidget* parent)
-    : QWidget(parent), patch_(patch), document_(document), playback_(playback), shell_(shell),
-      services_(services) {
+    : QWidget(parent), patch_(patch), document_(document), playback_(playback), shell_(shell), services_(services) {
     setObjectName(QStringLiteral("audioDevicesPane"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -127,8 +126,8 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     houseCard->addLayout(leadingPickerRow(house_));
     houseDetail_ = houseCard->add(mutedLine({}, QStringLiteral("houseDetail"), houseCard));
     monitorModeNote_ = houseCard->add(mutedLine("Monitor mode is on, so new cues go to the monitor device. The house "
-                                           "device stays selected for when you turn that off.",
-                                           QStringLiteral("monitorModeNote"), houseCard));
+                                                "device stays selected for when you turn that off.",
+                                                QStringLiteral("monitorModeNote"), houseCard));
 
     auto* monitorCard = column->add(new SettingsCard(
         "Monitor output",
@@ -141,9 +140,9 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     monitorMode_->setFont(QVFonts::system(13));
     themed::showOffStateClearly(monitorMode_);
 
-    auto* timingCard = column->add(new SettingsCard(
-        "Sample rate and buffer",
-        "These apply now. They also push the current patch, so a rate change is not a silent draft."));
+    auto* timingCard = column->add(
+        new SettingsCard("Sample rate and buffer",
+                         "These apply now. They also push the current patch, so a rate change is not a silent draft."));
     rate_ = fitPicker(new QComboBox(timingCard), QStringLiteral("ratePicker"), 180);
     for (std::int64_t hz : devices::kSampleRates)
         rate_->addItem(qs(devices::rateLabel(hz)), QVariant::fromValue<qint64>(hz));

@@ -34,9 +34,8 @@ void AudioPatch::selectBufferSize(std::int64_t samples) {
 
 void AudioPatch::selectInputDevice(const std::optional<std::string>& id) {
     // An empty id is no device: a stored "" would name a device nobody has.
-    store_.document().editShowOptions([&id](ShowOptions& o) {
-        o.io.primaryInputDeviceId = id && !id->empty() ? id : std::nullopt;
-    });
+    store_.document().editShowOptions(
+        [&id](ShowOptions& o) { o.io.primaryInputDeviceId = id && !id->empty() ? id : std::nullopt; });
 }
 
 void AudioPatch::autoSpreadPatch() {
