@@ -414,6 +414,7 @@ TEST_F(DevicesPaneTest, ADeviceThatLeftWhileItsListWasOpenIsRefusedAndChangesNot
         ASSERT_EQ(rig.hardware->removeDevice(*gone), audiohw::Status::kOk);
         listOutputs(2);
         ASSERT_TRUE(entries(c.picker).contains("Gone · 4 out")) << "an open list is left as the operator sees it";
+        savePng(*c.picker->view()->window(), "audio_devices_open_list");
         const auto io = store().document().showOptions().io;
         const auto house = live().broadcastDeviceID(), monitor = live().monitorDeviceID();
         store().document().setIsDirty(false);
@@ -480,6 +481,9 @@ TEST_F(DevicesPaneTest, OpenPatchMovesTheHubToThePatchPaneAndStopAllSilencesEver
     settle();
     auto* devicesPane = qobject_cast<AudioDevicesSettings*>(hub.detailView());
     ASSERT_NE(devicesPane, nullptr) << "the hub's Devices pane is this page";
+    hub.resize(hub.sizeHint());
+    settle();
+    savePng(hub, "audio_devices_in_hub");
 
     store().patch().sendBusTestTone(AudioBusId::broadcast);
     rig.advance(0.1);

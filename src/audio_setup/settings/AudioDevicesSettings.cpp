@@ -149,12 +149,13 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     buffer_ = fitPicker(new QComboBox(timingCard), QStringLiteral("bufferPicker"), 220);
     for (std::int64_t samples : editing::kPatchBufferSizes)
         buffer_->addItem(qs(devices::bufferLabel(samples)), QVariant::fromValue<qint64>(samples));
-    rate_->setMinimumContentsLength(8);
-    buffer_->setMinimumContentsLength(10);
+    // Side by side at their widest, the room left over after them.
+    rate_->setMinimumWidth(rate_->maximumWidth());
+    buffer_->setMinimumWidth(buffer_->maximumWidth());
     auto* timingRow = new QHBoxLayout;
     timingRow->setSpacing(16);
-    timingRow->addWidget(captionedPicker("SAMPLE RATE", rate_, timingCard), 1);
-    timingRow->addWidget(captionedPicker("BUFFER", buffer_, timingCard), 1);
+    timingRow->addWidget(captionedPicker("SAMPLE RATE", rate_, timingCard));
+    timingRow->addWidget(captionedPicker("BUFFER", buffer_, timingCard));
     timingRow->addStretch(1);
     timingCard->addLayout(timingRow);
     engineRate_ = timingCard->add(monoReadout(QStringLiteral("engineRate"), timingCard));
