@@ -23,8 +23,8 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
-#include "support/EventLoopWait.h"
 #include "support/GuiApp.h"
+#include "support/RealTimeWait.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {

@@ -19,7 +19,6 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "support/EventLoopWait.h"
 #include "support/GuiApp.h"
 #include "support/RealTimeWait.h"
 #include "support/StoreRig.h"

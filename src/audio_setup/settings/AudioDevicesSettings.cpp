@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "audio_setup/settings/AudioDevicesRules.h"
+#include "audio_setup/window/PatchRegionKit.h"
 #include "model/BoardTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -31,8 +32,6 @@
 namespace qv {
 
 namespace {
-
-using themed::qs;
 
 /// An output picker that is not redrawn while its list is open: the operator's choice is made from the
 /// entries they see, and a device that left meanwhile is refused by the store. It redraws once closed.
@@ -114,8 +113,9 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     outer->addWidget(column);
     column->add(projectNote(column));
 
+    redraw_ = new patch::RedrawLater(this, [this] { refresh(); });
     const auto picker = [this](const QString& name) {
-        auto* box = new OutputDevicePicker([this] { scheduleRefresh(); }, this);
+        auto* box = new OutputDevicePicker([this] { redraw_->request(); }, this);
         return fitPicker(box, name, 440);
     };
 
@@ -145,10 +145,10 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
                          "These apply now. They also push the current patch, so a rate change is not a silent draft."));
     rate_ = fitPicker(new QComboBox(timingCard), QStringLiteral("ratePicker"), 180);
     for (std::int64_t hz : devices::kSampleRates)
-        rate_->addItem(qs(devices::rateLabel(hz)), QVariant::fromValue<qint64>(hz));
+        rate_->addItem(themed::qs(devices::rateLabel(hz)), QVariant::fromValue<qint64>(hz));
     buffer_ = fitPicker(new QComboBox(timingCard), QStringLiteral("bufferPicker"), 220);
     for (std::int64_t samples : editing::kPatchBufferSizes)
-        buffer_->addItem(qs(devices::bufferLabel(samples)), QVariant::fromValue<qint64>(samples));
+        buffer_->addItem(themed::qs(devices::bufferLabel(samples)), QVariant::fromValue<qint64>(samples));
     // Side by side at their widest, the room left over after them.
     rate_->setMinimumWidth(rate_->maximumWidth());
     buffer_->setMinimumWidth(buffer_->maximumWidth());
@@ -223,10 +223,11 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     connect(openPatch_, &QPushButton::clicked, this, [this] { patch_.openAudioPatchSettings(); });
     connect(stopAll_, &QPushButton::clicked, this, [this] { services_.perform(ShowCommand::stopAll(false)); });
 
-    connect(&services_.live(), &LiveSound::devicesChanged, this, &AudioDevicesSettings::scheduleRefresh);
-    connect(&document_, &ShowDocument::showOptionsChanged, this, &AudioDevicesSettings::scheduleRefresh);
-    connect(&patch_, &AudioPatch::ioHealthWarningsChanged, this, &AudioDevicesSettings::scheduleRefresh);
-    connect(&playback_, &Playback::monitorModeChanged, this, &AudioDevicesSettings::scheduleRefresh);
+    const auto later = [this] { redraw_->request(); };
+    connect(&services_.live(), &LiveSound::devicesChanged, redraw_, later);
+    connect(&document_, &ShowDocument::showOptionsChanged, redraw_, later);
+    connect(&patch_, &AudioPatch::ioHealthWarningsChanged, redraw_, later);
+    connect(&playback_, &Playback::monitorModeChanged, redraw_, later);
     refresh();
 }
 
@@ -235,19 +236,6 @@ void AudioDevicesSettings::showEvent(QShowEvent* event) {
     patch_.refreshDevices();
     patch_.refreshIoHealthWarnings();
     refresh();
-}
-
-void AudioDevicesSettings::scheduleRefresh() {
-    // The device lists publish several changes at once: one redraw after them.
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshQueued_ = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void AudioDevicesSettings::refresh() {
@@ -275,7 +263,7 @@ void AudioDevicesSettings::refreshPickers() {
 
     std::vector<std::pair<QString, std::uint32_t>> entries;
     for (const auto& d : devices)
-        entries.emplace_back(qs(devices::outputTitle(d, detailed)), d.id);
+        entries.emplace_back(themed::qs(devices::outputTitle(d, detailed)), d.id);
     if (entries.empty()) entries.emplace_back("No outputs", 0);
 
     const auto fill = [&](QComboBox* box, std::optional<std::uint32_t> selected, bool disabled) {
@@ -297,8 +285,8 @@ void AudioDevicesSettings::refreshPickers() {
     };
     fill(house_, live.broadcastDeviceID(), monitorMode);
     fill(monitor_, live.monitorDeviceID(), false);
-    setTextIfChanged(houseDetail_, qs(devices::deviceDetail(live.broadcastDeviceID(), detailed)));
-    setTextIfChanged(monitorDetail_, qs(devices::deviceDetail(live.monitorDeviceID(), detailed)));
+    setTextIfChanged(houseDetail_, themed::qs(devices::deviceDetail(live.broadcastDeviceID(), detailed)));
+    setTextIfChanged(monitorDetail_, themed::qs(devices::deviceDetail(live.monitorDeviceID(), detailed)));
     monitorModeNote_->setVisible(monitorMode);
     const QSignalBlocker quiet(monitorMode_);
     monitorMode_->setChecked(monitorMode);
@@ -314,8 +302,8 @@ void AudioDevicesSettings::refreshTiming() {
         const QSignalBlocker quiet(buffer_);
         buffer_->setCurrentIndex(entryFor(buffer_, QVariant::fromValue<qint64>(io.bufferSamples)));
     }
-    setTextIfChanged(engineRate_, qs(devices::engineRateLine(patch_.engineReportedRate())));
-    setTextIfChanged(statusLine_, qs(patch_.ioStatusLine()));
+    setTextIfChanged(engineRate_, themed::qs(devices::engineRateLine(patch_.engineReportedRate())));
+    setTextIfChanged(statusLine_, themed::qs(patch_.ioStatusLine()));
 }
 
 void AudioDevicesSettings::refreshInput() {
@@ -323,16 +311,16 @@ void AudioDevicesSettings::refreshInput() {
     const QSignalBlocker quiet(input_);
     bool same = input_->count() == int(choices.size());
     for (int i = 0; same && i < input_->count(); ++i)
-        same = input_->itemText(i) == qs(choices[std::size_t(i)].title) &&
-               input_->itemData(i).toString() == qs(choices[std::size_t(i)].id);
+        same = input_->itemText(i) == themed::qs(choices[std::size_t(i)].title) &&
+               input_->itemData(i).toString() == themed::qs(choices[std::size_t(i)].id);
     if (!same) {
         input_->clear();
         for (const auto& c : choices)
-            input_->addItem(qs(c.title), qs(c.id));
+            input_->addItem(themed::qs(c.title), themed::qs(c.id));
     }
     // A stored device that is gone matches no entry: nothing is shown chosen, and the id stays stored.
     const auto& stored = document_.showOptions().io.primaryInputDeviceId;
-    input_->setCurrentIndex(entryFor(input_, qs(stored.value_or(""))));
+    input_->setCurrentIndex(entryFor(input_, themed::qs(stored.value_or(""))));
 }
 
 void AudioDevicesSettings::refreshWarnings() {
@@ -340,11 +328,11 @@ void AudioDevicesSettings::refreshWarnings() {
     const auto lines = warnings_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     bool same = lines.size() == qsizetype(warnings.size());
     for (qsizetype i = 0; same && i < lines.size(); ++i)
-        same = lines[i]->text() == qs(warnings[std::size_t(i)]);
+        same = lines[i]->text() == themed::qs(warnings[std::size_t(i)]);
     if (!same) {
         qDeleteAll(lines);
         for (const auto& w : warnings) {
-            QLabel* line = mutedLine(qs(w), QStringLiteral("healthWarning"), warnings_);
+            QLabel* line = mutedLine(themed::qs(w), QStringLiteral("healthWarning"), warnings_);
             line->setFont(QVFonts::system(12));
             warnings_->layout()->addWidget(line);
         }

@@ -11,6 +11,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+namespace qv::patch {
+class RedrawLater;
+}
+
 namespace qv {
 
 class AudioPatch;
@@ -51,7 +55,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void refreshPickers();
     void refreshTiming();
     void refreshInput();
@@ -80,7 +83,7 @@ private:
     QPushButton* refresh_ = nullptr;
     QPushButton* openPatch_ = nullptr;
     QPushButton* stopAll_ = nullptr;
-    bool refreshQueued_ = false;
+    patch::RedrawLater* redraw_ = nullptr; // the device lists publish several changes at once: one redraw
 };
 
 } // namespace qv
