@@ -1,5 +1,6 @@
 #include "audio_setup/AudioSetupParts.h"
 
+#include "audio_setup/settings/AudioDevicesSettings.h"
 #include "audio_setup/settings/AudioPatchSettings.h"
 #include "audio_setup/window/AudioPatchWindowController.h"
 #include "store/AppStore.h"
@@ -7,6 +8,10 @@
 namespace qv {
 
 void addAudioSetupPanes(std::map<SettingsPane, ShellParts::Factory>& panes) {
+    panes[SettingsPane::audioDevices] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new AudioDevicesSettings(store.patch(), store.document(), store.playback(), store.shell(), store,
+                                        parent);
+    };
     panes[SettingsPane::audioPatch] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new AudioPatchSettings({store.patch(), store.document(), store.shell(), store.playback(), store.live()},
                                       parent);

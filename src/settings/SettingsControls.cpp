@@ -21,24 +21,11 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/theme/ThemedWidgets.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "shell/widgets/SettingsCard.h"
 
 namespace qv {
-
-namespace {
-
-
-// The shell's style draws an empty box or ring from the window and base colours, which all but vanish on a
-// card; a lighter rim and fill keep "off" readable as a control.
-void showOffStateClearly(QWidget* control) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Window, QVChrome::muted);
-    palette.setColor(QPalette::Base, QVChrome::elevated);
-    control->setPalette(palette);
-}
-
-} // namespace
 
 QString settingsText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -68,7 +55,7 @@ QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent
 QCheckBox* settingsToggle(const QString& text, QWidget* parent) {
     auto* toggle = new QCheckBox(text, parent);
     toggle->setFont(QVFonts::system(13));
-    showOffStateClearly(toggle);
+    themed::showOffStateClearly(toggle);
     // The shell's sheet colours every check box alike; a disabled one has to look it.
     toggle->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: %1; }").arg(toQColor(QVColor::muted).name()));
     return toggle;
@@ -186,7 +173,7 @@ SettingsChoice::SettingsChoice(const QString& label, const QStringList& options,
     for (int i = 0; i < options.size(); ++i) {
         auto* dot = new QRadioButton(options[i], this);
         dot->setFont(QVFonts::system(13));
-        showOffStateClearly(dot);
+        themed::showOffStateClearly(dot);
         outer->addWidget(dot);
         group_->addButton(dot, i);
         buttons_.push_back(dot);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "audio_setup/window/PatchViewContext.h"
 #include "engine/AudioEngine.h"
 #include "settings/PanesRig.h"
@@ -37,11 +39,15 @@ struct PatchPaneFixture : PaneFixture {
 
     /// After a device came or went: lets the engine list `expected` output devices.
     void listDevices(std::size_t expected) {
+        listDevicesUntil([&] { return store().engine().detailedOutputDevices().size() == expected; });
+    }
+    /// The same until the settled lists satisfy `listed`.
+    void listDevicesUntil(const std::function<bool()>& listed) {
         for (int i = 0; i < 40; ++i) {
             rig.advance(0.25);
             store().engine().settleDeviceWork();
             rig.settle();
-            if (!store().engine().devicesBusy() && store().engine().detailedOutputDevices().size() == expected) return;
+            if (!store().engine().devicesBusy() && listed()) return;
         }
         ADD_FAILURE() << "the device list never settled";
     }
@@ -86,7 +92,8 @@ struct PatchPaneFixture : PaneFixture {
         const QRect r = list->visualRect(list->model()->index(index, 0));
         ASSERT_TRUE(r.isValid()) << text.toStdString();
         list->scrollTo(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(index, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(index, 0)).center());
         QApplication::processEvents();
         ASSERT_EQ(box->currentText(), text);
     }

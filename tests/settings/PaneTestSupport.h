@@ -31,9 +31,9 @@ inline QStringList cardTitles(const QWidget& root) {
     return titles;
 }
 
-/// Builds a pane with `build` in a host 700 px wide on the hub's ground and renders it, once with
+/// Builds a pane with `build` in a host `width` px wide on the hub's ground and renders it, once with
 /// animations on and once off, to images/<name>_motion.png and images/<name>.png.
-inline void renderPane(const std::function<QWidget*(QWidget* parent)>& build, const QString& name) {
+inline void renderPane(const std::function<QWidget*(QWidget* parent)>& build, const QString& name, int width = 700) {
     for (const bool motion : {true, false}) {
         QVMotion::setAnimationsEnabled(motion);
         QWidget host;
@@ -45,10 +45,10 @@ inline void renderPane(const std::function<QWidget*(QWidget* parent)>& build, co
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(build(&host));
         layout->addStretch(1);
-        host.resize(700, 200);
+        host.resize(width, 200);
         host.show();
         QApplication::processEvents();
-        host.resize(700, std::max(200, host.layout()->totalHeightForWidth(700)));
+        host.resize(width, std::max(200, host.layout()->totalHeightForWidth(width)));
         QApplication::processEvents();
         savePng(host, name + (motion ? "_motion" : ""));
     }

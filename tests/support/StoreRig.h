@@ -44,9 +44,10 @@ struct StoreRig : DummyEngineDrive {
         store.reset();
     }
 
-    /// Builds the store (the start-up sequence runs here).
-    AppStore& start() {
-        hardware = audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+    /// Builds the store (the start-up sequence runs here), on the standard test device or on `devices`
+    /// (none: a computer without sound devices).
+    AppStore& start(std::vector<audiohw::DummyDeviceConfig> devices = {dummyTestDevice()}) {
+        hardware = audiohw::DummyAudioHardware::create(std::move(devices), audiohw::DummyClock::manual);
         clock = std::make_shared<engine::ManualEngineClock>();
         AppStoreOptions options;
         options.hardware = hardware;

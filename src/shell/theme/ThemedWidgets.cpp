@@ -22,6 +22,13 @@ void setLabelColor(QLabel* label, const QColor& color) {
     label->setPalette(pal);
 }
 
+void showOffStateClearly(QWidget* control) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, QVChrome::muted);
+    palette.setColor(QPalette::Base, QVChrome::elevated);
+    control->setPalette(palette);
+}
+
 QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent) {
     auto* chip = new QVButton(text, parent);
     chip->setLabelFont(font);

@@ -22,6 +22,9 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 /// Sets the label's text colour (no repaint when unchanged).
 void setLabelColor(QLabel* label, const QColor& color);
+/// A check box or radio button whose "off" box stays readable on a card (the shell's style draws it from
+/// the window and base colours, which all but vanish there).
+void showOffStateClearly(QWidget* control);
 
 /// The capsule chip: `text` in `font` on elevated, black on the accent while lit.
 QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent);

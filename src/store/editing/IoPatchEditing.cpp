@@ -22,6 +22,22 @@ void AudioPatch::togglePatchCell(AudioBusId bus, std::int64_t channel) {
     noteIoEdit(false);
 }
 
+void AudioPatch::selectSampleRate(std::int64_t hz) {
+    store_.document().editShowOptions([hz](ShowOptions& o) { o.io.sampleRate = hz; });
+    applyAudioIoConfig();
+}
+
+void AudioPatch::selectBufferSize(std::int64_t samples) {
+    store_.document().editShowOptions([samples](ShowOptions& o) { o.io.bufferSamples = samples; });
+    applyAudioIoConfig();
+}
+
+void AudioPatch::selectInputDevice(const std::optional<std::string>& id) {
+    // An empty id is no device: a stored "" would name a device nobody has.
+    store_.document().editShowOptions(
+        [&id](ShowOptions& o) { o.io.primaryInputDeviceId = id && !id->empty() ? id : std::nullopt; });
+}
+
 void AudioPatch::autoSpreadPatch() {
     auto options = store_.document().showOptions();
     const std::int64_t n = editing::spreadChannelCount(options.io, store_.engine().detailedOutputDevices(),

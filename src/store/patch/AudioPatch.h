@@ -54,6 +54,11 @@ public:
     /// The patch window's house device choice: every bus map but the monitor's follows it, and it waits
     /// for Apply in draft mode. A device no longer listed changes nothing.
     void draftHouseOutputDevice(const std::string& deviceId);
+    /// The Devices page's rate and buffer: stored, then the whole patch applied at once (drafts too).
+    void selectSampleRate(std::int64_t hz);
+    void selectBufferSize(std::int64_t samples);
+    /// The recording input: stored only (nothing: none chosen); the engine is not touched.
+    void selectInputDevice(const std::optional<std::string>& id);
     void openAudioPatchSettings();
     /// False when the operator cancels the close.
     bool requestCloseAudioPatch(bool performClose);
