@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -15,6 +13,7 @@
 #include "audio_setup/settings/BusRows.h"
 #include "audio_setup/settings/ChannelPicker.h"
 #include "audio_setup/window/PatchButtons.h"
+#include "audio_setup/window/PatchRegionKit.h"
 #include "model/BoardTheme.h"
 #include "model/TextTrim.h"
 #include "shell/theme/ElidedLabel.h"
@@ -83,7 +82,8 @@ AudioPatchSettings::AudioPatchSettings(const PatchViewContext& groups, QWidget* 
     buildNewCuesCard();
     buildPresetsCard();
 
-    const auto later = [this] { scheduleRefresh(); };
+    redraw_ = new patch::RedrawLater(this, [this] { refresh(); });
+    const auto later = [this] { redraw_->request(); };
     connect(&groups_.document, &ShowDocument::showOptionsChanged, this, later);
     connect(&groups_.patch, &AudioPatch::ioPatchDirtyChanged, this, later);
     connect(&groups_.patch, &AudioPatch::ioPatchLiveModeChanged, this, later);
@@ -248,21 +248,7 @@ void AudioPatchSettings::showEvent(QShowEvent* event) {
     refresh();
 }
 
-void AudioPatchSettings::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QPointer<AudioPatchSettings> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self) return;
-            self->refresh();
-        },
-        Qt::QueuedConnection);
-}
-
 void AudioPatchSettings::refresh() {
-    refreshPending_ = false;
     const bool live = groups_.patch.ioPatchLiveMode();
     const bool draft = groups_.patch.ioPatchDirty() && !live;
     const ShowOptions& options = groups_.document.showOptions();

@@ -30,7 +30,8 @@ class SettingsColumn;
 
 namespace patch {
 class BusRow;
-}
+class RedrawLater;
+} // namespace patch
 
 class AudioPatchSettings final : public QWidget {
     Q_OBJECT
@@ -69,7 +70,6 @@ private:
     void buildNewCuesCard();
     void buildPresetsCard();
     /// One redraw after the current event, however many signals arrive meanwhile.
-    void scheduleRefresh();
     void refreshWarnings();
     void refreshPresets();
     void savePreset();
@@ -77,7 +77,7 @@ private:
     void copyRoute(AudioBusId from, AudioBusId to);
 
     PatchViewContext groups_;
-    bool refreshPending_ = false;
+    patch::RedrawLater* redraw_ = nullptr; // a burst of store signals: one redraw
 
     SettingsColumn* column_ = nullptr;
     SettingsCard* patchCard_ = nullptr;

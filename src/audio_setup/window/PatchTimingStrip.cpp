@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_setup/PatchDerived.h"
+#include "audio_setup/settings/AudioDevicesRules.h"
 #include "audio_setup/window/PatchRegionKit.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -58,11 +59,7 @@ PatchTimingStrip::PatchTimingStrip(PatchViewContext ctx, QWidget* parent) : QWid
     redraw();
 }
 
-QString PatchTimingStrip::srLabel(std::int64_t hz) {
-    if (hz == 44100) return QStringLiteral("44.1 kHz");
-    if (hz % 1000 != 0) return QStringLiteral("%1 Hz").arg(hz);
-    return QStringLiteral("%1 kHz").arg(hz / 1000);
-}
+QString PatchTimingStrip::srLabel(std::int64_t hz) { return QString::fromStdString(devices::rateLabel(hz)); }
 
 QString PatchTimingStrip::bufferLabel(std::int64_t frames, std::int64_t rate) {
     const double ms = double(frames) / double(std::max<std::int64_t>(rate, 1)) * 1000.0;
