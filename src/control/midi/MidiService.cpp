@@ -54,9 +54,10 @@ std::optional<MidiInputAction> MidiService::parse(std::span<const std::uint8_t> 
     if (bytes.empty()) return std::nullopt;
     const std::uint8_t status = bytes[0];
     const int channel = (status & 0x0F) + 1;
+    // Every data byte the message has must be one; a Note Off may come without its velocity.
     const auto dataOk = [&](std::size_t needed) {
         if (bytes.size() < needed) return false;
-        for (std::size_t i = 1; i < needed; ++i)
+        for (std::size_t i = 1; i < std::min<std::size_t>(bytes.size(), 3); ++i)
             if (!midi::isDataByte(bytes[i])) return false;
         return true;
     };
