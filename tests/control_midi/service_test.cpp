@@ -1,5 +1,9 @@
 // The MIDI service on the virtual backend: what leaves (and when nothing does), the panic, the switches,
 // endpoints with hot-plug, accepted input with the learn capture, and a client that cannot be made.
+#include <QThread>
+
+#include <thread>
+
 #include "MidiTestSupport.h"
 
 namespace qv::test {
@@ -191,6 +195,27 @@ TEST_F(MidiServiceTest, AcceptedInputIsShownLoggedAndHandedOn) {
     EXPECT_EQ(handed.size(), 4u);
     EXPECT_EQ(service->activityLog().size(), logged);
     EXPECT_EQ(service->lastEvent(), "CC ch10 #7 = 64");
+}
+
+TEST_F(MidiServiceTest, InputFromTheBackendsThreadArrivesOnTheMainThreadInOrder) {
+    std::vector<int> values;
+    bool onMainThread = true;
+    service->setInputHandler([&](const MidiInputAction& a) {
+        values.push_back(a.value);
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    allOn();
+    std::thread device([&] {
+        for (int v = 0; v < 128; ++v)
+            backend->feed(keys, {0xB0, 7, std::uint8_t(v)});
+    });
+    device.join();
+    EXPECT_TRUE(values.empty()); // nothing is handled on the device's thread
+    settle();
+    ASSERT_EQ(values.size(), 128u);
+    for (int v = 0; v < 128; ++v)
+        EXPECT_EQ(values[std::size_t(v)], v);
+    EXPECT_TRUE(onMainThread);
 }
 
 TEST_F(MidiServiceTest, LearnCapturesTheNextNoteOrControllerAndDisarms) {
