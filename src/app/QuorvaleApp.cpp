@@ -12,6 +12,7 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "control/midi/MidiService.h"
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
@@ -55,6 +56,7 @@ QuorvaleApp::~QuorvaleApp() {
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
     delete proof_;
     store_.reset();
+    midi_.reset();
     updates_.reset();
 }
 
@@ -114,6 +116,9 @@ bool QuorvaleApp::start() {
     // The store's closeAudioPatch orders out the real patch window.
     const auto patchWindow = options_.parts.window<AudioPatchWindowHost>();
     if (patchWindow) storeOptions.services.desktop = patchWindowDesktop(patchWindow, PlaybackServices::plain().desktop);
+    // Without a sequencer the service logs why and the rest runs.
+    midi_ = std::make_shared<MidiService>(options_.midiBackend ? options_.midiBackend : createMidiBackend());
+    storeOptions.services.midi = midi_;
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());

@@ -33,6 +33,8 @@
 
 namespace qv {
 class AppStore;
+class MidiBackend;
+class MidiService;
 class ShellRoot;
 class UpdateManager;
 namespace audiohw {
@@ -52,6 +54,8 @@ struct SceneOptions {
     std::vector<std::string> arguments;
     /// The audio hardware; the backend QUORVALES_AUDIO_BACKEND names when not given.
     std::shared_ptr<audiohw::AudioHardware> hardware;
+    /// The MIDI service's backend; the one QUORVALES_MIDI_BACKEND names when not given.
+    std::shared_ptr<MidiBackend> midiBackend;
     /// The store's prompter; Qt's dialogs when not given.
     std::shared_ptr<StorePrompter> prompter;
     /// The pieces of the main window other folders build; those not given show as placeholders.
@@ -91,6 +95,8 @@ public:
     int run();
 
     AppStore& store() { return *store_; }
+    /// The run's one MIDI service (made by start() and handed to the store).
+    MidiService& midi() { return *midi_; }
     /// The run's one update manager (made by start()).
     UpdateManager& updates() { return *updates_; }
     ShellRoot& mainWindow() { return *window_; }
@@ -122,6 +128,7 @@ private:
     std::optional<ProofOptions> proofOptions_;
     std::shared_ptr<QtStorePrompter> qtPrompter_;
     std::unique_ptr<UpdateManager> updates_;
+    std::shared_ptr<MidiService> midi_;
     std::unique_ptr<AppStore> store_;
     std::unique_ptr<ShellRoot> window_;
     std::unique_ptr<QWidget> settings_;

@@ -2,6 +2,8 @@
 
 #include "model/json/JsonCodec.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -20,7 +22,27 @@ bool noteIsSendable(std::uint8_t channel, const std::optional<std::uint8_t>& not
     return note && midi::isChannel(channel) && midi::isDataByte(*note);
 }
 
+std::uint8_t channelBits(int channel) {
+    return std::uint8_t(std::clamp(channel, midi::kFirstChannel, midi::kLastChannel) - midi::kFirstChannel);
+}
+
+std::uint8_t dataByte(int v) { return std::uint8_t(std::clamp(v, 0, midi::kMaxDataByte)); }
+
 } // namespace
+
+namespace midi {
+
+Message noteOn(int channel, int note, int velocity) {
+    return {std::uint8_t(0x90 | channelBits(channel)), dataByte(note), std::max<std::uint8_t>(dataByte(velocity), 1)};
+}
+
+Message noteOff(int channel, int note) { return {std::uint8_t(0x80 | channelBits(channel)), dataByte(note), 0}; }
+
+Message controlChange(int channel, int controller, int value) {
+    return {std::uint8_t(0xB0 | channelBits(channel)), dataByte(controller), dataByte(value)};
+}
+
+} // namespace midi
 
 std::string MidiBinding::inSummary() const { return inputText(inChannel, inNote, inCC, " · ").value_or("—"); }
 

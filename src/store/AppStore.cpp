@@ -135,8 +135,13 @@ ShowFiles::~ShowFiles() {
 }
 
 Playback::Playback(AppStore& store, PlaybackServices services)
-    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {}
-Playback::~Playback() = default;
+    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {
+    playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
+}
+Playback::~Playback() {
+    // The service may outlive the store (the application holds it too).
+    playbackServices_.midi->setInputHandler({});
+}
 
 CueStacks::CueStacks(AppStore& store) : StoreGroup(store) {}
 CueStacks::~CueStacks() {

@@ -106,6 +106,37 @@ TEST(MidiBinding, SendableOnlyWithAValidFeedbackNote) {
     EXPECT_TRUE(midi::isChannel(1) && midi::isChannel(16) && !midi::isChannel(0) && !midi::isChannel(17));
 }
 
+TEST(MidiMessage, WhatIsBuiltFromStoredNumbersIsAlwaysSendable) {
+    using M = midi::Message;
+    const struct {
+        const char* name;
+        M built, expected;
+    } cases[] = {
+        {"note on", midi::noteOn(1, 60, 100), {0x90, 60, 100}},
+        {"note on, channel 16", midi::noteOn(16, 127, 127), {0x9F, 127, 127}},
+        {"note on from channel 0, note 200, velocity 0", midi::noteOn(0, 200, 0), {0x90, 127, 1}},
+        {"note on from 255s", midi::noteOn(255, 255, 255), {0x9F, 127, 127}},
+        {"note on below the range", midi::noteOn(-4, -1, -9), {0x90, 0, 1}},
+        {"note off", midi::noteOff(10, 61), {0x89, 61, 0}},
+        {"note off from channel 17, note 128", midi::noteOff(17, 128), {0x8F, 127, 0}},
+        {"controller", midi::controlChange(3, 123, 0), {0xB2, 123, 0}},
+        {"controller from 255s", midi::controlChange(255, 255, 255), {0xBF, 127, 127}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.built, c.expected) << c.name;
+        EXPECT_TRUE(midi::isSendable(c.built)) << c.name;
+    }
+    const struct {
+        M message;
+        bool sendable;
+    } checks[] = {
+        {{0x80, 0, 0}, true},   {{0xEF, 127, 127}, true}, {{0x90, 128, 1}, false}, {{0x90, 1, 200}, false},
+        {{0x7F, 1, 1}, false},  {{0xF0, 1, 1}, false},    {{0xF8, 0, 0}, false},   {{0xB0, 255, 0}, false},
+    };
+    for (const auto& c : checks)
+        EXPECT_EQ(midi::isSendable(c.message), c.sendable) << int(c.message.status) << " " << int(c.message.data1);
+}
+
 TEST(MidiCommandBinding, OnlyIdAndCommandAreRequired) {
     const std::string id = Uuid::random().string();
     auto d = decodeText<MidiCommandBinding>(R"({"id":")" + id + R"(","command":"stackGo"})");

@@ -44,6 +44,8 @@ public:
     bool outputEnabled() const override { return enabled && output; }
     bool inputEnabled() const override { return input; }
     void setMasterEnabled(bool on) override { enabled = on; }
+    void setInputEnabled(bool on) override { input = on; }
+    void setOutputEnabled(bool on) override { output = on; }
     void applyEnableFlags() override {
         if (!enabled) input = false;
         ++flagApplications;

@@ -15,28 +15,31 @@ void Playback::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.m
 
 bool Playback::midiLearnWaiting() const {
     const auto& midi = *playbackServices_.midi;
-    return globalMidiLearn_ || midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
+    return midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
 }
 
 void Playback::toggleGlobalMidiLearn() {
-    if (globalMidiLearn_) {
+    auto& midi = *playbackServices_.midi;
+    if (midi.globalLearnMode()) {
         clearMidiLearn();
         store_.shell().setStatusMessage("MIDI Learn OFF");
         return;
     }
-    auto& midi = *playbackServices_.midi;
     midi.setGlobalLearnMode(true);
     midi.setLearnArmed(true);
-    assign(globalMidiLearn_, true, &Playback::globalMidiLearnChanged);
+    emit globalMidiLearnChanged();
     setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
     store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller");
 }
 
 void Playback::clearMidiLearn() {
     auto& midi = *playbackServices_.midi;
+    const bool wasOn = midi.globalLearnMode();
     midi.setLearnArmed(false);
     midi.setGlobalLearnMode(false);
-    assign(globalMidiLearn_, false, &Playback::globalMidiLearnChanged);
+    midi.setLearnButtonId(std::nullopt);
+    midi.setLearnTarget(std::nullopt);
+    if (wasOn) emit globalMidiLearnChanged();
     setMidiLearnBanner(std::nullopt);
 }
 
@@ -46,6 +49,8 @@ void Playback::setMidiMasterEnabled(bool on) {
     midi.applyEnableFlags();
     emit midiEnableFlagsChanged();
 }
+
+void Playback::handleMidiInput(const MidiInputAction& action) { lastMidiInput_ = action; }
 
 void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);

@@ -100,9 +100,9 @@ public:
 
     // ---- MIDI learn and flashes (AppStoreProperties.cpp; the learn mode and the master switch in
     // playback/PadSelection.cpp)
-    /// "MIDI learn is on": the global learn mode, in which clicks on pads and controls arm learn for
-    /// them instead of acting.
-    bool globalMidiLearn() const { return globalMidiLearn_; }
+    /// "MIDI learn is on": the MIDI service's global learn mode, in which clicks on pads and controls arm
+    /// learn for them instead of acting.
+    bool globalMidiLearn() const { return playbackServices_.midi->globalLearnMode(); }
     /// Global learn mode on or off, with the learn banner and the status line.
     void toggleGlobalMidiLearn();
     /// Ends every learn: the service's flags, the global mode and the banner.
@@ -118,6 +118,11 @@ public:
     /// The MIDI master switch of the service (off at every start); setting it puts it into effect at once.
     bool midiMasterEnabled() const { return playbackServices_.midi->masterEnabled(); }
     void setMidiMasterEnabled(bool on);
+    /// The MIDI service's input callback: one message it accepted (master and input on). For now it is
+    /// only recorded; learning, commands and pad firing from MIDI come with the store's MIDI handling.
+    void handleMidiInput(const MidiInputAction& action);
+    /// The last message handleMidiInput received.
+    const std::optional<MidiInputAction>& lastMidiInput() const { return lastMidiInput_; }
 
     // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
     const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
@@ -321,7 +326,7 @@ private:
     bool playlistActive_ = false;
 
     // ---- MIDI learn and flashes
-    bool globalMidiLearn_ = false;
+    std::optional<MidiInputAction> lastMidiInput_;
     std::optional<std::string> midiLearnBanner_;
     std::optional<Uuid> midiFlashButtonId_;
     std::optional<std::string> midiFlashCommandRaw_;

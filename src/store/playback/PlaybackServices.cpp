@@ -13,25 +13,31 @@ namespace qv {
 
 namespace {
 
-// No ports: the switches can be set, but there is no output to turn on and nothing is sent.
+// No ports: the switches and the learn state are kept, nothing is sent or received.
 class PlainMidi final : public PlaybackMidi {
 public:
     bool masterEnabled() const override { return master_; }
-    bool outputEnabled() const override { return false; }
+    bool outputEnabled() const override { return output_; }
     bool inputEnabled() const override { return input_; }
     void setMasterEnabled(bool on) override { master_ = on; }
+    void setInputEnabled(bool on) override { input_ = on; }
+    void setOutputEnabled(bool on) override { output_ = on; }
     void applyEnableFlags() override {
         if (!master_) input_ = false;
     }
     void sendNoteOn(int, int, int) override {}
     void sendNoteOff(int, int) override {}
     void midiPanic() override {}
-    bool learnWaiting() const override { return false; }
-    void armLearn(const MidiLearnTarget&) override {}
+    bool learnWaiting() const override { return learnArmed() || globalLearnMode(); }
+    void armLearn(const MidiLearnTarget& target) override {
+        setLearnTarget(target);
+        setLearnArmed(true);
+    }
 
 private:
     bool master_ = false;
     bool input_ = false;
+    bool output_ = false;
 };
 
 class PlainFocus final : public PlaybackFocus {

@@ -19,47 +19,9 @@
 #include "model/ShowSet.h"
 #include "model/SoundButton.h"
 #include "platform/core/Uuid.h"
+#include "store/playback/PlaybackMidi.h"
 
 namespace qv {
-
-/// MIDI output and learn.
-class PlaybackMidi {
-public:
-    virtual ~PlaybackMidi() = default;
-    /// The three switches: all are off when the service starts and none is stored. Output needs master
-    /// and output on; input is connected only with master and input on.
-    virtual bool masterEnabled() const = 0;
-    virtual bool outputEnabled() const = 0;
-    virtual bool inputEnabled() const = 0;
-    /// Sets the master switch only; applyEnableFlags() puts it into effect.
-    virtual void setMasterEnabled(bool on) = 0;
-    /// Puts the switches into effect: master off turns input off too (master on never turns it on), the
-    /// input is reconnected by the switches, and the change is logged. Audio is never touched.
-    virtual void applyEnableFlags() = 0;
-    /// Channel 1…16; note 0…127; velocity 1…127. Nothing is sent while MIDI or its output is off.
-    virtual void sendNoteOn(int channel, int note, int velocity) = 0;
-    virtual void sendNoteOff(int channel, int note) = 0;
-    /// All notes off on every channel (Control Change 123, value 0, channels 1…16), queued on the output
-    /// and returning at once; nothing unless master and output are on and a destination is chosen.
-    virtual void midiPanic() = 0;
-    /// A learn is waiting for the next note or controller (armed, or the global learn mode).
-    virtual bool learnWaiting() const = 0;
-    /// Binds the next incoming note or controller to `target`.
-    virtual void armLearn(const MidiLearnTarget& target) = 0;
-
-    // The learn flags the service publishes; the store writes them (toggleGlobalMidiLearn, clearMidiLearn).
-    /// The operator's mode for learning several mappings in a row: a click on a pad or control picks
-    /// what the next controller message is bound to.
-    bool globalLearnMode() const { return globalLearnMode_; }
-    void setGlobalLearnMode(bool on) { globalLearnMode_ = on; }
-    /// The next note or controller message is captured for learn.
-    bool learnArmed() const { return learnArmed_; }
-    void setLearnArmed(bool on) { learnArmed_ = on; }
-
-private:
-    bool globalLearnMode_ = false;
-    bool learnArmed_ = false;
-};
 
 /// A named video output.
 struct VideoSurface {
@@ -160,7 +122,8 @@ struct PlaybackServices {
     std::shared_ptr<PlaybackFocus> focus;
     std::shared_ptr<PlaybackDesktop> desktop;
 
-    /// The stand-ins: MIDI without ports (its switches are kept, nothing is sent) and never learning, no video windows and surfaces kept in memory on one
+    /// The stand-ins: MIDI without ports (its switches and learn state are kept, nothing is sent or
+    /// received; the application gives the MIDI service), no video windows and surfaces kept in memory on one
     /// screen, a library that keeps its roots in memory and scans nothing, no text field focused, no
     /// patch window and no alert sound. Missing members of `given` are filled with them.
     static PlaybackServices plain(PlaybackServices given = {});
