@@ -165,6 +165,7 @@ void QuorvaleApp::buildWindows() {
 
     shell::MenuServices services = shell::menuServices(*store_, parts);
     services.quit = [this] { requestQuit(); };
+    services.checkForUpdates = [this] { updates_->checkNow(); };
     shell::fillMenuBar(window_->menuBar(), services);
 
     const auto hub = parts.sheets.count(ShellState::Sheet::showSetup) ? parts.sheets.at(ShellState::Sheet::showSetup)

@@ -292,6 +292,23 @@ TEST(Scene, TheRunsUpdateManagerChecksOnceAtLaunchAndReachesTheSettingsParts) {
     EXPECT_FALSE(updates.launchBackgroundCheckInFlight());
     EXPECT_EQ(updates.statusMessage(), "Ready");
     EXPECT_EQ(updates.lastCheckedText(), "Not checked yet");
+
+    // Help > "Check for Updates…" is the operator's check, said at once; without a feed it cannot complete.
+    QAction* check = nullptr;
+    for (QAction* a : r.scene->mainWindow().menuBar()->actions())
+        if (a->menu() && a->text().remove('&') == "Help") check = menuItem(a->menu(), "Check for Updates\u2026");
+    ASSERT_TRUE(check);
+    ASSERT_TRUE(check->isEnabled());
+    std::vector<std::string> said;
+    QObject::connect(&updates, &UpdateManager::changed, &updates, [&] {
+        if (said.empty() || said.back() != updates.statusMessage()) said.push_back(updates.statusMessage());
+    });
+    check->trigger();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "Checking for updates\u2026");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updates.statusMessage() == "Update check could not complete"; }, 5000))
+        << updates.statusMessage();
+    EXPECT_TRUE(check->isEnabled()) << "pressed again, it checks again";
 }
 
 TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {

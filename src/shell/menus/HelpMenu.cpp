@@ -1,4 +1,6 @@
 // Help: updates and the built-in manual's articles.
+#include <QAction>
+
 #include "shell/menus/MenuBar.h"
 #include "store/shell/ShellState.h"
 
@@ -19,7 +21,12 @@ void addArticle(QMenu* menu, const MenuServices& services, const QString& title,
 
 QMenu* buildHelpMenu(const MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QObject::tr("&Help"), parent);
-    addPending(menu, QStringLiteral("Check for Updates\u2026"));
+    if (services.checkForUpdates) {
+        QAction* check = menu->addAction(QStringLiteral("Check for Updates\u2026"));
+        QObject::connect(check, &QAction::triggered, menu, [run = services.checkForUpdates] { run(); });
+    } else {
+        addPending(menu, QStringLiteral("Check for Updates\u2026"));
+    }
     menu->addSeparator();
     addArticle(menu, services, QObject::tr("Quorvales Help"), "home", QKeySequence(QStringLiteral("Ctrl+Shift+/")));
     addArticle(menu, services, QObject::tr("Keyboard Cheatsheet"), "keyboard-cheatsheet");

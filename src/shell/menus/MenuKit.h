@@ -55,6 +55,8 @@ struct MenuServices {
     std::function<bool(ShellState::Sheet)> presents;
     /// The application's quit path (which asks before quitting with unsaved changes).
     std::function<void()> quit;
+    /// The operator's update check; none: "Check for Updates…" is pending.
+    std::function<void()> checkForUpdates;
     /// The stage-output windows; none: the commands that reach them are pending.
     std::shared_ptr<StageOutputs> stage;
     /// The project sheet is part of the program: saving goes through it. Without it a save panel asks
