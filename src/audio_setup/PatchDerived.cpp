@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "store/editing/IoPatchRules.h"
+
 namespace qv::patch {
 
 const AudioDeviceInfo* selectedOutput(const std::vector<AudioDeviceInfo>& outs, const AudioIoConfig& io) {
-    if (outs.empty()) return nullptr;
-    if (io.primaryOutputDeviceId)
-        for (const auto& d : outs)
-            if (d.id == *io.primaryOutputDeviceId) return &d;
-    return &outs.front();
+    if (const AudioDeviceInfo* saved = editing::deviceWithId(outs, io.primaryOutputDeviceId)) return saved;
+    return outs.empty() ? nullptr : &outs.front();
 }
 
 int matrixChannelCount(const std::vector<AudioDeviceInfo>& outs, const AudioIoConfig& io, int engineChannelCount) {

@@ -25,6 +25,7 @@
 #include "store/shell/ShellState.h"
 #include "support/GuiApp.h"
 #include "support/RealTimeWait.h"
+#include "support/SoundServerStore.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -51,10 +52,7 @@ struct DevicesOnPulse : ::testing::Test {
         std::string reason;
         hw = audiohw::PulseAudioHardware::create(&reason);
         ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-        AppStoreOptions options;
-        options.hardware = hw;
-        options.prompter = rig.prompter;
-        store = std::make_unique<AppStore>(std::move(options));
+        store = storeOnSoundServer(rig, hw);
         ASSERT_TRUE(waitInEventLoop([&] { return deviceWithUid("qv_test_8ch").has_value(); }))
             << "the engine never listed the test server's 8-channel sink";
         pane = std::make_unique<AudioDevicesSettings>(store->patch(), store->document(), store->playback(),
@@ -66,19 +64,12 @@ struct DevicesOnPulse : ::testing::Test {
     }
     void TearDown() override {
         pane.reset();
-        if (store) {
-            store->engine().hardStopPool(false);
-            store->engine().hardStopPool(true);
-            store->files().waitForDraftWrites();
-        }
-        store.reset();
+        closeSoundServerStore(store);
         QVMotion::setAnimationsEnabled(false);
     }
 
     std::optional<std::uint32_t> deviceWithUid(const std::string& uid) const {
-        for (const auto& d : store->live().detailedOutputDevices())
-            if (d.uid == uid) return d.deviceID();
-        return std::nullopt;
+        return test::deviceWithUid(store->live().detailedOutputDevices(), uid);
     }
     static int rowOf(const QComboBox* box, std::uint32_t id) { return box->findData(QVariant::fromValue<uint>(id)); }
     /// Opens the picker's list (unless open) and presses Return on row `row`, as the operator chooses.

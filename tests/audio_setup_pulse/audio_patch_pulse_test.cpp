@@ -20,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "support/RealTimeWait.h"
+#include "support/SoundServerStore.h"
 
 namespace qv::test {
 namespace {
@@ -44,12 +45,7 @@ struct PatchPaneOnPulse : ::testing::Test {
 
     void TearDown() override {
         pane.reset();
-        if (store) {
-            store->engine().hardStopPool(false);
-            store->engine().hardStopPool(true);
-            store->files().waitForDraftWrites();
-        }
-        store.reset();
+        closeSoundServerStore(store);
     }
 };
 
@@ -59,16 +55,12 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     std::string reason;
     auto hw = audiohw::PulseAudioHardware::create(&reason);
     ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-    AppStoreOptions options;
-    options.hardware = hw;
-    options.prompter = rig.prompter;
-    store = std::make_unique<AppStore>(std::move(options));
+    store = storeOnSoundServer(rig, hw);
     auto& engine = store->engine();
 
     std::optional<std::uint32_t> sinkId;
     ASSERT_TRUE(waitInEventLoop([&] {
-        for (const auto& d : engine.detailedOutputDevices())
-            if (d.uid == sink.uid()) sinkId = d.deviceID();
+        sinkId = deviceWithUid(engine.detailedOutputDevices(), sink.uid());
         return sinkId.has_value() && !engine.devicesBusy();
     })) << "the engine never listed the sink";
     // Headroom on a busy machine, then the sink as the house device, as the Devices page chooses it.

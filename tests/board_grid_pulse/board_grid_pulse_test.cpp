@@ -21,6 +21,7 @@
 #include "store/playback/Playback.h"
 #include "support/GuiApp.h"
 #include "support/RealTimeWait.h"
+#include "support/SoundServerStore.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -48,13 +49,7 @@ struct GridOnPulse : ::testing::Test {
     std::unique_ptr<AppStore> store;
     TempFolder media;
 
-    void TearDown() override {
-        if (store) {
-            store->engine().hardStopPool(false);
-            store->files().waitForDraftWrites();
-        }
-        store.reset();
-    }
+    void TearDown() override { closeSoundServerStore(store); }
 };
 
 TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
@@ -63,16 +58,12 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     std::string reason;
     auto hw = audiohw::PulseAudioHardware::create(&reason);
     ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-    AppStoreOptions options;
-    options.hardware = hw;
-    options.prompter = rig.prompter;
-    store = std::make_unique<AppStore>(std::move(options));
+    store = storeOnSoundServer(rig, hw);
     auto& engine = store->engine();
 
     std::optional<std::uint32_t> sinkId;
     ASSERT_TRUE(waitInEventLoop([&] {
-        for (const auto& d : engine.detailedOutputDevices())
-            if (d.uid == sink.uid()) sinkId = d.deviceID();
+        sinkId = deviceWithUid(engine.detailedOutputDevices(), sink.uid());
         return sinkId.has_value();
     })) << "the engine never listed the sink";
     ASSERT_TRUE(engine.applyFullRouting(*sinkId, 2, std::nullopt, {}, {}));

@@ -198,9 +198,8 @@ void AudioPatch::selectBroadcastOutputDevice(std::uint32_t deviceID) {
 void AudioPatch::draftHouseOutputDevice(const std::string& deviceId) {
     // The device as listed now, so the id and uid stored are one device's; a device that went away since
     // the picker was drawn changes nothing.
-    const auto& devices = store_.engine().detailedOutputDevices();
-    const auto d = std::find_if(devices.begin(), devices.end(), [&](const auto& x) { return x.id == deviceId; });
-    if (d == devices.end()) {
+    const AudioDeviceInfo* d = editing::deviceWithId(store_.engine().detailedOutputDevices(), deviceId);
+    if (!d) {
         store_.shell().setStatusMessage("Output device is unavailable");
         return;
     }
