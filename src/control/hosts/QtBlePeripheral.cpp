@@ -68,19 +68,21 @@ void QtBlePeripheral::addService(const QLowEnergyServiceData& service) {
 QString QtBlePeripheral::publish(const QLowEnergyServiceData& service) {
     if (state_ != State::PoweredOn || !device_) return QStringLiteral("the Bluetooth radio is not on");
     if (!controller_) {
-        controller_ = QLowEnergyController::createPeripheral(device_->address(), this);
+        auto* made = QLowEnergyController::createPeripheral(device_->address(), this);
+        if (made->error() != QLowEnergyController::NoError) {
+            const QString text = made->errorString();
+            delete made;
+            return text.isEmpty() ? QStringLiteral("no Bluetooth peripheral") : text;
+        }
+        controller_ = made;
         // Qt drops the services and stops advertising when a central disconnects; put them back in a
         // later turn, outside the controller's own signal.
         connect(controller_, &QLowEnergyController::disconnected, this,
                 [this] { QMetaObject::invokeMethod(this, &QtBlePeripheral::republish, Qt::QueuedConnection); });
     }
-    if (controller_->error() != QLowEnergyController::NoError) {
-        const QString text = controller_->errorString();
-        dropController();
-        return text.isEmpty() ? QStringLiteral("no Bluetooth peripheral") : text;
-    }
     QLowEnergyService* published = controller_->addService(service, controller_);
     if (!published) return QStringLiteral("the Bluetooth stack refused the service");
+    published_.append(published);
     connect(published, &QLowEnergyService::characteristicChanged, this,
             [this](const QLowEnergyCharacteristic&, const QByteArray& value) {
                 emit writesReceived({WriteRequest{nextWrite_++, value}});
@@ -125,6 +127,9 @@ void QtBlePeripheral::republish() {
     if (!controller_ || state_ != State::PoweredOn ||
         controller_->state() != QLowEnergyController::UnconnectedState)
         return;
+    // The old service objects went invalid with the connection.
+    for (QLowEnergyService* old : std::exchange(published_, {}))
+        delete old;
     for (const auto& service : std::as_const(services_))
         publish(service);
     advertise();
@@ -133,6 +138,7 @@ void QtBlePeripheral::republish() {
 void QtBlePeripheral::dropController() {
     QLowEnergyController* controller = controller_;
     controller_ = nullptr;
+    published_.clear(); // children of the controller
     if (!controller) return;
     controller->disconnect(this);
     if (controller->state() == QLowEnergyController::AdvertisingState) controller->stopAdvertising();

@@ -17,6 +17,7 @@
 
 class QBluetoothLocalDevice;
 class QLowEnergyController;
+class QLowEnergyService;
 
 namespace qv {
 
@@ -53,6 +54,8 @@ private:
     /// peripheral keeps them, so they are put back.
     QList<QLowEnergyServiceData> services_;
     std::optional<Advertisement> advertisement_;
+    /// The controller's service objects (its children) for what was published.
+    QList<QLowEnergyService*> published_;
     quint64 nextWrite_ = 1;
     State state_ = State::Unknown;
 };
