@@ -19,7 +19,7 @@ const QBluetoothUuid kCommand(QStringLiteral("7C3E1A10-5B2D-4F8A-9E11-C5E0A00100
 
 using Calls = std::vector<std::string>;
 
-/// The Part's service: primary, holding one write-only command characteristic that only a paired link may
+/// The companion's service: primary, holding one write-only command characteristic that only a paired link may
 /// write.
 void expectCommandService(const QLowEnergyServiceData& service) {
     EXPECT_EQ(service.type(), QLowEnergyServiceData::ServiceTypePrimary);
