@@ -7,7 +7,7 @@
 
 #include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
-#include "control_update_feed/LoopbackFeed.h"
+#include "support/LoopbackFeed.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "support/RealTimeWait.h"
