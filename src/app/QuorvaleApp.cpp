@@ -107,10 +107,12 @@ bool QuorvaleApp::start() {
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
     // The build names the update feed; without one every check fails.
     auto present = [this](const FeedRelease& release) { presentRelease(release); };
-    updates_ = std::make_unique<UpdateManager>(
-        Settings::standard(),
-        options_.updater ? options_.updater(Settings::standard(), present)
-                         : makeUpdater(Settings::standard(), QV_UPDATE_FEED_URL, QV_UPDATE_PUBLIC_KEY, QV_VERSION, present));
+    std::unique_ptr<Updater> updater;
+    if (options_.updater)
+        updater = options_.updater(Settings::standard(), present);
+    else
+        updater = makeUpdater(Settings::standard(), QV_UPDATE_FEED_URL, QV_UPDATE_PUBLIC_KEY, QV_VERSION, present);
+    updates_ = std::make_unique<UpdateManager>(Settings::standard(), std::move(updater));
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
     if (!options_.prompter) {

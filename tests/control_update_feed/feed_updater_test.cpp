@@ -7,9 +7,9 @@
 
 #include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
-#include "support/LoopbackFeed.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
+#include "support/LoopbackFeed.h"
 #include "support/RealTimeWait.h"
 
 namespace qv {
@@ -57,9 +57,8 @@ struct FeedUpdaterTest : ::testing::Test {
         return c;
     }
     std::unique_ptr<FeedUpdater> makeFeedUpdater(UpdateFeedConfig c) {
-        return std::make_unique<FeedUpdater>(settings, std::move(c),
-                                             [this](const FeedRelease& r) { presented.push_back(r); },
-                                             [] { return kFeedNow; });
+        return std::make_unique<FeedUpdater>(
+            settings, std::move(c), [this](const FeedRelease& r) { presented.push_back(r); }, [] { return kFeedNow; });
     }
     /// One check to its end; fails the test if it does not end or answers inside check().
     UpdateCheckResult checkOnce(Updater& updater) {
@@ -76,8 +75,8 @@ TEST_F(FeedUpdaterTest, ReportsOnlyAReleaseNewerThanTheRunningOne) {
         const char* feedVersion;
         Outcome expected;
     } cases[] = {
-        {"2.4", Outcome::newerVersion},     {"2.3.0.1", Outcome::newerVersion}, {"10.0", Outcome::newerVersion},
-        {"2.3.0", Outcome::upToDate},       {"2.3", Outcome::upToDate},         {"2.2.9", Outcome::upToDate},
+        {"2.4", Outcome::newerVersion}, {"2.3.0.1", Outcome::newerVersion}, {"10.0", Outcome::newerVersion},
+        {"2.3.0", Outcome::upToDate},   {"2.3", Outcome::upToDate},         {"2.2.9", Outcome::upToDate},
         {"1.99", Outcome::upToDate},
     };
     for (const auto& c : cases) {
@@ -119,17 +118,25 @@ TEST_F(FeedUpdaterTest, FeedThatCannotBeTrustedFailsAndRecordsNoCheck) {
         {"signed by another key", {200, document}, {200, stranger.sign(document)}, "bad signature"},
         {"document cut by a byte, served whole", {200, document.chopped(1)}, {200, signature}, "bad signature"},
         {"document changed after signing", {200, versionDocument("9.1")}, {200, signature}, "bad signature"},
-        {"document cut off in transfer", {200, document.left(20), Framing::cutShort}, {200, signature},
+        {"document cut off in transfer",
+         {200, document.left(20), Framing::cutShort},
+         {200, signature},
          "the version document: RemoteHostClosedError"},
         {"signature of 63 bytes", {200, document}, {200, signature.chopped(1)}, "the signature is 63 bytes, not 64"},
         {"empty signature", {200, document}, {200, {}}, "the signature is 0 bytes, not 64"},
         {"signature of 65 bytes", {200, document}, {200, signature + "x"}, "the signature is larger than 64 bytes"},
-        {"signature of 65 bytes, unannounced", {200, document}, {200, signature + "x", Framing::closeDelimited},
+        {"signature of 65 bytes, unannounced",
+         {200, document},
+         {200, signature + "x", Framing::closeDelimited},
          "the signature is larger than 64 bytes"},
-        {"document over the limit", {200, QByteArray(9000, ' ') + document}, {200, signature},
+        {"document over the limit",
+         {200, QByteArray(9000, ' ') + document},
+         {200, signature},
          "the version document is larger than 8192 bytes"},
-        {"document over the limit, unannounced", {200, QByteArray(9000, ' ') + document, Framing::closeDelimited},
-         {200, signature}, "the version document is larger than 8192 bytes"},
+        {"document over the limit, unannounced",
+         {200, QByteArray(9000, ' ') + document, Framing::closeDelimited},
+         {200, signature},
+         "the version document is larger than 8192 bytes"},
         {"document not found", {404, "gone"}, {200, signature}, "the version document answered HTTP 404"},
         {"signature not found", {200, document}, {404, "gone"}, "the signature answered HTTP 404"},
         {"server error", {500, "oops"}, {500, "oops"}, "answered HTTP 500"},
@@ -137,7 +144,10 @@ TEST_F(FeedUpdaterTest, FeedThatCannotBeTrustedFailsAndRecordsNoCheck) {
         {"malformed JSON, signed", {200, malformed}, {200, keys.sign(malformed)}, "the version document is unreadable"},
         // The signature is checked first: a forged document is never parsed.
         {"malformed JSON, forged", {200, malformed}, {200, stranger.sign(malformed)}, "bad signature"},
-        {"signed document without a version", {200, "{}"}, {200, keys.sign("{}")}, "the version document is unreadable"},
+        {"signed document without a version",
+         {200, "{}"},
+         {200, keys.sign("{}")},
+         "the version document is unreadable"},
     };
     char hexKey[65];
     sodium_bin2hex(hexKey, sizeof hexKey, keys.publicKey.data(), keys.publicKey.size());
@@ -148,8 +158,8 @@ TEST_F(FeedUpdaterTest, FeedThatCannotBeTrustedFailsAndRecordsNoCheck) {
         const UpdateCheckResult result = checkOnce(*updater);
         EXPECT_EQ(result.outcome, Outcome::failed);
         // The log learns the host and the fault, never the address's path or the key.
-        EXPECT_THAT(result.error, AllOf(HasSubstr("update feed 127.0.0.1: "), HasSubstr(c.why), Not(HasSubstr("stable")),
-                                        Not(HasSubstr(hexKey))));
+        EXPECT_THAT(result.error, AllOf(HasSubstr("update feed 127.0.0.1: "), HasSubstr(c.why),
+                                        Not(HasSubstr("stable")), Not(HasSubstr(hexKey))));
         EXPECT_EQ(updater->lastCheckDate(), std::nullopt);
         updater->presentUpdate({Outcome::newerVersion, "9.0", {}}); // nothing found: the version alone
         ASSERT_FALSE(presented.empty());

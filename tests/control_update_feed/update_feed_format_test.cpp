@@ -42,13 +42,15 @@ TEST(UpdateFeedFormat, VersionsCompareAsDottedNumbers) {
         {"1.1.1.1.1.1.1.1.1", "1.0", "unreadable"}, // nine numbers
         {"1.0", "1.x", "unreadable"},
     };
-    for (const auto& c : cases) EXPECT_EQ(orderName(compareDottedVersions(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
+    for (const auto& c : cases)
+        EXPECT_EQ(orderName(compareDottedVersions(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
 }
 
 TEST(UpdateFeedFormat, SigningKeyIsHexOrBase64OfThirtyTwoBytes) {
     ASSERT_GE(sodium_init(), 0);
     UpdateSigningKey key{};
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(0xf0 + i * 7);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<unsigned char>(0xf0 + i * 7);
     char hex[65];
     sodium_bin2hex(hex, sizeof hex, key.data(), key.size());
     char base64[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)];
@@ -56,7 +58,8 @@ TEST(UpdateFeedFormat, SigningKeyIsHexOrBase64OfThirtyTwoBytes) {
     char base64url[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_URLSAFE)];
     sodium_bin2base64(base64url, sizeof base64url, key.data(), key.size(), sodium_base64_VARIANT_URLSAFE);
     std::string upper = hex;
-    for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (auto& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const std::string b64 = base64;
     ASSERT_NE(b64.find_first_of("+/"), std::string::npos) << "the key's base64 should use both alphabets' differences";
 
@@ -65,16 +68,17 @@ TEST(UpdateFeedFormat, SigningKeyIsHexOrBase64OfThirtyTwoBytes) {
     EXPECT_EQ(parseUpdateSigningKey(b64), key);
     const std::string refused[] = {
         "",
-        std::string(hex).substr(0, 62),      // 31 bytes
-        std::string(hex) + "00",             // 33 bytes
+        std::string(hex).substr(0, 62), // 31 bytes
+        std::string(hex) + "00",        // 33 bytes
         std::string(hex).replace(10, 1, "g"),
         std::string(hex).replace(0, 1, " "),
-        b64.substr(0, 43),                   // padding left off
-        base64url,                           // the other alphabet
+        b64.substr(0, 43), // padding left off
+        base64url,         // the other alphabet
         b64.substr(0, 42) + "==",
-        std::string(hex).substr(0, 44),      // hex digits are base64 letters: 44 of them are 33 bytes, not a key
+        std::string(hex).substr(0, 44), // hex digits are base64 letters: 44 of them are 33 bytes, not a key
     };
-    for (const auto& text : refused) EXPECT_EQ(parseUpdateSigningKey(text), std::nullopt) << '"' << text << '"';
+    for (const auto& text : refused)
+        EXPECT_EQ(parseUpdateSigningKey(text), std::nullopt) << '"' << text << '"';
 }
 
 TEST(UpdateFeedFormat, DocumentNeedsADottedVersionAndOptionallyABuildAndHttpsNotes) {
@@ -108,20 +112,21 @@ TEST(UpdateFeedFormat, DocumentNeedsADottedVersionAndOptionallyABuildAndHttpsNot
         {R"({"version":"1.4","releaseNotes":"https://example.org/\nX"})", std::nullopt},
         {R"({"version":"1.4","releaseNotes":42})", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseFeedDocument(c.document), c.expected) << c.document;
+    for (const auto& c : cases)
+        EXPECT_EQ(parseFeedDocument(c.document), c.expected) << c.document;
 }
 
 TEST(UpdateFeedFormat, AlertNamesBothVersionsAndOffersTheNotesOnlyWhenThereAreSome) {
     const StoreAlert withNotes = updateAvailableAlert({"1.4.0", 212, "https://example.org/notes"}, "1.3.2");
     EXPECT_EQ(withNotes.title, "Update Available");
-    EXPECT_EQ(withNotes.message,
-              "Quorvales 1.4.0 (build 212) is available. This computer runs 1.3.2.\n"
-              "Nothing has been downloaded or installed.");
+    EXPECT_EQ(withNotes.message, "Quorvales 1.4.0 (build 212) is available. This computer runs 1.3.2.\n"
+                                 "Nothing has been downloaded or installed.");
     EXPECT_EQ(withNotes.buttons, (std::vector<std::string>{"Release Notes", "Later"}));
     EXPECT_EQ(withNotes.style, StoreAlert::Style::informational);
 
     const StoreAlert bare = updateAvailableAlert({"1.4.0", {}, ""}, "1.3.2");
-    EXPECT_EQ(bare.message.substr(0, bare.message.find('\n')), "Quorvales 1.4.0 is available. This computer runs 1.3.2.");
+    EXPECT_EQ(bare.message.substr(0, bare.message.find('\n')),
+              "Quorvales 1.4.0 is available. This computer runs 1.3.2.");
     EXPECT_EQ(bare.buttons, (std::vector<std::string>{"OK"}));
 }
 

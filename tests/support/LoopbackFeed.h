@@ -63,7 +63,8 @@ public:
     LoopbackFeed() {
         if (!server_.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port on 127.0.0.1");
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                serve(socket);
         });
     }
 
@@ -99,7 +100,8 @@ private:
         using F = Answer::Framing;
         if (answer.framing == F::silent) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Feed\r\nConnection: close\r\n";
-        if (answer.framing == F::contentLength) out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (answer.framing == F::contentLength)
+            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         if (answer.framing == F::cutShort)
             out += "Content-Length: " + QByteArray::number(answer.body.size() + 100) + "\r\n";
         out += "\r\n" + answer.body;

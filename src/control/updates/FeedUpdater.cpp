@@ -35,9 +35,8 @@ public:
         document_ = {nullptr, {}, static_cast<qsizetype>(FeedUpdater::kMaxDocumentBytes), "the version document"};
         signature_ = {nullptr, {}, static_cast<qsizetype>(FeedUpdater::kSignatureBytes), "the signature"};
         deadline_.setSingleShot(true);
-        connect(&deadline_, &QTimer::timeout, this, [this, timeLimit] {
-            end("no answer within " + std::to_string(timeLimit.count()) + " ms");
-        });
+        connect(&deadline_, &QTimer::timeout, this,
+                [this, timeLimit] { end("no answer within " + std::to_string(timeLimit.count()) + " ms"); });
         deadline_.start(timeLimit);
         start(document_, network, document, version);
         if (!over_) start(signature_, network, signature, version);
@@ -55,9 +54,9 @@ private:
     void start(Download& d, QNetworkAccessManager& network, const QUrl& url, const std::string& version) {
         QNetworkRequest request(url);
         // https never gives way to plain http; the loopback feed of the tests stays on its own origin.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             url.scheme() == QLatin1String("https") ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                    : QNetworkRequest::SameOriginRedirectPolicy);
+        const auto redirects = url.scheme() == QLatin1String("https") ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                      : QNetworkRequest::SameOriginRedirectPolicy;
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects);
         request.setMaximumRedirectsAllowed(kMaxFeedRedirects);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString("Quorvales/" + version));
@@ -85,7 +84,8 @@ private:
         const QVariant status = d.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (d.reply->error() != QNetworkReply::NoError && !(status.isValid() && status.toInt() >= 300)) {
             // The reply's own error text quotes the address; the error's name does not.
-            end(std::string(d.what) + ": " + QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(d.reply->error()));
+            const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(d.reply->error());
+            end(std::string(d.what) + ": " + (name ? name : "network error " + std::to_string(d.reply->error())));
             return;
         }
         if (status.toInt() != 200) {
@@ -186,7 +186,8 @@ FeedUpdater::FeedUpdater(Settings& settings, UpdateFeedConfig config, Presenter 
         f.refusal = "the address is not https";
     }
     f.signature = f.document;
-    f.signature.setPath((f.document.path().isEmpty() ? QStringLiteral("/") : f.document.path()) + QStringLiteral(".sig"));
+    f.signature.setPath((f.document.path().isEmpty() ? QStringLiteral("/") : f.document.path()) +
+                        QStringLiteral(".sig"));
 }
 
 FeedUpdater::~FeedUpdater() = default;

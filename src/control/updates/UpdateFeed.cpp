@@ -19,7 +19,8 @@ bool isHttpsAddress(std::string_view text) {
     if (text.size() <= scheme.size() || text.size() > kMaxNotesAddress || !text.starts_with(scheme)) return false;
     if (text[scheme.size()] == '/') return false; // no host
     // Handed to the desktop to open: no spaces or control characters.
-    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 } // namespace
@@ -44,7 +45,8 @@ std::optional<std::vector<std::uint32_t>> parseDottedVersion(std::string_view te
     while (true) {
         const auto dot = std::min(text.find('.'), text.size());
         const std::string_view part = text.substr(0, dot);
-        if (part.empty() || part.size() > kMaxVersionDigits || numbers.size() == kMaxVersionNumbers) return std::nullopt;
+        if (part.empty() || part.size() > kMaxVersionDigits || numbers.size() == kMaxVersionNumbers)
+            return std::nullopt;
         std::uint32_t value = 0;
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
         // from_chars takes no sign or space, but would stop early at any other character.
