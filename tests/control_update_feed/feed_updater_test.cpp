@@ -167,16 +167,20 @@ TEST_F(FeedUpdaterTest, FeedThatCannotBeTrustedFailsAndRecordsNoCheck) {
     }
 }
 
-TEST_F(FeedUpdaterTest, SilentFeedFailsAtTheTimeLimit) {
-    feed.publish("/feed.json", versionDocument("9.0"), keys);
-    feed.answers["/feed.json"].framing = Framing::silent;
-    UpdateFeedConfig c = config();
-    c.timeLimit = 300ms;
-    auto updater = makeFeedUpdater(c);
-    const UpdateCheckResult result = checkOnce(*updater);
-    EXPECT_EQ(result.outcome, Outcome::failed);
-    EXPECT_EQ(result.error, "update feed 127.0.0.1: no answer within 300 ms");
-    EXPECT_EQ(updater->lastCheckDate(), std::nullopt);
+TEST_F(FeedUpdaterTest, SilentOrStalledFeedFailsAtTheTimeLimit) {
+    // The limit covers the whole check, not only the wait for a first byte.
+    for (const Framing framing : {Framing::silent, Framing::stalls}) {
+        SCOPED_TRACE(int(framing));
+        feed.publish("/feed.json", versionDocument("9.0"), keys);
+        feed.answers["/feed.json"].framing = framing;
+        UpdateFeedConfig c = config();
+        c.timeLimit = 300ms;
+        auto updater = makeFeedUpdater(c);
+        const UpdateCheckResult result = checkOnce(*updater);
+        EXPECT_EQ(result.outcome, Outcome::failed);
+        EXPECT_EQ(result.error, "update feed 127.0.0.1: no answer within 300 ms");
+        EXPECT_EQ(updater->lastCheckDate(), std::nullopt);
+    }
 }
 
 TEST_F(FeedUpdaterTest, AddressesOtherThanHttpsAreNeverFetched) {

@@ -49,6 +49,7 @@ public:
             closeDelimited, // no length: the body ends when the connection closes
             cutShort,       // a length 100 bytes longer than the body, then close
             silent,         // reads the request and never answers
+            stalls,         // the head and half the body, then nothing while the connection stays open
         };
         int status = 200;
         QByteArray body;
@@ -99,6 +100,12 @@ private:
     static void reply(QTcpSocket& socket, const Answer& answer) {
         using F = Answer::Framing;
         if (answer.framing == F::silent) return;
+        if (answer.framing == F::stalls) {
+            socket.write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                         " Feed\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" +
+                         answer.body.left(answer.body.size() / 2));
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Feed\r\nConnection: close\r\n";
         if (answer.framing == F::contentLength)
             out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
