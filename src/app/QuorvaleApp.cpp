@@ -1,9 +1,12 @@
 #include "app/QuorvaleApp.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -13,6 +16,7 @@
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
 #include "control/midi/MidiService.h"
+#include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
@@ -101,7 +105,14 @@ bool QuorvaleApp::start() {
     }
 
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
-    updates_ = std::make_unique<UpdateManager>(Settings::standard(), makeUnconfiguredUpdater(Settings::standard()));
+    // The build names the update feed; without one every check fails.
+    auto present = [this](const FeedRelease& release) { presentRelease(release); };
+    std::unique_ptr<Updater> updater;
+    if (options_.updater)
+        updater = options_.updater(Settings::standard(), present);
+    else
+        updater = makeUpdater(Settings::standard(), QV_UPDATE_FEED_URL, QV_UPDATE_PUBLIC_KEY, QV_VERSION, present);
+    updates_ = std::make_unique<UpdateManager>(Settings::standard(), std::move(updater));
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
     if (!options_.prompter) {
@@ -253,6 +264,21 @@ void QuorvaleApp::mainWindowShown() {
         std::printf("Quorvales ready: %s\n", store_->shell().statusMessage().c_str());
         std::fflush(stdout);
     }
+}
+
+void QuorvaleApp::presentRelease(const FeedRelease& release) {
+    // After the manager has put its status line, and outside the check's callback: the alert is modal.
+    QTimer::singleShot(0, this, [this, release] {
+        if (!options_.prompter) return;
+        const int chosen = options_.prompter->alert(updateAvailableAlert(release, QV_VERSION));
+        if (chosen != 0 || release.releaseNotes.empty() || !qtPrompter_) return;
+        // Only the operator's click opens the notes, in the desktop's browser; nothing is fetched here.
+        const QUrl notes(QString::fromStdString(release.releaseNotes));
+        if (qtPrompter_->openUrl)
+            qtPrompter_->openUrl(notes);
+        else
+            QDesktopServices::openUrl(notes);
+    });
 }
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {

@@ -33,10 +33,13 @@
 
 namespace qv {
 class AppStore;
+struct FeedRelease;
 class MidiBackend;
 class MidiService;
+class Settings;
 class ShellRoot;
 class UpdateManager;
+class Updater;
 namespace audiohw {
 class AudioHardware;
 }
@@ -63,6 +66,10 @@ struct SceneOptions {
     /// Adds the pieces that need the run's update manager (the settings hub's Updates pane), once the
     /// application has made it and before the windows are built.
     std::function<void(ShellParts& parts, UpdateManager& updates)> updateParts;
+    /// The update backend, given the presenter of a newer release it finds; the build's feed (or, when the
+    /// build names none, a backend whose checks fail) when not given.
+    std::function<std::unique_ptr<Updater>(Settings& settings, std::function<void(const FeedRelease&)> present)>
+        updater;
     /// The QLab workspace importer the store runs on a worker thread; none: File › Import QLab Show… stays
     /// disabled.
     QLabImporter::ImportFunction qlabImporter;
@@ -122,6 +129,8 @@ private:
     void mainWindowShown();
     void watchSoundServer();
     void soundServerNews();
+    /// Tells the operator about a newer release the update feed announced.
+    void presentRelease(const FeedRelease& release);
     std::optional<std::filesystem::path> documentArgument() const;
 
     SceneOptions options_;

@@ -99,6 +99,7 @@ struct SceneRig : GuiApp {
         options.prompter = prompter;
         options.parts = parts;
         options.updateParts = updateParts;
+        options.updater = updater;
         options.qlabImporter = qlabImporter;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
@@ -122,6 +123,8 @@ struct SceneRig : GuiApp {
     ShellParts parts;
     /// The parts over the run's update manager (the settings hub).
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
+    /// The update backend (set before start()); none: the build's.
+    decltype(app::SceneOptions::updater) updater;
     /// The store's workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
     std::unique_ptr<app::QuorvaleApp> scene;
