@@ -12,6 +12,7 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "control/hosts/RemoteControlService.h"
 #include "control/midi/MidiService.h"
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
@@ -29,6 +30,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
+#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -55,6 +57,7 @@ QuorvaleApp::~QuorvaleApp() {
     window_.reset();
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
     delete proof_;
+    remote_.reset(); // before the store its handler serves
     store_.reset();
     midi_.reset();
     updates_.reset();
@@ -122,6 +125,7 @@ bool QuorvaleApp::start() {
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
+    startRemoteControl();
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);
         if (const auto& notice = store_->files().startNotice())
@@ -150,6 +154,15 @@ bool QuorvaleApp::start() {
 #endif
     window_->show();
     return true;
+}
+
+void QuorvaleApp::startRemoteControl() {
+    // Its construction reads the "qv.remote." settings and already starts an enabled host; requests that
+    // come before the handler below are answered 503. Installing the handler and starting again routes
+    // the Bluetooth side to it as well.
+    remote_ = std::make_unique<RemoteControlService>(options_.remote);
+    remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
+    if (remote_->enabled()) remote_->start();
 }
 
 void QuorvaleApp::buildWindows() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "platform/credentials/MemorySecretStore.h"
 #include "board/BoardParts.h"
 #include "support/BoardViews.h"
 #include "editors/EditorsParts.h"
@@ -31,6 +32,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "support/GuiApp.h"
+#include "support/RecordingAdvertiser.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -100,6 +102,7 @@ struct SceneRig : GuiApp {
         options.parts = parts;
         options.updateParts = updateParts;
         options.qlabImporter = qlabImporter;
+        options.remote = remote;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -124,6 +127,10 @@ struct SceneRig : GuiApp {
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
     /// The store's workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
+    /// The LAN host's keyring and advertising stay in the process.
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
+    RemoteControlOptions remote{nullptr, secrets, advertiser};
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };
