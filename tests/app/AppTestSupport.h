@@ -18,6 +18,7 @@
 #include "app/QuorvaleApp.h"
 #include "platform/credentials/MemorySecretStore.h"
 #include "board/BoardParts.h"
+#include "control/hosts/BlePeripheral.h"
 #include "support/BoardViews.h"
 #include "editors/EditorsParts.h"
 #include "engine/AudioEngine.h"
@@ -127,10 +128,11 @@ struct SceneRig : GuiApp {
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
     /// The store's workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
-    /// The LAN host's keyring and advertising stay in the process.
+    /// The LAN host's keyring and advertising stay in the process, and its Bluetooth host has no radio.
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
-    RemoteControlOptions remote{nullptr, secrets, advertiser};
+    RemoteControlOptions remote{nullptr, secrets, advertiser,
+                                []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };

@@ -21,13 +21,7 @@
 #include "support/LoopbackClient.h"
 #include "support/PlaybackRig.h"
 #include "support/RecordingAdvertiser.h"
-
-// The Bluetooth host's peripheral role is declared in a header of its own once it exists; a factory
-// (which returns one by value) can only be written against it. Until then the host's stand-in makes none.
-#if __has_include("control/hosts/BlePeripheral.h")
-#include "control/hosts/BlePeripheral.h"
-#define QV_COUNT_PERIPHERALS 1
-#endif
+#include "control_hosts_ble/FakeBlePeripheral.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -86,12 +80,12 @@ protected:
         o.settings = &settings;
         o.secrets = secrets;
         o.advertiser = advertiser;
-#ifdef QV_COUNT_PERIPHERALS
         o.blePeripherals = [this]() -> std::unique_ptr<BlePeripheral> {
-            ++peripheralsMade;
-            return nullptr; // no radio in tests
+            ++ble->made;
+            auto made = std::make_unique<FakeBlePeripheral>(ble);
+            peripheral = made.get();
+            return made;
         };
-#endif
         o.idleTimeout = idle;
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [this] { return address; };
@@ -108,14 +102,8 @@ protected:
         EXPECT_TRUE(h.isListening()) << h.lastError().value_or("");
         return h;
     }
-    /// How often the Bluetooth host was asked to make its peripheral (where that can be seen).
-    void expectPeripheralsMade(int n) {
-#ifdef QV_COUNT_PERIPHERALS
-        EXPECT_EQ(peripheralsMade, n);
-#else
-        (void)n;
-#endif
-    }
+    /// How often the Bluetooth host made its peripheral.
+    void expectPeripheralsMade(int n) { EXPECT_EQ(ble->made, n); }
     Reply send(const std::string& bytes) { return split(exchange(host->boundPort(), bytes)); }
     /// Runs the event loop until `done` holds (the host's own events move it on).
     bool until(const std::function<bool()>& done, double seconds = 5) { return waitInEventLoop(done, seconds); }
@@ -130,7 +118,8 @@ protected:
     std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
     std::chrono::milliseconds idle = 10s;
     std::optional<std::string> address = "10.0.0.7";
-    int peripheralsMade = 0;
+    std::shared_ptr<BleJournal> ble = std::make_shared<BleJournal>();
+    FakeBlePeripheral* peripheral = nullptr; // the Bluetooth host's current one
     std::unique_ptr<RemoteControlService> host;
     SoundButton alpha, bravo;
 };
@@ -589,6 +578,29 @@ TEST_F(LanHostTest, AFireOverTheNetworkSoundsAndAStopSilences) {
     rig.hardware->clearCapture();
     rig.advance(0.2);
     EXPECT_LT(rig.firstAbove(0.001f), 0);
+}
+
+TEST_F(LanHostTest, ACompanionWriteTakesTheSameRoadToTheStore) {
+    auto& h = running(false);
+    ASSERT_TRUE(peripheral);
+    peripheral->report(BlePeripheral::State::PoweredOn);
+    peripheral->added();
+    // Before the store's handler is in, a write is answered and runs into nothing.
+    peripheral->write({R"({"op":"fire","index":2})"});
+    rig.settle();
+    rig.advance(0.2);
+    EXPECT_LT(rig.firstAbove(0.001f), 0);
+
+    h.setHandler(RemoteHandler::guarded(*s, h.hostFacts()));
+    peripheral->write({R"({"op":"fire","index":2})"});
+    rig.settle();
+    rig.advance(0.3);
+    EXPECT_NEAR(rig.levelAt(0.25), 0.5f, 0.01f) << "Bravo, fired from the companion";
+
+    // The LAN host's stop takes the Bluetooth host down with it.
+    ble->clear();
+    h.setEnabled(false);
+    EXPECT_EQ(ble->calls, (std::vector<std::string>{"stopAdvertising", "removeAllServices", "destroyed"}));
 }
 
 TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
