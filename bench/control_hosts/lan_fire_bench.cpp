@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "control/hosts/BlePeripheral.h"
 #include "control/hosts/HttpWire.h"
 #include "control/hosts/RemoteControlService.h"
 #include "platform/credentials/MemorySecretStore.h"
@@ -105,6 +106,7 @@ int main() {
     options.settings = &settings;
     options.secrets = std::make_shared<MemorySecretStore>();
     options.advertiser = std::make_shared<RecordingAdvertiser>();
+    options.blePeripherals = []() -> std::unique_ptr<BlePeripheral> { return nullptr; }; // no radio here
     RemoteControlService host(options);
     host.setPort(0);
     host.setToken(kToken);
@@ -119,7 +121,8 @@ int main() {
                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\n\r\n" + body;
 
-    ReplyOnlyServer baseline(http::jsonReply(200, R"({"fired":"Cue","id":"00000000-0000-0000-0000-000000000000","ok":true})"));
+    ReplyOnlyServer baseline(
+        http::jsonReply(200, R"({"fired":"Cue","id":"00000000-0000-0000-0000-000000000000","ok":true})"));
     baseline.listen(QHostAddress::Any, 0);
 
     // The device renders in real time meanwhile, so fired voices play and end as in a show (during both

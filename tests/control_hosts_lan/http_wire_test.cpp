@@ -38,11 +38,12 @@ TEST(HttpWire, ContentLengthIsTheFirstExactHeaderReadAsASignedDecimal) {
         {"POST / HTTP/1.1\r\nX-Content-Length: 5", 0},
         {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 9", 3},
         {"POST / HTTP/1.1\r\nContent-Length: x\r\nContent-Length: 9", 0}, // only the first line counts
-        {"POST / HTTP/1.1\r\nHost: a\r\n\r\nContent-Length: 4", 4}, // empty lines are dropped
+        {"POST / HTTP/1.1\r\nHost: a\r\n\r\nContent-Length: 4", 4},       // empty lines are dropped
         {"POST / HTTP/1.1\r\nHost: a", 0},
         {"", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(http::parseContentLength(c.head), c.length) << c.head;
+    for (const auto& c : cases)
+        EXPECT_EQ(http::parseContentLength(c.head), c.length) << c.head;
 }
 
 TEST(HttpWire, TheHeadGivesMethodPathAndHeaders) {
@@ -57,10 +58,9 @@ TEST(HttpWire, TheHeadGivesMethodPathAndHeaders) {
     ASSERT_TRUE(h);
     EXPECT_EQ(h->method, "GET");
     EXPECT_EQ(h->path, "/v1/status");
-    EXPECT_EQ(h->headers, (std::map<std::string, std::string, std::less<>>{{"host", "10.0.0.7:7473"},
-                                                                           {"x-quorvales-token", "QV-A"},
-                                                                           {"user-agent", "second"},
-                                                                           {"empty", ""}}));
+    EXPECT_EQ(h->headers,
+              (std::map<std::string, std::string, std::less<>>{
+                  {"host", "10.0.0.7:7473"}, {"x-quorvales-token", "QV-A"}, {"user-agent", "second"}, {"empty", ""}}));
     EXPECT_EQ(http::clientLabel(*h), "second");
 
     // Fewer than two words on the request line (only spaces separate them).
@@ -104,7 +104,8 @@ TEST(HttpWire, AHeadMayTakeTheLimitAndNotAByteMore) {
     EXPECT_TRUE(http::headMayEndWithinLimit(full));
     EXPECT_FALSE(http::headMayEndWithinLimit(full + "a"));
     // The blank line may still begin right after the limit's last byte, whatever part of it has come.
-    for (const char* part : {"\r", "\r\n", "\r\n\r"}) EXPECT_TRUE(http::headMayEndWithinLimit(full + part)) << part;
+    for (const char* part : {"\r", "\r\n", "\r\n\r"})
+        EXPECT_TRUE(http::headMayEndWithinLimit(full + part)) << part;
     EXPECT_FALSE(http::headMayEndWithinLimit(full + "\n"));
     EXPECT_FALSE(http::headMayEndWithinLimit(full + "\r\r"));
     EXPECT_FALSE(http::headMayEndWithinLimit(full + "a\r\n\r"));
@@ -130,11 +131,10 @@ TEST(HttpWire, RepliesAreFramedByteForByte) {
               "Content-Length: 0\r\n"
               "Connection: close\r\n"
               "\r\n");
-    const std::map<int, std::string> reasons{{200, "OK"},           {204, "No Content"},
-                                             {400, "Bad Request"},  {401, "Unauthorized"},
-                                             {404, "Not Found"},    {413, "Payload Too Large"},
-                                             {503, "Service Unavailable"}, {418, "Error"},
-                                             {500, "Error"}};
+    const std::map<int, std::string> reasons{
+        {200, "OK"},        {204, "No Content"},        {400, "Bad Request"},         {401, "Unauthorized"},
+        {404, "Not Found"}, {413, "Payload Too Large"}, {503, "Service Unavailable"}, {418, "Error"},
+        {500, "Error"}};
     for (const auto& [status, reason] : reasons) {
         EXPECT_EQ(http::reasonText(status), reason);
         EXPECT_EQ(http::jsonReply(status, "{}").substr(0, 9 + 4 + reason.size() + 2),
@@ -152,25 +152,30 @@ TEST(LocalAddress, TheDefaultRouteWithTheLowestMetricNamesTheInterface) {
         std::optional<std::string> interface;
     };
     const Case cases[] = {
-        {"one default", "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
-                        "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+        {"one default",
+         "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+         "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
          "eth0"},
-        {"lowest metric wins", "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-                               "enp3s0\t00000000\t0100000A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-                               "wg0\t00000000\t00000000\t0001\t0\t0\t100\t00000000\t0\t0\t0\n",
+        {"lowest metric wins",
+         "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+         "enp3s0\t00000000\t0100000A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "wg0\t00000000\t00000000\t0001\t0\t0\t100\t00000000\t0\t0\t0\n",
          "enp3s0"},
-        {"a route that is down does not count", "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
-                                                "eth1\t00000000\t010200C0\t0003\t0\t0\t50\t00000000\t0\t0\t0\n",
+        {"a route that is down does not count",
+         "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t010200C0\t0003\t0\t0\t50\t00000000\t0\t0\t0\n",
          "eth1"},
         {"a network route is not the default", "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
          std::nullopt},
-        {"unreadable rows are skipped", "eth0\tzz\t010200C0\t0003\t0\t0\t0\t00000000\n"
-                                        "short\t00000000\n"
-                                        "eth2\t00000000\t010200C0\t0003\t0\t0\t7\t00000000\t0\t0\t0\n",
+        {"unreadable rows are skipped",
+         "eth0\tzz\t010200C0\t0003\t0\t0\t0\t00000000\n"
+         "short\t00000000\n"
+         "eth2\t00000000\t010200C0\t0003\t0\t0\t7\t00000000\t0\t0\t0\n",
          "eth2"},
         {"no routes", "", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(net::defaultRouteInterface(header + c.rows), c.interface) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(net::defaultRouteInterface(header + c.rows), c.interface) << c.name;
     EXPECT_EQ(net::defaultRouteInterface(""), std::nullopt);
 }
 

@@ -14,6 +14,7 @@
 
 #include "control/hosts/HttpWire.h"
 #include "control/hosts/RemoteControlService.h"
+#include "control_hosts_ble/FakeBlePeripheral.h"
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
@@ -21,7 +22,6 @@
 #include "support/LoopbackClient.h"
 #include "support/PlaybackRig.h"
 #include "support/RecordingAdvertiser.h"
-#include "control_hosts_ble/FakeBlePeripheral.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -150,9 +150,8 @@ TEST_F(LanHostTest, FirstRunIsOffOnTheDefaultPortWithoutAskingTheKeyring) {
 
 TEST_F(LanHostTest, AStoredPortOutsideItsRangeIsIgnored) {
     const std::vector<std::pair<SettingsValue, int>> cases{
-        {std::int64_t(0), 7473},     {std::int64_t(70000), 7473}, {std::int64_t(-1), 7473},
-        {std::int64_t(65535), 65535}, {std::int64_t(1), 1},         {std::string("8080"), 7473},
-        {std::int64_t(8080), 8080}};
+        {std::int64_t(0), 7473}, {std::int64_t(70000), 7473}, {std::int64_t(-1), 7473},  {std::int64_t(65535), 65535},
+        {std::int64_t(1), 1},    {std::string("8080"), 7473}, {std::int64_t(8080), 8080}};
     for (const auto& [stored, port] : cases) {
         store->set("qv.remote.port", stored);
         store->set("qv.remote.bonjour", false);
@@ -175,8 +174,11 @@ TEST_F(LanHostTest, EnablingWithoutATokenMakesOneKeepsItInTheKeyringAndAdvertise
     EXPECT_EQ(h.listenURL(), "http://10.0.0.7:" + std::to_string(h.boundPort()));
     EXPECT_EQ(h.bonjourName(), "Quorvales (stage-left)");
     ASSERT_EQ(advertiser->adverts.size(), 1u);
-    EXPECT_EQ(advertiser->adverts[0], (ServiceAdvert{"Quorvales (stage-left)", "_quorvales._tcp", h.boundPort(),
-                                                     {{"api", "1.2.0"}, {"app", "Quorvales"}, {"path", "/v1"}, {"token", "1"}}}));
+    EXPECT_EQ(advertiser->adverts[0],
+              (ServiceAdvert{"Quorvales (stage-left)",
+                             "_quorvales._tcp",
+                             h.boundPort(),
+                             {{"api", "1.2.0"}, {"app", "Quorvales"}, {"path", "/v1"}, {"token", "1"}}}));
     expectPeripheralsMade(1); // the Bluetooth host starts with the listener
 
     // Re-enabling and the same port restart the host; advertising off publishes nothing on the restart.
@@ -259,14 +261,15 @@ TEST_F(LanHostTest, RepliesAreFramedByteForByte) {
     auto& h = running(false);
     // Before the store's handler is installed.
     auto r = send(withToken("GET", "/v1/health"));
-    EXPECT_EQ(r.head, "HTTP/1.1 503 Service Unavailable\r\n"
-                      "Content-Type: application/json; charset=utf-8\r\n"
-                      "Content-Length: 22\r\n"
-                      "Connection: close\r\n"
-                      "Access-Control-Allow-Origin: *\r\n"
-                      "Access-Control-Allow-Headers: Content-Type, Authorization, X-Quorvales-Token, X-Quorvale-Token\r\n"
-                      "X-Quorvales-API: 1.2.0\r\n"
-                      "\r\n");
+    EXPECT_EQ(r.head,
+              "HTTP/1.1 503 Service Unavailable\r\n"
+              "Content-Type: application/json; charset=utf-8\r\n"
+              "Content-Length: 22\r\n"
+              "Connection: close\r\n"
+              "Access-Control-Allow-Origin: *\r\n"
+              "Access-Control-Allow-Headers: Content-Type, Authorization, X-Quorvales-Token, X-Quorvale-Token\r\n"
+              "X-Quorvales-API: 1.2.0\r\n"
+              "\r\n");
     EXPECT_EQ(r.body, R"({"error":"no handler"})");
     EXPECT_TRUE(r.closed);
 
@@ -274,7 +277,8 @@ TEST_F(LanHostTest, RepliesAreFramedByteForByte) {
     r = send(withToken("GET", "/v1/health"));
     EXPECT_EQ(r.head.substr(0, 17), "HTTP/1.1 200 OK\r\n");
     EXPECT_NE(r.head.find("\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n"), std::string::npos);
-    EXPECT_EQ(r.json(), (Json{{"ok", true}, {"alive", true}, {"api", "1.2.0"}, {"companion", "0.0.1"}, {"listening", true}}));
+    EXPECT_EQ(r.json(),
+              (Json{{"ok", true}, {"alive", true}, {"api", "1.2.0"}, {"companion", "0.0.1"}, {"listening", true}}));
 
     // The info reply reads the host's facts.
     const Json info = send(withToken("GET", "/v1/info")).json();
@@ -314,7 +318,7 @@ TEST_F(LanHostTest, RoutesReachTheHandlerAndTheHostCountsReadableRequests) {
     }
     EXPECT_EQ(h.requestCount(), count) << "an unreadable request line is not counted";
 
-    send(withToken("GET", "/health") );
+    send(withToken("GET", "/health"));
     EXPECT_EQ(h.lastClient(), "client");
     send(request("GET", "/health", "User-Agent: Companion/2\r\n"));
     EXPECT_EQ(h.lastClient(), "Companion/2") << "counted and labelled before the token check";
@@ -389,7 +393,8 @@ TEST_F(LanHostTest, TheBodyIsExactlyTheAnnouncedLength) {
         {"negative", "Content-Length: -3\r\n", index7, C{C::Fire{}}},
         {"empty value", "Content-Length:\r\n", index7, C{C::Fire{}}},
         {"space before the colon", "Content-Length : 11\r\n", index7, C{C::Fire{}}},
-        {"exactly the limit", "Content-Length: 65536\r\n", index7 + std::string(65536 - 11, ' '), C{C::Fire{std::nullopt, 7}}},
+        {"exactly the limit", "Content-Length: 65536\r\n", index7 + std::string(65536 - 11, ' '),
+         C{C::Fire{std::nullopt, 7}}},
     };
     for (const auto& c : cases) {
         seen.clear();
@@ -436,7 +441,8 @@ TEST_F(LanHostTest, TheTokenAndTheLengthAreJudgedOnTheHeadBeforeAnyBody) {
     auto r = early("POST /v1/fire HTTP/1.1\r\nX-Quorvales-Token: nope\r\nContent-Length: 1000\r\n\r\n");
     EXPECT_EQ(r.status, 401);
     EXPECT_TRUE(r.closed);
-    r = early("POST /v1/fire HTTP/1.1\r\nX-Quorvales-Token: " + std::string(kToken) + "\r\nContent-Length: 65537\r\n\r\n");
+    r = early("POST /v1/fire HTTP/1.1\r\nX-Quorvales-Token: " + std::string(kToken) +
+              "\r\nContent-Length: 65537\r\n\r\n");
     EXPECT_EQ(r.head.substr(0, 32), "HTTP/1.1 413 Payload Too Large\r\n");
     EXPECT_EQ(r.body, R"({"error":"payload too large"})");
     EXPECT_TRUE(r.closed);
@@ -487,8 +493,12 @@ TEST_F(LanHostTest, AnIdleConnectionIsClosedWhileATrickleIsServed) {
         client.send(req.substr(8));
         return client.readToEnd(5s);
     });
-    ASSERT_TRUE(until([&] { return silent.wait_for(0s) == std::future_status::ready &&
-                                   trickle.wait_for(0s) == std::future_status::ready; }, 10));
+    ASSERT_TRUE(until(
+        [&] {
+            return silent.wait_for(0s) == std::future_status::ready &&
+                   trickle.wait_for(0s) == std::future_status::ready;
+        },
+        10));
     const auto [quiet, took] = silent.get();
     EXPECT_TRUE(quiet.closed);
     EXPECT_EQ(quiet.bytes, "") << "closed without a reply";
@@ -500,14 +510,16 @@ TEST_F(LanHostTest, AnIdleConnectionIsClosedWhileATrickleIsServed) {
 TEST_F(LanHostTest, TheThirtyThirdConnectionIsClosedAtOnce) {
     auto& h = running();
     std::vector<std::unique_ptr<LoopbackClient>> held;
-    for (int i = 0; i < 32; ++i) held.push_back(std::make_unique<LoopbackClient>(h.boundPort()));
+    for (int i = 0; i < 32; ++i)
+        held.push_back(std::make_unique<LoopbackClient>(h.boundPort()));
     ASSERT_TRUE(until([&] { return h.openConnections() == 32; }));
     LoopbackClient extra(h.boundPort());
     ASSERT_TRUE(extra.connected());
     ASSERT_TRUE(until([&] { return extra.closedNow(); }));
     EXPECT_EQ(extra.early, "");
     serveFor(0.05);
-    for (auto& c : held) EXPECT_FALSE(c->closedNow());
+    for (auto& c : held)
+        EXPECT_FALSE(c->closedNow());
     EXPECT_EQ(h.openConnections(), 32u);
 
     // One leaves (its idle request dropped), and the next is served.
@@ -608,13 +620,26 @@ TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
     auto& h = running();
     const auto port = h.boundPort();
     const std::vector<std::string> methods{"GET", "POST", "OPTIONS", "PUT", "get", "", "G\xc3\x89T"};
-    const std::vector<std::string> paths{"/v1/health", "/v1/status", "/v1/boards", "/v1/pads", "/v1/stacks",
-                                         "/v1/select-board", "/v1/select-page", "/v1/workspace",
-                                         "/v1/master-volume", "/v1/standby", "/v1/nope", "/", "//", "?", "/v1/fire-selected"};
+    const std::vector<std::string> paths{"/v1/health",
+                                         "/v1/status",
+                                         "/v1/boards",
+                                         "/v1/pads",
+                                         "/v1/stacks",
+                                         "/v1/select-board",
+                                         "/v1/select-page",
+                                         "/v1/workspace",
+                                         "/v1/master-volume",
+                                         "/v1/standby",
+                                         "/v1/nope",
+                                         "/",
+                                         "//",
+                                         "?",
+                                         "/v1/fire-selected"};
     std::mt19937 random(25);
     const auto text = [&](std::size_t max) {
         std::string s(random() % (max + 1), '\0');
-        for (auto& c : s) c = char(random() % 256);
+        for (auto& c : s)
+            c = char(random() % 256);
         return s;
     };
     std::vector<std::string> requests;
@@ -623,12 +648,15 @@ TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
         case 0: requests.push_back(text(400)); break; // bytes of anything
         case 1: requests.push_back(text(60) + "\r\n\r\n" + text(100)); break;
         default: {
-            std::string headers = random() % 3 ? std::string("X-Quorvales-Token: ") + kToken + "\r\n" : text(30) + "\r\n";
-            const std::string body = random() % 2 ? text(80) : R"({"index":)" + std::to_string(int(random() % 300) - 50) + "}";
-            const long announced = long(random() % 5 == 0 ? random() % 200000 : body.size()) - (random() % 7 == 0 ? 90 : 0);
+            std::string headers =
+                random() % 3 ? std::string("X-Quorvales-Token: ") + kToken + "\r\n" : text(30) + "\r\n";
+            const std::string body =
+                random() % 2 ? text(80) : R"({"index":)" + std::to_string(int(random() % 300) - 50) + "}";
+            const long announced =
+                long(random() % 5 == 0 ? random() % 200000 : body.size()) - (random() % 7 == 0 ? 90 : 0);
             headers += "Content-Length: " + std::to_string(announced) + "\r\n";
-            requests.push_back(methods[random() % methods.size()] + " " + paths[random() % paths.size()] + " HTTP/1.1\r\n" +
-                               headers + "\r\n" + body);
+            requests.push_back(methods[random() % methods.size()] + " " + paths[random() % paths.size()] +
+                               " HTTP/1.1\r\n" + headers + "\r\n" + body);
         }
         }
     }
@@ -644,11 +672,13 @@ TEST_F(LanHostTest, RandomRequestsEndInARepliesOrACloseNeverACrashOrAHang) {
             }
             return out;
         }));
-    ASSERT_TRUE(until([&] {
-        for (auto& c : clients)
-            if (c.wait_for(0s) != std::future_status::ready) return false;
-        return true;
-    }, 60));
+    ASSERT_TRUE(until(
+        [&] {
+            for (auto& c : clients)
+                if (c.wait_for(0s) != std::future_status::ready) return false;
+            return true;
+        },
+        60));
     for (auto& c : clients)
         for (const auto& r : c.get()) {
             EXPECT_TRUE(r.closed) << "every connection ends";

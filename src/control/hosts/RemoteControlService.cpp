@@ -32,8 +32,7 @@ template <class T, class Signal> void assign(RemoteControlService* self, T& fiel
 } // namespace
 
 RemoteControlService::RemoteControlService(Options options, QObject* parent)
-    : QObject(parent),
-      options_(std::move(options)),
+    : QObject(parent), options_(std::move(options)),
       settings_(options_.settings ? *options_.settings : Settings::standard()),
       ble_(new CompanionBleHost(options_.blePeripherals, this)) {
     if (!options_.secrets) options_.secrets = createKeychainSecretStore();
@@ -113,7 +112,8 @@ std::string RemoteControlService::randomToken() {
     }
     std::string token = "QV-";
     // 256 is a multiple of 32: five bits of a byte pick a symbol with no bias.
-    for (unsigned char b : bytes) token += kSymbols[b & 31u];
+    for (unsigned char b : bytes)
+        token += kSymbols[b & 31u];
     return token;
 }
 
@@ -154,8 +154,7 @@ void RemoteControlService::storeToken() {
     options_.secrets->write(std::string(kTokenKey), token_, [self = QPointer(this)](const SecretStore::Result& r) {
         if (!self) return;
         if (r.status != SecretStore::Status::ok) {
-            qInfo("The keyring did not take the access token (%s): it lasts until the program quits",
-                  r.error.c_str());
+            qInfo("The keyring did not take the access token (%s): it lasts until the program quits", r.error.c_str());
             self->setTokenPersistent(false);
             return;
         }
@@ -285,8 +284,8 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
     if (head->method == "OPTIONS") return connection.reply(http::preflightReply());
     // Before the body: a stranger's request costs no more than its head.
     if (!authorized(*head))
-        return connection.reply(replyBytes(
-            RemoteResponse{401, nlohmann::json{{"error", "unauthorized"}, {"hint", "X-Quorvales-Token"}}}));
+        return connection.reply(
+            replyBytes(RemoteResponse{401, nlohmann::json{{"error", "unauthorized"}, {"hint", "X-Quorvales-Token"}}}));
     const std::int64_t length = http::parseContentLength(connection.head());
     if (length > http::kBodyLimit) return connection.reply(replyBytes(RemoteResponse::error(413, "payload too large")));
     connection.readBody(length > 0 ? std::size_t(length) : 0);

@@ -41,12 +41,8 @@ private:
                                  result.status = Status::ok;
                                  takeValue(result);
                                  break;
-                             case QKeychain::EntryNotFound:
-                                 result.status = Status::missing;
-                                 break;
-                             default:
-                                 result.error = finished->errorString().toStdString();
-                                 break;
+                             case QKeychain::EntryNotFound: result.status = Status::missing; break;
+                             default: result.error = finished->errorString().toStdString(); break;
                              }
                              if (done) done(result);
                          });

@@ -37,7 +37,8 @@ void MemorySecretStore::answer(Done done, Result result) {
         done(result);
         return;
     }
-    QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), result = std::move(result)] { done(result); });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [done = std::move(done), result = std::move(result)] { done(result); });
 }
 
 } // namespace qv

@@ -92,9 +92,9 @@ private:
         for (auto it = advert_.txt.rbegin(); it != advert_.txt.rend(); ++it)
             txt = avahi_string_list_add_pair(txt, it->first.c_str(), it->second.c_str());
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const int r = avahi_entry_group_add_service_strlst(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                                               AvahiPublishFlags(0), name_, advert_.type.c_str(),
-                                                               nullptr, nullptr, advert_.port, txt);
+            const int r =
+                avahi_entry_group_add_service_strlst(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0),
+                                                     name_, advert_.type.c_str(), nullptr, nullptr, advert_.port, txt);
             if (r == AVAHI_ERR_COLLISION) {
                 rename();
                 continue;
@@ -116,9 +116,7 @@ private:
     static void clientEvent(AvahiClient* client, AvahiClientState state, void* context) {
         auto* self = static_cast<AvahiAdvertiser*>(context);
         switch (state) {
-        case AVAHI_CLIENT_S_RUNNING:
-            self->publish(client);
-            break;
+        case AVAHI_CLIENT_S_RUNNING: self->publish(client); break;
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
             // The host name changes: the daemon takes the service down until it runs again.
@@ -128,8 +126,7 @@ private:
             qInfo("Service advertising stopped: %s", avahi_strerror(avahi_client_errno(client)));
             self->failed_ = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
