@@ -507,6 +507,31 @@ TEST_F(LanHostTest, AnIdleConnectionIsClosedWhileATrickleIsServed) {
     EXPECT_EQ(split(trickle.get()).status, 200);
 }
 
+TEST_F(LanHostTest, APeerThatStopsSendingIsAnsweredOnlyWhenItsRequestIsWhole) {
+    idle = 5s;
+    auto& h = running();
+    const auto halfClosed = [port = h.boundPort()](std::string bytes) {
+        return split(served([port, bytes] {
+            LoopbackClient client(port);
+            client.send(bytes);
+            client.shutdownWrite();
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = client.readToEnd(4s);
+            if (std::chrono::steady_clock::now() - t0 > 2s) r.closed = false; // only the idle timer ended it
+            return r;
+        }));
+    };
+    auto r = halfClosed(withToken("POST", "/v1/fire", R"({"index":0})"));
+    EXPECT_EQ(r.status, 200) << "a whole request, then the end of sending (a script piping into nc)";
+    EXPECT_TRUE(r.closed);
+    for (const std::string& partial :
+         {std::string("GET /v1/health HTTP/1.1\r\n"), withToken("POST", "/v1/fire", R"({"index":0})").substr(0, 70)}) {
+        r = halfClosed(partial);
+        EXPECT_TRUE(r.closed) << "closed as soon as the peer stops, without waiting to be idle";
+        EXPECT_TRUE(r.empty()) << partial;
+    }
+}
+
 TEST_F(LanHostTest, TheThirtyThirdConnectionIsClosedAtOnce) {
     auto& h = running();
     std::vector<std::unique_ptr<LoopbackClient>> held;

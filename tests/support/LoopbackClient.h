@@ -52,6 +52,9 @@ public:
         return true;
     }
 
+    /// Says it will send no more (the way `nc` ends its input), and keeps reading.
+    void shutdownWrite() { ::shutdown(fd_, SHUT_WR); }
+
     /// Everything the server sends until it closes, or until `limit` passes (then `closed` is false).
     struct Received {
         std::string bytes;
