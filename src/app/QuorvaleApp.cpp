@@ -15,6 +15,7 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "control/hosts/RemoteControlService.h"
 #include "control/midi/MidiService.h"
 #include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
@@ -33,6 +34,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
+#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -59,6 +61,7 @@ QuorvaleApp::~QuorvaleApp() {
     window_.reset();
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
     delete proof_;
+    remote_.reset(); // before the store its handler serves
     store_.reset();
     midi_.reset();
     updates_.reset();
@@ -133,6 +136,7 @@ bool QuorvaleApp::start() {
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
+    startRemoteControl();
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);
         if (const auto& notice = store_->files().startNotice())
@@ -161,6 +165,15 @@ bool QuorvaleApp::start() {
 #endif
     window_->show();
     return true;
+}
+
+void QuorvaleApp::startRemoteControl() {
+    // Its construction reads the "qv.remote." settings and already starts an enabled host; requests that
+    // come before the handler below are answered 503. Installing the handler and starting again routes
+    // the Bluetooth side to it as well.
+    remote_ = std::make_unique<RemoteControlService>(options_.remote);
+    remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
+    if (remote_->enabled()) remote_->start();
 }
 
 void QuorvaleApp::buildWindows() {

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "platform/credentials/MemorySecretStore.h"
 #include "board/BoardParts.h"
+#include "control/hosts/BlePeripheral.h"
 #include "support/BoardViews.h"
 #include "editors/EditorsParts.h"
 #include "engine/AudioEngine.h"
@@ -31,6 +33,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "support/GuiApp.h"
+#include "support/RecordingAdvertiser.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -101,6 +104,7 @@ struct SceneRig : GuiApp {
         options.updateParts = updateParts;
         options.updater = updater;
         options.qlabImporter = qlabImporter;
+        options.remote = remote;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -127,6 +131,11 @@ struct SceneRig : GuiApp {
     decltype(app::SceneOptions::updater) updater;
     /// The store's workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
+    /// The LAN host's keyring and advertising stay in the process, and its Bluetooth host has no radio.
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
+    RemoteControlOptions remote{nullptr, secrets, advertiser,
+                                []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };
