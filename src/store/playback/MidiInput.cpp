@@ -28,27 +28,24 @@ namespace {
 constexpr int kControllerOnValue = 64;
 constexpr int kFeedbackVelocity = 100;
 
-bool answersChannel(std::uint8_t bound, int channel) { return bound == 0 || bound == channel; }
+/// Whether a pad's or a command's binding answers the note (or controller) `number` on `channel`.
+template <class Binding> bool answers(const Binding& b, int channel, int number, bool controller) {
+    const std::optional<std::uint8_t>& in = controller ? b.inCC : b.inNote;
+    return (b.inChannel == 0 || b.inChannel == channel) && in && *in == number;
+}
 
-/// The first command binding of the show whose input matches; `pick` names the note or the controller.
-template <class Pick>
-std::optional<MidiCommandBinding> boundCommand(const ShowSet& show, int channel, int number, Pick pick) {
+std::optional<MidiCommandBinding> boundCommand(const ShowSet& show, int channel, int number, bool controller) {
     if (!show.midiCommands) return std::nullopt;
-    for (const auto& b : *show.midiCommands) {
-        const std::optional<std::uint8_t>& in = pick(b);
-        if (answersChannel(b.inChannel, channel) && in && *in == number) return b;
-    }
+    for (const auto& b : *show.midiCommands)
+        if (answers(b, channel, number, controller)) return b;
     return std::nullopt;
 }
 
-template <class Pick> std::optional<SoundButton> boundPad(const ShowSet& show, int channel, int number, Pick pick) {
+std::optional<SoundButton> boundPad(const ShowSet& show, int channel, int number, bool controller) {
     for (const auto& board : show.groups)
         for (const auto& page : board.pages)
-            for (const auto& pad : page.buttons) {
-                if (!pad.midi) continue;
-                const std::optional<std::uint8_t>& in = pick(*pad.midi);
-                if (answersChannel(pad.midi->inChannel, channel) && in && *in == number) return pad;
-            }
+            for (const auto& pad : page.buttons)
+                if (pad.midi && answers(*pad.midi, channel, number, controller)) return pad;
     return std::nullopt;
 }
 
@@ -76,12 +73,7 @@ void Playback::handleMidiInput(const MidiInputAction& action) {
     // A controller is a button that triggers when pushed past the middle, not when released.
     if (!noteOn && action.value < kControllerOnValue) return;
 
-    const ShowSet& show = store_.document().show();
-    const auto command = noteOn ? boundCommand(
-                                      show, channel, number, [](auto& b) -> auto& { return b.inNote; })
-                                : boundCommand(
-                                      show, channel, number, [](auto& b) -> auto& { return b.inCC; });
-    if (command) {
+    if (const auto command = boundCommand(store_.document().show(), channel, number, !noteOn)) {
         executeMidiCommand(command->command);
         return;
     }
@@ -90,13 +82,11 @@ void Playback::handleMidiInput(const MidiInputAction& action) {
 }
 
 std::optional<SoundButton> Playback::findMidiNoteButton(int channel, int note) const {
-    return boundPad(
-        store_.document().show(), channel, note, [](auto& b) -> auto& { return b.inNote; });
+    return boundPad(store_.document().show(), channel, note, false);
 }
 
 std::optional<SoundButton> Playback::findMidiCCButton(int channel, int cc) const {
-    return boundPad(
-        store_.document().show(), channel, cc, [](auto& b) -> auto& { return b.inCC; });
+    return boundPad(store_.document().show(), channel, cc, true);
 }
 
 // ---- Arming and ending learn --------------------------------------------------------------------------------
