@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "board/grid/PadTileMenu.h"
@@ -218,9 +219,10 @@ TEST(SettingsOpeners, InTheSheetSpaceAndReturnAreTheHubsNotGo) {
     EXPECT_EQ(store.shell().statusMessage(), "Ready") << "no GO";
 }
 
-// As operators run it (animations on) and as the end-state tests do (off): the pad menu's Board Settings…
-// brings up the sheet on the board pane.
-TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
+// As operators run it (animations on) and as the end-state tests do (off): `press` pressed twice (a
+// second press finds the sheet open and keeps the pane) brings up the sheet on `pane`; saved as `png`.
+void expectOpenerShowsPane(SettingsPane pane, const std::string& png,
+                           const std::function<void(SceneRig&, QWidget& owner)>& press) {
     for (const bool animations : {true, false}) {
         SCOPED_TRACE(animations ? "animations on" : "animations off");
         QVMotion::setAnimationsEnabled(animations);
@@ -230,52 +232,40 @@ TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
         AppStore& store = r.scene->store();
         store.view().setWorkspaceMode(WorkspaceMode::board);
         QWidget owner;
-        for (int press = 0; press < 2; ++press) { // a second press finds the sheet open and keeps the pane
-            trigger(buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
-                                     store.stacks(), store, store.document().currentPage().buttons.front(), false,
-                                     &owner, {}),
-                    "Board Settings…");
+        for (int i = 0; i < 2; ++i) {
+            press(r, owner);
             QTest::qWait(400); // past any sheet animation
         }
-        EXPECT_EQ(store.shell().settingsPane(), SettingsPane::board);
+        EXPECT_EQ(store.shell().settingsPane(), pane);
         auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
         ASSERT_TRUE(hub);
-        EXPECT_EQ(hub->pane(), SettingsPane::board);
+        EXPECT_EQ(hub->pane(), pane);
         EXPECT_TRUE(hub->isVisible());
         const QImage shot = hub->window()->grab().toImage();
-        shot.save(animations ? "settings-board-animated.png" : "settings-board.png");
+        shot.save(QString::fromStdString(png + (animations ? "-animated.png" : ".png")));
         EXPECT_FALSE(shot.isNull());
     }
     QVMotion::setAnimationsEnabled(true);
 }
 
-// Tools ▸ Companion Host… from the real menu bar, pressed twice, as operators run it and without
-// animations: the sheet on the Companion pane.
-TEST(SettingsOpeners, CompanionHostShowsTheCompanionPaneWithAndWithoutAnimations) {
-    for (const bool animations : {true, false}) {
-        SCOPED_TRACE(animations ? "animations on" : "animations off");
-        QVMotion::setAnimationsEnabled(animations);
-        SceneRig r;
-        addSettingsParts(r.parts);
-        r.start();
+TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
+    expectOpenerShowsPane(SettingsPane::board, "settings-board", [](SceneRig& r, QWidget& owner) {
         AppStore& store = r.scene->store();
+        trigger(buildPadTileMenu(store.playback(), store.document(), store.shell(), store.media(), store.editing(),
+                                 store.stacks(), store, store.document().currentPage().buttons.front(), false,
+                                 &owner, {}),
+                "Board Settings…");
+    });
+}
+
+// Tools ▸ Companion Host… from the real menu bar.
+TEST(SettingsOpeners, CompanionHostShowsTheCompanionPaneWithAndWithoutAnimations) {
+    expectOpenerShowsPane(SettingsPane::remote, "settings-companion", [](SceneRig& r, QWidget&) {
         QAction* item = menuBarItem(r.window().menuBar(), "Tools", "Companion Host…");
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->isEnabled());
-        for (int press = 0; press < 2; ++press) {
-            item->trigger();
-            QTest::qWait(400); // past any sheet animation
-        }
-        EXPECT_EQ(store.shell().settingsPane(), SettingsPane::remote);
-        auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
-        ASSERT_TRUE(hub);
-        EXPECT_EQ(hub->pane(), SettingsPane::remote);
-        EXPECT_TRUE(hub->isVisible());
-        const QImage shot = hub->window()->grab().toImage();
-        shot.save(animations ? "settings-companion-animated.png" : "settings-companion.png");
-        EXPECT_FALSE(shot.isNull());
-    }
-    QVMotion::setAnimationsEnabled(true);
+        item->trigger();
+    });
 }
 
 } // namespace
