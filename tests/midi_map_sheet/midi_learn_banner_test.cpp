@@ -1,17 +1,26 @@
 // The MIDI learn banner over a real store: no text, no room; the text wrapped to two lines at most;
 // Cancel ends the learn; the slide and fade with animations on; its place in the main window.
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "MidiMapFixture.h"
 #include "shell/MotionTestSupport.h"
 #include "shell/ShellRoot.h"
+#include "shell/ShowKeymap.h"
+#include "shell/dock/TransportDock.h"
+#include "shell/midi/MidiMapSheet.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/midi/MidiMapParts.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "store/AppStore.h"
+#include "store/patch/AudioPatch.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
 
 namespace qv {
 namespace {
@@ -189,6 +198,70 @@ TEST_F(MidiLearnBannerTest, TheMainWindowShowsItUnderTheTopChrome) {
     settle();
     EXPECT_EQ(bodyTop(), without);
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+// As operators run it: animations on, the real dock's chips pressed more than once. The learn chip brings
+// the banner in and takes it out again; the map chip opens the sheet, whose learn button drives the same
+// mode and banner.
+TEST_F(MidiLearnBannerTest, TheDocksChipsDriveTheBannerAndTheSheetWithAnimationsOn) {
+    ShowKeymap::uninstallForTesting();
+    test::MotionOn motion;
+    ShellParts parts;
+    addMidiMapParts(parts);
+    parts.transportDock = [](AppStore& s, QWidget* parent) -> QWidget* {
+        return new TransportDock(s.playback(), s.stacks(), s.view(), s.shell(), s.document(), s.patch(), s, parent);
+    };
+    ShellRoot root(store(), parts);
+    root.show();
+    settle();
+    auto* dock = static_cast<TransportDock*>(root.transportDock());
+    auto* banner = static_cast<MidiLearnBanner*>(root.midiLearnBanner());
+    const auto bodyTop = [&] { return root.body()->mapTo(&root, QPoint(0, 0)).y(); };
+    const int without = bodyTop();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(dock->chip(TransportDock::Chip::midiLearn), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(store().playback().globalMidiLearn());
+        ASSERT_TRUE(banner->isVisible());
+        EXPECT_TRUE(banner->presence()->isMoving()) << "it slides in";
+        test::runToEnd(root);
+        settle();
+        EXPECT_EQ(banner->height(), banner->fullHeight());
+        EXPECT_EQ(bodyTop(), without + banner->height());
+        if (round == 0) test::savePng(root, "midi_learn_banner_window_animated");
+
+        QTest::mouseClick(dock->chip(TransportDock::Chip::midiLearn), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(store().playback().globalMidiLearn());
+        EXPECT_TRUE(banner->presence()->isMoving()) << "it slides out";
+        test::runToEnd(root);
+        settle();
+        EXPECT_FALSE(banner->isVisible());
+        EXPECT_EQ(bodyTop(), without);
+
+        QTest::mouseClick(dock->chip(TransportDock::Chip::midiMap), Qt::LeftButton);
+        settle();
+        QDialog* dialog = root.sheet(ShellState::Sheet::showMidiMap);
+        ASSERT_NE(dialog, nullptr);
+        auto* sheet = dialog->findChild<MidiMapSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->learnButton(), Qt::LeftButton);
+        test::runToEnd(root);
+        settle();
+        EXPECT_EQ(sheet->learnButton()->text(), "Learn ON");
+        EXPECT_EQ(banner->height(), banner->fullHeight()) << "the banner comes with the sheet's learn too";
+        // The sheet is modal on the window: its own button ends the mode under it.
+        QTest::mouseClick(sheet->learnButton(), Qt::LeftButton);
+        test::runToEnd(root);
+        settle();
+        EXPECT_EQ(sheet->learnButton()->text(), "Start Learn");
+        EXPECT_FALSE(banner->isVisible());
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(root.sheet(ShellState::Sheet::showMidiMap), nullptr);
+    }
+    ShowKeymap::uninstallForTesting();
 }
 
 } // namespace
