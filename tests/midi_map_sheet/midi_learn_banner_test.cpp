@@ -13,6 +13,7 @@
 #include "shell/midi/MidiMapSheet.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/midi/MidiLearnBanner.h"
+#include "shell/theme/LineLimitedLabel.h"
 #include "shell/midi/MidiMapParts.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
@@ -144,6 +145,7 @@ TEST_F(MidiLearnBannerTest, WithAnimationsOnItSlidesInAndOutWithAFade) {
         EXPECT_NEAR(share, test::along(curve, 0, 1, 0.5), 1e-6);
         EXPECT_EQ(banner->height(), int(std::lround(share * full)));
         EXPECT_NEAR(banner->opacity(), share, 1e-6);
+        if (round == 0) test::savePng(host.window, "midi_learn_banner_sliding_in");
         EXPECT_EQ(banner->strip()->mapTo(banner, QPoint(0, 0)).y() + banner->strip()->height() + 8, banner->height())
             << "the strip comes down from above: its lower edge leads";
         test::runToEnd(*banner);

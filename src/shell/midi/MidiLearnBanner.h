@@ -4,45 +4,17 @@
 // the top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
 // leaves); with no text and at rest it is hidden and takes no room. It owns no state: it follows the
 // store's midiLearnBanner.
-#include <QLabel>
-#include <QString>
-#include <QStringList>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QLabel;
 
 namespace qv {
 
+class LineLimitedLabel;
 class MotionValue;
 class Playback;
 class QVButton;
-
-/// A label of word-wrapped lines, at most `maxLines`; what does not fit ends the last line with "…".
-/// The whole text is its tooltip.
-class LineLimitedLabel : public QLabel {
-    Q_OBJECT
-public:
-    LineLimitedLabel(int maxLines, QWidget* parent = nullptr);
-
-    void setFullText(const QString& text);
-    const QString& fullText() const { return full_; }
-    /// The lines drawn at `width`.
-    QStringList linesAt(int width) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    void wrap();
-
-    int maxLines_;
-    QString full_;
-};
 
 class MidiLearnBanner : public QWidget {
     Q_OBJECT
