@@ -10,11 +10,11 @@
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/dock/TransportDock.h"
-#include "shell/midi/MidiMapSheet.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/midi/MidiLearnBanner.h"
-#include "shell/theme/LineLimitedLabel.h"
 #include "shell/midi/MidiMapParts.h"
+#include "shell/midi/MidiMapSheet.h"
+#include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/MotionValue.h"
 #include "shell/theme/QVButton.h"
 #include "store/AppStore.h"
@@ -108,8 +108,7 @@ TEST_F(MidiLearnBannerTest, TheTextWrapsToTwoLinesAtMostWithTheRestCut) {
         settle();
         const QStringList shown = text->text().split('\n');
         EXPECT_EQ(shown.size(), width == 420 ? 2 : 1) << width;
-        EXPECT_EQ(host.banner->height(),
-                  36 + std::max(int(shown.size()) * line, host.banner->cancelButton()->height()))
+        EXPECT_EQ(host.banner->height(), 36 + std::max(int(shown.size()) * line, host.banner->cancelButton()->height()))
             << width;
     }
 }

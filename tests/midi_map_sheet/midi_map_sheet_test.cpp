@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "MidiMapFixture.h"
+#include "shell/MotionTestSupport.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/midi/MidiMapParts.h"
 #include "shell/midi/MidiMapSheet.h"
 #include "shell/sheets/ShellSheets.h"
-#include "shell/MotionTestSupport.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"

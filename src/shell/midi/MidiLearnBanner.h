@@ -4,6 +4,7 @@
 // the top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
 // leaves); with no text and at rest it is hidden and takes no room. It owns no state: it follows the
 // store's midiLearnBanner.
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -54,7 +55,7 @@ private:
     QVButton* cancel_;
     MotionValue* presence_;
     // Only while it moves: left on, it would draw the strip through an offscreen pass.
-    QGraphicsOpacityEffect* fade_ = nullptr;
+    QPointer<QGraphicsOpacityEffect> fade_;
     int full_ = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuText.h"
@@ -133,7 +132,8 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     header->setContentsMargins(16, 16, 16, 16);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(ShellStyle::label(QStringLiteral("MIDI Map"), QVFonts::system(16, QFont::Bold), QVChrome::text, this));
+    titles->addWidget(
+        ShellStyle::label(QStringLiteral("MIDI Map"), QVFonts::system(16, QFont::Bold), QVChrome::text, this));
     titles->addWidget(ShellStyle::label(QStringLiteral("Cues + transport commands · Learn or edit here"),
                                         QVFonts::system(11), QVChrome::muted, this));
     header->addLayout(titles);
@@ -154,7 +154,8 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(QVChrome::muted, 0.35).name(QColor::HexArgb)));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(withAlpha(QVChrome::muted, 0.35).name(QColor::HexArgb)));
     column->addWidget(divider);
 
     scroll_ = new QScrollArea(this);
@@ -185,12 +186,12 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     commands->setSpacing(18);
     stack->addWidget(commandList_);
     emptyCommands_ =
-        mutedNote(QStringLiteral("No transport bindings — map GO, Release, Fire selected for control surface / MIDI."), 12,
-             content);
+        mutedNote(QStringLiteral("No transport bindings — map GO, Release, Fire selected for control surface / MIDI."),
+                  12, content);
     stack->addWidget(emptyCommands_);
     auto* hint = mutedNote(QStringLiteral("Instant OFF: click selects, Space fires. Instant ON: click fires. "
-                                     "Learn never blocks Esc/Stop All."),
-                      10, content);
+                                          "Learn never blocks Esc/Stop All."),
+                           10, content);
     hint->setContentsMargins(0, 4, 0, 0); // a little further from the lists than they are from each other
     stack->addWidget(hint);
     stack->addStretch(1);
@@ -211,7 +212,8 @@ QMenu* MidiMapSheet::learnCommandMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (const auto& [command, raw] : commandCases()) {
         const MidiCommand c = command;
-        connect(addMenuItem(menu, commandTitle(c)), &QAction::triggered, this, [this, c] { stacks_.armMidiLearnCommand(c); });
+        connect(addMenuItem(menu, commandTitle(c)), &QAction::triggered, this,
+                [this, c] { stacks_.armMidiLearnCommand(c); });
     }
     return menu;
 }
@@ -279,7 +281,8 @@ void MidiMapSheet::refreshLists() {
     std::vector<Row*> pads;
     for (const auto& entry : editing_.midiCueMaps()) {
         Row* r = padRow(entry.button.id);
-        r->title->setFullText(entry.button.title.empty() ? QStringLiteral("Untitled") : QString::fromStdString(entry.button.title));
+        r->title->setFullText(entry.button.title.empty() ? QStringLiteral("Untitled")
+                                                         : QString::fromStdString(entry.button.title));
         const std::string summary = entry.button.midi ? entry.button.midi->inSummary() : "\u2014";
         r->detail->setFullText(QString::fromStdString(entry.group + "/" + entry.page + " \u00b7 " + summary));
         pads.push_back(r);

@@ -30,8 +30,8 @@ class ShowEditing;
 class MidiMapSheet : public QWidget {
     Q_OBJECT
 public:
-    MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditing& editing, CueStacks& stacks,
-                 ShellState& shell, QWidget* parent = nullptr);
+    MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditing& editing, CueStacks& stacks, ShellState& shell,
+                 QWidget* parent = nullptr);
 
     /// One pad or command row.
     class Row : public QWidget {

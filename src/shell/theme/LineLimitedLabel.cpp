@@ -44,7 +44,8 @@ QStringList LineLimitedLabel::linesAt(int width) const {
 }
 
 int LineLimitedLabel::heightForWidth(int width) const {
-    const int lines = std::max<int>(1, int(linesAt(width - contentsMargins().left() - contentsMargins().right()).size()));
+    const int lines =
+        std::max<int>(1, int(linesAt(width - contentsMargins().left() - contentsMargins().right()).size()));
     return lines * QFontMetrics(font()).lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
 }
 
