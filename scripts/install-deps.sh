@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-libav qt6-connectivity-dev qtkeychain-qt6-dev
   # MIDI, service advertising, property lists
   libasound2-dev libavahi-client-dev libplist-dev
+  # update feed signatures (Ed25519)
+  libsodium-dev
   # model
   nlohmann-json3-dev
   # audio files, conversion, time-pitch, FFT

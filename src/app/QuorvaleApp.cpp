@@ -1,9 +1,12 @@
 #include "app/QuorvaleApp.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -12,7 +15,9 @@
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
 #include "app/proof/BoardProof.h"
+#include "control/hosts/RemoteControlService.h"
 #include "control/midi/MidiService.h"
+#include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
@@ -29,6 +34,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
+#include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 
@@ -55,6 +61,7 @@ QuorvaleApp::~QuorvaleApp() {
     window_.reset();
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
     delete proof_;
+    remote_.reset(); // before the store its handler serves
     store_.reset();
     midi_.reset();
     updates_.reset();
@@ -101,7 +108,14 @@ bool QuorvaleApp::start() {
     }
 
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
-    updates_ = std::make_unique<UpdateManager>(Settings::standard(), makeUnconfiguredUpdater(Settings::standard()));
+    // The build names the update feed; without one every check fails.
+    auto present = [this](const FeedRelease& release) { presentRelease(release); };
+    std::unique_ptr<Updater> updater;
+    if (options_.updater)
+        updater = options_.updater(Settings::standard(), present);
+    else
+        updater = makeUpdater(Settings::standard(), QV_UPDATE_FEED_URL, QV_UPDATE_PUBLIC_KEY, QV_VERSION, present);
+    updates_ = std::make_unique<UpdateManager>(Settings::standard(), std::move(updater));
 
     if (!options_.hardware) options_.hardware = audiohw::createAudioHardware();
     if (!options_.prompter) {
@@ -122,6 +136,7 @@ bool QuorvaleApp::start() {
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
+    startRemoteControl();
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);
         if (const auto& notice = store_->files().startNotice())
@@ -150,6 +165,15 @@ bool QuorvaleApp::start() {
 #endif
     window_->show();
     return true;
+}
+
+void QuorvaleApp::startRemoteControl() {
+    // Its construction reads the "qv.remote." settings and already starts an enabled host; requests that
+    // come before the handler below are answered 503. Installing the handler and starting again routes
+    // the Bluetooth side to it as well.
+    remote_ = std::make_unique<RemoteControlService>(options_.remote);
+    remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
+    if (remote_->enabled()) remote_->start();
 }
 
 void QuorvaleApp::buildWindows() {
@@ -253,6 +277,21 @@ void QuorvaleApp::mainWindowShown() {
         std::printf("Quorvales ready: %s\n", store_->shell().statusMessage().c_str());
         std::fflush(stdout);
     }
+}
+
+void QuorvaleApp::presentRelease(const FeedRelease& release) {
+    // After the manager has put its status line, and outside the check's callback: the alert is modal.
+    QTimer::singleShot(0, this, [this, release] {
+        if (!options_.prompter) return;
+        const int chosen = options_.prompter->alert(updateAvailableAlert(release, QV_VERSION));
+        if (chosen != 0 || release.releaseNotes.empty() || !qtPrompter_) return;
+        // Only the operator's click opens the notes, in the desktop's browser; nothing is fetched here.
+        const QUrl notes(QString::fromStdString(release.releaseNotes));
+        if (qtPrompter_->openUrl)
+            qtPrompter_->openUrl(notes);
+        else
+            QDesktopServices::openUrl(notes);
+    });
 }
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {

@@ -26,6 +26,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/proof/ProofOptions.h"
+#include "control/hosts/RemoteControlService.h"
 #include "model/SoundButton.h"
 #include "shell/ShellParts.h"
 #include "store/core/StorePrompter.h"
@@ -33,10 +34,13 @@
 
 namespace qv {
 class AppStore;
+struct FeedRelease;
 class MidiBackend;
 class MidiService;
+class Settings;
 class ShellRoot;
 class UpdateManager;
+class Updater;
 namespace audiohw {
 class AudioHardware;
 }
@@ -56,6 +60,9 @@ struct SceneOptions {
     std::shared_ptr<audiohw::AudioHardware> hardware;
     /// The MIDI service's backend; the one QUORVALES_MIDI_BACKEND names when not given.
     std::shared_ptr<MidiBackend> midiBackend;
+    /// What the LAN control host is built on (keyring, advertising, Bluetooth); the desktop's when not
+    /// given. Its settings are the run's.
+    RemoteControlOptions remote;
     /// The store's prompter; Qt's dialogs when not given.
     std::shared_ptr<StorePrompter> prompter;
     /// The pieces of the main window other folders build; those not given show as placeholders.
@@ -63,6 +70,10 @@ struct SceneOptions {
     /// Adds the pieces that need the run's update manager (the settings hub's Updates pane), once the
     /// application has made it and before the windows are built.
     std::function<void(ShellParts& parts, UpdateManager& updates)> updateParts;
+    /// The update backend, given the presenter of a newer release it finds; the build's feed (or, when the
+    /// build names none, a backend whose checks fail) when not given.
+    std::function<std::unique_ptr<Updater>(Settings& settings, std::function<void(const FeedRelease&)> present)>
+        updater;
     /// The QLab workspace importer the store runs on a worker thread; none: File › Import QLab Show… stays
     /// disabled.
     QLabImporter::ImportFunction qlabImporter;
@@ -97,6 +108,8 @@ public:
     AppStore& store() { return *store_; }
     /// The run's one MIDI service (made by start() and handed to the store).
     MidiService& midi() { return *midi_; }
+    /// The run's one LAN control host (made by start(), with the store's handler installed).
+    RemoteControlService& remote() { return *remote_; }
     /// The run's one update manager (made by start()).
     UpdateManager& updates() { return *updates_; }
     ShellRoot& mainWindow() { return *window_; }
@@ -118,10 +131,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startRemoteControl();
     void buildWindows();
     void mainWindowShown();
     void watchSoundServer();
     void soundServerNews();
+    /// Tells the operator about a newer release the update feed announced.
+    void presentRelease(const FeedRelease& release);
     std::optional<std::filesystem::path> documentArgument() const;
 
     SceneOptions options_;
@@ -130,6 +146,7 @@ private:
     std::unique_ptr<UpdateManager> updates_;
     std::shared_ptr<MidiService> midi_;
     std::unique_ptr<AppStore> store_;
+    std::unique_ptr<RemoteControlService> remote_;
     std::unique_ptr<ShellRoot> window_;
     std::unique_ptr<QWidget> settings_;
     BoardProof* proof_ = nullptr;

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "platform/credentials/MemorySecretStore.h"
 #include "board/BoardParts.h"
+#include "control/hosts/BlePeripheral.h"
 #include "support/BoardViews.h"
 #include "editors/EditorsParts.h"
 #include "engine/AudioEngine.h"
@@ -32,6 +34,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "support/GuiApp.h"
+#include "support/RecordingAdvertiser.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -100,7 +103,9 @@ struct SceneRig : GuiApp {
         options.prompter = prompter;
         options.parts = parts;
         options.updateParts = updateParts;
+        options.updater = updater;
         options.qlabImporter = qlabImporter;
+        options.remote = remote;
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { loopEndedWith.push_back(status); };
@@ -123,8 +128,15 @@ struct SceneRig : GuiApp {
     ShellParts parts;
     /// The parts over the run's update manager (the settings hub).
     std::function<void(ShellParts&, UpdateManager&)> updateParts;
+    /// The update backend (set before start()); none: the build's.
+    decltype(app::SceneOptions::updater) updater;
     /// The store's workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
+    /// The LAN host's keyring and advertising stay in the process, and its Bluetooth host has no radio.
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
+    RemoteControlOptions remote{nullptr, secrets, advertiser,
+                                []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;
 };

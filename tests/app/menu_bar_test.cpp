@@ -169,7 +169,7 @@ const std::vector<Expected>& commands() {
 const std::set<std::pair<std::string, std::string>>& pendingCommands() {
     static const std::set<std::pair<std::string, std::string>> pending{
         {"File", "Import QLab Show\u2026"}, {"Tools", "Audio Editor\u2026"},
-        {"Tools", "Companion Host\u2026"},  {"Stage", "Push DSM"},
+        {"Stage", "Push DSM"},
         {"Stage", "Edit DSM\u2026"},        {"Stage", "Identify DSM Display"},
         {"Stage", "Push Scoreboard"},       {"Stage", "Scoreboard Desk\u2026"},
         {"Stage", "Video Desk\u2026"},      {"Help", "Check for Updates\u2026"},
@@ -361,7 +361,7 @@ TEST(ToolsMenu, CueEditorOpensOnTheSelectedPadOrSaysToSelectOne) {
     EXPECT_TRUE(padSetFirst);
 }
 
-TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSettings) {
+TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsAndCompanionHostOpenTheirPane) {
     MenuRig m;
     AppStore& store = m.store();
     std::vector<std::string> openedOn;
@@ -382,6 +382,11 @@ TEST(HelpMenu, EachArticleIsChosenBeforeTheManualOpensAndSettingsOpensTheSetting
               (std::vector<std::string>{"home", "keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary", "about"}));
     m.command("Edit", "Settings\u2026")->trigger();
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSetup));
+    EXPECT_EQ(store.shell().settingsPane(), SettingsPane::general);
+    store.shell().setShown(ShellState::Sheet::showSetup, false);
+    m.command("Tools", "Companion Host\u2026")->trigger();
+    EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showSetup));
+    EXPECT_EQ(store.shell().settingsPane(), SettingsPane::remote);
 }
 
 TEST(FileMenu, ARecoverySnapshotNowAndOpenRecentOnlyWithRecentProjects) {

@@ -13,6 +13,7 @@
 #include "app/QuorvaleApp.h"
 #include "app/StatusDockStandIn.h"
 #include "app/TerminationSignals.h"
+#include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
@@ -25,6 +26,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/FakeQLabImporter.h"
+#include "support/LoopbackFeed.h"
 
 namespace qv::test {
 namespace {
@@ -309,6 +311,38 @@ TEST(Scene, TheRunsUpdateManagerChecksOnceAtLaunchAndReachesTheSettingsParts) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return updates.statusMessage() == "Update check could not complete"; }, 5000))
         << updates.statusMessage();
     EXPECT_TRUE(check->isEnabled()) << "pressed again, it checks again";
+}
+
+TEST(Scene, ANewerReleaseOnTheFeedIsToldToTheOperator) {
+    FullSceneRig r;
+    LoopbackFeed feed;
+    const FeedKeys keys;
+    feed.publish("/feed.json", R"({"version":"99.0","build":5,"releaseNotes":"https://example.org/notes"})", keys);
+    r.updater = [&](Settings& settings, FeedUpdater::Presenter present) {
+        UpdateFeedConfig config;
+        config.address = feed.address("/feed.json").toStdString();
+        config.key = keys.publicKey;
+        config.runningVersion = "0.1.0";
+        config.allowLoopbackHttp = true;
+        return std::make_unique<FeedUpdater>(settings, std::move(config), std::move(present));
+    };
+    r.start();
+    UpdateManager& updates = r.scene->updates();
+    // The first run's launch check is due; with no show audio the release is put before the operator.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.prompter->alertsAsked.empty(); }, 10000));
+    const StoreAlert told = r.prompter->alertsAsked.front();
+    EXPECT_EQ(told.title, "Update Available");
+    EXPECT_EQ(told.message.rfind("Quorvales 99.0 (build 5) is available. This computer runs ", 0), 0u) << told.message;
+    EXPECT_EQ(told.buttons, (std::vector<std::string>{"Release Notes", "Later"}));
+    EXPECT_EQ(updates.statusMessage(), "Update check complete");
+    EXPECT_NE(updates.lastCheckedText(), "Not checked yet");
+
+    // The operator's check against an older release says so and tells nothing more.
+    feed.publish("/feed.json", R"({"version":"0.0.9"})", keys);
+    updates.checkNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.statusMessage() == "Quorvales is up to date"; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
 }
 
 TEST(Scene, WithoutASoundServerTheStatusSaysSoAndSaysWhenOneComes) {

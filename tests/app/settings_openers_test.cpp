@@ -126,6 +126,13 @@ TEST(SettingsOpeners, EachOpenerShowsTheHubOnItsPane) {
              a->trigger();
          },
          SettingsPane::audioPatch},
+        {"Tools ▸ Companion Host…", WorkspaceMode::board,
+         [&window](SceneRig&, QWidget&) {
+             QAction* a = menuBarItem(window.menuBar(), "Tools", "Companion Host…");
+             ASSERT_TRUE(a);
+             a->trigger();
+         },
+         SettingsPane::remote},
         {"top bar Settings button", WorkspaceMode::stacks,
          [&window](SceneRig&, QWidget&) {
              auto* top = window.findChild<TopChromeBar*>();
@@ -237,6 +244,35 @@ TEST(SettingsOpeners, BoardSettingsShowsTheBoardPaneWithAndWithoutAnimations) {
         EXPECT_TRUE(hub->isVisible());
         const QImage shot = hub->window()->grab().toImage();
         shot.save(animations ? "settings-board-animated.png" : "settings-board.png");
+        EXPECT_FALSE(shot.isNull());
+    }
+    QVMotion::setAnimationsEnabled(true);
+}
+
+// Tools ▸ Companion Host… from the real menu bar, pressed twice, as operators run it and without
+// animations: the sheet on the Companion pane.
+TEST(SettingsOpeners, CompanionHostShowsTheCompanionPaneWithAndWithoutAnimations) {
+    for (const bool animations : {true, false}) {
+        SCOPED_TRACE(animations ? "animations on" : "animations off");
+        QVMotion::setAnimationsEnabled(animations);
+        SceneRig r;
+        addSettingsParts(r.parts);
+        r.start();
+        AppStore& store = r.scene->store();
+        QAction* item = menuBarItem(r.window().menuBar(), "Tools", "Companion Host…");
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        for (int press = 0; press < 2; ++press) {
+            item->trigger();
+            QTest::qWait(400); // past any sheet animation
+        }
+        EXPECT_EQ(store.shell().settingsPane(), SettingsPane::remote);
+        auto* hub = r.scene->mainWindow().findChild<SettingsHub*>();
+        ASSERT_TRUE(hub);
+        EXPECT_EQ(hub->pane(), SettingsPane::remote);
+        EXPECT_TRUE(hub->isVisible());
+        const QImage shot = hub->window()->grab().toImage();
+        shot.save(animations ? "settings-companion-animated.png" : "settings-companion.png");
         EXPECT_FALSE(shot.isNull());
     }
     QVMotion::setAnimationsEnabled(true);

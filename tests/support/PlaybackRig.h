@@ -103,13 +103,15 @@ struct PlaybackRig : StoreRig {
     std::shared_ptr<RecordingVideo> video = std::make_shared<RecordingVideo>();
     std::shared_ptr<PlainPlaybackLibrary> library = std::make_shared<PlainPlaybackLibrary>();
     std::shared_ptr<FakeFocus> focus = std::make_shared<FakeFocus>();
+    /// Set before begin() to give the store another MIDI service than the recording fake.
+    std::shared_ptr<PlaybackMidi> midiService;
     TempFolder media;
     AppStore* s = nullptr;
 
     /// Builds the store, installs the stand-ins, unity gain and the test show: board "A" with one page
     /// "Main" of 12 blank pads in 4 columns, and one empty stack "Main Stack".
     AppStore& begin() {
-        services = {midi, video, library, focus};
+        services = {midiService ? midiService : std::shared_ptr<PlaybackMidi>(midi), video, library, focus};
         s = &start();
         s->playback().setVolumeNorm(false);
         s->playback().setMasterVolume(1.0f);

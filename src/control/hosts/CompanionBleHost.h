@@ -5,6 +5,11 @@
 // and drives it: each start installs the command callback and makes the peripheral when none exists, each
 // stop drops it.
 //
+// The command characteristic accepts writes only over an encrypted, authenticated (paired) link: the stack
+// refuses the others, so a device in radio range cannot run the show without being paired first. Every
+// write that gets through is acknowledged at once and its command runs in a later main-loop turn, in write
+// order.
+//
 // Threads: the main thread only.
 #include <QObject>
 #include <functional>
@@ -24,7 +29,7 @@ public:
     /// Makes the radio's peripheral role; may return none (no adapter: the host stays silent).
     using PeripheralFactory = std::function<std::unique_ptr<BlePeripheral>()>;
 
-    /// `factory`: none gives the system's Bluetooth stack.
+    /// `factory`: none gives the system's Bluetooth stack (QtBlePeripheral).
     explicit CompanionBleHost(PeripheralFactory factory = {}, QObject* parent = nullptr);
     ~CompanionBleHost() override;
 
@@ -38,6 +43,9 @@ public:
     void stop();
 
 private:
+    void addCommandService();
+    void runLater(RemoteCommand command);
+
     PeripheralFactory factory_;
     CommandHandler onCommand_;
     std::unique_ptr<BlePeripheral> peripheral_;

@@ -1,5 +1,6 @@
 // Tools: the editors, the recorder, the media library, the play log and the companion host.
 #include "shell/menus/MenuBar.h"
+#include "model/SettingsPane.h"
 #include "shell/menus/SharedCommands.h"
 #include "store/shell/ShellState.h"
 
@@ -7,7 +8,7 @@ namespace qv::shell {
 
 QMenu* buildToolsMenu(const MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QObject::tr("&Tools"), parent);
-    // The Audio Editor and the companion host are not in the program yet.
+    // The Audio Editor is not in the program yet.
     addPending(menu, QStringLiteral("Audio Editor\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     addShared(menu, services, SharedCommand::cueEditor, QStringLiteral("Cue Editor\u2026"));
     addShared(menu, services, SharedCommand::audioRecorder, QStringLiteral("Audio Recorder\u2026"),
@@ -16,7 +17,9 @@ QMenu* buildToolsMenu(const MenuServices& services, QWidget* parent) {
     addSheetCommand(menu, services, QStringLiteral("Media Library\u2026"), {}, ShellState::Sheet::showLibrary);
     addSheetCommand(menu, services, QStringLiteral("Play Log\u2026"), {}, ShellState::Sheet::showLog);
     menu->addSeparator();
-    addPending(menu, QStringLiteral("Companion Host\u2026"));
+    ShellState* shell = services.shell;
+    addSheetCommand(menu, services, QStringLiteral("Companion Host\u2026"), {}, ShellState::Sheet::showSetup,
+                    [shell] { shell->openSettings(SettingsPane::remote); });
     return menu;
 }
 

@@ -43,6 +43,13 @@ inline const StringKey updatesFrequency{"qv.updates.frequency", "daily"};
 /// When the last check that reached the feed ended, ISO 8601 in UTC; empty before the first.
 inline const StringKey updatesLastCheckDate{"qv.updates.lastCheckDate", ""};
 
+// ---- LAN control host (the port is checked when read: a stored port outside 1…65535 is ignored)
+inline const BoolKey remoteEnabled{"qv.remote.enabled", false};
+inline const IntKey remotePort{"qv.remote.port", 7473};
+inline const BoolKey remoteBonjour{"qv.remote.bonjour", true};
+/// Where earlier versions kept the access token in clear; moved into the keyring when found.
+inline const StringKey legacyRemoteToken{"qv.remote.token", ""};
+
 // ---- Saved layouts
 inline const StringKey activeViewLayout{"qv.ui.activeViewLayout", ""};
 inline const StringKey activeFactoryLayout{"qv.ui.activeFactoryLayout", ""};

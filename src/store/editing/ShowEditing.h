@@ -4,7 +4,7 @@
 // operations, rendered audio import, and a pad's MIDI note from the tiles' menu.
 //
 // Files: editing/PadEdits.cpp, editing/BoardsAndPages.cpp, editing/MiniDawSync.cpp,
-// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme, renameShow), playback/PadEditStandIns.cpp,
+// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme, renameShow), editing/PadMidiEdits.cpp,
 // AppStoreProperties.cpp (clipboard setters).
 #include <QObject>
 
@@ -41,7 +41,7 @@ public:
     void setPageClipboard(std::optional<SoundPage> page);
 
     // ---- Adding stack steps (stacks/StackStepAdding.cpp)
-    /// A pad's MIDI trigger from the tiles' menu (playback/PadEditStandIns.cpp, until MIDI learn lands).
+    /// A pad's MIDI trigger from the tiles' menu, and its reset (editing/PadMidiEdits.cpp).
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
 

@@ -11,46 +11,12 @@
 
 namespace qv {
 
-void Playback::armMidiLearn(const MidiLearnTarget& target) { playbackServices_.midi->armLearn(target); }
-
-bool Playback::midiLearnWaiting() const {
-    const auto& midi = *playbackServices_.midi;
-    return midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
-}
-
-void Playback::toggleGlobalMidiLearn() {
-    auto& midi = *playbackServices_.midi;
-    if (midi.globalLearnMode()) {
-        clearMidiLearn();
-        store_.shell().setStatusMessage("MIDI Learn OFF");
-        return;
-    }
-    midi.setGlobalLearnMode(true);
-    midi.setLearnArmed(true);
-    emit globalMidiLearnChanged();
-    setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
-    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller");
-}
-
-void Playback::clearMidiLearn() {
-    auto& midi = *playbackServices_.midi;
-    const bool wasOn = midi.globalLearnMode();
-    midi.setLearnArmed(false);
-    midi.setGlobalLearnMode(false);
-    midi.setLearnButtonId(std::nullopt);
-    midi.setLearnTarget(std::nullopt);
-    if (wasOn) emit globalMidiLearnChanged();
-    setMidiLearnBanner(std::nullopt);
-}
-
 void Playback::setMidiMasterEnabled(bool on) {
     auto& midi = *playbackServices_.midi;
     midi.setMasterEnabled(on);
     midi.applyEnableFlags();
     emit midiEnableFlagsChanged();
 }
-
-void Playback::handleMidiInput(const MidiInputAction& action) { lastMidiInput_ = action; }
 
 void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);

@@ -7,7 +7,7 @@
 //
 // Files: AppStoreSettings.cpp (flags), AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (readouts,
 // prefetch), playback/PadFiring.cpp, playback/ModePills.cpp, playback/Playlist.cpp, playback/PadSelection.cpp,
-// playback/ShowKeyboard.cpp, playback/BoardMoveMode.cpp.
+// playback/ShowKeyboard.cpp, playback/BoardMoveMode.cpp, playback/MidiInput.cpp.
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 #include <QObject>
@@ -98,17 +98,10 @@ public:
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the learn mode and the master switch in
-    // playback/PadSelection.cpp)
+    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the master switch in playback/PadSelection.cpp)
     /// "MIDI learn is on": the MIDI service's global learn mode, in which clicks on pads and controls arm
     /// learn for them instead of acting.
     bool globalMidiLearn() const { return playbackServices_.midi->globalLearnMode(); }
-    /// Global learn mode on or off, with the learn banner and the status line.
-    void toggleGlobalMidiLearn();
-    /// Ends every learn: the service's flags, the global mode and the banner.
-    void clearMidiLearn();
-    /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
-    bool midiLearnWaiting() const;
     const std::optional<std::string>& midiLearnBanner() const { return midiLearnBanner_; }
     void setMidiLearnBanner(std::optional<std::string> text);
     const std::optional<Uuid>& midiFlashButtonId() const { return midiFlashButtonId_; }
@@ -118,11 +111,42 @@ public:
     /// The MIDI master switch of the service (off at every start); setting it puts it into effect at once.
     bool midiMasterEnabled() const { return playbackServices_.midi->masterEnabled(); }
     void setMidiMasterEnabled(bool on);
-    /// The MIDI service's input callback: one message it accepted (master and input on). For now it is
-    /// only recorded; learning, commands and pad firing from MIDI come with the store's MIDI handling.
+
+    // ---- MIDI input, learn and commands (playback/MidiInput.cpp). The learn state is the service's.
+    /// How long a single learn's "MAPPED" banner stays before the learn ends.
+    static constexpr double kLearnClearDelay = 1.2;
+    /// How long after a mapping in global learn the banner asks for the next pad or control.
+    static constexpr double kLearnNextBannerDelay = 1.4;
+    /// How long a command's feedback note sounds.
+    static constexpr double kCommandNoteOffDelay = 0.08;
+    /// The MIDI service's input callback: one message it accepted (master and input on). A Note Off does
+    /// nothing; a Note On or controller is learned while a learn is pending, else runs the first command
+    /// bound to it, else fires the first pad bound to it. Controllers act only at a value of 64 or more
+    /// (learn takes any value).
     void handleMidiInput(const MidiInputAction& action);
     /// The last message handleMidiInput received.
     const std::optional<MidiInputAction>& lastMidiInput() const { return lastMidiInput_; }
+    /// The next note or controller binds to `target` (a stack step binds its pad); switches MIDI input on
+    /// and shows the learn banner.
+    void armMidiLearn(const MidiLearnTarget& target);
+    /// Switches the master and input on (never the output) when they are not both on.
+    void ensureMidiInputOn();
+    /// Global learn mode on or off, with the learn banner and the status line.
+    void toggleGlobalMidiLearn();
+    /// Ends every learn: the service's flags, the global mode and the banner.
+    void clearMidiLearn();
+    /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
+    bool midiLearnWaiting() const;
+    /// Binds the note or the controller (exactly one is given) to the pending learn's target, as one undo
+    /// step; a stack step without a pad or a vanished pad leaves the learn pending.
+    void applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc);
+    /// Runs one MIDI command through perform(), with its feedback note and flash; in global learn mode
+    /// the command is picked as the next learn target instead.
+    void executeMidiCommand(MidiCommand command);
+    /// The first pad, over every board, page and pad in order and whatever its kind, whose binding
+    /// answers the note (or controller) on `channel` (a binding's channel 0 answers every channel).
+    std::optional<SoundButton> findMidiNoteButton(int channel, int note) const;
+    std::optional<SoundButton> findMidiCCButton(int channel, int cc) const;
 
     // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
     const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
@@ -191,7 +215,6 @@ public:
     bool fireSelectedPad();
     /// Moves the selection through the current page's grid; false when the page has no pads.
     bool moveBoardSelection(int dx, int dy);
-    void armMidiLearn(const MidiLearnTarget& target);
 
     // ---- Show keyboard (playback/ShowKeyboard.cpp)
     /// One key press of the application; true when it was used (the event goes no further).
@@ -294,6 +317,12 @@ private:
     void runLater(double delay, std::function<void()> work);
     void flash(const std::string& name);
 
+    // ---- MIDI learn (playback/MidiInput.cpp)
+    /// After a mapping: the learn ends 1.2 s later, or in global learn the banner moves on after 1.4 s.
+    void finishMidiMapping();
+    /// Drops the pending learn clear and banner, so a learn armed meanwhile stays as armed.
+    void cancelLearnWork();
+
     // ---- Move modes: end a mode without a message
     void endBoardMoveMode();
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
@@ -330,6 +359,8 @@ private:
     std::optional<std::string> midiLearnBanner_;
     std::optional<Uuid> midiFlashButtonId_;
     std::optional<std::string> midiFlashCommandRaw_;
+    engine::WorkItemPtr learnClearWork_;
+    engine::WorkItemPtr learnBannerWork_;
 
     // ---- Waveform peaks
     WaveformPeaksPtr nowPlayingPeaks_;

@@ -57,6 +57,8 @@ public:
     // ---- MIDI learn and flashes (AppStoreProperties.cpp)
     const std::optional<Uuid>& stackFlashStepId() const { return stackFlashStepId_; }
     void setStackFlashStepId(std::optional<Uuid> id);
+    /// The pad, command and step flashes go out 0.7 s after the last request (stacks/StackSequencing.cpp).
+    void scheduleFlashClear();
 
     // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
     /// Cancels every pending pre-wait and auto-continue of the cue stacks.
@@ -195,7 +197,6 @@ private:
     void scheduleFireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
     void fireStackStep(const StackStep& step, const Uuid& stackId, double dueAt);
     void handleStackContinue(const StackStep& step, const Uuid& stackId, bool audioEnded, double firedAt);
-    void scheduleFlashClear();
     /// Writes the edited stack list into the show and marks the show changed.
     void commitStacks(std::vector<Quorvale> stacks);
     std::vector<Quorvale> stacksCopy() const;

@@ -1,4 +1,5 @@
-// A pad's MIDI trigger from the tiles' menu, in the least form the tiles need until MIDI learn lands.
+// A pad's MIDI trigger set by hand from the tiles' menu, and a pad's MIDI reset. Learned bindings are
+// written by the store's MIDI learn (playback/MidiInput.cpp).
 #include <algorithm>
 
 #include "store/AppStore.h"
@@ -13,12 +14,11 @@ void ShowEditing::assignMidiChannelNote(const Uuid& padId, int channel, int note
     if (!pad) return;
     store_.document().registerUndo("MIDI assign");
     MidiBinding binding = pad->midi.value_or(MidiBinding{});
-    binding.inChannel = std::uint8_t(std::clamp(channel, 0, 16));
-    binding.inNote = std::uint8_t(std::clamp(note, 0, 127));
+    binding.inChannel = std::uint8_t(std::clamp(channel, 0, midi::kLastChannel));
+    binding.inNote = std::uint8_t(std::clamp(note, 0, midi::kMaxDataByte));
     binding.inCC.reset();
     pad->midi = binding;
     updateButton(*pad, false);
-    store_.document().markShowChanged();
     store_.shell().setStatusMessage("MIDI " + pad->title + " ← " + binding.inSummary());
 }
 
@@ -26,9 +26,9 @@ void ShowEditing::clearMidiOnButton(const Uuid& padId) {
     auto pad = store_.document().show().button(padId);
     if (!pad) return;
     store_.document().registerUndo("Clear MIDI");
+    // Reset, not removed: the pad keeps a binding with nothing bound.
     pad->midi = MidiBinding{};
     updateButton(*pad, false);
-    store_.document().markShowChanged();
     store_.shell().setStatusMessage("MIDI cleared on pad");
 }
 

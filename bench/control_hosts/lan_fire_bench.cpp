@@ -1,0 +1,147 @@
+// The LAN host's cost per request: POST /v1/fire on loopback, from connect to the server's close, through
+// the host (head, token, body, grammar, the store's fire of a cached pad, reply) against the same
+// connect-send-close with a server on the same event loop that only replies. A client thread makes the
+// requests one after another while the main thread's event loop serves.
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "control/hosts/BlePeripheral.h"
+#include "control/hosts/HttpWire.h"
+#include "control/hosts/RemoteControlService.h"
+#include "platform/credentials/MemorySecretStore.h"
+#include "platform/settings/Settings.h"
+#include "store/document/ShowDocument.h"
+#include "store/remote/RemoteHandler.h"
+#include "support/LoopbackClient.h"
+#include "support/RecordingAdvertiser.h"
+#include "support/StoreRig.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr const char* kToken = "QV-ABCDEFGHJK";
+constexpr int kRequests = 300;
+constexpr int kRounds = 5;
+
+/// Seconds per request: `count` requests in turn from a client thread while this thread serves.
+double perRequest(std::uint16_t port, const std::string& request, int count) {
+    QEventLoop loop;
+    std::atomic<bool> ok{true};
+    double seconds = 0;
+    std::thread client([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            LoopbackClient c(port);
+            c.send(request);
+            if (!c.readToEnd().closed) ok = false;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    client.join();
+    if (!ok) std::printf("a request did not end\n");
+    return seconds / count;
+}
+
+/// The baseline: reads up to the blank line, writes a fixed reply, closes.
+class ReplyOnlyServer : public QTcpServer {
+public:
+    explicit ReplyOnlyServer(std::string reply) : reply_(std::move(reply)) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return; // the bench's requests come whole
+                    s->write(reply_.data(), qint64(reply_.size()));
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    std::string reply_;
+};
+
+} // namespace
+
+int main() {
+    StoreRig rig;
+    AppStore& store = rig.start();
+    // A page whose first pad is a short cached cue.
+    TempFolder media;
+    const auto path = (media / "cue.wav").string();
+    writeWav(path, std::vector<std::vector<float>>(2, std::vector<float>(2400, 0.25f)), int(StoreRig::kRate), 32, true);
+    store.engine().prefetch({path});
+    rig.waitFor([&] { return store.engine().bufferIfCached(path).has_value(); });
+    ShowSet show;
+    show.name = "Bench";
+    SoundGroup board;
+    board.letter = "A";
+    SoundPage page;
+    page.name = "Main";
+    page.ensureCapacity();
+    page.buttons[0].title = "Cue";
+    page.buttons[0].filePath = path;
+    page.buttons[0].duration = 0.05;
+    board.pages.push_back(page);
+    show.groups.push_back(board);
+    store.document().setShow(std::move(show));
+    rig.settle();
+
+    auto settingsStore = makeMemorySettingsStore();
+    Settings settings(settingsStore);
+    RemoteControlOptions options;
+    options.settings = &settings;
+    options.secrets = std::make_shared<MemorySecretStore>();
+    options.advertiser = std::make_shared<RecordingAdvertiser>();
+    options.blePeripherals = []() -> std::unique_ptr<BlePeripheral> { return nullptr; }; // no radio here
+    RemoteControlService host(options);
+    host.setPort(0);
+    host.setToken(kToken);
+    host.setHandler(RemoteHandler::guarded(store, host.hostFacts()));
+    host.setEnabled(true);
+    if (!host.isListening()) {
+        std::printf("the host did not listen: %s\n", host.lastError().value_or("").c_str());
+        return 1;
+    }
+    const std::string body = R"({"index":0})";
+    const std::string fire = "POST /v1/fire HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Quorvales-Token: " + std::string(kToken) +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body;
+
+    ReplyOnlyServer baseline(
+        http::jsonReply(200, R"({"fired":"Cue","id":"00000000-0000-0000-0000-000000000000","ok":true})"));
+    baseline.listen(QHostAddress::Any, 0);
+
+    // The device renders in real time meanwhile, so fired voices play and end as in a show (during both
+    // measurements alike).
+    QTimer device;
+    QObject::connect(&device, &QTimer::timeout, [&] { rig.advance(double(StoreRig::kBlock) / StoreRig::kRate); });
+    device.start(5);
+
+    double lan = 1e9, raw = 1e9;
+    perRequest(host.boundPort(), fire, 20); // warm both paths
+    perRequest(baseline.serverPort(), fire, 20);
+    for (int round = 0; round < kRounds; ++round) {
+        lan = std::min(lan, perRequest(host.boundPort(), fire, kRequests));
+        raw = std::min(raw, perRequest(baseline.serverPort(), fire, kRequests));
+    }
+    device.stop();
+    std::printf("POST /v1/fire %.1f us per request, reply-only server %.1f us (best of %d rounds of %d)\n", lan * 1e6,
+                raw * 1e6, kRounds, kRequests);
+    std::printf("figure lan_fire_vs_reply_only %.3f x target <=2\n", lan / raw);
+    host.setEnabled(false);
+    return 0;
+}

@@ -1,0 +1,303 @@
+#include "control/hosts/RemoteControlService.h"
+
+#include <QPointer>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/random.h>
+
+#include <array>
+#include <utility>
+
+#include "control/hosts/HttpConnection.h"
+#include "control/hosts/HttpWire.h"
+#include "platform/net/LocalAddress.h"
+#include "platform/net/ServiceAdvertiser.h"
+#include "platform/settings/Settings.h"
+#include "store/core/SettingKeys.h"
+
+namespace qv {
+
+namespace {
+
+std::string replyBytes(const RemoteResponse& r) { return http::jsonReply(r.status, r.jsonText()); }
+
+template <class T, class Signal> void assign(RemoteControlService* self, T& field, T value, Signal changed) {
+    if (field == value) return;
+    field = std::move(value);
+    emit(self->*changed)();
+}
+
+} // namespace
+
+RemoteControlService::RemoteControlService(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)),
+      settings_(options_.settings ? *options_.settings : Settings::standard()),
+      ble_(new CompanionBleHost(options_.blePeripherals, this)) {
+    if (!options_.secrets) options_.secrets = createKeychainSecretStore();
+    if (!options_.advertiser) options_.advertiser = createAvahiAdvertiser();
+    if (!options_.computerName) options_.computerName = [] { return QSysInfo::machineHostName().toStdString(); };
+    if (!options_.localAddress) options_.localAddress = &RemoteControlService::localIPAddress;
+    applyStoredSettings();
+}
+
+RemoteControlService::~RemoteControlService() {
+    // Nothing is stopped; the connections go first so none reports to a half-destroyed service.
+    for (HttpConnection* c : std::exchange(connections_, {})) {
+        c->disconnect(this);
+        delete c;
+    }
+    delete server_;
+}
+
+void RemoteControlService::applyStoredSettings() {
+    const SettingsStore& store = settings_.store();
+    if (store.value(setting::remotePort.name)) {
+        const auto stored = store.intValue(setting::remotePort.name);
+        if (stored && *stored >= 1 && *stored <= 65535) setPort(std::uint16_t(*stored));
+    }
+    if (store.value(setting::remoteBonjour.name)) setAdvertiseBonjour(settings_.get(setting::remoteBonjour));
+    const bool on = settings_.get(setting::remoteEnabled);
+    // The keyring is asked only when the host runs or a token waits to be moved there: a disabled host
+    // never makes the desktop unlock its keyring at start-up.
+    if (on || settings_.contains(setting::legacyRemoteToken)) loadToken();
+    setEnabled(on);
+}
+
+// ---- Switches -------------------------------------------------------------------------------------------
+
+void RemoteControlService::setEnabled(bool on) {
+    settings_.set(setting::remoteEnabled, on);
+    assign(this, enabled_, on, &RemoteControlService::enabledChanged);
+    if (!on) {
+        stop();
+        return;
+    }
+    if (tokenState_ == TokenState::known && token_.empty()) generateToken();
+    start();
+}
+
+void RemoteControlService::setPort(std::uint16_t port) {
+    settings_.set(setting::remotePort, std::int64_t(port));
+    assign(this, port_, port, &RemoteControlService::portChanged);
+    if (enabled_) start();
+}
+
+void RemoteControlService::setAdvertiseBonjour(bool on) {
+    settings_.set(setting::remoteBonjour, on);
+    assign(this, advertiseBonjour_, on, &RemoteControlService::advertiseBonjourChanged);
+    if (enabled_) start();
+}
+
+void RemoteControlService::setToken(std::string token) {
+    const bool wasReading = tokenState_ == TokenState::reading;
+    tokenState_ = TokenState::known;
+    assign(this, token_, std::move(token), &RemoteControlService::tokenChanged);
+    storeToken();
+    // The keyring's late answer is ignored now; a start that waited for it goes ahead.
+    if (wasReading && std::exchange(startWhenTokenKnown_, false)) start();
+}
+
+void RemoteControlService::generateToken() { setToken(randomToken()); }
+
+std::string RemoteControlService::randomToken() {
+    static constexpr std::string_view kSymbols = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    static_assert(kSymbols.size() == 32);
+    std::array<unsigned char, 10> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n > 0) got += std::size_t(n);
+    }
+    std::string token = "QV-";
+    // 256 is a multiple of 32: five bits of a byte pick a symbol with no bias.
+    for (unsigned char b : bytes)
+        token += kSymbols[b & 31u];
+    return token;
+}
+
+// ---- The token in the keyring ---------------------------------------------------------------------------
+
+void RemoteControlService::loadToken() {
+    if (tokenState_ != TokenState::unknown) return;
+    tokenState_ = TokenState::reading;
+    options_.secrets->read(std::string(kTokenKey), [self = QPointer(this)](const SecretStore::Result& result) {
+        if (self) self->tokenRead(result);
+    });
+}
+
+void RemoteControlService::tokenRead(const SecretStore::Result& result) {
+    if (tokenState_ != TokenState::reading) return; // a token was set meanwhile
+    tokenState_ = TokenState::known;
+    const std::string legacy = settings_.get(setting::legacyRemoteToken);
+    std::string token;
+    if (result.status == SecretStore::Status::ok && !result.value.empty()) {
+        token = result.value;
+        setTokenPersistent(true);
+        // The keyring's token wins; a copy in clear has no business staying behind.
+        settings_.reset(setting::legacyRemoteToken);
+    } else if (result.status == SecretStore::Status::unavailable) {
+        qInfo("No keyring for the access token (%s): it lasts until the program quits", result.error.c_str());
+        setTokenPersistent(false);
+        token = legacy; // stays where it is: there is nowhere safe to move it
+    } else {
+        token = legacy;
+    }
+    assign(this, token_, std::move(token), &RemoteControlService::tokenChanged);
+    if (result.status != SecretStore::Status::unavailable && !token_.empty() && token_ == legacy) storeToken();
+    if (enabled_ && token_.empty()) generateToken();
+    if (std::exchange(startWhenTokenKnown_, false)) start();
+}
+
+void RemoteControlService::storeToken() {
+    options_.secrets->write(std::string(kTokenKey), token_, [self = QPointer(this)](const SecretStore::Result& r) {
+        if (!self) return;
+        if (r.status != SecretStore::Status::ok) {
+            qInfo("The keyring did not take the access token (%s): it lasts until the program quits", r.error.c_str());
+            self->setTokenPersistent(false);
+            return;
+        }
+        self->setTokenPersistent(true);
+        // Moved: the copy in clear goes.
+        self->settings_.reset(setting::legacyRemoteToken);
+    });
+}
+
+void RemoteControlService::setTokenPersistent(bool on) {
+    assign(this, tokenPersistent_, on, &RemoteControlService::tokenStorageChanged);
+}
+
+// ---- Listener -------------------------------------------------------------------------------------------
+
+void RemoteControlService::start() {
+    stop();
+    if (tokenState_ != TokenState::known) {
+        startWhenTokenKnown_ = true;
+        loadToken();
+        return;
+    }
+    server_ = new QTcpServer(this);
+    if (!server_->listen(QHostAddress::Any, port_)) {
+        setLastError(server_->errorString().toStdString());
+        setListening(false);
+        delete server_;
+        server_ = nullptr;
+        return;
+    }
+    connect(server_, &QTcpServer::newConnection, this, &RemoteControlService::accept);
+    connect(server_, &QTcpServer::acceptError, this, [this] {
+        setListening(false);
+        setLastError(server_->errorString().toStdString());
+    });
+    setLastError(std::nullopt);
+    setListening(true);
+    if (advertiseBonjour_) advertise();
+    ble_->setOnCommand([self = QPointer(this)](const RemoteCommand& command) {
+        if (self && self->handler_) return self->handler_(command);
+        return RemoteResponse::error(503, "no handler");
+    });
+    if (!ble_->hasPeripheral()) ble_->createPeripheral();
+}
+
+void RemoteControlService::stop() {
+    startWhenTokenKnown_ = false;
+    ble_->stop();
+    if (server_) {
+        server_->disconnect(this);
+        server_->close();
+        server_->deleteLater(); // stop() may run inside one of its signals
+        server_ = nullptr;
+    }
+    if (std::exchange(advertised_, false)) options_.advertiser->withdraw();
+    setListening(false);
+}
+
+std::uint16_t RemoteControlService::boundPort() const {
+    return server_ && server_->isListening() ? server_->serverPort() : 0;
+}
+
+void RemoteControlService::advertise() {
+    std::string computer = options_.computerName();
+    if (computer.empty()) computer = "this computer";
+    assign(this, bonjourName_, "Quorvales (" + computer + ")", &RemoteControlService::bonjourNameChanged);
+    ServiceAdvert advert;
+    advert.name = bonjourName_;
+    advert.type = std::string(kServiceType);
+    advert.port = boundPort();
+    advert.txt = {{"api", "1.2.0"}, {"app", "Quorvales"}, {"path", "/v1"}, {"token", token_.empty() ? "0" : "1"}};
+    advertised_ = options_.advertiser->advertise(advert);
+}
+
+void RemoteControlService::setListening(bool on) {
+    assign(this, listening_, on, &RemoteControlService::listeningChanged);
+}
+
+void RemoteControlService::setLastError(std::optional<std::string> error) {
+    assign(this, lastError_, std::move(error), &RemoteControlService::lastErrorChanged);
+}
+
+std::string RemoteControlService::listenURL() const {
+    const std::uint16_t port = listening_ ? boundPort() : port_;
+    return "http://" + options_.localAddress().value_or("127.0.0.1") + ":" + std::to_string(port);
+}
+
+std::optional<std::string> RemoteControlService::localIPAddress() { return net::defaultRouteIPv4(); }
+
+void RemoteControlService::setHandler(Handler handler) { handler_ = std::move(handler); }
+
+std::shared_ptr<const RemoteHostFacts> RemoteControlService::hostFacts() const {
+    return std::shared_ptr<const RemoteHostFacts>(std::shared_ptr<const RemoteHostFacts>{}, this);
+}
+
+// ---- Connections ----------------------------------------------------------------------------------------
+
+void RemoteControlService::accept() {
+    while (server_ && server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
+        if (connections_.size() >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, options_.idleTimeout, this);
+        connections_.insert(connection);
+        connect(connection, &HttpConnection::finished, this, [this, connection] { connections_.erase(connection); });
+        connection->start([this](HttpConnection& c) { headArrived(c); },
+                          [this](HttpConnection& c) { requestArrived(c); });
+    }
+}
+
+bool RemoteControlService::authorized(const http::RequestHead& head) const {
+    const auto presented = http::presentedToken(head);
+    return presented && http::sameSecret(*presented, token_);
+}
+
+void RemoteControlService::headArrived(HttpConnection& connection) {
+    // Stopped since it was accepted: closed without a word.
+    if (!server_) return connection.drop();
+    const auto head = http::parseHead(connection.head());
+    if (!head) return connection.reply(replyBytes(RemoteResponse::error(400, "bad request")));
+    ++requestCount_;
+    emit requestCountChanged();
+    assign(this, lastClient_, http::clientLabel(*head), &RemoteControlService::lastClientChanged);
+    if (head->method == "OPTIONS") return connection.reply(http::preflightReply());
+    // Before the body: a stranger's request costs no more than its head.
+    if (!authorized(*head))
+        return connection.reply(
+            replyBytes(RemoteResponse{401, nlohmann::json{{"error", "unauthorized"}, {"hint", "X-Quorvales-Token"}}}));
+    const std::int64_t length = http::parseContentLength(connection.head());
+    if (length > http::kBodyLimit) return connection.reply(replyBytes(RemoteResponse::error(413, "payload too large")));
+    connection.readBody(length > 0 ? std::size_t(length) : 0);
+}
+
+void RemoteControlService::requestArrived(HttpConnection& connection) {
+    if (!server_) return connection.drop();
+    const auto head = http::parseHead(connection.head());
+    if (!head) return connection.drop();
+    const RemoteCommand command = RemoteCommand::parse(head->method, head->path, connection.body());
+    const RemoteResponse response = handler_ ? handler_(command) : RemoteResponse::error(503, "no handler");
+    connection.reply(replyBytes(response));
+}
+
+} // namespace qv

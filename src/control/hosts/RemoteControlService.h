@@ -1,0 +1,185 @@
+#pragma once
+// RemoteControlService: the LAN control host. Companions on the local network (a phone, a web page, a
+// script) read the show and run it over a small HTTP/1.1 JSON interface: one request per connection,
+// checked against the access token as soon as its head is read, turned into a RemoteCommand, answered by
+// the store's remote handler and closed. The service advertises itself over DNS-SD and owns the
+// Bluetooth companion host, which it starts and stops with the listener and routes to the same handler.
+//
+// The operator's switches (enabled, port, advertising) live in the settings owner; the token lives in the
+// keyring, read when the host first needs it (a token an earlier version left in the settings file is
+// moved there). Whenever the host is enabled it has a token: enabling without one makes one, and with an
+// empty token every request but a preflight is refused.
+//
+// Connections are read on the main thread through Qt's event loop; nothing blocks. At most 32 are open
+// at once, a head may take 262,144 bytes, a body 64 KiB, and a connection idle for 10 s is closed.
+//
+// Threads: main thread only; every property and its change signal.
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "control/hosts/CompanionBleHost.h"
+#include "control/remote/RemoteCommand.h"
+#include "control/remote/RemoteResponse.h"
+#include "platform/credentials/SecretStore.h"
+#include "store/remote/RemoteHandler.h"
+
+class QTcpServer;
+
+namespace qv {
+
+class HttpConnection;
+class ServiceAdvertiser;
+class Settings;
+namespace http {
+struct RequestHead;
+}
+
+/// What the LAN host is built on; the defaults are the real program's.
+struct RemoteControlOptions {
+    /// The settings owner; none: the process-wide one.
+    Settings* settings = nullptr;
+    /// Where the token is kept; none: the desktop keyring.
+    std::shared_ptr<SecretStore> secrets;
+    /// DNS-SD; none: the Avahi daemon.
+    std::shared_ptr<ServiceAdvertiser> advertiser;
+    /// The Bluetooth host's peripheral; none: the system's Bluetooth stack.
+    CompanionBleHost::PeripheralFactory blePeripherals;
+    /// A connection that receives nothing for this long is closed.
+    std::chrono::milliseconds idleTimeout{10'000};
+    /// This computer's name as people know it; none: the host name.
+    std::function<std::string()> computerName;
+    /// The address companions dial; none: localIPAddress().
+    std::function<std::optional<std::string>()> localAddress;
+};
+
+class RemoteControlService final : public QObject, public RemoteHostFacts {
+    Q_OBJECT
+
+public:
+    static constexpr std::uint16_t kDefaultPort = 7473;
+    static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::string_view kServiceType = "_quorvales._tcp";
+    /// The keyring entry that holds the token.
+    static constexpr std::string_view kTokenKey = "remote-token";
+
+    using Handler = std::function<RemoteResponse(const RemoteCommand&)>;
+
+    using Options = RemoteControlOptions;
+
+    /// Applies the stored settings (port, advertising, enabled); an enabled host starts as soon as its
+    /// token is known, before any handler is installed (requests are answered 503 until then).
+    explicit RemoteControlService(Options options = {}, QObject* parent = nullptr);
+    ~RemoteControlService() override;
+
+    // ---- The operator's switches; each assignment persists and applies, even of the same value.
+    bool enabled() const { return enabled_; }
+    /// True starts (or restarts) the host, making a token first when there is none; false stops it.
+    void setEnabled(bool on);
+    std::uint16_t port() const { return port_; }
+    /// Restarts a running host on the new port. 0: any free port (tests; see boundPort()).
+    void setPort(std::uint16_t port);
+    const std::string& token() const { return token_; }
+    /// Stored in the keyring; applies from the next request (the advertised token flag at the next start).
+    void setToken(std::string token);
+    bool advertiseBonjour() const { return advertiseBonjour_; }
+    void setAdvertiseBonjour(bool on);
+
+    // ---- What the Companion pane shows
+    bool isListening() const override { return listening_; }
+    const std::optional<std::string>& lastError() const { return lastError_; }
+    /// Who sent the latest request with a readable request line; "—" before the first.
+    const std::string& lastClient() const { return lastClient_; }
+    /// Requests with a readable request line since construction.
+    std::int64_t requestCount() const { return requestCount_; }
+    std::string bonjourName() const override { return bonjourName_; }
+    /// "http://", this computer's address (127.0.0.1 when it has none) and the port, worked out afresh.
+    std::string listenURL() const override;
+    bool authRequired() const override { return !token_.empty(); }
+    /// The token has been read from the keyring (or set) since construction.
+    bool tokenKnown() const { return tokenState_ == TokenState::known; }
+    /// False when the keyring could not keep the token: it lasts until the program quits.
+    bool tokenPersistent() const { return tokenPersistent_; }
+    /// Connections accepted and not yet closed.
+    std::size_t openConnections() const { return connections_.size(); }
+    /// The port the listener is bound to; 0 when not listening.
+    std::uint16_t boundPort() const;
+
+    // ---- Operations
+    /// (Re)starts the listener, the advertising and the Bluetooth host. Waits for the token when it has
+    /// not been read yet. A listener that cannot be made leaves lastError and starts neither of the others.
+    void start();
+    /// Stops all three. Accepted connections finish reading; their requests are closed without reply.
+    void stop();
+    /// A fresh token, "QV-" and ten symbols of A–Z and 2–9 without I and O, from the secure random source.
+    void generateToken();
+    /// Reads the token from the keyring now (the pane asks before showing it); nothing when known.
+    void loadToken();
+    /// The store's handler for every LAN request and Bluetooth write; none answers 503 "no handler".
+    void setHandler(Handler handler);
+    /// This service as the handler's view of the host, without owning it (the service outlives the handler
+    /// it holds).
+    std::shared_ptr<const RemoteHostFacts> hostFacts() const;
+
+    /// The IPv4 address of the default-route interface, or none.
+    static std::optional<std::string> localIPAddress();
+    /// A token as generateToken() makes it.
+    static std::string randomToken();
+
+signals:
+    void enabledChanged();
+    void portChanged();
+    void tokenChanged();
+    void advertiseBonjourChanged();
+    void listeningChanged();
+    void lastErrorChanged();
+    void lastClientChanged();
+    void requestCountChanged();
+    void bonjourNameChanged();
+    void tokenStorageChanged();
+
+private:
+    enum class TokenState { unknown, reading, known };
+
+    void applyStoredSettings();
+    void tokenRead(const SecretStore::Result& result);
+    void storeToken();
+    void setListening(bool on);
+    void setLastError(std::optional<std::string> error);
+    void setTokenPersistent(bool on);
+    void advertise();
+    void accept();
+    void headArrived(HttpConnection& connection);
+    void requestArrived(HttpConnection& connection);
+    bool authorized(const http::RequestHead& head) const;
+
+    Options options_;
+    Settings& settings_;
+    CompanionBleHost* ble_;
+    QTcpServer* server_ = nullptr;
+    std::set<HttpConnection*> connections_;
+    Handler handler_;
+
+    bool enabled_ = false;
+    std::uint16_t port_ = kDefaultPort;
+    std::string token_;
+    bool advertiseBonjour_ = true;
+    bool listening_ = false;
+    std::optional<std::string> lastError_;
+    std::string lastClient_ = "\u2014";
+    std::int64_t requestCount_ = 0;
+    std::string bonjourName_ = "Quorvales";
+    TokenState tokenState_ = TokenState::unknown;
+    bool tokenPersistent_ = true;
+    bool startWhenTokenKnown_ = false;
+    bool advertised_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,318 @@
+// The store's side of MIDI input: a message the service accepted is learned while a learn is pending,
+// else runs the first command bound to it, else fires the first pad bound to it. Learn is armed for a pad,
+// a stack step's pad or a command, alone or in the global learn mode; the twelve MIDI commands run through
+// perform() like every other route, with their feedback note and flash.
+//
+// The learn state lives in the MIDI service. The delayed steps (the end of a single learn, the banner after
+// a mapping in global learn, a command's Note Off) run on the store's clock and go with the store; arming,
+// toggling and clearing drop the pending learn steps, so a learn armed meanwhile is never ended by an
+// older mapping.
+#include <algorithm>
+#include <variant>
+
+#include "model/json/JsonFwd.h"
+#include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+#include "store/stacks/StackLookup.h"
+#include "store/view/ViewPrefs.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kControllerOnValue = 64;
+constexpr int kFeedbackVelocity = 100;
+
+/// Whether a pad's or a command's binding answers the note (or controller) `number` on `channel`.
+template <class Binding> bool answers(const Binding& b, int channel, int number, bool controller) {
+    const std::optional<std::uint8_t>& in = controller ? b.inCC : b.inNote;
+    return (b.inChannel == 0 || b.inChannel == channel) && in && *in == number;
+}
+
+std::optional<MidiCommandBinding> boundCommand(const ShowSet& show, int channel, int number, bool controller) {
+    if (!show.midiCommands) return std::nullopt;
+    for (const auto& b : *show.midiCommands)
+        if (answers(b, channel, number, controller)) return b;
+    return std::nullopt;
+}
+
+std::optional<SoundButton> boundPad(const ShowSet& show, int channel, int number, bool controller) {
+    for (const auto& board : show.groups)
+        for (const auto& page : board.pages)
+            for (const auto& pad : page.buttons)
+                if (pad.midi && answers(*pad.midi, channel, number, controller)) return pad;
+    return std::nullopt;
+}
+
+std::string rawValue(MidiCommand command) { return std::string(json::toRaw(command)); }
+
+} // namespace
+
+// ---- Input ------------------------------------------------------------------------------------------------
+
+void Playback::handleMidiInput(const MidiInputAction& action) {
+    lastMidiInput_ = action;
+    if (action.kind == MidiInputAction::Kind::noteOff) return;
+    const auto& midi = *playbackServices_.midi;
+    const bool noteOn = action.kind == MidiInputAction::Kind::noteOn;
+    const int channel = action.channel, number = action.number;
+
+    // The service has already disarmed for this very message: the target or the pad says a learn is pending.
+    if (midi.learnArmed() || midi.learnTarget() || midi.learnButtonId()) {
+        if (noteOn)
+            applyMidiLearn(channel, action.number, std::nullopt);
+        else
+            applyMidiLearn(channel, std::nullopt, action.number);
+        return;
+    }
+    // A controller is a button that triggers when pushed past the middle, not when released.
+    if (!noteOn && action.value < kControllerOnValue) return;
+
+    if (const auto command = boundCommand(store_.document().show(), channel, number, !noteOn)) {
+        executeMidiCommand(command->command);
+        return;
+    }
+    const auto pad = noteOn ? findMidiNoteButton(channel, number) : findMidiCCButton(channel, number);
+    if (pad) store_.perform(ShowCommand::fire(pad->id));
+}
+
+std::optional<SoundButton> Playback::findMidiNoteButton(int channel, int note) const {
+    return boundPad(store_.document().show(), channel, note, false);
+}
+
+std::optional<SoundButton> Playback::findMidiCCButton(int channel, int cc) const {
+    return boundPad(store_.document().show(), channel, cc, true);
+}
+
+// ---- Arming and ending learn --------------------------------------------------------------------------------
+
+void Playback::cancelLearnWork() {
+    learnClearWork_.reset();
+    learnBannerWork_.reset();
+}
+
+void Playback::ensureMidiInputOn() {
+    auto& midi = *playbackServices_.midi;
+    if (midi.masterEnabled() && midi.inputEnabled()) return;
+    if (!midi.masterEnabled()) midi.setMasterEnabled(true);
+    midi.setInputEnabled(true);
+    midi.applyEnableFlags();
+    emit midiEnableFlagsChanged();
+}
+
+bool Playback::midiLearnWaiting() const {
+    const auto& midi = *playbackServices_.midi;
+    return midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
+}
+
+void Playback::armMidiLearn(const MidiLearnTarget& target) {
+    auto& midi = *playbackServices_.midi;
+    cancelLearnWork();
+    midi.armLearn(target);
+    ensureMidiInputOn();
+    if (const auto* cue = std::get_if<MidiLearnTarget::Cue>(&target.target)) {
+        midi.setLearnButtonId(cue->id);
+        setSelectedButtonId(cue->id);
+        setMidiLearnBanner("MIDI LEARN · waiting for controller (cue)");
+    } else if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target.target)) {
+        midi.setLearnButtonId(std::nullopt);
+        if (const auto stack = store_.stacks().activeStack())
+            if (const auto at = stepIndex(*stack, step->id))
+                if (const auto& pad = stack->steps[*at].buttonId) {
+                    midi.setLearnButtonId(pad);
+                    setSelectedButtonId(pad);
+                }
+        setMidiLearnBanner("MIDI LEARN · waiting for controller (stack step → pad)");
+    } else {
+        const MidiCommand command = std::get<MidiLearnTarget::Command>(target.target).command;
+        midi.setLearnButtonId(std::nullopt);
+        setMidiLearnBanner("MIDI LEARN · " + std::string(title(command)) + " — press controller");
+        setMidiFlashCommandRaw(rawValue(command));
+        store_.stacks().scheduleFlashClear();
+    }
+}
+
+void Playback::toggleGlobalMidiLearn() {
+    auto& midi = *playbackServices_.midi;
+    cancelLearnWork();
+    if (midi.globalLearnMode()) {
+        clearMidiLearn();
+        store_.shell().setStatusMessage("MIDI Learn OFF");
+        return;
+    }
+    midi.setGlobalLearnMode(true);
+    midi.setLearnArmed(true);
+    midi.setLearnTarget(std::nullopt);
+    midi.setLearnButtonId(std::nullopt);
+    emit globalMidiLearnChanged();
+    ensureMidiInputOn();
+    setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
+    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller");
+}
+
+void Playback::clearMidiLearn() {
+    auto& midi = *playbackServices_.midi;
+    cancelLearnWork();
+    const bool wasOn = midi.globalLearnMode();
+    midi.setLearnArmed(false);
+    midi.setGlobalLearnMode(false);
+    midi.setLearnButtonId(std::nullopt);
+    midi.setLearnTarget(std::nullopt);
+    if (wasOn) emit globalMidiLearnChanged();
+    setMidiLearnBanner(std::nullopt);
+}
+
+// ---- Applying a learned message ----------------------------------------------------------------------------
+
+void Playback::applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc) {
+    auto& midi = *playbackServices_.midi;
+    std::optional<MidiLearnTarget> target = midi.learnTarget();
+    if (!target && midi.learnButtonId()) target = MidiLearnTarget::cue(*midi.learnButtonId());
+    if (!target) return; // nothing picked yet (global learn): nothing to bind
+
+    if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target->target)) {
+        std::optional<Uuid> pad;
+        if (const auto stack = store_.stacks().activeStack())
+            if (const auto at = stepIndex(*stack, step->id)) pad = stack->steps[*at].buttonId;
+        if (!pad) {
+            store_.shell().setStatusMessage("Stack step has no linked pad — re-add from board");
+            return;
+        }
+        target = MidiLearnTarget::cue(*pad);
+    }
+
+    ShowDocument& document = store_.document();
+    const auto in = std::uint8_t(channel);
+    if (const auto* command = std::get_if<MidiLearnTarget::Command>(&target->target)) {
+        document.registerUndo("MIDI command learn");
+        MidiCommandBinding binding;
+        binding.command = command->command;
+        binding.inChannel = in;
+        binding.inNote = note;
+        binding.inCC = cc;
+        binding.outChannel = in == 0 ? 1 : in;
+        binding.outNote = note;
+        binding.sendOnExecute = note.has_value();
+        // A command has at most one binding: the new one replaces any older.
+        auto bindings = document.show().midiCommands.value_or(std::vector<MidiCommandBinding>{});
+        std::erase_if(bindings, [&](const MidiCommandBinding& b) { return b.command == command->command; });
+        bindings.push_back(binding);
+        document.editShow([&](ShowSet& s) { s.midiCommands = std::move(bindings); });
+        document.markShowChanged();
+
+        const std::string summary = binding.summary();
+        midi.setLastLearned(summary);
+        store_.shell().setStatusMessage("MIDI learned · " + summary);
+        setMidiFlashCommandRaw(rawValue(command->command));
+        store_.stacks().scheduleFlashClear();
+        setMidiLearnBanner("MAPPED · " + summary);
+    } else {
+        auto pad = document.show().button(std::get<MidiLearnTarget::Cue>(target->target).id);
+        if (!pad) return; // gone meanwhile: the learn stays pending
+        document.registerUndo("MIDI learn");
+        MidiBinding binding = pad->midi.value_or(MidiBinding{});
+        binding.inChannel = in;
+        binding.inNote = note;
+        binding.inCC = cc;
+        // A learned note also becomes the pad's feedback; a learned controller leaves the output alone.
+        if (note) {
+            binding.sendOnFire = true;
+            if (in != 0) binding.outChannel = in;
+            if (!binding.outNote) binding.outNote = note;
+        }
+        pad->midi = binding;
+        store_.editing().updateButton(*pad, false);
+
+        const std::string text = pad->title + " ← " + binding.inSummary();
+        midi.setLastLearned(text);
+        store_.shell().setStatusMessage("MIDI learned · " + text);
+        setMidiFlashButtonId(pad->id);
+        store_.stacks().scheduleFlashClear();
+        setMidiLearnBanner("MAPPED · " + text);
+    }
+    finishMidiMapping();
+}
+
+void Playback::finishMidiMapping() {
+    auto& midi = *playbackServices_.midi;
+    cancelLearnWork();
+    midi.setLearnTarget(std::nullopt);
+    midi.setLearnButtonId(std::nullopt);
+    if (midi.globalLearnMode()) {
+        midi.setLearnArmed(true);
+        store_.shell().setStatusMessage(store_.shell().statusMessage() + " · Learn still ON");
+        learnBannerWork_ = store_.clock().after(kLearnNextBannerDelay, [this] {
+            learnBannerWork_.reset();
+            if (playbackServices_.midi->globalLearnMode()) setMidiLearnBanner("MIDI LEARN · click next pad or control");
+        });
+        return;
+    }
+    // The mapping banner stays a moment; the learn itself ends now.
+    midi.setLearnArmed(false);
+    learnClearWork_ = store_.clock().after(kLearnClearDelay, [this] { clearMidiLearn(); });
+}
+
+// ---- Commands ------------------------------------------------------------------------------------------------
+
+void Playback::executeMidiCommand(MidiCommand command) {
+    auto& midi = *playbackServices_.midi;
+    if (midi.globalLearnMode()) {
+        armMidiLearn(MidiLearnTarget::command(command));
+        return;
+    }
+
+    using K = ShowCommand::Kind;
+    const auto run = [this](const ShowCommand& c) { store_.perform(c); };
+    const bool inStacks = store_.view().workspaceMode() == WorkspaceMode::stacks;
+    switch (command) {
+    case MidiCommand::fireSelected: run(ShowCommand::of(K::fireSelectedPad)); break;
+    case MidiCommand::stackGo:
+        run(ShowCommand::workspaceMode(WorkspaceMode::stacks));
+        run(ShowCommand::of(K::stackGo));
+        break;
+    case MidiCommand::release: run(ShowCommand::of(K::release)); break;
+    case MidiCommand::hardStop: run(ShowCommand::of(K::hardStop)); break;
+    case MidiCommand::pause: run(ShowCommand::of(K::togglePause)); break;
+    case MidiCommand::nextStandby: run(ShowCommand::of(inStacks ? K::standbyNext : K::playlistSkip)); break;
+    case MidiCommand::prevStandby:
+        if (inStacks) run(ShowCommand::of(K::standbyPrevious));
+        break;
+    case MidiCommand::resetPlayhead: run(ShowCommand::of(K::stackResetPlayhead)); break;
+    case MidiCommand::toggleInstant: run(ShowCommand::of(K::toggleInstantPlay)); break;
+    case MidiCommand::multiPlay:
+        run(ShowCommand::of(K::toggleMultiPlay));
+        store_.shell().setStatusMessage(multiPlay_ ? "Multi-Play ON" : "Cue mode");
+        break;
+    case MidiCommand::boardMode:
+        run(ShowCommand::workspaceMode(WorkspaceMode::board));
+        store_.shell().setStatusMessage("Board");
+        break;
+    case MidiCommand::stacksMode:
+        run(ShowCommand::workspaceMode(WorkspaceMode::stacks));
+        // A field left in editing would keep the keys meant for the stacks.
+        playbackServices_.focus->endTextEditing();
+        store_.shell().setStatusMessage("Stacks");
+        break;
+    }
+
+    // Feedback from the command's first binding; the service's switches and destination gate it.
+    if (const auto& bindings = store_.document().show().midiCommands) {
+        const auto it = std::find_if(bindings->begin(), bindings->end(),
+                                     [&](const MidiCommandBinding& b) { return b.command == command; });
+        if (it != bindings->end() && it->sendOnExecute && it->isSendable()) {
+            const int channel = it->outChannel, note = *it->outNote;
+            midi.sendNoteOn(channel, note, kFeedbackVelocity);
+            runLater(kCommandNoteOffDelay,
+                     [this, channel, note] { playbackServices_.midi->sendNoteOff(channel, note); });
+        }
+    }
+    setMidiFlashCommandRaw(rawValue(command));
+    store_.stacks().scheduleFlashClear();
+}
+
+} // namespace qv

@@ -1,0 +1,81 @@
+#pragma once
+// The MIDI service on the virtual backend, all switches on, inside a real store on the dummy audio
+// backend's manual clock (PlaybackRig's test show: board "A", page "Main", 12 pads). Messages are fed from
+// the "Keys" source as a device sends them and reach the store through the service.
+#include "MidiTestSupport.h"
+#include "store/command/ShowCommand.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "support/PlaybackRig.h"
+
+namespace qv::test {
+
+struct StoreMidiTest : ::testing::Test, MidiServiceRig {
+    PlaybackRig rig;
+    AppStore* s = nullptr;
+
+    StoreMidiTest() {
+        start();
+        allOn();
+        rig.midiService = service;
+        s = &rig.begin();
+        sent();
+        backend->clearReceived();
+    }
+
+    Playback& play() { return s->playback(); }
+    std::string status() const { return s->shell().statusMessage(); }
+
+    void feed(std::vector<std::uint8_t> bytes) {
+        ASSERT_TRUE(backend->feed(keys, bytes));
+        settle();
+    }
+    void noteOn(int channel, int note, int velocity = 100) {
+        feed({std::uint8_t(0x90 | (channel - 1)), std::uint8_t(note), std::uint8_t(velocity)});
+    }
+    void noteOff(int channel, int note) { feed({std::uint8_t(0x80 | (channel - 1)), std::uint8_t(note), 64}); }
+    void cc(int channel, int controller, int value) {
+        feed({std::uint8_t(0xB0 | (channel - 1)), std::uint8_t(controller), std::uint8_t(value)});
+    }
+
+    static MidiBinding noteIn(int channel, int note) {
+        MidiBinding b;
+        b.inChannel = std::uint8_t(channel);
+        b.inNote = std::uint8_t(note);
+        return b;
+    }
+    static MidiBinding ccIn(int channel, int controller) {
+        MidiBinding b;
+        b.inChannel = std::uint8_t(channel);
+        b.inCC = std::uint8_t(controller);
+        return b;
+    }
+    SoundButton bind(int slot, std::optional<MidiBinding> binding) {
+        return rig.editPad(slot, [&](SoundButton& p) { p.midi = binding; });
+    }
+    static MidiCommandBinding commandOn(MidiCommand command, int channel, std::optional<int> note,
+                                        std::optional<int> controller = std::nullopt) {
+        MidiCommandBinding b;
+        b.command = command;
+        b.inChannel = std::uint8_t(channel);
+        if (note) b.inNote = std::uint8_t(*note);
+        if (controller) b.inCC = std::uint8_t(*controller);
+        return b;
+    }
+    void setCommands(std::vector<MidiCommandBinding> bindings) {
+        s->document().editShow([&](ShowSet& show) { show.midiCommands = std::move(bindings); });
+    }
+    const std::vector<MidiCommandBinding>& commands() const { return *s->document().show().midiCommands; }
+
+    /// The commands perform() ran while `work` ran.
+    template <class F> std::vector<ShowCommand> performed(F&& work) {
+        std::vector<ShowCommand> out;
+        const auto link =
+            QObject::connect(s, &AppStore::commandPerformed, [&](const ShowCommand& c) { out.push_back(c); });
+        work();
+        QObject::disconnect(link);
+        return out;
+    }
+};
+
+} // namespace qv::test
