@@ -1,26 +1,13 @@
 #pragma once
 // A store on the dummy backend with a small mapped show: board A with pages "Page 1" and "Page 2", board
-// B with one page, pads with and without an input, and two command bindings.
+// B with one page, pads with and without an input, and the command bindings a test gives.
 #include "model/ShowSet.h"
 #include "shell/ShellTestSupport.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
+#include "support/MidiBindings.h"
 
 namespace qv::test {
-
-inline MidiBinding noteBinding(int channel, int note) {
-    MidiBinding b;
-    b.inChannel = std::uint8_t(channel);
-    b.inNote = std::uint8_t(note);
-    return b;
-}
-
-inline MidiBinding ccBinding(int channel, int cc) {
-    MidiBinding b;
-    b.inChannel = std::uint8_t(channel);
-    b.inCC = std::uint8_t(cc);
-    return b;
-}
 
 inline SoundButton mappedPad(std::string title, std::optional<MidiBinding> midi,
                              std::optional<std::string> file = std::nullopt) {
@@ -28,16 +15,6 @@ inline SoundButton mappedPad(std::string title, std::optional<MidiBinding> midi,
     b.title = std::move(title);
     b.filePath = std::move(file);
     b.midi = std::move(midi);
-    return b;
-}
-
-inline MidiCommandBinding commandBinding(MidiCommand command, int channel, std::optional<int> note,
-                                         std::optional<int> cc = std::nullopt) {
-    MidiCommandBinding b;
-    b.command = command;
-    b.inChannel = std::uint8_t(channel);
-    if (note) b.inNote = std::uint8_t(*note);
-    if (cc) b.inCC = std::uint8_t(*cc);
     return b;
 }
 
@@ -55,11 +32,11 @@ struct MidiMapFixture : ShellFixture {
         one.name = "Page 1";
         two.name = "Page 2";
         three.name = "Main";
-        untitled = mappedPad("", noteBinding(1, 60), "/media/untitled.wav");
-        horn = mappedPad("Horn", ccBinding(0, 7));
+        untitled = mappedPad("", noteIn(1, 60), "/media/untitled.wav");
+        horn = mappedPad("Horn", ccIn(0, 7));
         idle = mappedPad("Idle", MidiBinding{});
-        thunder = mappedPad("Thunder", noteBinding(10, 36));
-        applause = mappedPad("Applause", noteBinding(2, 61));
+        thunder = mappedPad("Thunder", noteIn(10, 36));
+        applause = mappedPad("Applause", noteIn(2, 61));
         one.buttons = {untitled, horn, idle};
         two.buttons = {thunder};
         three.buttons = {applause};

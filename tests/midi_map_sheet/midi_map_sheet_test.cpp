@@ -153,15 +153,15 @@ TEST_F(MidiMapSheetTest, CommandRowsShowTitleSummaryAndTheFeedbackLineOnlyWhenAN
         QString summary;
         std::optional<QString> feedback;
     };
-    auto go = test::commandBinding(MidiCommand::stackGo, 1, 36);
+    auto go = test::commandOn(MidiCommand::stackGo, 1, 36);
     go.sendOnExecute = true;
     go.outChannel = 1;
     go.outNote = 60;
-    auto release = test::commandBinding(MidiCommand::release, 0, std::nullopt, 20);
+    auto release = test::commandOn(MidiCommand::release, 0, std::nullopt, 20);
     release.sendOnExecute = true; // on, but no note to send
-    auto pause = test::commandBinding(MidiCommand::pause, 16, 127);
+    auto pause = test::commandOn(MidiCommand::pause, 16, 127);
     pause.outNote = 61; // a note, but sending is off
-    auto stop = test::commandBinding(MidiCommand::hardStop, 3, std::nullopt);
+    auto stop = test::commandOn(MidiCommand::hardStop, 3, std::nullopt);
     stop.sendOnExecute = true;
     stop.outChannel = 16;
     stop.outNote = 0;
@@ -194,8 +194,8 @@ TEST_F(MidiMapSheetTest, CommandRowsShowTitleSummaryAndTheFeedbackLineOnlyWhenAN
 }
 
 TEST_F(MidiMapSheetTest, RemoveDropsTheBindingAsOneUndoStepAndReLearnArmsItsCommand) {
-    const auto go = test::commandBinding(MidiCommand::stackGo, 1, 36);
-    const auto release = test::commandBinding(MidiCommand::release, 2, 37);
+    const auto go = test::commandOn(MidiCommand::stackGo, 1, 36);
+    const auto release = test::commandOn(MidiCommand::release, 2, 37);
     loadMappedShow({go, release});
     auto s = sheet();
     QTest::mouseClick(s->commandRows()[1]->relearn, Qt::LeftButton);
@@ -223,7 +223,7 @@ TEST_F(MidiMapSheetTest, RemoveDropsTheBindingAsOneUndoStepAndReLearnArmsItsComm
 }
 
 TEST_F(MidiMapSheetTest, TheLearnCommandMenuListsTheTwelveCommandsAndArmsTheOneChosen) {
-    const auto go = test::commandBinding(MidiCommand::stackGo, 1, 36);
+    const auto go = test::commandOn(MidiCommand::stackGo, 1, 36);
     loadMappedShow({go});
     auto s = sheet();
     QMenu* menu = s->learnCommandMenu(s.get());
@@ -260,8 +260,8 @@ TEST_F(MidiMapSheetTest, AnEmptyShowShowsBothEmptyTextsAndKeepsTheMenu) {
 }
 
 TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
-    const auto go = test::commandBinding(MidiCommand::stackGo, 1, 36);
-    const auto pause = test::commandBinding(MidiCommand::pause, 1, 37);
+    const auto go = test::commandOn(MidiCommand::stackGo, 1, 36);
+    const auto pause = test::commandOn(MidiCommand::pause, 1, 37);
     loadMappedShow({go, pause});
     auto s = sheet();
     const auto lit = [](const std::vector<MidiMapSheet::Row*>& rows) {
@@ -303,7 +303,7 @@ TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
 TEST_F(MidiMapSheetTest, ManyRowsScrollInsideTheFixedSheet) {
     std::vector<MidiCommandBinding> bindings;
     for (int i = 0; i < 12; ++i)
-        bindings.push_back(test::commandBinding(MidiCommand(i), 1, 40 + i));
+        bindings.push_back(test::commandOn(MidiCommand(i), 1, 40 + i));
     loadMappedShow(bindings);
     auto s = sheet();
     EXPECT_EQ(s->size(), QSize(560, 520));
@@ -319,7 +319,7 @@ struct MidiMapWindowTest : test::MidiMapFixture {
 
 TEST_F(MidiMapWindowTest, ReturnInTheSheetIsDoneAndNotTheStacksGo) {
     ShowKeymap::uninstallForTesting();
-    loadMappedShow({test::commandBinding(MidiCommand::stackGo, 1, 36)});
+    loadMappedShow({test::commandOn(MidiCommand::stackGo, 1, 36)});
     // A stack with two steps, so that a GO would move the playhead.
     Quorvale stack;
     stack.name = "Main Stack";

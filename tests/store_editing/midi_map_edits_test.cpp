@@ -7,33 +7,9 @@
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
+#include "support/MidiBindings.h"
 
 using namespace qv;
-
-namespace {
-
-MidiBinding noteIn(int note) {
-    MidiBinding b;
-    b.inChannel = 1;
-    b.inNote = std::uint8_t(note);
-    return b;
-}
-
-MidiBinding ccIn(int cc) {
-    MidiBinding b;
-    b.inChannel = 10;
-    b.inCC = std::uint8_t(cc);
-    return b;
-}
-
-MidiCommandBinding bound(MidiCommand command, int note) {
-    MidiCommandBinding b;
-    b.command = command;
-    b.inNote = std::uint8_t(note);
-    return b;
-}
-
-} // namespace
 
 TEST(MidiMapEdits, CueMapsListTitledOrFiledSoundPadsWithAnInputInDocumentOrder) {
     struct Row {
@@ -45,10 +21,10 @@ TEST(MidiMapEdits, CueMapsListTitledOrFiledSoundPadsWithAnInputInDocumentOrder) 
     };
     // Two boards of two pages each; every page holds the same table of pads.
     const std::vector<Row> rows{
-        {"Horn", std::nullopt, ButtonKind::sound, noteIn(60), true},
-        {"", "/media/door.wav", ButtonKind::sound, ccIn(7), true},
-        {"", "", ButtonKind::sound, noteIn(61), true}, // an empty path still counts as a file
-        {"", std::nullopt, ButtonKind::sound, noteIn(62), false},
+        {"Horn", std::nullopt, ButtonKind::sound, test::noteIn(1, 60), true},
+        {"", "/media/door.wav", ButtonKind::sound, test::ccIn(10, 7), true},
+        {"", "", ButtonKind::sound, test::noteIn(1, 61), true}, // an empty path still counts as a file
+        {"", std::nullopt, ButtonKind::sound, test::noteIn(1, 62), false},
         {"Bound out only", std::nullopt, ButtonKind::sound,
          [] {
              MidiBinding b;
@@ -58,9 +34,9 @@ TEST(MidiMapEdits, CueMapsListTitledOrFiledSoundPadsWithAnInputInDocumentOrder) 
          }(),
          false},
         {"No binding", std::nullopt, ButtonKind::sound, std::nullopt, false},
-        {"Light", std::nullopt, ButtonKind::light, noteIn(63), false},
-        {"Section", std::nullopt, ButtonKind::placeholder, noteIn(64), false},
-        {"Note", std::nullopt, ButtonKind::midi, ccIn(8), false},
+        {"Light", std::nullopt, ButtonKind::light, test::noteIn(1, 63), false},
+        {"Section", std::nullopt, ButtonKind::placeholder, test::noteIn(1, 64), false},
+        {"Note", std::nullopt, ButtonKind::midi, test::ccIn(10, 8), false},
     };
     test::EditingRig rig;
     auto& store = rig.startBlank();
@@ -100,8 +76,8 @@ TEST(MidiMapEdits, CueMapsListTitledOrFiledSoundPadsWithAnInputInDocumentOrder) 
 TEST(MidiMapEdits, RemovingACommandBindingIsOneUndoStepThatReachesTheDraft) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    const auto go = bound(MidiCommand::stackGo, 36), stop = bound(MidiCommand::hardStop, 37),
-               again = bound(MidiCommand::release, 38);
+    const auto go = test::commandOn(MidiCommand::stackGo, 0, 36), stop = test::commandOn(MidiCommand::hardStop, 0, 37),
+               again = test::commandOn(MidiCommand::release, 0, 38);
     auto twice = again; // a hand-edited file may hold one id twice: every copy goes
     twice.command = MidiCommand::pause;
     store.document().editShow([&](ShowSet& s) { s.midiCommands = std::vector{go, again, stop, twice}; });
@@ -141,7 +117,7 @@ TEST(MidiMapEdits, AnIdThatMatchesNothingStillLeavesAStepAndStoresTheList) {
 TEST(MidiMapEdits, WhileDirtyMarkingIsSuppressedTheRemovalMarksNothing) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
-    const auto go = bound(MidiCommand::stackGo, 36);
+    const auto go = test::commandOn(MidiCommand::stackGo, 0, 36);
     store.document().editShow([&](ShowSet& s) { s.midiCommands = std::vector{go}; });
     store.document().setSuppressDirty(true);
     store.editing().removeMidiCommandBinding(go.id);
