@@ -112,13 +112,14 @@ TEST_F(MidiMapSheetTest, PadRowsListMappedPadsInDocumentOrderWithTheirDetailLine
     test::savePng(*s, "midi_map_pads");
 }
 
-TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItAndKeepsIt) {
+TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBannerAndKeepsIt) {
     loadMappedShow();
     auto s = sheet();
     MidiMapSheet::Row* hornRow = s->padRows()[1];
     QTest::mouseClick(s->padRows()[2]->relearn, Qt::LeftButton);
     ASSERT_TRUE(learnTarget());
     EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(thunder.id));
+    EXPECT_EQ(store().playback().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)");
     ASSERT_EQ(s->padRows().size(), 4u) << "re-learn leaves the row in place";
     EXPECT_EQ(s->padRows()[2]->id, thunder.id);
 
