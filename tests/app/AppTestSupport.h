@@ -29,6 +29,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/menus/MenuText.h"
+#include "shell/midi/MidiMapParts.h"
 #include "stacks/StacksParts.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
@@ -141,12 +142,14 @@ struct SceneRig : GuiApp {
 };
 
 /// The main window as the program builds it: the board with its pad grid, the stacks workspace, the Cue
-/// Editor, the import's sheets, and the settings hub once the run's update manager exists.
+/// Editor, the import's sheets, the MIDI map and its learn banner, and the settings hub once the run's
+/// update manager exists.
 inline void addProgramParts(ShellParts& parts) {
     addBoardParts(parts, test::padGrid);
     addStacksParts(parts);
     addEditorsParts(parts);
     addImportParts(parts);
+    addMidiMapParts(parts);
 }
 
 /// The whole scene (store, shell, main window with both workspaces), not yet started.

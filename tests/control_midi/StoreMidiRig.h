@@ -6,6 +6,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/MidiBindings.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
@@ -38,29 +39,8 @@ struct StoreMidiTest : ::testing::Test, MidiServiceRig {
         feed({std::uint8_t(0xB0 | (channel - 1)), std::uint8_t(controller), std::uint8_t(value)});
     }
 
-    static MidiBinding noteIn(int channel, int note) {
-        MidiBinding b;
-        b.inChannel = std::uint8_t(channel);
-        b.inNote = std::uint8_t(note);
-        return b;
-    }
-    static MidiBinding ccIn(int channel, int controller) {
-        MidiBinding b;
-        b.inChannel = std::uint8_t(channel);
-        b.inCC = std::uint8_t(controller);
-        return b;
-    }
     SoundButton bind(int slot, std::optional<MidiBinding> binding) {
         return rig.editPad(slot, [&](SoundButton& p) { p.midi = binding; });
-    }
-    static MidiCommandBinding commandOn(MidiCommand command, int channel, std::optional<int> note,
-                                        std::optional<int> controller = std::nullopt) {
-        MidiCommandBinding b;
-        b.command = command;
-        b.inChannel = std::uint8_t(channel);
-        if (note) b.inNote = std::uint8_t(*note);
-        if (controller) b.inCC = std::uint8_t(*controller);
-        return b;
     }
     void setCommands(std::vector<MidiCommandBinding> bindings) {
         s->document().editShow([&](ShowSet& show) { show.midiCommands = std::move(bindings); });

@@ -33,6 +33,7 @@
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
+#include "shell/midi/MidiMapParts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ReflowVeil.h"
 #include "shell/theme/RevealVeil.h"
@@ -72,6 +73,7 @@ public:
         addStacksParts(options.parts);
         addEditorsParts(options.parts);
         addImportParts(options.parts);
+        addMidiMapParts(options.parts);
         options.updateParts = addSettingsPartsWithUpdates;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;

@@ -61,6 +61,12 @@ TEST_F(MotionTest, EveryCurveRunsFromStartThroughItsMiddleToItsEndAndRetargetsFr
         EXPECT_EQ(arrived.count(), 1);
         EXPECT_GT(steps, 0);
 
+        // A finished run leaves its animation at the end: the next move still starts where the value stands.
+        v.animateTo(0, c.curve);
+        EXPECT_DOUBLE_EQ(v.value(), 10) << "no jump to the new target";
+        EXPECT_TRUE(v.isMoving());
+        EXPECT_EQ(arrived.count(), 1) << "not reported as reached before it moved";
+
         // Mid-way back: the new move starts where the value stands.
         v.animateTo(0, c.curve);
         const double turn = test::holdAt(&v, 0.5);

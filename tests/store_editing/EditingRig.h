@@ -12,10 +12,18 @@
 #include "model/json/JsonCodec.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
+#include "store/persistence/ProjectDraft.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
+
+/// The show of the working draft on disk, if there is one.
+inline std::optional<ShowSet> draftShow() {
+    const auto bundle = ProjectDraft::readBundleFile(ProjectDraft::workingDraftDir() / ProjectDraft::draftFile);
+    if (!bundle) return std::nullopt;
+    return bundle->show;
+}
 
 struct EditingRig : StoreRig {
     /// Starts the store and gives it a blank show.

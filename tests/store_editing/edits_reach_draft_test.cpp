@@ -21,12 +21,6 @@ struct Edit {
     std::function<void(test::EditingRig&)> prepare = {};
 };
 
-std::optional<ShowSet> draftShow() {
-    const auto bundle = ProjectDraft::readBundleFile(ProjectDraft::workingDraftDir() / ProjectDraft::draftFile);
-    if (!bundle) return std::nullopt;
-    return bundle->show;
-}
-
 } // namespace
 
 TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
@@ -95,7 +89,7 @@ TEST(EditsReachTheDraft, EachEditIsOneUndoStepAndLandsInTheWorkingDraft) {
         EXPECT_NE(store.document().show(), before);
         rig.advance(ShowFiles::kDraftDebounce + 0.05);
         rig.waitForWrites();
-        const auto draft = draftShow();
+        const auto draft = test::draftShow();
         ASSERT_TRUE(draft);
         EXPECT_EQ(*draft, store.document().show());
         ASSERT_TRUE(store.document().undo());

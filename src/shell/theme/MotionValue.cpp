@@ -1,6 +1,7 @@
 #include "shell/theme/MotionValue.h"
 
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -23,10 +24,15 @@ void MotionValue::animateTo(double target, const MotionCurve& curve) {
                 [this](const QVariant& v) { step(v.toDouble(), anim_->currentTime() >= anim_->duration()); });
     }
     anim_->stop();
-    anim_->setDuration(curve.durationMs);
-    anim_->setEasingCurve(curve.easing);
-    anim_->setStartValue(value_);
-    anim_->setEndValue(target);
+    {
+        // A finished run leaves the animation at its end: new key values would be read there and report
+        // the new target as reached before the move starts.
+        const QSignalBlocker quiet(anim_);
+        anim_->setDuration(curve.durationMs);
+        anim_->setEasingCurve(curve.easing);
+        anim_->setStartValue(value_);
+        anim_->setEndValue(target);
+    }
     anim_->start();
 }
 

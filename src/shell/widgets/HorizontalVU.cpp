@@ -10,7 +10,7 @@ namespace qv {
 
 namespace {
 constexpr double kLabelWidth = 12;
-constexpr double kGap = 2;
+constexpr double kSegmentGap = 2;
 constexpr double kSegHeight = 14;
 constexpr double kRowGap = 4;
 } // namespace
@@ -54,14 +54,14 @@ void HorizontalVU::paintRow(QPainter& p, double y, const QString& label, float l
     p.drawText(QRectF(0, y, kLabelWidth, kSegHeight), Qt::AlignCenter, label);
     if (segs_ == 0) return;
 
-    const double x0 = kLabelWidth + kGap;
-    const double segW = std::max((width() - x0 - kGap * (segs_ - 1)) / segs_, 0.0);
+    const double x0 = kLabelWidth + kSegmentGap;
+    const double segW = std::max((width() - x0 - kSegmentGap * (segs_ - 1)) / segs_, 0.0);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < segs_; ++i) {
         QColor c = vuSegmentColor(i);
         if (!vuSegmentLit(i, segs_, level)) c.setAlphaF(0.15f);
         p.setBrush(c);
-        p.drawRoundedRect(QRectF(x0 + i * (segW + kGap), y, segW, kSegHeight), 1, 1);
+        p.drawRoundedRect(QRectF(x0 + i * (segW + kSegmentGap), y, segW, kSegHeight), 1, 1);
     }
 }
 

@@ -106,6 +106,14 @@ public:
     void importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
                                     const std::string& sourceLabel);
 
+    // ---- MIDI map (editing/MidiMapEdits.cpp)
+    /// The pads a note or controller triggers: of the show's listed sound pads (a file or a title, in
+    /// document order, with board letter and page name), those whose binding has an input note or controller.
+    std::vector<ShowSet::ListedButton> midiCueMaps() const;
+    /// Removes every command binding with `id` as one undo step "Remove MIDI command", registered even when
+    /// none matches; the list is written either way (an absent list becomes empty) and the show marked changed.
+    void removeMidiCommandBinding(const Uuid& id);
+
 signals:
     void clipboardChanged();
     void boardClipboardChanged();

@@ -1,0 +1,329 @@
+#include "shell/midi/MidiMapSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "shell/ShowKeymap.h"
+#include "shell/menus/MenuText.h"
+#include "shell/theme/ElidedLabel.h"
+#include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/QVMotion.h"
+#include "shell/theme/ShellStyle.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
+
+namespace qv {
+
+namespace {
+
+QString commandTitle(MidiCommand command) {
+    const std::string_view t = title(command);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+/// The commands in their order, with their stored names.
+const auto& commandCases() { return json::EnumStrings<MidiCommand>::items; }
+
+std::string_view rawName(MidiCommand command) {
+    for (const auto& [c, raw] : commandCases())
+        if (c == command) return raw;
+    return {};
+}
+
+QLabel* sectionHeader(const QString& title, QWidget* parent) {
+    return ShellStyle::label(title, QVFonts::tracked(QVFonts::system(10, QFont::Bold), 1), QVChrome::muted, parent);
+}
+
+QLabel* mutedNote(const QString& text, double size, QWidget* parent) {
+    auto* l = ShellStyle::label(text, QVFonts::system(size), QVChrome::muted, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    return l;
+}
+
+QPushButton* rowButton(const QString& text, bool destructive, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setFont(QVFonts::system(11));
+    b->setAutoDefault(false); // Return stays the sheet's Done
+    b->setCursor(Qt::PointingHandCursor);
+    if (destructive) b->setStyleSheet(QStringLiteral("color: %1;").arg(QVChrome::danger.name()));
+    return b;
+}
+
+ElidedLabel* rowText(const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new ElidedLabel(parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+QVButton::Look learnLook(bool on) { return {Qt::black, on ? QVChrome::warn : QVChrome::accent, Qt::transparent, 6, 0}; }
+
+} // namespace
+
+// ---- Row -----------------------------------------------------------------------------------------------
+
+MidiMapSheet::Row::Row(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    title = rowText(QVFonts::system(12, QFont::DemiBold), QVChrome::text, this);
+    detail = rowText(QVFonts::system(10), QVChrome::muted, this);
+    feedback = ShellStyle::label(QString(), QVFonts::system(10), QVChrome::play, this);
+    feedback->setTextFormat(Qt::PlainText);
+    feedback->hide();
+    text->addWidget(title);
+    text->addWidget(detail);
+    text->addWidget(feedback);
+    row->addLayout(text, 1);
+    relearn = rowButton(QStringLiteral("Re-learn"), false, this);
+    remove = rowButton(QString(), true, this);
+    row->addWidget(relearn, 0, Qt::AlignVCenter);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+}
+
+void MidiMapSheet::Row::setHighlighted(bool on) {
+    if (on == highlighted_) return;
+    highlighted_ = on;
+    update();
+}
+
+void MidiMapSheet::Row::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, highlighted_ ? withAlpha(QVChrome::warn, 0.20) : QVChrome::elevated);
+}
+
+// ---- Sheet ---------------------------------------------------------------------------------------------
+
+MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditing& editing, CueStacks& stacks,
+                           ShellState& shell, QWidget* parent)
+    : QWidget(parent), playback_(playback), document_(document), editing_(editing), stacks_(stacks), shell_(shell) {
+    setObjectName("MidiMapSheet");
+    setFixedSize(560, 520);
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QVChrome::panel);
+    ground.setColor(QPalette::WindowText, QVChrome::text);
+    setPalette(ground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        ShellStyle::label(QStringLiteral("MIDI Map"), QVFonts::system(16, QFont::Bold), QVChrome::text, this));
+    titles->addWidget(ShellStyle::label(QStringLiteral("Cues + transport commands · Learn or edit here"),
+                                        QVFonts::system(11), QVChrome::muted, this));
+    header->addLayout(titles);
+    header->addStretch(1);
+    learn_ = new QVButton(this);
+    learn_->setObjectName("MidiMapSheet.learn");
+    learn_->setLabelFont(QVFonts::system(13, QFont::DemiBold));
+    learn_->setPadding({14, 5, 14, 5});
+    learn_->setLook(learnLook(playback_.globalMidiLearn()));
+    connect(learn_, &QAbstractButton::clicked, this, [this] { playback_.toggleGlobalMidiLearn(); });
+    header->addWidget(learn_, 0, Qt::AlignVCenter);
+    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showMidiMap, false); });
+    header->addWidget(done_, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(withAlpha(QVChrome::muted, 0.35).name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* content = new QWidget(scroll_);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(18);
+    stack->addWidget(sectionHeader(QStringLiteral("CUE MAPS"), content));
+    padList_ = new QWidget(content);
+    auto* pads = new QVBoxLayout(padList_);
+    pads->setContentsMargins(0, 0, 0, 0);
+    pads->setSpacing(18);
+    stack->addWidget(padList_);
+    emptyCues_ = mutedNote(QStringLiteral("No pads mapped yet — Learn or right-click pad → MIDI."), 12, content);
+    stack->addWidget(emptyCues_);
+    stack->addWidget(sectionHeader(QStringLiteral("COMMAND MAP"), content));
+    learnCommand_ = new QPushButton(QStringLiteral("Learn command…"), content);
+    learnCommand_->setAutoDefault(false);
+    learnCommand_->setMenu(learnCommandMenu(learnCommand_));
+    stack->addWidget(learnCommand_, 0, Qt::AlignLeft);
+    commandList_ = new QWidget(content);
+    auto* commands = new QVBoxLayout(commandList_);
+    commands->setContentsMargins(0, 0, 0, 0);
+    commands->setSpacing(18);
+    stack->addWidget(commandList_);
+    emptyCommands_ =
+        mutedNote(QStringLiteral("No transport bindings — map GO, Release, Fire selected for control surface / MIDI."),
+                  12, content);
+    stack->addWidget(emptyCommands_);
+    auto* hint = mutedNote(QStringLiteral("Instant OFF: click selects, Space fires. Instant ON: click fires. "
+                                          "Learn never blocks Esc/Stop All."),
+                           10, content);
+    hint->setContentsMargins(0, 4, 0, 0); // a little further from the lists than they are from each other
+    stack->addWidget(hint);
+    stack->addStretch(1);
+    scroll_->setWidget(content);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    connect(&playback_, &Playback::globalMidiLearnChanged, this, &MidiMapSheet::refreshLearnButton);
+    connect(&playback_, &Playback::midiFlashButtonIdChanged, this, &MidiMapSheet::refreshHighlights);
+    connect(&playback_, &Playback::midiFlashCommandRawChanged, this, &MidiMapSheet::refreshHighlights);
+    connect(&document_, &ShowDocument::showChanged, this, &MidiMapSheet::refreshLists);
+    refreshLearnButton();
+    refreshLists();
+}
+
+QMenu* MidiMapSheet::learnCommandMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    for (const auto& [command, raw] : commandCases()) {
+        const MidiCommand c = command;
+        connect(addMenuItem(menu, commandTitle(c)), &QAction::triggered, this,
+                [this, c] { stacks_.armMidiLearnCommand(c); });
+    }
+    return menu;
+}
+
+void MidiMapSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The sheet's keys are its own: Return is Done here, never the stacks' GO behind the sheet.
+    if (window() != this) window()->setProperty(ShowKeymap::kOwnsKeysProperty, true);
+}
+
+void MidiMapSheet::refreshLearnButton() {
+    const bool on = playback_.globalMidiLearn();
+    learn_->setText(on ? QStringLiteral("Learn ON") : QStringLiteral("Start Learn"));
+    learn_->setLook(learnLook(on), QVMotion::chip());
+}
+
+MidiMapSheet::Row* MidiMapSheet::padRow(const Uuid& id) {
+    for (Row* r : padRows_)
+        if (r->id == id) return r;
+    auto* r = new Row(padList_);
+    r->id = id;
+    r->remove->setText(QStringLiteral("Clear"));
+    connect(r->relearn, &QPushButton::clicked, this, [this, id] { playback_.armMidiLearn(MidiLearnTarget::cue(id)); });
+    connect(r->remove, &QPushButton::clicked, this, [this, id] { editing_.clearMidiOnButton(id); });
+    return r;
+}
+
+MidiMapSheet::Row* MidiMapSheet::commandRow(const Uuid& id) {
+    for (Row* r : commandRows_)
+        if (r->id == id) return r;
+    auto* r = new Row(commandList_);
+    r->id = id;
+    r->remove->setText(QStringLiteral("Remove"));
+    connect(r->relearn, &QPushButton::clicked, this, [this, id] {
+        if (const auto command = commandOf(id)) stacks_.armMidiLearnCommand(*command);
+    });
+    connect(r->remove, &QPushButton::clicked, this, [this, id] { editing_.removeMidiCommandBinding(id); });
+    return r;
+}
+
+std::optional<MidiCommand> MidiMapSheet::commandOf(const Uuid& id) const {
+    for (const auto& b : document_.show().midiCommands.value_or(std::vector<MidiCommandBinding>{}))
+        if (b.id == id) return b.command;
+    return std::nullopt;
+}
+
+void MidiMapSheet::placeRows(QVBoxLayout* column, const std::vector<Row*>& rows, const std::vector<Row*>& old) {
+    for (Row* r : old)
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) {
+            // Its own click may be what removed it: it goes once that click is over.
+            column->removeWidget(r);
+            r->hide();
+            r->deleteLater();
+        }
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (column->indexOf(rows[std::size_t(i)]) == i) continue;
+        column->removeWidget(rows[std::size_t(i)]);
+        column->insertWidget(i, rows[std::size_t(i)]);
+    }
+    for (Row* r : rows)
+        r->show();
+}
+
+void MidiMapSheet::refreshLists() {
+    std::vector<Row*> pads;
+    for (const auto& entry : editing_.midiCueMaps()) {
+        Row* r = padRow(entry.button.id);
+        r->title->setFullText(entry.button.title.empty() ? QStringLiteral("Untitled")
+                                                         : QString::fromStdString(entry.button.title));
+        const std::string summary = entry.button.midi ? entry.button.midi->inSummary() : "\u2014";
+        r->detail->setFullText(QString::fromStdString(entry.group + "/" + entry.page + " \u00b7 " + summary));
+        pads.push_back(r);
+    }
+    placeRows(static_cast<QVBoxLayout*>(padList_->layout()), pads, padRows_);
+    padRows_ = std::move(pads);
+
+    std::vector<Row*> commands;
+    for (const auto& binding : document_.show().midiCommands.value_or(std::vector<MidiCommandBinding>{})) {
+        // A hand-edited file may repeat an id: the first binding with it has the row.
+        if (std::any_of(commands.begin(), commands.end(), [&](Row* r) { return r->id == binding.id; })) continue;
+        Row* r = commandRow(binding.id);
+        r->title->setFullText(commandTitle(binding.command));
+        r->detail->setFullText(QString::fromStdString(binding.summary()));
+        const bool feedback = binding.sendOnExecute && binding.outNote;
+        if (feedback)
+            r->feedback->setText(QStringLiteral("Out feedback · Ch%1 Note %2")
+                                     .arg(unsigned(binding.outChannel))
+                                     .arg(unsigned(*binding.outNote)));
+        r->feedback->setVisible(feedback);
+        commands.push_back(r);
+    }
+    placeRows(static_cast<QVBoxLayout*>(commandList_->layout()), commands, commandRows_);
+    commandRows_ = std::move(commands);
+
+    padList_->setVisible(!padRows_.empty());
+    emptyCues_->setVisible(padRows_.empty());
+    commandList_->setVisible(!commandRows_.empty());
+    emptyCommands_->setVisible(commandRows_.empty());
+    refreshHighlights();
+}
+
+void MidiMapSheet::refreshHighlights() {
+    const auto& pad = playback_.midiFlashButtonId();
+    for (Row* r : padRows_)
+        r->setHighlighted(pad && *pad == r->id);
+    const auto& command = playback_.midiFlashCommandRaw();
+    for (Row* r : commandRows_) {
+        const auto bound = commandOf(r->id);
+        r->setHighlighted(command && bound && *command == rawName(*bound));
+    }
+}
+
+} // namespace qv

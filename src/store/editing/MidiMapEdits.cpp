@@ -1,0 +1,31 @@
+// The MIDI map's reads and edits: which pads a note or controller triggers, and removing a command's
+// binding.
+#include <algorithm>
+
+#include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+
+namespace qv {
+
+std::vector<ShowSet::ListedButton> ShowEditing::midiCueMaps() const {
+    auto listed = store_.document().show().allButtons();
+    std::erase_if(listed, [](const ShowSet::ListedButton& entry) {
+        const auto& midi = entry.button.midi;
+        return !midi || (!midi->inNote && !midi->inCC);
+    });
+    return listed;
+}
+
+void ShowEditing::removeMidiCommandBinding(const Uuid& id) {
+    // The step comes first, so the operator's Remove always leaves one to undo, even when it matched nothing.
+    store_.document().registerUndo("Remove MIDI command");
+    store_.document().editShow([&](ShowSet& show) {
+        auto bindings = show.midiCommands.value_or(std::vector<MidiCommandBinding>{});
+        std::erase_if(bindings, [&](const MidiCommandBinding& b) { return b.id == id; });
+        show.midiCommands = std::move(bindings);
+    });
+    store_.document().markShowChanged();
+}
+
+} // namespace qv
