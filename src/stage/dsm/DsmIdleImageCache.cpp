@@ -13,10 +13,9 @@ QImage DsmIdleImageCache::image(const std::string& path) {
         return image_;
     }
     const QDateTime modified = info.lastModified();
-    if (p != path_ || modified != modified_ || info.size() != bytes_) {
+    if (p != path_ || modified != modified_) {
         path_ = p;
         modified_ = modified;
-        bytes_ = info.size();
         image_ = QImage(p); // null when it does not decode; not retried until the file changes
     }
     return image_;

@@ -12,13 +12,12 @@ namespace qv {
 class DsmIdleImageCache {
 public:
     /// The picture at `path`; null when the path is empty, names no file or does not decode. Reads the
-    /// file again only when the path, the file's modification time or its size changed.
+    /// file again only when the path or the file's modification time changed.
     QImage image(const std::string& path);
 
 private:
     QString path_;
     QDateTime modified_;
-    qint64 bytes_ = -1;
     QImage image_;
 };
 
