@@ -9,6 +9,7 @@
 #include "DsmSceneSupport.h"
 #include "stage/dsm/DsmFonts.h"
 #include "stage/dsm/DsmScenePainter.h"
+#include "stage/dsm/DsmValueText.h"
 
 namespace qv::test {
 namespace {
@@ -476,6 +477,32 @@ TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {
         EXPECT_EQ(text, locale.toString(t, format.simplified()).trimmed()) << name;
         EXPECT_TRUE(text.contains(QStringLiteral("04")) && text.contains(QStringLiteral("09"))) << name << " " << text.toStdString();
     }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(DsmValueText, RoundsHalfAwayFromZeroAndSaturates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, std::string> cases[] = {
+        {168, "168"},
+        {2.5, "3"},
+        {-2.5, "-3"},
+        {0.49, "0"},
+        {-0.4, "0"},
+        {120.0, "120"},
+        {9.2233720368547748e18, "9223372036854774784"},
+        {1e300, "9223372036854775807"},
+        {inf, "9223372036854775807"},
+        {-1e300, "-9223372036854775808"},
+        {-inf, "-9223372036854775808"},
+        {std::numeric_limits<double>::quiet_NaN(), "—"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(dsmValueText(value), text) << value;
 }
 
 } // namespace
