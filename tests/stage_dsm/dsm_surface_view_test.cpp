@@ -91,6 +91,42 @@ TEST_F(DsmSurfaceViewTest, InputFollowsTheStoreAndTheLiveValues) {
     EXPECT_EQ(view->sceneInput().extras, DsmStageExtras{}) << "no extras reads as the default record";
 }
 
+/// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(DsmSurfaceViewTest, RedrawsWhenTheStoreOrTheClockChanges) {
+    auto view = makeView();
+    dressStage("default");
+    view->resize(960, 540);
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    view->show();
+    settle();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"show options", [&] { editOptions([](ShowOptions& o) { o.dsmTitle = "STAGE LEFT"; }); }},
+        {"playhead", [&] { store().stacks().setStackPlayhead(1); }},
+        {"workspace", [&] { store().view().setWorkspaceMode(WorkspaceMode::board); }},
+        {"clock tick", [&] {
+             store().clocks().startGameClock();
+             rig.advance(Clocks::kClockTickInterval * 2);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int before = counter.paints;
+        change();
+        settle();
+        EXPECT_GT(counter.paints, before) << what;
+    }
+    EXPECT_EQ(view->scene().text(DsmRole::stageTitle)->text, QStringLiteral("STAGE LEFT"));
+    store().clocks().pauseGameClock();
+}
+
 TEST_F(DsmSurfaceViewTest, FlashPulseTicksEveryHalfSecondWhileShownAndFlashing) {
     auto view = makeView();
     dressStage("default");
