@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,9 +36,9 @@ TEST_F(Scene, ClockColourFollowsTheWrapWindowsAndIsAmberCountingUp) {
     };
     const auto down = GameClockDirection::countDown, up = GameClockDirection::countUp;
     const Case cases[] = {
-        {61, down, {}, {}, kGreen},   {60, down, {}, {}, kAmber},      {16, down, {}, {}, kAmber},
-        {15, down, {}, {}, kRed},     {0, down, {}, {}, kRed},         {0, up, {}, {}, kAmber},
-        {30, up, {}, {}, kAmber},     {5000, up, {}, {}, kAmber},      {10, down, false, {}, kAmber},
+        {61, down, {}, {}, kGreen},      {60, down, {}, {}, kAmber},    {16, down, {}, {}, kAmber},
+        {15, down, {}, {}, kRed},        {0, down, {}, {}, kRed},       {0, up, {}, {}, kAmber},
+        {30, up, {}, {}, kAmber},        {5000, up, {}, {}, kAmber},    {10, down, false, {}, kAmber},
         {0, down, false, false, kGreen}, {10, down, true, false, kRed}, {30, down, true, false, kGreen},
     };
     for (const auto& c : cases) {
@@ -89,7 +90,8 @@ TEST_F(Scene, EachLayoutSizesAndPlacesItsBlocks) {
         EXPECT_FALSE(scene.text(DsmRole::nextTitle)) << "next is off";
         if (c.standby) {
             EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), c.titlePoints, 0.01);
-            EXPECT_NEAR(unionOf(scene, {DsmRole::nowLabel, DsmRole::standbyTitle}).center().y() / kSize.height(), 0.34, 1e-9);
+            EXPECT_NEAR(unionOf(scene, {DsmRole::nowLabel, DsmRole::standbyTitle}).center().y() / kSize.height(), 0.34,
+                        1e-9);
         }
     }
 }
@@ -127,10 +129,10 @@ TEST_F(Scene, PositionsAreClampedAndAlignChoosesTheDefaultColumn) {
         double fx, fy;
     };
     const Case cases[] = {
-        {1.2, {}, {}, {}, 0.94, 0.40},           {{}, {}, "trailing", {}, 0.78, 0.40},
-        {{}, {}, "leading", "top", 0.22, 0.18},  {{}, {}, "sideways", "nowhere", 0.5, 0.40},
+        {1.2, {}, {}, {}, 0.94, 0.40},          {{}, {}, "trailing", {}, 0.78, 0.40},
+        {{}, {}, "leading", "top", 0.22, 0.18}, {{}, {}, "sideways", "nowhere", 0.5, 0.40},
         {0.3, 0.01, "trailing", {}, 0.3, 0.06}, {{}, kNaN, {}, "belowClock", 0.5, 0.06},
-        {kNaN, 1e300, {}, {}, 0.06, 0.94},       {-5, -5, {}, {}, 0.06, 0.06},
+        {kNaN, 1e300, {}, {}, 0.06, 0.94},      {-5, -5, {}, {}, 0.06, 0.06},
         {{}, {}, {}, "belowClock", 0.5, 0.72},
     };
     for (const auto& c : cases) {
@@ -154,8 +156,11 @@ TEST_F(Scene, FillingClockMakesRoomForTheMessageByItsPlace) {
         bool message;
         double clockY;
     };
-    const Case cases[] = {{"belowClock", true, 0.36}, {"top", true, 0.62}, {"aboveClock", true, 0.66},
-                          {{}, true, 0.66},           {"belowClock", false, 0.50}};
+    const Case cases[] = {{"belowClock", true, 0.36},
+                          {"top", true, 0.62},
+                          {"aboveClock", true, 0.66},
+                          {{}, true, 0.66},
+                          {"belowClock", false, 0.50}};
     for (const auto& c : cases) {
         DsmSceneInput in = stageWithClock();
         in.dsmTemplate = "countdown";
@@ -173,7 +178,13 @@ TEST_F(Scene, MessageIsTrimmedAndThePreviewDraftReplacesItOnlyWhenNotBlank) {
     ASSERT_TRUE(scene.text(DsmRole::message));
     EXPECT_EQ(scene.text(DsmRole::message)->text, QStringLiteral("Hold please"));
     EXPECT_NEAR(points(scene.text(DsmRole::message)->font), 168, 0.01);
-    EXPECT_EQ(scene.texts.back().role, DsmRole::message) << "the message is drawn above everything";
+    // Above the other placed blocks, behind the header and footer.
+    const auto at = [&](DsmRole role) {
+        return std::find_if(scene.texts.begin(), scene.texts.end(), [role](const auto& t) { return t.role == role; });
+    };
+    EXPECT_GT(at(DsmRole::message), at(DsmRole::standbyTitle));
+    EXPECT_GT(at(DsmRole::message), at(DsmRole::clock));
+    EXPECT_LT(at(DsmRole::message), at(DsmRole::stageTitle));
 
     in.preview = true;
     in.previewDraft = QStringLiteral("   ");
@@ -237,7 +248,7 @@ TEST_F(Scene, CueLightFollowsTheLightAndTheGameClock) {
         std::optional<QColor> expected;
     };
     const Case cases[] = {
-        {DsmCueLight::automatic, false, false, {}}, {DsmCueLight::automatic, true, false, kAmber},
+        {DsmCueLight::automatic, false, false, {}},   {DsmCueLight::automatic, true, false, kAmber},
         {DsmCueLight::automatic, true, true, kGreen}, {DsmCueLight::standby, false, false, kAmber},
         {DsmCueLight::go, false, false, kGreen},      {DsmCueLight::off, true, true, {}},
     };
@@ -388,7 +399,8 @@ TEST_F(Scene, TypographyComesFromTheStoredTextsWithEachBlocksDefaults) {
     in.live.stageMessage = QStringLiteral("Hold");
     DsmScene scene = build(in);
     EXPECT_EQ(scene.text(DsmRole::clock)->font.weight(), QFont::Bold);
-    EXPECT_TRUE(scene.text(DsmRole::clock)->font.fixedPitch() || QFontInfo(scene.text(DsmRole::clock)->font).fixedPitch());
+    EXPECT_TRUE(scene.text(DsmRole::clock)->font.fixedPitch() ||
+                QFontInfo(scene.text(DsmRole::clock)->font).fixedPitch());
     EXPECT_EQ(scene.text(DsmRole::message)->font.weight(), QFont::Bold);
     EXPECT_EQ(scene.text(DsmRole::standbyTitle)->font.weight(), QFont::Medium);
 
@@ -430,7 +442,8 @@ TEST_F(Scene, HostileStoredValuesGiveASaneScene) {
         for (const auto& t : scene.texts) {
             const double size = points(t.font);
             EXPECT_TRUE(std::isfinite(size) && size > 0 && size <= kDsmLargestTextSize) << int(t.role) << " " << size;
-            EXPECT_TRUE(std::isfinite(t.font.letterSpacing()) && t.font.letterSpacing() >= -2 && t.font.letterSpacing() <= 24);
+            EXPECT_TRUE(std::isfinite(t.font.letterSpacing()) && t.font.letterSpacing() >= -2 &&
+                        t.font.letterSpacing() <= 24);
             EXPECT_TRUE(std::isfinite(t.centre.x()) && std::isfinite(t.centre.y()));
             EXPECT_TRUE(std::isfinite(t.box.width()) && std::isfinite(t.box.height()));
         }
@@ -475,7 +488,8 @@ TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {
         QString format = locale.timeFormat(QLocale::LongFormat);
         format.remove(QLatin1Char('t'));
         EXPECT_EQ(text, locale.toString(t, format.simplified()).trimmed()) << name;
-        EXPECT_TRUE(text.contains(QStringLiteral("04")) && text.contains(QStringLiteral("09"))) << name << " " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("04")) && text.contains(QStringLiteral("09")))
+            << name << " " << text.toStdString();
     }
 }
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DsmSceneSupport.h"
 #include "model/ShowOptions.h"
 #include "model/ShowSet.h"
-#include "DsmSceneSupport.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/theme/QVMotion.h"
 #include "stage/dsm/DsmIdleImageCache.h"
@@ -112,7 +112,8 @@ TEST_F(DsmSurfaceViewTest, RedrawsWhenTheStoreOrTheClockChanges) {
         {"show options", [&] { editOptions([](ShowOptions& o) { o.dsmTitle = "STAGE LEFT"; }); }},
         {"playhead", [&] { store().stacks().setStackPlayhead(1); }},
         {"workspace", [&] { store().view().setWorkspaceMode(WorkspaceMode::board); }},
-        {"clock tick", [&] {
+        {"clock tick",
+         [&] {
              store().clocks().startGameClock();
              rig.advance(Clocks::kClockTickInterval * 2);
          }},

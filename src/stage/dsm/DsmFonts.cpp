@@ -10,8 +10,9 @@ QFont dsmFont(DsmTypeface typeface, QFont::Weight weight, double points, double 
     QFont font = typeface == DsmTypeface::mono ? QVFonts::mono(points, weight) : QVFonts::system(points, weight);
     if (typeface == DsmTypeface::rounded) {
         // Rounded faces a desktop may have; the system family last, so an unmatched name still draws.
-        QStringList families{QStringLiteral("Varela Round"), QStringLiteral("Nunito"), QStringLiteral("M PLUS Rounded 1c"),
-                             QStringLiteral("Comfortaa"), QStringLiteral("Quicksand")};
+        QStringList families{QStringLiteral("Varela Round"), QStringLiteral("Nunito"),
+                             QStringLiteral("M PLUS Rounded 1c"), QStringLiteral("Comfortaa"),
+                             QStringLiteral("Quicksand")};
         families << font.families();
         if (!font.family().isEmpty()) families << font.family();
         font.setFamilies(families);

@@ -47,9 +47,13 @@ bool layoutIs(const DsmSceneInput& in, DsmLayout layout) { return dsmLayoutOrDef
 DsmTextBlock line(DsmRole role, QString text, QFont font, QColor color, QPointF centre) {
     const QFontMetricsF fm(font);
     const QSizeF natural(fm.horizontalAdvance(text), fm.height());
-    return {role, std::move(text), std::move(font), std::move(color), centre,
-            QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(),
-                   natural.height())};
+    return {
+        role,
+        std::move(text),
+        std::move(font),
+        std::move(color),
+        centre,
+        QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height())};
 }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
@@ -107,20 +111,21 @@ void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& te
 
     if (dsmShowsClock(in) || fills) {
         const QString text = dsmShowsClock(in) ? in.countdownText : QStringLiteral("——");
-        const QFont font = dsmFont(dsmTypefaceOr(x.clockTypeface, DsmTypeface::mono),
-                                   dsmWeightOr(x.clockWeight, QFont::Bold), dsmClockPoints(in),
-                                   clampedTracking(x.clockTracking));
+        const QFont font =
+            dsmFont(dsmTypefaceOr(x.clockTypeface, DsmTypeface::mono), dsmWeightOr(x.clockWeight, QFont::Bold),
+                    dsmClockPoints(in), clampedTracking(x.clockTracking));
         const double fy = dsmClampedFraction(x.clockY.value_or(clockFallback(in, !message.isEmpty())));
-        texts.push_back(line(DsmRole::clock, text, font, dsmClockColor(in), at(horizontalFraction(x.clockX, x.clockAlign), fy)));
+        texts.push_back(
+            line(DsmRole::clock, text, font, dsmClockColor(in), at(horizontalFraction(x.clockX, x.clockAlign), fy)));
     }
     if (!fills)
         if (const auto title = dsmVisibleStandbyTitle(in)) {
             std::vector<DsmTextBlock> rows;
             if (layoutIs(in, DsmLayout::nextcue) || x.showNext)
                 rows.push_back(line(DsmRole::nowLabel, QStringLiteral("NOW"), labelFont(), kLabelGrey, {}));
-            const QFont font = dsmFont(dsmTypefaceOr(x.titleTypeface, DsmTypeface::sans),
-                                       dsmWeightOr(x.titleWeight, QFont::Medium), standbyPoints(in),
-                                       clampedTracking(x.titleTracking));
+            const QFont font =
+                dsmFont(dsmTypefaceOr(x.titleTypeface, DsmTypeface::sans), dsmWeightOr(x.titleWeight, QFont::Medium),
+                        standbyPoints(in), clampedTracking(x.titleTracking));
             rows.push_back(line(DsmRole::standbyTitle, *title, font, Qt::white, {}));
             column(texts, std::move(rows), 8,
                    at(horizontalFraction(x.titleX, x.titleAlign), x.titleY ? dsmClampedFraction(*x.titleY) : 0.34));
@@ -134,13 +139,14 @@ void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& te
     }
     if (!message.isEmpty()) {
         const double points = dsmDrawableSize(x.messageSize).value_or(kMessagePoints);
-        const QFont font = dsmFont(dsmTypefaceOr(x.messageTypeface, DsmTypeface::sans),
-                                   dsmWeightOr(x.messageWeight, QFont::Bold), points,
-                                   clampedTracking(x.messageTracking));
+        const QFont font =
+            dsmFont(dsmTypefaceOr(x.messageTypeface, DsmTypeface::sans), dsmWeightOr(x.messageWeight, QFont::Bold),
+                    points, clampedTracking(x.messageTracking));
         QColor color = in.live.messageFlashRed && in.messagePulse ? kFlashRed : QColor(Qt::white);
         if (in.live.messageFlash && in.messagePulse) color.setAlphaF(0.35f);
         const double fy = dsmClampedFraction(x.messageY.value_or(messageFallback(in)));
-        texts.push_back(line(DsmRole::message, message, font, color, at(horizontalFraction(x.messageX, x.messageAlign), fy)));
+        texts.push_back(
+            line(DsmRole::message, message, font, color, at(horizontalFraction(x.messageX, x.messageAlign), fy)));
     }
 }
 
@@ -160,19 +166,20 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     if (cue) rowHeight = std::max(rowHeight, kCueLightSize);
     const double midY = kPadY + rowHeight / 2;
     if (showTitle) {
-        auto block = line(DsmRole::stageTitle, in.dsmTitle, titleFont, kTeal, {});
-        const double w = block.box.width();
+        const double w = QFontMetricsF(titleFont).horizontalAdvance(in.dsmTitle);
         scene.texts.push_back(line(DsmRole::stageTitle, in.dsmTitle, titleFont, kTeal, QPointF(left + w / 2, midY)));
     }
     double rightEdge = right;
     if (cue) {
         scene.fills.push_back({DsmRole::cueLight, DsmFill::Shape::circle,
-                               QRectF(right - kCueLightSize, midY - kCueLightSize / 2, kCueLightSize, kCueLightSize), *cue});
+                               QRectF(right - kCueLightSize, midY - kCueLightSize / 2, kCueLightSize, kCueLightSize),
+                               *cue});
         rightEdge = right - kCueLightSize - kHeaderSpacing;
     }
     if (x.showTimeOfDay) {
         const double w = QFontMetricsF(timeFont).horizontalAdvance(in.timeOfDayText);
-        scene.texts.push_back(line(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey, QPointF(rightEdge - w / 2, midY)));
+        scene.texts.push_back(
+            line(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey, QPointF(rightEdge - w / 2, midY)));
     }
 
     // From the bottom up: footer, shot clock, progress bar.
@@ -181,8 +188,8 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     const bool bottomLine = in.dsmShowCustomText && !in.dsmCustomText.isEmpty();
     const QFont footerFont = dsmFont(DsmTypeface::sans, QFont::Medium, 22, 0);
     const auto wrapped = [&](DsmRole role, const QString& text, QColor color) {
-        const QRectF measured = QFontMetricsF(footerFont).boundingRect(
-            QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+        const QRectF measured =
+            QFontMetricsF(footerFont).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
         const QRectF box(left, bottom - measured.height(), width, measured.height());
         scene.texts.push_back({role, text, footerFont, color, box.center(), box, true});
         bottom = box.top();
@@ -196,7 +203,8 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     if (in.dsmShowShotClock && in.shotClockEnabled) {
         const QFont font = dsmFont(DsmTypeface::mono, QFont::DemiBold, 36, 0);
         const double h = lineHeight(font);
-        scene.texts.push_back(line(DsmRole::shotClock, in.shotClockText, font, kAmber, QPointF(size.width() / 2, bottom - h / 2)));
+        scene.texts.push_back(
+            line(DsmRole::shotClock, in.shotClockText, font, kAmber, QPointF(size.width() / 2, bottom - h / 2)));
         bottom -= h + kColumnSpacing;
     }
     if (x.showProgress && dsmShowsClock(in)) {
@@ -220,7 +228,9 @@ const DsmFill* DsmScene::fill(DsmRole role) const {
     return it == fills.end() ? nullptr : &*it;
 }
 
-bool dsmShowsClock(const DsmSceneInput& in) { return in.dsmShowCountdown || (in.dsmShowGameClock && in.gameClockEnabled); }
+bool dsmShowsClock(const DsmSceneInput& in) {
+    return in.dsmShowCountdown || (in.dsmShowGameClock && in.gameClockEnabled);
+}
 
 bool dsmFillsClock(const DsmSceneInput& in) {
     return layoutIs(in, DsmLayout::countdown) || in.extras.clockScale == DsmClockScale::fill;
@@ -277,7 +287,8 @@ QString dsmDisplayedMessage(const DsmSceneInput& in) {
 std::optional<QString> dsmVisibleStandbyTitle(const DsmSceneInput& in) {
     if (!in.dsmShowStandbyTitle) return std::nullopt;
     const QString title = in.standbyTitle.trimmed();
-    if (title.isEmpty() || title == QStringLiteral("—") || title.compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) == 0)
+    if (title.isEmpty() || title == QStringLiteral("—") ||
+        title.compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     return title;
 }
@@ -312,21 +323,12 @@ DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
         const double scale = std::max(size.width() / in.idleImage.width(), size.height() / in.idleImage.height());
         const QSizeF drawn(in.idleImage.width() * scale, in.idleImage.height() * scale);
         scene.idleImage = in.idleImage;
-        scene.idleRect = QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
+        scene.idleRect =
+            QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
     }
+    // The hero blocks (the message last, above the others) lie behind the header, bar and footer.
     addHero(in, size, scene.texts);
-    // The header, bar and footer lie in front of the hero blocks, the message above everything.
-    std::vector<DsmTextBlock> hero = std::move(scene.texts);
-    scene.texts.clear();
     addCanvasColumn(in, size, scene);
-    std::vector<DsmTextBlock> ordered;
-    for (auto& t : hero)
-        if (t.role != DsmRole::message) ordered.push_back(std::move(t));
-    for (auto& t : scene.texts)
-        ordered.push_back(std::move(t));
-    for (auto& t : hero)
-        if (t.role == DsmRole::message) ordered.push_back(std::move(t));
-    scene.texts = std::move(ordered);
     return scene;
 }
 

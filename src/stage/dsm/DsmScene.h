@@ -39,10 +39,10 @@ enum class DsmRole {
 struct DsmTextBlock {
     DsmRole role;
     QString text;
-    QFont font;    // sized in the design's points (logical pixels)
-    QColor color;  // opacity included
+    QFont font;   // sized in the design's points (logical pixels)
+    QColor color; // opacity included
     QPointF centre;
-    QRectF box;    // where the text is drawn; one line runs past the canvas rather than wrap
+    QRectF box;         // where the text is drawn; one line runs past the canvas rather than wrap
     bool wraps = false; // footer lines wrap inside their box
 };
 
@@ -67,8 +67,10 @@ struct DsmScene {
     std::optional<QRectF> videoArea;
     /// The video overlay bar belongs over the video here (drawn by the video step).
     bool videoOverlay = false;
-    std::vector<DsmFill> fills;       // back to front
-    std::vector<DsmTextBlock> texts;  // back to front; the message last
+    std::vector<DsmFill> fills; // back to front
+    /// Back to front: the blocks placed on the stage (clock, standby, next, the message above them), then
+    /// the header, shot clock and footer, which are drawn after the fills.
+    std::vector<DsmTextBlock> texts;
 
     const DsmTextBlock* text(DsmRole role) const;
     const DsmFill* fill(DsmRole role) const;

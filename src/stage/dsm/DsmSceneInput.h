@@ -62,7 +62,7 @@ struct DsmSceneInput {
 
     // The view's own.
     bool preview = false;
-    QString previewDraft;  // the editor's unsent message
+    QString previewDraft; // the editor's unsent message
     bool messagePulse = false;
     QString timeOfDayText; // already formatted
     QImage idleImage;      // null when there is none

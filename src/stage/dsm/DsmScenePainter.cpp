@@ -15,7 +15,8 @@ bool inHero(DsmRole role) {
     case DsmRole::nowLabel:
     case DsmRole::standbyTitle:
     case DsmRole::nextLabel:
-    case DsmRole::nextTitle: return true;
+    case DsmRole::nextTitle:
+    case DsmRole::message: return true;
     default: return false;
     }
 }
