@@ -1,0 +1,335 @@
+#include "stage/dsm/DsmScene.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/DsmLayout.h"
+#include "stage/dsm/DsmFonts.h"
+
+namespace qv {
+
+namespace {
+
+const QColor kGreen{61, 220, 151};
+const QColor kAmber{232, 180, 74};
+const QColor kRed{224, 69, 69};
+const QColor kTeal{78, 201, 176, int(std::lround(0.85 * 255))};
+const QColor kLightGrey{184, 192, 204};
+const QColor kPaleGrey{197, 205, 216};
+const QColor kLabelGrey{139, 149, 168};
+const QColor kNextGrey{213, 219, 230};
+const QColor kFlashRed{255, 59, 48};
+
+constexpr double kPadX = 36, kPadY = 22, kColumnSpacing = 10, kHeaderSpacing = 12;
+constexpr double kCueLightSize = 22, kProgressHeight = 10;
+constexpr double kFillClockPoints = 220, kMessagePoints = 168;
+constexpr double kLabelPoints = 14, kLabelTracking = 3;
+
+double clampedTracking(std::optional<double> stored) {
+    return stored && std::isfinite(*stored) ? std::clamp(*stored, -2.0, 24.0) : 0.0;
+}
+
+double alignFraction(const std::optional<std::string>& align) {
+    if (align == "leading") return 0.22;
+    if (align == "trailing") return 0.78;
+    return 0.5;
+}
+
+double horizontalFraction(std::optional<double> x, const std::optional<std::string>& align) {
+    return x ? dsmClampedFraction(*x) : alignFraction(align);
+}
+
+bool layoutIs(const DsmSceneInput& in, DsmLayout layout) { return dsmLayoutOrDefault(in.dsmTemplate) == layout; }
+
+// A one-line block of its natural width centred on `centre`.
+DsmTextBlock line(DsmRole role, QString text, QFont font, QColor color, QPointF centre) {
+    const QFontMetricsF fm(font);
+    const QSizeF natural(fm.horizontalAdvance(text), fm.height());
+    return {
+        role,
+        std::move(text),
+        std::move(font),
+        std::move(color),
+        centre,
+        QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height())};
+}
+
+double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
+
+// A centred column of one-line blocks around `centre` (the standby and next blocks).
+void column(std::vector<DsmTextBlock>& out, std::vector<DsmTextBlock> rows, double spacing, QPointF centre) {
+    double total = -spacing;
+    for (const auto& r : rows)
+        total += r.box.height() + spacing;
+    double top = centre.y() - total / 2;
+    for (auto& r : rows) {
+        const double h = r.box.height();
+        out.push_back(line(r.role, r.text, r.font, r.color, QPointF(centre.x(), top + h / 2)));
+        top += h + spacing;
+    }
+}
+
+QFont labelFont() { return dsmFont(DsmTypeface::mono, QFont::Bold, kLabelPoints, kLabelTracking); }
+
+double standbyPoints(const DsmSceneInput& in) {
+    const bool nextcue = layoutIs(in, DsmLayout::nextcue);
+    const auto stored = dsmDrawableSize(in.extras.titleSize);
+    const double size = stored ? std::clamp(*stored, 18.0, 220.0) : 56.0;
+    return nextcue ? size * 1.12 : size;
+}
+
+double nextPoints(const DsmSceneInput& in) {
+    const auto stored = dsmDrawableSize(in.extras.titleSize);
+    return stored ? std::max(36.0, 0.62 * std::clamp(*stored, 18.0, 220.0)) : 36.0;
+}
+
+double messageFallback(const DsmSceneInput& in) {
+    const auto& place = in.extras.messagePlace;
+    if (place == "top") return 0.18;
+    if (place == "belowClock") return 0.72;
+    return 0.40;
+}
+
+double clockFallback(const DsmSceneInput& in, bool messageVisible) {
+    if (dsmFillsClock(in) && messageVisible) {
+        const auto& place = in.extras.messagePlace;
+        if (place == "top") return 0.62;
+        if (place == "belowClock") return 0.36;
+        return 0.66;
+    }
+    return dsmFillsClock(in) ? 0.50 : 0.54;
+}
+
+// The clock, standby, next and message blocks at their fractional places on the canvas.
+void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& texts) {
+    const auto at = [&](double fx, double fy) { return QPointF(fx * size.width(), fy * size.height()); };
+    const QString message = dsmDisplayedMessage(in);
+    const bool fills = dsmFillsClock(in);
+    const DsmStageExtras& x = in.extras;
+
+    if (dsmShowsClock(in) || fills) {
+        const QString text = dsmShowsClock(in) ? in.countdownText : QStringLiteral("——");
+        const QFont font =
+            dsmFont(dsmTypefaceOr(x.clockTypeface, DsmTypeface::mono), dsmWeightOr(x.clockWeight, QFont::Bold),
+                    dsmClockPoints(in), clampedTracking(x.clockTracking));
+        const double fy = dsmClampedFraction(x.clockY.value_or(clockFallback(in, !message.isEmpty())));
+        texts.push_back(
+            line(DsmRole::clock, text, font, dsmClockColor(in), at(horizontalFraction(x.clockX, x.clockAlign), fy)));
+    }
+    if (!fills)
+        if (const auto title = dsmVisibleStandbyTitle(in)) {
+            std::vector<DsmTextBlock> rows;
+            if (layoutIs(in, DsmLayout::nextcue) || x.showNext)
+                rows.push_back(line(DsmRole::nowLabel, QStringLiteral("NOW"), labelFont(), kLabelGrey, {}));
+            const QFont font =
+                dsmFont(dsmTypefaceOr(x.titleTypeface, DsmTypeface::sans), dsmWeightOr(x.titleWeight, QFont::Medium),
+                        standbyPoints(in), clampedTracking(x.titleTracking));
+            rows.push_back(line(DsmRole::standbyTitle, *title, font, Qt::white, {}));
+            column(texts, std::move(rows), 8,
+                   at(horizontalFraction(x.titleX, x.titleAlign), x.titleY ? dsmClampedFraction(*x.titleY) : 0.34));
+        }
+    if (!fills && x.showNext && in.nextTitle != QStringLiteral("—")) {
+        std::vector<DsmTextBlock> rows;
+        rows.push_back(line(DsmRole::nextLabel, QStringLiteral("NEXT"), labelFont(), kLabelGrey, {}));
+        rows.push_back(line(DsmRole::nextTitle, in.nextTitle,
+                            dsmFont(DsmTypeface::sans, QFont::DemiBold, nextPoints(in), 0), kNextGrey, {}));
+        column(texts, std::move(rows), 6, at(0.5, x.nextY ? dsmClampedFraction(*x.nextY) : 0.78));
+    }
+    if (!message.isEmpty()) {
+        const double points = dsmDrawableSize(x.messageSize).value_or(kMessagePoints);
+        const QFont font =
+            dsmFont(dsmTypefaceOr(x.messageTypeface, DsmTypeface::sans), dsmWeightOr(x.messageWeight, QFont::Bold),
+                    points, clampedTracking(x.messageTracking));
+        QColor color = in.live.messageFlashRed && in.messagePulse ? kFlashRed : QColor(Qt::white);
+        if (in.live.messageFlash && in.messagePulse) color.setAlphaF(0.35f);
+        const double fy = dsmClampedFraction(x.messageY.value_or(messageFallback(in)));
+        texts.push_back(
+            line(DsmRole::message, message, font, color, at(horizontalFraction(x.messageX, x.messageAlign), fy)));
+    }
+}
+
+// The header at the top and the progress bar, shot clock line and footer stacked from the bottom.
+void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
+    const double left = kPadX, right = size.width() - kPadX, width = std::max(0.0, right - left);
+    const DsmStageExtras& x = in.extras;
+
+    // Header.
+    const bool showTitle = x.showStageTitle.value_or(true);
+    const auto cue = dsmCueLightColor(in);
+    const QFont titleFont = dsmFont(DsmTypeface::mono, QFont::Bold, 15, 4);
+    const QFont timeFont = dsmFont(DsmTypeface::mono, QFont::Medium, 22, 0);
+    double rowHeight = 0;
+    if (showTitle) rowHeight = std::max(rowHeight, lineHeight(titleFont));
+    if (x.showTimeOfDay) rowHeight = std::max(rowHeight, lineHeight(timeFont));
+    if (cue) rowHeight = std::max(rowHeight, kCueLightSize);
+    const double midY = kPadY + rowHeight / 2;
+    if (showTitle) {
+        const double w = QFontMetricsF(titleFont).horizontalAdvance(in.dsmTitle);
+        scene.texts.push_back(line(DsmRole::stageTitle, in.dsmTitle, titleFont, kTeal, QPointF(left + w / 2, midY)));
+    }
+    double rightEdge = right;
+    if (cue) {
+        scene.fills.push_back({DsmRole::cueLight, DsmFill::Shape::circle,
+                               QRectF(right - kCueLightSize, midY - kCueLightSize / 2, kCueLightSize, kCueLightSize),
+                               *cue});
+        rightEdge = right - kCueLightSize - kHeaderSpacing;
+    }
+    if (x.showTimeOfDay) {
+        const double w = QFontMetricsF(timeFont).horizontalAdvance(in.timeOfDayText);
+        scene.texts.push_back(
+            line(DsmRole::timeOfDay, in.timeOfDayText, timeFont, kLightGrey, QPointF(rightEdge - w / 2, midY)));
+    }
+
+    // From the bottom up: footer, shot clock, progress bar.
+    double bottom = size.height() - kPadY;
+    const bool notes = in.dsmShowNotes && !in.notesLine.isEmpty();
+    const bool bottomLine = in.dsmShowCustomText && !in.dsmCustomText.isEmpty();
+    const QFont footerFont = dsmFont(DsmTypeface::sans, QFont::Medium, 22, 0);
+    const auto wrapped = [&](DsmRole role, const QString& text, QColor color) {
+        const QRectF measured =
+            QFontMetricsF(footerFont).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+        const QRectF box(left, bottom - measured.height(), width, measured.height());
+        scene.texts.push_back({role, text, footerFont, color, box.center(), box, true});
+        bottom = box.top();
+    };
+    if (bottomLine) wrapped(DsmRole::bottomLine, in.dsmCustomText, kLightGrey);
+    if (notes) {
+        if (bottomLine) bottom -= 6;
+        wrapped(DsmRole::notesLine, in.notesLine, kPaleGrey);
+    }
+    if (notes || bottomLine) bottom -= kColumnSpacing;
+    if (in.dsmShowShotClock && in.shotClockEnabled) {
+        const QFont font = dsmFont(DsmTypeface::mono, QFont::DemiBold, 36, 0);
+        const double h = lineHeight(font);
+        scene.texts.push_back(
+            line(DsmRole::shotClock, in.shotClockText, font, kAmber, QPointF(size.width() / 2, bottom - h / 2)));
+        bottom -= h + kColumnSpacing;
+    }
+    if (x.showProgress && dsmShowsClock(in)) {
+        const QRectF track(left, bottom - kProgressHeight, width, kProgressHeight);
+        scene.fills.push_back({DsmRole::progressTrack, DsmFill::Shape::capsule, track, QColor(255, 255, 255, 31)});
+        QRectF filled = track;
+        filled.setWidth(width * std::max(0.02, dsmProgress(in)));
+        scene.fills.push_back({DsmRole::progressFill, DsmFill::Shape::capsule, filled, dsmClockColor(in)});
+    }
+}
+
+} // namespace
+
+const DsmTextBlock* DsmScene::text(DsmRole role) const {
+    const auto it = std::find_if(texts.begin(), texts.end(), [role](const auto& t) { return t.role == role; });
+    return it == texts.end() ? nullptr : &*it;
+}
+
+const DsmFill* DsmScene::fill(DsmRole role) const {
+    const auto it = std::find_if(fills.begin(), fills.end(), [role](const auto& f) { return f.role == role; });
+    return it == fills.end() ? nullptr : &*it;
+}
+
+bool dsmShowsClock(const DsmSceneInput& in) {
+    return in.dsmShowCountdown || (in.dsmShowGameClock && in.gameClockEnabled);
+}
+
+bool dsmFillsClock(const DsmSceneInput& in) {
+    return layoutIs(in, DsmLayout::countdown) || in.extras.clockScale == DsmClockScale::fill;
+}
+
+double dsmClockPoints(const DsmSceneInput& in) {
+    if (const auto stored = dsmDrawableSize(in.extras.clockPoints)) return *stored;
+    if (dsmFillsClock(in)) return kFillClockPoints;
+    double base = 112;
+    switch (dsmLayoutOrDefault(in.dsmTemplate)) {
+    case DsmLayout::walkup:
+    case DsmLayout::timeout: base = 168; break;
+    case DsmLayout::nextcue: base = 84; break;
+    case DsmLayout::standard:
+    case DsmLayout::countdown: break;
+    }
+    return in.extras.clockScale == DsmClockScale::large ? base * 1.28 : base;
+}
+
+QColor dsmClockColor(const DsmSceneInput& in) {
+    if (in.gameClockDirection == GameClockDirection::countUp) return kAmber;
+    const double remaining = in.gameClockSeconds;
+    if (in.extras.wrapRedOn.value_or(true) && remaining <= in.extras.wrapRedSec) return kRed;
+    if (in.extras.wrapYellowOn.value_or(true) && remaining <= in.extras.wrapYellowSec) return kAmber;
+    return kGreen;
+}
+
+double dsmProgress(const DsmSceneInput& in) {
+    const double length = std::isfinite(in.gameClockDurationSec) ? std::max(0.01, in.gameClockDurationSec) : 0.01;
+    const double share = in.gameClockSeconds / length;
+    return std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
+}
+
+std::optional<QColor> dsmCueLightColor(const DsmSceneInput& in) {
+    switch (in.live.cueLight) {
+    case DsmCueLight::off: return std::nullopt;
+    case DsmCueLight::standby: return kAmber;
+    case DsmCueLight::go: return kGreen;
+    case DsmCueLight::automatic:
+        if (!in.gameClockEnabled) return std::nullopt;
+        return in.gameClockRunning ? kGreen : kAmber;
+    }
+    return std::nullopt;
+}
+
+QString dsmDisplayedMessage(const DsmSceneInput& in) {
+    if (in.preview) {
+        const QString draft = in.previewDraft.trimmed();
+        if (!draft.isEmpty()) return draft;
+    }
+    return in.live.stageMessage.trimmed();
+}
+
+std::optional<QString> dsmVisibleStandbyTitle(const DsmSceneInput& in) {
+    if (!in.dsmShowStandbyTitle) return std::nullopt;
+    const QString title = in.standbyTitle.trimmed();
+    if (title.isEmpty() || title == QStringLiteral("—") ||
+        title.compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return title;
+}
+
+std::optional<double> dsmDrawableSize(std::optional<double> stored) {
+    if (!stored || !std::isfinite(*stored) || *stored <= 0) return std::nullopt;
+    return std::min(*stored, kDsmLargestTextSize);
+}
+
+double dsmClampedFraction(double v) { return std::isnan(v) ? 0.06 : std::clamp(v, 0.06, 0.94); }
+
+DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
+    DsmScene scene;
+    scene.size = size;
+    if (in.live.blackout) {
+        scene.blackout = true;
+        return scene;
+    }
+    if (in.live.videoActive) {
+        if (in.preview) {
+            const QString title = in.live.videoTitle.isEmpty() ? QStringLiteral("VIDEO") : in.live.videoTitle;
+            scene.texts.push_back(line(DsmRole::videoTitle, title, dsmFont(DsmTypeface::sans, QFont::DemiBold, 28, 0),
+                                       QColor(255, 255, 255, int(std::lround(0.72 * 255))),
+                                       QPointF(size.width() / 2, size.height() / 2)));
+        } else {
+            scene.videoArea = QRectF(QPointF(0, 0), size);
+        }
+        scene.videoOverlay = in.dsmOverlayOnVideo;
+        return scene;
+    }
+    if (!in.idleImage.isNull() && in.idleImage.width() > 0 && in.idleImage.height() > 0) {
+        const double scale = std::max(size.width() / in.idleImage.width(), size.height() / in.idleImage.height());
+        const QSizeF drawn(in.idleImage.width() * scale, in.idleImage.height() * scale);
+        scene.idleImage = in.idleImage;
+        scene.idleRect =
+            QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
+    }
+    // The hero blocks (the message last, above the others) lie behind the header, bar and footer.
+    addHero(in, size, scene.texts);
+    addCanvasColumn(in, size, scene);
+    return scene;
+}
+
+} // namespace qv

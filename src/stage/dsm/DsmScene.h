@@ -1,0 +1,106 @@
+#pragma once
+// The stage display as a picture description: text blocks (text, font, colour, centre and box) and fills
+// (cue light, progress bar), laid out for one canvas size in the design's points. Built by a pure function
+// from DsmSceneInput; DsmScenePainter draws it at any size. No widget is involved.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "stage/dsm/DsmSceneInput.h"
+
+namespace qv {
+
+/// What a text block or fill is, so tests and later layers can find it.
+enum class DsmRole {
+    stageTitle,
+    timeOfDay,
+    cueLight,
+    progressTrack,
+    progressFill,
+    shotClock,
+    notesLine,
+    bottomLine,
+    clock,
+    nowLabel,
+    standbyTitle,
+    nextLabel,
+    nextTitle,
+    message,
+    videoTitle,
+};
+
+struct DsmTextBlock {
+    DsmRole role;
+    QString text;
+    QFont font;   // sized in the design's points (logical pixels)
+    QColor color; // opacity included
+    QPointF centre;
+    QRectF box;         // where the text is drawn; one line runs past the canvas rather than wrap
+    bool wraps = false; // footer lines wrap inside their box
+};
+
+struct DsmFill {
+    enum class Shape { capsule, circle };
+    DsmRole role;
+    Shape shape;
+    QRectF rect;
+    QColor color;
+};
+
+struct DsmScene {
+    QSizeF size;
+    /// Solid black over everything; nothing else is drawn.
+    bool blackout = false;
+    /// The idle picture over the black, covering the whole surface (aspect kept), at `idleOpacity`.
+    QImage idleImage;
+    QRectF idleRect;
+    double idleOpacity = 0.38;
+    /// The area where the stage video plays while one owns the display (live use only); the video step
+    /// paints its frames here. Nothing paints it yet: it stays black.
+    std::optional<QRectF> videoArea;
+    /// The video overlay bar belongs over the video here (drawn by the video step).
+    bool videoOverlay = false;
+    std::vector<DsmFill> fills; // back to front
+    /// Back to front: the blocks placed on the stage (clock, standby, next, the message above them), then
+    /// the header, shot clock and footer, which are drawn after the fills.
+    std::vector<DsmTextBlock> texts;
+
+    const DsmTextBlock* text(DsmRole role) const;
+    const DsmFill* fill(DsmRole role) const;
+};
+
+/// Lays the stage display out for a canvas of `size` points.
+DsmScene buildDsmScene(const DsmSceneInput& input, QSizeF size);
+
+// ---- The rules the scene applies, for the editor and the tests.
+
+/// The clock shows a time: the countdown, or the game clock while it is enabled.
+bool dsmShowsClock(const DsmSceneInput& input);
+/// The clock fills the stage (countdown layout or the fill clock scale).
+bool dsmFillsClock(const DsmSceneInput& input);
+/// The clock's size in points: the stored size, else 220 when it fills, else the layout's base size.
+double dsmClockPoints(const DsmSceneInput& input);
+QColor dsmClockColor(const DsmSceneInput& input);
+/// The share of the game clock's length on display, 0…1.
+double dsmProgress(const DsmSceneInput& input);
+std::optional<QColor> dsmCueLightColor(const DsmSceneInput& input);
+/// The trimmed stage message (in preview the draft when it is not blank).
+QString dsmDisplayedMessage(const DsmSceneInput& input);
+/// The trimmed standby title, or none when hidden, empty, "—" or untitled.
+std::optional<QString> dsmVisibleStandbyTitle(const DsmSceneInput& input);
+
+/// A stored size as the display draws it: not finite or not above 0 is unset; a size beyond any screen
+/// is held at the largest drawable size.
+std::optional<double> dsmDrawableSize(std::optional<double> stored);
+inline constexpr double kDsmLargestTextSize = 2000;
+/// A stored position fraction limited to 0.06…0.94 (not a number gives 0.06).
+double dsmClampedFraction(double v);
+
+} // namespace qv

@@ -1,0 +1,69 @@
+#include "stage/dsm/DsmScenePainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "stage/dsm/DsmScene.h"
+
+namespace qv {
+
+namespace {
+
+bool inHero(DsmRole role) {
+    switch (role) {
+    case DsmRole::clock:
+    case DsmRole::nowLabel:
+    case DsmRole::standbyTitle:
+    case DsmRole::nextLabel:
+    case DsmRole::nextTitle:
+    case DsmRole::message: return true;
+    default: return false;
+    }
+}
+
+void drawText(QPainter& p, const DsmTextBlock& t) {
+    p.setFont(t.font);
+    p.setPen(t.color);
+    const int flags = t.wraps ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
+                              : int(Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine);
+    p.drawText(t.box, flags, t.text);
+}
+
+void drawFill(QPainter& p, const DsmFill& f) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(f.color);
+    if (f.shape == DsmFill::Shape::circle)
+        p.drawEllipse(f.rect);
+    else
+        p.drawRoundedRect(f.rect, f.rect.height() / 2, f.rect.height() / 2);
+}
+
+} // namespace
+
+void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target) {
+    p.save();
+    p.fillRect(target, Qt::black);
+    if (scene.blackout || scene.size.isEmpty()) {
+        p.restore();
+        return;
+    }
+    p.setClipRect(target);
+    p.translate(target.topLeft());
+    p.scale(target.width() / scene.size.width(), target.height() / scene.size.height());
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (!scene.idleImage.isNull()) {
+        p.setOpacity(scene.idleOpacity);
+        p.drawImage(scene.idleRect, scene.idleImage);
+        p.setOpacity(1);
+    }
+    // The stage video is painted into scene.videoArea by the video step; until then it stays black.
+    for (const auto& t : scene.texts)
+        if (inHero(t.role)) drawText(p, t);
+    for (const auto& f : scene.fills)
+        drawFill(p, f);
+    for (const auto& t : scene.texts)
+        if (!inHero(t.role)) drawText(p, t);
+    p.restore();
+}
+
+} // namespace qv

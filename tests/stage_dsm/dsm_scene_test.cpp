@@ -1,0 +1,523 @@
+// The stage display's scene, built from input values without a window: clock colours, sizes, places,
+// the header and footer, the flash, blackout, and hostile stored values.
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "DsmSceneSupport.h"
+#include "stage/dsm/DsmFonts.h"
+#include "stage/dsm/DsmScenePainter.h"
+#include "stage/dsm/DsmValueText.h"
+
+namespace qv::test {
+namespace {
+
+using Scene = SceneTest;
+
+const QColor kGreen{61, 220, 151}, kAmber{232, 180, 74}, kRed{224, 69, 69};
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QRectF unionOf(const DsmScene& scene, std::initializer_list<DsmRole> roles) {
+    QRectF r;
+    for (auto role : roles)
+        if (const auto* t = scene.text(role)) r = r.isNull() ? t->box : r.united(t->box);
+    return r;
+}
+
+TEST_F(Scene, ClockColourFollowsTheWrapWindowsAndIsAmberCountingUp) {
+    struct Case {
+        double seconds;
+        GameClockDirection direction;
+        std::optional<bool> redOn, yellowOn;
+        QColor expected;
+    };
+    const auto down = GameClockDirection::countDown, up = GameClockDirection::countUp;
+    const Case cases[] = {
+        {61, down, {}, {}, kGreen},      {60, down, {}, {}, kAmber},    {16, down, {}, {}, kAmber},
+        {15, down, {}, {}, kRed},        {0, down, {}, {}, kRed},       {0, up, {}, {}, kAmber},
+        {30, up, {}, {}, kAmber},        {5000, up, {}, {}, kAmber},    {10, down, false, {}, kAmber},
+        {0, down, false, false, kGreen}, {10, down, true, false, kRed}, {30, down, true, false, kGreen},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock(c.seconds);
+        in.gameClockDirection = c.direction;
+        in.extras.wrapRedOn = c.redOn;
+        in.extras.wrapYellowOn = c.yellowOn;
+        const DsmScene scene = build(in);
+        ASSERT_TRUE(scene.text(DsmRole::clock)) << c.seconds;
+        EXPECT_EQ(scene.text(DsmRole::clock)->color, c.expected)
+            << c.seconds << " s, counting " << (c.direction == up ? "up" : "down");
+    }
+}
+
+TEST_F(Scene, EachLayoutSizesAndPlacesItsBlocks) {
+    struct Case {
+        std::string layout;
+        std::optional<DsmClockScale> scale;
+        double clockPoints, clockY;
+        bool standby, nowLabel;
+        double titlePoints;
+    };
+    const Case cases[] = {
+        {"default", {}, 112, 0.54, true, false, 56},
+        {"walkup", {}, 168, 0.54, true, false, 56},
+        {"nextcue", {}, 84, 0.54, true, true, 62.72},
+        {"timeout", {}, 168, 0.54, true, false, 56},
+        {"countdown", {}, 220, 0.50, false, false, 0},
+        {"no such layout", {}, 112, 0.54, true, false, 56},
+        {"default", DsmClockScale::large, 112 * 1.28, 0.54, true, false, 56},
+        {"walkup", DsmClockScale::large, 168 * 1.28, 0.54, true, false, 56},
+        {"default", DsmClockScale::fill, 220, 0.50, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.dsmTemplate = c.layout;
+        in.extras.clockScale = c.scale;
+        in.nextTitle = QStringLiteral("Finale");
+        in.extras.showNext = false;
+        const DsmScene scene = build(in);
+        SCOPED_TRACE(c.layout);
+        const auto* clock = scene.text(DsmRole::clock);
+        ASSERT_TRUE(clock);
+        EXPECT_NEAR(points(clock->font), c.clockPoints, 0.01);
+        EXPECT_NEAR(fractionOf(*clock, kSize).y(), c.clockY, 1e-9);
+        EXPECT_NEAR(fractionOf(*clock, kSize).x(), 0.5, 1e-9);
+        EXPECT_EQ(bool(scene.text(DsmRole::standbyTitle)), c.standby);
+        EXPECT_EQ(bool(scene.text(DsmRole::nowLabel)), c.nowLabel);
+        EXPECT_FALSE(scene.text(DsmRole::nextTitle)) << "next is off";
+        if (c.standby) {
+            EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), c.titlePoints, 0.01);
+            EXPECT_NEAR(unionOf(scene, {DsmRole::nowLabel, DsmRole::standbyTitle}).center().y() / kSize.height(), 0.34,
+                        1e-9);
+        }
+    }
+}
+
+TEST_F(Scene, TitleSizesAreHeldWithinTheirRangeAndTheNextTitleFollows) {
+    struct Case {
+        std::optional<double> titleSize;
+        std::string layout;
+        double standby, next;
+    };
+    const Case cases[] = {
+        {300, "default", 220, 136.4}, {300, "nextcue", 246.4, 136.4}, {10, "default", 18, 36},
+        {10, "nextcue", 20.16, 36},   {{}, "default", 56, 36},        {100, "default", 100, 62},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.dsmTemplate = c.layout;
+        in.extras.titleSize = c.titleSize;
+        in.extras.showNext = true;
+        in.nextTitle = QStringLiteral("Finale");
+        const DsmScene scene = build(in);
+        SCOPED_TRACE(c.layout + " " + std::to_string(c.titleSize.value_or(-1)));
+        ASSERT_TRUE(scene.text(DsmRole::standbyTitle) && scene.text(DsmRole::nextTitle));
+        EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), c.standby, 0.01);
+        EXPECT_NEAR(points(scene.text(DsmRole::nextTitle)->font), c.next, 0.01);
+        EXPECT_TRUE(scene.text(DsmRole::nowLabel)) << "showNext brings the NOW label";
+        EXPECT_NEAR(unionOf(scene, {DsmRole::nextLabel, DsmRole::nextTitle}).center().y() / kSize.height(), 0.78, 1e-9);
+    }
+}
+
+TEST_F(Scene, PositionsAreClampedAndAlignChoosesTheDefaultColumn) {
+    struct Case {
+        std::optional<double> x, y;
+        std::optional<std::string> align, place;
+        double fx, fy;
+    };
+    const Case cases[] = {
+        {1.2, {}, {}, {}, 0.94, 0.40},          {{}, {}, "trailing", {}, 0.78, 0.40},
+        {{}, {}, "leading", "top", 0.22, 0.18}, {{}, {}, "sideways", "nowhere", 0.5, 0.40},
+        {0.3, 0.01, "trailing", {}, 0.3, 0.06}, {{}, kNaN, {}, "belowClock", 0.5, 0.06},
+        {kNaN, 1e300, {}, {}, 0.06, 0.94},      {-5, -5, {}, {}, 0.06, 0.06},
+        {{}, {}, {}, "belowClock", 0.5, 0.72},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.live.stageMessage = QStringLiteral("Places");
+        in.extras.messageX = c.x;
+        in.extras.messageY = c.y;
+        in.extras.messageAlign = c.align;
+        in.extras.messagePlace = c.place;
+        const DsmScene scene = build(in);
+        const auto* message = scene.text(DsmRole::message);
+        ASSERT_TRUE(message);
+        EXPECT_NEAR(fractionOf(*message, kSize).x(), c.fx, 1e-9) << c.x.value_or(-1);
+        EXPECT_NEAR(fractionOf(*message, kSize).y(), c.fy, 1e-9) << c.y.value_or(-1);
+    }
+}
+
+TEST_F(Scene, FillingClockMakesRoomForTheMessageByItsPlace) {
+    struct Case {
+        std::optional<std::string> place;
+        bool message;
+        double clockY;
+    };
+    const Case cases[] = {{"belowClock", true, 0.36},
+                          {"top", true, 0.62},
+                          {"aboveClock", true, 0.66},
+                          {{}, true, 0.66},
+                          {"belowClock", false, 0.50}};
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.dsmTemplate = "countdown";
+        in.extras.messagePlace = c.place;
+        if (c.message) in.live.stageMessage = QStringLiteral("Five minutes");
+        const DsmScene scene = build(in);
+        EXPECT_NEAR(fractionOf(*scene.text(DsmRole::clock), kSize).y(), c.clockY, 1e-9) << c.place.value_or("unset");
+    }
+}
+
+TEST_F(Scene, MessageIsTrimmedAndThePreviewDraftReplacesItOnlyWhenNotBlank) {
+    DsmSceneInput in = stageWithClock();
+    in.live.stageMessage = QStringLiteral("  \n Hold please \t\n");
+    DsmScene scene = build(in);
+    ASSERT_TRUE(scene.text(DsmRole::message));
+    EXPECT_EQ(scene.text(DsmRole::message)->text, QStringLiteral("Hold please"));
+    EXPECT_NEAR(points(scene.text(DsmRole::message)->font), 168, 0.01);
+    // Above the other placed blocks, behind the header and footer.
+    const auto at = [&](DsmRole role) {
+        return std::find_if(scene.texts.begin(), scene.texts.end(), [role](const auto& t) { return t.role == role; });
+    };
+    EXPECT_GT(at(DsmRole::message), at(DsmRole::standbyTitle));
+    EXPECT_GT(at(DsmRole::message), at(DsmRole::clock));
+    EXPECT_LT(at(DsmRole::message), at(DsmRole::stageTitle));
+
+    in.preview = true;
+    in.previewDraft = QStringLiteral("   ");
+    EXPECT_EQ(build(in).text(DsmRole::message)->text, QStringLiteral("Hold please"));
+    in.previewDraft = QStringLiteral(" Go now ");
+    EXPECT_EQ(build(in).text(DsmRole::message)->text, QStringLiteral("Go now"));
+    in.preview = false; // a live view ignores a draft
+    EXPECT_EQ(build(in).text(DsmRole::message)->text, QStringLiteral("Hold please"));
+
+    in.live.stageMessage = QStringLiteral(" \n ");
+    EXPECT_FALSE(build(in).text(DsmRole::message));
+}
+
+TEST_F(Scene, FlashPhasesDimAndRedden) {
+    struct Case {
+        bool flash, red, pulse;
+        QColor rgb;
+        double alpha;
+    };
+    const QColor white(Qt::white), flashRed(255, 59, 48);
+    const Case cases[] = {
+        {false, false, true, white, 1},   {true, false, false, white, 1}, {true, false, true, white, 0.35},
+        {false, true, true, flashRed, 1}, {false, true, false, white, 1}, {true, true, true, flashRed, 0.35},
+        {true, true, false, white, 1},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.live.stageMessage = QStringLiteral("Hold");
+        in.live.messageFlash = c.flash;
+        in.live.messageFlashRed = c.red;
+        in.messagePulse = c.pulse;
+        const QColor color = build(in).text(DsmRole::message)->color;
+        EXPECT_EQ(color.rgb(), c.rgb.rgb()) << c.flash << c.red << c.pulse;
+        EXPECT_NEAR(color.alphaF(), c.alpha, 0.01) << c.flash << c.red << c.pulse;
+    }
+}
+
+TEST_F(Scene, StandbyTitleHidesWhenEmptyDashOrUntitled) {
+    for (const char* title : {"", "   ", " — ", "untitled", "UNTITLED ", "—"}) {
+        DsmSceneInput in = stageWithClock();
+        in.standbyTitle = QString::fromUtf8(title);
+        EXPECT_FALSE(build(in).text(DsmRole::standbyTitle)) << title;
+    }
+    DsmSceneInput in = stageWithClock();
+    in.standbyTitle = QStringLiteral("  Untitled Song ");
+    EXPECT_EQ(build(in).text(DsmRole::standbyTitle)->text, QStringLiteral("Untitled Song"));
+    in.dsmShowStandbyTitle = false;
+    EXPECT_FALSE(build(in).text(DsmRole::standbyTitle));
+    // showNext with no next cue: the NOW label stays, the next block does not show.
+    in = stageWithClock();
+    in.extras.showNext = true;
+    const DsmScene scene = build(in);
+    EXPECT_TRUE(scene.text(DsmRole::nowLabel));
+    EXPECT_FALSE(scene.text(DsmRole::nextTitle));
+}
+
+TEST_F(Scene, CueLightFollowsTheLightAndTheGameClock) {
+    struct Case {
+        DsmCueLight light;
+        bool enabled, running;
+        std::optional<QColor> expected;
+    };
+    const Case cases[] = {
+        {DsmCueLight::automatic, false, false, {}},   {DsmCueLight::automatic, true, false, kAmber},
+        {DsmCueLight::automatic, true, true, kGreen}, {DsmCueLight::standby, false, false, kAmber},
+        {DsmCueLight::go, false, false, kGreen},      {DsmCueLight::off, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        DsmSceneInput in = stageWithClock();
+        in.live.cueLight = c.light;
+        in.gameClockEnabled = c.enabled;
+        in.gameClockRunning = c.running;
+        const DsmScene scene = build(in);
+        const auto* light = scene.fill(DsmRole::cueLight);
+        ASSERT_EQ(bool(light), bool(c.expected)) << int(c.light) << c.enabled << c.running;
+        if (light) {
+            EXPECT_EQ(light->color, *c.expected);
+            EXPECT_EQ(light->rect.size(), QSizeF(22, 22));
+            EXPECT_DOUBLE_EQ(light->rect.right(), kSize.width() - 36) << "the light keeps the right edge";
+        }
+    }
+}
+
+TEST_F(Scene, HeaderKeepsTimeAndLightRightWithOrWithoutTheTitle) {
+    DsmSceneInput in = stageWithClock();
+    in.extras.showTimeOfDay = true;
+    in.timeOfDayText = QStringLiteral("20:15:07");
+    in.live.cueLight = DsmCueLight::go;
+    DsmScene scene = build(in);
+    ASSERT_TRUE(scene.text(DsmRole::stageTitle) && scene.text(DsmRole::timeOfDay));
+    EXPECT_DOUBLE_EQ(scene.text(DsmRole::stageTitle)->box.left(), 36);
+    EXPECT_EQ(scene.text(DsmRole::stageTitle)->text, QStringLiteral("DOWNSTAGE"));
+    EXPECT_NEAR(scene.text(DsmRole::timeOfDay)->box.right(), scene.fill(DsmRole::cueLight)->rect.left() - 12, 1e-9);
+    const QRectF time = scene.text(DsmRole::timeOfDay)->box;
+
+    in.extras.showStageTitle = false;
+    scene = build(in);
+    EXPECT_FALSE(scene.text(DsmRole::stageTitle));
+    EXPECT_EQ(scene.text(DsmRole::timeOfDay)->box, time);
+}
+
+TEST_F(Scene, ProgressBarShowsTheShareOfTheClockOnlyWithAClock) {
+    DsmSceneInput in = stageWithClock(30);
+    in.gameClockDurationSec = 60;
+    in.gameClockDirection = GameClockDirection::countUp;
+    in.extras.showProgress = true;
+    DsmScene scene = build(in);
+    ASSERT_TRUE(scene.fill(DsmRole::progressTrack) && scene.fill(DsmRole::progressFill));
+    const QRectF track = scene.fill(DsmRole::progressTrack)->rect;
+    EXPECT_DOUBLE_EQ(track.width(), kSize.width() - 72);
+    EXPECT_DOUBLE_EQ(track.height(), 10);
+    EXPECT_DOUBLE_EQ(scene.fill(DsmRole::progressFill)->rect.width(), track.width() / 2);
+    EXPECT_EQ(scene.fill(DsmRole::progressFill)->color, kAmber);
+
+    for (double duration : {0.0, -3.0, kNaN}) { // any time shown against no length is a full bar
+        in.gameClockDurationSec = duration;
+        EXPECT_DOUBLE_EQ(build(in).fill(DsmRole::progressFill)->rect.width(), track.width()) << duration;
+    }
+    in.gameClockDurationSec = 60;
+    in.gameClockSeconds = 0; // never thinner than 2 %
+    EXPECT_DOUBLE_EQ(build(in).fill(DsmRole::progressFill)->rect.width(), track.width() * 0.02);
+
+    in.dsmShowCountdown = false;
+    in.dsmShowGameClock = false;
+    EXPECT_FALSE(build(in).fill(DsmRole::progressTrack));
+}
+
+TEST_F(Scene, FooterShowsOnlyLinesWithTextStackedAboveTheBottomEdge) {
+    DsmSceneInput in = stageWithClock();
+    in.notesLine = QString();
+    in.dsmCustomText = QString();
+    EXPECT_FALSE(build(in).text(DsmRole::notesLine));
+    EXPECT_FALSE(build(in).text(DsmRole::bottomLine));
+
+    in.notesLine = QStringLiteral("Quick change for Ana");
+    in.dsmCustomText = QStringLiteral("House opens 19:30");
+    in.shotClockEnabled = true;
+    in.shotClockText = QStringLiteral("24");
+    const DsmScene scene = build(in);
+    const auto *notes = scene.text(DsmRole::notesLine), *bottom = scene.text(DsmRole::bottomLine),
+               *shot = scene.text(DsmRole::shotClock);
+    ASSERT_TRUE(notes && bottom && shot);
+    EXPECT_DOUBLE_EQ(bottom->box.bottom(), kSize.height() - 22);
+    EXPECT_NEAR(notes->box.bottom(), bottom->box.top() - 6, 1e-9);
+    EXPECT_NEAR(shot->box.bottom(), notes->box.top() - 10, 1e-9);
+    EXPECT_TRUE(notes->wraps && bottom->wraps);
+
+    // A long line wraps to more lines instead of running off.
+    in.dsmCustomText = QString(QStringLiteral("a long line of house notes ")).repeated(12);
+    EXPECT_GT(build(in).text(DsmRole::bottomLine)->box.height(), 2 * bottom->box.height());
+}
+
+TEST_F(Scene, BlackoutPaintsEverythingBlack) {
+    DsmSceneInput in = stageWithClock();
+    in.live.stageMessage = QStringLiteral("Hold");
+    in.live.blackout = true;
+    in.extras.showProgress = true;
+    in.live.cueLight = DsmCueLight::go;
+    in.idleImage = QImage(40, 30, QImage::Format_RGB32);
+    in.idleImage.fill(Qt::white);
+    for (bool video : {false, true}) {
+        in.live.videoActive = video;
+        const DsmScene scene = build(in);
+        EXPECT_TRUE(scene.blackout);
+        EXPECT_TRUE(scene.texts.empty() && scene.fills.empty() && scene.idleImage.isNull() && !scene.videoArea);
+        QImage image(480, 270, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter p(&image);
+        paintDsmScene(p, scene, QRectF(image.rect()));
+        p.end();
+        bool allBlack = true;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                allBlack = allBlack && image.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_TRUE(allBlack) << "video " << video;
+    }
+}
+
+TEST_F(Scene, VideoReplacesTheCanvasLiveAndShowsItsTitleInPreview) {
+    DsmSceneInput in = stageWithClock();
+    in.live.videoActive = true;
+    in.live.stageMessage = QStringLiteral("Hold");
+    in.idleImage = QImage(4, 4, QImage::Format_RGB32);
+    DsmScene scene = build(in);
+    ASSERT_TRUE(scene.videoArea);
+    EXPECT_EQ(*scene.videoArea, QRectF(QPointF(0, 0), kSize));
+    EXPECT_TRUE(scene.texts.empty() && scene.fills.empty() && scene.idleImage.isNull());
+    EXPECT_TRUE(scene.videoOverlay);
+
+    in.preview = true;
+    scene = build(in);
+    EXPECT_FALSE(scene.videoArea);
+    ASSERT_TRUE(scene.text(DsmRole::videoTitle));
+    EXPECT_EQ(scene.text(DsmRole::videoTitle)->text, QStringLiteral("VIDEO"));
+    in.live.videoTitle = QStringLiteral("Walk-in loop");
+    in.dsmOverlayOnVideo = false;
+    scene = build(in);
+    EXPECT_EQ(scene.text(DsmRole::videoTitle)->text, QStringLiteral("Walk-in loop"));
+    EXPECT_FALSE(scene.videoOverlay);
+}
+
+TEST_F(Scene, IdleImageCoversTheSurfaceKeepingItsAspect) {
+    DsmSceneInput in = stageWithClock();
+    in.idleImage = QImage(400, 400, QImage::Format_RGB32);
+    const DsmScene scene = build(in);
+    EXPECT_EQ(scene.idleRect, QRectF(0, -250, 1000, 1000));
+    EXPECT_DOUBLE_EQ(scene.idleOpacity, 0.38);
+}
+
+TEST_F(Scene, TypographyComesFromTheStoredTextsWithEachBlocksDefaults) {
+    DsmSceneInput in = stageWithClock();
+    in.live.stageMessage = QStringLiteral("Hold");
+    DsmScene scene = build(in);
+    EXPECT_EQ(scene.text(DsmRole::clock)->font.weight(), QFont::Bold);
+    EXPECT_TRUE(scene.text(DsmRole::clock)->font.fixedPitch() ||
+                QFontInfo(scene.text(DsmRole::clock)->font).fixedPitch());
+    EXPECT_EQ(scene.text(DsmRole::message)->font.weight(), QFont::Bold);
+    EXPECT_EQ(scene.text(DsmRole::standbyTitle)->font.weight(), QFont::Medium);
+
+    in.extras.clockWeight = "heavy";
+    in.extras.messageWeight = "regular";
+    in.extras.titleWeight = "no such weight";
+    in.extras.clockTracking = -5;
+    in.extras.messageTracking = 30;
+    in.extras.titleTypeface = "rounded";
+    scene = build(in);
+    EXPECT_EQ(scene.text(DsmRole::clock)->font.weight(), QFont::ExtraBold);
+    EXPECT_EQ(scene.text(DsmRole::message)->font.weight(), QFont::Normal);
+    EXPECT_EQ(scene.text(DsmRole::standbyTitle)->font.weight(), QFont::Medium);
+    EXPECT_DOUBLE_EQ(scene.text(DsmRole::clock)->font.letterSpacing(), -2);
+    EXPECT_DOUBLE_EQ(scene.text(DsmRole::message)->font.letterSpacing(), 24);
+    // The rounded face falls back to an installed sans face: it still draws.
+    EXPECT_FALSE(QFontInfo(scene.text(DsmRole::standbyTitle)->font).family().isEmpty());
+    EXPECT_GT(scene.text(DsmRole::standbyTitle)->box.width(), 0);
+}
+
+TEST_F(Scene, HostileStoredValuesGiveASaneScene) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {1e300, kNaN, -5.0, 0.0, inf, -inf}) {
+        DsmSceneInput in = stageWithClock();
+        in.live.stageMessage = QStringLiteral("Hold");
+        in.extras.showNext = true;
+        in.nextTitle = QStringLiteral("Finale");
+        in.extras.showProgress = true;
+        auto& x = in.extras;
+        x.messageSize = x.titleSize = x.clockPoints = bad;
+        x.messageTracking = x.titleTracking = x.clockTracking = x.blockSpacing = bad;
+        x.messageX = x.titleX = x.clockX = x.messageY = x.titleY = x.clockY = x.nextY = bad;
+        x.wrapYellowSec = x.wrapRedSec = bad;
+        in.gameClockSeconds = bad;
+        in.gameClockDurationSec = bad;
+        const DsmScene scene = build(in);
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(scene.text(DsmRole::message) && scene.text(DsmRole::clock) && scene.text(DsmRole::standbyTitle));
+        for (const auto& t : scene.texts) {
+            const double size = points(t.font);
+            EXPECT_TRUE(std::isfinite(size) && size > 0 && size <= kDsmLargestTextSize) << int(t.role) << " " << size;
+            EXPECT_TRUE(std::isfinite(t.font.letterSpacing()) && t.font.letterSpacing() >= -2 &&
+                        t.font.letterSpacing() <= 24);
+            EXPECT_TRUE(std::isfinite(t.centre.x()) && std::isfinite(t.centre.y()));
+            EXPECT_TRUE(std::isfinite(t.box.width()) && std::isfinite(t.box.height()));
+        }
+        for (const auto& f : scene.fills)
+            EXPECT_TRUE(std::isfinite(f.rect.width()) && f.rect.width() >= 0 && f.rect.width() <= kSize.width());
+        for (DsmRole role : {DsmRole::message, DsmRole::clock}) {
+            const QPointF at = fractionOf(*scene.text(role), kSize);
+            EXPECT_TRUE(at.x() >= 0.06 && at.x() <= 0.94 && at.y() >= 0.06 && at.y() <= 0.94) << int(role);
+        }
+        // Sizes that are not drawable count as unset: the built-in sizes.
+        if (!(bad > 0) || !std::isfinite(bad)) {
+            EXPECT_NEAR(points(scene.text(DsmRole::message)->font), 168, 0.01);
+            EXPECT_NEAR(points(scene.text(DsmRole::clock)->font), 112, 0.01);
+            EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), 56, 0.01);
+        }
+        QImage image(320, 180, QImage::Format_RGB32);
+        QPainter p(&image);
+        paintDsmScene(p, scene, QRectF(image.rect()));
+    }
+}
+
+TEST_F(Scene, PainterScalesTheSceneIntoAnyTarget) {
+    DsmSceneInput in = stageWithClock();
+    in.live.cueLight = DsmCueLight::go;
+    const DsmScene scene = build(in);
+    // The cue light at full size and at 0.7 lands at the same share of the picture.
+    for (double scale : {1.0, 0.7}) {
+        QImage image(QSize(int(kSize.width() * scale), int(kSize.height() * scale)), QImage::Format_RGB32);
+        QPainter p(&image);
+        paintDsmScene(p, scene, QRectF(image.rect()));
+        p.end();
+        const QPointF c = scene.fill(DsmRole::cueLight)->rect.center() * scale;
+        EXPECT_EQ(QColor(image.pixel(c.toPoint())), kGreen) << scale;
+    }
+}
+
+TEST(DsmTimeOfDay, LongTimeWithoutTheZone) {
+    const QTime t(21, 4, 9);
+    for (const char* name : {"en_US", "de_DE", "fr_FR", "ja_JP", "C"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        const QString text = dsmTimeOfDayText(t, locale);
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(QLatin1Char('t'));
+        EXPECT_EQ(text, locale.toString(t, format.simplified()).trimmed()) << name;
+        EXPECT_TRUE(text.contains(QStringLiteral("04")) && text.contains(QStringLiteral("09")))
+            << name << " " << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(DsmValueText, RoundsHalfAwayFromZeroAndSaturates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, std::string> cases[] = {
+        {168, "168"},
+        {2.5, "3"},
+        {-2.5, "-3"},
+        {0.49, "0"},
+        {-0.4, "0"},
+        {120.0, "120"},
+        {9.2233720368547748e18, "9223372036854774784"},
+        {1e300, "9223372036854775807"},
+        {inf, "9223372036854775807"},
+        {-1e300, "-9223372036854775808"},
+        {-inf, "-9223372036854775808"},
+        {std::numeric_limits<double>::quiet_NaN(), "—"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(dsmValueText(value), text) << value;
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,276 @@
+// The stage display view over a real store: its input follows the store and the live values, the flash
+// pulse and time of day tick on the store's clock while it is shown, the idle picture is read once per
+// file version, and pictures of every layout at 960 × 540 (and the 0.7 preview) are written for looking at.
+#include <QPainter>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DsmSceneSupport.h"
+#include "model/ShowOptions.h"
+#include "model/ShowSet.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/theme/QVMotion.h"
+#include "stage/dsm/DsmIdleImageCache.h"
+#include "stage/dsm/DsmSurfaceView.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/stacks/CueStacks.h"
+#include "store/view/ViewPrefs.h"
+#include "support/TestFiles.h"
+
+namespace qv::test {
+namespace {
+
+struct DsmSurfaceViewTest : ShellFixture {
+    std::unique_ptr<DsmSurfaceView> makeView(bool preview = false) {
+        auto view = std::make_unique<DsmSurfaceView>(DsmSurfaceSources::of(store()), preview);
+        view->setLiveSource([this] { return live; });
+        view->setTimeOfDaySource([] { return QTime(20, 15, 7); });
+        return view;
+    }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { store().document().editShowOptions(edit); }
+    /// A stage with every element on, in `layout`, the stacks workspace on the demo show's first stack.
+    void dressStage(const std::string& layout) {
+        editOptions([&](ShowOptions& o) {
+            o.gameClockEnabled = true;
+            o.shotClockEnabled = true;
+            o.dsmTemplate = layout;
+            o.dsmCustomText = "House opens 19:30 · bar closes at the interval";
+            DsmStageExtras x;
+            x.showTimeOfDay = x.showProgress = x.showNext = true;
+            o.dsmExtras = x;
+        });
+        store().clocks().setLiveClock(754);
+        if (!stack) {
+            Quorvale q;
+            q.name = "Act 2";
+            for (const char* title : {"Entr'acte", "Storm builds", "Thunder roll"}) {
+                StackStep step;
+                step.title = title;
+                q.steps.push_back(step);
+            }
+            q.steps[0].notes = "Fly cue with the storm · watch the rail";
+            stack = q.id;
+            ShowSet show = store().document().show();
+            show.stacks = std::vector<Quorvale>{q};
+            store().document().setShow(std::move(show));
+        }
+        store().view().setWorkspaceMode(WorkspaceMode::stacks);
+        store().stacks().setActiveStackId(stack);
+        store().stacks().setStackPlayhead(0);
+        live.stageMessage = QStringLiteral("  Places, please ");
+        live.cueLight = DsmCueLight::go;
+        settle();
+    }
+    DsmLiveValues live;
+    std::optional<Uuid> stack;
+};
+
+TEST_F(DsmSurfaceViewTest, InputFollowsTheStoreAndTheLiveValues) {
+    auto view = makeView();
+    dressStage("walkup");
+    store().clocks().setLiveClock(61);
+    live.blackout = true;
+    live.messageFlashRed = true;
+    const DsmSceneInput in = view->sceneInput();
+    EXPECT_EQ(in.dsmTemplate, "walkup");
+    EXPECT_TRUE(in.gameClockEnabled && in.shotClockEnabled && in.extras.showNext);
+    EXPECT_EQ(in.countdownText, QStringLiteral("01:01"));
+    EXPECT_DOUBLE_EQ(in.gameClockSeconds, 61);
+    EXPECT_EQ(in.countdownText.toStdString(), store().clocks().dsmCountdownDisplay());
+    EXPECT_EQ(in.standbyTitle.toStdString(), store().clocks().dsmStandbyTitle());
+    EXPECT_EQ(in.nextTitle.toStdString(), store().clocks().dsmNextTitle());
+    EXPECT_EQ(in.shotClockText.toStdString(), store().clocks().shotClock().formatTenths());
+    EXPECT_EQ(in.timeOfDayText, dsmTimeOfDayText(QTime(20, 15, 7), QLocale()));
+    EXPECT_TRUE(in.live.blackout && in.live.messageFlashRed);
+    EXPECT_EQ(in.live.cueLight, DsmCueLight::go);
+    EXPECT_FALSE(in.preview);
+
+    editOptions([](ShowOptions& o) { o.dsmExtras.reset(); });
+    EXPECT_EQ(view->sceneInput().extras, DsmStageExtras{}) << "no extras reads as the default record";
+}
+
+/// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(DsmSurfaceViewTest, RedrawsWhenTheStoreOrTheClockChanges) {
+    auto view = makeView();
+    dressStage("default");
+    view->resize(960, 540);
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    view->show();
+    settle();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"show options", [&] { editOptions([](ShowOptions& o) { o.dsmTitle = "STAGE LEFT"; }); }},
+        {"playhead", [&] { store().stacks().setStackPlayhead(1); }},
+        {"workspace", [&] { store().view().setWorkspaceMode(WorkspaceMode::board); }},
+        {"clock tick",
+         [&] {
+             store().clocks().startGameClock();
+             rig.advance(Clocks::kClockTickInterval * 2);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int before = counter.paints;
+        change();
+        settle();
+        EXPECT_GT(counter.paints, before) << what;
+    }
+    EXPECT_EQ(view->scene().text(DsmRole::stageTitle)->text, QStringLiteral("STAGE LEFT"));
+    store().clocks().pauseGameClock();
+}
+
+TEST_F(DsmSurfaceViewTest, FlashPulseTicksEveryHalfSecondWhileShownAndFlashing) {
+    auto view = makeView();
+    dressStage("default");
+    view->resize(960, 540);
+    view->show();
+    settle();
+    rig.advance(1.2);
+    EXPECT_FALSE(view->messagePulse()) << "no flash, no pulse";
+
+    live.messageFlash = true;
+    bool last = view->messagePulse();
+    for (int i = 0; i < 4; ++i) {
+        rig.advance(DsmSurfaceView::kPulseInterval);
+        EXPECT_NE(view->messagePulse(), last) << i;
+        last = view->messagePulse();
+    }
+    live.messageFlash = false;
+    live.messageFlashRed = true; // the red flash pulses too
+    rig.advance(DsmSurfaceView::kPulseInterval);
+    EXPECT_NE(view->messagePulse(), last);
+    last = view->messagePulse();
+
+    // The phase is kept when a flash ends; hidden, nothing ticks.
+    live.messageFlashRed = false;
+    rig.advance(1.5);
+    EXPECT_EQ(view->messagePulse(), last);
+    live.messageFlash = true;
+    view->hide();
+    rig.advance(1.5);
+    EXPECT_EQ(view->messagePulse(), last);
+}
+
+TEST_F(DsmSurfaceViewTest, PreviewShowsTheDraftAndScalesTheStageDown) {
+    auto view = makeView(true);
+    dressStage("default");
+    view->setScale(0.7);
+    view->setPreviewDraft(QStringLiteral(" Stand by sound "));
+    view->resize(672, 378);
+    const DsmScene scene = view->scene();
+    EXPECT_EQ(scene.size, QSizeF(960, 540));
+    ASSERT_TRUE(scene.text(DsmRole::message));
+    EXPECT_EQ(scene.text(DsmRole::message)->text, QStringLiteral("Stand by sound"));
+    for (bool animations : {false, true}) {
+        QVMotion::setAnimationsEnabled(animations);
+        view->show();
+        settle();
+        savePng(*view, QStringLiteral("dsm_preview_0.7") + (animations ? "_animated" : ""));
+    }
+    QVMotion::setAnimationsEnabled(false);
+}
+
+TEST_F(DsmSurfaceViewTest, EveryLayoutRendersAt960x540) {
+    auto view = makeView();
+    view->resize(960, 540);
+    for (bool animations : {false, true}) {
+        QVMotion::setAnimationsEnabled(animations);
+        for (const char* layout : {"default", "walkup", "nextcue", "timeout", "countdown"}) {
+            dressStage(layout);
+            view->show();
+            settle();
+            const QImage image = savePng(*view, QStringLiteral("dsm_%1%2").arg(layout, animations ? "_animated" : ""));
+            ASSERT_EQ(image.size(), QSize(960, 540));
+            // The clock is drawn in its colour (green at 12:34 left) somewhere on the stage.
+            const DsmScene scene = view->scene();
+            ASSERT_TRUE(scene.text(DsmRole::clock)) << layout;
+            EXPECT_EQ(scene.text(DsmRole::clock)->color, QColor(61, 220, 151)) << layout;
+            bool green = false;
+            const QRect box = scene.text(DsmRole::clock)->box.toAlignedRect().intersected(image.rect());
+            for (int y = box.top(); y <= box.bottom() && !green; ++y)
+                for (int x = box.left(); x <= box.right() && !green; ++x)
+                    green = image.pixel(x, y) == qRgb(61, 220, 151);
+            EXPECT_TRUE(green) << layout;
+        }
+    }
+    QVMotion::setAnimationsEnabled(false);
+
+    // The stage's other states.
+    dressStage("default");
+    live.messageFlashRed = true;
+    live.messageFlash = true;
+    live.cueLight = DsmCueLight::standby;
+    store().clocks().setLiveClock(12);
+    rig.advance(DsmSurfaceView::kPulseInterval);
+    settle();
+    savePng(*view, QStringLiteral("dsm_red_window_flash"));
+    live = {};
+    live.blackout = true;
+    view->refresh();
+    settle();
+    const QImage black = savePng(*view, QStringLiteral("dsm_blackout"));
+    EXPECT_EQ(black.pixel(480, 270), qRgb(0, 0, 0));
+}
+
+TEST_F(DsmSurfaceViewTest, HostileStoredExtrasStillDraw) {
+    auto view = makeView();
+    view->resize(960, 540);
+    dressStage("default");
+    editOptions([](ShowOptions& o) {
+        DsmStageExtras x;
+        x.messageSize = 1e300;
+        x.clockPoints = std::numeric_limits<double>::quiet_NaN();
+        x.titleSize = -5;
+        x.messageY = 1e300;
+        x.clockX = std::numeric_limits<double>::quiet_NaN();
+        x.titleTracking = 1e300;
+        o.dsmExtras = x;
+    });
+    view->show();
+    settle();
+    savePng(*view, QStringLiteral("dsm_hostile_extras"));
+    const DsmScene scene = view->scene();
+    EXPECT_NEAR(points(scene.text(DsmRole::clock)->font), 112, 0.01);
+    EXPECT_NEAR(points(scene.text(DsmRole::message)->font), kDsmLargestTextSize, 0.01);
+}
+
+TEST(DsmIdleImage, ReadOncePerPathAndModificationTime) {
+    guiApp();
+    TempFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "idle.png").string());
+    const auto write = [&](Qt::GlobalColor color) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(path));
+    };
+    write(Qt::red);
+    const auto stamp = std::filesystem::last_write_time(path.toStdString());
+    DsmIdleImageCache cache;
+    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(255, 0, 0));
+
+    // Rewritten with the same time and size: the copy read before stands.
+    write(Qt::blue);
+    std::filesystem::last_write_time(path.toStdString(), stamp);
+    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(255, 0, 0));
+    // A new modification time reads it again.
+    std::filesystem::last_write_time(path.toStdString(), stamp + std::chrono::seconds(5));
+    EXPECT_EQ(cache.image(path.toStdString()).pixel(0, 0), qRgb(0, 0, 255));
+
+    EXPECT_TRUE(cache.image("").isNull());
+    EXPECT_TRUE(cache.image((folder.path() / "missing.png").string()).isNull());
+    const auto notAPicture = folder.path() / "notes.png";
+    std::ofstream(notAPicture) << "not a picture";
+    EXPECT_TRUE(cache.image(notAPicture.string()).isNull());
+}
+
+} // namespace
+} // namespace qv::test
