@@ -58,13 +58,6 @@ QVButton* controlButton(const QString& text, QWidget* parent) {
     return b;
 }
 
-void setForeground(QVButton* b, const QColor& c) {
-    if (b->look().foreground == c) return;
-    QVButton::Look look = b->look();
-    look.foreground = c;
-    b->setLook(look);
-}
-
 void showButtonText(QVButton* b, const QString& text) {
     if (b->text() != text) b->setText(text);
 }
@@ -175,7 +168,7 @@ void GameClockPopoutView::refresh() {
         game_->setText(time);
         fitGameReadout();
     }
-    setForeground(game_, clocks_.clockZeroFlash() ? scoreboard::flashRed() : scoreboard::teal());
+    game_->setForeground(clocks_.clockZeroFlash() ? scoreboard::flashRed() : scoreboard::teal());
     const bool shotShown = document_.showOptions().shotClockEnabled;
     if (shot_->isVisibleTo(this) != shotShown) {
         shot_->setVisible(shotShown);
