@@ -242,6 +242,13 @@ TEST_F(PopoutSpaceTest, SpaceRunsAndHoldsTheClockOnlyWhileThePopOutIsActive) {
     settle();
     EXPECT_FALSE(clocks().gameClock().running()) << "another window's Space is the show's";
     EXPECT_EQ(status(), "Paused");
+
+    // The view's "Close Window" closes the pop-out it sits in.
+    std::unique_ptr<QMenu> menu(content->contextMenu(nullptr));
+    menu->actions().back()->trigger();
+    settle();
+    EXPECT_FALSE(popOut().visible());
+    EXPECT_EQ(status(), "Game clock pop-out closed");
 }
 
 TEST_F(PopoutSpaceTest, RendersThePopOutWithAnimationsOnAndOff) {
@@ -273,12 +280,15 @@ TEST_F(PopoutSpaceTest, RendersThePopOutWithAnimationsOnAndOff) {
         click(content->gameReadout());
         click(content->shotReadout());
     }
-    // The narrowest window still shows the whole time.
+    // The narrowest window still shows the whole time, above the shot clock and the buttons.
     window->resize(360, 200);
     settle();
-    const QFontMetricsF m(content->gameReadout()->font());
     test::savePng(*window, "game_clock_popout_smallest");
+    const QRect game = content->gameReadout()->geometry();
     EXPECT_LE(content->gameReadout()->sizeHint().width(), content->width());
+    EXPECT_GE(game.top(), content->stateWord()->geometry().bottom());
+    EXPECT_LE(game.bottom(), content->shotReadout()->geometry().top());
+    EXPECT_LE(content->shotReadout()->geometry().bottom(), content->startPauseButton()->geometry().top());
 }
 
 } // namespace
