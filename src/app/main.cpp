@@ -1,6 +1,7 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
 // workspace, the Cue Editor, the import's sheets, the MIDI map with its learn banner and the settings hub
-// in the main window, the Audio Patch window beside it, and the grid's tile in the board proof.
+// in the main window, the Audio Patch window and the game clock pop-out beside it, and the grid's tile in
+// the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
@@ -14,6 +15,7 @@
 #include "import/qlab/QLabImporter.h"
 #include "settings/SettingsParts.h"
 #include "shell/midi/MidiMapParts.h"
+#include "stage/gameclock/GameClockPopoutView.h"
 #include "stacks/StacksParts.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     qv::addImportParts(options.parts);
     qv::addAudioPatchWindow(options.parts);
     qv::addMidiMapParts(options.parts);
+    qv::installGameClockPopoutView();
     options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,

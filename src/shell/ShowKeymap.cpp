@@ -59,6 +59,10 @@ public:
         if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
             focus->clearFocus();
     }
+    bool activeWindowTakesSpace() const override {
+        const QWidget* active = QApplication::activeWindow();
+        return active && active->property(ShowKeymap::kTakesSpaceProperty).toBool();
+    }
 };
 
 bool classNameHas(const QWidget* w, std::initializer_list<const char*> parts) {

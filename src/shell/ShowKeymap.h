@@ -26,6 +26,9 @@ public:
     /// A window with this property true takes every key for its own controls (the settings hub: Return
     /// is its Done and Space a switch, never GO); the show keyboard does not see them.
     static constexpr const char* kOwnsKeysProperty = "quorvales.ownsKeys";
+    /// A window with this property true takes a bare Space for itself while it is active (the game clock
+    /// pop-out's start and pause); every other key still reaches the show keyboard.
+    static constexpr const char* kTakesSpaceProperty = "quorvales.takesSpace";
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
     static void install(Playback& playback, ShellState& shell);

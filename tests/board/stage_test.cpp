@@ -20,6 +20,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/GameClockPopOut.h"
+#include "stage/gameclock/GameClockPopoutView.h"
 #include "shell/widgets/LadderMeters.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -261,6 +262,7 @@ TEST_F(StageTest, ClockCellsShowWhileEnabledAndTheGameClockMenuHidesItsCell) {
 }
 
 struct ClockCellTest : StageTest {
+    ClockCellTest() { installGameClockPopoutView(); } // the pop-out's content, as the program gives it
     /// A ten-minute game clock counting down and a 24-second shot clock, both in the hero.
     void enableClocks() {
         ShowOptions options = store().document().showOptions();

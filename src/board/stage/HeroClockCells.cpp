@@ -32,13 +32,6 @@ QVButton* timeButton(QWidget* parent) {
     return b;
 }
 
-void setForeground(QVButton* b, const QColor& c) {
-    if (b->look().foreground == c) return;
-    QVButton::Look look = b->look();
-    look.foreground = c;
-    b->setLook(look);
-}
-
 } // namespace
 
 GameClockCell::GameClockCell(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,
@@ -78,7 +71,7 @@ void GameClockCell::refresh() {
     board::setLabelColor(state_, running ? QVChrome::play : QVChrome::muted);
     const QString t = qs(clocks_.gameClockDisplay());
     if (time_->text() != t) time_->setText(t);
-    setForeground(time_, clocks_.clockZeroFlash() ? QVChrome::danger : gameClockColor());
+    time_->setForeground(clocks_.clockZeroFlash() ? QVChrome::danger : gameClockColor());
 }
 
 ShotClockCell::ShotClockCell(Clocks& clocks, QWidget* parent) : QWidget(parent), clocks_(clocks) {
@@ -105,7 +98,7 @@ void ShotClockCell::refresh() {
     const auto& shot = clocks_.shotClock();
     const QString t = qs(shot.formatTenths());
     if (time_->text() != t) time_->setText(t);
-    setForeground(time_, shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
+    time_->setForeground(shot.displaySeconds() <= 5 ? QVChrome::danger : QVChrome::warn);
 }
 
 QMenu* gameClockContextMenu(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell,

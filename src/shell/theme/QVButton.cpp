@@ -47,6 +47,13 @@ void QVButton::setLook(const Look& look) {
     update();
 }
 
+void QVButton::setForeground(const QColor& color) {
+    if (look_.foreground == color) return;
+    Look look = look_;
+    look.foreground = color;
+    setLook(look);
+}
+
 void QVButton::setLook(const Look& look, const MotionCurve& curve) {
     if (look.foreground == look_.foreground && look.background == look_.background && look.border == look_.border &&
         look.radius == look_.radius)

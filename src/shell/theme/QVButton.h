@@ -39,6 +39,8 @@ public:
     void setLook(const Look& look);
     /// Changes the look along `curve`, from the look drawn now.
     void setLook(const Look& look, const MotionCurve& curve);
+    /// Only the look's text and symbol colour (a clock turning red); nothing when it is that colour already.
+    void setForeground(const QColor& color);
     /// The look drawn now: between the former and the new one while a change of look animates.
     Look shownLook() const;
     /// The animated change of look (tests), nullptr before the first one.

@@ -1,10 +1,12 @@
 #pragma once
-// The game clock's floating pop-out: a small window of its own that shows the game clock's time in big
-// figures and follows the store's clock, so the operator can put it on another screen. One per store
-// (owned by its clocks group), made on first use; the hero's clock menu and the Stage menu open and close
-// it.
+// The game clock's floating pop-out window: one per store (owned by its clocks group), made on first use;
+// the hero's clock menu, the Clocks settings pane and the Stage menu (without the stage windows) open and
+// close it. Its content is the stage folder's game clock view, given once by setContent(); the shell
+// cannot build it itself, as the stage folder sits above it.
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class QWidget;
 
@@ -18,6 +20,11 @@ class ShowDocument;
 class GameClockPopOut final : public QObject {
     Q_OBJECT
 public:
+    /// Builds the window's content; `close` closes the window as its own menu asks.
+    using Content = std::function<QWidget*(Clocks& clocks, const ShowDocument& document, std::function<void()> close)>;
+    /// The content of every pop-out opened from now on (process-wide; the program and tests set it once).
+    static void setContent(Content content);
+
     static GameClockPopOut& of(Clocks& clocks, const ShowDocument& document, const Playback& playback,
                                ShellState& shell);
     ~GameClockPopOut() override;
@@ -39,7 +46,6 @@ private:
     GameClockPopOut(Clocks& clocks, const ShowDocument& document, const Playback& playback, ShellState& shell);
     Clocks& clocks_;
     const ShowDocument& document_;
-    const Playback& playback_;
     ShellState& shell_;
     QPointer<QWidget> window_;
 };

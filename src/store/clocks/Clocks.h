@@ -3,7 +3,7 @@
 // profiles and period presets, the stage display texts and the request to redraw the stage windows.
 //
 // Files: editing/GameClocks.cpp, editing/StageTexts.cpp, editing/ShowOptionsEditing.cpp (hero clocks,
-// refreshSurfaces, video surface names).
+// refreshSurfaces, video surface names, scores).
 #include <QObject>
 
 #include <cstdint>
@@ -42,6 +42,10 @@ public:
     bool gameClockVisible() const;
     bool shotClockVisible() const;
     void commitVideoSurfaceRename(const Uuid& surfaceId, const std::string& from);
+    enum class ScoreboardTeam { home, away };
+    /// Steps a team's score by `delta`: never below 0, and held at the largest score instead of wrapping.
+    /// Persists the options (the show turns dirty) and redraws the stage windows.
+    void bumpScore(ScoreboardTeam team, std::int64_t delta);
 
     // ---- Game and shot clocks (editing/GameClocks.cpp)
     enum class ShotClockResetMode { fullReset, offensiveRebound, custom };
@@ -54,6 +58,9 @@ public:
     void stopGameClock(bool reset);
     /// A click on the game clock: pauses it while it runs, else starts it.
     void toggleGameClock();
+    /// The scoreboard desk's clock button: a disabled game clock is switched on at its configured length
+    /// (persisted) and started in the same press; otherwise as toggleGameClock.
+    void toggleGameClockSwitchingOn();
     /// The operator's Reset: the clock stops at its start value, the status line says so and the stage
     /// windows redraw (stopGameClock alone does not ask them to).
     void resetGameClock();

@@ -144,6 +144,18 @@ void Clocks::toggleGameClock() {
         startGameClock();
 }
 
+void Clocks::toggleGameClockSwitchingOn() {
+    if (!store_.document().showOptions().gameClockEnabled) {
+        auto options = store_.document().showOptions();
+        options.gameClockEnabled = true;
+        store_.document().setShowOptions(std::move(options));
+        syncGameClockFromOptions();
+        store_.document().persistShowOptions(true);
+        refreshSurfaces();
+    }
+    toggleGameClock();
+}
+
 void Clocks::resetGameClock() {
     stopGameClock(true);
     store_.shell().setStatusMessage("Game clock · reset");

@@ -1,5 +1,8 @@
 // The show-option operations beside the persistence protocol: the services in use, the stage hero's
-// clock cells, option edits from the settings pages, video surface renames and the stage refresh.
+// clock cells, option edits from the settings pages, video surface renames, the scoreboard's scores and
+// the stage refresh.
+#include <limits>
+
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
@@ -45,6 +48,19 @@ void Clocks::setHeroClockVisible(bool gameClock, bool visible) {
     (gameClock ? options.gameClockShowInHero : options.shotClockShowInHero) = visible;
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(false);
+}
+
+void Clocks::bumpScore(ScoreboardTeam team, std::int64_t delta) {
+    auto options = store_.document().showOptions();
+    std::int64_t& score = team == ScoreboardTeam::home ? options.scoreboardHomeScore : options.scoreboardAwayScore;
+    std::int64_t next = 0;
+    // A step past the largest score stays there; a crafted show's negative score climbs from 0.
+    if (__builtin_add_overflow(score, delta, &next))
+        next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    score = next < 1 ? 0 : next;
+    store_.document().setShowOptions(std::move(options));
+    store_.document().persistShowOptions(true);
+    refreshSurfaces();
 }
 
 bool Clocks::gameClockVisible() const {

@@ -102,6 +102,9 @@ public:
     virtual bool isBoardSearchFocused() const = 0;
     /// Takes the focus away from the text field being edited, which ends the edit.
     virtual void endTextEditing() = 0;
+    /// The active window uses Space for its own command (the game clock pop-out's start and pause), so the
+    /// show keyboard leaves it alone.
+    virtual bool activeWindowTakesSpace() const { return false; }
 };
 
 /// The desktop around the show.

@@ -52,6 +52,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     }
     if (key == Qt::Key_Space && bare && store_.shell().isShown(ShellState::Sheet::showMiniDaw))
         return false; // the editor's transport
+    if (key == Qt::Key_Space && bare && focus.activeWindowTakesSpace()) return false;
 
     if (stacks && bare) {
         const bool goOrArrow = isGoKey(key) || key == Qt::Key_Down || key == Qt::Key_Up;

@@ -1,0 +1,45 @@
+#pragma once
+// The scoreboard the house display shows: the period, the game and shot clocks, the two teams with their
+// scores and one line of text, each only while the show's options ask for it, centred over the dark
+// backdrop. A pure read-out: it reads the clocks and the show options and redraws when they change.
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace qv {
+
+class Clocks;
+class ShowDocument;
+
+class ScoreboardSurfaceView final : public QWidget {
+    Q_OBJECT
+public:
+    ScoreboardSurfaceView(const Clocks& clocks, const ShowDocument& document, QWidget* parent = nullptr);
+
+    /// One text the board draws.
+    struct Text {
+        QString text;
+        QFont font;
+        QColor color;
+        QRectF rect;
+    };
+    /// What the board draws at `size`, top to bottom; the teams row left to right (home name and score,
+    /// the dash, away name and score).
+    std::vector<Text> texts(QSizeF size) const;
+
+    QSize sizeHint() const override { return {1024, 576}; }
+    QSize minimumSizeHint() const override { return {720, 420}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    const Clocks& clocks_;
+    const ShowDocument& document_;
+};
+
+} // namespace qv
