@@ -1,0 +1,17 @@
+#pragma once
+// The stage-output windows as a part of the program: the one SurfacePushController among the windows
+// beside the main one, where the Stage menus, the Cue Editor's video tab and the application reach it as
+// StageOutputs. The stage folder's views plug their contents into it (setContent()).
+#include <memory>
+
+#include "shell/ShellParts.h"
+
+namespace qv {
+
+class SurfacePushController;
+
+/// Adds the controller to `parts` unless one is there, and returns it. Call it before the parts that
+/// capture the stage windows when they are added (the Cue Editor's).
+std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts);
+
+} // namespace qv
