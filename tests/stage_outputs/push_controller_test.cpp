@@ -254,6 +254,30 @@ TEST_F(PushControllerTest, AWindowMovedToAnotherScreenStaysThereUntilThatScreenI
     expectOverMain(dsm, "brought back over the main window");
 }
 
+TEST_F(PushControllerTest, AWindowPushedOffEveryScreenRightAfterItsPresentComesBack) {
+    controller.openScoreboard();
+    settle(); // the re-checks on the next turns are done
+    QWidget* scoreboard = controller.window(Surface::scoreboard);
+    scoreboard->move(-5000, -5000); // as a window manager might, while mapping it
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(scoreboard, 1), 5000);
+    expectOverMain(scoreboard, "the check 0.2 s later");
+}
+
+TEST_F(PushControllerTest, WithoutTheMainWindowTheFirstShownOfTheWidestPlainWindowsIsTheAnchor) {
+    main.hide();
+    QWidget later(nullptr, Qt::Window), earlier(nullptr, Qt::Window);
+    for (auto [w, x] : {std::pair{&earlier, 3300}, std::pair{&later, 100}}) {
+        w->setWindowTitle("Plain");
+        w->setGeometry(x, 100, 1280, 800);
+        w->show();
+    }
+    controller.openDsm();
+    QWidget* dsm = controller.window(Surface::dsm);
+    EXPECT_TRUE(onScreen(dsm, 2)) << "over the one shown first, though Qt may list them either way";
+    const QPoint offset = dsm->frameGeometry().center() - earlier.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << "centred, to the rounding of two frames";
+}
+
 TEST_F(PushControllerTest, EachWindowHoldsItsContentOrAPlainLabel) {
     controller.setContent(Surface::scoreboard, [](AppStore&, QWidget* parent) -> QWidget* {
         auto* view = new QLabel("HOME 3 : 1 AWAY", parent);

@@ -170,9 +170,8 @@ QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
         label->setObjectName(QStringLiteral("StagePlaceholder"));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(QVFonts::system(18, QFont::Medium));
-        QPalette muted = label->palette();
-        muted.setColor(QPalette::WindowText, QVChrome::muted);
-        label->setPalette(muted);
+        // The application's style sheet would paint it in the text colour.
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QVChrome::muted.name()));
         content = label;
     }
     auto* layout = new QVBoxLayout(window);
