@@ -7,6 +7,7 @@
 #include "shell/menus/MenuKit.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/top/ShellMenus.h"
+#include "stage/dsm/DsmSurfaceView.h"
 #include "stage/outputs/StageOutputsParts.h"
 
 namespace qv {
@@ -43,12 +44,27 @@ struct StageMenuTest : test::StageOutputsFixture {
     QMenu* stage = nullptr;
 };
 
-TEST(StageOutputsParts, TheStageWindowsArePluggedInOnce) {
-    ShellParts parts;
-    const auto first = addStageOutputs(parts);
-    EXPECT_EQ(addStageOutputs(parts), first);
-    EXPECT_EQ(parts.windows.size(), 1u);
-    EXPECT_EQ(parts.window<StageOutputs>(), first);
+TEST_F(StageMenuTest, TheStageWindowsArePluggedInOnceWithTheStageDisplayOverTheLiveState) {
+    ShellParts own;
+    const auto first = addStageOutputs(own);
+    EXPECT_EQ(addStageOutputs(own), first);
+    EXPECT_EQ(own.windows.size(), 1u);
+    EXPECT_EQ(own.window<StageOutputs>(), first);
+
+    first->attach(&store());
+    first->openDsm();
+    auto* view = first->window(Surface::dsm)->findChild<DsmSurfaceView*>();
+    ASSERT_TRUE(view);
+    DsmHostState& host = first->host();
+    host.setStageMessage("Places please");
+    host.setCueLight(DsmCueLight::standby);
+    EXPECT_EQ(view->sceneInput().live.stageMessage, "Places please");
+    EXPECT_EQ(view->sceneInput().live.cueLight, DsmCueLight::standby);
+    settle();
+    test::savePng(*first->window(Surface::dsm), "dsm-window-live");
+    host.setStageMessage("");
+    host.setCueLight(DsmCueLight::automatic);
+    first->closeDsm();
 }
 
 TEST_F(StageMenuTest, EveryItemWorksPressedTwiceWithAnimationsOffAndOn) {

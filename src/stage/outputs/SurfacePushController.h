@@ -65,6 +65,8 @@ public:
     /// old one. Attaching asks the outputs to redraw.
     void attach(AppStore* store) override;
     AppStore* store() const;
+    /// The stage display's live state the windows show.
+    DsmHostState& host() const { return host_; }
 
     /// The content of `surface`'s window, built once when the window is made. Set it before the first
     /// open.
