@@ -29,6 +29,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/top/AudioPatchWindowHost.h"
+#include "shell/top/StageOutputs.h"
 #include "shell/theme/QVFonts.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
@@ -60,6 +61,7 @@ QuorvaleApp::~QuorvaleApp() {
     settings_.reset();
     window_.reset();
     if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
+    if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(nullptr);
     delete proof_;
     remote_.reset(); // before the store its handler serves
     store_.reset();
@@ -136,6 +138,7 @@ bool QuorvaleApp::start() {
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
+    if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(store_.get());
     startRemoteControl();
     if (const auto document = documentArgument()) {
         store_->files().openDocument(*document);

@@ -1,7 +1,7 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
 // workspace, the Cue Editor, the import's sheets, the MIDI map with its learn banner and the settings hub
-// in the main window, the Audio Patch window and the game clock pop-out beside it, and the grid's tile in
-// the board proof.
+// in the main window, the Audio Patch window, the game clock pop-out and the stage-output windows beside
+// it, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
@@ -16,6 +16,7 @@
 #include "settings/SettingsParts.h"
 #include "shell/midi/MidiMapParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "stacks/StacksParts.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
                                    store.editing(), store.stacks(), store, parent);
     });
     qv::addStacksParts(options.parts);
+    // Before the Cue Editor, whose video tab reaches the stage windows.
+    qv::addStageOutputs(options.parts);
     qv::addEditorsParts(options.parts);
     qv::addImportParts(options.parts);
     qv::addAudioPatchWindow(options.parts);

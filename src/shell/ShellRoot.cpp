@@ -12,6 +12,7 @@
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
 #include "shell/WorkspaceSettingsMenu.h"
+#include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuKit.h"
 #include "shell/sheets/ImportProgressDialog.h"
 #include "shell/sheets/ShellSheets.h"
@@ -63,6 +64,8 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     ShellStyle::applyTo(this);
     setMinimumSize(QVMetrics::minWindow);
     resize(QVMetrics::defaultWindow);
+    // The windows beside this one open centred over it.
+    AppWindowPlacement::rememberShowWindow(this);
 
     auto* column = new QWidget(this);
     column->setObjectName("ShellColumn"); // on the window's own ground, which it does not paint again

@@ -1,8 +1,8 @@
 #include "shell/frame/AppWindowPlacement.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMargins>
-#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -33,7 +33,24 @@ QRect centredWithin(const QRect& frame, const QRect& anchor, const QRect& area, 
 
 bool centreOnScreens(const QRect& frame, const std::vector<QRect>& screens) {
     const QPoint centre = frame.center();
-    return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return s.contains(centre); });
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) {
+        return s.adjusted(kVisibleInset, kVisibleInset, -kVisibleInset, -kVisibleInset).contains(centre);
+    });
+}
+
+bool isAuxiliaryTitle(const QString& title) { return title.startsWith(QStringLiteral("Quorvales \u00b7")); }
+
+std::optional<std::size_t> showWindow(const std::vector<WindowFacts>& windows) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (windows[i].remembered && windows[i].visible && !windows[i].sheet) return i;
+    std::optional<std::size_t> widest;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const WindowFacts& w = windows[i];
+        if (!w.visible || w.sheet || isAuxiliaryTitle(w.title) || w.frame.width() < kShowWindowMinWidth) continue;
+        // Strictly wider only: of equally wide windows the first in the registry stays.
+        if (!widest || w.frame.width() > windows[*widest].frame.width()) widest = i;
+    }
+    return widest;
 }
 
 QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens,
@@ -49,9 +66,63 @@ QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindo
 
 namespace {
 
+bool isSheet(const QWidget* w) { return w->windowType() == Qt::Sheet || w->windowType() == Qt::Dialog; }
+
+// The application's windows in the order they were first shown: Qt's list of top-level widgets has no
+// order to rely on. Popups and tool tips are not windows in this sense.
+class WindowRegistry final : public QObject {
+public:
+    static WindowRegistry& instance() {
+        static QPointer<WindowRegistry> registry;
+        if (!registry) {
+            registry = new WindowRegistry(qApp);
+            qApp->installEventFilter(registry);
+        }
+        return *registry;
+    }
+
+    void add(QWidget* w) {
+        std::erase_if(windows_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+        if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) windows_.emplace_back(w);
+    }
+
+    std::vector<QWidget*> windows() {
+        std::vector<QWidget*> ordered;
+        for (const auto& w : windows_)
+            if (w) ordered.push_back(w);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (counts(w) && std::find(ordered.begin(), ordered.end(), w) == ordered.end()) ordered.push_back(w);
+        return ordered;
+    }
+
+    QPointer<QWidget> remembered;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (counts(w)) add(w);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static bool counts(const QWidget* w) {
+        if (!w->isWindow()) return false;
+        const Qt::WindowType type = w->windowType();
+        return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+    }
+    std::vector<QPointer<QWidget>> windows_;
+};
+
 std::optional<QRect> mainShowWindow(const QWidget* except) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != except && w->isVisible() && qobject_cast<QMainWindow*>(w)) return w->frameGeometry();
+    WindowRegistry& registry = WindowRegistry::instance();
+    std::vector<placement::WindowFacts> facts;
+    for (QWidget* w : registry.windows())
+        if (w != except)
+            facts.push_back({w->frameGeometry(), w->windowTitle(), w->isVisible(), isSheet(w), w == registry.remembered});
+    if (const auto found = placement::showWindow(facts)) return facts[*found].frame;
     return std::nullopt;
 }
 
@@ -61,14 +132,30 @@ bool centreOffScreen(const QWidget* window) {
 
 } // namespace
 
+std::vector<QScreen*> AppWindowPlacement::orderedScreens() {
+    std::vector<QScreen*> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) screens.push_back(primary);
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary) screens.push_back(s);
+    return screens;
+}
+
 std::vector<QRect> AppWindowPlacement::screenAreas() {
     std::vector<QRect> areas;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) areas.push_back(primary->availableGeometry());
-    for (QScreen* s : QGuiApplication::screens())
-        if (s != primary) areas.push_back(s->availableGeometry());
+    for (QScreen* s : orderedScreens())
+        areas.push_back(s->availableGeometry());
     return areas;
 }
+
+void AppWindowPlacement::rememberShowWindow(QWidget* window) {
+    if (!window || isSheet(window) || placement::isAuxiliaryTitle(window->windowTitle())) return;
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.add(window);
+    registry.remembered = window;
+}
+
+std::vector<QWidget*> AppWindowPlacement::registeredWindows() { return WindowRegistry::instance().windows(); }
 
 void AppWindowPlacement::centerOnMainApp(QWidget* window) {
     if (!window) return;
@@ -87,13 +174,19 @@ void AppWindowPlacement::centerOnMainApp(QWidget* window) {
 
 void AppWindowPlacement::present(QWidget* window, bool key, bool pinToShow) {
     if (!window) return;
+    WindowRegistry::instance().add(window);
     if (pinToShow || centreOffScreen(window)) centerOnMainApp(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !key);
     window->show();
     window->raise();
     if (key) window->activateWindow();
     const QPointer<QWidget> placed(window);
     QTimer::singleShot(0, window, [placed, pinToShow] {
-        if (placed && (pinToShow || centreOffScreen(placed))) centerOnMainApp(placed);
+        if (!placed || !(pinToShow || centreOffScreen(placed))) return;
+        centerOnMainApp(placed);
+        QTimer::singleShot(0, placed, [placed] {
+            if (placed && centreOffScreen(placed)) centerOnMainApp(placed);
+        });
     });
     QTimer::singleShot(200, window, [placed] {
         if (placed && centreOffScreen(placed)) centerOnMainApp(placed);

@@ -1,16 +1,20 @@
 #pragma once
 // Where a window beside the main one comes up: centred on the main show window (on the primary screen
 // when there is none), never larger than its screen's available area less a 12 px margin, and kept
-// inside that margin. The rules are pure functions over rectangles (frames, screen areas), so the audio
-// patch window and the stage outputs share them and tests check them as a table; AppWindowPlacement
-// applies them to a live top-level widget.
+// inside that margin; a window whose centre is on no screen (8 px in from the edges) is brought back.
+// The rules are pure functions over rectangles (frames, screen areas), so the audio patch window and the
+// stage outputs share them and tests check them as a table; AppWindowPlacement applies them to a live
+// top-level widget, finding the main show window in its own ordered registry of the application's
+// windows (the desktop's stacking order is not ours to read).
 //
 // Threads: main thread.
 #include <QRect>
+#include <QString>
 
 #include <optional>
 #include <vector>
 
+class QScreen;
 class QWidget;
 
 namespace qv {
@@ -26,8 +30,32 @@ inline constexpr int kScreenInset = 12;
 /// as it was.
 QRect centredWithin(const QRect& frame, const QRect& anchor, const QRect& area, const QSize& minimum = {});
 
-/// The centre of `frame` lies on one of `screens`.
+/// How far in from a screen's available edges a window's centre must lie to count as on that screen.
+inline constexpr int kVisibleInset = 8;
+/// The main show window is at least this wide; narrower windows (video cue windows) never count.
+inline constexpr int kShowWindowMinWidth = 1000;
+
+/// The centre of `frame` lies on one of `screens`, at least kVisibleInset in from its edges.
 bool centreOnScreens(const QRect& frame, const std::vector<QRect>& screens);
+
+/// A window beside the main one ("Quorvales · DSM", "Quorvales · Audio Patch"): never the main show
+/// window. A plain, case-sensitive prefix test.
+bool isAuxiliaryTitle(const QString& title);
+
+/// What the search for the main show window knows of one window.
+struct WindowFacts {
+    QRect frame;
+    QString title;
+    bool visible = false;
+    bool sheet = false;
+    /// The window the main window's content recorded as its own.
+    bool remembered = false;
+};
+
+/// The main show window among `windows` (in the registry's order, the window being placed left out):
+/// the remembered one while it is visible and not a sheet; else the widest visible window that is not a
+/// sheet, not auxiliary and at least kShowWindowMinWidth wide, the first of equally wide ones. None: null.
+std::optional<std::size_t> showWindow(const std::vector<WindowFacts>& windows);
 
 /// Where the window goes to be centred on the main application: on `mainWindow`'s frame when there is
 /// one, else on the primary screen's area; fitted into the area of the screen under that centre (the
@@ -42,16 +70,26 @@ class AppWindowPlacement {
 public:
     AppWindowPlacement() = delete;
 
-    /// Centres `window` on the main show window (the first visible QMainWindow other than itself) with
+    /// Centres `window` on the main show window (showWindow() over the registry, itself left out) with
     /// the rules above, over the screens' available areas; the frame's decorations count as part of it.
     static void centerOnMainApp(QWidget* window);
 
-    /// Shows `window` in front (and active when `key`). With `pinToShow`, or when its centre is on no
-    /// screen, it is centred first; on the next event-loop turn it is placed again under the same
-    /// condition, and 0.2 s later once more if its centre is still on no screen (a window manager may
-    /// move a window as it maps it).
+    /// Shows `window` in front (and active when `key`; otherwise it does not take the focus). With
+    /// `pinToShow`, or when its centre is on no screen, it is centred first; on the next event-loop turn
+    /// it is placed again under the same condition, one turn later a third time if its centre is still on
+    /// no screen, and 0.2 s later once more if it still is (a window manager may move a window as it maps
+    /// it).
     static void present(QWidget* window, bool key, bool pinToShow);
 
+    /// Records the main show window (weakly); a sheet or an auxiliary title leaves the record as it was.
+    static void rememberShowWindow(QWidget* window);
+
+    /// The application's top-level windows in the order they were first shown (those shown before the
+    /// registry started follow in Qt's order).
+    static std::vector<QWidget*> registeredWindows();
+
+    /// The connected screens, the primary first (index 0).
+    static std::vector<QScreen*> orderedScreens();
     /// The available areas of the screens now, the primary first.
     static std::vector<QRect> screenAreas();
 };

@@ -6,8 +6,14 @@
 
 namespace qv {
 
+class AppStore;
+
 class StageOutputs : public ShellWindow {
 public:
+    /// The store the windows show, held weakly (none: every open does nothing). The application
+    /// attaches its store once it is built and detaches it before the store goes.
+    virtual void attach(AppStore* store) { (void)store; }
+
     /// The window exists and is visible.
     virtual bool dsmVisible() const = 0;
     virtual bool scoreboardVisible() const = 0;

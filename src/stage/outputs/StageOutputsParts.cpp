@@ -1,0 +1,50 @@
+#include "stage/outputs/StageOutputsParts.h"
+
+#include "stage/dsm/DsmSurfaceView.h"
+#include "stage/gameclock/GameClockPopoutView.h"
+#include "stage/outputs/DsmHostState.h"
+#include "stage/outputs/SurfacePushController.h"
+#include "stage/scoreboard/ScoreboardDeskView.h"
+#include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+
+namespace qv {
+
+DsmLiveValues liveValuesOf(const DsmHostState& host) {
+    return {host.stageMessage(), host.messageFlash(), host.messageFlashRed(), host.cueLight(),
+            host.blackout(),     host.videoActive(),  host.videoTitle()};
+}
+
+std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
+    if (auto existing = parts.window<SurfacePushController>()) return existing;
+    auto controller = std::make_shared<SurfacePushController>();
+    DsmHostState* host = &controller->host();
+    controller->setContent(SurfacePushController::Surface::dsm, [host](AppStore& store, QWidget* parent) -> QWidget* {
+        auto* view = new DsmSurfaceView(DsmSurfaceSources::of(store), false, parent);
+        view->setLiveSource([host] { return liveValuesOf(*host); });
+        // The live state publishes on its own, not through the store.
+        QObject::connect(host, &DsmHostState::changed, view, &DsmSurfaceView::refresh);
+        return view;
+    });
+    controller->setContent(SurfacePushController::Surface::scoreboard,
+                           [](AppStore& store, QWidget* parent) -> QWidget* {
+                               return new ScoreboardSurfaceView(store.clocks(), store.document(), parent);
+                           });
+    // The desk pushes and closes the scoreboard through the controller, which outlives its windows.
+    SurfacePushController* outputs = controller.get();
+    controller->setContent(SurfacePushController::Surface::scoreboardDesk,
+                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+                               return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
+                           });
+    controller->setContent(
+        SurfacePushController::Surface::gameClock, [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+            return new GameClockPopoutView(
+                store.clocks(), store.document(), [outputs] { outputs->closeGameClockWindow(); }, parent);
+        });
+    parts.windows.push_back(controller);
+    return controller;
+}
+
+} // namespace qv

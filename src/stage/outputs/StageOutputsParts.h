@@ -1,0 +1,23 @@
+#pragma once
+// The stage-output windows as a part of the program: the one SurfacePushController among the windows
+// beside the main one, where the Stage menus, the Cue Editor's video tab and the application reach it as
+// StageOutputs. The stage folder's views plug their contents into it (setContent()); the stage display
+// window shows the stage display over the controller's live state.
+#include <memory>
+
+#include "shell/ShellParts.h"
+
+namespace qv {
+
+class DsmHostState;
+class SurfacePushController;
+struct DsmLiveValues;
+
+/// What the stage display shows of the live state.
+DsmLiveValues liveValuesOf(const DsmHostState& host);
+
+/// Adds the controller to `parts` unless one is there, and returns it. Call it before the parts that
+/// capture the stage windows when they are added (the Cue Editor's).
+std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts);
+
+} // namespace qv

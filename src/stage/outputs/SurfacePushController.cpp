@@ -1,0 +1,381 @@
+#include "stage/outputs/SurfacePushController.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "shell/frame/AppWindowPlacement.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "stage/outputs/DsmHostState.h"
+#include "stage/outputs/ScreenList.h"
+#include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+
+namespace qv {
+
+namespace {
+
+using Surface = SurfacePushController::Surface;
+
+// A stage window: its own close button only hides it (the controller keeps it), and it never ends the
+// program.
+class StageWindow final : public QWidget {
+public:
+    StageWindow() : QWidget(nullptr, Qt::Window) { setAttribute(Qt::WA_QuitOnClose, false); }
+    std::function<void()> hidden;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && hidden) hidden();
+    }
+};
+
+// The screen label: yellow over the whole screen, the name in big black letters, taking no input.
+class IdentifyPanel final : public QWidget {
+public:
+    explicit IdentifyPanel(QString label)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
+          label_(std::move(label)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setWindowTitle(label_);
+    }
+    const QString& label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 204, 0, int(0.85 * 255 + 0.5)));
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(QVFonts::system(64, QFont::Bold));
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, label_);
+    }
+
+private:
+    QString label_;
+};
+
+bool isOutput(Surface s) { return s == Surface::dsm || s == Surface::scoreboard || s == Surface::gameClock; }
+// The operator's windows keep their size: the content never resizes them.
+bool isOperatorWindow(Surface s) { return !isOutput(s); }
+
+QString surfaceName(Surface s) {
+    switch (s) {
+    case Surface::dsm: return QStringLiteral("DSM");
+    case Surface::scoreboard: return QStringLiteral("Scoreboard");
+    case Surface::gameClock: return QStringLiteral("Game Clock");
+    case Surface::dsmEditor: return QStringLiteral("Edit DSM");
+    case Surface::scoreboardDesk: return QStringLiteral("Scoreboard Desk");
+    case Surface::videoDesk: return QStringLiteral("Video Desk");
+    }
+    return {};
+}
+
+void setOnTop(QWidget* window, bool onTop) {
+    // Changing a flag hides a shown window; only when it differs.
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+} // namespace
+
+SurfacePushController::WindowSpec SurfacePushController::spec(Surface surface) {
+    const QString title = QStringLiteral("Quorvales \u00b7 ") + surfaceName(surface);
+    switch (surface) {
+    case Surface::dsm: return {title, {960, 540}, {}};
+    case Surface::scoreboard: return {title, {1024, 576}, {}};
+    case Surface::gameClock: return {title, {520, 280}, {360, 200}};
+    case Surface::dsmEditor: return {title, {1080, 720}, {1080, 720}};
+    case Surface::scoreboardDesk: return {title, {624, 416}, {624, 416}};
+    case Surface::videoDesk: return {title, {820, 640}, {820, 640}};
+    }
+    return {};
+}
+
+SurfacePushController::SurfacePushController(DsmHostState& host, std::shared_ptr<ScreenList> screens,
+                                             QObject* parent)
+    : QObject(parent), host_(host), screens_(std::move(screens)) {
+    setScheduler({});
+}
+
+SurfacePushController::SurfacePushController() : SurfacePushController(DsmHostState::shared(), ScreenList::system()) {}
+
+SurfacePushController::~SurfacePushController() {
+    dropAll();
+    for (const auto& panel : identifyPanels_)
+        delete panel.data();
+}
+
+void SurfacePushController::setScheduler(Scheduler scheduler) {
+    if (scheduler) {
+        schedule_ = std::move(scheduler);
+        return;
+    }
+    schedule_ = [](int ms, QObject* context, std::function<void()> run) {
+        QTimer::singleShot(ms, context, std::move(run));
+    };
+}
+
+void SurfacePushController::setContent(Surface surface, ShellParts::Factory content) {
+    slot(surface).content = std::move(content);
+}
+
+void SurfacePushController::attach(AppStore* store) {
+    if (store != store_) {
+        // Windows built over another store would read groups that are gone.
+        dropAll();
+        disconnect(storeGone_);
+        store_ = store;
+        if (store) storeGone_ = connect(store, &QObject::destroyed, this, [this] { dropAll(); });
+    }
+    refreshSurfaces();
+}
+
+AppStore* SurfacePushController::store() const { return store_; }
+
+QWidget* SurfacePushController::window(Surface surface) const { return slot(surface).window; }
+
+bool SurfacePushController::isOpen(Surface surface) const {
+    const QWidget* w = window(surface);
+    return w && w->isVisible();
+}
+
+QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
+    const WindowSpec row = spec(surface);
+    auto* window = new StageWindow;
+    window->setObjectName(QStringLiteral("StageWindow ") + surfaceName(surface));
+    window->setWindowTitle(row.title);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window,
+                     surface == Surface::gameClock ? QColor::fromRgbF(0.06f, 0.08f, 0.11f) : QColor(Qt::black));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+
+    QWidget* content = slot(surface).content ? slot(surface).content(store, window) : nullptr;
+    if (!content) {
+        auto* label = new QLabel(surfaceName(surface), window);
+        label->setObjectName(QStringLiteral("StagePlaceholder"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(QVFonts::system(18, QFont::Medium));
+        // The application's style sheet would paint it in the text colour.
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QVChrome::muted.name()));
+        content = label;
+    }
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    if (isOperatorWindow(surface)) content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    window->resize(row.size);
+    if (!row.minimum.isEmpty()) window->setMinimumSize(row.minimum);
+    window->hidden = [this, surface] {
+        emit windowsChanged();
+        // The Video pill and every reading of whether the desk is open redraw at once.
+        if (surface == Surface::videoDesk) announce();
+    };
+    AppWindowPlacement::centerOnMainApp(window);
+    return window;
+}
+
+void SurfacePushController::announce() {
+    if (store_) emit store_->clocks().surfacesRefreshRequested();
+    emit windowsChanged();
+}
+
+void SurfacePushController::setStatus(const char* text) {
+    if (store_) store_->shell().setStatusMessage(text);
+}
+
+void SurfacePushController::persistFlag(bool dsm, bool on) {
+    ShowDocument& document = store_->document();
+    ShowOptions options = document.showOptions();
+    (dsm ? options.dsmEnabled : options.scoreboardEnabled) = on;
+    document.setShowOptions(std::move(options));
+    document.persistShowOptions(false);
+}
+
+bool SurfacePushController::presentOutput(Surface surface, AppStore& store, bool onTop) {
+    if (QWidget* w = window(surface)) {
+        // Brought forward only: the option, the status and the show stay as they are.
+        setOnTop(w, onTop);
+        AppWindowPlacement::present(w, true, false);
+        return false;
+    }
+    QWidget* w = build(surface, store);
+    setOnTop(w, onTop);
+    slot(surface).window = w;
+    AppWindowPlacement::present(w, true, true);
+    return true;
+}
+
+void SurfacePushController::openDsm() {
+    AppStore* store = store_;
+    if (!store || !presentOutput(Surface::dsm, *store, store->document().showOptions().dsmAlwaysOnTop)) return;
+    persistFlag(true, true);
+    setStatus("DSM pushed");
+    announce();
+}
+
+void SurfacePushController::openScoreboard() {
+    AppStore* store = store_;
+    if (!store || !presentOutput(Surface::scoreboard, *store, store->document().showOptions().scoreboardAlwaysOnTop))
+        return;
+    persistFlag(false, true);
+    setStatus("Scoreboard pushed");
+    announce();
+}
+
+void SurfacePushController::closeDsm() {
+    // The stage's video goes whatever else happens.
+    host_.clearVideo();
+    dropWindow(Surface::dsm);
+    if (!store_) return;
+    persistFlag(true, false);
+    setStatus("DSM closed");
+    announce();
+}
+
+void SurfacePushController::closeScoreboard() {
+    dropWindow(Surface::scoreboard);
+    if (!store_) return;
+    persistFlag(false, false);
+    setStatus("Scoreboard closed");
+    announce();
+}
+
+void SurfacePushController::openGameClockWindow() {
+    AppStore* store = store_;
+    if (!store) return;
+    if (!store->document().showOptions().gameClockEnabled) {
+        setStatus("Enable game clock in Settings \u2192 Clocks first");
+        return;
+    }
+    if (QWidget* w = window(Surface::gameClock)) {
+        AppWindowPlacement::present(w, true, false);
+        announce();
+        return;
+    }
+    QWidget* w = build(Surface::gameClock, *store);
+    setOnTop(w, true);
+    slot(Surface::gameClock).window = w;
+    AppWindowPlacement::present(w, true, true);
+    setStatus("Game clock pop-out open");
+    announce();
+}
+
+void SurfacePushController::closeGameClockWindow() {
+    dropWindow(Surface::gameClock);
+    if (!store_) return;
+    setStatus("Game clock pop-out closed");
+    announce();
+}
+
+bool SurfacePushController::presentOperatorWindow(Surface surface, AppStore& store, bool key) {
+    const WindowSpec row = spec(surface);
+    if (QWidget* w = window(surface)) {
+        // The operator may have resized it; each present brings the catalogue size back.
+        w->setMinimumSize(row.minimum);
+        w->resize(row.size);
+        AppWindowPlacement::present(w, key, false);
+        return false;
+    }
+    QWidget* w = build(surface, store);
+    slot(surface).window = w;
+    AppWindowPlacement::present(w, key, true);
+    return true;
+}
+
+void SurfacePushController::openDsmEditor() {
+    AppStore* store = store_;
+    if (!store || !presentOperatorWindow(Surface::dsmEditor, *store, true)) return;
+    setStatus("DSM editor");
+    announce();
+}
+
+void SurfacePushController::openScoreboardDesk() {
+    // The desks come up behind the operator's focus.
+    AppStore* store = store_;
+    if (!store || !presentOperatorWindow(Surface::scoreboardDesk, *store, false)) return;
+    setStatus("Scoreboard desk");
+    announce();
+}
+
+void SurfacePushController::openVideoDesk() {
+    AppStore* store = store_;
+    if (!store) return;
+    if (presentOperatorWindow(Surface::videoDesk, *store, false)) setStatus("Video desk");
+    // Either way: the Video pill reads the desk's window.
+    announce();
+}
+
+void SurfacePushController::closeVideoDesk() {
+    if (QWidget* w = window(Surface::videoDesk)) w->hide();
+    if (store_) announce();
+}
+
+void SurfacePushController::refreshSurfaces() {
+    if (store_) emit store_->clocks().surfacesRefreshRequested();
+    for (Surface s : {Surface::dsm, Surface::scoreboard, Surface::gameClock})
+        if (QWidget* w = window(s)) {
+            w->update();
+            for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                child->update();
+        }
+}
+
+void SurfacePushController::identifyDisplay(int screenIndex) {
+    const auto screens = screens_->screens();
+    if (screens.empty()) return;
+    const int index = std::clamp(screenIndex, 0, int(screens.size()) - 1);
+    auto* panel = new IdentifyPanel(index == 0 ? QStringLiteral("MAIN DISPLAY")
+                                               : QStringLiteral("DISPLAY %1").arg(index + 1));
+    panel->setObjectName(QStringLiteral("IdentifyPanel"));
+    // The whole screen, panels and docks included.
+    panel->setGeometry(screens[std::size_t(index)].frame);
+    panel->show();
+    panel->raise();
+    std::erase_if(identifyPanels_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    identifyPanels_.emplace_back(panel);
+    // Each call's label goes 1.4 s after that call, whatever came since.
+    const QPointer<QWidget> held(panel);
+    schedule_(kIdentifyMs, this, [held] { delete held.data(); });
+    if (store_) store_->shell().setStatusMessage("Identify \u00b7 display " + std::to_string(index + 1));
+}
+
+std::vector<QWidget*> SurfacePushController::identifyPanels() const {
+    std::vector<QWidget*> up;
+    for (const auto& p : identifyPanels_)
+        if (p) up.push_back(p);
+    return up;
+}
+
+void SurfacePushController::dropWindow(Surface surface) {
+    QPointer<QWidget>& held = slot(surface).window;
+    if (!held) return;
+    QWidget* window = held;
+    held = nullptr;
+    window->hide();
+    // Later: the close may come from a control inside the window, still running.
+    window->deleteLater();
+    emit windowsChanged();
+}
+
+void SurfacePushController::dropAll() {
+    for (auto& s : slots_)
+        delete s.window.data();
+}
+
+} // namespace qv

@@ -1,0 +1,145 @@
+#pragma once
+// The one owner of the stage-output windows: the stage display ("Quorvales · DSM"), the scoreboard, the
+// game clock pop-out, and the operator's windows that drive them (the stage display editor, the
+// scoreboard desk, the video desk). Pushing a surface opens its window over the main show window;
+// closing hides it. It also redraws the open outputs on request (refreshSurfaces()) and flashes a label
+// on a chosen screen (identifyDisplay()).
+//
+// The windows are made on first open and kept: their own close button only hides them, and the next open
+// presents the same window with the same content. closeDsm(), closeScoreboard() and
+// closeGameClockWindow() drop theirs; the editor and the desks live on. A surface counts as open while
+// its window exists and is visible. Pushing or closing the stage display and the scoreboard records it in
+// the show options (dsmEnabled, scoreboardEnabled) and persists them without marking the show changed.
+// Nothing reopens a window from those flags at start-up.
+//
+// Each window's content comes from a factory (setContent()); without one it shows a plain label naming
+// the window. Outcomes go to the store's status line; nothing reports an error to its caller.
+//
+// Threads: main thread.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "shell/ShellParts.h"
+#include "shell/top/StageOutputs.h"
+
+class QWidget;
+
+namespace qv {
+
+class AppStore;
+class DsmHostState;
+class ScreenList;
+
+class SurfacePushController final : public QObject, public StageOutputs {
+    Q_OBJECT
+public:
+    enum class Surface { dsm, scoreboard, gameClock, dsmEditor, scoreboardDesk, videoDesk };
+    static constexpr std::size_t kSurfaceCount = 6;
+
+    /// The catalogue row of a window: title, content size and floor (empty: none).
+    struct WindowSpec {
+        QString title;
+        QSize size;
+        QSize minimum;
+    };
+    static WindowSpec spec(Surface surface);
+
+    /// Runs `run` on the main thread `ms` milliseconds from now, while `context` lives.
+    using Scheduler = std::function<void(int ms, QObject* context, std::function<void()> run)>;
+    /// How long the identify label stays up.
+    static constexpr int kIdentifyMs = 1400;
+
+    explicit SurfacePushController(DsmHostState& host, std::shared_ptr<ScreenList> screens,
+                                   QObject* parent = nullptr);
+    /// The process's host state and the desktop's screens.
+    SurfacePushController();
+    ~SurfacePushController() override;
+
+    /// The store the windows show, held weakly; another store (or none) drops the windows built over the
+    /// old one. Attaching asks the outputs to redraw.
+    void attach(AppStore* store) override;
+    AppStore* store() const;
+    /// The stage display's live state the windows show.
+    DsmHostState& host() const { return host_; }
+
+    /// The content of `surface`'s window, built once when the window is made. Set it before the first
+    /// open.
+    void setContent(Surface surface, ShellParts::Factory content);
+    /// Replaces the delayed runs (identify's removal); tests step them by hand.
+    void setScheduler(Scheduler scheduler);
+
+    /// The window while the controller holds it (visible or not), else null.
+    QWidget* window(Surface surface) const;
+    /// Its window exists and is visible.
+    bool isOpen(Surface surface) const;
+
+    bool dsmVisible() const override { return isOpen(Surface::dsm); }
+    bool scoreboardVisible() const override { return isOpen(Surface::scoreboard); }
+    bool gameClockVisible() const override { return isOpen(Surface::gameClock); }
+    bool videoDeskVisible() const { return isOpen(Surface::videoDesk); }
+
+    void openDsm() override;
+    void closeDsm() override;
+    void openScoreboard() override;
+    void closeScoreboard() override;
+    /// Refused (with a status) while the show's game clock is disabled.
+    void openGameClockWindow() override;
+    void closeGameClockWindow() override;
+    void openDsmEditor() override;
+    void openScoreboardDesk() override;
+    void openVideoDesk() override;
+    /// Hides the video desk; the window is kept.
+    void closeVideoDesk();
+
+    /// Asks every view of the stage outputs to redraw: the store's stage refresh, then the stage
+    /// display, scoreboard and game clock windows.
+    void refreshSurfaces() override;
+    /// Flashes "MAIN DISPLAY" (index 0) or "DISPLAY n" over the whole of screen `index` (clamped to the
+    /// screens there are) for 1.4 s. With no screen, nothing.
+    void identifyDisplay(int screenIndex) override;
+    /// The identify labels up now, oldest first (tests).
+    std::vector<QWidget*> identifyPanels() const;
+
+signals:
+    /// A window opened, was hidden or was dropped: labels that read push or close redraw.
+    void windowsChanged();
+
+private:
+    struct Slot {
+        QPointer<QWidget> window;
+        ShellParts::Factory content;
+    };
+    Slot& slot(Surface surface) { return slots_[std::size_t(surface)]; }
+    const Slot& slot(Surface surface) const { return slots_[std::size_t(surface)]; }
+
+    /// Makes `surface`'s window with its content, centred over the main show window, not yet shown.
+    QWidget* build(Surface surface, AppStore& store);
+    /// Presents the stage display or the scoreboard, made when there is none; true when made.
+    bool presentOutput(Surface surface, AppStore& store, bool onTop);
+    /// Presents an operator window (editor or desk) at its catalogue size, made when there is none; true
+    /// when made.
+    bool presentOperatorWindow(Surface surface, AppStore& store, bool key);
+    /// The store's change notification: the stage refresh hint, and our own.
+    void announce();
+    void setStatus(const char* text);
+    /// Records a pushed or closed output in the show options, keeping the show clean.
+    void persistFlag(bool dsm, bool on);
+    void dropWindow(Surface surface);
+    void dropAll();
+
+    DsmHostState& host_;
+    std::shared_ptr<ScreenList> screens_;
+    Scheduler schedule_;
+    QPointer<AppStore> store_;
+    QMetaObject::Connection storeGone_;
+    std::array<Slot, kSurfaceCount> slots_;
+    std::vector<QPointer<QWidget>> identifyPanels_;
+};
+
+} // namespace qv
