@@ -94,6 +94,7 @@ TEST_F(StageMenuTest, TheScoreboardItsDeskAndTheGameClockHoldTheirViews) {
     settle();
     EXPECT_FALSE(outputs->scoreboardVisible());
 
+    installGameClockPopoutView(); // as the program does
     outputs->openGameClockWindow();
     settle();
     auto* clock = outputs->window(Surface::gameClock)->findChild<GameClockPopoutView*>();

@@ -1,11 +1,12 @@
 #include "shell/top/GameClockPopOut.h"
 
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <utility>
 
+#include "shell/frame/AppWindowPlacement.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
@@ -22,10 +23,9 @@ GameClockPopOut::Content& content() {
 /// The floating window around the content; closing it by its own button counts as closing the pop-out.
 class PopOutWindow final : public QWidget {
 public:
-    explicit PopOutWindow(std::function<void()> onClose)
-        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), onClose_(std::move(onClose)) {
+    explicit PopOutWindow(std::function<void()> onHidden)
+        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), onHidden_(std::move(onHidden)) {
         setWindowTitle(QStringLiteral("Quorvales · Game Clock"));
-        setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_QuitOnClose, false); // closing the main window still ends the program
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor::fromRgbF(0.06f, 0.08f, 0.11f));
@@ -38,13 +38,14 @@ public:
     }
 
 protected:
-    void closeEvent(QCloseEvent* e) override {
-        QWidget::closeEvent(e);
-        if (onClose_) onClose_();
+    // The window's own close button only hides it; the next open brings back the same window.
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (onHidden_) onHidden_();
     }
 
 private:
-    std::function<void()> onClose_;
+    std::function<void()> onHidden_;
 };
 
 } // namespace
@@ -70,18 +71,13 @@ void GameClockPopOut::open() {
         return;
     }
     if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
+        // Brought forward where the operator left it; the status stays.
+        AppWindowPlacement::present(window_, true, false);
     } else {
-        window_ = new PopOutWindow([this] {
-            window_ = nullptr;
-            shell_.setStatusMessage("Game clock pop-out closed");
-            emit visibleChanged();
-        });
+        window_ = new PopOutWindow([this] { emit visibleChanged(); });
         if (content()) window_->layout()->addWidget(content()(clocks_, document_, [this] { close(); }));
-        window_->show();
-        window_->activateWindow();
+        // Centred over the main show window, like the other stage windows.
+        AppWindowPlacement::present(window_, true, true);
         shell_.setStatusMessage("Game clock pop-out open");
     }
     emit visibleChanged();
@@ -89,7 +85,13 @@ void GameClockPopOut::open() {
 
 void GameClockPopOut::close() {
     if (!window_) return;
-    window_->close(); // its close handler reports it
+    QWidget* window = window_;
+    window_ = nullptr;
+    window->hide();
+    // Later: the close may come from the window's own menu, still running.
+    window->deleteLater();
+    shell_.setStatusMessage("Game clock pop-out closed");
+    emit visibleChanged();
 }
 
 } // namespace qv

@@ -31,7 +31,8 @@ public:
 
     /// The window exists and is shown.
     bool visible() const;
-    /// Shows the window (or brings it to the front); only while the show's game clock is enabled.
+    /// Shows the window (or brings the same one to the front); only while the show's game clock is enabled.
+    /// Its own close button only hides it.
     void open();
     /// Hides and drops the window.
     void close();

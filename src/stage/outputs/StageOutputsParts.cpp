@@ -1,7 +1,6 @@
 #include "stage/outputs/StageOutputsParts.h"
 
 #include "stage/dsm/DsmSurfaceView.h"
-#include "stage/gameclock/GameClockPopoutView.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
@@ -38,11 +37,6 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
                            });
-    controller->setContent(
-        SurfacePushController::Surface::gameClock, [outputs](AppStore& store, QWidget* parent) -> QWidget* {
-            return new GameClockPopoutView(
-                store.clocks(), store.document(), [outputs] { outputs->closeGameClockWindow(); }, parent);
-        });
     parts.windows.push_back(controller);
     return controller;
 }

@@ -12,6 +12,7 @@
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/top/GameClockPopOut.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
 #include "store/AppStore.h"
@@ -146,7 +147,12 @@ void SurfacePushController::attach(AppStore* store) {
 
 AppStore* SurfacePushController::store() const { return store_; }
 
-QWidget* SurfacePushController::window(Surface surface) const { return slot(surface).window; }
+QWidget* SurfacePushController::window(Surface surface) const {
+    // The pop-out may have been opened from the hero's clock menu or the Clocks pane.
+    if (surface == Surface::gameClock && store_)
+        return GameClockPopOut::of(store_->clocks(), store_->document(), store_->playback(), store_->shell()).window();
+    return slot(surface).window;
+}
 
 bool SurfacePushController::isOpen(Surface surface) const {
     const QWidget* w = window(surface);
@@ -256,30 +262,25 @@ void SurfacePushController::closeScoreboard() {
     announce();
 }
 
+// The game clock window is the clocks group's one pop-out, which the hero's clock menu and the Clocks
+// pane open too; the controller reaches it through the store.
 void SurfacePushController::openGameClockWindow() {
     AppStore* store = store_;
     if (!store) return;
-    if (!store->document().showOptions().gameClockEnabled) {
-        setStatus("Enable game clock in Settings \u2192 Clocks first");
-        return;
-    }
-    if (QWidget* w = window(Surface::gameClock)) {
-        AppWindowPlacement::present(w, true, false);
-        announce();
-        return;
-    }
-    QWidget* w = build(Surface::gameClock, *store);
-    setOnTop(w, true);
-    slot(Surface::gameClock).window = w;
-    AppWindowPlacement::present(w, true, true);
-    setStatus("Game clock pop-out open");
-    announce();
+    GameClockPopOut& popOut = GameClockPopOut::of(store->clocks(), store->document(), store->playback(), store->shell());
+    popOut.open(); // refused, with its status, while the show's game clock is off
+    slot(Surface::gameClock).window = popOut.window();
+    if (popOut.window()) announce();
 }
 
 void SurfacePushController::closeGameClockWindow() {
-    dropWindow(Surface::gameClock);
-    if (!store_) return;
-    setStatus("Game clock pop-out closed");
+    AppStore* store = store_;
+    if (!store) {
+        dropWindow(Surface::gameClock);
+        return;
+    }
+    GameClockPopOut::of(store->clocks(), store->document(), store->playback(), store->shell()).close();
+    slot(Surface::gameClock).window = nullptr;
     announce();
 }
 
