@@ -93,7 +93,7 @@ void setOnTop(QWidget* window, bool onTop) {
 
 } // namespace
 
-SurfacePushController::WindowSpec SurfacePushController::spec(Surface surface) {
+SurfacePushController::WindowLook SurfacePushController::windowLook(Surface surface) {
     const QString title = QStringLiteral("Quorvales \u00b7 ") + surfaceName(surface);
     switch (surface) {
     case Surface::dsm: return {title, {960, 540}, {}};
@@ -160,7 +160,7 @@ bool SurfacePushController::isOpen(Surface surface) const {
 }
 
 QWidget* SurfacePushController::build(Surface surface, AppStore& store) {
-    const WindowSpec row = spec(surface);
+    const WindowLook row = windowLook(surface);
     auto* window = new StageWindow;
     window->setObjectName(QStringLiteral("StageWindow ") + surfaceName(surface));
     window->setWindowTitle(row.title);
@@ -285,7 +285,7 @@ void SurfacePushController::closeGameClockWindow() {
 }
 
 bool SurfacePushController::presentOperatorWindow(Surface surface, AppStore& store, bool key) {
-    const WindowSpec row = spec(surface);
+    const WindowLook row = windowLook(surface);
     if (QWidget* w = window(surface)) {
         // The operator may have resized it; each present brings the catalogue size back.
         w->setMinimumSize(row.minimum);

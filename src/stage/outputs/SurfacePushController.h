@@ -43,12 +43,12 @@ public:
     static constexpr std::size_t kSurfaceCount = 6;
 
     /// The catalogue row of a window: title, content size and floor (empty: none).
-    struct WindowSpec {
+    struct WindowLook {
         QString title;
         QSize size;
         QSize minimum;
     };
-    static WindowSpec spec(Surface surface);
+    static WindowLook windowLook(Surface surface);
 
     /// Runs `run` on the main thread `ms` milliseconds from now, while `context` lives.
     using Scheduler = std::function<void(int ms, QObject* context, std::function<void()> run)>;
