@@ -72,7 +72,10 @@ public:
     bool deskVisible = false;
     std::vector<VideoSurface> surfaceList;
 
-    void play(const VideoCueRequest& r) override { played.push_back(r); }
+    bool play(const VideoCueRequest& r) override {
+        played.push_back(r);
+        return true;
+    }
     void stopAll() override { ++stops; }
     bool dsmWindowVisible() const override { return dsmVisible; }
     bool videoDeskVisible() const override { return deskVisible; }

@@ -48,7 +48,8 @@ struct VideoCueRequest {
 class PlaybackVideo {
 public:
     virtual ~PlaybackVideo() = default;
-    virtual void play(const VideoCueRequest& request) = 0;
+    /// Starts the cue's video; false when nothing started (the caller keeps the engine's refusal).
+    virtual bool play(const VideoCueRequest& request) = 0;
     virtual void stopAll() = 0;
     /// The downstage-monitor window exists and is visible.
     virtual bool dsmWindowVisible() const = 0;
@@ -153,7 +154,7 @@ public:
     int screenCount = 1;
     int refreshes = 0;
 
-    void play(const VideoCueRequest&) override {}
+    bool play(const VideoCueRequest&) override { return true; }
     void stopAll() override {}
     bool dsmWindowVisible() const override { return false; }
     bool videoDeskVisible() const override { return false; }
