@@ -48,6 +48,7 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"arrow.up.left.and.arrow.down.right", "arrows-diagonal-2.svg"},
     {"chevron.left", "chevron-left.svg"},
     {"chevron.right", "chevron-right.svg"},
+    {"chevron.down", "chevron-down.svg"},
     {"repeat", "repeat.svg"},
     {"film", "movie.svg"},
     {"exclamationmark.triangle.fill", "alert-triangle-filled.svg"},
