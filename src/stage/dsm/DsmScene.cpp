@@ -316,7 +316,7 @@ DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
         } else {
             scene.videoArea = QRectF(QPointF(0, 0), size);
         }
-        scene.videoOverlay = in.dsmOverlayOnVideo;
+        if (in.dsmOverlayOnVideo) addDsmVideoOverlay(in, size, scene);
         return scene;
     }
     if (!in.idleImage.isNull() && in.idleImage.width() > 0 && in.idleImage.height() > 0) {

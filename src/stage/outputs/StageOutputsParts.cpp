@@ -2,18 +2,41 @@
 
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/outputs/DsmHostState.h"
+#include "stage/outputs/ScreenList.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
+#include "store/playback/Playback.h"
+#include "stage/video/PlayerVideoEngine.h"
 
 namespace qv {
 
 DsmLiveValues liveValuesOf(const DsmHostState& host) {
     return {host.stageMessage(), host.messageFlash(), host.messageFlashRed(), host.cueLight(),
             host.blackout(),     host.videoActive(),  host.videoTitle()};
+}
+
+DsmVideoPicture videoPictureOf(DsmHostState& host) {
+    DsmHostVideo* video = host.video();
+    if (!video) return {{}, host.gravity(), 1};
+    // The first drawing of a video starts its fade-in.
+    video->presented();
+    return {video->picture(), host.gravity(), video->opacity()};
+}
+
+std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs) {
+    auto engine = std::make_unique<PlayerVideoEngine>(outputs, ScreenList::system());
+    // The machine's surfaces as the store's video service keeps them.
+    engine->setSurfaces({[&outputs] {
+                             AppStore* store = outputs.store();
+                             return store ? store->playback().playbackServices().video->surfaces()
+                                          : std::vector<VideoSurface>{};
+                         },
+                         {}});
+    return engine;
 }
 
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
@@ -23,8 +46,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     controller->setContent(SurfacePushController::Surface::dsm, [host](AppStore& store, QWidget* parent) -> QWidget* {
         auto* view = new DsmSurfaceView(DsmSurfaceSources::of(store), false, parent);
         view->setLiveSource([host] { return liveValuesOf(*host); });
+        view->setVideoSource([host] { return videoPictureOf(*host); });
         // The live state publishes on its own, not through the store.
         QObject::connect(host, &DsmHostState::changed, view, &DsmSurfaceView::refresh);
+        QObject::connect(host, &DsmHostState::videoPictureChanged, view, &DsmSurfaceView::refresh);
         return view;
     });
     controller->setContent(SurfacePushController::Surface::scoreboard,
@@ -37,6 +62,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
                            });
+    // The controller's child: it lives as long as the windows it plays into.
+    PlayerVideoEngine* engine = makeVideoEngine(*controller).release();
+    engine->setParent(controller.get());
+    controller->setVideoEngine(engine);
     parts.windows.push_back(controller);
     return controller;
 }

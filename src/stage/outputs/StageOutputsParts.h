@@ -10,11 +10,18 @@
 namespace qv {
 
 class DsmHostState;
+class PlayerVideoEngine;
 class SurfacePushController;
 struct DsmLiveValues;
+struct DsmVideoPicture;
 
 /// What the stage display shows of the live state.
 DsmLiveValues liveValuesOf(const DsmHostState& host);
+/// The stage video's picture now; asking for it is the video's first drawing, which starts its fade-in.
+DsmVideoPicture videoPictureOf(DsmHostState& host);
+/// The video engine over real players, playing into `outputs`' stage display, its surfaces read from the
+/// store's video service.
+std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs);
 
 /// Adds the controller to `parts` unless one is there, and returns it. Call it before the parts that
 /// capture the stage windows when they are added (the Cue Editor's).

@@ -35,6 +35,7 @@ namespace qv {
 class AppStore;
 class DsmHostState;
 class ScreenList;
+class VideoEngine;
 
 class SurfacePushController final : public QObject, public StageOutputs {
     Q_OBJECT
@@ -71,6 +72,9 @@ public:
     /// The content of `surface`'s window, built once when the window is made. Set it before the first
     /// open.
     void setContent(Surface surface, ShellParts::Factory content);
+    /// The engine that plays video cues (not owned); none until the application gives one.
+    void setVideoEngine(VideoEngine* engine) { videoEngine_ = engine; }
+    VideoEngine* videoEngine() const { return videoEngine_; }
     /// Replaces the delayed runs (identify's removal); tests step them by hand.
     void setScheduler(Scheduler scheduler);
 
@@ -140,6 +144,7 @@ private:
     QMetaObject::Connection storeGone_;
     std::array<Slot, kSurfaceCount> slots_;
     std::vector<QPointer<QWidget>> identifyPanels_;
+    VideoEngine* videoEngine_ = nullptr;
 };
 
 } // namespace qv
