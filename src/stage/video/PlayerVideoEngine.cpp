@@ -127,7 +127,8 @@ bool PlayerVideoEngine::play(const VideoCueRequest& r) {
 
     const std::optional<VideoSurface> surface = resolveSurface(r.surfaceName);
     place(*window, surface, r.fullscreen);
-    if (!window->isVisible()) window->show();
+    // In front, without the keyboard: the operator's main window keeps it.
+    if (!r.fullscreen) AppWindowPlacement::present(window, false, false);
     window->raise();
 
     player->open(QString::fromStdString(r.path));
