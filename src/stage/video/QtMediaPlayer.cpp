@@ -1,6 +1,7 @@
 #include "stage/video/QtMediaPlayer.h"
 
 #include <QAudioOutput>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVideoSink>
@@ -18,7 +19,10 @@ QtMediaPlayer::QtMediaPlayer(QObject* parent) : MediaPlayer(parent) {
     player_ = new QMediaPlayer(this);
     sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
-    setMuted(false);
+    // The tracks are known once the file is read.
+    connect(player_, &QMediaPlayer::tracksChanged, this, [this] {
+        if (opened_ && muted_) player_->setActiveAudioTrack(-1);
+    });
     connect(sink_, &QVideoSink::videoFrameChanged, this, &QtMediaPlayer::onFrame);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia && !atEnd_) {
@@ -41,19 +45,33 @@ QtMediaPlayer::~QtMediaPlayer() {
 
 void QtMediaPlayer::open(const QString& path) {
     atEnd_ = false;
+    opened_ = true;
+    applyMute();
     player_->setSource(QUrl::fromLocalFile(path));
 }
 
 void QtMediaPlayer::play() {
     atEnd_ = false;
-    player_->play();
+    control([this] { player_->play(); });
 }
 
-void QtMediaPlayer::pause() { player_->pause(); }
+void QtMediaPlayer::pause() {
+    control([this] { player_->pause(); });
+}
+
+void QtMediaPlayer::control(const std::function<void()>& change) {
+    // The backend's renderer waits for the picture to be taken while the sink announces it: a state
+    // change or seek made inside that announcement stalls the stream. It runs right after instead.
+    if (announcing_)
+        QMetaObject::invokeMethod(this, change, Qt::QueuedConnection);
+    else
+        change();
+}
 
 void QtMediaPlayer::seek(double seconds) {
     atEnd_ = false;
-    player_->setPosition(qint64(std::llround(std::max(0.0, seconds) * 1000.0)));
+    const qint64 ms = std::llround(std::max(0.0, seconds) * 1000.0);
+    control([this, ms] { player_->setPosition(ms); });
 }
 
 bool QtMediaPlayer::playing() const { return player_->playbackState() == QMediaPlayer::PlayingState; }
@@ -61,15 +79,22 @@ bool QtMediaPlayer::playing() const { return player_->playbackState() == QMediaP
 double QtMediaPlayer::position() const { return double(player_->position()) / 1000.0; }
 
 void QtMediaPlayer::setMuted(bool muted) {
-    if (audio_ && muted == muted_) return;
     muted_ = muted;
-    if (muted) {
+    // Before a file is opened only the wish is kept: no sound device is touched for nothing.
+    if (opened_) applyMute();
+}
+
+void QtMediaPlayer::applyMute() {
+    if (muted_) {
+        // The soundtrack is switched off too: a sound stream with nowhere to go stops the whole file.
+        player_->setActiveAudioTrack(-1);
         player_->setAudioOutput(nullptr);
         delete audio_;
         audio_ = nullptr;
     } else if (!audio_) {
         audio_ = new QAudioOutput(this);
         player_->setAudioOutput(audio_);
+        if (!player_->audioTracks().isEmpty()) player_->setActiveAudioTrack(0);
     }
 }
 
@@ -89,7 +114,9 @@ void QtMediaPlayer::onFrame(const QVideoFrame& frame) {
     const double start = frame.startTime() >= 0 ? double(frame.startTime()) / 1e6 : position();
     const double end = frame.endTime() > frame.startTime() && frame.startTime() >= 0 ? double(frame.endTime()) / 1e6
                                                                                       : start;
+    announcing_ = true;
     emit frameShown(start, end);
+    announcing_ = false;
 }
 
 } // namespace qv

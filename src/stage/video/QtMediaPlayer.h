@@ -6,6 +6,7 @@
 // Threads: main thread.
 #include <QVideoFrame>
 
+#include <functional>
 #include <memory>
 
 #include "stage/video/MediaPlayer.h"
@@ -42,11 +43,15 @@ public:
 
 private:
     void onFrame(const QVideoFrame& frame);
+    void applyMute();
+    void control(const std::function<void()>& change);
 
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
     QAudioOutput* audio_ = nullptr;
     bool muted_ = false;
+    bool opened_ = false;
+    bool announcing_ = false;
     bool atEnd_ = false;
     QVideoFrame frame_;
     mutable QImage frameImage_; // frame_ converted, made when first asked for

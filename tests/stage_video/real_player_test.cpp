@@ -1,0 +1,129 @@
+// The engine on the real player (Qt Multimedia on GStreamer) with short Theora clips made by ffmpeg:
+// pictures arrive in a window on the surface's screen, the mark-out stops within one picture, a clip
+// without sound plays to its end, the stage display shows the pictures, and a missing file or one that is
+// not video is told clearly while other cues play on.
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "VideoFixture.h"
+#include "stage/video/DsmStageVideo.h"
+#include "stage/video/QtMediaPlayer.h"
+
+namespace qv {
+namespace {
+
+constexpr int kWaitMs = 15000; // a cold GStreamer start on a busy machine
+constexpr double kFrame = 1.0 / 25;
+
+struct RealPlayerTest : test::VideoFixture {
+    RealPlayerTest()
+        : VideoFixture([this] {
+              auto p = std::make_unique<QtMediaPlayer>();
+              made.emplace_back(p.get());
+              return std::unique_ptr<MediaPlayer>(std::move(p));
+          }) {}
+
+    /// A 25 fps Theora clip of `seconds`, with a Vorbis tone unless `silent`.
+    std::string makeClip(const std::string& name, double seconds, bool silent) {
+        const std::string path = (media / name).string();
+        std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=25";
+        if (!silent) command += " -f lavfi -i sine=frequency=440:sample_rate=48000";
+        command += " -t " + std::to_string(seconds) + " -c:v libtheora -q:v 5";
+        command += silent ? " -an" : " -c:a libvorbis -shortest";
+        command += " '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path;
+    }
+    VideoCueRequest fileCue(const Uuid& id, const std::string& title, const std::string& path,
+                            std::optional<std::string> surface = "Side") {
+        VideoCueRequest r = cue(id, title, std::move(surface));
+        r.path = path;
+        r.muteSoundtrack = true; // no sound device here; the mute test has its own
+        return r;
+    }
+    std::vector<QPointer<QtMediaPlayer>> made;
+};
+
+TEST_F(RealPlayerTest, PicturesArriveOnTheSurfacesScreenAndTheMarkOutStopsWithinOnePicture) {
+    const Uuid id = Uuid::random();
+    VideoCueRequest request = fileCue(id, "Countdown", makeClip("countdown.ogv", 3, false));
+    request.markOut = 1.0;
+    request.cue.endAction = DsmVideoEndAction::holdLast;
+    ASSERT_TRUE(engine->play(request));
+    QPointer<QtMediaPlayer> player = made.back();
+    QSignalSpy shown(player.data(), &MediaPlayer::frameShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kWaitMs)) << "no picture arrived";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player || !player->playing(); }, kWaitMs))
+        << "the mark-out never stopped it";
+    ASSERT_TRUE(player) << "stopped, not held: " << status();
+    QTest::qWait(300); // pictures still in flight when it paused
+    ASSERT_TRUE(player) << "stopped after the hold: " << status() << " listed " << engine->nowPlaying().size();
+    double last = 0;
+    for (const auto& args : shown)
+        last = std::max(last, args.at(0).toDouble());
+    EXPECT_GE(last, 1.0 - 2 * kFrame) << "it played up to the mark-out";
+    EXPECT_LE(last, 1.0 + kFrame + 1e-3) << "and stopped within one picture of it";
+    EXPECT_FALSE(player->currentFrame().isNull()) << "the last picture is held";
+
+    VideoWindow* w = engine->window(id);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(screenArea(2).contains(w->geometry().center())) << "on the surface's screen";
+    test::savePng(*w, "video_window_held");
+    EXPECT_EQ(engine->nowPlaying().size(), 1u);
+}
+
+TEST_F(RealPlayerTest, AClipWithoutSoundPlaysToItsEndAndGoes) {
+    const Uuid id = Uuid::random();
+    VideoCueRequest request = fileCue(id, "Silent", makeClip("silent.ogv", 0.6, true));
+    request.muteSoundtrack = false; // asks for sound; the clip has none
+    request.cue.endAction = DsmVideoEndAction::black;
+    ASSERT_TRUE(engine->play(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->nowPlaying().empty(); }, kWaitMs)) << "the end never came";
+    EXPECT_GT(std::count_if(made.begin(), made.end(), [](auto&) { return true; }), 0);
+    EXPECT_FALSE(engine->window(id));
+}
+
+TEST_F(RealPlayerTest, TheStageDisplayShowsThePictures) {
+    const Uuid id = Uuid::random();
+    ASSERT_TRUE(engine->play(fileCue(id, "Stage", makeClip("stage.ogv", 2, false), "DSM")));
+    EXPECT_TRUE(controller.dsmVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.video() && !host.video()->picture().isNull(); }, kWaitMs));
+    EXPECT_EQ(host.video()->picture().size(), QSize(320, 180));
+    EXPECT_EQ(engine->dsmOwner(), id);
+}
+
+TEST_F(RealPlayerTest, AFileThatIsNotVideoIsToldAndOtherCuesPlayOn) {
+    const Uuid good = Uuid::random(), bad = Uuid::random();
+    ASSERT_TRUE(engine->play(fileCue(good, "Loop", makeClip("loop.ogv", 2, true))));
+    const std::string text = (media / "notes.ogv").string();
+    std::ofstream(text) << std::string(4096, 'x');
+    ASSERT_TRUE(engine->play(fileCue(bad, "Notes", text, "Main Display")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->nowPlaying().size() == 1; }, kWaitMs)) << "no error came";
+    EXPECT_EQ(engine->nowPlaying().front().id, good);
+    EXPECT_EQ(status().rfind("Video \u00b7 Notes \u2014 ", 0), 0u) << status();
+    EXPECT_GT(status().size(), std::string("Video \u00b7 Notes \u2014 ").size()) << "the error is named";
+    EXPECT_FALSE(engine->window(bad));
+
+    VideoCueRequest missing = fileCue(bad, "Gone", (media / "gone.ogv").string());
+    EXPECT_FALSE(engine->play(missing));
+    EXPECT_EQ(engine->nowPlaying().size(), 1u);
+}
+
+TEST_F(RealPlayerTest, AMutedPlayerHoldsNoSoundOutput) {
+    QtMediaPlayer player;
+    EXPECT_FALSE(player.audioOutput()) << "none before a file is opened";
+    player.open(QString::fromStdString(clip.string()));
+    EXPECT_TRUE(player.audioOutput());
+    player.setMuted(true);
+    EXPECT_FALSE(player.audioOutput());
+    EXPECT_TRUE(player.muted());
+    player.setMuted(false);
+    EXPECT_TRUE(player.audioOutput());
+    EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "gstreamer");
+}
+
+} // namespace
+} // namespace qv
