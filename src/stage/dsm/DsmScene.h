@@ -70,16 +70,19 @@ struct DsmScene {
     /// The area where the stage video plays while one owns the display (live use only); the painter
     /// draws the video's picture here when it is given one, else it stays black.
     std::optional<QRectF> videoArea;
-    /// The bar over the video along the top edge (its texts and cue light are among the blocks and
-    /// fills), drawn before them.
+    /// The bar over the video along the top edge, with its own texts and cue light, drawn over
+    /// everything else.
     bool videoOverlay = false;
     QRectF overlayBar;
     QColor overlayColor;
+    std::vector<DsmTextBlock> overlayTexts;
+    std::vector<DsmFill> overlayFills;
     std::vector<DsmFill> fills; // back to front
     /// Back to front: the blocks placed on the stage (clock, standby, next, the message above them), then
     /// the header, shot clock and footer, which are drawn after the fills.
     std::vector<DsmTextBlock> texts;
 
+    /// The block or fill of `role`, the overlay's included.
     const DsmTextBlock* text(DsmRole role) const;
     const DsmFill* fill(DsmRole role) const;
 };

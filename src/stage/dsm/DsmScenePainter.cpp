@@ -58,13 +58,19 @@ void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, con
         p.setOpacity(1);
     }
     if (scene.videoArea && video) paintVideoPicture(p, video->frame, *scene.videoArea, video->fit, video->opacity);
-    if (scene.videoOverlay) p.fillRect(scene.overlayBar, scene.overlayColor);
     for (const auto& t : scene.texts)
         if (inHero(t.role)) drawText(p, t);
     for (const auto& f : scene.fills)
         drawFill(p, f);
     for (const auto& t : scene.texts)
         if (!inHero(t.role)) drawText(p, t);
+    if (scene.videoOverlay) {
+        p.fillRect(scene.overlayBar, scene.overlayColor);
+        for (const auto& f : scene.overlayFills)
+            drawFill(p, f);
+        for (const auto& t : scene.overlayTexts)
+            drawText(p, t);
+    }
     p.restore();
 }
 

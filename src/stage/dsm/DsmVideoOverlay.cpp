@@ -49,22 +49,22 @@ void addDsmVideoOverlay(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
     scene.overlayColor = QColor(0, 0, 0, int(std::lround(opacity * 255)));
 
     const double columnTop = middle - column / 2;
-    scene.texts.push_back(barBlock(DsmRole::overlayLabel, in.dsmTitle, labelFont, kBarLabelColor, kBarPadding,
+    scene.overlayTexts.push_back(barBlock(DsmRole::overlayLabel, in.dsmTitle, labelFont, kBarLabelColor, kBarPadding,
                                     columnTop + labelHeight / 2));
-    scene.texts.push_back(barBlock(DsmRole::overlayTitle, title, titleFont, Qt::white, kBarPadding,
+    scene.overlayTexts.push_back(barBlock(DsmRole::overlayTitle, title, titleFont, Qt::white, kBarPadding,
                                     columnTop + labelHeight + kBarColumnSpacing + titleHeight / 2));
 
     // From the right edge inwards: the cue light, then the clock.
     double right = size.width() - kBarPadding;
     if (cueLight) {
-        scene.fills.push_back({DsmRole::overlayCueLight, DsmFill::Shape::circle,
+        scene.overlayFills.push_back({DsmRole::overlayCueLight, DsmFill::Shape::circle,
                                QRectF(right - kBarCueLight, middle - kBarCueLight / 2, kBarCueLight, kBarCueLight),
                                *cueLight});
         right -= kBarCueLight + kBarItemSpacing;
     }
     if (clock) {
         const double width = QFontMetricsF(clockFont).horizontalAdvance(in.countdownText);
-        scene.texts.push_back(
+        scene.overlayTexts.push_back(
             barBlock(DsmRole::overlayClock, in.countdownText, clockFont, dsmClockColor(in), right - width, middle));
     }
 }
