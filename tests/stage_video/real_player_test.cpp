@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "VideoFixture.h"
@@ -112,6 +115,40 @@ TEST_F(RealPlayerTest, AFileThatIsNotVideoIsToldAndOtherCuesPlayOn) {
     EXPECT_EQ(engine->nowPlaying().size(), 1u);
 }
 
+/// This process's playback streams on the test sound server (PULSE_SERVER); -1 when pactl fails.
+int ourSoundStreams() {
+    FILE* out = ::popen("timeout 10 pactl list sink-inputs 2>/dev/null", "r");
+    if (!out) return -1;
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out))
+        text.append(buffer, n);
+    if (::pclose(out) != 0) return -1;
+    const std::string mine = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+    int count = 0;
+    for (std::size_t at = text.find(mine); at != std::string::npos; at = text.find(mine, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(RealPlayerTest, TheSoundtrackMuteTakesTheStreamOffTheSoundServer) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "needs the test sound server (run-tests.sh)";
+    ASSERT_EQ(ourSoundStreams(), 0);
+    const Uuid id = Uuid::random();
+    VideoCueRequest request = fileCue(id, "Anthem", makeClip("anthem.ogv", 6, false), "Main Display");
+    request.muteSoundtrack = false;
+    ASSERT_TRUE(engine->play(request));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ourSoundStreams() == 1; }, kWaitMs)) << "the soundtrack never played";
+    engine->setSoundtrackMuted(true);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ourSoundStreams() == 0; }, kWaitMs)) << "muted, yet still on the server";
+    QSignalSpy shown(made.back().data(), &MediaPlayer::frameShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() > 10; }, kWaitMs)) << "the picture stopped: " << status();
+    EXPECT_EQ(engine->nowPlaying().size(), 1u) << "the picture plays on";
+    engine->setSoundtrackMuted(false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ourSoundStreams() == 1; }, kWaitMs)) << "unmuted, yet silent";
+    engine->stopAll();
+}
+
 TEST_F(RealPlayerTest, AMutedPlayerHoldsNoSoundOutput) {
     QtMediaPlayer player;
     EXPECT_FALSE(player.audioOutput()) << "none before a file is opened";
@@ -122,6 +159,11 @@ TEST_F(RealPlayerTest, AMutedPlayerHoldsNoSoundOutput) {
     EXPECT_TRUE(player.muted());
     player.setMuted(false);
     EXPECT_TRUE(player.audioOutput());
+    // Numbers from a crafted show.
+    for (const double at : {1e300, -5.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()})
+        player.seek(at);
+    EXPECT_GE(player.position(), 0);
     EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "gstreamer");
 }
 

@@ -11,6 +11,9 @@
 #include "VideoFixture.h"
 #include "shell/theme/QVMotion.h"
 #include "stage/video/DsmStageVideo.h"
+#include "support/ViewImages.h"
+
+#include <QToolButton>
 
 namespace qv {
 namespace {
@@ -189,6 +192,56 @@ TEST_F(VideoEngineTest, OpacityAndFadeInOfAWindow) {
         EXPECT_DOUBLE_EQ(engine->window(a)->pictureOpacity(), r.first) << r.opacity << " " << r.fade;
     }
     QVMotion::setAnimationsEnabled(false);
+}
+
+TEST_F(VideoEngineTest, TheWindowsControlsWorkPressedTwiceWithAnimationsOn) {
+    QVMotion::setAnimationsEnabled(true);
+    VideoCueRequest request = cue(a, "Intro", "Side");
+    request.cue.fadeInSec = 0.5;
+    ASSERT_TRUE(engine->play(request));
+    VideoWindow* w = engine->window(a);
+    test::FakeMediaPlayer* player = players.last();
+    for (int press = 0; press < 2; ++press) {
+        w->playButton()->click();
+        EXPECT_FALSE(player->isPlaying);
+        EXPECT_EQ(w->playButton()->text(), "Play");
+        w->playButton()->click();
+        EXPECT_TRUE(player->isPlaying);
+        EXPECT_EQ(w->playButton()->text(), "Pause");
+        w->fullScreenButton()->click();
+        EXPECT_TRUE(w->isFullScreen());
+        EXPECT_EQ(w->fullScreenButton()->text(), "Exit Full Screen");
+        w->fullScreenButton()->click();
+        EXPECT_FALSE(w->isFullScreen());
+    }
+    test::savePng(*w, "video_window_controls");
+    w->close();
+    settle();
+    EXPECT_TRUE(listed().empty());
+    QVMotion::setAnimationsEnabled(false);
+}
+
+TEST_F(VideoEngineTest, NumbersFromACraftedShowPlayWithoutHarm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), huge = 1e300;
+    for (const bool stage : {false, true}) {
+        VideoCueRequest request = stage ? stageCue(a, "Crafted") : cue(a, "Crafted");
+        request.markIn = huge;
+        request.markOut = nan;
+        request.cue.opacity = nan;
+        request.cue.fadeInSec = huge;
+        ASSERT_TRUE(engine->play(request));
+        request.markIn = nan;
+        request.markOut = -5;
+        request.cue.fadeInSec = -5;
+        ASSERT_TRUE(engine->play(request));
+        EXPECT_EQ(listed(), std::vector<Uuid>{a});
+        if (stage) {
+            EXPECT_EQ(host.markIn, 0);
+            EXPECT_EQ(host.fadeInSec, 0);
+            host.video()->presented();
+            EXPECT_EQ(host.video()->opacity(), 0) << "not a number shows nothing";
+        }
+    }
 }
 
 TEST_F(VideoEngineTest, AStageCueAutoPushesTheStageDisplay) {

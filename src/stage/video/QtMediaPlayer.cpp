@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -70,7 +71,10 @@ void QtMediaPlayer::control(const std::function<void()>& change) {
 
 void QtMediaPlayer::seek(double seconds) {
     atEnd_ = false;
-    const qint64 ms = std::llround(std::max(0.0, seconds) * 1000.0);
+    // A crafted show may hold any number: not a number is the start, and nothing lies past a year.
+    constexpr double kLatest = 365.0 * 24 * 3600;
+    const double at = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, kLatest);
+    const qint64 ms = std::llround(at * 1000.0);
     control([this, ms] { player_->setPosition(ms); });
 }
 
