@@ -5,6 +5,7 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "stage/videodesk/VideoDeskView.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -36,6 +37,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     controller->setContent(SurfacePushController::Surface::scoreboardDesk,
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
+                           });
+    controller->setContent(SurfacePushController::Surface::videoDesk,
+                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+                               return new VideoDeskView(store, *outputs, parent);
                            });
     parts.windows.push_back(controller);
     return controller;
