@@ -2,6 +2,7 @@
 // all, the stage display's push and close, the soundtrack mute kept in the show, the engine given late,
 // and the picture of the desk.
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -142,6 +143,33 @@ TEST_F(VideoDeskTest, TheMuteIsKeptInTheShowAndReachesTheEngineAtOnce) {
     // From the show: the switch follows.
     store().document().editShowOptions([&](ShowOptions& o) { o.dsmMuteVideoAudio = !initially; });
     EXPECT_EQ(desk()->muteSwitch()->isChecked(), !initially);
+}
+
+TEST_F(VideoDeskTest, EveryControlPressedTwiceWithAnimationsOn) {
+    QVMotion::setAnimationsEnabled(true);
+    play("Intro", "Main Display");
+    play("Walk-on", "DSM");
+    QWidget* window = controller->window(Surface::videoDesk);
+    window->show();
+    settle();
+    std::vector<QPointer<QAbstractButton>> controls;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        controls.emplace_back(b);
+    ASSERT_GE(controls.size(), 15u);
+    for (const auto& control : controls)
+        for (int press = 0; press < 2; ++press) {
+            // A row's own button may have taken its row away.
+            if (!control || !control->isVisible()) break;
+            click(control);
+            settle();
+        }
+    EXPECT_TRUE(card()->rows().empty());
+    EXPECT_GE(surfaces().surfaces().size(), 1u);
+    EXPECT_EQ(desk()->displayEditor()->rowIds().size(), surfaces().surfaces().size());
+    for (auto& run : delayed)
+        run();
+    EXPECT_TRUE(controller->identifyPanels().empty());
+    QVMotion::setAnimationsEnabled(false);
 }
 
 TEST_F(VideoDeskTest, ManyDisplaysScrollInsideTheFixedDesk) {
