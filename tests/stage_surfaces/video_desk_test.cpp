@@ -101,6 +101,13 @@ TEST_F(VideoDeskTest, AnEngineGivenLaterIsFollowed) {
     ASSERT_EQ(card()->rows().size(), 1u);
     controller->setVideoEngine(nullptr);
     EXPECT_TRUE(card()->rows().empty());
+    {
+        test::FakeVideoEngine brief;
+        controller->setVideoEngine(&brief);
+        brief.play(r);
+        ASSERT_EQ(card()->rows().size(), 1u);
+    }
+    EXPECT_TRUE(card()->rows().empty()) << "the engine went";
     click(desk()->stopAllButton()); // no engine: nothing, no crash
 }
 

@@ -27,8 +27,13 @@ VideoNowPlayingCard::VideoNowPlayingCard(VideoEngine* engine, QWidget* parent) :
 
 void VideoNowPlayingCard::setEngine(VideoEngine* engine) {
     disconnect(published_);
+    disconnect(gone_);
     engine_ = engine;
-    if (engine) published_ = connect(engine, &VideoEngine::nowPlayingChanged, this, &VideoNowPlayingCard::refresh);
+    if (engine) {
+        published_ = connect(engine, &VideoEngine::nowPlayingChanged, this, &VideoNowPlayingCard::refresh);
+        // An engine that goes takes its rows with it.
+        gone_ = connect(engine, &QObject::destroyed, this, &VideoNowPlayingCard::refresh);
+    }
     refresh();
 }
 

@@ -42,6 +42,7 @@ public:
 private:
     QPointer<VideoEngine> engine_;
     QMetaObject::Connection published_;
+    QMetaObject::Connection gone_;
     QVBoxLayout* column_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<Row> rows_;
