@@ -35,6 +35,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
+#include "store/playback/PlaybackServices.h"
 #include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -135,6 +136,8 @@ bool QuorvaleApp::start() {
     // Without a sequencer the service logs why and the rest runs.
     midi_ = std::make_shared<MidiService>(options_.midiBackend ? options_.midiBackend : createMidiBackend());
     storeOptions.services.midi = midi_;
+    // The stage controller is the video service: the store names its surfaces while it is being built.
+    if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
@@ -162,6 +165,7 @@ bool QuorvaleApp::start() {
             if (!requestQuit()) session.cancel();
             session.release();
         } else {
+            settlePendingEdits();
             store_->files().flushDraftNow();
         }
     });
@@ -311,6 +315,7 @@ void QuorvaleApp::guardWindowSize(QWidget& window) {
 
 bool QuorvaleApp::requestQuit(int status) {
     if (quitting_) return true;
+    settlePendingEdits();
     if (!delegate_.applicationShouldTerminate()) return false;
     quitting_ = true;
     exitStatus_ = status;
@@ -318,8 +323,14 @@ bool QuorvaleApp::requestQuit(int status) {
     return true;
 }
 
+void QuorvaleApp::settlePendingEdits() {
+    // Before the draft is flushed and the save question asked, so the show holds them.
+    if (auto stage = options_.parts.window<StageOutputs>()) stage->settlePendingEdits();
+}
+
 void QuorvaleApp::terminate() {
     if (quitting_) return;
+    settlePendingEdits();
     quitting_ = true;
     exitStatus_ = 0;
     // Every event loop ends, a modal dialog's included.

@@ -6,11 +6,12 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "stage/video/PlayerVideoEngine.h"
+#include "stage/video/VideoSurfaceList.h"
+#include "stage/videodesk/VideoDeskView.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/playback/Playback.h"
-#include "stage/video/PlayerVideoEngine.h"
 
 namespace qv {
 
@@ -28,14 +29,10 @@ DsmVideoPicture videoPictureOf(DsmHostState& host) {
 }
 
 std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs) {
-    auto engine = std::make_unique<PlayerVideoEngine>(outputs, ScreenList::system());
-    // The machine's surfaces as the store's video service keeps them.
-    engine->setSurfaces({[&outputs] {
-                             AppStore* store = outputs.store();
-                             return store ? store->playback().playbackServices().video->surfaces()
-                                          : std::vector<VideoSurface>{};
-                         },
-                         {}});
+    auto engine = std::make_unique<PlayerVideoEngine>(outputs, outputs.screens());
+    // The machine's surfaces as the controller keeps them.
+    engine->setSurfaces({[&outputs] { return outputs.surfaceList().surfaces(); },
+                         [&outputs] { return outputs.surfaceList().defaultSurfaceId(); }});
     return engine;
 }
 
@@ -61,6 +58,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     controller->setContent(SurfacePushController::Surface::scoreboardDesk,
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
+                           });
+    controller->setContent(SurfacePushController::Surface::videoDesk,
+                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+                               return new VideoDeskView(store, *outputs, parent);
                            });
     // The controller's child: it lives as long as the windows it plays into.
     PlayerVideoEngine* engine = makeVideoEngine(*controller).release();
