@@ -6,27 +6,15 @@
 
 #include <QTest>
 
-#include "app/QuorvaleApp.h"
-#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
-#include "platform/paths/QuorvalePaths.h"
-#include "platform/settings/SettingsStore.h"
-#include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "stage/outputs/DsmHostState.h"
-#include "stage/outputs/StageOutputsParts.h"
-#include "stage/outputs/SurfacePushController.h"
 #include "stage/video/PlayerVideoEngine.h"
 #include "stage/video/VideoWindow.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
-#include "support/DummyEngineDrive.h"
-#include "support/GuiApp.h"
-#include "support/ScriptedPrompter.h"
-#include "support/SharedStockPack.h"
-#include "support/TestFiles.h"
+#include "support/StageScene.h"
 #include "support/ViewImages.h"
 
 namespace qv {
@@ -34,38 +22,15 @@ namespace {
 
 constexpr int kAppWaitMs = 15000;
 
-struct AppVideo : ::testing::Test {
+struct AppVideo : ::testing::Test, test::StageScene {
     AppVideo() {
-        test::guiApp();
-        test::installSharedStockPack(folder / "support");
-        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
-        QuorvalePaths::resetMigrationForTesting();
-        SettingsStore::installStandard(makeMemorySettingsStore());
-        controller = addStageOutputs(parts);
-        app::SceneOptions options;
-        options.arguments = {"quorvales"};
-        options.hardware = audiohw::DummyAudioHardware::create({test::dummyTestDevice()}, audiohw::DummyClock::manual);
-        options.prompter = prompter;
-        options.parts = parts;
-        options.catchTerminationSignals = false;
-        options.standardFolders = false;
-        options.endEventLoop = [](int) {};
-        scene = std::make_unique<app::QuorvaleApp>(std::move(options));
-        EXPECT_TRUE(scene->start());
-        QCoreApplication::processEvents();
         clip = (folder / "clip.ogv").string();
         const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=25 "
                                     "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 -c:v libtheora -q:v 5 "
                                     "-c:a libvorbis -shortest '" + clip + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    ~AppVideo() override {
-        store().perform(ShowCommand::stopAll(false));
-        scene->store().files().waitForDraftWrites();
-        scene.reset();
-        ShowKeymap::uninstallForTesting();
-    }
-    AppStore& store() { return scene->store(); }
+    ~AppVideo() override { store().perform(ShowCommand::stopAll(false)); }
     SoundButton videoPad(const std::string& title, const std::string& surface) {
         SoundButton pad;
         pad.kind = ButtonKind::video;
@@ -76,11 +41,6 @@ struct AppVideo : ::testing::Test {
         return pad;
     }
 
-    test::TempFolder folder;
-    std::shared_ptr<test::ScriptedPrompter> prompter = std::make_shared<test::ScriptedPrompter>();
-    ShellParts parts;
-    std::shared_ptr<SurfacePushController> controller;
-    std::unique_ptr<app::QuorvaleApp> scene;
     std::string clip;
 };
 
