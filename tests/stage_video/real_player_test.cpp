@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "VideoFixture.h"
+#include "support/UnplayableMedia.h"
 #include "stage/video/DsmStageVideo.h"
 #include "stage/video/QtMediaPlayer.h"
 
@@ -100,7 +101,9 @@ TEST_F(RealPlayerTest, TheStageDisplayShowsThePictures) {
 
 TEST_F(RealPlayerTest, AFileThatIsNotVideoIsToldAndOtherCuesPlayOn) {
     const Uuid good = Uuid::random(), bad = Uuid::random();
-    ASSERT_TRUE(engine->play(fileCue(good, "Loop", makeClip("loop.ogv", 2, true))));
+    VideoCueRequest looping = fileCue(good, "Loop", makeClip("loop.ogv", 1, true));
+    looping.cue.loop = true; // plays on however long the bad files take
+    ASSERT_TRUE(engine->play(looping));
     const std::string text = (media / "notes.ogv").string();
     std::ofstream(text) << std::string(4096, 'x');
     ASSERT_TRUE(engine->play(fileCue(bad, "Notes", text, "Main Display")));
@@ -113,6 +116,19 @@ TEST_F(RealPlayerTest, AFileThatIsNotVideoIsToldAndOtherCuesPlayOn) {
     VideoCueRequest missing = fileCue(bad, "Gone", (media / "gone.ogv").string());
     EXPECT_FALSE(engine->play(missing));
     EXPECT_EQ(engine->nowPlaying().size(), 1u);
+
+    // What an operator may point a pad at that is no video: a device, a pipe or a folder starts nothing
+    // (a pipe would hold the player forever); an empty or broken file is told like any bad file.
+    for (const auto& m : test::makeUnplayableMedia(media / "bad")) {
+        const bool opens = !m.toldFromStatus || m.title == "Empty";
+        const std::string before = status();
+        EXPECT_EQ(engine->play(fileCue(bad, m.title, m.path.string())), opens) << m.why;
+        if (opens)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status() != before && engine->nowPlaying().size() == 1; },
+                                        kWaitMs))
+                << m.why << ": " << status();
+        EXPECT_EQ(engine->nowPlaying().front().id, good) << m.why;
+    }
 }
 
 /// This process's playback streams on the test sound server (PULSE_SERVER); -1 when pactl fails.

@@ -24,9 +24,11 @@ namespace qv {
 
 namespace {
 
+// A pipe or a device would hold the player's opening of it (and the window) forever: only a regular
+// file is played.
 bool fileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 double unitOpacity(double opacity) { return std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0); }
