@@ -7,6 +7,7 @@
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
 #include "stage/video/PlayerVideoEngine.h"
+#include "stage/video/QtMediaPlayer.h"
 #include "stage/video/VideoSurfaceList.h"
 #include "stage/videodesk/VideoDeskView.h"
 #include "store/AppStore.h"
@@ -29,6 +30,8 @@ DsmVideoPicture videoPictureOf(DsmHostState& host) {
 }
 
 std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs) {
+    // Before anything of Qt Multimedia is made.
+    QtMediaPlayer::pinBackend();
     auto engine = std::make_unique<PlayerVideoEngine>(outputs, outputs.screens());
     // The machine's surfaces as the controller keeps them.
     engine->setSurfaces({[&outputs] { return outputs.surfaceList().surfaces(); },
