@@ -4,6 +4,7 @@
 // its size in any window, every control survives being pressed twice with animations on, and the whole
 // window drawn at 1080 × 720.
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "EditorFixture.h"
@@ -130,6 +131,23 @@ TEST_F(EditorFrameTest, EachShowTakesTheMessageOnStageAndTheSavedLayouts) {
     EXPECT_EQ(view.state().messageDraft, "");
 }
 
+TEST_F(EditorFrameTest, AnEditorDroppedWhileTypingGoesQuietlyAndANewOneTakesTheStage) {
+    host.setStageMessage("Standby");
+    DsmEditorView& view = openEditor();
+    QPointer<DsmEditorView> held(&view);
+    auto* field = control<QLineEdit>(view, "messageDraftField");
+    field->setFocus();
+    QTest::keyClicks(field, " house");
+    // Another store: the windows built over the old one go, the editor with them.
+    controller.attach(nullptr);
+    settle();
+    EXPECT_TRUE(held.isNull());
+    EXPECT_EQ(host.stageMessage(), "Standby") << "the stage keeps its message";
+    controller.attach(&store());
+    DsmEditorView& again = openEditor();
+    EXPECT_EQ(again.state().messageDraft, "Standby");
+}
+
 TEST_F(EditorFrameTest, ThePreviewIsTheStageAtSevenTenthsInAnyWindow) {
     DsmEditorView& view = openEditor();
     QWidget* window = controller.window(Surface::dsmEditor);
@@ -223,6 +241,15 @@ TEST_F(EditorFrameTest, TheWholeEditorWindowDrawn) {
     ASSERT_EQ(image.size(), QSize(1080, 720));
     EXPECT_EQ(image.pixelColor(4, 716), QColor(16, 20, 28)) << "the control column";
     EXPECT_EQ(image.pixelColor(1070, 710), QColor(10, 13, 20)) << "the preview column";
+
+    // Pushed and blacked out: both labels turned, the preview all black.
+    click(view.pushButton());
+    click(view.blackoutButton());
+    EXPECT_EQ(view.pushButton()->text(), "Close stage");
+    EXPECT_EQ(view.blackoutButton()->text(), "Restore");
+    const QImage dark = test::savePng(*window, "dsm_editor_pushed_blackout");
+    const QPoint previewCentre = view.preview()->mapTo(window, QPoint(336, 189));
+    EXPECT_EQ(dark.pixelColor(previewCentre), QColor(Qt::black));
 }
 
 } // namespace

@@ -72,7 +72,8 @@ DsmEditorView::DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushCon
     // The body keeps its size and sits in the middle of a larger window.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QWidget(this);
+    body_ = new QWidget(this);
+    QWidget* body = body_;
     body->setObjectName(QStringLiteral("dsmEditorBody"));
     body->setFixedSize(kBodySize);
     outer->addWidget(body, 0, Qt::AlignCenter);
@@ -92,7 +93,10 @@ DsmEditorView::DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushCon
     refreshLabels();
 }
 
-DsmEditorView::~DsmEditorView() = default;
+DsmEditorView::~DsmEditorView() {
+    // The cards hold the editor state and context by reference: they go while both still live.
+    delete body_;
+}
 
 QWidget* DsmEditorView::buildControlColumn(QWidget* parent) {
     controls_ = new QScrollArea(parent);

@@ -60,6 +60,7 @@ private:
     SurfacePushController& outputs_;
     DsmEditorState state_;
     DsmEditorContext context_;
+    QWidget* body_ = nullptr;
     QScrollArea* controls_ = nullptr;
     DsmSurfaceView* preview_ = nullptr;
     QAbstractButton* push_ = nullptr;
