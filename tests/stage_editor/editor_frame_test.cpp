@@ -18,6 +18,25 @@ namespace {
 
 struct EditorFrameTest : test::EditorFixture {};
 
+TEST_F(EditorFrameTest, TheProgramsStageWindowsShowTheEditorInTheEditWindow) {
+    ShellParts parts;
+    const std::shared_ptr<SurfacePushController> outputs = addStageOutputs(parts);
+    outputs->attach(&store());
+    outputs->openDsmEditor();
+    settle();
+    QWidget* window = outputs->window(Surface::dsmEditor);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Quorvales \u00b7 Edit DSM");
+    auto* view = window->findChild<DsmEditorView*>();
+    ASSERT_TRUE(view);
+    // Over the process's stage state, the one the stage window shows.
+    click(view->blackoutButton());
+    EXPECT_TRUE(DsmHostState::shared().blackout());
+    click(view->blackoutButton());
+    EXPECT_FALSE(DsmHostState::shared().blackout());
+    outputs->attach(nullptr);
+}
+
 TEST_F(EditorFrameTest, PushButtonFollowsTheStageWindowAndOpensAndClosesIt) {
     DsmEditorView& view = openEditor();
     EXPECT_EQ(store().shell().statusMessage(), "DSM editor");
