@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "TypeCardFixture.h"
+#include "shell/MotionTestSupport.h"
 #include "model/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
 #include "stage/editor/TypeCardValues.h"
@@ -19,6 +20,7 @@ using Text = std::optional<std::string> DsmStageExtras::*;
 struct TypeCardTest : TypeCardFixture {};
 
 TEST_F(TypeCardTest, TheHeaderOpensAndClosesTheCardAndTheTargetOnlyChangesWhatIsShown) {
+    MotionOn motion; // as the program runs
     EXPECT_FALSE(part("typeBody")->isVisible());
     for (int round = 0; round < 2; ++round) {
         click(header());
