@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 
 #include "TypeCardFixture.h"
-#include "shell/MotionTestSupport.h"
 #include "model/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/MotionTestSupport.h"
 #include "stage/editor/LookFavoritesRow.h"
 
 namespace qv::test {
@@ -43,8 +43,9 @@ struct LookFavoritesTest : TypeCardFixture {
         QList<QAbstractButton*> out;
         for (auto* b : card->findChildren<QAbstractButton*>(QString::fromLatin1(which)))
             if (b->isVisible()) out << b;
-        std::sort(out.begin(), out.end(),
-                  [](auto* a, auto* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+        std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
+            return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+        });
         return out;
     }
     QStringList shownNames() {
@@ -123,6 +124,16 @@ TEST_F(LookFavoritesTest, SaveKeepsTheCurrentStylingUnderTheTrimmedNameAndClears
     EXPECT_EQ(stored()[1].name, "Finale");
     EXPECT_EQ(stored()[1].look.messageSize, std::optional<double>(200));
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("Walk-in"), QStringLiteral("Finale")}));
+
+    // A name is shown as typed: '&' is no shortcut mark, and a long one is cut short with its whole in the tip.
+    saveAs(QStringLiteral("Rock & Roll"));
+    EXPECT_EQ(shown().last()->text(), QStringLiteral("Rock && Roll"));
+    const QString longName =
+        QStringLiteral("The second act finale with every light in the rig on and the band playing");
+    saveAs(longName);
+    EXPECT_EQ(stored().back().name, longName.toStdString());
+    EXPECT_LT(shown().last()->sizeHint().width(), card->width());
+    EXPECT_EQ(shown().last()->toolTip(), longName);
 }
 
 TEST_F(LookFavoritesTest, ApplyingReplacesEveryStylingFieldAndNothingElse) {
@@ -227,8 +238,7 @@ TEST_F(LookFavoritesTest, AnEmptyOrUnreadableLibraryListsNothingAndLosesNothingO
         std::string data;
         std::size_t listed;
     };
-    const std::string good =
-        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Kept","look":{"messageSize":90}})";
+    const std::string good = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Kept","look":{"messageSize":90}})";
     const std::vector<Case> cases{
         {"nothing stored", "", 0},
         {"not JSON", "not json at all", 0},

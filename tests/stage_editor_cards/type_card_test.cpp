@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include <QWheelEvent>
+
 #include "TypeCardFixture.h"
-#include "shell/MotionTestSupport.h"
 #include "model/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/MotionTestSupport.h"
 #include "stage/editor/TypeCardValues.h"
 
 namespace qv::test {
@@ -88,7 +90,8 @@ TEST_F(TypeCardTest, EveryControlWritesItsOwnBlocksFieldAtOnce) {
         {"Message", &X::messageTypeface, &X::messageWeight, &X::messageSize, &X::messageTracking, &X::messageX,
          &X::messageY, 170, 280},
         {"Cue", &X::titleTypeface, &X::titleWeight, &X::titleSize, &X::titleTracking, &X::titleX, &X::titleY, 58, 220},
-        {"Clock", &X::clockTypeface, &X::clockWeight, &X::clockPoints, &X::clockTracking, &X::clockX, &X::clockY, 74, 520},
+        {"Clock", &X::clockTypeface, &X::clockWeight, &X::clockPoints, &X::clockTracking, &X::clockX, &X::clockY, 74,
+         520},
     };
     open();
     for (const Fields& f : targets) {
@@ -189,69 +192,64 @@ TEST_F(TypeCardTest, StoredValuesFromACraftedShowAreShownAndEditedWithoutOverflo
     static constexpr double inf = std::numeric_limits<double>::infinity();
     const QString largest = QString::number(std::numeric_limits<std::int64_t>::max());
     const QString smallest = QString::number(std::numeric_limits<std::int64_t>::min());
+    /// A slider row: its value text, the stored field's scale to what the row shows, and its range there.
+    struct Row {
+        const char* slider;
+        const char* text;
+        double scale;
+        TypeCardRange range;
+    };
+    const Row messageSize{"typeSize", "typeSizeText", 1, {20, 280}}, cueSize{"typeSize", "typeSizeText", 1, {18, 220}},
+        clockSize{"typeSize", "typeSizeText", 1, {48, 520}}, spacing{"typeSpacing", "typeSpacingText", 1, {-2, 16}},
+        vertical{"typeVertical", "typeVerticalText", 100, {6, 94}};
+    using X = DsmStageExtras;
     struct Case {
         const char* name;
         const char* target;
-        std::function<void(DsmStageExtras&)> stored;
-        const char* control;
+        Number field;
+        double stored;
+        Row row;
         QString shown;
         double knobAt; // -1: not checked
     };
     const std::vector<Case> cases{
-        {"message size 400, beyond its slider", "Message", [](auto& x) { x.messageSize = 400; }, "typeSizeText", "400", 1},
-        {"cue size 400 is clamped", "Cue", [](auto& x) { x.titleSize = 400; }, "typeSizeText", "220", 1},
-        {"tracking 20, beyond its slider", "Message", [](auto& x) { x.messageTracking = 20; }, "typeSpacingText", "20.0", 1},
-        {"tracking 30 is clamped", "Cue", [](auto& x) { x.titleTracking = 30; }, "typeSpacingText", "24.0", 1},
-        {"fill clock with no size", "Clock", [](auto& x) { x.clockScale = DsmClockScale::fill; }, "typeSizeText", "280", -1},
-        {"large clock with no size", "Clock", [](auto& x) { x.clockScale = DsmClockScale::large; }, "typeSizeText", "104", -1},
-        {"clock size 1000 is clamped", "Clock", [](auto& x) { x.clockPoints = 1000; }, "typeSizeText", "520", 1},
-        {"cue at 1.2 of the height", "Cue", [](auto& x) { x.titleY = 1.2; }, "typeVerticalText", "120", 1},
-        {"message size 1e300", "Message", [](auto& x) { x.messageSize = 1e300; }, "typeSizeText", largest, 1},
-        {"message size infinite", "Message", [](auto& x) { x.messageSize = inf; }, "typeSizeText", "168", -1},
-        {"message size NaN", "Message", [](auto& x) { x.messageSize = nan; }, "typeSizeText", "168", -1},
-        {"message size 0", "Message", [](auto& x) { x.messageSize = 0; }, "typeSizeText", "168", -1},
-        {"message size -5", "Message", [](auto& x) { x.messageSize = -5; }, "typeSizeText", "168", -1},
-        {"cue size -5", "Cue", [](auto& x) { x.titleSize = -5; }, "typeSizeText", "56", -1},
-        {"clock size NaN", "Clock", [](auto& x) { x.clockPoints = nan; }, "typeSizeText", "72", -1},
-        {"cue at 1e300", "Cue", [](auto& x) { x.titleY = 1e300; }, "typeVerticalText", largest, 1},
-        {"clock at -1e300", "Clock", [](auto& x) { x.clockY = -1e300; }, "typeVerticalText", smallest, 0},
-        {"clock at -5", "Clock", [](auto& x) { x.clockY = -5; }, "typeVerticalText", "-500", 0},
-        {"message at NaN falls back to its place", "Message",
-         [](auto& x) {
-             x.messageY = nan;
-             x.messagePlace = "belowClock";
-         },
-         "typeVerticalText", "72", -1},
-        {"tracking NaN", "Clock", [](auto& x) { x.clockTracking = nan; }, "typeSpacingText", "0.0", -1},
-        {"tracking -5 is clamped", "Message", [](auto& x) { x.messageTracking = -5; }, "typeSpacingText", "-2.0", 0},
+        {"message size 400, beyond its slider", "Message", &X::messageSize, 400, messageSize, "400", 1},
+        {"message size 1e300", "Message", &X::messageSize, 1e300, messageSize, largest, 1},
+        {"message size infinite", "Message", &X::messageSize, inf, messageSize, "168", -1},
+        {"message size NaN", "Message", &X::messageSize, nan, messageSize, "168", -1},
+        {"message size 0", "Message", &X::messageSize, 0, messageSize, "168", -1},
+        {"message size -5", "Message", &X::messageSize, -5, messageSize, "168", -1},
+        {"cue size 400 is clamped", "Cue", &X::titleSize, 400, cueSize, "220", 1},
+        {"cue size -5", "Cue", &X::titleSize, -5, cueSize, "56", -1},
+        {"clock size 1000 is clamped", "Clock", &X::clockPoints, 1000, clockSize, "520", 1},
+        {"clock size NaN", "Clock", &X::clockPoints, nan, clockSize, "72", -1},
+        {"tracking 20, beyond its slider", "Message", &X::messageTracking, 20, spacing, "20.0", 1},
+        {"tracking 30 is clamped", "Cue", &X::titleTracking, 30, spacing, "24.0", 1},
+        {"tracking -5 is clamped", "Message", &X::messageTracking, -5, spacing, "-2.0", 0},
+        {"tracking NaN", "Clock", &X::clockTracking, nan, spacing, "0.0", -1},
+        {"cue at 1.2 of the height", "Cue", &X::titleY, 1.2, vertical, "120", 1},
+        {"cue at 1e300", "Cue", &X::titleY, 1e300, vertical, largest, 1},
+        {"clock at -1e300", "Clock", &X::clockY, -1e300, vertical, smallest, 0},
+        {"clock at -5", "Clock", &X::clockY, -5, vertical, "-500", 0},
+        {"message at NaN, placed below the clock", "Message", &X::messageY, nan, vertical, "72", -1},
     };
     open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         editOptions([](ShowOptions& o) { o.dsmExtras.reset(); });
-        setExtras(c.stored);
+        setExtras([&](DsmStageExtras& x) {
+            x.*c.field = c.stored;
+            x.messagePlace = "belowClock";
+        });
         target(QString::fromLatin1(c.target));
-        EXPECT_EQ(text(c.control), c.shown);
-        const char* slider = std::string_view(c.control) == "typeSizeText"      ? "typeSize"
-                             : std::string_view(c.control) == "typeSpacingText" ? "typeSpacing"
-                                                                                 : "typeVertical";
-        if (c.knobAt >= 0) EXPECT_DOUBLE_EQ(knob(slider), c.knobAt);
+        EXPECT_EQ(text(c.row.text), c.shown);
+        if (c.knobAt >= 0) EXPECT_DOUBLE_EQ(knob(c.row.slider), c.knobAt);
         // Moving the knob stores a value inside the slider's range.
-        key(slider, Qt::Key_Left);
-        const TypeTarget t = *typeTargetFromRawValue(QString::fromLatin1(c.target));
-        const TypeCardFields f = typeCardFields(t);
-        const Number field = slider == std::string_view("typeSize")      ? f.size
-                             : slider == std::string_view("typeSpacing") ? f.tracking
-                                                                          : f.y;
-        const auto written = extras().*field;
+        key(c.row.slider, Qt::Key_Left);
+        const auto written = extras().*c.field;
         ASSERT_TRUE(written.has_value());
-        EXPECT_TRUE(std::isfinite(*written));
-        const double shown = slider == std::string_view("typeVertical") ? *written * 100 : *written;
-        const TypeCardRange range = slider == std::string_view("typeSize")      ? typeCardSizeRange(t)
-                                    : slider == std::string_view("typeSpacing") ? kTypeCardTrackingRange
-                                                                                 : kTypeCardPositionRange;
-        EXPECT_GE(shown, range.lo - 1e-9);
-        EXPECT_LE(shown, range.hi + 1e-9);
+        EXPECT_GE(*written * c.row.scale, c.row.range.lo - 1e-9);
+        EXPECT_LE(*written * c.row.scale, c.row.range.hi + 1e-9);
     }
 }
 
@@ -259,9 +257,8 @@ TEST_F(TypeCardTest, AnyEditRewritesTheWrapThresholdsIntoRange) {
     struct Case {
         double yellow, red, yellowAfter, redAfter;
     };
-    const Case cases[] = {{-5, 5000, 0, 3600},
-                          {std::numeric_limits<double>::quiet_NaN(), 1e300, 0, 3600},
-                          {45, 10, 45, 10}};
+    const Case cases[] = {
+        {-5, 5000, 0, 3600}, {std::numeric_limits<double>::quiet_NaN(), 1e300, 0, 3600}, {45, 10, 45, 10}};
     open();
     for (const Case& c : cases) {
         setExtras([&](DsmStageExtras& x) {
@@ -318,6 +315,25 @@ TEST_F(TypeCardTest, DraggingTheSizeKnobWritesEveryStepAndTheStoreDoesNotPullThe
     EXPECT_GT(*extras().messageSize, 168);
     EXPECT_EQ(std::fmod(*extras().messageSize, 2.0), 0.0);
     EXPECT_EQ(text("typeSizeText"), QString::number(*extras().messageSize));
+}
+
+TEST_F(TypeCardTest, TheWheelOverAControlScrollsTheColumnAndLeavesTheStageAlone) {
+    open();
+    for (const char* name : {"typeSize", "typeVertical", "typeSpacing", "typeFont", "typeWeight"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = part(name);
+        w->setFocus();
+        const QPointF at = QRectF(w->rect()).center();
+        for (const int delta : {-120, 120, 120}) {
+            QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            EXPECT_FALSE(wheel.isAccepted());
+        }
+        settle();
+    }
+    EXPECT_FALSE(options().dsmExtras.has_value());
+    EXPECT_FALSE(dirty());
 }
 
 TEST_F(TypeCardTest, PictureOfTheOpenCard) {

@@ -20,6 +20,10 @@
 namespace qv {
 
 namespace {
+// Named inside: the library is compiled as one unit, and other views have helpers of these names too.
+namespace favorites_row {
+
+constexpr int kLongestName = 220;
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -36,6 +40,7 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace favorites_row
 } // namespace
 
 DsmStageLook capturedDsmLook(const std::optional<DsmStageExtras>& extras) {
@@ -64,7 +69,7 @@ LookFavoritesRow::LookFavoritesRow(DsmEditorContext& context, Settings& settings
     });
     connect(name_, &QLineEdit::returnPressed, this, [this] { saveFavorite(); });
     saveRow->addWidget(name_, 1);
-    save_ = smallButton(QStringLiteral("Save"), this);
+    save_ = favorites_row::smallButton(QStringLiteral("Save"), this);
     save_->setObjectName(QStringLiteral("favoriteSave"));
     connect(save_, &QPushButton::clicked, this, [this] { saveFavorite(); });
     saveRow->addWidget(save_);
@@ -77,7 +82,7 @@ LookFavoritesRow::LookFavoritesRow(DsmEditorContext& context, Settings& settings
     listRows_->setSpacing(9);
     column->addWidget(list_);
 
-    auto* reset = smallButton(QStringLiteral("Reset to built-in look"), this);
+    auto* reset = favorites_row::smallButton(QStringLiteral("Reset to built-in look"), this);
     reset->setObjectName(QStringLiteral("favoriteReset"));
     connect(reset, &QPushButton::clicked, this, [this] { resetToBuiltInLook(); });
     column->addWidget(reset, 0, Qt::AlignLeft);
@@ -92,12 +97,13 @@ void LookFavoritesRow::reload() {
 }
 
 void LookFavoritesRow::saveFavorite() {
-    const std::string name = trimmedName(context_.state.favoriteName);
+    const std::string name = favorites_row::trimmedName(context_.state.favoriteName);
     if (name.empty()) return;
     std::vector<DsmLookFavorite> favorites = context_.state.favorites;
     const DsmStageLook look = capturedDsmLook(context_.store.document().showOptions().dsmExtras);
-    const auto same = std::find_if(favorites.begin(), favorites.end(),
-                                   [&](const DsmLookFavorite& f) { return sameNameIgnoringCase(f.name, name); });
+    const auto same = std::find_if(favorites.begin(), favorites.end(), [&](const DsmLookFavorite& f) {
+        return favorites_row::sameNameIgnoringCase(f.name, name);
+    });
     if (same != favorites.end())
         same->look = look;
     else
@@ -133,7 +139,7 @@ void LookFavoritesRow::store(const std::vector<DsmLookFavorite>& favorites) {
 void LookFavoritesRow::refresh() {
     const DsmEditorState& state = context_.state;
     if (name_->text() != state.favoriteName) name_->setText(state.favoriteName);
-    save_->setEnabled(!trimmedName(state.favoriteName).empty());
+    save_->setEnabled(!favorites_row::trimmedName(state.favoriteName).empty());
 
     if (listBuilt_ && shown_ == state.favorites) return;
     listBuilt_ = true;
@@ -148,12 +154,17 @@ void LookFavoritesRow::refresh() {
         auto* row = new QWidget(list_);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* apply = smallButton(QString::fromStdString(favorite.name), row);
+        auto* apply = favorites_row::smallButton(QString(), row);
         apply->setObjectName(QStringLiteral("favoriteApply"));
+        // A long name is cut short rather than widen the card; '&' is shown, not taken as a shortcut mark.
+        const QString name = QString::fromStdString(favorite.name);
+        const QString shownName = apply->fontMetrics().elidedText(name, Qt::ElideRight, favorites_row::kLongestName);
+        apply->setText(QString(shownName).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        if (shownName != name) apply->setToolTip(name);
         connect(apply, &QPushButton::clicked, this, [this, favorite] { applyFavorite(favorite); });
         layout->addWidget(apply);
         layout->addStretch(1);
-        auto* remove = smallButton(QStringLiteral("Delete"), row);
+        auto* remove = favorites_row::smallButton(QStringLiteral("Delete"), row);
         remove->setObjectName(QStringLiteral("favoriteDelete"));
         connect(remove, &QPushButton::clicked, this, [this, favorite] { deleteFavorite(favorite); });
         layout->addWidget(remove);

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -32,13 +33,14 @@
 namespace qv {
 
 namespace {
+// Named inside: the library is compiled as one unit, and other cards have helpers of these names too.
+namespace type_card {
 
 const QStringList kPlaceNames{QStringLiteral("Top"), QStringLiteral("Above clock"), QStringLiteral("Below clock")};
 const QStringList kTypefaceNames{QStringLiteral("Sans"), QStringLiteral("Rounded"), QStringLiteral("Mono")};
 const QStringList kWeightNames{QStringLiteral("Regular"), QStringLiteral("Medium"), QStringLiteral("Bold"),
                                QStringLiteral("Heavy")};
-constexpr DsmMessagePlace kPlaces[] = {DsmMessagePlace::top, DsmMessagePlace::aboveClock,
-                                       DsmMessagePlace::belowClock};
+constexpr DsmMessagePlace kPlaces[] = {DsmMessagePlace::top, DsmMessagePlace::aboveClock, DsmMessagePlace::belowClock};
 constexpr DsmTypeface kTypefaces[] = {DsmTypeface::sans, DsmTypeface::rounded, DsmTypeface::mono};
 constexpr DsmTextWeight kWeights[] = {DsmTextWeight::regular, DsmTextWeight::medium, DsmTextWeight::bold,
                                       DsmTextWeight::heavy};
@@ -100,6 +102,10 @@ public:
     double valueAt(int position) const { return std::min(range_.hi, range_.lo + position * step_); }
     void onMove(std::function<void(double)> f) { onMove_ = std::move(f); }
 
+protected:
+    // The wheel scrolls the control column: a pointer passing over the knob must not restyle the stage.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
 private:
     static constexpr double kFineStep = 0.01;
     TypeCardRange range_;
@@ -107,8 +113,17 @@ private:
     std::function<void(double)> onMove_;
 };
 
+/// A pop-up menu that leaves the wheel to the control column, like the slider.
+class PopUp final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 QComboBox* popUp(const QStringList& entries, const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new PopUp(parent);
     combo->addItems(entries);
     combo->setFont(QVFonts::system(11));
     combo->setObjectName(name);
@@ -181,7 +196,8 @@ public:
             const auto field = fields().weight;
             write([field, i](DsmStageExtras& x) { x.*field = std::string(json::toRaw(kWeights[i])); });
         });
-        for (auto [label, combo] : {std::pair{QStringLiteral("Font"), typeface_}, std::pair{QStringLiteral("Weight"), weight_}}) {
+        for (auto [label, combo] :
+             {std::pair{QStringLiteral("Font"), typeface_}, std::pair{QStringLiteral("Weight"), weight_}}) {
             auto* pair = new QHBoxLayout;
             pair->setSpacing(6);
             pair->addWidget(rowLabel(label, 0, body_));
@@ -314,8 +330,9 @@ private:
     LookFavoritesRow* favorites_ = nullptr;
 };
 
+} // namespace type_card
 } // namespace
 
-QWidget* makeTypeCard(DsmEditorContext& context, QWidget* parent) { return new TypeCard(context, parent); }
+QWidget* makeTypeCard(DsmEditorContext& context, QWidget* parent) { return new type_card::TypeCard(context, parent); }
 
 } // namespace qv
