@@ -111,7 +111,10 @@ TEST_F(TypeCardTest, EveryControlWritesItsOwnBlocksFieldAtOnce) {
         };
 
         pick("typeFont", QStringLiteral("Rounded"));
-        EXPECT_EQ(extras().*f.typeface, std::optional<std::string>("rounded"));
+        // The first change makes the record: the defaults and that one field.
+        DsmStageExtras first;
+        first.*f.typeface = "rounded";
+        EXPECT_EQ(extras(), first);
         settled("font");
         pick("typeWeight", QStringLiteral("Heavy"));
         EXPECT_EQ(extras().*f.weight, std::optional<std::string>("heavy"));
@@ -137,6 +140,10 @@ TEST_F(TypeCardTest, EveryControlWritesItsOwnBlocksFieldAtOnce) {
         key("typeSpacing", Qt::Key_Home);
         EXPECT_EQ(text("typeSpacingText"), QStringLiteral("-2.0"));
 
+        // Center stores the middle even where nothing was stored and the block sat there already.
+        click(part<QAbstractButton>("typeCenter"));
+        EXPECT_EQ(extras().*f.x, std::optional<double>(0.5));
+        settled("centre first");
         key("typeHorizontal", Qt::Key_Home);
         EXPECT_EQ(extras().*f.x, std::optional<double>(0.06));
         settled("horizontal");
