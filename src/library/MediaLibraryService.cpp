@@ -1,0 +1,300 @@
+// The media library service: roots, the snapshot file, scans, the folder poll and the queries.
+#include "library/MediaLibraryService.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "library/LibrarySnapshot.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::library {
+
+namespace {
+
+// What a chosen folder is stored as: absolute, without "." or ".." parts or a trailing "/", so the same
+// folder picked twice is one root.
+std::string rootPathText(const fs::path& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    if (ec) p = folder;
+    return persistence::normalized(p).string();
+}
+
+// Runs `work` on the global pool and `then` with its result on the main thread, unless `owner` is gone.
+template <class Work, class Then> void offMainThread(QObject* owner, Work work, Then then) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
+        watcher->deleteLater();
+        then(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+} // namespace
+
+MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+    if (!options_.access) options_.access = std::make_shared<PlainFolderAccess>();
+    snapshotFile_ = options_.snapshotFile.empty() ? QuorvalePaths::applicationSupportRoot() / kSnapshotFileName
+                                                  : options_.snapshotFile;
+    load();
+    if (options_.pollIntervalMs > 0) {
+        pollTimer_.setInterval(options_.pollIntervalMs);
+        connect(&pollTimer_, &QTimer::timeout, this, [this] { pollIfNeeded(); });
+        pollTimer_.start();
+    }
+    if (options_.startupScan) QTimer::singleShot(0, this, [this] { scanAll("startup"); });
+}
+
+MediaLibraryService::~MediaLibraryService() {
+    pollTimer_.stop();
+    for (const auto& [id, folder] : access_)
+        options_.access->stopAccess(folder);
+}
+
+// ---- Snapshot file
+
+void MediaLibraryService::load() {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(snapshotFile_, ec))) {
+        setStatus("Add a media folder (Setup → Media Library)");
+        return;
+    }
+    std::string bytes, why;
+    std::optional<MediaLibrarySnapshot> snapshot;
+    if (readWholeFile(snapshotFile_, bytes, &why)) snapshot = decodeSnapshot(bytes, &why);
+    if (!snapshot) {
+        // Nothing of the file is used, and it is not written over: the first save sets it aside.
+        unreadable_ = why;
+        setStatus("Couldn’t read the media library file (" + why +
+                  "); it will be kept aside — add a media folder (Setup → Media Library)");
+        return;
+    }
+    roots_ = std::move(snapshot->roots);
+    tracks_ = std::move(snapshot->tracks);
+    lastScan_ = snapshot->lastScan;
+    for (const auto& root : roots_) {
+        if (!root.bookmark) continue;
+        // A bookmark that no longer resolves: the root stays and is scanned by its path.
+        const auto folder = options_.access->resolveBookmark(*root.bookmark);
+        if (folder && options_.access->startAccess(*folder)) access_[root.id] = *folder;
+    }
+    setStatus("Library loaded: " + std::to_string(tracks_.size()) + " tracks");
+}
+
+bool MediaLibraryService::setAsideUnreadable() {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(snapshotFile_, ec))) {
+        unreadable_.reset(); // the operator moved it away meanwhile
+        return true;
+    }
+    const std::string stem = snapshotFile_.stem().string() + ".unreadable";
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path target =
+            snapshotFile_.parent_path() / (stem + (n == 1 ? "" : " " + std::to_string(n)) + ".json");
+        const int err = renameWithoutReplacing(snapshotFile_, target);
+        if (err == EEXIST) continue;
+        if (err != 0) {
+            std::printf("Library save: cannot set the unreadable library file aside: %s\n", std::strerror(err));
+            return false;
+        }
+        unreadable_.reset();
+        asideNotice_ = "the unreadable library file was kept as " + target.filename().string();
+        return true;
+    }
+    return false;
+}
+
+void MediaLibraryService::persist() {
+    // Never write over a file that could not be read: it may hold every root the operator had.
+    if (unreadable_ && !setAsideUnreadable()) return;
+    MediaLibrarySnapshot snapshot{roots_, tracks_, lastScan_};
+    std::string error;
+    if (!writeFileAtomically(snapshotFile_, encodeSnapshot(snapshot), &error)) {
+        std::printf("Library save: %s\n", error.c_str());
+        std::fflush(stdout);
+    }
+    if (!asideNotice_.empty()) setStatus(status_);
+}
+
+void MediaLibraryService::setStatus(std::string text) {
+    if (!asideNotice_.empty()) {
+        text += " · " + asideNotice_;
+        asideNotice_.clear();
+    }
+    if (text == status_) return;
+    status_ = std::move(text);
+    emit statusChanged();
+}
+
+// ---- Roots
+
+std::vector<fs::path> MediaLibraryService::roots() const {
+    std::vector<fs::path> paths;
+    paths.reserve(roots_.size());
+    for (const auto& r : roots_)
+        paths.emplace_back(r.path);
+    return paths;
+}
+
+LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
+    const std::string path = rootPathText(folder);
+    bool started = options_.access->startAccess(path);
+    std::string bookmarkError;
+    auto bookmark = options_.access->makeBookmark(path, &bookmarkError);
+    if (!bookmark && !bookmarkError.empty()) {
+        std::printf("Library bookmark: %s\n", bookmarkError.c_str());
+        std::fflush(stdout);
+    }
+    const auto existing = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
+    if (existing != roots_.end()) {
+        if (bookmark) existing->bookmark = std::move(bookmark);
+        existing->watch = watch;
+        // Access is held once per root: a second start is let go at once.
+        if (started) {
+            if (access_.count(existing->id))
+                options_.access->stopAccess(path);
+            else
+                access_[existing->id] = path;
+        }
+        const LibraryRoot root = *existing;
+        persist();
+        emit rootsChanged();
+        QTimer::singleShot(0, this, [this] { scanAll("root updated"); });
+        return root;
+    }
+    LibraryRoot root;
+    root.id = Uuid::random();
+    root.path = path;
+    root.bookmark = std::move(bookmark);
+    root.watch = watch;
+    root.label = fs::path(path).filename().string();
+    if (root.bookmark)
+        if (const auto resolved = options_.access->resolveBookmark(*root.bookmark);
+            resolved && options_.access->startAccess(*resolved)) {
+            access_[root.id] = *resolved;
+            if (started) options_.access->stopAccess(path);
+            started = false;
+        }
+    if (started) access_[root.id] = path;
+    roots_.push_back(root);
+    setStatus("Added library root: " + root.name());
+    persist();
+    emit rootsChanged();
+    QTimer::singleShot(0, this, [this] { scanAll("root added"); });
+    return root;
+}
+
+void MediaLibraryService::removeRoot(const Uuid& id) {
+    if (const auto it = access_.find(id); it != access_.end()) {
+        options_.access->stopAccess(it->second);
+        access_.erase(it);
+    }
+    const auto rootCount = roots_.size();
+    const auto trackCount = tracks_.size();
+    std::erase_if(roots_, [&](const LibraryRoot& r) { return r.id == id; });
+    std::erase_if(tracks_, [&](const LibraryTrack& t) { return t.rootId == id; });
+    setStatus("Removed library root");
+    persist();
+    if (roots_.size() != rootCount) emit rootsChanged();
+    if (tracks_.size() != trackCount) emit tracksChanged();
+}
+
+void MediaLibraryService::setWatch(const Uuid& id, bool on) {
+    const auto it = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.id == id; });
+    if (it == roots_.end()) return;
+    it->watch = on;
+    persist();
+    emit rootsChanged();
+}
+
+// ---- Scanning and the folder poll
+
+void MediaLibraryService::scanAll(const std::string& reason, std::function<void()> done) {
+    // A request that meets a running scan starts none; its `done` waits for the running scan's tracks.
+    if (done) scanWaiters_.push_back(std::move(done));
+    if (scanning_) return;
+    scanning_ = true;
+    emit scanningChanged();
+    setStatus("Scanning library… (" + reason + ")");
+    offMainThread(
+        this, [roots = roots_, duration = options_.duration] { return scanRoots(roots, duration); },
+        [this, reason](ScanResult result) { publishScan(reason, std::move(result)); });
+}
+
+void MediaLibraryService::publishScan(const std::string& reason, ScanResult result) {
+    carryOver(result.tracks, tracks_);
+    tracks_ = std::move(result.tracks);
+    lastFingerprint_ = std::move(result.fingerprints);
+    lastScan_ = Date::now();
+    scanning_ = false;
+    std::string text = "Library: " + std::to_string(tracks_.size()) + " tracks · " + std::to_string(roots_.size()) +
+                       " root" + (roots_.size() == 1 ? "" : "s") + " · scanned " + reason;
+    if (!result.unreadableRoots.empty()) {
+        text += " · can’t read ";
+        for (std::size_t i = 0; i < result.unreadableRoots.size(); ++i)
+            text += (i ? ", " : "") + result.unreadableRoots[i];
+    }
+    setStatus(std::move(text));
+    persist();
+    emit tracksChanged();
+    emit scanningChanged();
+    finishWaiters();
+}
+
+void MediaLibraryService::finishWaiters() {
+    auto waiters = std::move(scanWaiters_);
+    scanWaiters_.clear();
+    for (auto& done : waiters)
+        done();
+}
+
+void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
+    std::vector<LibraryRoot> watched;
+    std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(watched), [](const LibraryRoot& r) { return r.watch; });
+    // One poll at a time: on a slow share a poll may outlast the period, and stacked polls only add load.
+    if (watched.empty() || scanning_ || polling_) {
+        if (done) done();
+        return;
+    }
+    std::unordered_set<Uuid> watchedIds;
+    for (const auto& r : watched)
+        watchedIds.insert(r.id);
+    Fingerprints seen;
+    for (const auto& t : tracks_)
+        if (watchedIds.count(t.rootId))
+            if (const auto it = lastFingerprint_.find(t.path); it != lastFingerprint_.end()) seen.insert(*it);
+    polling_ = true;
+    offMainThread(
+        this, [watched = std::move(watched), seen = std::move(seen)] { return fingerprintRoots(watched) != seen; },
+        [this, done = std::move(done)](bool changed) mutable {
+            polling_ = false;
+            if (changed)
+                scanAll("folder change", std::move(done));
+            else if (done)
+                done();
+        });
+}
+
+// ---- Queries
+
+int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, tracks_); }
+
+void MediaLibraryService::setSearchQuery(const std::string& query) {
+    if (query == searchQuery_) return;
+    searchQuery_ = query;
+    emit searchQueryChanged();
+}
+
+} // namespace qv::library
