@@ -11,7 +11,8 @@
 
 namespace qv::library {
 
-/// A file's length in seconds from its path (0 when it cannot be read). Called off the main thread.
+/// A file's length in seconds from its path (0 when it cannot be read). Called off the main thread, from
+/// several threads at once.
 using DurationReader = std::function<double(const std::string& path)>;
 
 /// File path to "modified|size" text: what the poll compares with the last scan.
@@ -27,8 +28,9 @@ struct ScanResult {
 /// tracks with fresh ids, reading each file's duration with `duration`.
 ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration);
 
-/// The fingerprints of the audio files under `roots`, without opening a file.
-Fingerprints fingerprintRoots(const std::vector<LibraryRoot>& roots);
+/// Whether the audio files under `roots` differ from `seen` (a file added, gone, or with another time or
+/// size), without opening a file or building a map: the folder poll's question.
+bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen);
 
 /// The fingerprint text of a file: modification time and size.
 std::string fingerprintText(double modified, std::int64_t size);

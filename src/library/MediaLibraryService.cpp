@@ -277,7 +277,7 @@ void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
             if (const auto it = lastFingerprint_.find(t.path); it != lastFingerprint_.end()) seen.insert(*it);
     polling_ = true;
     offMainThread(
-        this, [watched = std::move(watched), seen = std::move(seen)] { return fingerprintRoots(watched) != seen; },
+        this, [watched = std::move(watched), seen = std::move(seen)] { return fingerprintsDiffer(watched, seen); },
         [this, done = std::move(done)](bool changed) mutable {
             polling_ = false;
             if (changed)
