@@ -12,6 +12,8 @@
 
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/LibraryScan.h"
+#include "library/LibrarySnapshot.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/audio/AudioFile.h"
 #include "support/TestFiles.h"
 
@@ -82,6 +84,10 @@ int main() {
         return 1;
     }
 
+    library::MediaLibrarySnapshot snapshot{roots, result.tracks, Date::now()};
+    const double save = median(5, [&] { writeFileAtomically(tmp / "media-library.json", library::encodeSnapshot(snapshot)); });
+    std::printf("snapshot of %zu tracks encoded and written (on the writer's thread): %.2f ms\n", snapshot.tracks.size(),
+                save * 1e3);
     std::printf("walk of %zu entries: %.2f ms; scan with durations: %.2f ms, again %.2f ms; header reads alone, "
                 "one at a time: %.2f ms; poll: %.2f ms\n",
                 entries, walk * 1e3, scan * 1e3, again * 1e3, headers * 1e3, poll * 1e3);

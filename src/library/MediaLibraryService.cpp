@@ -5,13 +5,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unordered_set>
 
-#include "library/LibrarySnapshot.h"
-#include "platform/core/AtomicFile.h"
+#include "library/SnapshotFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PersistenceFiles.h"
 
@@ -46,8 +43,19 @@ template <class Work, class Then> void offMainThread(QObject* owner, Work work, 
 MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     if (!options_.access) options_.access = std::make_shared<PlainFolderAccess>();
-    snapshotFile_ = options_.snapshotFile.empty() ? QuorvalePaths::applicationSupportRoot() / kSnapshotFileName
-                                                  : options_.snapshotFile;
+    // The file's worker tells of an unreadable file it moved aside; the word reaches the status here.
+    snapshot_ = std::make_unique<SnapshotFile>(
+        options_.snapshotFile.empty() ? QuorvalePaths::applicationSupportRoot() / kSnapshotFileName
+                                      : options_.snapshotFile,
+        [this](const std::string& newName) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, newName] {
+                    asideNotice_ = "the unreadable library file was kept as " + newName;
+                    setStatus(status_);
+                },
+                Qt::QueuedConnection);
+        });
     load();
     if (options_.pollIntervalMs > 0) {
         pollTimer_.setInterval(options_.pollIntervalMs);
@@ -59,6 +67,7 @@ MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* p
 
 MediaLibraryService::~MediaLibraryService() {
     pollTimer_.stop();
+    snapshot_->waitForWrites();
     for (const auto& [id, folder] : access_)
         options_.access->stopAccess(folder);
 }
@@ -66,19 +75,13 @@ MediaLibraryService::~MediaLibraryService() {
 // ---- Snapshot file
 
 void MediaLibraryService::load() {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(snapshotFile_, ec))) {
-        setStatus("Add a media folder (Setup → Media Library)");
-        return;
-    }
-    std::string bytes, why;
-    std::optional<MediaLibrarySnapshot> snapshot;
-    if (readWholeFile(snapshotFile_, bytes, &why)) snapshot = decodeSnapshot(bytes, &why);
+    std::string why;
+    auto snapshot = snapshot_->read(why);
     if (!snapshot) {
-        // Nothing of the file is used, and it is not written over: the first save sets it aside.
-        unreadable_ = why;
-        setStatus("Couldn’t read the media library file (" + why +
-                  "); it will be kept aside — add a media folder (Setup → Media Library)");
+        // Nothing of an unreadable file is used, and it is not written over: the first save sets it aside.
+        setStatus(why.empty() ? "Add a media folder (Setup → Media Library)"
+                              : "Couldn’t read the media library file (" + why +
+                                    "); it will be kept aside — add a media folder (Setup → Media Library)");
         return;
     }
     roots_ = std::move(snapshot->roots);
@@ -93,46 +96,14 @@ void MediaLibraryService::load() {
     setStatus("Library loaded: " + std::to_string(tracks_.size()) + " tracks");
 }
 
-bool MediaLibraryService::setAsideUnreadable() {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(snapshotFile_, ec))) {
-        unreadable_.reset(); // the operator moved it away meanwhile
-        return true;
-    }
-    const std::string stem = snapshotFile_.stem().string() + ".unreadable";
-    for (int n = 1; n < 1000; ++n) {
-        const fs::path target =
-            snapshotFile_.parent_path() / (stem + (n == 1 ? "" : " " + std::to_string(n)) + ".json");
-        const int err = renameWithoutReplacing(snapshotFile_, target);
-        if (err == EEXIST) continue;
-        if (err != 0) {
-            std::printf("Library save: cannot set the unreadable library file aside: %s\n", std::strerror(err));
-            return false;
-        }
-        unreadable_.reset();
-        asideNotice_ = "the unreadable library file was kept as " + target.filename().string();
-        return true;
-    }
-    return false;
-}
+void MediaLibraryService::persist() { snapshot_->save({roots_, tracks_, lastScan_}); }
 
-void MediaLibraryService::persist() {
-    // Never write over a file that could not be read: it may hold every root the operator had.
-    if (unreadable_ && !setAsideUnreadable()) return;
-    MediaLibrarySnapshot snapshot{roots_, tracks_, lastScan_};
-    std::string error;
-    if (!writeFileAtomically(snapshotFile_, encodeSnapshot(snapshot), &error)) {
-        std::printf("Library save: %s\n", error.c_str());
-        std::fflush(stdout);
-    }
-    if (!asideNotice_.empty()) setStatus(status_);
-}
+void MediaLibraryService::waitForWrites() { snapshot_->waitForWrites(); }
+
+const fs::path& MediaLibraryService::snapshotFile() const { return snapshot_->path(); }
 
 void MediaLibraryService::setStatus(std::string text) {
-    if (!asideNotice_.empty()) {
-        text += " · " + asideNotice_;
-        asideNotice_.clear();
-    }
+    if (!asideNotice_.empty()) text += " · " + asideNotice_;
     if (text == status_) return;
     status_ = std::move(text);
     emit statusChanged();
@@ -247,6 +218,7 @@ void MediaLibraryService::publishScan(const std::string& reason, ScanResult resu
             text += (i ? ", " : "") + result.unreadableRoots[i];
     }
     setStatus(std::move(text));
+    asideNotice_.clear(); // shown until a scan has reported with it
     persist();
     emit tracksChanged();
     emit scanningChanged();

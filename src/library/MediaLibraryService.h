@@ -7,7 +7,7 @@
 //
 // Threads: main thread only. Walks and duration reads run on the global thread pool on copies of the
 // roots and hand their results back through a queued signal; a result that comes back after the service
-// is gone is dropped.
+// is gone is dropped. The snapshot file is written on a worker of its own (SnapshotFile).
 #include <QObject>
 #include <QTimer>
 
@@ -22,6 +22,7 @@
 #include "library/FolderAccess.h"
 #include "library/LibraryQueries.h"
 #include "library/LibraryScan.h"
+#include "library/SnapshotFile.h"
 #include "platform/core/Date.h"
 #include "store/playback/PlaybackServices.h"
 
@@ -60,7 +61,9 @@ public:
 
     const std::vector<LibraryTrack>& trackList() const { return tracks_; }
     std::optional<Date> lastScan() const { return lastScan_; }
-    const std::filesystem::path& snapshotFile() const { return snapshotFile_; }
+    const std::filesystem::path& snapshotFile() const;
+    /// Blocks until the snapshot file holds the library as it now stands (tests, and quit).
+    void waitForWrites();
 
     /// The browser's search text.
     const std::string& searchQuery() const { return searchQuery_; }
@@ -84,14 +87,13 @@ signals:
 private:
     void load();
     void persist();
-    bool setAsideUnreadable();
     void setStatus(std::string text);
     void startAccess(const LibraryRoot& root);
     void publishScan(const std::string& reason, ScanResult result);
     void finishWaiters();
 
     MediaLibraryOptions options_;
-    std::filesystem::path snapshotFile_;
+    std::unique_ptr<SnapshotFile> snapshot_;
     std::vector<LibraryRoot> roots_;
     std::vector<LibraryTrack> tracks_;
     std::optional<Date> lastScan_;
@@ -103,9 +105,7 @@ private:
     QTimer pollTimer_;
     Fingerprints lastFingerprint_;
     std::vector<std::function<void()>> scanWaiters_;
-    /// Why the snapshot file on disk could not be read; set until it has been set aside.
-    std::optional<std::string> unreadable_;
-    /// Said once in the status after the unreadable file was set aside.
+    /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
     std::string asideNotice_;
 };
 

@@ -109,6 +109,7 @@ protected:
         s.scanAll(reason, [&] { done = true; });
         ASSERT_TRUE(spinUntil([&] { return done; }));
         settle(s);
+        s.waitForWrites();
     }
     /// Lets queued scans start and finish.
     void settle(MediaLibraryService& s) {

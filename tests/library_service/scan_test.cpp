@@ -195,6 +195,7 @@ TEST_F(ScanTest, BadInputGivesAClearStatusAndKeepsEveryRoot) {
     s->scanAll("manual", [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ::chmod(locked.c_str(), 0755);
+    s->waitForWrites();
 
     std::set<std::string> found;
     for (const auto& t : s->trackList())

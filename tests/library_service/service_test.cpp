@@ -10,6 +10,7 @@ TEST_F(ServiceTest, WithoutAFileItAsksForAFolderThenScansNothing) {
     auto s = makeService(true);
     EXPECT_EQ(s->status(), "Add a media folder (Setup → Media Library)");
     EXPECT_TRUE(spinUntil([&] { return s->status() == "Library: 0 tracks · 0 roots · scanned startup"; }));
+    s->waitForWrites();
     EXPECT_TRUE(fs::exists(snapshot()));
 }
 
@@ -27,6 +28,7 @@ TEST_F(ServiceTest, AddingTheSameFolderAgainUpdatesThatRoot) {
     EXPECT_EQ(s->status(), before);
     ASSERT_EQ(s->rootRecords().size(), 1u);
     EXPECT_FALSE(s->rootRecords()[0].watch);
+    s->waitForWrites();
     EXPECT_NE(readText(snapshot()).find("\"watch\": false"), std::string::npos);
     settle(*s);
     EXPECT_EQ(s->status(), "Library: 0 tracks · 1 root · scanned root updated");
@@ -46,12 +48,15 @@ TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
     EXPECT_EQ(s->trackList()[0].fileName, "b.wav");
     EXPECT_EQ(s->roots(), std::vector<fs::path>{dir("B")});
 
+    s->waitForWrites();
     fs::remove(snapshot());
     s->removeRoot(Uuid::random());
     EXPECT_EQ(s->status(), "Removed library root");
+    s->waitForWrites();
     EXPECT_TRUE(fs::exists(snapshot())) << "an unknown id still writes the file";
     fs::remove(snapshot());
     s->setWatch(Uuid::random(), false);
+    s->waitForWrites();
     EXPECT_FALSE(fs::exists(snapshot())) << "setWatch with an unknown id writes nothing";
 }
 
@@ -124,21 +129,24 @@ TEST_F(ServiceTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
         EXPECT_TRUE(s->rootRecords().empty());
         EXPECT_NE(s->status().find("Couldn’t read the media library file"), std::string::npos) << s->status();
         EXPECT_EQ(readText(snapshot()), text) << "reading never changes the file";
-        ASSERT_TRUE(spinUntil([&] { return !s->isScanning() && s->lastScan(); }));
+        const std::string told = "Library: 0 tracks · 0 roots · scanned startup · the unreadable library file was "
+                                 "kept as media-library.unreadable.json";
+        EXPECT_TRUE(spinUntil([&] { return s->status() == told; })) << s->status();
+        s->waitForWrites();
         const fs::path aside = snapshot().parent_path() / "media-library.unreadable.json";
         EXPECT_EQ(readText(aside), text);
-        EXPECT_EQ(s->status(), "Library: 0 tracks · 0 roots · scanned startup · the unreadable library file was kept "
-                               "as media-library.unreadable.json");
         EXPECT_EQ(readText(snapshot()), "{\n  \"lastScan\": \"" + s->lastScan()->iso8601() +
                                             "\",\n  \"roots\": [],\n  \"tracks\": []\n}\n");
         // The next unreadable file does not replace the one kept before.
         writeText(snapshot(), "garbage");
         auto next = makeService();
         next->addRoot(dir("Music"), true);
+        EXPECT_TRUE(spinUntil([&] {
+            return next->status() == "Library: 0 tracks · 1 root · scanned root added · the unreadable library file "
+                                     "was kept as media-library.unreadable 2.json";
+        })) << next->status();
         EXPECT_EQ(readText(aside), text);
         EXPECT_EQ(readText(snapshot().parent_path() / "media-library.unreadable 2.json"), "garbage");
-        EXPECT_EQ(next->status(),
-                  "Added library root: Music · the unreadable library file was kept as media-library.unreadable 2.json");
         settle(*next);
         settle(*s);
     }
