@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/waveform/WaveformAnalyzer.h"
+#include "library/LibraryQueries.h"
 #include "library/LibraryScan.h"
 #include "library/LibrarySnapshot.h"
 #include "platform/core/AtomicFile.h"
@@ -88,6 +89,11 @@ int main() {
     const double save = median(5, [&] { writeFileAtomically(tmp / "media-library.json", library::encodeSnapshot(snapshot)); });
     std::printf("snapshot of %zu tracks encoded and written (on the writer's thread): %.2f ms\n", snapshot.tracks.size(),
                 save * 1e3);
+    std::size_t shown = 0;
+    const double everything = median(5, [&] { shown = library::filterTracks(result.tracks, "").size(); });
+    const double search = median(5, [&] { shown = library::groupByFolder(library::filterTracks(result.tracks, "track 1")).size(); });
+    std::printf("browser lists: all %zu tracks sorted %.2f ms; a search, grouped: %.2f ms\n", result.tracks.size(),
+                everything * 1e3, search * 1e3);
     std::printf("walk of %zu entries: %.2f ms; scan with durations: %.2f ms, again %.2f ms; header reads alone, "
                 "one at a time: %.2f ms; poll: %.2f ms\n",
                 entries, walk * 1e3, scan * 1e3, again * 1e3, headers * 1e3, poll * 1e3);

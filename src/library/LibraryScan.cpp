@@ -1,4 +1,4 @@
-// Walking the library's roots: tracks, fingerprints and the ids a rescan keeps.
+// Walking the library's roots: tracks, fingerprints, the poll's comparison and the ids a rescan keeps.
 #include "library/LibraryScan.h"
 
 #include <dirent.h>
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
