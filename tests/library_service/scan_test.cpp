@@ -68,6 +68,7 @@ TEST_F(ScanTest, StatusCountsTracksAndRoots) {
     EXPECT_EQ(s->status(), "Library: 1 tracks · 1 root · scanned sync");
 
     s->addRoot(dir("B"), true);
+    settle(*s); // the scan the new root queued
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
     EXPECT_EQ(s->status(), "Scanning library… (manual)");
