@@ -1,6 +1,7 @@
 #include "stage/outputs/StageOutputsParts.h"
 
 #include "stage/dsm/DsmSurfaceView.h"
+#include "stage/editor/DsmEditorView.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
@@ -15,6 +16,13 @@ namespace qv {
 DsmLiveValues liveValuesOf(const DsmHostState& host) {
     return {host.stageMessage(), host.messageFlash(), host.messageFlashRed(), host.cueLight(),
             host.blackout(),     host.videoActive(),  host.videoTitle()};
+}
+
+ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
+    SurfacePushController* controller = &outputs;
+    return [controller](AppStore& store, QWidget* parent) -> QWidget* {
+        return new DsmEditorView(store, controller->host(), *controller, parent);
+    };
 }
 
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
@@ -38,6 +46,7 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
                            });
+    controller->setContent(SurfacePushController::Surface::dsmEditor, dsmEditorContent(*controller));
     controller->setContent(SurfacePushController::Surface::videoDesk,
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new VideoDeskView(store, *outputs, parent);

@@ -18,6 +18,9 @@ struct DsmLiveValues;
 /// What the stage display shows of the live state.
 DsmLiveValues liveValuesOf(const DsmHostState& host);
 
+/// The content of the stage display editor's window over `outputs` (which outlives its windows).
+ShellParts::Factory dsmEditorContent(SurfacePushController& outputs);
+
 /// Adds the controller to `parts` unless one is there, and returns it. Call it before the parts that
 /// capture the stage windows when they are added (the Cue Editor's).
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts);
