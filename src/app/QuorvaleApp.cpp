@@ -37,6 +37,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/LiveSound.h"
 #include "store/files/ShowFiles.h"
+#include "store/playback/PlaybackServices.h"
 #include "store/remote/RemoteHandler.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -141,6 +142,8 @@ bool QuorvaleApp::start() {
     libraryOptions.duration = WaveformAnalyzer::quickDuration;
     library_ = std::make_shared<library::MediaLibraryService>(std::move(libraryOptions));
     storeOptions.services.library = library_;
+    // The stage controller is the video service: the store names its surfaces while it is being built.
+    if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());
@@ -168,6 +171,7 @@ bool QuorvaleApp::start() {
             if (!requestQuit()) session.cancel();
             session.release();
         } else {
+            settlePendingEdits();
             store_->files().flushDraftNow();
         }
     });
@@ -317,6 +321,7 @@ void QuorvaleApp::guardWindowSize(QWidget& window) {
 
 bool QuorvaleApp::requestQuit(int status) {
     if (quitting_) return true;
+    settlePendingEdits();
     if (!delegate_.applicationShouldTerminate()) return false;
     quitting_ = true;
     exitStatus_ = status;
@@ -324,8 +329,14 @@ bool QuorvaleApp::requestQuit(int status) {
     return true;
 }
 
+void QuorvaleApp::settlePendingEdits() {
+    // Before the draft is flushed and the save question asked, so the show holds them.
+    if (auto stage = options_.parts.window<StageOutputs>()) stage->settlePendingEdits();
+}
+
 void QuorvaleApp::terminate() {
     if (quitting_) return;
+    settlePendingEdits();
     quitting_ = true;
     exitStatus_ = 0;
     // Every event loop ends, a modal dialog's included.

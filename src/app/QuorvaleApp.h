@@ -128,6 +128,8 @@ public:
     bool requestQuit(int status = 0);
     /// The session is ending or a termination signal came: no question, the loop ends with status 0.
     void terminate();
+    /// Commits what the stage windows still hold unsaved, before the show is flushed or saved.
+    void settlePendingEdits();
 
     /// A window restored too small takes the default size, centred; every window keeps the minimum size.
     static void guardWindowSize(QWidget& window);

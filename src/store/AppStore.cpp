@@ -85,6 +85,8 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     engine_->setFadeOutDefault(1.0);
 
     document_->loadShowOptions();
+    // After the options named the stage surfaces: screens beyond the list get theirs.
+    playback_->playbackServices().video->refreshScreenIndices();
     playback_->readTransportSettings();
     view_->loadUIPrefs();
     view_->setRtaDefaultOn(UIPrefs::rtaDefaultOn());

@@ -481,6 +481,20 @@ TEST_F(VideoTabTest, FullscreenOnFireFollowsTheDownstageMonitorRules) {
     }
 }
 
+TEST_F(VideoTabTest, ThePickerFollowsSurfacesChangedElsewhere) {
+    auto model = open(pad);
+    Host host;
+    auto& tab = host.add(new VideoTab(*model, stage), "Video surface");
+    ASSERT_EQ(tab.surfacePicker()->count(), 4);
+    rig.video->surfaceList.push_back({Uuid::random(), "Lobby", 1});
+    rig.video->surfaceList.front().name = "Projector 2";
+    rig.video->announceSurfaces();
+    ASSERT_EQ(tab.surfacePicker()->count(), 5);
+    EXPECT_EQ(tab.surfacePicker()->itemText(2), "Projector 2");
+    EXPECT_EQ(tab.surfacePicker()->itemText(4), "Lobby");
+    EXPECT_EQ(model->button(), stored(pad)) << "following the list edits nothing";
+}
+
 TEST_F(VideoTabTest, ANewSoundPadShowsTheDefaultsAndWritesNothing) {
     auto model = open(pad);
     Host host;

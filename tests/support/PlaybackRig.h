@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QPointer>
 
 #include <cmath>
 #include <string>
@@ -82,6 +83,15 @@ public:
     void openVideoDesk() override { deskVisible = true; }
     void closeVideoDesk() override { deskVisible = false; }
     std::vector<VideoSurface> surfaces() const override { return surfaceList; }
+    void observeSurfaces(QObject* context, std::function<void()> changed) override {
+        observers.emplace_back(context, std::move(changed));
+    }
+    /// Tells the observers still there that `surfaceList` changed.
+    void announceSurfaces() {
+        for (const auto& [context, changed] : observers)
+            if (context) changed();
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> observers;
 };
 
 class FakeFocus final : public PlaybackFocus {

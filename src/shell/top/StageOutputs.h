@@ -31,6 +31,9 @@ public:
     virtual void openVideoDesk() = 0;
     /// Redraws the open stage windows after a clock change.
     virtual void refreshSurfaces() = 0;
+    /// Commits edits the stage windows still hold (a display rename being typed); the application calls it
+    /// before it asks to save at quit.
+    virtual void settlePendingEdits() {}
 };
 
 } // namespace qv

@@ -9,7 +9,7 @@ namespace qv {
 std::vector<ScreenList::Screen> ScreenList::screens() const {
     std::vector<Screen> list;
     for (QScreen* s : AppWindowPlacement::orderedScreens())
-        list.push_back({s->geometry(), s->availableGeometry()});
+        list.push_back({s->geometry(), s->availableGeometry(), s->name()});
     return list;
 }
 

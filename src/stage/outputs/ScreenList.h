@@ -5,6 +5,7 @@
 //
 // Threads: main thread.
 #include <QRect>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@ public:
     struct Screen {
         QRect frame;     // the whole screen
         QRect available; // without panels and docks
+        QString name;    // as the desktop names it (the display editor's screen titles)
     };
 
     virtual ~ScreenList() = default;

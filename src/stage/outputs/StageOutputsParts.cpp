@@ -6,6 +6,7 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "stage/videodesk/VideoDeskView.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -46,6 +47,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
                            });
     controller->setContent(SurfacePushController::Surface::dsmEditor, dsmEditorContent(*controller));
+    controller->setContent(SurfacePushController::Surface::videoDesk,
+                           [outputs](AppStore& store, QWidget* parent) -> QWidget* {
+                               return new VideoDeskView(store, *outputs, parent);
+                           });
     parts.windows.push_back(controller);
     return controller;
 }

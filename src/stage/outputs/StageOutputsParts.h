@@ -2,7 +2,9 @@
 // The stage-output windows as a part of the program: the one SurfacePushController among the windows
 // beside the main one, where the Stage menus, the Cue Editor's video tab and the application reach it as
 // StageOutputs. The stage folder's views plug their contents into it (setContent()); the stage display
-// window shows the stage display over the controller's live state.
+// window shows the stage display over the controller's live state, the video desk the controller's
+// surfaces and video engine. The application also gives the controller to its store as the video
+// service.
 #include <memory>
 
 #include "shell/ShellParts.h"

@@ -15,6 +15,9 @@
 #include "shell/top/GameClockPopOut.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
+#include "stage/video/VideoEngine.h"
+#include "stage/video/VideoSurfaceList.h"
+#include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -358,6 +361,46 @@ void SurfacePushController::identifyDisplay(int screenIndex) {
     schedule_(kIdentifyMs, this, [held] { delete held.data(); });
     if (store_) store_->shell().setStatusMessage("Identify \u00b7 display " + std::to_string(index + 1));
 }
+
+VideoSurfaceList& SurfacePushController::surfaceList() const {
+    if (!surfaceList_) surfaceList_ = std::make_unique<VideoSurfaceList>(SettingsStore::standard(), screens_);
+    return *surfaceList_;
+}
+
+void SurfacePushController::setVideoEngine(VideoEngine* engine) {
+    if (engine_ == engine) return;
+    engine_ = engine;
+    emit videoEngineChanged();
+}
+
+VideoEngine* SurfacePushController::videoEngine() const { return engine_; }
+
+bool SurfacePushController::play(const VideoCueRequest& request) { return engine_ && engine_->play(request); }
+
+void SurfacePushController::stopAll() {
+    if (engine_) engine_->stopAll();
+}
+
+std::vector<VideoSurface> SurfacePushController::surfaces() const {
+    return surfaceList().surfaces();
+}
+
+void SurfacePushController::ensureNamedSurface(const std::string& name, bool preferSecondary) {
+    surfaceList().ensureNamedSurface(name, preferSecondary);
+}
+
+void SurfacePushController::setSurfaceName(const Uuid& id, const std::string& name) {
+    surfaceList().setSurfaceName(id, name);
+}
+
+void SurfacePushController::refreshScreenIndices() { surfaceList().refreshScreenIndices(); }
+
+void SurfacePushController::observeSurfaces(QObject* context, std::function<void()> changed) {
+    if (!context || !changed) return;
+    connect(&surfaceList(), &VideoSurfaceList::surfacesChanged, context, std::move(changed));
+}
+
+void SurfacePushController::settlePendingEdits() { emit pendingEditsDue(); }
 
 std::vector<QWidget*> SurfacePushController::identifyPanels() const {
     std::vector<QWidget*> up;

@@ -15,6 +15,11 @@
 // Each window's content comes from a factory (setContent()); without one it shows a plain label naming
 // the window. Outcomes go to the store's status line; nothing reports an error to its caller.
 //
+// It is also the store's video service: the machine's named video surfaces (VideoSurfaceList, read from
+// the standard settings store on first use, so the application makes the controller before it installs
+// its settings), the video desk's window, and video cues, which go to the video engine given with
+// setVideoEngine() (without one nothing plays).
+//
 // Threads: main thread.
 #include <QObject>
 #include <QPointer>
@@ -27,6 +32,7 @@
 
 #include "shell/ShellParts.h"
 #include "shell/top/StageOutputs.h"
+#include "store/playback/PlaybackServices.h"
 
 class QWidget;
 
@@ -35,8 +41,10 @@ namespace qv {
 class AppStore;
 class DsmHostState;
 class ScreenList;
+class VideoEngine;
+class VideoSurfaceList;
 
-class SurfacePushController final : public QObject, public StageOutputs {
+class SurfacePushController final : public QObject, public StageOutputs, public PlaybackVideo {
     Q_OBJECT
 public:
     enum class Surface { dsm, scoreboard, gameClock, dsmEditor, scoreboardDesk, videoDesk };
@@ -82,7 +90,8 @@ public:
     bool dsmVisible() const override { return isOpen(Surface::dsm); }
     bool scoreboardVisible() const override { return isOpen(Surface::scoreboard); }
     bool gameClockVisible() const override { return isOpen(Surface::gameClock); }
-    bool videoDeskVisible() const { return isOpen(Surface::videoDesk); }
+    bool videoDeskVisible() const override { return isOpen(Surface::videoDesk); }
+    bool dsmWindowVisible() const override { return dsmVisible(); }
 
     void openDsm() override;
     void closeDsm() override;
@@ -95,7 +104,26 @@ public:
     void openScoreboardDesk() override;
     void openVideoDesk() override;
     /// Hides the video desk; the window is kept.
-    void closeVideoDesk();
+    void closeVideoDesk() override;
+
+    // ---- Video: the surfaces and the engine that plays
+    /// The named video surfaces, made over the standard settings store on first use.
+    VideoSurfaceList& surfaceList() const;
+    const std::shared_ptr<ScreenList>& screens() const { return screens_; }
+    /// The engine video cues go to, held weakly; none: play() starts nothing.
+    void setVideoEngine(VideoEngine* engine);
+    VideoEngine* videoEngine() const;
+
+    bool play(const VideoCueRequest& request) override;
+    void stopAll() override;
+    std::vector<VideoSurface> surfaces() const override;
+    void ensureNamedSurface(const std::string& name, bool preferSecondary) override;
+    void setSurfaceName(const Uuid& id, const std::string& name) override;
+    void refreshScreenIndices() override;
+    void observeSurfaces(QObject* context, std::function<void()> changed) override;
+
+    /// Settles what the operator's windows still hold unsaved (a display rename being typed).
+    void settlePendingEdits() override;
 
     /// Asks every view of the stage outputs to redraw: the store's stage refresh, then the stage
     /// display, scoreboard and game clock windows.
@@ -109,6 +137,10 @@ public:
 signals:
     /// A window opened, was hidden or was dropped: labels that read push or close redraw.
     void windowsChanged();
+    /// Another video engine was given (or it went).
+    void videoEngineChanged();
+    /// Edits still pending in the operator's windows are to be committed now (quit).
+    void pendingEditsDue();
 
 private:
     struct Slot {
@@ -140,6 +172,8 @@ private:
     QMetaObject::Connection storeGone_;
     std::array<Slot, kSurfaceCount> slots_;
     std::vector<QPointer<QWidget>> identifyPanels_;
+    mutable std::unique_ptr<VideoSurfaceList> surfaceList_;
+    QPointer<VideoEngine> engine_;
 };
 
 } // namespace qv

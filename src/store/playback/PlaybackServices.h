@@ -22,6 +22,8 @@
 #include "platform/core/Uuid.h"
 #include "store/playback/PlaybackMidi.h"
 
+class QObject;
+
 namespace qv {
 
 /// A named video output.
@@ -63,6 +65,11 @@ public:
     /// `preferSecondary` and there are two screens or more, else on the last screen.
     virtual void ensureNamedSurface(const std::string& /*name*/, bool /*preferSecondary*/) {}
     virtual void setSurfaceName(const Uuid& /*id*/, const std::string& /*name*/) {}
+    /// Brings the surfaces' screen indices within the connected screens and adds a surface for each screen
+    /// beyond the list (the store calls it once at start-up).
+    virtual void refreshScreenIndices() {}
+    /// Calls `changed` after each change of the surface list or the default, while `context` lives.
+    virtual void observeSurfaces(QObject* /*context*/, std::function<void()> /*changed*/) {}
     /// Redraws the open stage windows (downstage monitor, scoreboard, game clock pop-out).
     virtual void refreshSurfaces() {}
 };

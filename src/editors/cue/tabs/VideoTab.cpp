@@ -105,6 +105,8 @@ VideoTab::VideoTab(CueEditorModel& model, std::shared_ptr<StageOutputs> stage, Q
                     CueEditorModel::Push::none);
     });
     column->addLayout(videoPickerRow(QStringLiteral("Surface"), surface_, this));
+    // A display renamed, added or removed on the video desk shows here at once.
+    model_.store().playback.playbackServices().video->observeSurfaces(this, [this] { refreshSurfaces(); });
 
     fullscreen_ = tabCheckBox(QStringLiteral("Fullscreen on fire"), 11, this);
     connect(fullscreen_, &QCheckBox::clicked, this, [this](bool on) {
