@@ -21,6 +21,8 @@
 #include "control/updates/UpdateManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
+#include "engine/waveform/WaveformAnalyzer.h"
+#include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
@@ -136,6 +138,10 @@ bool QuorvaleApp::start() {
     // Without a sequencer the service logs why and the rest runs.
     midi_ = std::make_shared<MidiService>(options_.midiBackend ? options_.midiBackend : createMidiBackend());
     storeOptions.services.midi = midi_;
+    library::MediaLibraryOptions libraryOptions;
+    libraryOptions.duration = WaveformAnalyzer::quickDuration;
+    library_ = std::make_shared<library::MediaLibraryService>(std::move(libraryOptions));
+    storeOptions.services.library = library_;
     // The stage controller is the video service: the store names its surfaces while it is being built.
     if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;

@@ -41,6 +41,9 @@ class Settings;
 class ShellRoot;
 class UpdateManager;
 class Updater;
+namespace library {
+class MediaLibraryService;
+}
 namespace audiohw {
 class AudioHardware;
 }
@@ -108,6 +111,8 @@ public:
     AppStore& store() { return *store_; }
     /// The run's one MIDI service (made by start() and handed to the store).
     MidiService& midi() { return *midi_; }
+    /// The run's one media library (made by start() and handed to the store).
+    library::MediaLibraryService& library() { return *library_; }
     /// The run's one LAN control host (made by start(), with the store's handler installed).
     RemoteControlService& remote() { return *remote_; }
     /// The run's one update manager (made by start()).
@@ -147,6 +152,7 @@ private:
     std::shared_ptr<QtStorePrompter> qtPrompter_;
     std::unique_ptr<UpdateManager> updates_;
     std::shared_ptr<MidiService> midi_;
+    std::shared_ptr<library::MediaLibraryService> library_;
     std::unique_ptr<AppStore> store_;
     std::unique_ptr<RemoteControlService> remote_;
     std::unique_ptr<ShellRoot> window_;

@@ -190,8 +190,13 @@ TEST_F(PushControllerTest, TheVideoDesksCloseIsAnnouncedAndTheDeskKept) {
     EXPECT_TRUE(controller.videoDeskVisible());
     refresh.clear();
     windows.clear();
+    std::vector<bool> openWhenHeard;
+    const auto heard = QObject::connect(&controller, &SurfacePushController::windowsChanged, &controller,
+                                        [&] { openWhenHeard.push_back(controller.videoDeskVisible()); });
     desk->close();
+    QObject::disconnect(heard);
     EXPECT_FALSE(controller.videoDeskVisible());
+    EXPECT_EQ(openWhenHeard, std::vector<bool>(openWhenHeard.size(), false)) << "listeners read it closed";
     EXPECT_EQ(refresh.count(), 1) << "the Video pill redraws at once";
     EXPECT_GE(windows.count(), 1);
     controller.openVideoDesk();

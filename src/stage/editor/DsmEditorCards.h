@@ -5,7 +5,10 @@
 // goes to the store (show options and stage extras) or to the host state, never to a copy of its own.
 //
 // Threads: main thread.
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -16,6 +19,7 @@ namespace qv {
 class AppStore;
 class DsmEditorState;
 class DsmHostState;
+class QVButton;
 class SurfacePushController;
 
 /// What every card works on. All of it outlives the cards.
@@ -41,5 +45,22 @@ QLabel* sectionTitle(const QString& title, QWidget* parent);
 /// closed); a click anywhere on it flips `*open` and publishes the editor state. `open` lives in `state`.
 QAbstractButton* sectionHeader(const QString& title, bool DsmEditorState::*open, DsmEditorState& state,
                                QWidget* parent);
+
+/// The editor's push buttons: filled in the accent when `prominent` (the main action of a row), else
+/// outlined on the raised panel colour.
+QVButton* editorButton(const QString& text, bool prominent, QWidget* parent);
+
+/// The capsule toggle of the message flashes: white text on red (for the title "Flash Red" exactly) or
+/// blue while on, grey text on dark blue-grey while off; `action` runs on a click.
+QVButton* flashPill(const QString& title, bool on, std::function<void()> action, QWidget* parent);
+/// Shows the pill on or off (its colours follow the flag it is given).
+void showFlashPillOn(QVButton* pill, bool on);
+/// The pill's fill while on or off, by its title.
+QColor flashPillFill(const QString& title, bool on);
+
+/// Flips one of the stage's live flags (a message flash, blackout), then asks the pushed windows to
+/// redraw.
+void toggleStageFlag(DsmHostState& host, SurfacePushController& outputs, bool (DsmHostState::*flag)() const,
+                     void (DsmHostState::*setFlag)(bool));
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "stage/outputs/StageOutputsParts.h"
 
 #include "stage/dsm/DsmSurfaceView.h"
+#include "stage/editor/DsmEditorView.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
 #include "stage/outputs/SurfacePushController.h"
@@ -39,6 +40,13 @@ std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& output
     return engine;
 }
 
+ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
+    SurfacePushController* controller = &outputs;
+    return [controller](AppStore& store, QWidget* parent) -> QWidget* {
+        return new DsmEditorView(store, controller->host(), *controller, parent);
+    };
+}
+
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     if (auto existing = parts.window<SurfacePushController>()) return existing;
     auto controller = std::make_shared<SurfacePushController>();
@@ -62,6 +70,7 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new ScoreboardDeskView(store.clocks(), store.document(), outputs, parent);
                            });
+    controller->setContent(SurfacePushController::Surface::dsmEditor, dsmEditorContent(*controller));
     controller->setContent(SurfacePushController::Surface::videoDesk,
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new VideoDeskView(store, *outputs, parent);

@@ -25,6 +25,9 @@ DsmVideoPicture videoPictureOf(DsmHostState& host);
 /// surfaces.
 std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs);
 
+/// The content of the stage display editor's window over `outputs` (which outlives its windows).
+ShellParts::Factory dsmEditorContent(SurfacePushController& outputs);
+
 /// Adds the controller to `parts` unless one is there, and returns it. Call it before the parts that
 /// capture the stage windows when they are added (the Cue Editor's).
 std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts);

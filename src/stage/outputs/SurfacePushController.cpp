@@ -39,7 +39,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         QWidget::closeEvent(event);
-        if (event->isAccepted() && hidden) hidden();
+        if (!event->isAccepted()) return;
+        // Qt would hide it only after this returns; whoever hears of it must read it hidden.
+        hide();
+        if (hidden) hidden();
     }
 };
 

@@ -98,8 +98,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     column->addStretch(1);
     scroll_->setWidget(content);
 
-    // Queued: a window's own close button announces itself before it is hidden.
-    connect(&outputs_, &SurfacePushController::windowsChanged, this, &VideoDeskView::refresh, Qt::QueuedConnection);
+    connect(&outputs_, &SurfacePushController::windowsChanged, this, &VideoDeskView::refresh);
     connect(&outputs_, &SurfacePushController::videoEngineChanged, this, [this] {
         card_->setEngine(outputs_.videoEngine());
     });

@@ -72,8 +72,31 @@ bool PlaybackLibrary::holds(const std::filesystem::path& file) const {
     return index.holds(file);
 }
 
-void PlainPlaybackLibrary::addRoot(const std::filesystem::path& folder, bool) {
+std::vector<LibraryRoot> PlaybackLibrary::rootRecords() const {
+    std::vector<LibraryRoot> records;
+    for (const auto& folder : roots()) {
+        LibraryRoot root;
+        root.path = folder.string();
+        records.push_back(std::move(root));
+    }
+    return records;
+}
+
+std::string LibraryRoot::name() const {
+    if (!label.empty()) return label;
+    std::filesystem::path p(path);
+    while (!p.empty() && !p.has_filename() && p.has_relative_path())
+        p = p.parent_path();
+    return p.filename().string();
+}
+
+LibraryRoot PlainPlaybackLibrary::addRoot(const std::filesystem::path& folder, bool watch) {
     if (std::find(rootList.begin(), rootList.end(), folder) == rootList.end()) rootList.push_back(folder);
+    LibraryRoot root;
+    root.path = folder.string();
+    root.watch = watch;
+    root.label = folder.filename().string();
+    return root;
 }
 
 void PlainPlaybackLibrary::scanAll(const std::string& reason, std::function<void()> done) {

@@ -7,6 +7,7 @@
 // see that the store calls them.
 //
 // Threads: main thread only, like the store.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,14 +81,35 @@ struct LibraryTrack {
     std::string title;    // the file name without extension
     std::string folder;   // the folder holding the file; empty directly inside a root
     double duration = 0;  // seconds; 0 when unknown
+    Uuid id;              // kept across rescans while the file stays at its path
+    std::string relativePath; // below the root ("Crowd/roar.wav"); the file name directly in the root
+    Uuid rootId;
+    double modified = 0;       // content modification time, seconds since 1970; 0 when unknown
+    std::int64_t fileSize = 0; // bytes; 0 when unknown
+
+    friend bool operator==(const LibraryTrack&, const LibraryTrack&) = default;
+};
+
+/// One library folder.
+struct LibraryRoot {
+    Uuid id;
+    std::string path;                    // as added; no two roots share one path text
+    std::optional<std::string> bookmark; // opaque bytes that reopen the folder in later runs, when the system has them
+    bool watch = true;                   // the folder poll looks for changes under it
+    std::string label;                   // the folder's name when added
+
+    /// `label`, else the last component of `path`.
+    std::string name() const;
+    friend bool operator==(const LibraryRoot&, const LibraryRoot&) = default;
 };
 
 /// The media library: its watched folders and indexed tracks.
 class PlaybackLibrary {
 public:
     virtual ~PlaybackLibrary() = default;
-    /// Adds a watched folder (no duplicate of the same path) and starts its scan.
-    virtual void addRoot(const std::filesystem::path& folder, bool watch) = 0;
+    /// Adds a watched folder (no duplicate of the same path: that root's watch flag is set instead) and
+    /// starts its scan; the root as it now stands.
+    virtual LibraryRoot addRoot(const std::filesystem::path& folder, bool watch) = 0;
     /// Rescans every root in the background (unless a scan runs already); returns at once. `done`, when
     /// given, runs on the main thread once the new tracks are published.
     virtual void scanAll(const std::string& reason, std::function<void()> done = {}) = 0;
@@ -98,6 +120,16 @@ public:
     virtual int relink(ShowSet& show) = 0;
     /// The file is used where it is (a known track, or inside a root) rather than copied.
     bool holds(const std::filesystem::path& file) const;
+
+    /// The roots with their ids and watch flags, in the order they were added.
+    virtual std::vector<LibraryRoot> rootRecords() const;
+    /// Removes the root and its tracks (no rescan).
+    virtual void removeRoot(const Uuid& /*id*/) {}
+    /// Switches whether the folder poll watches the root; an unknown id changes nothing.
+    virtual void setWatch(const Uuid& /*id*/, bool /*on*/) {}
+    /// The library's one-line status for the views.
+    virtual std::string status() const { return {}; }
+    virtual bool isScanning() const { return false; }
 };
 
 /// Keyboard focus in the window, as the shell's key monitor sees it.
@@ -147,7 +179,7 @@ public:
     std::vector<LibraryTrack> trackList;
     std::vector<std::string> scanReasons;
 
-    void addRoot(const std::filesystem::path& folder, bool watch) override;
+    LibraryRoot addRoot(const std::filesystem::path& folder, bool watch) override;
     void scanAll(const std::string& reason, std::function<void()> done = {}) override;
     std::vector<std::filesystem::path> roots() const override { return rootList; }
     std::vector<LibraryTrack> tracks() const override { return trackList; }

@@ -1,0 +1,31 @@
+#pragma once
+// What the library's index answers: relinking a show's missing pads by file name, and the browser's
+// search, sorted flat or grouped by folder. Pure functions of the tracks; main thread (the localised
+// title order uses the current locale).
+#include <string>
+#include <vector>
+
+#include "store/playback/PlaybackServices.h"
+
+namespace qv::library {
+
+struct FolderGroup {
+    std::string folder; // the folder's name, "(root)" for files directly in a root
+    std::vector<LibraryTrack> tracks;
+};
+
+/// Points every pad whose file is not on disk at a library track: first the track with the same file
+/// name (letter case ignored, the last such track wins), else the first track, in track order, whose
+/// path below its root ends the pad's path. Only `filePath` changes; the number of pads changed.
+int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks);
+
+/// The tracks matching `query` (trimmed, letter case ignored) in title, file name, folder or path below
+/// the root; sorted by folder (code-point order), then title (localised, letter case ignored). A blank
+/// query matches every track.
+std::vector<LibraryTrack> filterTracks(const std::vector<LibraryTrack>& tracks, const std::string& query);
+
+/// `filterTracks` grouped by folder: groups in code-point order of their names, tracks by title in
+/// code-point order.
+std::vector<FolderGroup> groupByFolder(const std::vector<LibraryTrack>& filtered);
+
+} // namespace qv::library

@@ -1,0 +1,195 @@
+// Walking the library's roots: tracks, fingerprints, the poll's comparison and the ids a rescan keeps.
+#include "library/LibraryScan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "store/editing/AudioFolderScan.h"
+#include "store/media/MediaFiles.h"
+#include "store/persistence/PersistenceFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::library {
+
+namespace {
+
+struct FileFacts {
+    double modified = 0;
+    std::int64_t size = 0;
+};
+
+constexpr int kMaxDepth = 256;
+
+// The audio extensions, tested on the name's bytes without building a path.
+bool audioName(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot - 1 > 8) return false;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), ext) != kAudioExtensions.end();
+}
+
+// Walks one folder through its descriptor: names are looked at relative to it (no path is resolved
+// again for every file), hidden names are skipped, folder links are not followed, and only files named
+// like sounds are looked up. A sub-folder that cannot be opened is passed over.
+template <class Each> void walkFolder(int dirFd, const std::string& prefix, int depth, bool ordered, Each& each) {
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return;
+    }
+    std::vector<std::string> files, folders;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name.empty() || name.front() == '.') continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        if (type == DT_DIR)
+            folders.emplace_back(name);
+        else if ((type == DT_REG || type == DT_LNK) && audioName(name))
+            files.emplace_back(name);
+    }
+    // The desktop's name order, so a scan lists the same tree the same way every time.
+    if (ordered) {
+        std::sort(files.begin(), files.end(), editing::naturalLess);
+        std::sort(folders.begin(), folders.end(), editing::naturalLess);
+    }
+    for (const auto& name : files) {
+        struct stat st {};
+        // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
+        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        each(prefix + name, FileFacts{double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9,
+                                      std::int64_t(st.st_size)});
+    }
+    if (depth < kMaxDepth)
+        for (const auto& name : folders) {
+            const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) walkFolder(sub, prefix + name + "/", depth + 1, ordered, each);
+        }
+    ::closedir(d);
+}
+
+template <class Each>
+std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, Each&& each) {
+    std::vector<std::string> unreadable;
+    for (const auto& root : roots) {
+        // The root itself may be a link the operator chose; below it no folder link is followed.
+        const int fd = ::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            unreadable.push_back(root.name());
+            continue;
+        }
+        const std::string base = persistence::normalized(root.path).string();
+        auto inRoot = [&](const std::string& path, FileFacts facts) { each(root, path, facts); };
+        walkFolder(fd, base == "/" ? base : base + "/", 0, ordered, inRoot);
+    }
+    return unreadable;
+}
+
+} // namespace
+
+std::string fingerprintText(double modified, std::int64_t size) {
+    char buf[64];
+    auto end = std::to_chars(buf, buf + sizeof buf, std::isfinite(modified) ? modified : 0.0).ptr;
+    *end++ = '|';
+    end = std::to_chars(end, buf + sizeof buf, size).ptr;
+    return std::string(buf, end);
+}
+
+std::string relativePathBelow(const fs::path& file, const fs::path& root) {
+    if (auto below = persistence::pathBelow(file, root)) return *below;
+    return file.filename().string();
+}
+
+std::string folderName(const fs::path& file, const fs::path& root) {
+    const fs::path parent = persistence::normalized(file.parent_path());
+    if (parent == persistence::normalized(root)) return {};
+    return parent.filename().string();
+}
+
+ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration) {
+    ScanResult result;
+    result.unreadableRoots = walkRoots(roots, true, [&](const LibraryRoot& root, const std::string& path, FileFacts facts) {
+        const fs::path file(path);
+        LibraryTrack t;
+        t.id = Uuid::random();
+        t.path = path;
+        t.relativePath = relativePathBelow(file, root.path);
+        t.rootId = root.id;
+        t.fileName = file.filename().string();
+        t.title = file.stem().string();
+        t.folder = folderName(file, root.path);
+        t.modified = facts.modified;
+        t.fileSize = facts.size;
+        result.fingerprints[t.path] = fingerprintText(facts.modified, facts.size);
+        result.tracks.push_back(std::move(t));
+    });
+    // Reading a header costs far more than listing the file: the reads share the pool's threads.
+    if (duration)
+        QtConcurrent::blockingMap(result.tracks, [&](LibraryTrack& t) {
+            const double seconds = duration(t.path);
+            t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+        });
+    return result;
+}
+
+bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen) {
+    // Compared while walking, in no particular order: nothing is built but the set of entries met.
+    bool differ = false;
+    std::unordered_set<const std::string*> met;
+    met.reserve(seen.size());
+    walkRoots(roots, false, [&](const LibraryRoot&, const std::string& path, FileFacts facts) {
+        if (differ) return;
+        const auto it = seen.find(path);
+        if (it == seen.end() || it->second != fingerprintText(facts.modified, facts.size))
+            differ = true;
+        else
+            met.insert(&it->first);
+    });
+    return differ || met.size() != seen.size();
+}
+
+void carryOver(std::vector<LibraryTrack>& fresh, const std::vector<LibraryTrack>& earlier) {
+    // Overlapping roots list one file once per root: the earlier track of the same root gives its id, so
+    // each listing keeps its own; an earlier track at the path whose id no listing kept stands in for a
+    // root that is new. No two tracks end up with one id.
+    std::unordered_map<std::string, const LibraryTrack*> byPath;
+    std::unordered_map<std::string, const LibraryTrack*> byRootAndPath;
+    for (const auto& t : earlier) {
+        byPath.emplace(t.path, &t);
+        byRootAndPath.emplace(t.rootId.string() + t.path, &t);
+    }
+    std::vector<const LibraryTrack*> from(fresh.size(), nullptr);
+    std::unordered_set<Uuid> kept;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (auto it = byRootAndPath.find(fresh[i].rootId.string() + fresh[i].path); it != byRootAndPath.end())
+            if (kept.insert(it->second->id).second) from[i] = it->second;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (!from[i])
+            if (auto it = byPath.find(fresh[i].path); it != byPath.end() && kept.insert(it->second->id).second)
+                from[i] = it->second;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (!from[i]) continue;
+        fresh[i].id = from[i]->id;
+        if (from[i]->duration > 0 && !(fresh[i].duration > 0)) fresh[i].duration = from[i]->duration;
+    }
+}
+
+} // namespace qv::library

@@ -1,0 +1,48 @@
+#pragma once
+// The library's file-system half: walking the roots for audio files (their tracks and fingerprints),
+// the cheap fingerprint walk the folder poll compares, and carrying track ids and durations over from
+// the index a scan replaces. Pure functions of their arguments; the walks may run on any thread.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/playback/PlaybackServices.h"
+
+namespace qv::library {
+
+/// A file's length in seconds from its path (0 when it cannot be read). Called off the main thread, from
+/// several threads at once.
+using DurationReader = std::function<double(const std::string& path)>;
+
+/// File path to "modified|size" text: what the poll compares with the last scan.
+using Fingerprints = std::map<std::string, std::string>;
+
+struct ScanResult {
+    std::vector<LibraryTrack> tracks; // in root order, each root's files in natural path order
+    Fingerprints fingerprints;
+    std::vector<std::string> unreadableRoots; // names of roots that could not be read (gone, no rights)
+};
+
+/// Walks every root (hidden names skipped, folder links not followed) and lists its audio files as new
+/// tracks with fresh ids, reading each file's duration with `duration`.
+ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration);
+
+/// Whether the audio files under `roots` differ from `seen` (a file added, gone, or with another time or
+/// size), without opening a file or building a map: the folder poll's question.
+bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen);
+
+/// The fingerprint text of a file: modification time and size.
+std::string fingerprintText(double modified, std::int64_t size);
+
+/// The file's path below its root ("Live/Intro.wav"), compared component by component; the file name
+/// when the file does not lie below the root.
+std::string relativePathBelow(const std::filesystem::path& file, const std::filesystem::path& root);
+/// The name of the folder holding the file; empty when that folder is the root itself.
+std::string folderName(const std::filesystem::path& file, const std::filesystem::path& root);
+
+/// Gives each fresh track the id of the earlier track at its path (of the same root when there is one),
+/// and the earlier duration when the fresh one is unknown.
+void carryOver(std::vector<LibraryTrack>& fresh, const std::vector<LibraryTrack>& earlier);
+
+} // namespace qv::library

@@ -1,0 +1,272 @@
+// The media library service: roots, the snapshot file, scans, the folder poll and the queries.
+#include "library/MediaLibraryService.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "library/SnapshotFile.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "store/persistence/PersistenceFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace qv::library {
+
+namespace {
+
+// What a chosen folder is stored as: absolute, without "." or ".." parts or a trailing "/", so the same
+// folder picked twice is one root.
+std::string rootPathText(const fs::path& folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(folder, ec);
+    if (ec) p = folder;
+    return persistence::normalized(p).string();
+}
+
+// Runs `work` on the global pool and `then` with its result on the main thread, unless `owner` is gone.
+template <class Work, class Then> void offMainThread(QObject* owner, Work work, Then then) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
+        watcher->deleteLater();
+        then(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+} // namespace
+
+MediaLibraryService::MediaLibraryService(MediaLibraryOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+    if (!options_.access) options_.access = std::make_shared<PlainFolderAccess>();
+    // The file's worker tells of an unreadable file it moved aside; the word reaches the status here.
+    snapshot_ = std::make_unique<SnapshotFile>(
+        options_.snapshotFile.empty() ? QuorvalePaths::applicationSupportRoot() / kSnapshotFileName
+                                      : options_.snapshotFile,
+        [this](const std::string& newName) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, newName] {
+                    asideNotice_ = "the unreadable library file was kept as " + newName;
+                    setStatus(status_);
+                },
+                Qt::QueuedConnection);
+        });
+    load();
+    if (options_.pollIntervalMs > 0) {
+        pollTimer_.setInterval(options_.pollIntervalMs);
+        connect(&pollTimer_, &QTimer::timeout, this, [this] { pollIfNeeded(); });
+        pollTimer_.start();
+    }
+    if (options_.startupScan) QTimer::singleShot(0, this, [this] { scanAll("startup"); });
+}
+
+MediaLibraryService::~MediaLibraryService() {
+    pollTimer_.stop();
+    snapshot_->waitForWrites();
+    for (const auto& [id, folder] : access_)
+        options_.access->stopAccess(folder);
+}
+
+// ---- Snapshot file
+
+void MediaLibraryService::load() {
+    std::string why;
+    auto snapshot = snapshot_->read(why);
+    if (!snapshot) {
+        // Nothing of an unreadable file is used, and it is not written over: the first save sets it aside.
+        setStatus(why.empty() ? "Add a media folder (Setup → Media Library)"
+                              : "Couldn’t read the media library file (" + why +
+                                    "); it will be kept aside — add a media folder (Setup → Media Library)");
+        return;
+    }
+    roots_ = std::move(snapshot->roots);
+    tracks_ = std::move(snapshot->tracks);
+    lastScan_ = snapshot->lastScan;
+    for (const auto& root : roots_) {
+        if (!root.bookmark) continue;
+        // A bookmark that no longer resolves: the root stays and is scanned by its path.
+        const auto folder = options_.access->resolveBookmark(*root.bookmark);
+        if (folder && options_.access->startAccess(*folder)) access_[root.id] = *folder;
+    }
+    setStatus("Library loaded: " + std::to_string(tracks_.size()) + " tracks");
+}
+
+void MediaLibraryService::persist() { snapshot_->save({roots_, tracks_, lastScan_}); }
+
+void MediaLibraryService::waitForWrites() { snapshot_->waitForWrites(); }
+
+const fs::path& MediaLibraryService::snapshotFile() const { return snapshot_->path(); }
+
+void MediaLibraryService::setStatus(std::string text) {
+    if (!asideNotice_.empty()) text += " · " + asideNotice_;
+    if (text == status_) return;
+    status_ = std::move(text);
+    emit statusChanged();
+}
+
+// ---- Roots
+
+std::vector<fs::path> MediaLibraryService::roots() const {
+    std::vector<fs::path> paths;
+    paths.reserve(roots_.size());
+    for (const auto& r : roots_)
+        paths.emplace_back(r.path);
+    return paths;
+}
+
+LibraryRoot MediaLibraryService::addRoot(const fs::path& folder, bool watch) {
+    const std::string path = rootPathText(folder);
+    bool started = options_.access->startAccess(path);
+    std::string bookmarkError;
+    auto bookmark = options_.access->makeBookmark(path, &bookmarkError);
+    if (!bookmark && !bookmarkError.empty()) {
+        std::printf("Library bookmark: %s\n", bookmarkError.c_str());
+        std::fflush(stdout);
+    }
+    const auto existing = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.path == path; });
+    if (existing != roots_.end()) {
+        if (bookmark) existing->bookmark = std::move(bookmark);
+        existing->watch = watch;
+        // Access is held once per root: a second start is let go at once.
+        if (started) {
+            if (access_.count(existing->id))
+                options_.access->stopAccess(path);
+            else
+                access_[existing->id] = path;
+        }
+        const LibraryRoot root = *existing;
+        persist();
+        emit rootsChanged();
+        QTimer::singleShot(0, this, [this] { scanAll("root updated"); });
+        return root;
+    }
+    LibraryRoot root;
+    root.id = Uuid::random();
+    root.path = path;
+    root.bookmark = std::move(bookmark);
+    root.watch = watch;
+    root.label = fs::path(path).filename().string();
+    if (root.bookmark)
+        if (const auto resolved = options_.access->resolveBookmark(*root.bookmark);
+            resolved && options_.access->startAccess(*resolved)) {
+            access_[root.id] = *resolved;
+            if (started) options_.access->stopAccess(path);
+            started = false;
+        }
+    if (started) access_[root.id] = path;
+    roots_.push_back(root);
+    setStatus("Added library root: " + root.name());
+    persist();
+    emit rootsChanged();
+    QTimer::singleShot(0, this, [this] { scanAll("root added"); });
+    return root;
+}
+
+void MediaLibraryService::removeRoot(const Uuid& id) {
+    if (const auto it = access_.find(id); it != access_.end()) {
+        options_.access->stopAccess(it->second);
+        access_.erase(it);
+    }
+    const auto rootCount = roots_.size();
+    const auto trackCount = tracks_.size();
+    std::erase_if(roots_, [&](const LibraryRoot& r) { return r.id == id; });
+    std::erase_if(tracks_, [&](const LibraryTrack& t) { return t.rootId == id; });
+    setStatus("Removed library root");
+    persist();
+    if (roots_.size() != rootCount) emit rootsChanged();
+    if (tracks_.size() != trackCount) emit tracksChanged();
+}
+
+void MediaLibraryService::setWatch(const Uuid& id, bool on) {
+    const auto it = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.id == id; });
+    if (it == roots_.end()) return;
+    it->watch = on;
+    persist();
+    emit rootsChanged();
+}
+
+// ---- Scanning and the folder poll
+
+void MediaLibraryService::scanAll(const std::string& reason, std::function<void()> done) {
+    // A request that meets a running scan starts none; its `done` waits for the running scan's tracks.
+    if (done) scanWaiters_.push_back(std::move(done));
+    if (scanning_) return;
+    scanning_ = true;
+    emit scanningChanged();
+    setStatus("Scanning library… (" + reason + ")");
+    offMainThread(
+        this, [roots = roots_, duration = options_.duration] { return scanRoots(roots, duration); },
+        [this, reason](ScanResult result) { publishScan(reason, std::move(result)); });
+}
+
+void MediaLibraryService::publishScan(const std::string& reason, ScanResult result) {
+    carryOver(result.tracks, tracks_);
+    tracks_ = std::move(result.tracks);
+    lastFingerprint_ = std::move(result.fingerprints);
+    lastScan_ = Date::now();
+    scanning_ = false;
+    std::string text = "Library: " + std::to_string(tracks_.size()) + " tracks · " + std::to_string(roots_.size()) +
+                       " root" + (roots_.size() == 1 ? "" : "s") + " · scanned " + reason;
+    if (!result.unreadableRoots.empty()) {
+        text += " · can’t read ";
+        for (std::size_t i = 0; i < result.unreadableRoots.size(); ++i)
+            text += (i ? ", " : "") + result.unreadableRoots[i];
+    }
+    setStatus(std::move(text));
+    asideNotice_.clear(); // shown until a scan has reported with it
+    persist();
+    emit tracksChanged();
+    emit scanningChanged();
+    finishWaiters();
+}
+
+void MediaLibraryService::finishWaiters() {
+    auto waiters = std::move(scanWaiters_);
+    scanWaiters_.clear();
+    for (auto& done : waiters)
+        done();
+}
+
+void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
+    std::vector<LibraryRoot> watched;
+    std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(watched), [](const LibraryRoot& r) { return r.watch; });
+    // One poll at a time: on a slow share a poll may outlast the period, and stacked polls only add load.
+    if (watched.empty() || scanning_ || polling_) {
+        if (done) done();
+        return;
+    }
+    std::unordered_set<Uuid> watchedIds;
+    for (const auto& r : watched)
+        watchedIds.insert(r.id);
+    Fingerprints seen;
+    for (const auto& t : tracks_)
+        if (watchedIds.count(t.rootId))
+            if (const auto it = lastFingerprint_.find(t.path); it != lastFingerprint_.end()) seen.insert(*it);
+    polling_ = true;
+    offMainThread(
+        this, [watched = std::move(watched), seen = std::move(seen)] { return fingerprintsDiffer(watched, seen); },
+        [this, done = std::move(done)](bool changed) mutable {
+            polling_ = false;
+            if (changed)
+                scanAll("folder change", std::move(done));
+            else if (done)
+                done();
+        });
+}
+
+// ---- Queries
+
+int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, tracks_); }
+
+void MediaLibraryService::setSearchQuery(const std::string& query) {
+    if (query == searchQuery_) return;
+    searchQuery_ = query;
+    emit searchQueryChanged();
+}
+
+} // namespace qv::library

@@ -1,0 +1,112 @@
+#pragma once
+// MediaLibraryService: the media library's one live object. It keeps the library folders (roots) and the
+// index of their audio files (tracks) in "media-library.json", scans the roots off the main thread, polls
+// the watched roots for changes every 5 s (directory entries, sizes and times only; never inotify, which
+// misses changes on network shares) and answers relinking and the browser's queries. The store reaches it
+// through PlaybackLibrary; views are given the service itself and redraw from its change signals.
+//
+// Threads: main thread only. Walks and duration reads run on the global thread pool on copies of the
+// roots and hand their results back through a queued signal; a result that comes back after the service
+// is gone is dropped. The snapshot file is written on a worker of its own (SnapshotFile).
+#include <QObject>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "library/FolderAccess.h"
+#include "library/LibraryQueries.h"
+#include "library/LibraryScan.h"
+#include "library/SnapshotFile.h"
+#include "platform/core/Date.h"
+#include "store/playback/PlaybackServices.h"
+
+namespace qv::library {
+
+struct MediaLibraryOptions {
+    /// Reads a file's length; the program gives the engine's container-only reader.
+    DurationReader duration;
+    /// Bookmarks and scoped access; the plain (Linux) layer when not given.
+    std::shared_ptr<FolderAccess> access;
+    /// Where the snapshot lives; "media-library.json" in the application-support folder when empty.
+    std::filesystem::path snapshotFile;
+    /// The folder poll's period; 0 starts no timer (a test then polls by hand with `pollIfNeeded`).
+    int pollIntervalMs = 5000;
+    /// Scan every root once the event loop runs after construction.
+    bool startupScan = true;
+};
+
+class MediaLibraryService final : public QObject, public PlaybackLibrary {
+    Q_OBJECT
+public:
+    explicit MediaLibraryService(MediaLibraryOptions options = {}, QObject* parent = nullptr);
+    ~MediaLibraryService() override;
+
+    // ---- PlaybackLibrary
+    LibraryRoot addRoot(const std::filesystem::path& folder, bool watch) override;
+    void scanAll(const std::string& reason, std::function<void()> done = {}) override;
+    std::vector<std::filesystem::path> roots() const override;
+    std::vector<LibraryTrack> tracks() const override { return tracks_; }
+    int relink(ShowSet& show) override;
+    std::vector<LibraryRoot> rootRecords() const override { return roots_; }
+    void removeRoot(const Uuid& id) override;
+    void setWatch(const Uuid& id, bool on) override;
+    std::string status() const override { return status_; }
+    bool isScanning() const override { return scanning_; }
+
+    const std::vector<LibraryTrack>& trackList() const { return tracks_; }
+    std::optional<Date> lastScan() const { return lastScan_; }
+    const std::filesystem::path& snapshotFile() const;
+    /// Blocks until the snapshot file holds the library as it now stands (tests, and quit).
+    void waitForWrites();
+
+    /// The browser's search text.
+    const std::string& searchQuery() const { return searchQuery_; }
+    void setSearchQuery(const std::string& query);
+    /// The tracks matching the search text, sorted; computed on every call.
+    std::vector<LibraryTrack> filteredTracks() const { return filterTracks(tracks_, searchQuery_); }
+    std::vector<FolderGroup> folderGroups() const { return groupByFolder(filteredTracks()); }
+
+    /// One poll of the watched roots: when their audio files differ from what the last scan saw, a scan
+    /// with the reason "folder change" follows. `done` runs on the main thread when the poll (and that
+    /// scan) are over. The timer calls it; tests call it by hand.
+    void pollIfNeeded(std::function<void()> done = {});
+
+signals:
+    void rootsChanged();
+    void tracksChanged();
+    void statusChanged();
+    void scanningChanged();
+    void searchQueryChanged();
+
+private:
+    void load();
+    void persist();
+    void setStatus(std::string text);
+    void startAccess(const LibraryRoot& root);
+    void publishScan(const std::string& reason, ScanResult result);
+    void finishWaiters();
+
+    MediaLibraryOptions options_;
+    std::unique_ptr<SnapshotFile> snapshot_;
+    std::vector<LibraryRoot> roots_;
+    std::vector<LibraryTrack> tracks_;
+    std::optional<Date> lastScan_;
+    bool scanning_ = false;
+    bool polling_ = false;
+    std::string status_ = "No library folders yet";
+    std::string searchQuery_;
+    std::unordered_map<Uuid, std::filesystem::path> access_;
+    QTimer pollTimer_;
+    Fingerprints lastFingerprint_;
+    std::vector<std::function<void()>> scanWaiters_;
+    /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
+    std::string asideNotice_;
+};
+
+} // namespace qv::library

@@ -1,0 +1,51 @@
+// The real library under a real store on the dummy backend: the library sync scans, then relinks the
+// show's missing pads and lists the roots in the show; a folder import adds its folder as a root.
+#include "LibraryKit.h"
+#include "store/document/ShowDocument.h"
+#include "store/media/MediaOps.h"
+#include "store/shell/ShellState.h"
+#include "support/StoreRig.h"
+
+namespace qv::libtest {
+namespace {
+
+TEST(LibraryOnTheStore, SyncRelinksMissingPadsFromAFreshScan) {
+    test::StoreRig rig;
+    const fs::path music = rig.folder / "Music";
+    const fs::path kick = wav(music / "Drums" / "kick.wav", 0.5);
+    MediaLibraryOptions options;
+    options.duration = WaveformAnalyzer::quickDuration;
+    options.pollIntervalMs = 0;
+    auto library = std::make_shared<MediaLibraryService>(std::move(options));
+    rig.services.library = library;
+    AppStore& store = rig.start();
+    library->addRoot(music, true);
+    ASSERT_TRUE(spinUntil([&] { return !library->isScanning() && library->lastScan(); }));
+    EXPECT_EQ(library->snapshotFile(), QuorvalePaths::applicationSupportRoot() / "media-library.json");
+
+    ShowSet show = store.document().show();
+    auto& pad = show.groups.at(0).pages.at(0).buttons.at(0);
+    pad.filePath = (rig.folder / "Old" / "KICK.wav").string();
+    pad.kind = ButtonKind::sound;
+    pad.title = "Kick";
+    store.document().setShow(std::move(show));
+    // A file that arrives after the last scan: the sync's own scan must see it.
+    const fs::path snare = wav(music / "snare.wav");
+    ShowSet withSnare = store.document().show();
+    withSnare.groups.at(0).pages.at(0).buttons.at(1).filePath = "/gone/Snare.wav";
+    withSnare.groups.at(0).pages.at(0).buttons.at(1).kind = ButtonKind::sound;
+    store.document().setShow(std::move(withSnare));
+
+    store.media().syncLibrary();
+    ASSERT_TRUE(spinUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }));
+    const auto& buttons = store.document().show().groups.at(0).pages.at(0).buttons;
+    EXPECT_EQ(buttons.at(0).filePath, kick.string());
+    EXPECT_EQ(buttons.at(1).filePath, snare.string());
+    EXPECT_EQ(store.shell().statusMessage(), "Library sync: relinked 2 · 0 still missing");
+    const auto& folders = store.document().show().libraryFolders;
+    EXPECT_NE(std::find(folders.begin(), folders.end(), music.string()), folders.end());
+    EXPECT_EQ(library->status(), "Library: 2 tracks · 1 root · scanned sync");
+}
+
+} // namespace
+} // namespace qv::libtest

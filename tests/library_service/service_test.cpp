@@ -1,0 +1,156 @@
+// The service's roots, its snapshot file across runs, folder access, and a snapshot that cannot be read.
+#include "LibraryKit.h"
+
+namespace qv::libtest {
+namespace {
+
+using ServiceTest = LibraryTest;
+
+TEST_F(ServiceTest, WithoutAFileItAsksForAFolderThenScansNothing) {
+    auto s = makeService(true);
+    EXPECT_EQ(s->status(), "Add a media folder (Setup → Media Library)");
+    EXPECT_TRUE(spinUntil([&] { return s->status() == "Library: 0 tracks · 0 roots · scanned startup"; }));
+    s->waitForWrites();
+    EXPECT_TRUE(fs::exists(snapshot()));
+}
+
+TEST_F(ServiceTest, AddingTheSameFolderAgainUpdatesThatRoot) {
+    auto s = makeService();
+    const auto root = s->addRoot(dir("Music"), true);
+    EXPECT_EQ(s->status(), "Added library root: Music");
+    EXPECT_EQ(root.label, "Music");
+    EXPECT_EQ(root.path, dir("Music").string());
+    scan(*s);
+    const std::string before = s->status();
+    const auto again = s->addRoot(dir("Music") / "", false); // the same folder, with a trailing "/"
+    EXPECT_EQ(again.id, root.id);
+    EXPECT_FALSE(again.watch);
+    EXPECT_EQ(s->status(), before);
+    ASSERT_EQ(s->rootRecords().size(), 1u);
+    EXPECT_FALSE(s->rootRecords()[0].watch);
+    s->waitForWrites();
+    EXPECT_NE(readText(snapshot()).find("\"watch\": false"), std::string::npos);
+    settle(*s);
+    EXPECT_EQ(s->status(), "Library: 0 tracks · 1 root · scanned root updated");
+}
+
+TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
+    wav(dir("A") / "a.wav");
+    wav(dir("B") / "b.wav");
+    auto s = makeService();
+    const auto a = s->addRoot(dir("A"), true);
+    s->addRoot(dir("B"), true);
+    scan(*s);
+    ASSERT_EQ(s->trackList().size(), 2u);
+    s->removeRoot(a.id);
+    EXPECT_EQ(s->status(), "Removed library root");
+    ASSERT_EQ(s->trackList().size(), 1u);
+    EXPECT_EQ(s->trackList()[0].fileName, "b.wav");
+    EXPECT_EQ(s->roots(), std::vector<fs::path>{dir("B")});
+
+    s->waitForWrites();
+    fs::remove(snapshot());
+    s->removeRoot(Uuid::random());
+    EXPECT_EQ(s->status(), "Removed library root");
+    s->waitForWrites();
+    EXPECT_TRUE(fs::exists(snapshot())) << "an unknown id still writes the file";
+    fs::remove(snapshot());
+    s->setWatch(Uuid::random(), false);
+    s->waitForWrites();
+    EXPECT_FALSE(fs::exists(snapshot())) << "setWatch with an unknown id writes nothing";
+}
+
+TEST_F(ServiceTest, TheLibraryComesBackInTheNextRun) {
+    wav(dir("Music") / "Live" / "song.wav");
+    std::vector<LibraryRoot> roots;
+    std::vector<LibraryTrack> tracks;
+    {
+        auto s = makeService();
+        s->addRoot(dir("Music"), true);
+        s->setWatch(s->addRoot(dir("SFX"), true).id, false);
+        scan(*s);
+        roots = s->rootRecords();
+        tracks = s->trackList();
+    }
+    auto s = makeService();
+    EXPECT_EQ(s->rootRecords(), roots);
+    EXPECT_EQ(s->trackList(), tracks);
+    EXPECT_EQ(s->status(), "Library loaded: 1 tracks");
+    EXPECT_TRUE(s->lastScan());
+}
+
+TEST_F(ServiceTest, FolderAccessIsStartedOnceAndStoppedOncePerRoot) {
+    {
+        auto s = makeService();
+        const auto a = s->addRoot(dir("A"), true);
+        s->addRoot(dir("B"), true);
+        s->addRoot(dir("B"), true); // already a root: no second hold
+        EXPECT_EQ(s->rootRecords()[0].bookmark, "bm:" + dir("A").string());
+        s->removeRoot(a.id);
+        EXPECT_EQ(access->stops[dir("A").string()], access->starts[dir("A").string()]);
+        settle(*s);
+    }
+    EXPECT_EQ(access->total(access->starts), access->total(access->stops));
+    access->starts.clear();
+    access->stops.clear();
+    {
+        auto s = makeService(); // B's bookmark is resolved and held again
+        EXPECT_EQ(access->starts[dir("B").string()], 1);
+    }
+    EXPECT_EQ(access->stops[dir("B").string()], 1);
+
+    // Without bookmarks a root is still added, and held by the folder it was given.
+    access->refuseBookmarks = true;
+    access->starts.clear();
+    access->stops.clear();
+    {
+        auto s = makeService();
+        const auto c = s->addRoot(dir("C"), true);
+        EXPECT_FALSE(c.bookmark);
+        settle(*s);
+    }
+    EXPECT_EQ(access->starts[dir("C").string()], 1);
+    EXPECT_EQ(access->stops[dir("C").string()], 1);
+}
+
+TEST_F(ServiceTest, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
+    // Damaged, the wrong shape, or written by a newer version: the library starts empty, and the file,
+    // which may hold every root the operator had, is kept under another name instead of written over.
+    const std::string texts[] = {
+        "{\"roots\": [{\"id\": \"0B6C1F2E-1111-4222-8333-944455556666\", \"path\": \"/srv/Music\"",
+        "{\"roots\": \"/srv/Music\", \"tracks\": []}",
+        "{\"formatVersion\": 2, \"roots\": [{\"id\": \"0B6C1F2E-1111-4222-8333-944455556666\", \"path\": "
+        "\"/srv/Music\", \"watch\": true}], \"tracks\": []}",
+    };
+    for (const auto& text : texts) {
+        fs::remove_all(tmp.path() / "support");
+        writeText(snapshot(), text);
+        auto s = makeService(true);
+        EXPECT_TRUE(s->rootRecords().empty());
+        EXPECT_NE(s->status().find("Couldn’t read the media library file"), std::string::npos) << s->status();
+        EXPECT_EQ(readText(snapshot()), text) << "reading never changes the file";
+        const std::string told = "Library: 0 tracks · 0 roots · scanned startup · the unreadable library file was "
+                                 "kept as media-library.unreadable.json";
+        EXPECT_TRUE(spinUntil([&] { return s->status() == told; })) << s->status();
+        s->waitForWrites();
+        const fs::path aside = snapshot().parent_path() / "media-library.unreadable.json";
+        EXPECT_EQ(readText(aside), text);
+        EXPECT_EQ(readText(snapshot()), "{\n  \"lastScan\": \"" + s->lastScan()->iso8601() +
+                                            "\",\n  \"roots\": [],\n  \"tracks\": []\n}\n");
+        // The next unreadable file does not replace the one kept before.
+        writeText(snapshot(), "garbage");
+        auto next = makeService();
+        next->addRoot(dir("Music"), true);
+        EXPECT_TRUE(spinUntil([&] {
+            return next->status() == "Library: 0 tracks · 1 root · scanned root added · the unreadable library file "
+                                     "was kept as media-library.unreadable 2.json";
+        })) << next->status();
+        EXPECT_EQ(readText(aside), text);
+        EXPECT_EQ(readText(snapshot().parent_path() / "media-library.unreadable 2.json"), "garbage");
+        settle(*next);
+        settle(*s);
+    }
+}
+
+} // namespace
+} // namespace qv::libtest
