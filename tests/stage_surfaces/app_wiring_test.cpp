@@ -6,11 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/QuorvaleApp.h"
-#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
-#include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/ShowKeymap.h"
 #include "shell/theme/QVButton.h"
 #include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
@@ -20,51 +16,13 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
-#include "support/DummyEngineDrive.h"
-#include "support/GuiApp.h"
-#include "support/ScriptedPrompter.h"
-#include "support/SharedStockPack.h"
-#include "support/TestFiles.h"
+#include "support/StageScene.h"
 
 namespace qv {
 namespace {
 
-struct AppWiring : ::testing::Test {
-    AppWiring() {
-        test::guiApp();
-        test::installSharedStockPack(folder / "support");
-        QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
-        QuorvalePaths::resetMigrationForTesting();
-        SettingsStore::installStandard(makeMemorySettingsStore());
-        controller = addStageOutputs(parts);
-        app::SceneOptions options;
-        options.arguments = {"quorvales"};
-        options.hardware = audiohw::DummyAudioHardware::create({test::dummyTestDevice()}, audiohw::DummyClock::manual);
-        options.prompter = prompter;
-        options.parts = parts;
-        options.catchTerminationSignals = false;
-        options.standardFolders = false;
-        options.endEventLoop = [this](int status) { ended.push_back(status); };
-        scene = std::make_unique<app::QuorvaleApp>(std::move(options));
-        EXPECT_TRUE(scene->start());
-        QCoreApplication::processEvents();
-    }
-    ~AppWiring() override {
-        scene->store().files().waitForDraftWrites();
-        scene.reset();
-        ShowKeymap::uninstallForTesting();
-    }
-    AppStore& store() { return scene->store(); }
-
-    test::TempFolder folder;
-    std::shared_ptr<test::ScriptedPrompter> prompter = std::make_shared<test::ScriptedPrompter>();
-    ShellParts parts;
-    std::shared_ptr<SurfacePushController> controller;
-    std::unique_ptr<app::QuorvaleApp> scene;
-    std::vector<int> ended;
-};
+struct AppWiring : ::testing::Test, test::StageScene {};
 
 TEST_F(AppWiring, TheStageControllerIsTheStoresVideoServiceAndItsDeskIsTheVideoDesk) {
     EXPECT_EQ(store().playback().playbackServices().video.get(), static_cast<PlaybackVideo*>(controller.get()));

@@ -219,13 +219,17 @@ void addCanvasColumn(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
 } // namespace
 
 const DsmTextBlock* DsmScene::text(DsmRole role) const {
-    const auto it = std::find_if(texts.begin(), texts.end(), [role](const auto& t) { return t.role == role; });
-    return it == texts.end() ? nullptr : &*it;
+    for (const auto* list : {&texts, &overlayTexts})
+        for (const auto& t : *list)
+            if (t.role == role) return &t;
+    return nullptr;
 }
 
 const DsmFill* DsmScene::fill(DsmRole role) const {
-    const auto it = std::find_if(fills.begin(), fills.end(), [role](const auto& f) { return f.role == role; });
-    return it == fills.end() ? nullptr : &*it;
+    for (const auto* list : {&fills, &overlayFills})
+        for (const auto& f : *list)
+            if (f.role == role) return &f;
+    return nullptr;
 }
 
 bool dsmShowsClock(const DsmSceneInput& in) {
@@ -316,7 +320,7 @@ DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
         } else {
             scene.videoArea = QRectF(QPointF(0, 0), size);
         }
-        scene.videoOverlay = in.dsmOverlayOnVideo;
+        if (in.dsmOverlayOnVideo) addDsmVideoOverlay(in, size, scene);
         return scene;
     }
     if (!in.idleImage.isNull() && in.idleImage.width() > 0 && in.idleImage.height() > 0) {

@@ -34,6 +34,11 @@ enum class DsmRole {
     nextTitle,
     message,
     videoTitle,
+    // The bar over the stage video.
+    overlayLabel,
+    overlayTitle,
+    overlayClock,
+    overlayCueLight,
 };
 
 struct DsmTextBlock {
@@ -62,16 +67,22 @@ struct DsmScene {
     QImage idleImage;
     QRectF idleRect;
     double idleOpacity = 0.38;
-    /// The area where the stage video plays while one owns the display (live use only); the video step
-    /// paints its frames here. Nothing paints it yet: it stays black.
+    /// The area where the stage video plays while one owns the display (live use only); the painter
+    /// draws the video's picture here when it is given one, else it stays black.
     std::optional<QRectF> videoArea;
-    /// The video overlay bar belongs over the video here (drawn by the video step).
+    /// The bar over the video along the top edge, with its own texts and cue light, drawn over
+    /// everything else.
     bool videoOverlay = false;
+    QRectF overlayBar;
+    QColor overlayColor;
+    std::vector<DsmTextBlock> overlayTexts;
+    std::vector<DsmFill> overlayFills;
     std::vector<DsmFill> fills; // back to front
     /// Back to front: the blocks placed on the stage (clock, standby, next, the message above them), then
     /// the header, shot clock and footer, which are drawn after the fills.
     std::vector<DsmTextBlock> texts;
 
+    /// The block or fill of `role`, the overlay's included.
     const DsmTextBlock* text(DsmRole role) const;
     const DsmFill* fill(DsmRole role) const;
 };
@@ -100,6 +111,11 @@ std::optional<QString> dsmVisibleStandbyTitle(const DsmSceneInput& input);
 /// is held at the largest drawable size.
 std::optional<double> dsmDrawableSize(std::optional<double> stored);
 inline constexpr double kDsmLargestTextSize = 2000;
+
+/// Adds the bar over the stage video to `scene`: the stage title and the video's title (the standby
+/// title when it has none) on the left, the clock and the cue light on the right, over black at the
+/// show's overlay opacity.
+void addDsmVideoOverlay(const DsmSceneInput& input, QSizeF size, DsmScene& scene);
 /// A stored position fraction limited to 0.06…0.94 (not a number gives 0.06).
 double dsmClampedFraction(double v);
 

@@ -23,6 +23,7 @@ DsmSceneInput dsmSceneInput(const ShowDocument& document, const Clocks& clocks, 
     in.dsmShowCustomText = o.dsmShowCustomText;
     in.dsmShowStandbyTitle = o.dsmShowStandbyTitle;
     in.dsmOverlayOnVideo = o.dsmOverlayOnVideo;
+    in.dsmOverlayOpacity = o.dsmOverlayOpacity;
     in.dsmCustomText = QString::fromStdString(o.dsmCustomText);
     in.dsmTitle = QString::fromStdString(o.dsmTitle);
     in.dsmTemplate = o.dsmTemplate;

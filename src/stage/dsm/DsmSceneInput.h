@@ -44,6 +44,7 @@ struct DsmSceneInput {
     bool dsmShowCustomText = true;
     bool dsmShowStandbyTitle = true;
     bool dsmOverlayOnVideo = true;
+    double dsmOverlayOpacity = 0.55;
     QString dsmCustomText;
     QString dsmTitle = QStringLiteral("DOWNSTAGE");
     std::string dsmTemplate = "default"; // raw layout name, kept as any text

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "stage/dsm/DsmScene.h"
+#include "stage/video/VideoPicture.h"
 
 namespace qv {
 
@@ -40,7 +41,7 @@ void drawFill(QPainter& p, const DsmFill& f) {
 
 } // namespace
 
-void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target) {
+void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target, const DsmVideoPicture* video) {
     p.save();
     p.fillRect(target, Qt::black);
     if (scene.blackout || scene.size.isEmpty()) {
@@ -56,13 +57,20 @@ void paintDsmScene(QPainter& p, const DsmScene& scene, const QRectF& target) {
         p.drawImage(scene.idleRect, scene.idleImage);
         p.setOpacity(1);
     }
-    // The stage video is painted into scene.videoArea by the video step; until then it stays black.
+    if (scene.videoArea && video) paintVideoPicture(p, video->frame, *scene.videoArea, video->fit, video->opacity);
     for (const auto& t : scene.texts)
         if (inHero(t.role)) drawText(p, t);
     for (const auto& f : scene.fills)
         drawFill(p, f);
     for (const auto& t : scene.texts)
         if (!inHero(t.role)) drawText(p, t);
+    if (scene.videoOverlay) {
+        p.fillRect(scene.overlayBar, scene.overlayColor);
+        for (const auto& f : scene.overlayFills)
+            drawFill(p, f);
+        for (const auto& t : scene.overlayTexts)
+            drawText(p, t);
+    }
     p.restore();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Draws a DsmScene. The one painter of the stage display: the live window and the editor's preview both
 // draw through it.
+#include <QImage>
 #include <QRectF>
+
+#include "model/DsmVideo.h"
 
 class QPainter;
 
@@ -9,7 +12,16 @@ namespace qv {
 
 struct DsmScene;
 
-/// Draws `scene` scaled into `target` (the scene's size maps onto the target's).
-void paintDsmScene(QPainter& painter, const DsmScene& scene, const QRectF& target);
+/// The stage video's picture as the stage draws it now.
+struct DsmVideoPicture {
+    QImage frame; // null: black
+    DsmVideoFit fit = DsmVideoFit::aspect;
+    double opacity = 1;
+};
+
+/// Draws `scene` scaled into `target` (the scene's size maps onto the target's), with `video` in the
+/// scene's video area when both are there.
+void paintDsmScene(QPainter& painter, const DsmScene& scene, const QRectF& target,
+                   const DsmVideoPicture* video = nullptr);
 
 } // namespace qv

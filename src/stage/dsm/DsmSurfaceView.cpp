@@ -42,6 +42,11 @@ void DsmSurfaceView::setLiveSource(std::function<DsmLiveValues()> source) {
     update();
 }
 
+void DsmSurfaceView::setVideoSource(std::function<DsmVideoPicture()> source) {
+    video_ = std::move(source);
+    update();
+}
+
 void DsmSurfaceView::setPreviewDraft(const QString& draft) {
     if (draft == previewDraft_) return;
     previewDraft_ = draft;
@@ -74,7 +79,13 @@ DsmScene DsmSurfaceView::scene() { return buildDsmScene(sceneInput(), QSizeF(siz
 
 void DsmSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintDsmScene(p, scene(), QRectF(rect()));
+    const DsmScene drawn = scene();
+    if (drawn.videoArea && video_) {
+        const DsmVideoPicture picture = video_();
+        paintDsmScene(p, drawn, QRectF(rect()), &picture);
+    } else {
+        paintDsmScene(p, drawn, QRectF(rect()));
+    }
 }
 
 void DsmSurfaceView::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "stage/dsm/DsmIdleImageCache.h"
+#include "stage/dsm/DsmScenePainter.h"
 #include "stage/dsm/DsmScene.h"
 #include "stage/dsm/DsmSceneInput.h"
 #include "store/core/EngineFwd.h"
@@ -46,6 +47,9 @@ public:
     /// Where the live stage values come from (the stage host state); until set, none are on. Call
     /// refresh() after they change.
     void setLiveSource(std::function<DsmLiveValues()> source);
+    /// Where the stage video's picture comes from while a video owns the display (the live stage only);
+    /// called at each paint. Call refresh() when it changes.
+    void setVideoSource(std::function<DsmVideoPicture()> source);
     /// The editor's unsent message, shown in preview in place of the live one when not blank.
     void setPreviewDraft(const QString& draft);
     /// Draws the stage laid out at size ÷ scale, shrunk to fit (the editor's preview uses 0.7).
@@ -75,6 +79,7 @@ private:
     QString previewDraft_;
     bool messagePulse_ = false;
     std::function<DsmLiveValues()> live_;
+    std::function<DsmVideoPicture()> video_;
     std::function<QTime()> now_;
     DsmIdleImageCache idleImages_;
     engine::WorkItemPtr pulseTimer_;

@@ -6,13 +6,16 @@
 //
 // Each published field has its change signal, emitted after the value changed, and changed() follows
 // any of them. Threads: main thread.
+#include <QImage>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "model/DsmStageExtras.h"
 #include "model/DsmVideo.h"
+#include "platform/core/Uuid.h"
 
 namespace qv {
 
@@ -24,6 +27,16 @@ public:
     /// Removes the mark-out and end observers from the player, pauses it, and gives the player view
     /// back without a player at full opacity.
     virtual void release() = 0;
+    /// The picture to draw now; null draws black (before the first picture, after the end action
+    /// "black").
+    virtual QImage picture() const { return {}; }
+    /// The opacity the picture is drawn at now, its fade-in included.
+    virtual double opacity() const { return 1; }
+    /// The stage drew the video: its fade-in starts, once per video.
+    virtual void presented() {}
+    virtual void setMuted(bool /*muted*/) {}
+    /// The pad whose video this is.
+    virtual std::optional<Uuid> owner() const { return std::nullopt; }
 };
 
 class DsmHostState final : public QObject {
@@ -82,6 +95,8 @@ signals:
     void gravityChanged();
     /// After any published field changed.
     void changed();
+    /// The video's picture or its opacity changed (a new frame, a fade step): the stage redraws.
+    void videoPictureChanged();
 
 private:
     template <class T> void assign(T& field, T value, void (DsmHostState::*signal)());

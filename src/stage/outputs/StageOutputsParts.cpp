@@ -3,9 +3,13 @@
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/editor/DsmEditorView.h"
 #include "stage/outputs/DsmHostState.h"
+#include "stage/outputs/ScreenList.h"
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "stage/video/PlayerVideoEngine.h"
+#include "stage/video/QtMediaPlayer.h"
+#include "stage/video/VideoSurfaceList.h"
 #include "stage/videodesk/VideoDeskView.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
@@ -16,6 +20,24 @@ namespace qv {
 DsmLiveValues liveValuesOf(const DsmHostState& host) {
     return {host.stageMessage(), host.messageFlash(), host.messageFlashRed(), host.cueLight(),
             host.blackout(),     host.videoActive(),  host.videoTitle()};
+}
+
+DsmVideoPicture videoPictureOf(DsmHostState& host) {
+    DsmHostVideo* video = host.video();
+    if (!video) return {{}, host.gravity(), 1};
+    // The first drawing of a video starts its fade-in.
+    video->presented();
+    return {video->picture(), host.gravity(), video->opacity()};
+}
+
+std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs) {
+    // Before anything of Qt Multimedia is made.
+    QtMediaPlayer::pinBackend();
+    auto engine = std::make_unique<PlayerVideoEngine>(outputs, outputs.screens());
+    // The machine's surfaces as the controller keeps them.
+    engine->setSurfaces({[&outputs] { return outputs.surfaceList().surfaces(); },
+                         [&outputs] { return outputs.surfaceList().defaultSurfaceId(); }});
+    return engine;
 }
 
 ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
@@ -32,8 +54,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     controller->setContent(SurfacePushController::Surface::dsm, [host](AppStore& store, QWidget* parent) -> QWidget* {
         auto* view = new DsmSurfaceView(DsmSurfaceSources::of(store), false, parent);
         view->setLiveSource([host] { return liveValuesOf(*host); });
+        view->setVideoSource([host] { return videoPictureOf(*host); });
         // The live state publishes on its own, not through the store.
         QObject::connect(host, &DsmHostState::changed, view, &DsmSurfaceView::refresh);
+        QObject::connect(host, &DsmHostState::videoPictureChanged, view, &DsmSurfaceView::refresh);
         return view;
     });
     controller->setContent(SurfacePushController::Surface::scoreboard,
@@ -51,6 +75,10 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
                                return new VideoDeskView(store, *outputs, parent);
                            });
+    // The controller's child: it lives as long as the windows it plays into.
+    PlayerVideoEngine* engine = makeVideoEngine(*controller).release();
+    engine->setParent(controller.get());
+    controller->setVideoEngine(engine);
     parts.windows.push_back(controller);
     return controller;
 }

@@ -12,11 +12,18 @@
 namespace qv {
 
 class DsmHostState;
+class PlayerVideoEngine;
 class SurfacePushController;
 struct DsmLiveValues;
+struct DsmVideoPicture;
 
 /// What the stage display shows of the live state.
 DsmLiveValues liveValuesOf(const DsmHostState& host);
+/// The stage video's picture now; asking for it is the video's first drawing, which starts its fade-in.
+DsmVideoPicture videoPictureOf(DsmHostState& host);
+/// The video engine over real players, playing into `outputs`' stage display on its screens, with its
+/// surfaces.
+std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& outputs);
 
 /// The content of the stage display editor's window over `outputs` (which outlives its windows).
 ShellParts::Factory dsmEditorContent(SurfacePushController& outputs);

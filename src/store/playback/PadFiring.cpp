@@ -138,7 +138,15 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
     request.markIn = button.markIn;
     request.markOut = button.markOut;
     request.muteSoundtrack = store_.document().showOptions().dsmMuteVideoAudio;
-    playbackServices_.video->play(request);
+    const std::string statusBefore = store_.shell().statusMessage();
+    if (!playbackServices_.video->play(request)) {
+        // Nothing started: the engine's refusal ("DSM closed — …") stands; a stack moves on as it does for
+        // a missing file.
+        if (store_.shell().statusMessage() == statusBefore)
+            store_.shell().setStatusMessage("Video · " + titleOr(button, "cue") + " — not started");
+        if (onComplete) onComplete();
+        return;
+    }
 
     store_.shell().setStatusMessage((forceDsm ? "DSM video · " : "Video · ") + titleOr(button, "cue"));
     scheduleLogPlay(button);
