@@ -61,6 +61,8 @@ public:
     /// The scoreboard desk's clock button: a disabled game clock is switched on at its configured length
     /// (persisted) and started in the same press; otherwise as toggleGameClock.
     void toggleGameClockSwitchingOn();
+    /// Switches a disabled game clock on, held at its configured length (persisted; the show turns dirty).
+    void switchGameClockOn();
     /// The operator's Reset: the clock stops at its start value, the status line says so and the stage
     /// windows redraw (stopGameClock alone does not ask them to).
     void resetGameClock();
@@ -84,6 +86,10 @@ public:
 
     // ---- Stage display texts (editing/StageTexts.cpp)
     void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
+    /// One edit of the stage extras (the default extras when the show has none): the warning thresholds
+    /// are limited to 0…3600 s afterwards, the options persist (the show turns dirty) and the stage
+    /// windows redraw.
+    void editDsmExtras(const std::function<void(DsmStageExtras&)>& edit);
     std::string dsmCountdownDisplay() const;
     std::string dsmStandbyTitle() const;
     std::string dsmNotesLine() const;
