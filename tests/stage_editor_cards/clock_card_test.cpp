@@ -56,11 +56,14 @@ struct ClockCardTest : test::LayoutClockCardRig {
 TEST_F(ClockCardTest, APresetIsLitWithinHalfASecondOfItsLength) {
     const std::vector<std::pair<double, std::vector<int>>> cases{
         {600.4, {10}}, {600.5, {}}, {599.6, {10}}, {299.6, {5}}, {900, {15}}, {61, {}}, {0, {}},
+        // From a damaged show: nothing lit, and the readout still draws.
+        {std::numeric_limits<double>::quiet_NaN(), {}}, {1e300, {}}, {-300, {}},
     };
     for (const auto& [seconds, presets] : cases) {
         SCOPED_TRACE(seconds);
         gameClock(seconds);
         EXPECT_EQ(litPresets(), presets);
+        EXPECT_FALSE(readout().isEmpty());
     }
 }
 
