@@ -86,10 +86,11 @@ public:
 
     // ---- Stage display texts (editing/StageTexts.cpp)
     void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
-    /// One edit of the stage extras (the default extras when the show has none): the warning thresholds
-    /// are limited to 0…3600 s afterwards, the options persist (the show turns dirty) and the stage
-    /// windows redraw.
-    void editDsmExtras(const std::function<void(DsmStageExtras&)>& edit);
+    /// The stage-extras write-back (editing/StageExtrasEdits.cpp): `change` is made on the show's extras (the
+    /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
+    /// stored and persisted (the show turns dirty) and the stage windows redraw. Every edit of the stage
+    /// display editor's cards goes through it.
+    void editDsmExtras(const std::function<void(DsmStageExtras&)>& change);
     std::string dsmCountdownDisplay() const;
     std::string dsmStandbyTitle() const;
     std::string dsmNotesLine() const;

@@ -1,5 +1,4 @@
-// What the downstage monitor shows: a layout recipe or an edit of the stage extras written into the
-// options, and its four texts.
+// What the downstage monitor shows: a layout recipe written into the options, and its four texts.
 #include "engine/AudioEngine.h"
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
@@ -15,17 +14,6 @@ namespace qv {
 void Clocks::applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe) {
     auto options = store_.document().showOptions();
     qv::applyDsmLayoutRecipe(options, recipe);
-    store_.document().setShowOptions(std::move(options));
-    store_.document().persistShowOptions(true);
-    refreshSurfaces();
-}
-
-void Clocks::editDsmExtras(const std::function<void(DsmStageExtras&)>& edit) {
-    auto options = store_.document().showOptions();
-    DsmStageExtras extras = options.dsmExtras.value_or(DsmStageExtras{});
-    edit(extras);
-    extras.clampWrapThresholds();
-    options.dsmExtras = std::move(extras);
     store_.document().setShowOptions(std::move(options));
     store_.document().persistShowOptions(true);
     refreshSurfaces();
