@@ -371,11 +371,13 @@ TEST_F(LayoutCardTest, TheHeaderOpensAndClosesTheCard) {
 }
 
 TEST_F(LayoutCardTest, PictureOfTheOpenCard) {
-    std::vector<DsmSavedLayout> library(2);
+    std::vector<DsmSavedLayout> library(3);
     library[0].name = "Opening number";
     library[0].recipe = layoutcard::builtInRecipe(DsmLayout::walkup);
     library[1].name = "Half time";
     library[1].recipe = layoutcard::builtInRecipe(DsmLayout::countdown);
+    library[2].name = "Second act finale with the whole company, confetti and the band on the riser";
+    library[2].recipe = layoutcard::builtInRecipe(DsmLayout::nextcue);
     ASSERT_TRUE(DsmLayoutLibrary::save(library, *rig.settings));
     loadSavedLayouts();
     click(rowButtons("applySavedLayout")[0]);
@@ -385,6 +387,11 @@ TEST_F(LayoutCardTest, PictureOfTheOpenCard) {
     const QImage image = test::savePng(column, "layout_card_open");
     EXPECT_FALSE(image.isNull());
     expectNothingSqueezed();
+    QPushButton* longName = rowButtons("applySavedLayout")[2];
+    EXPECT_TRUE(longName->text().endsWith(QChar(0x2026))) << "a long name is cut short";
+    EXPECT_EQ(longName->toolTip(), QString::fromStdString(library[2].name));
+    EXPECT_LE(rowButtons("deleteSavedLayout")[2]->mapTo(&column, QPoint()).x() + rowButtons("deleteSavedLayout")[2]->width(),
+              column.width() - 16);
     click(labelled<QAbstractButton>("LAYOUT"));
     column.adjustSize();
     test::savePng(column, "layout_card_closed");

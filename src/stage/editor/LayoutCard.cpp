@@ -36,6 +36,8 @@ namespace qv {
 namespace {
 
 const QColor kLayoutCardNameText{232, 236, 242};
+/// The widest a saved layout's name is shown, in pixels.
+constexpr int kLayoutCardNameWidth = 170;
 
 /// The clock size picker's order.
 constexpr DsmClockScale kLayoutCardScales[] = {DsmClockScale::medium, DsmClockScale::large, DsmClockScale::fill};
@@ -275,7 +277,11 @@ private:
             auto* line = new QHBoxLayout(r.row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
-            r.nameButton = layoutCardSmallButton(r.name, r.row);
+            // A long name is cut short so that "Update" and "Delete" keep their room; the whole name is
+            // in the tip.
+            r.nameButton = layoutCardSmallButton(QString(), r.row);
+            r.nameButton->setText(r.nameButton->fontMetrics().elidedText(r.name, Qt::ElideRight, kLayoutCardNameWidth));
+            r.nameButton->setToolTip(r.name);
             r.nameButton->setObjectName(QStringLiteral("applySavedLayout"));
             const Uuid id = l.id;
             connect(r.nameButton, &QPushButton::clicked, this, [this, id] { applySaved(id); });
