@@ -53,6 +53,12 @@ struct LayoutCardTest : test::LayoutClockCardRig {
         settle();
     }
     DsmLayoutRecipe captured() { return layoutcard::currentRecipe(options()); }
+    static DsmSavedLayout saved(const char* name, DsmLayout layout) {
+        DsmSavedLayout l;
+        l.name = name;
+        l.recipe = layoutcard::builtInRecipe(layout);
+        return l;
+    }
     /// Stage extras with every position set and a large clock.
     void placeEverything() {
         editOptions([](ShowOptions& o) {
@@ -216,16 +222,11 @@ TEST_F(LayoutCardTest, SavingByNameTrimsAndReplacesTheSameNameInAnyCase) {
 }
 
 TEST_F(LayoutCardTest, ApplyUpdateAndDeleteKeepNamesOrderAndTheHighlight) {
-    std::vector<DsmSavedLayout> library(3);
-    library[0].name = "Intro";
-    library[0].recipe = layoutcard::builtInRecipe(DsmLayout::walkup);
-    library[1].name = "Bows";
-    library[1].recipe = layoutcard::builtInRecipe(DsmLayout::nextcue);
+    std::vector<DsmSavedLayout> library{
+        saved("Intro", DsmLayout::walkup), saved("Bows", DsmLayout::nextcue), saved("Break", DsmLayout::timeout)};
     library[1].recipe.clockY = 0.4;
     library[1].recipe.titleY = 0.8;
     library[1].recipe.clockPoints = 150;
-    library[2].name = "Break";
-    library[2].recipe = layoutcard::builtInRecipe(DsmLayout::timeout);
     ASSERT_TRUE(DsmLayoutLibrary::save(library, *rig.settings));
     loadSavedLayouts();
     ASSERT_EQ(rowButtons("applySavedLayout").size(), 3u);
@@ -371,13 +372,9 @@ TEST_F(LayoutCardTest, TheHeaderOpensAndClosesTheCard) {
 }
 
 TEST_F(LayoutCardTest, PictureOfTheOpenCard) {
-    std::vector<DsmSavedLayout> library(3);
-    library[0].name = "Opening number";
-    library[0].recipe = layoutcard::builtInRecipe(DsmLayout::walkup);
-    library[1].name = "Half time";
-    library[1].recipe = layoutcard::builtInRecipe(DsmLayout::countdown);
-    library[2].name = "Second act finale with the whole company, confetti and the band on the riser";
-    library[2].recipe = layoutcard::builtInRecipe(DsmLayout::nextcue);
+    const std::vector<DsmSavedLayout> library{
+        saved("Opening number", DsmLayout::walkup), saved("Half time", DsmLayout::countdown),
+        saved("Second act finale with the whole company, confetti and the band on the riser", DsmLayout::nextcue)};
     ASSERT_TRUE(DsmLayoutLibrary::save(library, *rig.settings));
     loadSavedLayouts();
     click(rowButtons("applySavedLayout")[0]);

@@ -9,19 +9,21 @@ namespace {
 
 struct BuiltInLayout {
     const char* label;
-    double clockPoints;
-    bool fillClock;
-    // The switches the layout turns on; every other one is off.
-    bool timeOfDay, progress, next, notes, customText, shotClock, standby, stageTitle;
+    DsmLayoutRecipe recipe; // switches not named are off; no positions
 };
 
 const BuiltInLayout& builtIn(DsmLayout layout) {
     static const BuiltInLayout table[] = {
-        {"Confidence", 112, false, false, false, false, true, true, false, true, true},
-        {"Walk-up", 200, false, true, true, false, false, true, false, true, false},
-        {"Now / Next", 84, false, false, false, true, true, false, false, true, false},
-        {"Timeout", 200, false, false, true, false, false, false, true, true, false},
-        {"Timer", 240, true, false, false, false, false, false, false, false, false},
+        {"Confidence",
+         {.base = "default", .showNotes = true, .showCustomText = true, .showStandby = true, .showStageTitle = true,
+          .clockPoints = 112}},
+        {"Walk-up",
+         {.base = "walkup", .showTimeOfDay = true, .showProgress = true, .showCustomText = true, .showStandby = true,
+          .clockPoints = 200}},
+        {"Now / Next", {.base = "nextcue", .showNext = true, .showNotes = true, .showStandby = true, .clockPoints = 84}},
+        {"Timeout",
+         {.base = "timeout", .showProgress = true, .showShotClock = true, .showStandby = true, .clockPoints = 200}},
+        {"Timer", {.base = "countdown", .clockPoints = 240, .fillClock = true}},
     };
     return table[layoutIndex(layout)];
 }
@@ -35,24 +37,9 @@ int layoutIndex(DsmLayout layout) {
 
 QString layoutLabel(DsmLayout layout) { return QString::fromUtf8(builtIn(layout).label); }
 
-double defaultClockPoints(DsmLayout layout) { return builtIn(layout).clockPoints; }
+double defaultClockPoints(DsmLayout layout) { return builtIn(layout).recipe.clockPoints; }
 
-DsmLayoutRecipe builtInRecipe(DsmLayout layout) {
-    const BuiltInLayout& b = builtIn(layout);
-    DsmLayoutRecipe r;
-    r.base = std::string(json::toRaw(layout));
-    r.showTimeOfDay = b.timeOfDay;
-    r.showProgress = b.progress;
-    r.showNext = b.next;
-    r.showNotes = b.notes;
-    r.showCustomText = b.customText;
-    r.showShotClock = b.shotClock;
-    r.showStandby = b.standby;
-    r.showStageTitle = b.stageTitle;
-    r.clockPoints = b.clockPoints;
-    r.fillClock = b.fillClock;
-    return r;
-}
+DsmLayoutRecipe builtInRecipe(DsmLayout layout) { return builtIn(layout).recipe; }
 
 DsmLayoutRecipe currentRecipe(const ShowOptions& options) {
     const DsmLayout layout = dsmLayoutOrDefault(options.dsmTemplate);
