@@ -82,9 +82,11 @@ struct LayoutClockCardRig : ShellFixture {
     }
     /// Every visible button is at least as wide as its text needs (nothing squeezed in the column).
     void expectNothingSqueezed() {
-        for (QAbstractButton* b : column.findChildren<QAbstractButton*>())
-            if (b->isVisible())
+        for (QAbstractButton* b : column.findChildren<QAbstractButton*>()) {
+            if (b->isVisible()) {
                 EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            }
+        }
     }
     /// Replaces the field's text as typed, then Return.
     void type(QLineEdit* field, const QString& text) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -120,6 +121,26 @@ TEST_F(LayoutCardTest, EachBuiltInLayoutAppliesItsRecipe) {
         EXPECT_GT(stageRedraws.count(), redraws);
         EXPECT_EQ(captured(), layoutcard::builtInRecipe(layoutcard::kLayouts[std::size_t(i)]));
     }
+}
+
+TEST_F(LayoutCardTest, TheWheelOverTheUnfocusedPickerChangesNoLayout) {
+    chooseLayout(0);
+    clean();
+    const auto wheel = [&] {
+        const QPointF at = QRectF(picker()->rect()).center();
+        QWheelEvent event(at, picker()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker(), &event);
+        settle();
+    };
+    picker()->clearFocus();
+    wheel();
+    EXPECT_EQ(options().dsmTemplate, "default");
+    EXPECT_FALSE(dirty());
+    picker()->setFocus();
+    ASSERT_TRUE(picker()->hasFocus());
+    wheel();
+    EXPECT_EQ(options().dsmTemplate, "walkup") << "with the focus the wheel chooses, as a choice does";
 }
 
 TEST_F(LayoutCardTest, TheCapturedLayoutFollowsTheShowAndSurvivesDamagedValues) {

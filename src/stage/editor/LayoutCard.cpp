@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -73,6 +74,22 @@ const std::vector<LayoutCardToggle>& layoutCardToggles() {
     return toggles;
 }
 
+/// The layout picker. The wheel scrolls the editor's column unless the picker has the focus: turning the
+/// wheel over it on the way down must not put another layout on stage.
+class LayoutCardPicker final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
 QPushButton* layoutCardSmallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setFont(QVFonts::system(11));
@@ -120,7 +137,8 @@ private:
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(ShellStyle::label(QStringLiteral("Layout"), QVFonts::system(12), QVChrome::text, body_));
-        picker_ = new QComboBox(body_);
+        picker_ = new LayoutCardPicker(body_);
+        picker_->setFocusPolicy(Qt::StrongFocus);
         picker_->setObjectName(QStringLiteral("layoutPicker"));
         picker_->setFont(QVFonts::system(12));
         for (DsmLayout layout : layoutcard::kLayouts)
