@@ -61,6 +61,8 @@ public:
     /// The scoreboard desk's clock button: a disabled game clock is switched on at its configured length
     /// (persisted) and started in the same press; otherwise as toggleGameClock.
     void toggleGameClockSwitchingOn();
+    /// Switches a disabled game clock on, held at its configured length (persisted; the show turns dirty).
+    void switchGameClockOn();
     /// The operator's Reset: the clock stops at its start value, the status line says so and the stage
     /// windows redraw (stopGameClock alone does not ask them to).
     void resetGameClock();

@@ -144,15 +144,18 @@ void Clocks::toggleGameClock() {
         startGameClock();
 }
 
+void Clocks::switchGameClockOn() {
+    if (store_.document().showOptions().gameClockEnabled) return;
+    auto options = store_.document().showOptions();
+    options.gameClockEnabled = true;
+    store_.document().setShowOptions(std::move(options));
+    syncGameClockFromOptions();
+    store_.document().persistShowOptions(true);
+    refreshSurfaces();
+}
+
 void Clocks::toggleGameClockSwitchingOn() {
-    if (!store_.document().showOptions().gameClockEnabled) {
-        auto options = store_.document().showOptions();
-        options.gameClockEnabled = true;
-        store_.document().setShowOptions(std::move(options));
-        syncGameClockFromOptions();
-        store_.document().persistShowOptions(true);
-        refreshSurfaces();
-    }
+    switchGameClockOn();
     toggleGameClock();
 }
 

@@ -1,0 +1,112 @@
+#pragma once
+// One card of the stage display editor alone in a 360 px control column, over a real store on the dummy
+// backend's manual clock, with the editor state and the stage windows' controller it works with. The
+// saved layouts are loaded as the editor does when it is shown.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+
+#include "model/DsmLayout.h"
+#include "model/ShowOptions.h"
+#include "platform/settings/SettingsStore.h"
+#include "shell/ShellTestSupport.h"
+#include "stage/editor/DsmEditorCards.h"
+#include "stage/editor/DsmEditorState.h"
+#include "stage/outputs/DsmHostState.h"
+#include "stage/outputs/ScreenList.h"
+#include "stage/outputs/SurfacePushController.h"
+#include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+
+namespace qv::test {
+
+struct LayoutClockCardRig : ShellFixture {
+    LayoutClockCardRig() {
+        controller.attach(&store());
+        column.setFixedWidth(360);
+        column.setAutoFillBackground(true);
+        QPalette palette = column.palette();
+        palette.setColor(QPalette::Window, QColor(16, 20, 28));
+        column.setPalette(palette);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setAlignment(Qt::AlignTop);
+        settle();
+    }
+
+    /// Builds the card with `make` into the column and shows it.
+    QWidget* build(QWidget* (*make)(DsmEditorContext&, QWidget*)) {
+        card = make(context, &column);
+        column.layout()->addWidget(card);
+        column.show();
+        settle();
+        return card;
+    }
+    /// What the editor does when it is shown.
+    void loadSavedLayouts() {
+        state.savedLayouts = DsmLayoutLibrary::load(*rig.settings);
+        state.publish();
+    }
+
+    const ShowOptions& options() { return store().document().showOptions(); }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) {
+        ShowOptions o = options();
+        edit(o);
+        store().document().setShowOptions(std::move(o));
+        settle();
+    }
+    void clean() { store().document().setIsDirty(false); }
+    bool dirty() { return store().document().isDirty(); }
+    std::string status() { return store().shell().statusMessage(); }
+
+    template <class W = QWidget> W* named(const QString& name) { return column.findChild<W*>(name); }
+    template <class W = QAbstractButton> W* labelled(const QString& text) {
+        for (W* w : column.findChildren<W*>())
+            if (w->text() == text) return w;
+        return nullptr;
+    }
+    void click(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    /// Every visible button is at least as wide as its text needs (nothing squeezed in the column).
+    void expectNothingSqueezed() {
+        for (QAbstractButton* b : column.findChildren<QAbstractButton*>()) {
+            if (b->isVisible()) {
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            }
+        }
+    }
+    /// Replaces the field's text as typed, then Return.
+    void type(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+
+    DsmHostState host;
+    SurfacePushController controller{host, ScreenList::system()};
+    DsmEditorState state;
+    DsmEditorContext context{store(), host, controller, state};
+    QWidget column;
+    QWidget* card = nullptr;
+    /// Each redraw request of the stage windows.
+    QSignalSpy stageRedraws{&store().clocks(), &Clocks::surfacesRefreshRequested};
+};
+
+} // namespace qv::test
