@@ -12,15 +12,11 @@
 
 #include <functional>
 
+#include "CardColumnRig.h"
 #include "model/DsmLayout.h"
 #include "model/ShowOptions.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/ShellTestSupport.h"
 #include "stage/editor/DsmEditorCards.h"
-#include "stage/editor/DsmEditorState.h"
-#include "stage/outputs/DsmHostState.h"
-#include "stage/outputs/ScreenList.h"
-#include "stage/outputs/SurfacePushController.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
@@ -28,19 +24,8 @@
 
 namespace qv::test {
 
-struct LayoutClockCardRig : ShellFixture {
-    LayoutClockCardRig() {
-        controller.attach(&store());
-        column.setFixedWidth(360);
-        column.setAutoFillBackground(true);
-        QPalette palette = column.palette();
-        palette.setColor(QPalette::Window, QColor(16, 20, 28));
-        column.setPalette(palette);
-        auto* layout = new QVBoxLayout(&column);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setAlignment(Qt::AlignTop);
-        settle();
-    }
+struct LayoutClockCardRig : CardColumnRig {
+    LayoutClockCardRig() { settle(); }
 
     /// Builds the card with `make` into the column and shows it.
     QWidget* build(QWidget* (*make)(DsmEditorContext&, QWidget*)) {
@@ -56,7 +41,6 @@ struct LayoutClockCardRig : ShellFixture {
         state.publish();
     }
 
-    const ShowOptions& options() { return store().document().showOptions(); }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
         ShowOptions o = options();
         edit(o);
@@ -64,7 +48,6 @@ struct LayoutClockCardRig : ShellFixture {
         settle();
     }
     void clean() { store().document().setIsDirty(false); }
-    bool dirty() { return store().document().isDirty(); }
     std::string status() { return store().shell().statusMessage(); }
 
     template <class W = QWidget> W* named(const QString& name) { return column.findChild<W*>(name); }
@@ -72,13 +55,6 @@ struct LayoutClockCardRig : ShellFixture {
         for (W* w : column.findChildren<W*>())
             if (w->text() == text) return w;
         return nullptr;
-    }
-    void click(QAbstractButton* button) {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
-        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle();
     }
     /// Every visible button is at least as wide as its text needs (nothing squeezed in the column).
     void expectNothingSqueezed() {
@@ -99,11 +75,6 @@ struct LayoutClockCardRig : ShellFixture {
         settle();
     }
 
-    DsmHostState host;
-    SurfacePushController controller{host, ScreenList::system()};
-    DsmEditorState state;
-    DsmEditorContext context{store(), host, controller, state};
-    QWidget column;
     QWidget* card = nullptr;
     /// Each redraw request of the stage windows.
     QSignalSpy stageRedraws{&store().clocks(), &Clocks::surfacesRefreshRequested};

@@ -13,14 +13,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "CardColumnRig.h"
 #include "model/ShowOptions.h"
-#include "shell/ShellTestSupport.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "stage/editor/DsmEditorCards.h"
-#include "stage/editor/DsmEditorState.h"
-#include "stage/outputs/DsmHostState.h"
-#include "stage/outputs/ScreenList.h"
-#include "stage/outputs/SurfacePushController.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -29,26 +25,16 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace qv::test {
 
-struct TypeCardFixture : ShellFixture {
+struct TypeCardFixture : CardColumnRig {
     TypeCardFixture() {
-        controller.attach(&store());
-        holder.setWindowTitle(QStringLiteral("Type card"));
-        holder.setAutoFillBackground(true);
-        QPalette palette = holder.palette();
-        palette.setColor(QPalette::Window, QColor(16, 20, 28));
-        holder.setPalette(palette);
-        auto* column = new QVBoxLayout(&holder);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->addWidget(card);
-        column->addStretch(1);
-        holder.setFixedWidth(360);
-        holder.resize(360, 720);
-        holder.show();
-        QObject::connect(&store().clocks(), &Clocks::surfacesRefreshRequested, &holder, [this] { ++refreshes; });
+        column.setWindowTitle(QStringLiteral("Type card"));
+        column.layout()->addWidget(card);
+        column.resize(360, 720);
+        column.show();
+        QObject::connect(&store().clocks(), &Clocks::surfacesRefreshRequested, &column, [this] { ++refreshes; });
         settle();
     }
 
-    const ShowOptions& options() { return store().document().showOptions(); }
     DsmStageExtras extras() { return options().dsmExtras.value_or(DsmStageExtras{}); }
     /// Changes the show's options without the card's write-back, and forgets the change mark.
     void editOptions(const std::function<void(ShowOptions&)>& edit) {
@@ -77,12 +63,6 @@ struct TypeCardFixture : ShellFixture {
             if (b->text() == QStringLiteral("TYPE")) return b;
         ADD_FAILURE() << "no TYPE header";
         return nullptr;
-    }
-    void click(QAbstractButton* b) {
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        settle();
     }
     void open() {
         if (!state.typeOpen) click(header());
@@ -133,14 +113,7 @@ struct TypeCardFixture : ShellFixture {
         opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
         return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
     }
-    bool dirty() { return store().document().isDirty(); }
-
-    DsmHostState host;
-    SurfacePushController controller{host, ScreenList::system()};
-    DsmEditorState state;
-    DsmEditorContext context{store(), host, controller, state};
-    QWidget holder;
-    QWidget* card = makeTypeCard(context, &holder);
+    QWidget* card = makeTypeCard(context, &column);
     int refreshes = 0;
 };
 

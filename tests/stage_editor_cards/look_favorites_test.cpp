@@ -57,8 +57,8 @@ struct LookFavoritesTest : TypeCardFixture {
     QAbstractButton* reset() { return part<QAbstractButton>("favoriteReset"); }
     /// Shows the card again, as opening the editor does: the favourites are read afresh.
     void showAgain() {
-        holder.hide();
-        holder.show();
+        column.hide();
+        column.show();
         settle();
     }
     static DsmStageLook everyField() {

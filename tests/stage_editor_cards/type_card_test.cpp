@@ -354,13 +354,13 @@ TEST_F(TypeCardTest, PictureOfTheOpenCard) {
         x.messagePlace = "belowClock";
     });
     // Shown again: the favourites are read afresh.
-    holder.hide();
-    holder.show();
+    column.hide();
+    column.show();
     open();
     QTest::keyClicks(part<QLineEdit>("favoriteName"), QStringLiteral("Matinee"));
     settle();
-    holder.adjustSize();
-    const QImage image = savePng(holder, QStringLiteral("type_card_open"));
+    column.adjustSize();
+    const QImage image = savePng(column, QStringLiteral("type_card_open"));
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(card->findChildren<QAbstractButton*>(QStringLiteral("favoriteApply")).size(), 2);
 }
