@@ -59,7 +59,7 @@ private:
     QColor color_;
 };
 
-QWidget* badgeCard(const BadgeCardText& card, QWidget* parent) {
+QWidget* badgeCard(const HelpBadgeCard& card, QWidget* parent) {
     const QColor accent = fromHex(card.accentHex);
     auto* box = new HelpFrame(palette::panel, fromHex(card.accentHex, 0.35), 10, parent);
     box->setObjectName(QStringLiteral("help.badgeCard"));
@@ -95,7 +95,7 @@ QWidget* badgeCard(const BadgeCardText& card, QWidget* parent) {
 
 } // namespace
 
-QWidget* badgeInfographicView(const std::vector<BadgeCardText>& cards, QWidget* parent) {
+QWidget* badgeInfographicView(const QList<HelpBadgeCard>& cards, QWidget* parent) {
     auto* view = new QWidget(parent);
     view->setObjectName(QStringLiteral("help.badgeInfographic"));
     auto* v = new QVBoxLayout(view);
@@ -105,7 +105,7 @@ QWidget* badgeInfographicView(const std::vector<BadgeCardText>& cards, QWidget* 
     v->addWidget(mockPageRow(view));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    for (const BadgeCardText& card : cards) {
+    for (const HelpBadgeCard& card : cards) {
         QWidget* w = badgeCard(card, view);
         shareWidth(w);
         row->addWidget(w, 1, Qt::AlignTop);
@@ -114,7 +114,7 @@ QWidget* badgeInfographicView(const std::vector<BadgeCardText>& cards, QWidget* 
     return view;
 }
 
-QWidget* flowInfographicView(const QString& title, const std::vector<FlowStep>& steps, QWidget* parent) {
+QWidget* flowInfographicView(const QString& title, const QList<HelpFlowStep>& steps, QWidget* parent) {
     auto* view = new QWidget(parent);
     view->setObjectName(QStringLiteral("help.flowInfographic"));
     auto* v = new QVBoxLayout(view);
@@ -149,12 +149,13 @@ QWidget* flowInfographicView(const QString& title, const std::vector<FlowStep>& 
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
         text->setContentsMargins(0, 0, 0, last ? 0 : 8);
-        auto* label = plainLabel(steps[size_t(i)].first, QVFonts::system(14, QFont::DemiBold), Qt::white, true, panel);
-        auto* detail = plainLabel(steps[size_t(i)].second, QVFonts::system(12.5), palette::body, true, panel);
+        auto* label = plainLabel(steps[i].label, QVFonts::system(14, QFont::DemiBold), Qt::white, true, panel);
+        auto* detail = plainLabel(steps[i].detail, QVFonts::system(12.5), palette::body, true, panel);
         shareWidth(label);
         shareWidth(detail);
         text->addWidget(label);
         text->addWidget(detail);
+        text->addStretch(1); // a row as tall as its marker keeps its texts together at the top
         row->addLayout(text, 1);
         rows->addLayout(row);
     }

@@ -77,10 +77,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     label->setFont(font);
     label->setWordWrap(wrap);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::Text, color);
-    label->setPalette(pal);
+    // The application's style sheet colours every label; a sheet of the label's own overrides it.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return label;
 }
 

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "help/views/HelpModelAccess.h"
 #include "help/views/HelpPalette.h"
 #include "help/views/HelpWidgets.h"
 #include "shell/icons/ShellIcons.h"
@@ -188,7 +187,7 @@ QLabel* iconLabel(std::string_view symbol, const QColor& color, double size, QWi
 
 HelpWikiView::HelpWikiView(ShellState& shell, QWidget* parent) : QWidget(parent), shell_(shell) {
     setObjectName(QStringLiteral("help.window"));
-    selectedId_ = shell_.helpArticleId().value_or("home");
+    selectedId_ = QString::fromStdString(shell_.helpArticleId().value_or("home"));
     setMinimumSize(920, 600);
     fill(this, palette::windowBg);
     QPalette pal = palette();
@@ -236,7 +235,8 @@ QWidget* HelpWikiView::buildSidebar() {
     search_->setFrame(false);
     search_->setPlaceholderText(tr("Search the wiki\u2026"));
     search_->setFont(QVFonts::system(13));
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: rgb(238, 241, 246); }"));
+    search_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: rgb(238, 241, 246); }"));
     h->addWidget(search_, 1);
     auto* clear = new QPushButton(bar);
     clear->setObjectName(QStringLiteral("help.clearSearch"));
@@ -289,10 +289,10 @@ QWidget* HelpWikiView::buildSidebar() {
     }
     home_->setObjectName(QStringLiteral("help.home"));
     shortcuts_->setObjectName(QStringLiteral("help.shortcutsButton"));
-    connect(home_, &QPushButton::clicked, this, [this] { go("home"); });
-    connect(shortcuts_, &QPushButton::clicked, this, [this] { go("keyboard-cheatsheet"); });
+    connect(home_, &QPushButton::clicked, this, [this] { go(QStringLiteral("home")); });
+    connect(shortcuts_, &QPushButton::clicked, this, [this] { go(QStringLiteral("keyboard-cheatsheet")); });
     b->addStretch(1);
-    count_ = plainLabel(tr("%1 articles").arg(help::allArticles().size()), QVFonts::system(10), palette::muted, false,
+    count_ = plainLabel(tr("%1 articles").arg(HelpCatalog::articles().size()), QVFonts::system(10), palette::muted, false,
                         bottom);
     count_->setObjectName(QStringLiteral("help.count"));
     b->addWidget(count_);
@@ -343,11 +343,11 @@ QWidget* HelpWikiView::buildArticlePane() {
 }
 
 const HelpArticle* HelpWikiView::currentArticle() const {
-    if (const HelpArticle* a = help::findArticle(selectedId_)) return a;
-    return help::findArticle("home");
+    if (const HelpArticle* a = HelpCatalog::article(selectedId_)) return a;
+    return HelpCatalog::article(QStringLiteral("home"));
 }
 
-std::vector<const HelpArticle*> HelpWikiView::sidebarArticles() const {
+QList<HelpArticle> HelpWikiView::sidebarArticles() const {
     // Blanks and tabs only; the search trims the rest itself.
     qsizetype from = 0, to = query_.size();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
@@ -355,13 +355,13 @@ std::vector<const HelpArticle*> HelpWikiView::sidebarArticles() const {
         ++from;
     while (to > from && blank(query_[to - 1]))
         --to;
-    if (from < to) return help::searchArticles(query_);
-    return help::allArticles();
+    if (from < to) return HelpCatalog::search(query_);
+    return HelpCatalog::articles();
 }
 
-void HelpWikiView::go(const std::string& id) {
+void HelpWikiView::go(const QString& id) {
     selectedId_ = id;
-    shell_.setHelpArticleId(id);
+    shell_.setHelpArticleId(id.toStdString());
     setQuery(QString());
     schedule(true, true);
     scroll_->verticalScrollBar()->setValue(0);
@@ -378,8 +378,9 @@ void HelpWikiView::followStore() {
     const auto& id = shell_.helpArticleId();
     if (!id) return;
     // A new article is a fresh start: empty search, its row selected, the pane at its top.
-    const bool changed = *id != selectedId_;
-    selectedId_ = *id;
+    const QString next = QString::fromStdString(*id);
+    const bool changed = next != selectedId_;
+    selectedId_ = next;
     setQuery(QString());
     schedule(true, true);
     if (changed) scroll_->verticalScrollBar()->setValue(0);
@@ -390,10 +391,10 @@ void HelpWikiView::pickRow() {
     if (picked.isEmpty()) return; // a cleared selection changes nothing
     QListWidgetItem* item = picked.front();
     if (item->data(kindRole).toInt() != articleKind) return;
-    const std::string id = item->data(idRole).toString().toStdString();
+    const QString id = item->data(idRole).toString();
     if (id == selectedId_ && !searchMode()) return;
     selectedId_ = id;
-    shell_.setHelpArticleId(id);
+    shell_.setHelpArticleId(id.toStdString());
     setQuery(QString());
     schedule(true, true);
     scroll_->verticalScrollBar()->setValue(0);
@@ -438,16 +439,16 @@ void HelpWikiView::rebuildList() {
         item->setFlags(Qt::NoItemFlags);
     };
     QListWidgetItem* selected = nullptr;
-    auto row = [&](const HelpArticle* a) {
+    auto row = [&](const HelpArticle& a) {
         auto* item = new QListWidgetItem(list_);
         item->setData(kindRole, articleKind);
-        item->setData(idRole, help::idOf(*a));
-        item->setData(titleRole, help::titleOf(*a));
-        item->setData(summaryRole, help::summaryOf(*a));
-        item->setData(symbolRole, QString::fromStdString(std::string(help::symbolOf(help::categoryOf(*a)))));
-        item->setToolTip(help::titleOf(*a));
+        item->setData(idRole, a.id);
+        item->setData(titleRole, a.title);
+        item->setData(summaryRole, a.summary);
+        item->setData(symbolRole, help_category::symbol(a.category));
+        item->setToolTip(a.title);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (help::idOf(*a).toStdString() == selectedId_ && !selected) selected = item;
+        if (a.id == selectedId_ && !selected) selected = item;
     };
     if (searchMode()) {
         heading(tr("Search results"));
@@ -458,20 +459,23 @@ void HelpWikiView::rebuildList() {
             item->setData(titleRole, tr("No articles match."));
             item->setFlags(Qt::NoItemFlags);
         }
-        for (const HelpArticle* a : hits)
+        for (const HelpArticle& a : hits)
             row(a);
     } else {
         bool first = true;
-        for (HelpCategory category : help::allCategories()) {
-            heading(first ? tr("Start") : help::categoryTitle(category));
+        for (HelpCategory category : help_category::allCases) {
+            heading(first ? tr("Start") : help_category::title(category));
             first = false;
-            for (const HelpArticle* a : help::articlesIn(category))
+            for (const HelpArticle& a : HelpCatalog::articles(category))
                 row(a);
         }
     }
     if (selected) {
         list_->setCurrentItem(selected);
         selected->setSelected(true);
+        // Its section's heading too, where both fit.
+        const int at = list_->row(selected);
+        if (at > 0 && list_->item(at - 1)->data(kindRole).toInt() == headingKind) list_->scrollToItem(list_->item(at - 1));
         list_->scrollToItem(selected);
     } else {
         list_->clearSelection();
@@ -482,11 +486,11 @@ void HelpWikiView::rebuildArticle() {
     articleDirty_ = false;
     const HelpArticle* article = currentArticle();
     if (article) {
-        const HelpCategory category = help::categoryOf(*article);
-        crumbIcon_->setPixmap(
-            ShellIcons::pixmap(help::symbolOf(category), palette::categoryIcon, 13, QFont::Normal, devicePixelRatioF()));
-        crumbCategory_->setText(help::categoryTitle(category));
-        crumbTitle_->setText(help::titleOf(*article));
+        const HelpCategory category = article->category;
+        crumbIcon_->setPixmap(ShellIcons::pixmap(help_category::symbol(category).toStdString(), palette::categoryIcon,
+                                                 13, QFont::Normal, devicePixelRatioF()));
+        crumbCategory_->setText(help_category::title(category));
+        crumbTitle_->setText(article->title);
     }
 
     auto* holder = new QWidget;
@@ -505,17 +509,17 @@ void HelpWikiView::rebuildArticle() {
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(16, 16, 16, 16);
         c->setSpacing(8);
-        auto* title = plainLabel(help::titleOf(*article), QVFonts::system(22, QFont::Bold), Qt::white, true, card);
+        auto* title = plainLabel(article->title, QVFonts::system(22, QFont::Bold), Qt::white, true, card);
         title->setObjectName(QStringLiteral("help.cardTitle"));
         c->addWidget(title);
-        auto* summary = plainLabel(help::summaryOf(*article), QVFonts::system(13.5), palette::summary, true, card);
+        auto* summary = plainLabel(article->summary, QVFonts::system(13.5), palette::summary, true, card);
         summary->setObjectName(QStringLiteral("help.cardSummary"));
         c->addWidget(summary);
         v->addWidget(card);
-        for (const HelpBlock& block : help::blocksOf(*article)) {
+        for (const HelpBlock& block : article->blocks) {
             QWidget* w = blockView(block, column_);
             if (!w) continue;
-            w->setProperty("blockId", help::blockId(block));
+            w->setProperty("blockId", block.id());
             v->addWidget(w);
         }
     }

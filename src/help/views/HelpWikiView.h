@@ -30,14 +30,14 @@ public:
     explicit HelpWikiView(ShellState& shell, QWidget* parent = nullptr);
 
     /// Shows the article `id` (an unknown id shows "home"), writes it to the store and empties the search.
-    void go(const std::string& id);
+    void go(const QString& id);
 
-    const std::string& selectedId() const { return selectedId_; }
+    const QString& selectedId() const { return selectedId_; }
     const QString& query() const { return query_; }
     /// The article the pane shows: the selected one, else "home".
     const HelpArticle* currentArticle() const;
     /// The list of search mode: the hits of the query, or the whole catalog for a blank query.
-    std::vector<const HelpArticle*> sidebarArticles() const;
+    QList<HelpArticle> sidebarArticles() const;
     bool searchMode() const { return !query_.isEmpty(); }
 
     /// Runs a pending redraw now (the view redraws once per event-loop turn).
@@ -67,10 +67,11 @@ private:
     void schedule(bool list, bool article);
     void rebuildList();
     void rebuildArticle();
+    /// The drawing of one block of the current article; null for a title-repeating heading.
     QWidget* blockView(const HelpBlock& block, QWidget* parent);
 
     ShellState& shell_;
-    std::string selectedId_;
+    QString selectedId_;
     QString query_;
 
     QLineEdit* search_ = nullptr;
