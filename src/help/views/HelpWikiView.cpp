@@ -70,10 +70,10 @@ public:
         const int kind = index.data(kindRole).toInt();
         if (kind == headingKind) return {0, 30};
         if (kind == noteKind) return {0, 28};
-        const int width = textWidth();
+        // Room for two summary lines on every row: heights that do not hang on the list's width keep
+        // the scroll position to the selected row exact while the window is still being laid out.
         const int title = QFontMetrics(QVFonts::system(12, QFont::DemiBold)).height();
-        const int summary =
-            drawLines(nullptr, {}, width, index.data(summaryRole).toString(), QVFonts::system(10), 2);
+        const int summary = 2 * QFontMetrics(QVFonts::system(10)).height();
         return {0, 2 + 4 + title + 1 + summary + 4 + 2};
     }
 
@@ -475,8 +475,10 @@ void HelpWikiView::rebuildList() {
         selected->setSelected(true);
         // Its section's heading too, where both fit.
         const int at = list_->row(selected);
-        if (at > 0 && list_->item(at - 1)->data(kindRole).toInt() == headingKind) list_->scrollToItem(list_->item(at - 1));
-        list_->scrollToItem(selected);
+        if (at > 0 && list_->item(at - 1)->data(kindRole).toInt() == headingKind)
+            list_->scrollToItem(list_->item(at - 1), QAbstractItemView::PositionAtTop);
+        else
+            list_->scrollToItem(selected);
     } else {
         list_->clearSelection();
     }
