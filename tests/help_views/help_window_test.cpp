@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-using test::HelpFixture;
+using HelpWindowTest = test::HelpFixture;
 
 QString sectionOf(const QStringList& entries, const QString& id) {
     QString section;
@@ -27,7 +27,7 @@ QString sectionOf(const QStringList& entries, const QString& id) {
     return {};
 }
 
-TEST_F(HelpFixture, OpensOnTheStoredArticleAndShowsHomeForNoneEmptyOrUnknownIds) {
+TEST_F(HelpWindowTest, OpensOnTheStoredArticleAndShowsHomeForNoneEmptyOrUnknownIds) {
     struct Case {
         std::optional<std::string> stored;
         QString shown;
@@ -53,7 +53,7 @@ TEST_F(HelpFixture, OpensOnTheStoredArticleAndShowsHomeForNoneEmptyOrUnknownIds)
     }
 }
 
-TEST_F(HelpFixture, BrowseListsEveryArticleOnceUnderItsCategoryInCatalogOrder) {
+TEST_F(HelpWindowTest, BrowseListsEveryArticleOnceUnderItsCategoryInCatalogOrder) {
     open("board-page-badges");
     const QStringList entries = view->listEntries();
     QStringList headings;
@@ -74,7 +74,7 @@ TEST_F(HelpFixture, BrowseListsEveryArticleOnceUnderItsCategoryInCatalogOrder) {
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("%1 articles").arg(HelpCatalog::articles().size()));
 }
 
-TEST_F(HelpFixture, SearchSwitchesTheListAndLeavesTheArticleAndCountAlone) {
+TEST_F(HelpWindowTest, SearchSwitchesTheListAndLeavesTheArticleAndCountAlone) {
     open("home");
     const QString count = view->countLabel()->text();
     QStringList all;
@@ -112,7 +112,7 @@ TEST_F(HelpFixture, SearchSwitchesTheListAndLeavesTheArticleAndCountAlone) {
     EXPECT_EQ(selectedRow(), "home");
 }
 
-TEST_F(HelpFixture, ChoosingASearchResultShowsItAndEndsTheSearch) {
+TEST_F(HelpWindowTest, ChoosingASearchResultShowsItAndEndsTheSearch) {
     open("home");
     type("badges");
     clickRow("board-page-badges");
@@ -125,7 +125,7 @@ TEST_F(HelpFixture, ChoosingASearchResultShowsItAndEndsTheSearch) {
     EXPECT_EQ(view->breadcrumbTitle()->text(), HelpCatalog::article("board-page-badges")->title);
 }
 
-TEST_F(HelpFixture, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNothing) {
+TEST_F(HelpWindowTest, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNothing) {
     open("home");
     clickRow("board-overview");
     clickRow("board-overview");
@@ -138,7 +138,7 @@ TEST_F(HelpFixture, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNothing
     EXPECT_EQ(view->currentArticle()->id, "board-overview");
 }
 
-TEST_F(HelpFixture, HomeAndShortcutsJumpAndAlwaysEmptyTheSearch) {
+TEST_F(HelpWindowTest, HomeAndShortcutsJumpAndAlwaysEmptyTheSearch) {
     open("board-overview");
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(view->shortcutsButton(), Qt::LeftButton);
@@ -159,7 +159,7 @@ TEST_F(HelpFixture, HomeAndShortcutsJumpAndAlwaysEmptyTheSearch) {
     }
 }
 
-TEST_F(HelpFixture, FollowsTheStoresArticleAndIgnoresNone) {
+TEST_F(HelpWindowTest, FollowsTheStoresArticleAndIgnoresNone) {
     open("home");
     type("board");
     shell().setHelpArticleId("board-move");
@@ -177,7 +177,7 @@ TEST_F(HelpFixture, FollowsTheStoresArticleAndIgnoresNone) {
     EXPECT_EQ(selectedRow(), "");
 }
 
-TEST_F(HelpFixture, CloseButtonOnlyClearsShowHelp) {
+TEST_F(HelpWindowTest, CloseButtonOnlyClearsShowHelp) {
     shell().setShown(ShellState::Sheet::showHelp, true);
     open("board-overview");
     EXPECT_EQ(view->closeButton()->toolTip(), "Close Help");
@@ -187,7 +187,7 @@ TEST_F(HelpFixture, CloseButtonOnlyClearsShowHelp) {
     EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("board-overview"));
 }
 
-TEST_F(HelpFixture, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
+TEST_F(HelpWindowTest, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
     ShellParts parts;
     addHelpParts(parts);
     ShellRoot root(store(), parts);
@@ -227,7 +227,7 @@ TEST_F(HelpFixture, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
     EXPECT_EQ(root.sheet(ShellState::Sheet::showHelp), nullptr);
 }
 
-TEST_F(HelpFixture, EveryCategoryAndBlockIconResolves) {
+TEST_F(HelpWindowTest, EveryCategoryAndBlockIconResolves) {
     for (HelpCategory c : help_category::allCases)
         EXPECT_TRUE(ShellIcons::resolves(help_category::symbol(c).toStdString())) << help_category::symbol(c).toStdString();
     for (const char* symbol : {"magnifyingglass", "xmark.circle.fill", "chevron.right", "xmark", "info.circle.fill",
@@ -235,7 +235,7 @@ TEST_F(HelpFixture, EveryCategoryAndBlockIconResolves) {
         EXPECT_TRUE(ShellIcons::resolves(symbol)) << symbol;
 }
 
-TEST_F(HelpFixture, EveryArticleDrawsAndAHeadingThatRepeatsTheTitleIsLeftOut) {
+TEST_F(HelpWindowTest, EveryArticleDrawsAndAHeadingThatRepeatsTheTitleIsLeftOut) {
     open("home");
     for (const HelpArticle& a : HelpCatalog::articles()) {
         shell().setHelpArticleId(a.id.toStdString());
@@ -255,7 +255,7 @@ TEST_F(HelpFixture, EveryArticleDrawsAndAHeadingThatRepeatsTheTitleIsLeftOut) {
     }
 }
 
-TEST_F(HelpFixture, PicturesOfTheWindow) {
+TEST_F(HelpWindowTest, PicturesOfTheWindow) {
     for (const char* id : {"home", "keyboard-cheatsheet", "board-page-badges"}) {
         open(std::string(id));
         const QImage image = test::savePng(*view, QStringLiteral("help-%1").arg(id));
