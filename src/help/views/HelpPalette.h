@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "model/BoardTheme.h"
+#include "shell/theme/QVChrome.h"
+
 namespace qv::help {
 
 inline QColor rgb(int r, int g, int b, double opacity = 1.0) {
@@ -21,8 +24,8 @@ namespace palette {
 inline const QColor windowBg{18, 23, 34};
 inline const QColor barBg{14, 18, 26};
 inline const QColor divider{42, 49, 64};
-inline const QColor text{238, 241, 246};
-inline const QColor muted{139, 149, 168};
+inline const QColor text = toQColor(QVColor::text);
+inline const QColor muted = toQColor(QVColor::muted);
 inline const QColor categoryIcon{122, 168, 216};
 inline const QColor headerTop{28, 36, 52};
 inline const QColor headerBottom{22, 28, 40};
@@ -48,10 +51,10 @@ inline const QColor calloutBody{216, 222, 232};
 inline const QColor chipFill{35, 42, 58};
 inline const QColor chipOutline{58, 69, 92};
 // Infographics
-inline const QColor panel{26, 32, 48};
-inline const QColor pillP{46, 174, 122};
+inline const QColor panel = toQColor(QVColor::panel);
+inline const QColor pillP = toQColor(QVColor::playlist);
 inline const QColor pillS{232, 180, 74};
-inline const QColor disc{42, 155, 143};
+inline const QColor disc = toQColor(QVColor::accent);
 inline const QColor discNumber{7, 18, 16};
 } // namespace palette
 

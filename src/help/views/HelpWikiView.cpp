@@ -121,34 +121,24 @@ private:
     QListWidget* list_;
 };
 
-/// The header bar's fill: a vertical gradient.
-class HeaderBar : public QWidget {
+/// A two-colour gradient fill along one axis: the header bar's ground and the accent line under it.
+class GradientFill : public QWidget {
 public:
-    using QWidget::QWidget;
+    GradientFill(QColor from, QColor to, Qt::Orientation along, QWidget* parent)
+        : QWidget(parent), from_(from), to_(to), along_(along) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, palette::headerTop);
-        g.setColorAt(1, palette::headerBottom);
+        QLinearGradient g(0, 0, along_ == Qt::Horizontal ? width() : 0, along_ == Qt::Vertical ? height() : 0);
+        g.setColorAt(0, from_);
+        g.setColorAt(1, to_);
         p.fillRect(rect(), g);
     }
-};
 
-/// The 2-high accent line under the header bar.
-class AccentLine : public QWidget {
-public:
-    explicit AccentLine(QWidget* parent) : QWidget(parent) { setFixedHeight(2); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(0, 0, width(), 0);
-        g.setColorAt(0, palette::accentLineStart);
-        g.setColorAt(1, rgb(42, 155, 143, 0.6));
-        p.fillRect(rect(), g);
-    }
+private:
+    QColor from_, to_;
+    Qt::Orientation along_;
 };
 
 /// The close button: the whole 24 × 24 square takes the click.
@@ -308,7 +298,7 @@ QWidget* HelpWikiView::buildArticlePane() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* header = new HeaderBar(pane);
+    auto* header = new GradientFill(palette::headerTop, palette::headerBottom, Qt::Vertical, pane);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(16, 10, 16, 10);
     h->setSpacing(8);
@@ -329,7 +319,9 @@ QWidget* HelpWikiView::buildArticlePane() {
     h->addWidget(close_);
     connect(close_, &QAbstractButton::clicked, this, [this] { shell_.setShown(ShellState::Sheet::showHelp, false); });
     v->addWidget(header);
-    v->addWidget(new AccentLine(pane));
+    auto* accent = new GradientFill(palette::accentLineStart, rgb(42, 155, 143, 0.6), Qt::Horizontal, pane);
+    accent->setFixedHeight(2);
+    v->addWidget(accent);
 
     scroll_ = new QScrollArea(pane);
     scroll_->setObjectName(QStringLiteral("help.articleScroll"));
