@@ -12,6 +12,8 @@
 #include "help/views/HelpParts.h"
 #include "shell/ShellRoot.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/top/TopChromeBar.h"
+#include "shell/theme/QVButton.h"
 
 namespace qv {
 namespace {
@@ -94,9 +96,11 @@ TEST_F(HelpWindowTest, SearchSwitchesTheListAndLeavesTheArticleAndCountAlone) {
     EXPECT_TRUE(hits.contains("board-page-badges"));
     type("   page   badges  ");
     EXPECT_EQ(view->listEntries(), hits) << "blanks around the words change nothing";
+    test::savePng(*view, "help-search");
 
     type("zzqxj");
     EXPECT_EQ(view->listEntries(), (QStringList{"# Search results", "No articles match."}));
+    test::savePng(*view, "help-search-no-hits");
     EXPECT_EQ(view->countLabel()->text(), count);
     EXPECT_EQ(view->currentArticle()->id, "home");
 
@@ -131,6 +135,22 @@ TEST_F(HelpWindowTest, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNoth
     clickRow("board-overview");
     EXPECT_EQ(view->selectedId(), "board-overview");
     EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("board-overview"));
+    // The list's own keys walk the rows, over the section headings.
+    QStringList order;
+    for (const HelpArticle& a : HelpCatalog::articles(HelpCategory::start))
+        order << a.id;
+    for (const HelpArticle& a : HelpCatalog::articles(HelpCategory::board))
+        order << a.id;
+    clickRow(order[order.size() - 1 - HelpCatalog::articles(HelpCategory::board).size()]);
+    for (int i = 0; i < 2; ++i) {
+        view->articleList()->setFocus();
+        QTest::keyClick(view->articleList(), Qt::Key_Down);
+        settle();
+    }
+    const QString second = order[order.size() - HelpCatalog::articles(HelpCategory::board).size() + 1];
+    EXPECT_EQ(view->selectedId(), second);
+    EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>(second.toStdString()));
+    clickRow("board-overview");
     view->articleList()->clearSelection();
     settle();
     EXPECT_EQ(view->selectedId(), "board-overview");
@@ -225,6 +245,47 @@ TEST_F(HelpWindowTest, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
     QTest::mouseClick(window->closeButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(root.sheet(ShellState::Sheet::showHelp), nullptr);
+}
+
+TEST_F(HelpWindowTest, OpenersShowTheirArticleAndTheTopBarTurnsTheOpenWindowHome) {
+    ShellParts parts;
+    addHelpParts(parts);
+    ShellRoot root(store(), parts);
+    root.resize(1280, 800);
+    root.show();
+    // The ids the Help menu opens, each its own article (none falls back to "home").
+    for (const char* id : {"keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary", "about", "home"}) {
+        shell().setHelpArticleId(std::string(id));
+        shell().setShown(ShellState::Sheet::showHelp, true);
+        settle();
+        QDialog* dialog = root.sheet(ShellState::Sheet::showHelp);
+        ASSERT_NE(dialog, nullptr);
+        auto* window = dialog->findChild<HelpWikiView*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->currentArticle()->id, id);
+        EXPECT_EQ(window->selectedId(), id);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(shell().isShown(ShellState::Sheet::showHelp)) << "dismissing writes false back";
+    }
+    auto* top = root.topChrome()->findChild<TopChromeBar*>();
+    if (!top) top = qobject_cast<TopChromeBar*>(root.topChrome());
+    ASSERT_NE(top, nullptr);
+    shell().setHelpArticleId("ref-glossary");
+    shell().setShown(ShellState::Sheet::showHelp, true);
+    settle();
+    QDialog* dialog = root.sheet(ShellState::Sheet::showHelp);
+    auto* window = dialog->findChild<HelpWikiView*>();
+    for (int i = 0; i < 2; ++i) {
+        shell().setShown(ShellState::Sheet::showHelp, false);
+        settle();
+        QTest::mouseClick(top->helpButton(), Qt::LeftButton);
+        settle();
+        dialog = root.sheet(ShellState::Sheet::showHelp);
+        ASSERT_NE(dialog, nullptr);
+        window = dialog->findChild<HelpWikiView*>();
+        EXPECT_EQ(window->currentArticle()->id, "home");
+    }
 }
 
 TEST_F(HelpWindowTest, EveryCategoryAndBlockIconResolves) {
