@@ -114,6 +114,52 @@ TEST(MiniDawTransport, LoopRestartCarriesLiveChanges) {
     EXPECT_EQ(rig.engine->panStage(0)->pan(), 1.0);
 }
 
+TEST(MiniDawTransport, LevelChangeDuringAFadeAndALoopIsKept) {
+    MiniDawRig rig;
+    auto s = oneClip(rig, 0, 8);
+    s.tracks[0].clips[0].fadeIn = 0.5;
+    rig.engine->play(s, 0, 1.0, true);
+    const float full = rig.engine->runSegments()[0].volume;
+    rig.engine->scaleTrackPlayers(0, 0.5f); // while the fade-in ramps
+    rig.pumpTo(rig.engine->runBaseFrame() + 36000);
+    EXPECT_FLOAT_EQ(rig.engine->player(0).volume(), 0.5f * full);
+    const auto gen = rig.engine->playGeneration();
+    rig.pumpTo(rig.engine->runBaseFrame() + 48000); // the loop restarts
+    ASSERT_GT(rig.engine->playGeneration(), gen);
+    EXPECT_FLOAT_EQ(rig.engine->runSegments()[0].volume, 0.5f * full);
+    rig.engine->play(s, 0); // a caller's start takes the session's levels again
+    EXPECT_FLOAT_EQ(rig.engine->runSegments()[0].volume, full);
+}
+
+TEST(MiniDawTransport, ReapplyMixPlansAnewFromThePosition) {
+    MiniDawRig rig;
+    auto s = oneClip(rig, 0, 8);
+    rig.engine->reapplyMix(s); // idle: nothing
+    EXPECT_FALSE(rig.engine->isPlaying());
+    rig.engine->play(s, 0, 6.0);
+    rig.pumpTo(rig.engine->runBaseFrame() + 48000);
+    const double at = rig.engine->displayPlayhead();
+    s.tracks[0].clips[0].gain = 0.5;
+    rig.engine->reapplyMix(s);
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_DOUBLE_EQ(rig.engine->runOriginTimeline(), at);
+    EXPECT_EQ(rig.engine->runEndTimeline(), 6.0);
+    EXPECT_FLOAT_EQ(rig.engine->runSegments()[0].volume, 0.5f);
+}
+
+TEST(MiniDawTransport, ReleaseDuringARun) {
+    MiniDawRig rig;
+    const auto s = oneClip(rig, 0, 4);
+    rig.engine->play(s, 1);
+    rig.pump(4800);
+    rig.engine->releaseResources();
+    EXPECT_FALSE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.engine->playhead(), 0);
+    EXPECT_EQ(rig.engine->pooledFiles(s.tracks[0].clips[0].filePath), 0);
+    rig.engine->play(s, 0); // usable again
+    EXPECT_TRUE(rig.engine->isPlaying()) << rig.engine->transportNote();
+}
+
 TEST(MiniDawTransport, MetersShowWhileSoundingAndIdleAfter) {
     MiniDawRig rig;
     auto s = oneClip(rig, 0, 4);

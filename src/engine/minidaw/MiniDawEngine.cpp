@@ -404,6 +404,7 @@ void MiniDawEngine::setTrackPan(int index, double pan) {
 
 void MiniDawEngine::scaleTrackPlayers(int index, float factor) {
     if (!std::isfinite(factor) || factor < 0) return;
+    if (index >= 0 && index < kTracks && !players_.empty()) liveScale_[index] *= factor;
     for (std::size_t i = 0; i < players_.size(); ++i)
         if (playerTrack_[i] == index) players_[i]->setVolume(players_[i]->volume() * factor);
     // Ramp steps still to come carry the new level too.
@@ -480,6 +481,7 @@ void MiniDawEngine::play(const MiniDawSession& session, double from, std::option
         loopEnabled_ = false;
     }
     setNote("");
+    if (!loopRestart_) std::fill(std::begin(liveScale_), std::end(liveScale_), 1.0f);
     double end = 0;
     if (until && std::isfinite(*until))
         end = *until;
@@ -541,7 +543,9 @@ void MiniDawEngine::checkEndOfRun() {
     if (position < runEndTimeline_ - 0.02) return;
     if (loopEnabled_ && liveEQSession_ && runEndTimeline_ - loopStart_ > 0.05) {
         const MiniDawSession session = *liveEQSession_;
+        loopRestart_ = true;
         play(session, loopStart_, runEndTimeline_, true);
+        loopRestart_ = false;
     } else {
         finishPlayback();
     }
@@ -624,6 +628,7 @@ std::vector<MiniDawEngine::Blueprint> MiniDawEngine::buildStreamBlueprints(const
             b.startFrame = startFrame;
             b.frameCount = frameCount;
             b.volume = segmentVolume(clip, level);
+            if (ti < std::size_t(kTracks)) b.volume = std::clamp(b.volume * liveScale_[ti], 0.0f, 2.0f);
             b.pan = pan;
             b.fileRate = r;
             b.segmentDurationSec = double(frameCount) / r;

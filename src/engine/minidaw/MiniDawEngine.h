@@ -243,6 +243,10 @@ private:
     std::vector<Segment> segments_;
     std::vector<RampStep> rampSteps_; // ordered by frame
     std::size_t nextRamp_ = 0;
+    // Level changes made through scaleTrackPlayers during a looping run: the session the loop restarts
+    // from does not hold them, so they are carried into every restart until a caller starts a run.
+    float liveScale_[kTracks] = {1, 1, 1, 1};
+    bool loopRestart_ = false;
 };
 
 } // namespace qv::minidaw
