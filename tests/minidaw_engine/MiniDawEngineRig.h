@@ -1,8 +1,6 @@
 #pragma once
 // A preview engine on a stereo 48 kHz dummy device with the manual clock, and constant-level WAV
 // fixtures: a level in the capture tells which clip sounds, and the first non-zero frame its onset.
-#include <QCoreApplication>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,24 +8,17 @@
 
 #include "engine/minidaw/MiniDawEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "support/DummyEngineDrive.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
-
-inline void ensureMiniDawApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_minidaw_engine_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 struct MiniDawRig {
     static constexpr int kRate = 48000;
     static constexpr int kBlock = 256;
 
     explicit MiniDawRig(minidaw::MiniDawEngine::DynamicsFactory factory = {}) {
-        ensureMiniDawApp();
+        ensureCoreApp();
         audiohw::DummyDeviceConfig c;
         c.uid = "main";
         c.name = "Main";

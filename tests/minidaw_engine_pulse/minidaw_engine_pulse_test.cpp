@@ -3,8 +3,6 @@
 // no server answering, a start reports "Playback didn't start · …" and leaves nothing running.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +10,7 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/PulseTestSupport.h"
+#include "support/DummyEngineDrive.h"
 #include "support/RealTimeWait.h"
 #include "support/TestFiles.h"
 
@@ -21,22 +20,26 @@ namespace {
 using audiohw::test::MonitorRecorder;
 using audiohw::test::PrivateSink;
 
-void ensureApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_minidaw_engine_pulse_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
 std::vector<float> sine(double hz, double seconds, float level) {
     std::vector<float> out(std::size_t(seconds * 48000));
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = level * float(std::sin(2 * M_PI * hz * double(i) / 48000));
     return out;
 }
 
+/// A session with one clip of a 500 Hz tone at 0.5 from 0 s, as long as its file.
+MiniDawSession toneSession(const TempFolder& dir, double seconds) {
+    const auto path = dir / "tone.wav";
+    writeWav(path, {sine(500, seconds, 0.5f)}, 48000, 16);
+    auto session = MiniDawSession::blank("Pulse");
+    MiniDawClip clip;
+    clip.filePath = path.string();
+    clip.duration = seconds;
+    session.tracks[0].clips.push_back(clip);
+    return session;
+}
+
 TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
-    ensureApp();
+    ensureCoreApp();
     PrivateSink sink("qv_minidaw", 2, "QV-MiniDaw");
     std::string why;
     ASSERT_TRUE(sink.load(&why)) << why << " (PULSE_SERVER=" << (getenv("PULSE_SERVER") ?: "unset") << ")";
@@ -51,14 +54,7 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
     ASSERT_EQ(hw->setBufferFrameSize(*id, 1024), audiohw::kOk); // headroom on a busy machine
 
     TempFolder dir;
-    const auto path = dir / "tone.wav";
-    writeWav(path, {sine(500, 6, 0.5f)}, 48000, 16);
-    auto session = MiniDawSession::blank("Pulse");
-    MiniDawClip clip;
-    clip.filePath = path.string();
-    clip.timelineStart = 0;
-    clip.duration = 6;
-    session.tracks[0].clips.push_back(clip);
+    const auto session = toneSession(dir, 6);
 
     minidaw::MiniDawEngine engine(minidaw::MiniDawEngine::Options{hw, {}, true});
     engine.setOutputDeviceID(id);
@@ -87,7 +83,7 @@ TEST(MiniDawEnginePulse, SelectionPlaysItsThreeSecondsIntoTheSink) {
 }
 
 TEST(MiniDawEnginePulse, NoServerMeansANoteAndNothingRunning) {
-    ensureApp();
+    ensureCoreApp();
     const std::string saved = getenv("PULSE_SERVER") ?: "";
     setenv("PULSE_SERVER", "unix:/nonexistent/qv-minidaw-no-server", 1);
     std::string notice;
@@ -98,13 +94,7 @@ TEST(MiniDawEnginePulse, NoServerMeansANoteAndNothingRunning) {
         setenv("PULSE_SERVER", saved.c_str(), 1);
     ASSERT_TRUE(hw) << notice;
     TempFolder dir;
-    const auto path = dir / "tone.wav";
-    writeWav(path, {sine(500, 1, 0.5f)}, 48000, 16);
-    auto session = MiniDawSession::blank("Pulse");
-    MiniDawClip clip;
-    clip.filePath = path.string();
-    clip.duration = 1;
-    session.tracks[0].clips.push_back(clip);
+    const auto session = toneSession(dir, 1);
     minidaw::MiniDawEngine engine(minidaw::MiniDawEngine::Options{hw, {}, true});
     engine.play(session, 0);
     EXPECT_FALSE(engine.isPlaying());

@@ -51,20 +51,6 @@ bool dynamicsNeedProcess(const MiniDawDynamics& d, const MiniDawImaging& imaging
 
 } // namespace
 
-struct MiniDawEngine::Blueprint {
-    int trackIndex = 0;
-    std::string path;
-    double delaySec = 0;
-    std::int64_t startFrame = 0;
-    std::int64_t frameCount = 0;
-    float volume = 1;
-    float pan = 0;
-    double fadeInSec = 0;
-    float fadeInStartLevel = 1;
-    double fadeOutSec = 0;
-    double segmentDurationSec = 0;
-    double fileRate = 0;
-};
 
 // ---- construction ---------------------------------------------------------------------------------------
 
@@ -587,14 +573,13 @@ void MiniDawEngine::pollDynamicsMeters() {
 
 // ---- planning -------------------------------------------------------------------------------------------
 
-std::vector<MiniDawEngine::Blueprint> MiniDawEngine::buildStreamBlueprints(const MiniDawSession& session,
+std::vector<MiniDawEngine::Segment> MiniDawEngine::buildStreamBlueprints(const MiniDawSession& session,
                                                                           double absStart, double absEnd) {
-    std::vector<Blueprint> out;
+    std::vector<Segment> out;
     for (std::size_t ti = 0; ti < session.tracks.size(); ++ti) {
         const auto& track = session.tracks[ti];
         if (!trackSounds(session, track)) continue;
         const float level = trackLevel(track);
-        const auto pan = float(clampPan(track.pan));
         for (const auto& clip : track.clips) {
             if (clip.filePath.empty()) continue;
             const double clipEnd = clip.timelineStart + clip.duration;
@@ -622,14 +607,13 @@ std::vector<MiniDawEngine::Blueprint> MiniDawEngine::buildStreamBlueprints(const
             const std::int64_t frameCount =
                 std::min(std::max<std::int64_t>(std::llround((segEnd - segStart) * r), 1), n - startFrame);
             if (frameCount < 64) continue;
-            Blueprint b;
+            Segment b;
             b.trackIndex = int(ti);
             b.path = clip.filePath;
             b.startFrame = startFrame;
             b.frameCount = frameCount;
             b.volume = segmentVolume(clip, level);
             if (ti < std::size_t(kTracks)) b.volume = std::clamp(b.volume * liveScale_[ti], 0.0f, 2.0f);
-            b.pan = pan;
             b.fileRate = r;
             b.segmentDurationSec = double(frameCount) / r;
             if (offset < clip.fadeIn && clip.fadeIn >= 0.001) {
@@ -649,7 +633,7 @@ std::vector<MiniDawEngine::Blueprint> MiniDawEngine::buildStreamBlueprints(const
     return out;
 }
 
-void MiniDawEngine::armBlueprints(const std::vector<Blueprint>& blueprints, double absStart,
+void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double absStart,
                                   const MiniDawSession* session) {
     segments_.clear();
     if (blueprints.empty()) {
@@ -673,7 +657,7 @@ void MiniDawEngine::armBlueprints(const std::vector<Blueprint>& blueprints, doub
     struct Pending {
         std::shared_ptr<audio::PlayerNode> player;
         std::shared_ptr<audio::AudioFile> file;
-        const Blueprint* blueprint = nullptr;
+        const Segment* blueprint = nullptr;
     };
     std::vector<Pending> pending;
     const auto wire = engineWireFormat();
@@ -738,19 +722,9 @@ void MiniDawEngine::armBlueprints(const std::vector<Blueprint>& blueprints, doub
 
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const auto& p = pending[i];
-        const Blueprint& b = *p.blueprint;
-        Segment s;
+        const Segment& b = *p.blueprint;
+        Segment s = b;
         s.trackIndex = playerTrack_[i];
-        s.path = b.path;
-        s.delaySec = b.delaySec;
-        s.startFrame = b.startFrame;
-        s.frameCount = b.frameCount;
-        s.volume = b.volume;
-        s.fadeInSec = b.fadeInSec;
-        s.fadeInStartLevel = b.fadeInStartLevel;
-        s.fadeOutSec = b.fadeOutSec;
-        s.segmentDurationSec = b.segmentDurationSec;
-        s.fileRate = b.fileRate;
         s.startAt = baseFrame_ + std::llround(b.delaySec * rate);
         // Longer than the player's 32-bit counts: consecutive pieces on the same player.
         std::int64_t at = b.startFrame;

@@ -48,8 +48,8 @@ public:
         bool notifierThread = true;
     };
 
-    /// One segment of the current run, as planned and scheduled (frames of the file; `startAt` on the
-    /// render clock).
+    /// One segment of a run, as planned and then scheduled (frames of the file; `startAt` on the render
+    /// clock and the ramp step counts are set when it is scheduled).
     struct Segment {
         int trackIndex = 0;
         std::string path;
@@ -174,7 +174,6 @@ private:
         std::int64_t frames = 0;
         double sampleRate = 0;
     };
-    struct Blueprint;
     struct RampStep {
         std::int64_t frame = 0;
         int player = 0;
@@ -189,8 +188,8 @@ private:
     /// Puts the graph on the wanted device and rebuilds the chains when the device or rate changed.
     void wireOutput();
     std::shared_ptr<audio::AudioFile> borrowFile(const std::string& path);
-    std::vector<Blueprint> buildStreamBlueprints(const MiniDawSession& session, double absStart, double absEnd);
-    void armBlueprints(const std::vector<Blueprint>& blueprints, double absStart, const MiniDawSession* session);
+    std::vector<Segment> buildStreamBlueprints(const MiniDawSession& session, double absStart, double absEnd);
+    void armBlueprints(const std::vector<Segment>& blueprints, double absStart, const MiniDawSession* session);
     void finishPlayback();
     void publishIdleMeters();
     void configureLiveEQ(int index, const MiniDawEQ& eq);
