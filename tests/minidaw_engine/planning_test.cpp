@@ -52,6 +52,23 @@ TEST(MiniDawPlanning, ClipUnderThePlayheadStartsAtOnceFromTheMatchingFrame) {
     EXPECT_EQ(segs[1].startAt, rig.engine->runBaseFrame());
 }
 
+TEST(MiniDawPlanning, FileAtAnotherRateStartsOnItsFrameAtTheWireRate) {
+    MiniDawRig rig;
+    const auto b = rig.dcFile("b44.wav", 2, 0.5f, 44100);
+    auto s = MiniDawRig::session();
+    s.tracks[1].clips.push_back(MiniDawRig::clip(b, 0.5, 1));
+    s.tracks[1].pan = 1;
+    rig.engine->play(s, 0);
+    const auto base = rig.engine->runBaseFrame();
+    rig.pumpTo(base + 48000 + 4800);
+    const auto onset = rig.firstSound(1, 0, 0.05f);
+    EXPECT_GE(onset, base + 24000);
+    EXPECT_LE(onset, base + 24000 + 64); // the converter's rise, not a late start
+    // One second of the file lasts one second at the wire rate.
+    const auto cap = rig.capture();
+    EXPECT_NEAR(cap[1][std::size_t(base + 24000 + 24000)], 0.5f, 0.01f);
+}
+
 struct FadeCase {
     const char* what;
     double clipDuration, fadeIn, fadeOut, from;

@@ -709,6 +709,37 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
         }
     }
 
+    // Queue every segment first (the first part of each file is read here), so that the clock is read
+    // right before the starts are sent. Longer than the player's 32-bit counts: consecutive pieces.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const Segment& b = *pending[i].blueprint;
+        bool queued = true;
+        for (std::int64_t at = b.startFrame, left = b.frameCount; left > 0 && queued;) {
+            const std::int64_t piece = std::min(left, kMaxPieceFrames);
+            queued = pending[i].player->scheduleSegment(pending[i].file, at, std::uint32_t(piece));
+            at += piece;
+            left -= piece;
+        }
+        if (!queued) {
+            graph_->detach(pending[i].player);
+            continue;
+        }
+        pending[kept] = pending[i];
+        players_[kept] = players_[i];
+        playerTrack_[kept] = playerTrack_[i];
+        ++kept;
+    }
+    pending.resize(kept);
+    players_.resize(kept);
+    playerTrack_.resize(kept);
+    if (pending.empty()) {
+        stop();
+        setPlayheadValue(absStart);
+        setNote("Could not open the audio under the playhead");
+        return;
+    }
+
     // One base frame for every segment, far enough ahead that none of them starts late: a start in a
     // block already rendered would begin at the next block and lose its alignment with the others.
     const double rate = graph_->sampleRate() > 1000 ? graph_->sampleRate() : 48000;
@@ -719,6 +750,9 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
     const auto last = graph_->lastRenderTime();
     baseFrame_ = (last && last->isSampleTimeValid() ? last->sampleTime : 0) + lead;
     baseRate_ = rate;
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        pending[i].player->playAt(
+            audio::AudioTime::atSampleTime(baseFrame_ + std::llround(pending[i].blueprint->delaySec * rate), rate));
 
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const auto& p = pending[i];
@@ -726,17 +760,6 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
         Segment s = b;
         s.trackIndex = playerTrack_[i];
         s.startAt = baseFrame_ + std::llround(b.delaySec * rate);
-        // Longer than the player's 32-bit counts: consecutive pieces on the same player.
-        std::int64_t at = b.startFrame;
-        std::int64_t left = b.frameCount;
-        while (left > 0) {
-            const std::int64_t piece = std::min(left, kMaxPieceFrames);
-            p.player->scheduleSegment(p.file, at, std::uint32_t(piece));
-            at += piece;
-            left -= piece;
-        }
-        p.player->playAt(audio::AudioTime::atSampleTime(s.startAt, rate));
-
         auto frameAfter = [&](double seconds) { return baseFrame_ + std::llround(seconds * rate); };
         const float g = b.fadeInStartLevel;
         if (b.fadeInSec > 0.001 && g < 0.999f) {
