@@ -232,7 +232,7 @@ HelpArticle menusArticle() {
          h2("Playback"),
          para("Stop, Pause, the fire modes and the playlist’s Next / Skip."),
          h2("Themes"),
-         para("The board’s colour theme, chosen in Settings → General."),
+         para("The board’s colour theme, chosen in Settings → General or on the top bar’s swatch."),
          h2("Log"),
          para("Tools → Play Log… lists what fired and when."),
          h2("Help"),
@@ -248,8 +248,9 @@ HelpArticle themesArticle() {
     return article("ref-themes", "Themes", HelpCategory::reference, "Board color themes.",
                    {"theme", "color", "appearance"},
                    {h1("Themes"),
-                    para("A theme sets the board’s colours: pads, rails and the stage hero. Choose it in Settings → "
-                         "General; the show plays the same in every theme."),
+                    para("A theme sets the board’s colours. Choose it in Settings → General or on the top bar’s "
+                         "swatch; it applies to the show that is open and to new blank shows, and the show plays "
+                         "the same in every theme."),
                     related({"board-overview", "shell-stage"})});
 }
 

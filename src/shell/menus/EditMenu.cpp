@@ -31,11 +31,11 @@ void addTextCommand(QMenu* menu, const QString& title, QKeySequence::StandardKey
 QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QObject::tr("&Edit"), parent);
     using C = SharedCommand;
-    addShared(menu, services, C::undo, {}, QKeySequence(QStringLiteral("Ctrl+Z")));
-    addShared(menu, services, C::redo, {}, QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    addShared(menu, services, C::undo, {}, menuShortcut(shortcut_keys::undo));
+    addShared(menu, services, C::redo, {}, menuShortcut(shortcut_keys::redo));
     menu->addSeparator();
     addShared(menu, services, C::history, QStringLiteral("History\u2026"),
-              QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Z")));
+              menuShortcut(shortcut_keys::history));
     menu->addSeparator();
     addShared(menu, services, C::copyPad, QObject::tr("Copy Pad"));
     addShared(menu, services, C::pastePad, QObject::tr("Paste Pad"));
@@ -49,7 +49,7 @@ QMenu* buildEditMenu(const MenuServices& services, QWidget* parent) {
 
     menu->addSeparator();
     ShellState* shell = services.shell;
-    addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")),
+    addSheetCommand(menu, services, QStringLiteral("Settings\u2026"), menuShortcut(shortcut_keys::settings),
                     ShellState::Sheet::showSetup, [shell] { shell->openSettings(SettingsPane::general); });
     return menu;
 }

@@ -28,7 +28,7 @@ QMenu* buildHelpMenu(const MenuServices& services, QWidget* parent) {
         addPending(menu, QStringLiteral("Check for Updates\u2026"));
     }
     menu->addSeparator();
-    addArticle(menu, services, QObject::tr("Quorvales Help"), "home", QKeySequence(QStringLiteral("Ctrl+Shift+/")));
+    addArticle(menu, services, QObject::tr("Quorvales Help"), "home", menuShortcut(shortcut_keys::help));
     addArticle(menu, services, QObject::tr("Keyboard Cheatsheet"), "keyboard-cheatsheet");
     addArticle(menu, services, QObject::tr("Troubleshooting"), "troubleshoot-audio");
     addArticle(menu, services, QObject::tr("Glossary"), "ref-glossary");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "help/KeyboardShortcuts.h"
 #include "shell/top/StageOutputs.h"
 #include "store/shell/ShellState.h"
 
@@ -130,6 +131,9 @@ private:
 QString checkLabel(bool on, const QString& label);
 /// A title without the prefix checkLabel puts in front.
 QString withoutCheck(const QString& text);
+
+/// A key of the program's one shortcut table (help/KeyboardShortcuts.h), which the manual also shows.
+inline QKeySequence menuShortcut(const char* keys) { return QKeySequence(QString::fromLatin1(keys)); }
 
 /// A command that always runs `run`.
 QAction* addCommand(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run);

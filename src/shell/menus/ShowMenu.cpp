@@ -10,7 +10,7 @@ QMenu* buildShowMenu(const MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QObject::tr("S&how"), parent);
     using C = SharedCommand;
     addShared(menu, services, C::audioPatch, QStringLiteral("Audio Patch\u2026"),
-              QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+              menuShortcut(shortcut_keys::audioPatch));
     menu->addSeparator();
     addShared(menu, services, C::gameClockStartHold);
     addShared(menu, services, C::gameClockReset, QObject::tr("Reset Game Clock"));
