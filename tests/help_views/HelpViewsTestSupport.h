@@ -70,6 +70,20 @@ struct HelpFixture : ::testing::Test {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         settle();
     }
+    /// The window on article `id` as every navigation leaves it: written to the store, the search empty,
+    /// the list browsing with that row selected, the breadcrumb on it.
+    void expectNavigatedTo(const QString& id) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(view->selectedId(), id);
+        EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>(id.toStdString()));
+        EXPECT_TRUE(view->query().isEmpty());
+        EXPECT_TRUE(view->searchField()->text().isEmpty());
+        EXPECT_FALSE(view->searchMode());
+        EXPECT_EQ(view->listEntries().front(), "# Start");
+        EXPECT_EQ(selectedRow(), id);
+        ASSERT_NE(HelpCatalog::article(id), nullptr);
+        EXPECT_EQ(view->breadcrumbTitle()->text(), HelpCatalog::article(id)->title);
+    }
     void type(const QString& text) {
         view->searchField()->setFocus();
         view->searchField()->selectAll();

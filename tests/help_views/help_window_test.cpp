@@ -120,21 +120,14 @@ TEST_F(HelpWindowTest, ChoosingASearchResultShowsItAndEndsTheSearch) {
     open("home");
     type("badges");
     clickRow("board-page-badges");
-    EXPECT_EQ(view->selectedId(), "board-page-badges");
-    EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("board-page-badges"));
-    EXPECT_TRUE(view->searchField()->text().isEmpty());
-    EXPECT_FALSE(view->searchMode());
-    EXPECT_EQ(view->listEntries().front(), "# Start");
-    EXPECT_EQ(selectedRow(), "board-page-badges");
-    EXPECT_EQ(view->breadcrumbTitle()->text(), HelpCatalog::article("board-page-badges")->title);
+    expectNavigatedTo("board-page-badges");
 }
 
 TEST_F(HelpWindowTest, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNothing) {
     open("home");
     clickRow("board-overview");
     clickRow("board-overview");
-    EXPECT_EQ(view->selectedId(), "board-overview");
-    EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("board-overview"));
+    expectNavigatedTo("board-overview");
     // The list's own keys walk the rows, over the section headings.
     QStringList order;
     for (const HelpArticle& a : HelpCatalog::articles(HelpCategory::start))
@@ -147,9 +140,7 @@ TEST_F(HelpWindowTest, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNoth
         QTest::keyClick(view->articleList(), Qt::Key_Down);
         settle();
     }
-    const QString second = order[order.size() - HelpCatalog::articles(HelpCategory::board).size() + 1];
-    EXPECT_EQ(view->selectedId(), second);
-    EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>(second.toStdString()));
+    expectNavigatedTo(order[order.size() - HelpCatalog::articles(HelpCategory::board).size() + 1]);
     clickRow("board-overview");
     view->articleList()->clearSelection();
     settle();
@@ -163,19 +154,13 @@ TEST_F(HelpWindowTest, HomeAndShortcutsJumpAndAlwaysEmptyTheSearch) {
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(view->shortcutsButton(), Qt::LeftButton);
         settle();
-        EXPECT_EQ(view->selectedId(), "keyboard-cheatsheet");
-        EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("keyboard-cheatsheet"));
+        expectNavigatedTo("keyboard-cheatsheet");
     }
     for (int i = 0; i < 2; ++i) {
         type("mode");
         QTest::mouseClick(view->homeButton(), Qt::LeftButton);
         settle();
-        EXPECT_EQ(view->selectedId(), "home");
-        EXPECT_EQ(view->currentArticle()->id, "home");
-        EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("home"));
-        EXPECT_TRUE(view->query().isEmpty()) << "Home while home is shown still empties the search";
-        EXPECT_TRUE(view->searchField()->text().isEmpty());
-        EXPECT_EQ(selectedRow(), "home");
+        expectNavigatedTo("home"); // also when home is already shown: the search is emptied
     }
 }
 
