@@ -10,6 +10,7 @@
 #include "board/grid/PadGridView.h"
 #include "board/grid/PadTileWidget.h"
 #include "editors/EditorsParts.h"
+#include "help/views/HelpParts.h"
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "import/ImportParts.h"
 #include "import/qlab/QLabImporter.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     qv::addImportParts(options.parts);
     qv::addAudioPatchWindow(options.parts);
     qv::addMidiMapParts(options.parts);
+    qv::addHelpParts(options.parts);
     qv::installGameClockPopoutView();
     options.updateParts = qv::addSettingsPartsWithUpdates;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {

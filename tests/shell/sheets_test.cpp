@@ -68,8 +68,11 @@ TEST_F(SheetsTest, BuiltSheetsUseTheirFactoryAndAPadEditorWithoutItsPadIsEmpty) 
         return new QWidget(parent);
     };
     parts.sheets[Sheet::showHelp] = [&](AppStore& s, QWidget* parent) {
+        // The manual follows the article id itself, inside the open dialog.
         auto* w = new QWidget(parent);
-        w->setObjectName(QString::fromStdString(s.shell().helpArticleId().value_or("home")));
+        auto name = [w, &s] { w->setObjectName(QString::fromStdString(s.shell().helpArticleId().value_or("home"))); };
+        name();
+        QObject::connect(&s.shell(), &ShellState::helpArticleIdChanged, w, name);
         return w;
     };
     ShellRoot root(store(), parts);
@@ -85,8 +88,10 @@ TEST_F(SheetsTest, BuiltSheetsUseTheirFactoryAndAPadEditorWithoutItsPadIsEmpty) 
     store().shell().setHelpArticleId("home");
     store().shell().setShown(Sheet::showHelp, true);
     EXPECT_NE(root.sheet(Sheet::showHelp)->findChild<QWidget*>("home"), nullptr);
+    QDialog* opened = root.sheet(Sheet::showHelp);
     store().shell().setHelpArticleId("board");
     ASSERT_NE(root.sheet(Sheet::showHelp), nullptr) << "stays open on the new article";
+    EXPECT_EQ(root.sheet(Sheet::showHelp), opened) << "the same dialog, not a new window";
     EXPECT_NE(root.sheet(Sheet::showHelp)->findChild<QWidget*>("board"), nullptr);
     EXPECT_TRUE(store().shell().isShown(Sheet::showHelp));
 }

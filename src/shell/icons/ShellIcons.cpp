@@ -81,6 +81,14 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"arrow.triangle.2.circlepath", "refresh.svg"},
     {"doc.text.fill", "file-text-filled.svg"},
     {"info.circle.fill", "info-circle-filled.svg"},
+    // The manual's categories.
+    {"play.circle.fill", "circle-caret-right-filled.svg"},
+    {"sportscourt.fill", "ball-basketball-filled.svg"},
+    {"doc.on.doc.fill", "files-filled.svg"},
+    {"hifispeaker.fill", "device-speaker-filled.svg"},
+    {"keyboard.fill", "keyboard-filled.svg"},
+    {"wrench.and.screwdriver.fill", "tools.svg"},
+    {"book.closed.fill", "book-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {

@@ -92,7 +92,6 @@ ShellSheets::ShellSheets(ShellState& shell, ShowDocument& document, ViewPrefs& v
     : QObject(window), shell_(shell), document_(document), view_(view), contents_(std::move(contents)),
       window_(window) {
     connect(&shell_, &ShellState::shownChanged, this, &ShellSheets::sync);
-    connect(&shell_, &ShellState::helpArticleIdChanged, this, &ShellSheets::rebuildHelp);
     sync();
 }
 
@@ -180,13 +179,6 @@ void ShellSheets::close(ShellState::Sheet sheet) {
     closingFromStore_ = true;
     d->reject();
     closingFromStore_ = false;
-}
-
-void ShellSheets::rebuildHelp() {
-    // The manual is opened on its article: a new article while it is open opens the manual anew.
-    if (!dialog(Sheet::showHelp)) return;
-    close(Sheet::showHelp);
-    sync();
 }
 
 } // namespace qv

@@ -3,7 +3,8 @@
 // dialog on the main window while it is true, and closing the dialog (its own button, Escape, the
 // window's close) writes false back. The history sheet is the exception: it shows while its flag is on
 // and the Audio Editor is not open (the editor shows the history itself then). Sheets whose folder has
-// not been built yet open a small placeholder that says what they will be.
+// not been built yet open a small placeholder that says what they will be. The help sheet stays open
+// while its article changes: the manual follows the store's article id itself.
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -55,7 +56,6 @@ private:
     void open(const SheetEntry& entry);
     void close(ShellState::Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
-    void rebuildHelp();
 
     ShellState& shell_;
     ShowDocument& document_;

@@ -1,0 +1,14 @@
+#include "help/views/HelpParts.h"
+
+#include "help/views/HelpWikiView.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+void addHelpParts(ShellParts& parts) {
+    parts.sheets[ShellState::Sheet::showHelp] = [](AppStore& store, QWidget* parent) -> QWidget* {
+        return new HelpWikiView(store.shell(), parent);
+    };
+}
+
+} // namespace qv
