@@ -191,7 +191,8 @@ void QuorvaleApp::startRemoteControl() {
 
 void QuorvaleApp::buildWindows() {
     ShellParts parts = options_.parts;
-    if (options_.updateParts) options_.updateParts(parts, *updates_);
+    if (options_.serviceParts)
+        options_.serviceParts(parts, AppServices{updates_.get(), midi_.get(), library_.get(), remote_.get()});
     if (!parts.transportDock)
         parts.transportDock = [](AppStore& store, QWidget* parent) -> QWidget* {
             return new StatusDockStandIn(store, parent);

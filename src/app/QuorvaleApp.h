@@ -28,6 +28,7 @@
 #include "app/proof/ProofOptions.h"
 #include "control/hosts/RemoteControlService.h"
 #include "model/SoundButton.h"
+#include "shell/AppServices.h"
 #include "shell/ShellParts.h"
 #include "store/core/StorePrompter.h"
 #include "store/files/QLabImport.h"
@@ -70,9 +71,9 @@ struct SceneOptions {
     std::shared_ptr<StorePrompter> prompter;
     /// The pieces of the main window other folders build; those not given show as placeholders.
     ShellParts parts;
-    /// Adds the pieces that need the run's update manager (the settings hub's Updates pane), once the
-    /// application has made it and before the windows are built.
-    std::function<void(ShellParts& parts, UpdateManager& updates)> updateParts;
+    /// Adds the pieces that need the run's services (the settings hub's panes), once the application has
+    /// made them and before the windows are built.
+    std::function<void(ShellParts& parts, const AppServices& services)> serviceParts;
     /// The update backend, given the presenter of a newer release it finds; the build's feed (or, when the
     /// build names none, a backend whose checks fail) when not given.
     std::function<std::unique_ptr<Updater>(Settings& settings, std::function<void(const FeedRelease&)> present)>

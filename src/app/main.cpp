@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     qv::addMidiMapParts(options.parts);
     qv::addHelpParts(options.parts);
     qv::installGameClockPopoutView();
-    options.updateParts = qv::addSettingsPartsWithUpdates;
+    options.serviceParts = qv::addSettingsPartsWithServices;
     options.padTile = [](qv::AppStore& store, const qv::SoundButton& pad, QSize card) -> std::unique_ptr<QWidget> {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);

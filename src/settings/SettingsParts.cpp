@@ -57,6 +57,6 @@ void addSettingsParts(ShellParts& parts, const SettingsServices& services) {
     };
 }
 
-void addSettingsPartsWithUpdates(ShellParts& parts, UpdateManager& updates) { addSettingsParts(parts, {&updates}); }
+void addSettingsPartsWithServices(ShellParts& parts, const AppServices& services) { addSettingsParts(parts, services); }
 
 } // namespace qv

@@ -4,24 +4,21 @@
 #include <map>
 
 #include "model/SettingsPane.h"
+#include "shell/AppServices.h"
 #include "shell/ShellParts.h"
 
 namespace qv {
 
-class UpdateManager;
-
-/// What the panes use besides the store: the run's one update manager, made by the application (none:
-/// the Updates pane is not offered).
-struct SettingsServices {
-    UpdateManager* updates = nullptr;
-};
+/// What the panes use besides the store: the run's services, made by the application (a pane whose
+/// service is missing is not offered).
+using SettingsServices = AppServices;
 
 /// The panes the hub routes to; a pane without an entry shows what will be there.
 std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const SettingsServices& services = {});
 
 void addSettingsParts(ShellParts& parts, const SettingsServices& services = {});
-/// The settings parts over the run's update manager, as the application adds them once it has made the
-/// manager (app::SceneOptions::updateParts).
-void addSettingsPartsWithUpdates(ShellParts& parts, UpdateManager& updates);
+/// The settings parts over the run's services, as the application adds them once it has made them
+/// (QuorvaleApp::Options::serviceParts).
+void addSettingsPartsWithServices(ShellParts& parts, const AppServices& services);
 
 } // namespace qv

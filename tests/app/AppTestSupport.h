@@ -102,7 +102,7 @@ struct SceneRig : GuiApp {
             hardware ? hardware : audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
         options.prompter = prompter;
         options.parts = parts;
-        options.updateParts = updateParts;
+        options.serviceParts = serviceParts;
         options.updater = updater;
         options.qlabImporter = qlabImporter;
         options.remote = remote;
@@ -127,7 +127,7 @@ struct SceneRig : GuiApp {
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ShellParts parts;
     /// The parts over the run's update manager (the settings hub).
-    std::function<void(ShellParts&, UpdateManager&)> updateParts;
+    std::function<void(ShellParts&, const AppServices&)> serviceParts;
     /// The update backend (set before start()); none: the build's.
     decltype(app::SceneOptions::updater) updater;
     /// The store's workspace importer (set before start()); none: no workspace import.
@@ -156,7 +156,7 @@ inline void addProgramParts(ShellParts& parts) {
 struct FullSceneRig : SceneRig {
     FullSceneRig() {
         addProgramParts(parts);
-        updateParts = addSettingsPartsWithUpdates;
+        serviceParts = addSettingsPartsWithServices;
     }
 };
 

@@ -278,13 +278,16 @@ TEST(Scene, ADocumentOnTheCommandLineThatCannotBeOpenedLeavesTheStartShow) {
 
 TEST(Scene, TheRunsUpdateManagerChecksOnceAtLaunchAndReachesTheSettingsParts) {
     FullSceneRig r;
-    UpdateManager* given = nullptr;
-    r.updateParts = [&given](ShellParts& parts, UpdateManager& updates) {
-        given = &updates;
-        addSettingsPartsWithUpdates(parts, updates);
+    AppServices given;
+    r.serviceParts = [&given](ShellParts& parts, const AppServices& services) {
+        given = services;
+        addSettingsPartsWithServices(parts, services);
     };
     r.start();
-    ASSERT_EQ(given, &r.scene->updates());
+    ASSERT_EQ(given.updates, &r.scene->updates());
+    EXPECT_EQ(given.midi, &r.scene->midi());
+    EXPECT_EQ(given.library, &r.scene->library());
+    EXPECT_EQ(given.remote, &r.scene->remote());
     UpdateManager& updates = r.scene->updates();
     EXPECT_EQ(SettingsStore::standard().stringValue("qv.updates.frequency"), "daily");
     // The window came up: the launch check ran; without a feed it ends and leaves no trace.

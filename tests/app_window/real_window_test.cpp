@@ -130,7 +130,7 @@ struct Twin : GuiApp {
         addStacksParts(options.parts);
         addEditorsParts(options.parts);
         addImportParts(options.parts);
-        options.updateParts = addSettingsPartsWithUpdates;
+        options.serviceParts = addSettingsPartsWithServices;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;

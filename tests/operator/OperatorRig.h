@@ -74,7 +74,7 @@ public:
         addEditorsParts(options.parts);
         addImportParts(options.parts);
         addMidiMapParts(options.parts);
-        options.updateParts = addSettingsPartsWithUpdates;
+        options.serviceParts = addSettingsPartsWithServices;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
         options.standardFolders = false;

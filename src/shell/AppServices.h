@@ -1,0 +1,21 @@
+#pragma once
+// The run's long-lived services beside the store, as the application makes them, for the windows that
+// drive them (the settings hub's panes). Any may be missing: a pane whose service is missing is not
+// offered.
+namespace qv {
+
+class MidiService;
+class RemoteControlService;
+class UpdateManager;
+namespace library {
+class MediaLibraryService;
+}
+
+struct AppServices {
+    UpdateManager* updates = nullptr;
+    MidiService* midi = nullptr;
+    library::MediaLibraryService* library = nullptr;
+    RemoteControlService* remote = nullptr;
+};
+
+} // namespace qv
