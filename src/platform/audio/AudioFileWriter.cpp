@@ -22,8 +22,8 @@ constexpr std::int64_t kWriteChunkFrames = 32768;
 
 int sndfileFormat(AudioFileKind kind) {
     switch (kind) {
-    case AudioFileKind::wav16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
-    case AudioFileKind::aiff16: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG;
+    case AudioFileKind::wav16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16; // RIFF: little-endian
+    case AudioFileKind::aiff16: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16; // the file's own order is big-endian; a stated order would make it AIFC
     case AudioFileKind::cafFloat: return SF_FORMAT_CAF | SF_FORMAT_FLOAT;
     }
     return 0;

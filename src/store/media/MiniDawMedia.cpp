@@ -132,7 +132,12 @@ std::optional<std::filesystem::path> MiniDawMedia::extractAudioTrackToM4A(const 
 std::optional<std::filesystem::path> MiniDawMedia::extractAudioPCMToCAF(const std::filesystem::path& source,
                                                                          const std::string& sourceName,
                                                                          const std::filesystem::path& folder) {
-    auto file = audio::AudioFile::openForReading(source);
+    return extractAudioPCMToCAF(audio::AudioFile::openForReading(source), sourceName, folder);
+}
+
+std::optional<std::filesystem::path> MiniDawMedia::extractAudioPCMToCAF(const std::shared_ptr<audio::AudioFile>& file,
+                                                                         const std::string& sourceName,
+                                                                         const std::filesystem::path& folder) {
     if (!file) return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

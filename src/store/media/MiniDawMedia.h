@@ -14,10 +14,15 @@
 // importMediaAsync runs it on the thread pool. No state; touches only the file system.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QFuture>
+
+namespace qv::audio {
+class AudioFile;
+}
 
 namespace qv {
 
@@ -64,6 +69,10 @@ public:
                                                                        const std::filesystem::path& folder,
                                                                        const Options& options);
     static std::optional<std::filesystem::path> extractAudioPCMToCAF(const std::filesystem::path& source,
+                                                                      const std::string& sourceName,
+                                                                      const std::filesystem::path& folder);
+    /// The PCM extraction from a reader already open (the path form opens the source with the shared reader).
+    static std::optional<std::filesystem::path> extractAudioPCMToCAF(const std::shared_ptr<audio::AudioFile>& file,
                                                                       const std::string& sourceName,
                                                                       const std::filesystem::path& folder);
     /// A copy of `source` in `folder` under a free name; nothing when the copy fails.
