@@ -1,6 +1,11 @@
 #include "engine/minidaw/MiniDawBounce.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +29,8 @@ using Kind = MiniDawBounce::BounceError::Kind;
 constexpr std::int64_t kDirectChunkFrames = 8192;
 constexpr std::int64_t kBlockFrames = 2048;
 constexpr float kSilencePeak = 0.00001f;
+/// Channels rendered at once: each holds a track pair (and the limiter its own two arrays) of the range.
+constexpr std::size_t kRenderThreads = 2;
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
@@ -213,20 +220,26 @@ void applyChannelEQ(const MiniDawEQ& source, double R, std::vector<float>& left,
         filters.push_back({(1 + alpha * A) / a0, cw, (1 - alpha * A) / a0, cw, (1 - alpha / A) / a0});
     }
     if (filters.empty()) return;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        float l = left[i], r = right[i];
-        for (auto& f : filters) {
-            const float yl = f.b0 * l + f.z1L;
-            f.z1L = f.b1 * l - f.a1 * yl + f.z2L;
-            f.z2L = f.b2 * l - f.a2 * yl;
-            l = yl;
-            const float yr = f.b0 * r + f.z1R;
-            f.z1R = f.b1 * r - f.a1 * yr + f.z2R;
-            f.z2R = f.b2 * r - f.a2 * yr;
-            r = yr;
+    // Filter by filter over the whole track, the state in registers: each filter sees the same input
+    // sample by sample as a frame-by-frame cascade would give it, so the result is the same.
+    const std::size_t n = left.size();
+    float* l = left.data();
+    float* r = right.data();
+    for (Biquad& f : filters) {
+        const float b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2;
+        float z1L = f.z1L, z2L = f.z2L, z1R = f.z1R, z2R = f.z2R;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float xl = l[i], xr = r[i];
+            const float yl = b0 * xl + z1L;
+            const float yr = b0 * xr + z1R;
+            z1L = b1 * xl - a1 * yl + z2L;
+            z2L = b2 * xl - a2 * yl;
+            z1R = b1 * xr - a1 * yr + z2R;
+            z2R = b2 * xr - a2 * yr;
+            l[i] = yl;
+            r[i] = yr;
         }
-        left[i] = l;
-        right[i] = r;
+        f.z1L = z1L, f.z2L = z2L, f.z1R = z1R, f.z2R = z2R;
     }
 }
 
@@ -292,6 +305,83 @@ std::string joined(const std::vector<std::string>& items) {
     return s;
 }
 
+struct TrackTally {
+    int rendered = 0;
+    std::vector<std::string> failures;
+};
+
+/// One channel's clips into its pair, then its channel processing.
+void renderTrack(const MiniDawTrack& track, const MiniDawBounce::RenderSpan& span, std::vector<float>& left,
+                 std::vector<float>& right, TrackTally& tally) {
+    const double R = span.sampleRate;
+    for (const MiniDawClip& clip : track.clips) {
+        if (!fileExists(clip.filePath)) {
+            tally.failures.push_back(clip.name + " (missing file)");
+            continue;
+        }
+        if (span.start >= clip.timelineStart + clip.duration || clip.timelineStart >= span.end) continue;
+        if (renderClip(clip, R, span.start, left, right)) ++tally.rendered;
+        else tally.failures.push_back(clip.name.empty() ? std::filesystem::path(clip.filePath).filename().string() : clip.name);
+    }
+    if (track.imaging.needsProcess())
+        ChannelDSP::processStereoArrays(left, right, track.imaging.asCueEffects(track.pan), R);
+    const float trim = minidaw::channelGain(track.channelGainDB);
+    if (std::abs(trim - 1.0f) > 0.001f) {
+        scale(left, trim);
+        scale(right, trim);
+    }
+    applyChannelEQ(track.eq, R, left, right);
+    applyChannelDynamics(track.dynamics, R, left, right);
+}
+
+/// Renders the sounding tracks on up to two threads (each channel is independent until the mix) and adds
+/// them into the mix strictly in track order, so the result does not depend on which finishes first.
+/// Each thread keeps one track pair. False when memory ran out.
+bool renderTracks(const std::vector<const MiniDawTrack*>& tracks, const MiniDawBounce::RenderSpan& span,
+                  std::vector<float>& mixL, std::vector<float>& mixR, std::vector<TrackTally>& tallies) {
+    const std::size_t N = mixL.size();
+    const std::size_t workers = std::min<std::size_t>({kRenderThreads, tracks.size(),
+                                                       std::max(1u, std::thread::hardware_concurrency())});
+    std::mutex lock;
+    std::condition_variable turn;
+    std::size_t nextToMix = 0;
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&](std::size_t first) {
+        std::vector<float> left, right;
+        for (std::size_t k = first; k < tracks.size(); k += workers) {
+            bool ok = !outOfMemory.load();
+            if (ok) {
+                try {
+                    left.assign(N, 0.0f);
+                    right.assign(N, 0.0f);
+                    renderTrack(*tracks[k], span, left, right, tallies[k]);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory = true;
+                    ok = false;
+                }
+            }
+            std::unique_lock guard(lock);
+            turn.wait(guard, [&] { return nextToMix == k; });
+            guard.unlock();
+            if (ok && !outOfMemory.load()) {
+                const auto pan = minidaw::panGains(tracks[k]->pan, minidaw::trackVolume(tracks[k]->volume));
+                for (std::size_t i = 0; i < N; ++i) {
+                    mixL[i] += left[i] * pan.left;
+                    mixR[i] += right[i] * pan.right;
+                }
+            }
+            guard.lock();
+            ++nextToMix;
+            turn.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(work, w);
+    work(0);
+    for (auto& h : helpers) h.join();
+    return !outOfMemory.load();
+}
+
 } // namespace
 
 std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSession& session,
@@ -345,36 +435,25 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     const RenderSpan span = renderSpan(session, range);
     const double R = span.sampleRate;
     const auto N = static_cast<std::size_t>(span.frames);
-    std::vector<float> mixL(N, 0.0f), mixR(N, 0.0f);
+    std::vector<const MiniDawTrack*> sounding;
+    for (const MiniDawTrack& track : session.tracks)
+        if (minidaw::trackSounds(session, track)) sounding.push_back(&track);
+
+    std::vector<float> mixL, mixR;
+    std::vector<TrackTally> tallies(sounding.size());
+    try {
+        mixL.assign(N, 0.0f);
+        mixR.assign(N, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return Error{Kind::writeFailed, "not enough memory for a range that long"};
+    }
+    if (!renderTracks(sounding, span, mixL, mixR, tallies))
+        return Error{Kind::writeFailed, "not enough memory for a range that long"};
     int rendered = 0;
     std::vector<std::string> failures;
-
-    for (const MiniDawTrack& track : session.tracks) {
-        if (!minidaw::trackSounds(session, track)) continue;
-        std::vector<float> left(N, 0.0f), right(N, 0.0f);
-        for (const MiniDawClip& clip : track.clips) {
-            if (!fileExists(clip.filePath)) {
-                failures.push_back(clip.name + " (missing file)");
-                continue;
-            }
-            if (span.start >= clip.timelineStart + clip.duration || clip.timelineStart >= span.end) continue;
-            if (renderClip(clip, R, span.start, left, right)) ++rendered;
-            else failures.push_back(clip.name.empty() ? std::filesystem::path(clip.filePath).filename().string() : clip.name);
-        }
-        if (track.imaging.needsProcess())
-            ChannelDSP::processStereoArrays(left, right, track.imaging.asCueEffects(track.pan), R);
-        const float trim = minidaw::channelGain(track.channelGainDB);
-        if (std::abs(trim - 1.0f) > 0.001f) {
-            scale(left, trim);
-            scale(right, trim);
-        }
-        applyChannelEQ(track.eq, R, left, right);
-        applyChannelDynamics(track.dynamics, R, left, right);
-        const auto pan = minidaw::panGains(track.pan, minidaw::trackVolume(track.volume));
-        for (std::size_t i = 0; i < N; ++i) {
-            mixL[i] += left[i] * pan.left;
-            mixR[i] += right[i] * pan.right;
-        }
+    for (const auto& t : tallies) {
+        rendered += t.rendered;
+        failures.insert(failures.end(), t.failures.begin(), t.failures.end());
     }
 
     float peak = 0;
