@@ -110,6 +110,15 @@ TEST_F(BounceFiles, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(bytesOf(folder / "mix.wav"), old);
 }
 
+TEST_F(BounceFiles, RangeTooLongForMemoryIsRefused) {
+    auto s = centredSine();
+    s.sampleRate = 768000;
+    const auto err = MiniDawBounce::bounce(s, tmp_ / "day.wav", MiniDawBounceFormat::wav, MiniDawSession::Range{0, 86400});
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->errorDescription(), "Bounce failed: not enough memory for a range that long");
+    EXPECT_FALSE(fs::exists(tmp_ / "day.wav"));
+}
+
 TEST_F(BounceFiles, FailureTexts) {
     const auto sineFile = tmp_ / "sine.wav";
     writeFloatWav(sineFile, sine(1, 48000, 1000, 0.5f), 48000);

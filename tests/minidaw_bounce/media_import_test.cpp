@@ -7,19 +7,17 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/paths/QuorvalePaths.h"
-#include "platform/settings/SettingsStore.h"
 #include "store/media/MiniDawMedia.h"
 #include "store/persistence/ProjectPackage.h"
+#include "support/StoreFolders.h"
 
 namespace qv::bouncetest {
 namespace {
 
-class MediaImport : public ::testing::Test {
+class MediaImport : public storetest::FoldersTest {
 protected:
     void SetUp() override {
-        QuorvalePaths::setBaseFolders(tmp_ / "support", tmp_ / "documents");
-        QuorvalePaths::resetMigrationForTesting();
-        SettingsStore::installStandard(makeMemorySettingsStore());
+        FoldersTest::SetUp();
         fs::create_directories(tmp_ / "in");
     }
     /// A one-second film made by the ffmpeg program, with a 440 Hz tone unless `withAudio` is false.
@@ -33,8 +31,6 @@ protected:
     }
     fs::path editorMedia() { return QuorvalePaths::appSupport({"MiniDAW", "Media"}); }
     static std::vector<std::string> names(const fs::path& folder) { return namesStartingWith(folder, ""); }
-
-    test::TempFolder tmp_;
 };
 
 TEST_F(MediaImport, AudioIsUsedWhereItLies) {
@@ -43,6 +39,18 @@ TEST_F(MediaImport, AudioIsUsedWhereItLies) {
     EXPECT_EQ(r.url, wav);
     EXPECT_TRUE(r.reusedSource);
     EXPECT_FALSE(r.extractedAudio);
+    EXPECT_TRUE(names(editorMedia()).empty());
+}
+
+TEST_F(MediaImport, AudioWithCoverArtCountsAsAudio) {
+    const auto song = tmp_ / "in" / "anthem.m4a";
+    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 "
+                            "-f lavfi -i color=c=red:size=32x32:duration=0.1 -map 0 -map 1 -frames:v 1 -c:a aac -c:v mjpeg "
+                            "-disposition:v:0 attached_pic '" + song.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const auto r = MiniDawMedia::importMedia(song, std::nullopt);
+    EXPECT_EQ(r.url, song);
+    EXPECT_TRUE(r.reusedSource);
     EXPECT_TRUE(names(editorMedia()).empty());
 }
 

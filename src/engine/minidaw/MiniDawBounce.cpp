@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unistd.h>
 #include <cmath>
 #include <vector>
 
@@ -334,14 +335,27 @@ void renderTrack(const MiniDawTrack& track, const MiniDawBounce::RenderSpan& spa
     applyChannelDynamics(track.dynamics, R, left, right);
 }
 
+/// Threads to render `tracks` channels of `frames` with, within three quarters of the machine's memory:
+/// the mix pair, and per thread a track pair and the limiter's two arrays. 0 when even one does not fit,
+/// so that a day-long range is refused instead of exhausting the machine during a show.
+std::size_t workersFor(std::size_t frames, std::size_t tracks) {
+    const double pages = double(sysconf(_SC_PHYS_PAGES));
+    const double budget = pages > 0 ? 0.75 * pages * double(sysconf(_SC_PAGESIZE)) : 1e18;
+    const double pair = 2.0 * double(frames) * sizeof(float);
+    const std::size_t most = std::min<std::size_t>({kRenderThreads, std::max<std::size_t>(tracks, 1),
+                                                    std::max(1u, std::thread::hardware_concurrency())});
+    for (std::size_t w = most; w > 0; --w)
+        if (pair * double(1 + 2 * w) <= budget) return w;
+    return 0;
+}
+
 /// Renders the sounding tracks on up to two threads (each channel is independent until the mix) and adds
 /// them into the mix strictly in track order, so the result does not depend on which finishes first.
 /// Each thread keeps one track pair. False when memory ran out.
 bool renderTracks(const std::vector<const MiniDawTrack*>& tracks, const MiniDawBounce::RenderSpan& span,
-                  std::vector<float>& mixL, std::vector<float>& mixR, std::vector<TrackTally>& tallies) {
+                  std::size_t workers, std::vector<float>& mixL, std::vector<float>& mixR,
+                  std::vector<TrackTally>& tallies) {
     const std::size_t N = mixL.size();
-    const std::size_t workers = std::min<std::size_t>({kRenderThreads, tracks.size(),
-                                                       std::max(1u, std::thread::hardware_concurrency())});
     std::mutex lock;
     std::condition_variable turn;
     std::size_t nextToMix = 0;
@@ -439,6 +453,8 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     for (const MiniDawTrack& track : session.tracks)
         if (minidaw::trackSounds(session, track)) sounding.push_back(&track);
 
+    const std::size_t workers = workersFor(N, sounding.size());
+    if (workers == 0) return Error{Kind::writeFailed, "not enough memory for a range that long"};
     std::vector<float> mixL, mixR;
     std::vector<TrackTally> tallies(sounding.size());
     try {
@@ -447,7 +463,7 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     } catch (const std::bad_alloc&) {
         return Error{Kind::writeFailed, "not enough memory for a range that long"};
     }
-    if (!renderTracks(sounding, span, mixL, mixR, tallies))
+    if (!renderTracks(sounding, span, workers, mixL, mixR, tallies))
         return Error{Kind::writeFailed, "not enough memory for a range that long"};
     int rendered = 0;
     std::vector<std::string> failures;
