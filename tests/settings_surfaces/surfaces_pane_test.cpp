@@ -475,3 +475,32 @@ TEST_F(SurfacesPaneTest, OpenVideoTurnsTheHubToTheVideoPaneAndTheHubOffersThePan
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SurfacesPaneTest, TheSettingsSheetFindsTheStageWindowsAmongTheShellsParts) {
+    auto stage = std::make_shared<SurfacePushController>(host, screens);
+    stage->attach(&store());
+    ShellParts parts;
+    parts.windows.push_back(stage);
+    addSettingsParts(parts);
+    ASSERT_TRUE(parts.sheets.count(ShellState::Sheet::showSetup));
+    std::unique_ptr<QWidget> sheet(parts.sheets[ShellState::Sheet::showSetup](store(), nullptr));
+    auto* hub = qobject_cast<SettingsHub*>(sheet.get());
+    ASSERT_NE(hub, nullptr);
+    sheet->setAttribute(Qt::WA_DontShowOnScreen);
+    sheet->show();
+    hub->selectPane(SettingsPane::surfaces);
+    QApplication::processEvents();
+    auto* surfaces = sheet->findChild<SurfacesPane*>();
+    ASSERT_NE(surfaces, nullptr);
+    auto* push = surfaces->findChild<QPushButton*>("scoreboardPush");
+    QTest::mouseClick(push, Qt::LeftButton, {}, push->rect().center());
+    EXPECT_TRUE(stage->scoreboardVisible());
+    EXPECT_EQ(push->text(), "Close Scoreboard");
+    stage->closeScoreboard();
+    sheet.reset();
+    stage->attach(nullptr);
+}
+
+} // namespace
