@@ -430,6 +430,17 @@ TEST_F(SurfacesPaneTest, PushButtonsFollowTheirWindowsAndATitleBarCloseShowsTheS
         EXPECT_FALSE(dirty());
     }
 
+    // The stage desk opens once and comes forward on the second press; neither marks the show.
+    clean();
+    click("dsmEdit");
+    QWidget* desk = outputs.window(SurfacePushController::Surface::dsmEditor);
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(status(), "DSM editor");
+    click("dsmEdit");
+    EXPECT_EQ(outputs.window(SurfacePushController::Surface::dsmEditor), desk);
+    EXPECT_TRUE(desk->isVisible());
+    EXPECT_FALSE(dirty());
+
     // "Always on top" applies at the next push, not to the open window.
     click("dsmPush");
     QWidget* dsm = outputs.window(SurfacePushController::Surface::dsm);

@@ -117,10 +117,7 @@ SurfacesPane::SurfacesPane(ShowDocument& document, Clocks& clocks, StorePrompter
 }
 
 void SurfacesPane::setOption(const std::function<void(ShowOptions&)>& edit, bool refreshStage) {
-    ShowOptions options = document_.showOptions();
-    edit(options);
-    document_.setShowOptions(std::move(options));
-    document_.persistShowOptions(true);
+    document_.editShowOptions(edit);
     if (refreshStage) clocks_.refreshSurfaces();
 }
 
@@ -135,17 +132,20 @@ void SurfacesPane::setExtras(const std::function<void(DsmStageExtras&)>& edit) {
         true);
 }
 
+QPushButton* SurfacesPane::pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
+                                      void (StageOutputs::*open)(), void (StageOutputs::*close)()) {
+    // The label may lag the window (a title-bar close): the click asks the window again.
+    return settingsMainButton(label, name, [this, visible, open, close] {
+        (outputs_.*((outputs_.*visible)() ? close : open))();
+    });
+}
+
 void SurfacesPane::buildDsmCard() {
     auto* card = column_->add(new SettingsCard("Downstage monitor (DSM)",
                                                QStringLiteral("Confidence chrome + real video push on a stage display.")));
     auto* push = stageRow(10);
-    // The label may lag the window (a title-bar close): the click asks the window again.
-    dsmPush_ = settingsMainButton("Push DSM", QStringLiteral("dsmPush"), [this] {
-        if (outputs_.dsmVisible())
-            outputs_.closeDsm();
-        else
-            outputs_.openDsm();
-    });
+    dsmPush_ = pushButton("Push DSM", QStringLiteral("dsmPush"), &StageOutputs::dsmVisible, &StageOutputs::openDsm,
+                          &StageOutputs::closeDsm);
     push->addWidget(dsmPush_, 0, Qt::AlignVCenter);
     push->addWidget(settingsButton("Edit DSM…", QStringLiteral("dsmEdit"), [this] { outputs_.openDsmEditor(); }), 0,
                     Qt::AlignVCenter);
@@ -327,12 +327,8 @@ void SurfacesPane::buildVideoCard() {
 void SurfacesPane::buildScoreboardCard() {
     auto* card = column_->add(new SettingsCard("Scoreboard", QStringLiteral("House LED / confidence timer surface.")));
     auto* push = stageRow(10);
-    boardPush_ = settingsMainButton("Push Scoreboard", QStringLiteral("scoreboardPush"), [this] {
-        if (outputs_.scoreboardVisible())
-            outputs_.closeScoreboard();
-        else
-            outputs_.openScoreboard();
-    });
+    boardPush_ = pushButton("Push Scoreboard", QStringLiteral("scoreboardPush"), &StageOutputs::scoreboardVisible,
+                            &StageOutputs::openScoreboard, &StageOutputs::closeScoreboard);
     push->addWidget(boardPush_, 0, Qt::AlignVCenter);
     boardOnTop_ = settingsToggle("Always on top", QStringLiteral("scoreboardAlwaysOnTop"), [this](bool on) {
         setOption([on](ShowOptions& o) { o.scoreboardAlwaysOnTop = on; }, false);

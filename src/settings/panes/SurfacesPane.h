@@ -47,6 +47,9 @@ private:
     void buildVideoCard();
     void buildScoreboardCard();
 
+    /// A stage window's push button: closes the window while it is up, else pushes it.
+    QPushButton* pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
+                            void (StageOutputs::*open)(), void (StageOutputs::*close)());
     /// Writes one option field, persists with the dirty mark and, when `refreshStage`, redraws the stage.
     void setOption(const std::function<void(ShowOptions&)>& edit, bool refreshStage);
     /// The same for a field of the stage extras (a fresh record when the show has none); thresholds
