@@ -6,6 +6,7 @@ namespace qv {
 
 class MidiService;
 class RemoteControlService;
+class StageOutputs;
 class UpdateManager;
 namespace library {
 class MediaLibraryService;
@@ -16,6 +17,8 @@ struct AppServices {
     MidiService* midi = nullptr;
     library::MediaLibraryService* library = nullptr;
     RemoteControlService* remote = nullptr;
+    /// The stage-output windows (the Surfaces pane pushes them); filled from the shell's parts when unset.
+    StageOutputs* stage = nullptr;
 };
 
 } // namespace qv
