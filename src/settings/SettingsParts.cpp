@@ -7,6 +7,7 @@
 #include "settings/panes/SafetyPane.h"
 #include "settings/panes/ShowOpsPane.h"
 #include "settings/panes/StacksPane.h"
+#include "settings/panes/TransportMixParts.h"
 #include "settings/panes/UpdatesPane.h"
 #include "store/AppStore.h"
 
@@ -42,6 +43,7 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addSafetyPanes(panes, services);
     addBoardClocksAboutPanes(panes);
     addAudioSetupPanes(panes);
+    addTransportMixPanes(panes);
     return panes;
 }
 
