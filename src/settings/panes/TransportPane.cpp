@@ -126,9 +126,10 @@ void TransportPane::buildDockAndModes() {
         "Session tempo below drives the quantize clock — Quorvales does not auto-detect BPM per track."));
 
     // Tempo, its note and the grid come and go with the quantize switch; their values stay.
-    quantizeRows_ = modes->add(new QWidget);
+    quantizeRows_ = new QWidget;
     quantizeRows_->setObjectName(QStringLiteral("quantizeRows"));
-    quantizeRows_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    quantizeRows_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // across the card
+    modes->addWidget(quantizeRows_);
     auto* rows = new QVBoxLayout(quantizeRows_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(SettingsCard::kSpacing);
