@@ -115,6 +115,8 @@ TEST_F(MixPaneTest, FadeSteppersMoveByTenthsAndStopAtTheirBounds) {
         click(stepper->upButton());
         EXPECT_DOUBLE_EQ(live(), c.max);
         EXPECT_FALSE(stepper->upButton()->isEnabled());
+        s->playback().chooseFadeDefault(c.fadeIn, 2.0); // the mode strip's menu
+        EXPECT_EQ(stepper->text(), "2.0");
     }
 }
 

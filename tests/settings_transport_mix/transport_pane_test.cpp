@@ -13,6 +13,8 @@
 #include "model/UIPrefs.h"
 #include "settings/PaneTestSupport.h"
 #include "settings/SettingsControls.h"
+#include "settings/SettingsParts.h"
+#include "settings/panes/MixPane.h"
 #include "settings/panes/TransportPane.h"
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
@@ -132,8 +134,9 @@ TEST_F(TransportPaneTest, QuantizeRowsComeAndGoKeepingTempoAndGrid) {
     EXPECT_DOUBLE_EQ(s->engine().quantizeBPM(), 122);
     EXPECT_EQ(grid->count(), 5);
     EXPECT_EQ(grid->itemText(3), "1/8 Note");
-    grid->activated(3); // as a pick from the menu
-    grid->setCurrentIndex(3);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down); // beat → eighth, as the operator picks
+    QApplication::processEvents();
     EXPECT_EQ(s->playback().quantizeGrid(), QuantizeGrid::eighth);
     EXPECT_DOUBLE_EQ(s->engine().quantizeBeats(), 0.5);
 
@@ -203,6 +206,18 @@ TEST_F(TransportPaneTest, IntervalChangeRestartsTheTimerAndButtonsAct) {
     EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showRecoveryBrowser));
     click("recoveryFiles");
     EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showRecoveryBrowser));
+}
+
+TEST_F(TransportPaneTest, TheHubBuildsBothPanesInPlaceOfThePlaceholder) {
+    const auto panes = settingsPaneFactories({});
+    QWidget host;
+    for (const SettingsPane id : {SettingsPane::transport, SettingsPane::audio}) {
+        const auto it = panes.find(id);
+        ASSERT_NE(it, panes.end());
+        QWidget* built = it->second(*s, &host);
+        EXPECT_TRUE(id == SettingsPane::transport ? qobject_cast<TransportPane*>(built) != nullptr
+                                                  : qobject_cast<MixPane*>(built) != nullptr);
+    }
 }
 
 } // namespace
