@@ -202,6 +202,10 @@ TEST_F(TransportPaneTest, IntervalChangeRestartsTheTimerAndButtonsAct) {
     click("snapshotNow");
     rig.waitForWrites();
     EXPECT_EQ(snapshots("manual"), 1);
+    rig.clock->advance(1);
+    click("snapshotNow");
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots("manual"), 2);
     click("recoveryFiles");
     EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showRecoveryBrowser));
     click("recoveryFiles");
