@@ -42,6 +42,12 @@ QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted) {
     return ShellStyle::label(text, QVFonts::system(13), toQColor(muted ? QVColor::muted : QVColor::text), parent);
 }
 
+QLabel* sizedSettingsNote(const QString& text, double size) {
+    QLabel* note = settingsNote(text);
+    note->setFont(QVFonts::system(size));
+    return note;
+}
+
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

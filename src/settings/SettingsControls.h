@@ -38,6 +38,9 @@ SettingsColumn* settingsColumn(QWidget* pane, const QString& name);
 /// A label in the settings text colour (the style sheet would win over a palette).
 QLabel* settingsLabel(const QString& text, QWidget* parent = nullptr, bool muted = false);
 
+/// An explanatory note (muted, wrapping) in system text of `size` px.
+QLabel* sizedSettingsNote(const QString& text, double size);
+
 /// A row with its label on the leading side and its control on the trailing side.
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent = nullptr);
 

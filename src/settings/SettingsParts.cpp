@@ -8,6 +8,7 @@
 #include "settings/panes/ShowOpsPane.h"
 #include "settings/panes/StacksPane.h"
 #include "settings/panes/SurfacesParts.h"
+#include "settings/panes/TransportMixParts.h"
 #include "settings/panes/UpdatesPane.h"
 #include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
@@ -45,6 +46,7 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addBoardClocksAboutPanes(panes);
     addAudioSetupPanes(panes);
     addSurfacesPanes(panes, services);
+    addTransportMixPanes(panes);
     return panes;
 }
 

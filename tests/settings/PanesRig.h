@@ -27,18 +27,21 @@ inline void ensurePaneGui() {
     ShellStyle::applyToApplication(guiApp());
 }
 
-struct PaneFixture : ::testing::Test {
+inline void startRig(EditingRig& rig) { rig.startBlank(); }
+
+/// Over any store rig that `startRig` starts.
+template <class Rig> struct PaneFixtureOver : ::testing::Test {
     struct GuiFirst {
         GuiFirst() {
             ensurePaneGui();
             QVMotion::setAnimationsEnabled(true);
         }
     } gui;
-    EditingRig rig;
+    Rig rig;
     std::unique_ptr<QWidget> pane;
 
     AppStore& store() { return *rig.store; }
-    void SetUp() override { rig.startBlank(); }
+    void SetUp() override { startRig(rig); }
     void TearDown() override { pane.reset(); }
 
     /// Shows the pane at the hub's detail width.
@@ -64,11 +67,11 @@ struct PaneFixture : ::testing::Test {
         return found;
     }
     /// A left click in the middle of the button, as the pointer does it.
-    void click(const QString& name) {
+    void click(const QString& name) { click(control<QAbstractButton>(name)); }
+    void click(QAbstractButton* b) {
         fit(); // a rebuilt row is laid out before the pointer finds it
-        auto* b = control<QAbstractButton>(name);
         ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString() << " " << b->text().toStdString();
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         QApplication::processEvents();
     }
@@ -105,5 +108,7 @@ struct PaneFixture : ::testing::Test {
         return writes;
     }
 };
+
+using PaneFixture = PaneFixtureOver<EditingRig>;
 
 } // namespace qv::test
