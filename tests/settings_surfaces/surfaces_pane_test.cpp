@@ -50,12 +50,12 @@ struct SurfacesPaneTest : test::PaneFixture {
     std::vector<std::function<void()>> delayed;
 
     void SetUp() override {
-        PaneFixture::SetUp();
+        test::PaneFixture::SetUp();
         outputs.setScheduler([this](int, QObject*, std::function<void()> run) { delayed.push_back(std::move(run)); });
         outputs.attach(&store());
     }
     void TearDown() override {
-        PaneFixture::TearDown();
+        test::PaneFixture::TearDown();
         outputs.attach(nullptr);
     }
     SurfacesPane& open() {
