@@ -246,7 +246,11 @@ void MidiPane::refreshPorts() {
 
 void MidiPane::refreshBindings() {
     while (QLayoutItem* item = bindings_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // The row's Remove button may be the one being clicked: out of the pane now, freed later.
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const auto& list = store_.document().show().midiCommands;
