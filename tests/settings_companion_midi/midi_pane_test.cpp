@@ -186,6 +186,7 @@ TEST_F(MidiPaneTest, GlobalLearnSwitchesInputOnAndCancelEndsIt) {
     EXPECT_EQ(log().front(), "MIDI master ON");
     EXPECT_EQ(p->learnButton()->text(), "Learn ON \u2014 click control, then MIDI");
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn ON \u00b7 click a pad or control, then press controller");
+    renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane_learning");
     ASSERT_TRUE(click(p->learnButton()));
     EXPECT_FALSE(midi->globalLearnMode());
     EXPECT_EQ(p->learnButton()->text(), "Start Global Learn");

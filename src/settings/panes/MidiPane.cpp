@@ -164,8 +164,8 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     bindings_ = new QVBoxLayout(bindingBox);
     bindings_->setContentsMargins(0, 0, 0, 0);
     bindings_->setSpacing(6);
-    commands->add(bindingBox);
     bindingBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    commands->add(bindingBox);
 
     // ---- Cue maps
     auto* cueMaps = column->add(new SettingsCard(QStringLiteral("Cue maps"),
