@@ -17,6 +17,7 @@
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/settings/Settings.h"
 #include "settings/PaneTestSupport.h"
+#include "settings/SettingsParts.h"
 #include "settings/panes/CompanionPane.h"
 #include "store/core/SettingKeys.h"
 #include "store/remote/RemoteHandler.h"
@@ -255,6 +256,16 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
     EXPECT_FALSE(p->errorLabel()->isVisible());
     EXPECT_EQ(status(), "Listening");
     renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); }, "companion_pane_on");
+}
+
+TEST_F(CompanionPaneTest, TheHubOffersThePaneOnlyWithTheRunsHost) {
+    EXPECT_EQ(settingsPaneFactories({}).count(SettingsPane::remote), 0u);
+    AppServices services;
+    services.remote = host.get();
+    const auto panes = settingsPaneFactories(services);
+    ASSERT_EQ(panes.count(SettingsPane::remote), 1u);
+    QWidget parent;
+    EXPECT_NE(qobject_cast<CompanionPane*>(panes.at(SettingsPane::remote)(*s, &parent)), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "control/midi/MidiService.h"
 #include "control/midi/backends/virtual/VirtualMidiBackend.h"
 #include "settings/PaneTestSupport.h"
+#include "settings/SettingsParts.h"
 #include "settings/panes/MidiPane.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -268,6 +269,16 @@ TEST_F(MidiPaneTest, ActivityShowsTheNewestTwentyOfEighty) {
     EXPECT_TRUE(shown.front().endsWith("MIDI master OFF \u2014 audio cues unaffected"));
     EXPECT_EQ(p->activityView()->height(), 120);
     renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane_activity");
+}
+
+TEST_F(MidiPaneTest, TheHubOffersThePaneOnlyWithTheRunsService) {
+    EXPECT_EQ(settingsPaneFactories({}).count(SettingsPane::midi), 0u);
+    AppServices services;
+    services.midi = midi.get();
+    const auto panes = settingsPaneFactories(services);
+    ASSERT_EQ(panes.count(SettingsPane::midi), 1u);
+    QWidget parent;
+    EXPECT_NE(qobject_cast<MidiPane*>(panes.at(SettingsPane::midi)(*s, &parent)), nullptr);
 }
 
 } // namespace
