@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "settings/PanesRig.h"
+#include "settings/SettingsParts.h"
 
 namespace qv::test {
 
@@ -66,5 +67,14 @@ struct PaneDriver {
         QApplication::processEvents();
     }
 };
+
+/// The hub's router offers `pane` only when the run has the services it needs, and builds a `P` for it.
+template <class P> void expectOfferedOnlyWith(SettingsPane pane, const AppServices& services, AppStore& store) {
+    EXPECT_EQ(settingsPaneFactories({}).count(pane), 0u);
+    const auto panes = settingsPaneFactories(services);
+    ASSERT_EQ(panes.count(pane), 1u);
+    QWidget parent;
+    EXPECT_NE(qobject_cast<P*>(panes.at(pane)(store, &parent)), nullptr);
+}
 
 } // namespace qv::test

@@ -17,7 +17,6 @@
 #include "platform/credentials/MemorySecretStore.h"
 #include "platform/settings/Settings.h"
 #include "settings/PaneTestSupport.h"
-#include "settings/SettingsParts.h"
 #include "settings/panes/CompanionPane.h"
 #include "store/core/SettingKeys.h"
 #include "store/remote/RemoteHandler.h"
@@ -28,13 +27,6 @@
 
 namespace qv::test {
 namespace {
-
-/// A port nothing listens on now (the kernel's pick from its ephemeral range, always above 1024).
-std::uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
 
 /// The HTTP status of GET /v1/health carrying `token` (none: no token header); 0 when nothing answered.
 int health(std::uint16_t port, const std::optional<std::string>& token) {
@@ -259,13 +251,9 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
 }
 
 TEST_F(CompanionPaneTest, TheHubOffersThePaneOnlyWithTheRunsHost) {
-    EXPECT_EQ(settingsPaneFactories({}).count(SettingsPane::remote), 0u);
     AppServices services;
     services.remote = host.get();
-    const auto panes = settingsPaneFactories(services);
-    ASSERT_EQ(panes.count(SettingsPane::remote), 1u);
-    QWidget parent;
-    EXPECT_NE(qobject_cast<CompanionPane*>(panes.at(SettingsPane::remote)(*s, &parent)), nullptr);
+    expectOfferedOnlyWith<CompanionPane>(SettingsPane::remote, services, *s);
 }
 
 } // namespace

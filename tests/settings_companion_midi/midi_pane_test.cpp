@@ -12,7 +12,6 @@
 #include "control/midi/MidiService.h"
 #include "control/midi/backends/virtual/VirtualMidiBackend.h"
 #include "settings/PaneTestSupport.h"
-#include "settings/SettingsParts.h"
 #include "settings/panes/MidiPane.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -272,13 +271,9 @@ TEST_F(MidiPaneTest, ActivityShowsTheNewestTwentyOfEighty) {
 }
 
 TEST_F(MidiPaneTest, TheHubOffersThePaneOnlyWithTheRunsService) {
-    EXPECT_EQ(settingsPaneFactories({}).count(SettingsPane::midi), 0u);
     AppServices services;
     services.midi = midi.get();
-    const auto panes = settingsPaneFactories(services);
-    ASSERT_EQ(panes.count(SettingsPane::midi), 1u);
-    QWidget parent;
-    EXPECT_NE(qobject_cast<MidiPane*>(panes.at(SettingsPane::midi)(*s, &parent)), nullptr);
+    expectOfferedOnlyWith<MidiPane>(SettingsPane::midi, services, *s);
 }
 
 } // namespace
