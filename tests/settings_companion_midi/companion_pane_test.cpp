@@ -47,6 +47,12 @@ struct CompanionPaneTest : GuiFirst, PlaybackTest, PaneDriver {
 
     void SetUp() override {
         PlaybackTest::SetUp();
+        makeHostAndPane();
+    }
+    /// A new run over the same settings and keyring.
+    void makeHostAndPane() {
+        pane.reset();
+        host.reset();
         RemoteControlOptions o;
         o.settings = &settings;
         o.secrets = secrets;
@@ -248,6 +254,15 @@ TEST_F(CompanionPaneTest, BonjourSwitchHidesItsRowAndABusyPortShowsTheError) {
     EXPECT_FALSE(p->errorLabel()->isVisible());
     EXPECT_EQ(status(), "Listening");
     renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); }, "companion_pane_on");
+}
+
+TEST_F(CompanionPaneTest, AKeptTokenIsReadWhenThePaneIsShownAndStaysMasked) {
+    secrets->secrets[std::string(RemoteControlService::kTokenKey)] = "QV-KEPT234567";
+    makeHostAndPane();
+    ASSERT_TRUE(waitInEventLoop([&] { return p->tokenField()->text() == "QV-KEPT234567"; }, 5));
+    EXPECT_EQ(p->tokenField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(p->copyTokenButton()->isEnabled());
+    EXPECT_FALSE(host->enabled()) << "reading the token starts nothing";
 }
 
 TEST_F(CompanionPaneTest, TheHubOffersThePaneOnlyWithTheRunsHost) {
