@@ -3,6 +3,7 @@
 #include "audio_setup/AudioSetupParts.h"
 #include "settings/SettingsHub.h"
 #include "settings/panes/BoardClocksAboutParts.h"
+#include "settings/panes/CompanionMidiParts.h"
 #include "settings/panes/GeneralPane.h"
 #include "settings/panes/SafetyPane.h"
 #include "settings/panes/ShowOpsPane.h"
@@ -47,6 +48,7 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addAudioSetupPanes(panes);
     addSurfacesPanes(panes, services);
     addTransportMixPanes(panes);
+    addCompanionMidiPanes(panes, services);
     return panes;
 }
 

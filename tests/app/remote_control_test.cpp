@@ -10,12 +10,6 @@
 namespace qv::test {
 namespace {
 
-std::uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
-
 TEST(RemoteControl, AnEnabledHostServesTheStoreFromStartUp) {
     SceneRig rig;
     const auto port = freePort();

@@ -3,6 +3,7 @@
 // send bytes, read until the server closes. It blocks, so a test runs it off the thread whose event loop
 // serves (served() below), or only connects and checks on the serving thread.
 #include <QCoreApplication>
+#include <QTcpServer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -111,6 +112,13 @@ template <class F> auto served(F work, double seconds = 20) -> decltype(work()) 
     auto result = std::async(std::launch::async, std::move(work));
     waitInEventLoop([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, seconds);
     return result.get();
+}
+
+/// A port nothing listens on now (the kernel's pick from its ephemeral range, above 1024).
+inline std::uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
 }
 
 /// One whole exchange: connect, send `request`, read until the server closes.
