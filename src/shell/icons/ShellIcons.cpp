@@ -81,6 +81,18 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"arrow.triangle.2.circlepath", "refresh.svg"},
     {"doc.text.fill", "file-text-filled.svg"},
     {"info.circle.fill", "info-circle-filled.svg"},
+    {"arrow.clockwise", "reload.svg"},
+    {"link", "link.svg"},
+    {"trash", "trash.svg"},
+    {"plus.circle.fill", "circle-plus-filled.svg"},
+    {"waveform", "wave-sine.svg"},
+    {"music.note.house", "file-music.svg"},
+    {"music.note.list", "playlist.svg"},
+    {"externaldrive.badge.checkmark", "database-check.svg"},
+    {"folder.badge.questionmark", "folder-question.svg"},
+    {"tray.and.arrow.down", "inbox.svg"},
+    {"finder", "folder-open.svg"},
+    {"checkmark.circle.fill", "circle-check-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {
