@@ -40,7 +40,7 @@ QWidget* divider(QWidget* parent) {
 void makeProminent(QPushButton* button, bool large) {
     const QColor accent = toQColor(QVColor::accent);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
-                                         " border-radius: 6px; padding: %3px 14px; font-weight: 600; }"
+                                         " border-radius: 6px; padding: %3px 10px; font-weight: 600; }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
                               .arg(accent.name(), accent.lighter(115).name(), QString::number(large ? 8 : 4),

@@ -449,6 +449,9 @@ void MediaLibraryView::rebuildRoots() {
         rootsColumn_->insertWidget(int(i), rootRowFor(roots[i]));
 }
 
+QRect MediaLibraryView::rowPlayRect(const QRect& row) { return trackRowParts(row).play; }
+QRect MediaLibraryView::rowAddRect(const QRect& row) { return trackRowParts(row).add; }
+
 QWidget* MediaLibraryView::rootRow(int index) const {
     if (index < 0 || index >= rootsColumn_->count() - 1) return nullptr;
     return rootsColumn_->itemAt(index)->widget();

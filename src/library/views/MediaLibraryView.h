@@ -13,6 +13,7 @@
 #include "store/playback/PlaybackServices.h"
 
 class QLabel;
+class QRect;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -68,6 +69,9 @@ public:
     QTreeView* trackList() const { return tracks_; }
     LibraryTrackModel* trackModel() const { return model_; }
     QWidget* emptyState() const { return emptyState_; }
+    /// Where a track row of rectangle `row` draws its play glyph and its "Add" button.
+    static QRect rowPlayRect(const QRect& row);
+    static QRect rowAddRect(const QRect& row);
     /// One row widget per root, in the library's order.
     QWidget* rootRow(int index) const;
     int rootRowCount() const;

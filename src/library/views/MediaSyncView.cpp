@@ -58,7 +58,7 @@ public:
             const QColor c = statusColor(MediaStatus(index.data(MediaInventoryModel::StatusRole).toInt()));
             const QFont f = QVFonts::system(10, QFont::Bold);
             const QFontMetrics fm(f);
-            const QRectF badge(r.left() + 4, r.center().y() - (fm.height() + 6) / 2.0, fm.horizontalAdvance(text) + 14,
+            const QRectF badge(r.left() + 14, r.center().y() - (fm.height() + 6) / 2.0, fm.horizontalAdvance(text) + 14,
                                fm.height() + 6);
             p->setPen(QPen(withAlpha(c, 0.5), 1));
             p->setBrush(Qt::NoBrush);
@@ -234,8 +234,9 @@ QWidget* MediaSyncView::buildToolbar() {
     QStringList labels;
     for (Filter f : kFilters)
         labels << qs(std::string(filterLabel(f)));
-    picker_ = new SegmentedPicker(labels, 12, 12, bar);
+    picker_ = new SegmentedPicker(labels, 11, 8, bar);
     picker_->setMaximumWidth(360);
+    picker_->setMinimumWidth(qMin(360, picker_->sizeHint().width()));
     picker_->setCurrent(0);
     connect(picker_, &SegmentedPicker::chosen, this, [this](int i) {
         if (i >= 0 && i < int(kFilters.size())) setFilter(kFilters[std::size_t(i)]);
@@ -252,6 +253,8 @@ QWidget* MediaSyncView::buildToolbar() {
     connect(collect_, &QPushButton::clicked, this, [this] { (void)files_.collectProjectMedia(); });
     revealMedia_ = symbolButton(QStringLiteral("Reveal Media"), "finder");
     connect(revealMedia_, &QPushButton::clicked, this, [this] { files_.revealProjectMediaFolder(); });
+    for (QPushButton* b : {relinkFolder_, scanLibrary_, revealMedia_})
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
     for (QPushButton* b : {relinkFolder_, scanLibrary_, collect_, revealMedia_}) {
         b->setAutoDefault(false);
         row->addWidget(b);
@@ -274,6 +277,7 @@ QWidget* MediaSyncView::buildList() {
         QStringLiteral("QTreeView { background: %1; border: none; }"
                        "QHeaderView::section { background: %2; color: %3; border: none; padding: 6px 2px;"
                        " font-size: 10pt; font-weight: bold; }"
+                       "QHeaderView::section:first { padding-left: 14px; }"
                        "QHeaderView { background: %2; }")
             .arg(kWindowBg.name(), kWell.name(), muted().name()));
     QHeaderView* header = list_->header();
@@ -282,7 +286,7 @@ QWidget* MediaSyncView::buildList() {
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(MediaInventoryModel::CueColumn, QHeaderView::Stretch);
-    const std::pair<int, int> widths[] = {{MediaInventoryModel::StatusColumn, 100},
+    const std::pair<int, int> widths[] = {{MediaInventoryModel::StatusColumn, 110},
                                           {MediaInventoryModel::PageColumn, 110},
                                           {MediaInventoryModel::FileColumn, 170},
                                           {MediaInventoryModel::SizeColumn, 80},
