@@ -174,6 +174,11 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
 
 TEST_F(LibraryBrowser, AddToPageAndAddAllInFolderPutPadsOnThePage) {
     twoRoots();
+    // Folders of the same names in the other root: not the selected track's folder.
+    wav(crowd / "Drums" / "tom.wav");
+    wav(crowd / "intro.wav");
+    library->scanAll("manual");
+    settleLibrary();
     auto v = makeView();
     // The row's "Add", then the action bar's, on the selected track.
     clickList(*v->trackList(), MediaLibraryView::rowAddRect(rect(*v, row(*v, "Walk On"))).center());
@@ -192,12 +197,20 @@ TEST_F(LibraryBrowser, AddToPageAndAddAllInFolderPutPadsOnThePage) {
     ASSERT_EQ(titles.size(), 4u);
     std::sort(titles.begin() + 2, titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Walk On", "roar", "kick", "snare"}));
-    // A search that hides the selected track keeps the action bar on it.
+    // A track directly in a root: that root's top level only.
+    library->setSearchQuery("");
+    QCoreApplication::processEvents();
+    select(*v, "Walk On");
+    QTest::mouseClick(v->addAllButton(), Qt::LeftButton);
+    EXPECT_EQ(filledTitles().size(), 5u);
+    EXPECT_EQ(filledTitles().back(), "Walk On");
+    // A search that hides the selected track keeps the action bar on it, and no row is highlighted.
     v->searchField()->clear();
     library->setSearchQuery("roar");
     QCoreApplication::processEvents();
     EXPECT_TRUE(v->addToPageButton()->isEnabled());
-    EXPECT_EQ(v->selected()->title, "kick");
+    EXPECT_EQ(v->selected()->title, "Walk On");
+    EXPECT_FALSE(v->trackList()->selectionModel()->hasSelection());
 }
 
 TEST_F(LibraryBrowser, AFullPageSaysSoForEveryTrackOfTheFolder) {

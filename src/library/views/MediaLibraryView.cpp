@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <functional>
 
 #include "library/MediaLibraryService.h"
@@ -550,11 +551,13 @@ void MediaLibraryView::play(const LibraryTrack& track) { media_.previewLibraryTr
 void MediaLibraryView::addToPage(const LibraryTrack& track) { media_.assignLibraryTrackToNextEmpty(track); }
 
 void MediaLibraryView::addAllInFolder(const LibraryTrack& track) {
-    // The whole index in scan order, not the sorted or searched list: hidden tracks of the folder go too.
-    const std::string folder = track.folder;
+    // The tracks in the selected track's own folder on disk, in scan order, the search ignored. Folder
+    // names repeat ("Drums" under two roots, the top level of every root), so the name alone would put
+    // another folder's tracks on the page.
+    const std::filesystem::path folder = std::filesystem::path(track.path).parent_path();
     const std::vector<LibraryTrack> all = library_.trackList();
     for (const auto& t : all)
-        if (t.folder == folder) media_.assignLibraryTrackToNextEmpty(t);
+        if (std::filesystem::path(t.path).parent_path() == folder) media_.assignLibraryTrackToNextEmpty(t);
 }
 
 void MediaLibraryView::reveal(const LibraryTrack& track) { services_.prompter().reveal(track.path); }
