@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,12 +59,14 @@ struct LibraryViewRig : test::GuiFirst {
     std::shared_ptr<MediaLibraryService> library;
     AppStore* store = nullptr;
 
-    LibraryViewRig() {
+    /// `before` runs before the library is made, given the path of its snapshot file.
+    explicit LibraryViewRig(const std::function<void(const fs::path&)>& before = {}) {
         // The sheets live in the main window's styled application.
         ShellStyle::applyToApplication(test::guiApp());
         library::MediaLibraryOptions o;
         o.duration = WaveformAnalyzer::quickDuration;
         o.snapshotFile = rig.folder / "support" / "media-library.json";
+        if (before) before(o.snapshotFile);
         o.pollIntervalMs = 0;
         o.startupScan = false;
         library = std::make_shared<MediaLibraryService>(std::move(o));

@@ -361,5 +361,31 @@ TEST_F(LibraryBrowser, BadFilesAndAVanishedRootReachTheViewAsStatusNotAsFaults) 
     EXPECT_FALSE(v->statusLabel()->toolTip().isEmpty());
 }
 
+TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) {
+    LibraryViewRig r([](const fs::path& snapshot) { writeBytes(snapshot, "{\"roots\": 5, \"version\": 99}"); });
+    MediaLibraryView v(*r.library, r.store->media(), r.store->shell(), *r.store);
+    v.resize(980, 600);
+    v.show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(v.statusLabel()->toolTip().indexOf("Couldn’t read the media library file"), -1)
+        << v.statusLabel()->toolTip().toStdString();
+    EXPECT_TRUE(v.emptyState()->isVisible());
+    // The first folder added: the bad file goes aside, the header says where, the folder is listed.
+    const fs::path sets = r.folder("Sets");
+    wav(sets / "horn.wav");
+    r.rig.prompter->openAnswers = {sets};
+    QTest::mouseClick(v.addFolderButton(), Qt::LeftButton);
+    r.settleLibrary();
+    r.library->waitForWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.rootRowCount(), 1);
+    EXPECT_EQ(v.countLabel()->text(), "1 tracks");
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(r.rig.folder / "support"))
+        kept |= e.path().filename().string().rfind("media-library", 0) == 0 &&
+                e.path().filename() != "media-library.json";
+    EXPECT_TRUE(kept) << "the unreadable file is kept beside the new one";
+}
+
 } // namespace
 } // namespace qv::libviewtest
