@@ -18,6 +18,7 @@
 
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
+#include "shell/icons/ShellIcons.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
@@ -63,6 +64,7 @@ struct LibraryViewRig : test::GuiFirst {
     explicit LibraryViewRig(const std::function<void(const fs::path&)>& before = {}) {
         // The sheets live in the main window's styled application.
         ShellStyle::applyToApplication(test::guiApp());
+        ShellIcons::clearUnresolvedRequests();
         library::MediaLibraryOptions o;
         o.duration = WaveformAnalyzer::quickDuration;
         o.snapshotFile = rig.folder / "support" / "media-library.json";

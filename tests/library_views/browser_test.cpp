@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "LibraryViewsKit.h"
+#include "shell/icons/ShellIcons.h"
 #include "engine/AudioEngine.h"
 #include "library/views/LibraryTrackModel.h"
 #include "library/views/MediaLibraryView.h"
@@ -119,6 +120,7 @@ TEST_F(LibraryBrowser, TwoRootsAreListedAndTheSearchNarrowsTheGroupedList) {
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->index(0, 0).data().toString(), "Drums");
     test::savePng(*v, "library_browser_two_roots_search");
+    EXPECT_TRUE(ShellIcons::unresolvedRequests().empty()) << "every symbol the view draws is vendored";
 
     // No match: an empty list and the count 0, still "tracks".
     v->searchField()->setText("zzz");

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "LibraryViewsKit.h"
+#include "shell/icons/ShellIcons.h"
 #include "library/views/LibraryParts.h"
 #include "library/views/LibraryViewKit.h"
 #include "library/views/MediaInventoryModel.h"
@@ -106,6 +107,7 @@ TEST_F(MediaSync, ASavedProjectCountsItsFilesInTheProjectOutsideAndMissing) {
     EXPECT_TRUE(v->revealMediaButton()->isVisible());
     EXPECT_EQ(v->collectButton()->toolTip(), "Copy external files into this project’s Media folder");
     test::savePng(*v, "media_sync_three_kinds");
+    EXPECT_TRUE(ShellIcons::unresolvedRequests().empty()) << "every symbol the view draws is vendored";
 
     // Each filter, chosen twice, then back to all.
     const std::pair<Filter, QString> shown[] = {
