@@ -1,6 +1,7 @@
 #pragma once
 // Library view tests: a real store on the dummy backend with the real library service (the poll driven
-// by hand, no start-up scan), fixture WAVs, clicks on list rows, and waiting for the service's scans.
+// by hand, no start-up scan), clicks on list rows, and waiting for the service's scans; fixture WAVs and
+// the event-loop wait are the service tests' own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,16 +9,15 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
+#include "library_service/LibraryKit.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
@@ -32,23 +32,8 @@ namespace qv::libviewtest {
 namespace fs = std::filesystem;
 using library::MediaLibraryService;
 
-/// Runs the event loop until `ready` holds; false when it still does not after a hang guard of 30 s.
-template <class Pred> bool spinUntil(Pred ready) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-/// A mono 16-bit WAV of `seconds` at 8 kHz.
-inline fs::path wav(const fs::path& path, double seconds = 0.5) {
-    fs::create_directories(path.parent_path());
-    test::writeWav(path, {std::vector<float>(std::size_t(seconds * 8000), 0.25f)}, 8000, 16);
-    return path;
-}
+using libtest::spinUntil;
+using libtest::wav;
 
 inline void writeBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,29 @@
 #include "shell/theme/QVChrome.h"
 
 namespace qv::libraryviews {
+
+QVBoxLayout* windowColumn(QWidget* window) {
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, kWindowBg);
+    pal.setColor(QPalette::WindowText, toQColor(QVColor::text));
+    window->setPalette(pal);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+void RefreshOnce::request() {
+    if (pending_) return;
+    pending_ = true;
+    // The owner is the view holding this: a view gone before the turn runs nothing.
+    QTimer::singleShot(0, owner_, [this] {
+        if (!pending_) return;
+        pending_ = false;
+        run_();
+    });
+}
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);

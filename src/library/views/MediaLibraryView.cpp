@@ -176,15 +176,7 @@ MediaLibraryView::MediaLibraryView(library::MediaLibraryService& library, MediaO
     : QWidget(parent), library_(library), media_(media), shell_(shell), services_(services) {
     setObjectName("MediaLibraryView");
     setMinimumSize(860, 520);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kWindowBg);
-    pal.setColor(QPalette::WindowText, toQColor(QVColor::text));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = windowColumn(this);
     column->addWidget(buildHeader());
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
@@ -198,7 +190,7 @@ MediaLibraryView::MediaLibraryView(library::MediaLibraryService& library, MediaO
     for (auto signal : {&library::MediaLibraryService::rootsChanged, &library::MediaLibraryService::tracksChanged,
                         &library::MediaLibraryService::statusChanged, &library::MediaLibraryService::scanningChanged,
                         &library::MediaLibraryService::searchQueryChanged})
-        connect(&library_, signal, this, &MediaLibraryView::scheduleRefresh);
+        connect(&library_, signal, this, [this] { refreshOnce_.request(); });
     refresh();
 }
 
@@ -460,16 +452,8 @@ QWidget* MediaLibraryView::rootRow(int index) const {
 
 int MediaLibraryView::rootRowCount() const { return rootsColumn_->count() - 1; }
 
-void MediaLibraryView::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshQueued_) refresh();
-    });
-}
-
 void MediaLibraryView::refresh() {
-    refreshQueued_ = false;
+    refreshOnce_.done();
     refreshHeader();
     rebuildRoots();
     refreshTracks();

@@ -7,6 +7,8 @@
 // Threads: main thread. Redraws are coalesced to one per event-loop turn.
 #include <QWidget>
 
+#include "library/views/LibraryViewKit.h"
+
 #include <optional>
 
 #include "platform/core/Uuid.h"
@@ -84,7 +86,6 @@ private:
     QWidget* buildActionBar();
     QWidget* rootRowFor(const LibraryRoot& root);
     void rebuildRoots();
-    void scheduleRefresh();
     void refreshTracks();
     void refreshHeader();
     void refreshActions();
@@ -99,7 +100,7 @@ private:
     ShellState& shell_;
     ViewServices& services_;
     std::optional<Uuid> selectedTrackId_;
-    bool refreshQueued_ = false;
+    RefreshOnce refreshOnce_{this, [this] { refresh(); }};
     bool applyingSelection_ = false;
 
     QLabel* status_ = nullptr;

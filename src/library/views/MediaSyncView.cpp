@@ -163,15 +163,7 @@ MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps&
     : QWidget(parent), files_(files), document_(document), media_(media), shell_(shell), services_(services) {
     setObjectName("MediaSyncView");
     setMinimumSize(720, 480);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kWindowBg);
-    pal.setColor(QPalette::WindowText, toQColor(QVColor::text));
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = windowColumn(this);
     column->addWidget(buildHeader());
     column->addWidget(divider());
     column->addWidget(buildToolbar());
@@ -185,8 +177,8 @@ MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps&
     column->addWidget(divider());
     column->addWidget(buildFooter());
 
-    connect(&document_, &ShowDocument::showChanged, this, &MediaSyncView::scheduleRefresh);
-    connect(&document_, &ShowDocument::setURLChanged, this, &MediaSyncView::scheduleRefresh);
+    connect(&document_, &ShowDocument::showChanged, this, [this] { refreshOnce_.request(); });
+    connect(&document_, &ShowDocument::setURLChanged, this, [this] { refreshOnce_.request(); });
     refresh();
 }
 
@@ -378,16 +370,8 @@ void MediaSyncView::setFilter(Filter filter) {
     refresh();
 }
 
-void MediaSyncView::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshQueued_) refresh();
-    });
-}
-
 void MediaSyncView::refresh() {
-    refreshQueued_ = false;
+    refreshOnce_.done();
     // The disk is asked again every time: files come and go while the sheet is open.
     const auto entries = files_.projectMediaInventory();
     counts_ = countsOf(entries);

@@ -9,6 +9,8 @@
 // Threads: main thread.
 #include <QWidget>
 
+#include "library/views/LibraryViewKit.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -88,7 +90,6 @@ private:
     QWidget* buildEmptyState();
     QWidget* buildFooter();
     QWidget* rowActions(const ProjectPackage::MediaEntry& entry);
-    void scheduleRefresh();
 
     ShowFiles& files_;
     ShowDocument& document_;
@@ -97,7 +98,7 @@ private:
     ViewServices& services_;
     Filter filter_ = Filter::all;
     Counts counts_;
-    bool refreshQueued_ = false;
+    RefreshOnce refreshOnce_{this, [this] { refresh(); }};
 
     QLabel* subtitle_ = nullptr;
     std::array<QLabel*, 3> pills_{};
