@@ -90,9 +90,7 @@ struct LibraryViewRig : test::GuiFirst {
 };
 
 /// Clicks at `at` in the list's viewport (press and release, as a mouse does).
-inline void clickList(QTreeView& list, QPoint at) {
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-}
+inline void clickList(QTreeView& list, QPoint at) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at); }
 
 /// Triggers the menu item with that text; false when the menu has none.
 inline bool trigger(QMenu& menu, const QString& text) {

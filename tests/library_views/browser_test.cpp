@@ -6,10 +6,11 @@
 #include <QPushButton>
 
 #include "LibraryViewsKit.h"
-#include "shell/icons/ShellIcons.h"
 #include "engine/AudioEngine.h"
 #include "library/views/LibraryTrackModel.h"
 #include "library/views/MediaLibraryView.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/ElidedLabel.h"
 #include "store/playback/Playback.h"
 
 namespace qv::libviewtest {
@@ -162,8 +163,8 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
     std::vector<QString> items;
     for (QAction* a : menu->actions())
         items.push_back(a->text());
-    EXPECT_EQ(items, (std::vector<QString>{"Play", "Add to Current Page", "Cue (select only)",
-                                           "Show in the file manager"}));
+    EXPECT_EQ(items,
+              (std::vector<QString>{"Play", "Add to Current Page", "Cue (select only)", "Show in the file manager"}));
     ASSERT_TRUE(trigger(*menu, "Play"));
     EXPECT_EQ(store->shell().statusMessage(), "Preview: roar");
     select(*v, "applause");
@@ -296,7 +297,7 @@ TEST_F(LibraryBrowser, HeaderButtonsScanRelinkAndClose) {
     twoRoots();
     store->shell().setShown(ShellState::Sheet::showLibrary, true);
     auto v = makeView();
-    EXPECT_EQ(v->statusLabel()->toolTip().toStdString(), library->status());
+    EXPECT_EQ(v->statusLabel()->fullText().toStdString(), library->status());
     // Scan Now: "Scanning…" and disabled while it runs, back once done; twice.
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(v->scanButton(), Qt::LeftButton);
@@ -360,7 +361,7 @@ TEST_F(LibraryBrowser, BadFilesAndAVanishedRootReachTheViewAsStatusNotAsFaults) 
     EXPECT_EQ(library->rootRecords().size(), 2u) << "a vanished root stays listed";
     EXPECT_FALSE(v->selected());
     EXPECT_FALSE(v->playButton()->isEnabled());
-    EXPECT_FALSE(v->statusLabel()->toolTip().isEmpty());
+    EXPECT_FALSE(v->statusLabel()->fullText().isEmpty());
 }
 
 TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) {
@@ -369,8 +370,8 @@ TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) 
     v.resize(980, 600);
     v.show();
     QCoreApplication::processEvents();
-    EXPECT_NE(v.statusLabel()->toolTip().indexOf("Couldn’t read the media library file"), -1)
-        << v.statusLabel()->toolTip().toStdString();
+    EXPECT_NE(v.statusLabel()->fullText().indexOf("Couldn’t read the media library file"), -1)
+        << v.statusLabel()->fullText().toStdString();
     EXPECT_TRUE(v.emptyState()->isVisible());
     // The first folder added: the bad file goes aside, the header says where, the folder is listed.
     const fs::path sets = r.folder("Sets");
@@ -384,8 +385,8 @@ TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) 
     EXPECT_EQ(v.countLabel()->text(), "1 tracks");
     bool kept = false;
     for (const auto& e : fs::directory_iterator(r.rig.folder / "support"))
-        kept |= e.path().filename().string().rfind("media-library", 0) == 0 &&
-                e.path().filename() != "media-library.json";
+        kept |=
+            e.path().filename().string().rfind("media-library", 0) == 0 && e.path().filename() != "media-library.json";
     EXPECT_TRUE(kept) << "the unreadable file is kept beside the new one";
 }
 

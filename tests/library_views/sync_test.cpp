@@ -7,13 +7,13 @@
 #include <QWidget>
 
 #include "LibraryViewsKit.h"
-#include "shell/icons/ShellIcons.h"
 #include "library/views/LibraryParts.h"
 #include "library/views/LibraryViewKit.h"
 #include "library/views/MediaInventoryModel.h"
 #include "library/views/MediaLibraryView.h"
 #include "library/views/MediaSyncView.h"
 #include "model/json/JsonCodec.h"
+#include "shell/icons/ShellIcons.h"
 #include "shell/sheets/ShellSheets.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/files/ShowFiles.h"
@@ -46,8 +46,8 @@ protected:
         ASSERT_EQ(store->document().setURL(), project);
     }
     std::unique_ptr<MediaSyncView> makeView() {
-        auto v = std::make_unique<MediaSyncView>(store->files(), store->document(), store->media(), store->shell(),
-                                                 *store);
+        auto v =
+            std::make_unique<MediaSyncView>(store->files(), store->document(), store->media(), store->shell(), *store);
         v->resize(820, 560);
         v->show();
         QCoreApplication::processEvents();
@@ -72,10 +72,16 @@ TEST(MediaSyncTables, FilterLabelsAndFileSizes) {
     for (const char* bad : {"", "all", "In project", "Missing ", "Everything"})
         EXPECT_FALSE(MediaSyncView::filterFromLabel(bad)) << bad;
 
-    const std::pair<std::int64_t, const char*> sizes[] = {
-        {-5, "—"},          {0, "—"},         {1, "1 byte"},         {999, "999 bytes"},
-        {1000, "1 KB"},      {12'345, "12 KB"}, {999'499, "999 KB"}, {1'234'567, "1.2 MB"},
-        {999'949'999, "999.9 MB"}, {3'450'000'000, "3.45 GB"}};
+    const std::pair<std::int64_t, const char*> sizes[] = {{-5, "—"},
+                                                          {0, "—"},
+                                                          {1, "1 byte"},
+                                                          {999, "999 bytes"},
+                                                          {1000, "1 KB"},
+                                                          {12'345, "12 KB"},
+                                                          {999'499, "999 KB"},
+                                                          {1'234'567, "1.2 MB"},
+                                                          {999'949'999, "999.9 MB"},
+                                                          {3'450'000'000, "3.45 GB"}};
     for (auto [bytes, text] : sizes)
         EXPECT_EQ(libraryviews::formatFileSize(bytes), text) << bytes;
 }

@@ -26,6 +26,7 @@
 #include "library/views/LibraryTrackModel.h"
 #include "library/views/LibraryViewKit.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/core/StorePrompter.h"
@@ -95,9 +96,9 @@ public:
         const int top = parts.text.top() + (parts.text.height() - block) / 2;
         p->setFont(titleFont);
         p->setPen(toQColor(QVColor::text));
-        p->drawText(QRect(parts.text.left(), top, parts.text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    tm.elidedText(index.data(LibraryTrackModel::TitleRole).toString(), Qt::ElideRight,
-                                  parts.text.width()));
+        p->drawText(
+            QRect(parts.text.left(), top, parts.text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            tm.elidedText(index.data(LibraryTrackModel::TitleRole).toString(), Qt::ElideRight, parts.text.width()));
         p->setFont(pathFont);
         p->setPen(muted());
         p->drawText(QRect(parts.text.left(), top + tm.height() + 1, parts.text.width(), pm.height()),
@@ -202,10 +203,12 @@ QWidget* MediaLibraryView::buildHeader() {
     row->setContentsMargins(14, 14, 14, 14);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Media Library"), QVFonts::system(18, QFont::Bold), toQColor(QVColor::text)));
-    status_ = label({}, QVFonts::system(11), muted());
+    titles->addWidget(
+        label(QStringLiteral("Media Library"), QVFonts::system(18, QFont::Bold), toQColor(QVColor::text)));
+    status_ = new ElidedLabel;
+    status_->setFont(QVFonts::system(11));
+    status_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(muted().name()));
     status_->setObjectName("libraryStatus");
-    status_->setMinimumWidth(120);
     titles->addWidget(status_);
     row->addLayout(titles, 1);
     scan_ = symbolButton(QStringLiteral("Scan Now"), "arrow.clockwise");
@@ -305,16 +308,14 @@ QWidget* MediaLibraryView::buildTracksPane() {
                                           "QTreeView::item:selected { background: transparent; }")
                                .arg(kWindowBg.name()));
     tracks_->setItemDelegate(new TrackRowDelegate(
-        *model_, [this](const LibraryTrack& t) { play(t); }, [this](const LibraryTrack& t) { addToPage(t); },
-        tracks_));
-    connect(tracks_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (applyingSelection_) return;
-                if (const LibraryTrack* t = model_->track(current)) {
-                    selectedTrackId_ = t->id;
-                    refreshActions();
-                }
-            });
+        *model_, [this](const LibraryTrack& t) { play(t); }, [this](const LibraryTrack& t) { addToPage(t); }, tracks_));
+    connect(tracks_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (applyingSelection_) return;
+        if (const LibraryTrack* t = model_->track(current)) {
+            selectedTrackId_ = t->id;
+            refreshActions();
+        }
+    });
     connect(tracks_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const LibraryTrack* t = model_->track(index)) play(LibraryTrack(*t));
     });
@@ -340,8 +341,8 @@ QWidget* MediaLibraryView::buildEmptyState() {
     icon->setPixmap(ShellIcons::pixmap("music.note.house", muted(), 40, QFont::Normal, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = label(QStringLiteral("No media folders yet"), QVFonts::system(15, QFont::DemiBold),
-                          toQColor(QVColor::text));
+    QLabel* title =
+        label(QStringLiteral("No media folders yet"), QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* hint = label(QStringLiteral("Add the folder where you keep game-day audio.\nNew files show up "
@@ -393,8 +394,8 @@ QWidget* MediaLibraryView::rootRowFor(const LibraryRoot& root) {
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
     auto* folder = new QLabel;
-    folder->setPixmap(ShellIcons::pixmap("folder.fill", toQColor(QVColor::footerChip), 13, QFont::Normal,
-                                         devicePixelRatioF()));
+    folder->setPixmap(
+        ShellIcons::pixmap("folder.fill", toQColor(QVColor::footerChip), 13, QFont::Normal, devicePixelRatioF()));
     top->addWidget(folder);
     QLabel* name = label(qs(root.name()), QVFonts::system(12, QFont::DemiBold), toQColor(QVColor::text));
     name->setMinimumWidth(40);
@@ -412,8 +413,7 @@ QWidget* MediaLibraryView::rootRowFor(const LibraryRoot& root) {
     column->addWidget(path);
     auto* bottom = new QHBoxLayout;
     QLabel* note = label(root.watch ? QStringLiteral("Auto-updating") : QStringLiteral("Manual only"),
-                         QVFonts::system(9, QFont::DemiBold),
-                         root.watch ? toQColor(QVColor::playlist) : muted());
+                         QVFonts::system(9, QFont::DemiBold), root.watch ? toQColor(QVColor::playlist) : muted());
     note->setObjectName("watchNote");
     bottom->addWidget(note);
     bottom->addStretch(1);
@@ -461,14 +461,13 @@ void MediaLibraryView::refresh() {
 }
 
 void MediaLibraryView::refreshHeader() {
-    status_->setText(status_->fontMetrics().elidedText(qs(library_.status()), Qt::ElideRight,
-                                                      qMax(120, status_->width())));
-    status_->setToolTip(qs(library_.status()));
+    status_->setFullText(qs(library_.status()));
     const bool scanning = library_.isScanning();
     scan_->setText(scanning ? QStringLiteral("Scanning\u2026") : QStringLiteral("Scan Now"));
     scan_->setEnabled(!scanning);
     // The field is not written while the operator types in it.
-    if (!search_->hasFocus() && search_->text() != qs(library_.searchQuery())) search_->setText(qs(library_.searchQuery()));
+    if (!search_->hasFocus() && search_->text() != qs(library_.searchQuery()))
+        search_->setText(qs(library_.searchQuery()));
 }
 
 void MediaLibraryView::refreshTracks() {

@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace qv {
 
+class ElidedLabel;
 class MediaOps;
 class ShellState;
 class ViewServices;
@@ -39,8 +40,8 @@ class LibraryTrackModel;
 class MediaLibraryView final : public QWidget {
     Q_OBJECT
 public:
-    MediaLibraryView(library::MediaLibraryService& library, MediaOps& media, ShellState& shell,
-                     ViewServices& services, QWidget* parent = nullptr);
+    MediaLibraryView(library::MediaLibraryService& library, MediaOps& media, ShellState& shell, ViewServices& services,
+                     QWidget* parent = nullptr);
     ~MediaLibraryView() override;
 
     /// The selected track, looked up in the whole index (a search may hide it); none when nothing is
@@ -66,7 +67,7 @@ public:
     QPushButton* addToPageButton() const { return addToPage_; }
     QPushButton* addAllButton() const { return addAll_; }
     QLineEdit* searchField() const { return search_; }
-    QLabel* statusLabel() const { return status_; }
+    ElidedLabel* statusLabel() const { return status_; }
     QLabel* countLabel() const { return count_; }
     QTreeView* trackList() const { return tracks_; }
     LibraryTrackModel* trackModel() const { return model_; }
@@ -103,7 +104,7 @@ private:
     RefreshOnce refreshOnce_{this, [this] { refresh(); }};
     bool applyingSelection_ = false;
 
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     QPushButton* scan_ = nullptr;
     QPushButton* relink_ = nullptr;
     QPushButton* done_ = nullptr;

@@ -51,7 +51,8 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
-        p->fillRect(r, (option.state & QStyle::State_Selected) ? withAlpha(toQColor(QVColor::accent), 0.28) : kWindowBg);
+        p->fillRect(r,
+                    (option.state & QStyle::State_Selected) ? withAlpha(toQColor(QVColor::accent), 0.28) : kWindowBg);
         const QString text = index.data(Qt::DisplayRole).toString();
         switch (index.column()) {
         case MediaInventoryModel::StatusColumn: {
@@ -90,8 +91,8 @@ public:
         case MediaInventoryModel::SizeColumn: {
             const bool size = index.column() == MediaInventoryModel::SizeColumn;
             const QFont f = index.column() == MediaInventoryModel::FileColumn ? QVFonts::mono(11)
-                            : size                                             ? QVFonts::monoDigits(10)
-                                                                               : QVFonts::system(11);
+                            : size                                            ? QVFonts::monoDigits(10)
+                                                                              : QVFonts::system(11);
             p->setFont(f);
             p->setPen(index.column() == MediaInventoryModel::FileColumn ? toQColor(QVColor::text) : muted());
             const QRect inner = r.adjusted(2, 0, -8, 0);
@@ -146,8 +147,8 @@ MediaSyncView::Counts MediaSyncView::countsOf(const std::vector<ProjectPackage::
     return c;
 }
 
-std::vector<ProjectPackage::MediaEntry> MediaSyncView::filterEntries(
-    const std::vector<ProjectPackage::MediaEntry>& entries, Filter filter) {
+std::vector<ProjectPackage::MediaEntry>
+MediaSyncView::filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries, Filter filter) {
     if (filter == Filter::all) return entries;
     const MediaStatus want = filter == Filter::missing    ? MediaStatus::missing
                              : filter == Filter::external ? MediaStatus::external
@@ -190,12 +191,13 @@ QWidget* MediaSyncView::buildHeader() {
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel;
-    icon->setPixmap(ShellIcons::pixmap("externaldrive.badge.checkmark", toQColor(QVColor::accent), 18,
-                                       QFont::DemiBold, devicePixelRatioF()));
+    icon->setPixmap(ShellIcons::pixmap("externaldrive.badge.checkmark", toQColor(QVColor::accent), 18, QFont::DemiBold,
+                                       devicePixelRatioF()));
     row->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Media Sync"), QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text)));
+    titles->addWidget(
+        label(QStringLiteral("Media Sync"), QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text)));
     subtitle_ = label({}, QVFonts::system(11), muted());
     subtitle_->setObjectName("syncSubtitle");
     subtitle_->setWordWrap(true);
@@ -311,8 +313,9 @@ QWidget* MediaSyncView::buildFooter() {
     QWidget* bar = band(kBarBg, this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 14, 10);
-    row->addWidget(label(QStringLiteral("Open folder layout \u00b7 show file holds cues only \u00b7 Media/ holds the files"),
-                         QVFonts::system(10), muted()));
+    row->addWidget(
+        label(QStringLiteral("Open folder layout \u00b7 show file holds cues only \u00b7 Media/ holds the files"),
+              QVFonts::system(10), muted()));
     row->addStretch(1);
     openLibrary_ = new QPushButton(QStringLiteral("Open Media Library\u2026"));
     openLibrary_->setAutoDefault(false);
@@ -385,8 +388,7 @@ void MediaSyncView::refresh() {
             counts_.missing > 0 ? toQColor(QVColor::btnCue) : muted());
     setPill(pills_[1], QString::number(counts_.external) + QStringLiteral(" external"),
             counts_.external > 0 ? toQColor(QVColor::footerChip) : muted());
-    setPill(pills_[2], QString::number(counts_.inProject) + QStringLiteral(" in project"),
-            toQColor(QVColor::playlist));
+    setPill(pills_[2], QString::number(counts_.inProject) + QStringLiteral(" in project"), toQColor(QVColor::playlist));
 
     relinkFolder_->setEnabled(counts_.missing > 0);
     collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0));
@@ -397,7 +399,8 @@ void MediaSyncView::refresh() {
     auto shown = filterEntries(entries, filter_);
     // The selection is kept by pad id across the rebuild; it only highlights.
     std::optional<Uuid> selectedId;
-    if (const QModelIndex cur = list_->currentIndex(); cur.isValid() && std::size_t(cur.row()) < model_->entries().size())
+    if (const QModelIndex cur = list_->currentIndex();
+        cur.isValid() && std::size_t(cur.row()) < model_->entries().size())
         selectedId = model_->entries()[std::size_t(cur.row())].id;
     model_->setEntries(shown);
     for (int r = 0; r < int(shown.size()); ++r) {
@@ -411,10 +414,10 @@ void MediaSyncView::refresh() {
         emptyIcon_->setPixmap(ShellIcons::pixmap(missingFilter ? "checkmark.circle.fill" : "music.note.list",
                                                  missingFilter ? toQColor(QVColor::playlist) : muted(), 36,
                                                  QFont::Normal, devicePixelRatioF()));
-        emptyTitle_->setText(filter_ == Filter::all ? QStringLiteral("No media on this show yet")
-                                                    : QStringLiteral("Nothing in \u201c") +
-                                                          qs(std::string(filterLabel(filter_))) +
-                                                          QStringLiteral("\u201d"));
+        emptyTitle_->setText(filter_ == Filter::all
+                                 ? QStringLiteral("No media on this show yet")
+                                 : QStringLiteral("Nothing in \u201c") + qs(std::string(filterLabel(filter_))) +
+                                       QStringLiteral("\u201d"));
         content_->setCurrentWidget(empty_);
     } else {
         content_->setCurrentWidget(listPane_);

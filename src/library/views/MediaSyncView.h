@@ -41,8 +41,7 @@ class MediaSyncView final : public QWidget {
 public:
     enum class Filter { all, missing, external, inProject };
     /// The filters in the segmented control's order.
-    static constexpr std::array<Filter, 4> kFilters{Filter::all, Filter::missing, Filter::external,
-                                                    Filter::inProject};
+    static constexpr std::array<Filter, 4> kFilters{Filter::all, Filter::missing, Filter::external, Filter::inProject};
     /// "All", "Missing", "External", "In Project".
     static std::string_view filterLabel(Filter filter);
     /// The filter with exactly that label; none for any other text.
@@ -55,8 +54,8 @@ public:
     static std::vector<ProjectPackage::MediaEntry> filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
                                                                  Filter filter);
 
-    MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell,
-                  ViewServices& services, QWidget* parent = nullptr);
+    MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell, ViewServices& services,
+                  QWidget* parent = nullptr);
     ~MediaSyncView() override;
 
     Filter filter() const { return filter_; }
