@@ -168,6 +168,7 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
     ASSERT_TRUE(trigger(*menu, "Play"));
     EXPECT_EQ(store->shell().statusMessage(), "Preview: roar");
     select(*v, "applause");
+    test::savePng(*v, "library_browser_selected");
     QTest::mouseClick(v->playButton(), Qt::LeftButton);
     EXPECT_EQ(store->shell().statusMessage(), "Preview: applause");
     QTest::mouseClick(v->playButton(), Qt::LeftButton);
@@ -240,6 +241,7 @@ TEST_F(LibraryBrowser, FoldersAreAddedWatchedAndRemovedFromThePane) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(v->emptyState()->isVisible());
     EXPECT_EQ(v->rootRowCount(), 0);
+    test::savePng(*v, "library_browser_no_folders");
     library->setSearchQuery("");
 
     // A cancelled panel changes nothing; a chosen folder becomes a root and a show library folder.

@@ -198,6 +198,7 @@ TEST_F(MediaSync, AShowNeverSavedOrWithoutMedia) {
     EXPECT_FALSE(v->revealMediaButton()->isVisible());
     choose(*v, Filter::missing);
     EXPECT_EQ(v->emptyTitle()->text(), "Nothing in “Missing”");
+    test::savePng(*v, "media_sync_nothing_missing");
     choose(*v, Filter::inProject);
     EXPECT_EQ(v->emptyTitle()->text(), "Nothing in “In Project”");
 

@@ -109,6 +109,7 @@ public:
 QLabel* makePill() {
     auto* l = new QLabel;
     l->setFont(QVFonts::system(10, QFont::DemiBold));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -201,7 +202,9 @@ QWidget* MediaSyncView::buildHeader() {
     subtitle_ = label({}, QVFonts::system(11), muted());
     subtitle_->setObjectName("syncSubtitle");
     subtitle_->setWordWrap(true);
-    subtitle_->setMaximumHeight(subtitle_->fontMetrics().lineSpacing() * 2 + 2);
+    // Room for its two lines at all times: a wrapping label beside the pills is not given its height.
+    subtitle_->setFixedHeight(subtitle_->fontMetrics().lineSpacing() * 2 + 2);
+    subtitle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
     auto* pills = new QHBoxLayout;
