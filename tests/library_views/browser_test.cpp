@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include "LibraryViewsKit.h"
 #include "engine/AudioEngine.h"
@@ -364,6 +366,31 @@ TEST_F(LibraryBrowser, BadFilesAndAVanishedRootReachTheViewAsStatusNotAsFaults) 
     EXPECT_FALSE(v->selected());
     EXPECT_FALSE(v->playButton()->isEnabled());
     EXPECT_FALSE(v->statusLabel()->fullText().isEmpty());
+}
+
+TEST_F(LibraryBrowser, ARescanKeepsTheOperatorsPlaceInTheList) {
+    const fs::path big = folder("Big");
+    for (int i = 0; i < 40; ++i)
+        wav(big / ("Set " + std::to_string(i / 10)) / ("cue" + std::to_string(i) + ".wav"), 0.1);
+    addRoot(big);
+    auto v = makeView();
+    QScrollBar* bar = v->trackList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    QSignalSpy resets(v->trackModel(), &QAbstractItemModel::modelReset);
+    // A rescan that finds nothing new: the status changes, the list is left alone.
+    QTest::mouseClick(v->scanButton(), Qt::LeftButton);
+    settleLibrary();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(bar->value(), place);
+    // A new file: the list is rebuilt where the operator was.
+    wav(big / "Set 9" / "late.wav", 0.1);
+    QTest::mouseClick(v->scanButton(), Qt::LeftButton);
+    settleLibrary();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(v->countLabel()->text(), "41 tracks");
 }
 
 TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) {

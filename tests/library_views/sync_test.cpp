@@ -126,6 +126,12 @@ TEST_F(MediaSync, ASavedProjectCountsItsFilesInTheProjectOutsideAndMissing) {
         }
     choose(*v, Filter::all);
     EXPECT_EQ(rows(*v), 3);
+
+    // A show change that moves no file (a rename) keeps the rows and their buttons.
+    QPushButton* relink = v->rowRelinkButton(2);
+    store->document().editShow([](ShowSet& s) { s.name = "Gala Night"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->rowRelinkButton(2), relink);
 }
 
 TEST_F(MediaSync, ItsButtonsReachTheStore) {

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -19,8 +20,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "library/MediaLibraryService.h"
 #include "library/views/LibraryTrackModel.h"
@@ -188,10 +191,20 @@ MediaLibraryView::MediaLibraryView(library::MediaLibraryService& library, MediaO
     split->setSizes({280, 600});
     column->addWidget(split, 1);
 
-    for (auto signal : {&library::MediaLibraryService::rootsChanged, &library::MediaLibraryService::tracksChanged,
-                        &library::MediaLibraryService::statusChanged, &library::MediaLibraryService::scanningChanged,
-                        &library::MediaLibraryService::searchQueryChanged})
-        connect(&library_, signal, this, [this] { refreshOnce_.request(); });
+    // Each change redraws only its own part: a status line ticking during a scan leaves the list, its
+    // scroll position and the folder rows alone.
+    const auto mark = [this](Part part) {
+        return [this, part] {
+            stale_ |= part;
+            refreshOnce_.request();
+        };
+    };
+    using S = library::MediaLibraryService;
+    connect(&library_, &S::statusChanged, this, mark(HeaderPart));
+    connect(&library_, &S::scanningChanged, this, mark(HeaderPart));
+    connect(&library_, &S::searchQueryChanged, this, mark(Part(HeaderPart | TracksPart)));
+    connect(&library_, &S::tracksChanged, this, mark(TracksPart));
+    connect(&library_, &S::rootsChanged, this, mark(Part(RootsPart | TracksPart)));
     refresh();
 }
 
@@ -453,10 +466,16 @@ QWidget* MediaLibraryView::rootRow(int index) const {
 int MediaLibraryView::rootRowCount() const { return rootsColumn_->count() - 1; }
 
 void MediaLibraryView::refresh() {
+    stale_ = AllParts;
+    refreshStale();
+}
+
+void MediaLibraryView::refreshStale() {
     refreshOnce_.done();
-    refreshHeader();
-    rebuildRoots();
-    refreshTracks();
+    const int parts = std::exchange(stale_, 0);
+    if (parts & HeaderPart) refreshHeader();
+    if (parts & RootsPart) rebuildRoots();
+    if (parts & TracksPart) refreshTracks();
     refreshActions();
 }
 
@@ -474,9 +493,22 @@ void MediaLibraryView::refreshTracks() {
     const auto filtered = library_.filteredTracks();
     count_->setText(QString::number(filtered.size()) + QStringLiteral(" tracks"));
     content_->setCurrentWidget(library_.rootRecords().empty() ? emptyState_ : static_cast<QWidget*>(tracks_));
+    auto groups = library::groupByFolder(filtered);
+    const auto same = [](const library::FolderGroup& a, const library::FolderGroup& b) {
+        return a.folder == b.folder && a.tracks == b.tracks;
+    };
+    const auto& shown = model_->groups();
+    const bool unchanged =
+        groups.size() == shown.size() && std::equal(groups.begin(), groups.end(), shown.begin(), same);
     applyingSelection_ = true;
-    model_->setGroups(library::groupByFolder(filtered));
-    tracks_->expandAll();
+    if (!unchanged) {
+        // A rebuilt list keeps the operator's place in it.
+        const int scroll = tracks_->verticalScrollBar()->value();
+        model_->setGroups(std::move(groups));
+        tracks_->expandAll();
+        tracks_->doItemsLayout(); // the new rows' extent, so the old place can be scrolled back to
+        tracks_->verticalScrollBar()->setValue(scroll);
+    }
     if (selectedTrackId_) {
         const QModelIndex at = model_->indexOf(*selectedTrackId_);
         if (at.isValid()) {

@@ -101,7 +101,11 @@ private:
     ShellState& shell_;
     ViewServices& services_;
     std::optional<Uuid> selectedTrackId_;
-    RefreshOnce refreshOnce_{this, [this] { refresh(); }};
+    enum Part { HeaderPart = 1, RootsPart = 2, TracksPart = 4, AllParts = 7 };
+    /// Redraws the parts whose data changed since the last redraw.
+    void refreshStale();
+    int stale_ = 0;
+    RefreshOnce refreshOnce_{this, [this] { refreshStale(); }};
     bool applyingSelection_ = false;
 
     ElidedLabel* status_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -405,7 +406,15 @@ void MediaSyncView::refresh() {
     if (const QModelIndex cur = list_->currentIndex();
         cur.isValid() && std::size_t(cur.row()) < model_->entries().size())
         selectedId = model_->entries()[std::size_t(cur.row())].id;
+    if (shown == model_->entries()) {
+        // Nothing to rebuild: the rows, their buttons and the scroll position stay.
+        content_->setCurrentWidget(shown.empty() ? empty_ : listPane_);
+        if (!shown.empty()) return;
+    }
+    const int scroll = list_->verticalScrollBar()->value();
     model_->setEntries(shown);
+    list_->doItemsLayout(); // the new rows' extent, so the old place can be scrolled back to
+    list_->verticalScrollBar()->setValue(scroll);
     for (int r = 0; r < int(shown.size()); ++r) {
         list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn), rowActions(shown[std::size_t(r)]));
         if (selectedId && shown[std::size_t(r)].id == *selectedId)
