@@ -176,6 +176,13 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
     QTest::mouseClick(v->playButton(), Qt::LeftButton);
     rig.settle();
     EXPECT_EQ(store->document().show().groups, padsBefore) << "previews change nothing in the show";
+
+    // A track without a title is named by its file; one whose file has gone still says what was asked.
+    LibraryTrack untitled;
+    untitled.path = "/gone/Ünïcødé ☃.wav";
+    untitled.fileName = "Ünïcødé ☃.wav";
+    store->media().previewLibraryTrack(untitled);
+    EXPECT_EQ(store->shell().statusMessage(), "Preview: Ünïcødé ☃.wav");
 }
 
 TEST_F(LibraryBrowser, AddToPageAndAddAllInFolderPutPadsOnThePage) {
