@@ -73,6 +73,7 @@ TEST(LibrarySheets, TheMenusOpenTheBrowserAndTheSyncSheetOfTheRunningProgram) {
                 browser->trackModel()->index(0, 0, browser->trackModel()->index(0, 0)));
             QTest::mouseClick(browser->addToPageButton(), Qt::LeftButton);
             EXPECT_EQ(r.store().document().currentPage().buttons.at(0).title, "horn");
+            sheet->grab().save("scene-media-library-sheet.png");
         }
         QTest::mouseClick(browser->doneButton(), Qt::LeftButton);
         EXPECT_FALSE(r.window().sheet(ShellState::Sheet::showLibrary));
@@ -83,6 +84,7 @@ TEST(LibrarySheets, TheMenusOpenTheBrowserAndTheSyncSheetOfTheRunningProgram) {
         auto* view = sync->findChild<libraryviews::MediaSyncView*>();
         ASSERT_TRUE(view);
         EXPECT_EQ(view->pill(1)->text(), "1 external");
+        if (twice == 0) sync->grab().save("scene-media-sync-sheet.png");
         QTest::mouseClick(view->doneButton(), Qt::LeftButton);
         EXPECT_FALSE(r.window().sheet(ShellState::Sheet::showMissingMedia));
     }
