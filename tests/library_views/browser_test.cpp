@@ -198,7 +198,8 @@ TEST_F(LibraryBrowser, AddToPageAndAddAllInFolderPutPadsOnThePage) {
     EXPECT_EQ(filledTitles(), (std::vector<std::string>{"Walk On"}));
     select(*v, "roar");
     QTest::mouseClick(v->addToPageButton(), Qt::LeftButton);
-    EXPECT_EQ(filledTitles(), (std::vector<std::string>{"Walk On", "roar"}));
+    QTest::mouseClick(v->addToPageButton(), Qt::LeftButton);
+    EXPECT_EQ(filledTitles(), (std::vector<std::string>{"Walk On", "roar", "roar"}));
 
     // A search that hides the folder's other track: all of the folder goes on, in scan order.
     select(*v, "kick");
@@ -207,15 +208,15 @@ TEST_F(LibraryBrowser, AddToPageAndAddAllInFolderPutPadsOnThePage) {
     EXPECT_EQ(v->countLabel()->text(), "1 tracks");
     QTest::mouseClick(v->addAllButton(), Qt::LeftButton);
     auto titles = filledTitles();
-    ASSERT_EQ(titles.size(), 4u);
-    std::sort(titles.begin() + 2, titles.end());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Walk On", "roar", "kick", "snare"}));
+    ASSERT_EQ(titles.size(), 5u);
+    std::sort(titles.begin() + 3, titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Walk On", "roar", "roar", "kick", "snare"}));
     // A track directly in a root: that root's top level only.
     library->setSearchQuery("");
     QCoreApplication::processEvents();
     select(*v, "Walk On");
     QTest::mouseClick(v->addAllButton(), Qt::LeftButton);
-    EXPECT_EQ(filledTitles().size(), 5u);
+    EXPECT_EQ(filledTitles().size(), 6u);
     EXPECT_EQ(filledTitles().back(), "Walk On");
     // A search that hides the selected track keeps the action bar on it, and no row is highlighted.
     v->searchField()->clear();
@@ -332,6 +333,9 @@ TEST_F(LibraryBrowser, HeaderButtonsScanRelinkAndClose) {
     EXPECT_EQ(store->document().show().groups.at(0).pages.at(0).buttons.at(3).filePath,
               (crowd / "Cheers" / "roar.wav").string());
     EXPECT_EQ(store->shell().statusMessage().rfind("Library sync: relinked 1", 0), 0u);
+    QTest::mouseClick(v->relinkButton(), Qt::LeftButton); // nothing left to relink
+    EXPECT_EQ(store->shell().statusMessage().rfind("Library sync: all cues linked", 0), 0u)
+        << store->shell().statusMessage();
     QTest::mouseClick(v->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showLibrary));
 }

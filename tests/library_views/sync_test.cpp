@@ -139,9 +139,12 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     store->shell().setShown(ShellState::Sheet::showMissingMedia, true);
     auto v = makeView();
 
-    QTest::mouseClick(v->revealMediaButton(), Qt::LeftButton);
-    QTest::mouseClick(v->rowRevealButton(1), Qt::LeftButton);
-    EXPECT_EQ(rig.prompter->revealed, (std::vector<fs::path>{project.parent_path() / "Media", outside}));
+    for (int twice = 0; twice < 2; ++twice) {
+        QTest::mouseClick(v->revealMediaButton(), Qt::LeftButton);
+        QTest::mouseClick(v->rowRevealButton(1), Qt::LeftButton);
+    }
+    const fs::path media = project.parent_path() / "Media";
+    EXPECT_EQ(rig.prompter->revealed, (std::vector<fs::path>{media, outside, media, outside}));
 
     // One pad relinked through its row: the panel's file goes onto that pad.
     const fs::path other = wav(folder("drive") / "other.wav");
@@ -156,6 +159,12 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(fs::exists(project.parent_path() / "Media" / "other.wav"));
     EXPECT_EQ(v->pill(1)->text(), "0 external");
+    EXPECT_EQ(v->pill(2)->text(), "2 in project");
+    // Again, with only the missing file left: nothing is copied, nothing breaks.
+    ASSERT_TRUE(v->collectButton()->isEnabled());
+    QTest::mouseClick(v->collectButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->pill(0)->text(), "1 missing");
     EXPECT_EQ(v->pill(2)->text(), "2 in project");
 
     // The folder relink finds the last missing file: the sheet's flag goes off.

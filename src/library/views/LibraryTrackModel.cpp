@@ -65,7 +65,6 @@ QVariant LibraryTrackModel::data(const QModelIndex& index, int role) const {
     case RelativePathRole: return qs(t->relativePath);
     case DurationRole: return qs(formatTime(t->duration));
     case IsGroupRole: return false;
-    case TrackIdRole: return qs(t->id.string());
     default: return {};
     }
 }

@@ -14,7 +14,7 @@ namespace qv::libraryviews {
 class LibraryTrackModel final : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, RelativePathRole, DurationRole, IsGroupRole, TrackIdRole };
+    enum Role { TitleRole = Qt::UserRole + 1, RelativePathRole, DurationRole, IsGroupRole };
 
     explicit LibraryTrackModel(QObject* parent = nullptr);
 
