@@ -191,20 +191,20 @@ MediaLibraryView::MediaLibraryView(library::MediaLibraryService& library, MediaO
     split->setSizes({280, 600});
     column->addWidget(split, 1);
 
-    // Each change redraws only its own part: a status line ticking during a scan leaves the list, its
+    // Each change redraws only its own area: a status line ticking during a scan leaves the list, its
     // scroll position and the folder rows alone.
-    const auto mark = [this](Part part) {
-        return [this, part] {
-            stale_ |= part;
+    const auto mark = [this](Area area) {
+        return [this, area] {
+            stale_ |= area;
             refreshOnce_.request();
         };
     };
     using S = library::MediaLibraryService;
-    connect(&library_, &S::statusChanged, this, mark(HeaderPart));
-    connect(&library_, &S::scanningChanged, this, mark(HeaderPart));
-    connect(&library_, &S::searchQueryChanged, this, mark(Part(HeaderPart | TracksPart)));
-    connect(&library_, &S::tracksChanged, this, mark(TracksPart));
-    connect(&library_, &S::rootsChanged, this, mark(Part(RootsPart | TracksPart)));
+    connect(&library_, &S::statusChanged, this, mark(HeaderArea));
+    connect(&library_, &S::scanningChanged, this, mark(HeaderArea));
+    connect(&library_, &S::searchQueryChanged, this, mark(Area(HeaderArea | TracksArea)));
+    connect(&library_, &S::tracksChanged, this, mark(TracksArea));
+    connect(&library_, &S::rootsChanged, this, mark(Area(RootsArea | TracksArea)));
     refresh();
 }
 
@@ -466,16 +466,16 @@ QWidget* MediaLibraryView::rootRow(int index) const {
 int MediaLibraryView::rootRowCount() const { return rootsColumn_->count() - 1; }
 
 void MediaLibraryView::refresh() {
-    stale_ = AllParts;
+    stale_ = AllAreas;
     refreshStale();
 }
 
 void MediaLibraryView::refreshStale() {
     refreshOnce_.done();
-    const int parts = std::exchange(stale_, 0);
-    if (parts & HeaderPart) refreshHeader();
-    if (parts & RootsPart) rebuildRoots();
-    if (parts & TracksPart) refreshTracks();
+    const int areas = std::exchange(stale_, 0);
+    if (areas & HeaderArea) refreshHeader();
+    if (areas & RootsArea) rebuildRoots();
+    if (areas & TracksArea) refreshTracks();
     refreshActions();
 }
 

@@ -101,7 +101,7 @@ private:
     ShellState& shell_;
     ViewServices& services_;
     std::optional<Uuid> selectedTrackId_;
-    enum Part { HeaderPart = 1, RootsPart = 2, TracksPart = 4, AllParts = 7 };
+    enum Area { HeaderArea = 1, RootsArea = 2, TracksArea = 4, AllAreas = 7 };
     /// Redraws the parts whose data changed since the last redraw.
     void refreshStale();
     int stale_ = 0;
