@@ -134,6 +134,33 @@ TEST_F(MediaSync, ASavedProjectCountsItsFilesInTheProjectOutsideAndMissing) {
     EXPECT_EQ(v->rowRelinkButton(2), relink);
 }
 
+TEST_F(MediaSync, OddFilesOnPadsShowAsRowsNotFaults) {
+    savedProject();
+    // An empty file, a folder where a file should be, a path of odd characters and a blank one.
+    const fs::path empty = folder("drive") / "empty.wav";
+    writeBytes(empty, "");
+    const fs::path dir = folder("drive") / "Folder.wav";
+    fs::create_directories(dir);
+    ShowSet s = store->document().show();
+    auto& pads = s.groups[0].pages[0].buttons;
+    const std::string odd[] = {empty.string(), dir.string(), "/gone/\xff\xfe ☃ \"quoted\"\n.wav", "   "};
+    for (std::size_t i = 0; i < std::size(odd); ++i) {
+        pads[3 + i].kind = ButtonKind::sound;
+        pads[3 + i].title = "Odd " + std::to_string(i);
+        pads[3 + i].filePath = odd[i];
+    }
+    store->document().setShow(std::move(s));
+    auto v = makeView();
+    ASSERT_GE(rows(*v), 6);
+    using M = libraryviews::MediaInventoryModel;
+    for (int r = 0; r < rows(*v); ++r) {
+        EXPECT_NE(v->rowRelinkButton(r), nullptr) << r;
+        if (cell(*v, r, M::CueColumn) == "Odd 0") EXPECT_EQ(cell(*v, r, M::SizeColumn), "—");
+    }
+    EXPECT_EQ(v->counts().all, rows(*v));
+    test::savePng(*v, "media_sync_odd_files");
+}
+
 TEST_F(MediaSync, ItsButtonsReachTheStore) {
     savedProject();
     store->shell().setShown(ShellState::Sheet::showMissingMedia, true);

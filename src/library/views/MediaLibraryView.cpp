@@ -100,16 +100,17 @@ public:
         p->setFont(titleFont);
         p->setPen(toQColor(QVColor::text));
         p->drawText(
-            QRect(parts.text.left(), top, parts.text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            QRect(parts.text.left(), top, parts.text.width(), tm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             tm.elidedText(index.data(LibraryTrackModel::TitleRole).toString(), Qt::ElideRight, parts.text.width()));
         p->setFont(pathFont);
         p->setPen(muted());
         p->drawText(QRect(parts.text.left(), top + tm.height() + 1, parts.text.width(), pm.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     pm.elidedText(index.data(LibraryTrackModel::RelativePathRole).toString(), Qt::ElideMiddle,
                                   parts.text.width()));
         p->setFont(QVFonts::monoDigits(11));
-        p->drawText(parts.duration, Qt::AlignRight | Qt::AlignVCenter,
+        p->drawText(parts.duration, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                     index.data(LibraryTrackModel::DurationRole).toString());
         ShellIcons::paint(*p, parts.play, "play.fill", toQColor(QVColor::playlist), 14);
         p->setPen(QPen(withAlpha(toQColor(QVColor::text), 0.35), 1));

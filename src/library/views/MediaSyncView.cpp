@@ -67,7 +67,7 @@ public:
             p->drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), badge.height() / 2, badge.height() / 2);
             p->setFont(f);
             p->setPen(c);
-            p->drawText(badge, Qt::AlignCenter, text);
+            p->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, text);
             break;
         }
         case MediaInventoryModel::CueColumn: {
@@ -77,12 +77,13 @@ public:
             const QRect inner = r.adjusted(2, 0, -6, 0);
             p->setFont(tf);
             p->setPen(toQColor(QVColor::text));
-            p->drawText(QRect(inner.left(), top, inner.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p->drawText(QRect(inner.left(), top, inner.width(), tm.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                         tm.elidedText(text, Qt::ElideRight, inner.width()));
             p->setFont(pf);
             p->setPen(muted());
             p->drawText(QRect(inner.left(), top + tm.height() + 2, inner.width(), pm.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter,
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                         pm.elidedText(index.data(MediaInventoryModel::StoredPathRole).toString(), Qt::ElideMiddle,
                                       inner.width()));
             break;
@@ -97,7 +98,7 @@ public:
             p->setFont(f);
             p->setPen(index.column() == MediaInventoryModel::FileColumn ? toQColor(QVColor::text) : muted());
             const QRect inner = r.adjusted(2, 0, -8, 0);
-            p->drawText(inner, (size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+            p->drawText(inner, (size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
                         QFontMetrics(f).elidedText(text, Qt::ElideMiddle, inner.width()));
             break;
         }
