@@ -116,6 +116,11 @@ void QtStorePrompter::reveal(const std::filesystem::path& path) {
     }
     const QUrl file = QUrl::fromLocalFile(qs(path));
     const QUrl folder = QUrl::fromLocalFile(qs(path.parent_path()));
+    // A file that is not there cannot be selected: its folder is the nearest thing to show.
+    if (!std::filesystem::exists(path, ec)) {
+        open(folder);
+        return;
+    }
     if (showItems) {
         if (!showItems(file)) open(folder);
         return;

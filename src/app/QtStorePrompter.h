@@ -1,8 +1,8 @@
 #pragma once
 // The store's questions and file panels as Qt dialogs: message boxes for alerts, file dialogs for the
 // open and save panels, the desktop's file manager for reveal (the file selected where the file manager
-// offers it, else its folder opened). Each call is modal over the window given
-// by `parentWindow` (the main window once it exists).
+// offers it, else its folder opened). Each call is modal over the window given by `parentWindow` (the
+// main window once it exists).
 #include <QPointer>
 #include <QWidget>
 

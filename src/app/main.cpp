@@ -1,7 +1,7 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
-// workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the MIDI map with its learn banner and the settings hub
-// in the main window, the Audio Patch window, the game clock pop-out and the stage-output windows beside
-// it, and the grid's tile in the board proof.
+// workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the
+// MIDI map with its learn banner and the settings hub in the main window, the Audio Patch window, the game
+// clock pop-out and the stage-output windows beside it, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"

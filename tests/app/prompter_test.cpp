@@ -86,11 +86,12 @@ TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {
     managerAnswers = false;
     prompter.reveal(file);
     EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl}));
-    // A folder is opened itself.
+    // A folder is opened itself; a file that has gone shows its folder.
     opened.clear();
     shown.clear();
     prompter.reveal(folder);
-    EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl}));
+    prompter.reveal(folder / "gone.wav");
+    EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl, folderUrl}));
     EXPECT_TRUE(shown.empty());
 }
 
