@@ -1,16 +1,16 @@
 // The Qt prompter's open panel as the operator sees it: the store's title and confirm button text, and
 // a panel that takes folders as well as files; reveal showing a file selected, else opening its folder.
 #include <QFileDialog>
-#include <QUrl>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <fstream>
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "support/TestFiles.h"
 #include "app/QtStorePrompter.h"
+#include "support/TestFiles.h"
 
 namespace qv::test {
 namespace {
