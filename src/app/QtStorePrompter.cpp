@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -98,14 +101,45 @@ std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePa
 }
 
 void QtStorePrompter::reveal(const std::filesystem::path& path) {
-    // A file is shown by opening its folder; the desktop decides which file manager that is.
     std::error_code ec;
-    const auto folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
-    const QUrl url = QUrl::fromLocalFile(qs(folder));
-    if (openUrl)
-        openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    const auto opener = openUrl;
+    const auto open = [opener](const QUrl& url) {
+        if (opener)
+            opener(url);
+        else
+            QDesktopServices::openUrl(url);
+    };
+    // A folder is opened itself; a file is shown selected in its folder when the file manager can.
+    if (std::filesystem::is_directory(path, ec)) {
+        open(QUrl::fromLocalFile(qs(path)));
+        return;
+    }
+    const QUrl file = QUrl::fromLocalFile(qs(path));
+    const QUrl folder = QUrl::fromLocalFile(qs(path.parent_path()));
+    // A file that is not there cannot be selected: its folder is the nearest thing to show.
+    if (!std::filesystem::exists(path, ec)) {
+        open(folder);
+        return;
+    }
+    if (showItems) {
+        if (!showItems(file)) open(folder);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        open(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{file.toString()} << QString();
+    // Asked without waiting: a file manager that is slow to start never holds up the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [watcher, open, folder] {
+        if (watcher->isError()) open(folder);
+        watcher->deleteLater();
+    });
 }
 
 } // namespace qv::app

@@ -1,7 +1,8 @@
 #pragma once
 // The store's questions and file panels as Qt dialogs: message boxes for alerts, file dialogs for the
-// open and save panels, the desktop's file manager for reveal. Each call is modal over the window given
-// by `parentWindow` (the main window once it exists).
+// open and save panels, the desktop's file manager for reveal (the file selected where the file manager
+// offers it, else its folder opened). Each call is modal over the window given by `parentWindow` (the
+// main window once it exists).
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,10 @@ public:
 
     /// Opens a URL on the desktop (tests replace it so nothing is launched).
     std::function<bool(const QUrl&)> openUrl;
+    /// Asks the file manager to show a file selected; false when it cannot (the file's folder is opened
+    /// instead). Unset: the desktop's file manager over the session bus (org.freedesktop.FileManager1
+    /// ShowItems), answered asynchronously.
+    std::function<bool(const QUrl& file)> showItems;
 
 private:
     QWidget* parent() const;

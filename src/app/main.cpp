@@ -1,7 +1,7 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
-// workspace, the Cue Editor, the import's sheets, the MIDI map with its learn banner and the settings hub
-// in the main window, the Audio Patch window, the game clock pop-out and the stage-output windows beside
-// it, and the grid's tile in the board proof.
+// workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the
+// MIDI map with its learn banner and the settings hub in the main window, the Audio Patch window, the game
+// clock pop-out and the stage-output windows beside it, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
@@ -14,6 +14,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "import/ImportParts.h"
 #include "import/qlab/QLabImporter.h"
+#include "library/views/LibraryParts.h"
 #include "settings/SettingsParts.h"
 #include "shell/midi/MidiMapParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     qv::addStageOutputs(options.parts);
     qv::addEditorsParts(options.parts);
     qv::addImportParts(options.parts);
+    qv::addLibraryParts(options.parts);
     qv::addAudioPatchWindow(options.parts);
     qv::addMidiMapParts(options.parts);
     qv::addHelpParts(options.parts);

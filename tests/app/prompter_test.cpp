@@ -1,11 +1,16 @@
 // The Qt prompter's open panel as the operator sees it: the store's title and confirm button text, and
-// a panel that takes folders as well as files.
+// a panel that takes folders as well as files; reveal showing a file selected, else opening its folder.
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
+
+#include <fstream>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/QtStorePrompter.h"
+#include "support/TestFiles.h"
 
 namespace qv::test {
 namespace {
@@ -51,6 +56,43 @@ TEST(QtPrompter, TheOpenPanelShowsTheStoresTitleAndConfirmButton) {
     StoreFilePanel plain;
     plain.title = "Open a Quorvales project (.quorvale)";
     EXPECT_NE(openAndCancel(prompter, plain).accept, "Import") << "without a prompt the toolkit's own text";
+}
+
+TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {
+    GuiApp gui;
+    TempFolder tmp;
+    const auto folder = tmp.path() / "Media";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "horn.wav";
+    std::ofstream(file) << "x";
+    app::QtStorePrompter prompter;
+    std::vector<QUrl> opened, shown;
+    prompter.openUrl = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    bool managerAnswers = true;
+    prompter.showItems = [&](const QUrl& url) {
+        shown.push_back(url);
+        return managerAnswers;
+    };
+    const QUrl fileUrl = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    const QUrl folderUrl = QUrl::fromLocalFile(QString::fromStdString(folder.string()));
+
+    prompter.reveal(file);
+    EXPECT_EQ(shown, (std::vector<QUrl>{fileUrl}));
+    EXPECT_TRUE(opened.empty());
+    // No file manager that selects: the folder opens instead.
+    managerAnswers = false;
+    prompter.reveal(file);
+    EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl}));
+    // A folder is opened itself; a file that has gone shows its folder.
+    opened.clear();
+    shown.clear();
+    prompter.reveal(folder);
+    prompter.reveal(folder / "gone.wav");
+    EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl, folderUrl}));
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace qv::test

@@ -89,6 +89,19 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"keyboard.fill", "keyboard-filled.svg"},
     {"wrench.and.screwdriver.fill", "tools.svg"},
     {"book.closed.fill", "book-filled.svg"},
+    // The media library's windows.
+    {"arrow.clockwise", "reload.svg"},
+    {"link", "link.svg"},
+    {"trash", "trash.svg"},
+    {"plus.circle.fill", "circle-plus-filled.svg"},
+    {"waveform", "wave-sine.svg"},
+    {"music.note.house", "file-music.svg"},
+    {"music.note.list", "playlist.svg"},
+    {"externaldrive.badge.checkmark", "database-check.svg"},
+    {"folder.badge.questionmark", "folder-question.svg"},
+    {"tray.and.arrow.down", "inbox.svg"},
+    {"finder", "folder-open.svg"},
+    {"checkmark.circle.fill", "circle-check-filled.svg"},
 };
 
 std::vector<std::string>& unresolved() {

@@ -72,6 +72,16 @@ public:
     void syncFromLibrary();
     void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
 
+    // ---- The library browser (editing/LibraryBrowsing.cpp)
+    /// The pad a library preview plays: never stored in the show, a new id every time.
+    static SoundButton libraryPreviewPad(const LibraryTrack& track);
+    /// Sounds the track through a temporary pad (in single-play mode what plays stops first) and says
+    /// "Preview: " and its name in the status line.
+    void previewLibraryTrack(const LibraryTrack& track);
+    /// Adds the folder as a watched library root and lists it in the show's library folders when it is
+    /// not there yet (no undo step, no dirty mark: the list follows the library, not an edit).
+    void addLibraryFolder(const std::filesystem::path& folder);
+
 signals:
     void importProgressChanged();
 

@@ -1,0 +1,67 @@
+#pragma once
+// Small pieces the library browser and the Media Sync sheet share: their fixed colours, labels in a
+// given font and colour, bands of one colour, the prominent button look, and decimal file sizes.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+#include "shell/theme/QVChrome.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace qv::libraryviews {
+
+inline const QColor kWindowBg{18, 23, 34};
+inline const QColor kBarBg{26, 32, 48};
+inline const QColor kPaneBg{21, 27, 40};
+inline const QColor kDivider{44, 53, 72};
+inline const QColor kWell{14, 18, 26};
+
+inline QColor muted() { return toQColor(QVColor::muted); }
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+/// Paints `window` on the window background with the window's text colour and gives it a column with
+/// no margins or spacing.
+QVBoxLayout* windowColumn(QWidget* window);
+
+/// Runs `run` once on the next turn of the event loop however often it was asked for before then (the
+/// views redraw once per turn from the store's and the library's change signals). `done` drops a pending
+/// run, after a redraw made at once.
+class RefreshOnce {
+public:
+    RefreshOnce(QObject* owner, std::function<void()> run) : owner_(owner), run_(std::move(run)) {}
+    void request();
+    void done() { pending_ = false; }
+
+private:
+    QObject* owner_;
+    std::function<void()> run_;
+    bool pending_ = false;
+};
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+/// A widget that paints itself in one colour (the bars and bands).
+QWidget* band(const QColor& color, QWidget* parent = nullptr);
+/// A one-point line in the divider colour.
+QWidget* divider(QWidget* parent = nullptr);
+/// The filled accent look of the window's main buttons; `large` for the pane's full-width button.
+void makeProminent(QPushButton* button, bool large = false);
+/// A push button with a symbol before its text.
+QPushButton* symbolButton(const QString& text, const char* symbol, QWidget* parent = nullptr);
+
+/// A file size as the file manager writes it, in decimal units: "512 bytes", "12 KB", "1.2 MB",
+/// "3.45 GB"; "—" below one byte.
+std::string formatFileSize(std::int64_t bytes);
+
+} // namespace qv::libraryviews

@@ -1,0 +1,440 @@
+#include "library/views/MediaSyncView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "library/views/LibraryViewKit.h"
+#include "library/views/MediaInventoryModel.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/widgets/SegmentedPicker.h"
+#include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
+#include "store/shell/ShellState.h"
+
+namespace qv::libraryviews {
+
+namespace {
+
+using MediaStatus = ProjectPackage::MediaStatus;
+
+QColor statusColor(MediaStatus status) {
+    switch (status) {
+    case MediaStatus::inProject: return toQColor(QVColor::playlist);
+    case MediaStatus::external: return toQColor(QVColor::footerChip);
+    case MediaStatus::missing: return toQColor(QVColor::btnCue);
+    }
+    return muted();
+}
+
+class InventoryDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {80, 38}; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect;
+        p->fillRect(r,
+                    (option.state & QStyle::State_Selected) ? withAlpha(toQColor(QVColor::accent), 0.28) : kWindowBg);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        switch (index.column()) {
+        case MediaInventoryModel::StatusColumn: {
+            const QColor c = statusColor(MediaStatus(index.data(MediaInventoryModel::StatusRole).toInt()));
+            const QFont f = QVFonts::system(10, QFont::Bold);
+            const QFontMetrics fm(f);
+            const QRectF badge(r.left() + 14, r.center().y() - (fm.height() + 6) / 2.0, fm.horizontalAdvance(text) + 14,
+                               fm.height() + 6);
+            p->setPen(QPen(withAlpha(c, 0.5), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), badge.height() / 2, badge.height() / 2);
+            p->setFont(f);
+            p->setPen(c);
+            p->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, text);
+            break;
+        }
+        case MediaInventoryModel::CueColumn: {
+            const QFont tf = QVFonts::system(12, QFont::DemiBold), pf = QVFonts::mono(9);
+            const QFontMetrics tm(tf), pm(pf);
+            const int top = r.top() + (r.height() - tm.height() - 2 - pm.height()) / 2;
+            const QRect inner = r.adjusted(2, 0, -6, 0);
+            p->setFont(tf);
+            p->setPen(toQColor(QVColor::text));
+            p->drawText(QRect(inner.left(), top, inner.width(), tm.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                        tm.elidedText(text, Qt::ElideRight, inner.width()));
+            p->setFont(pf);
+            p->setPen(muted());
+            p->drawText(QRect(inner.left(), top + tm.height() + 2, inner.width(), pm.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                        pm.elidedText(index.data(MediaInventoryModel::StoredPathRole).toString(), Qt::ElideMiddle,
+                                      inner.width()));
+            break;
+        }
+        case MediaInventoryModel::PageColumn:
+        case MediaInventoryModel::FileColumn:
+        case MediaInventoryModel::SizeColumn: {
+            const bool size = index.column() == MediaInventoryModel::SizeColumn;
+            const QFont f = index.column() == MediaInventoryModel::FileColumn ? QVFonts::mono(11)
+                            : size                                            ? QVFonts::monoDigits(10)
+                                                                              : QVFonts::system(11);
+            p->setFont(f);
+            p->setPen(index.column() == MediaInventoryModel::FileColumn ? toQColor(QVColor::text) : muted());
+            const QRect inner = r.adjusted(2, 0, -8, 0);
+            p->drawText(inner, (size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+                        QFontMetrics(f).elidedText(text, Qt::ElideMiddle, inner.width()));
+            break;
+        }
+        default: break;
+        }
+        p->restore();
+    }
+};
+
+QLabel* makePill() {
+    auto* l = new QLabel;
+    l->setFont(QVFonts::system(10, QFont::DemiBold));
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return l;
+}
+
+void setPill(QLabel* pill, const QString& text, const QColor& color) {
+    pill->setText(text);
+    pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 8px; }")
+                            .arg(color.name(), kWell.name()));
+}
+
+} // namespace
+
+std::string_view MediaSyncView::filterLabel(Filter filter) {
+    switch (filter) {
+    case Filter::all: return "All";
+    case Filter::missing: return "Missing";
+    case Filter::external: return "External";
+    case Filter::inProject: return "In Project";
+    }
+    return "All";
+}
+
+std::optional<MediaSyncView::Filter> MediaSyncView::filterFromLabel(std::string_view label) {
+    for (Filter f : kFilters)
+        if (filterLabel(f) == label) return f;
+    return std::nullopt;
+}
+
+MediaSyncView::Counts MediaSyncView::countsOf(const std::vector<ProjectPackage::MediaEntry>& entries) {
+    Counts c;
+    c.all = int(entries.size());
+    for (const auto& e : entries) {
+        if (e.status == MediaStatus::missing) ++c.missing;
+        if (e.status == MediaStatus::external) ++c.external;
+        if (e.status == MediaStatus::inProject) ++c.inProject;
+    }
+    return c;
+}
+
+std::vector<ProjectPackage::MediaEntry>
+MediaSyncView::filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries, Filter filter) {
+    if (filter == Filter::all) return entries;
+    const MediaStatus want = filter == Filter::missing    ? MediaStatus::missing
+                             : filter == Filter::external ? MediaStatus::external
+                                                          : MediaStatus::inProject;
+    std::vector<ProjectPackage::MediaEntry> out;
+    for (const auto& e : entries)
+        if (e.status == want) out.push_back(e);
+    return out;
+}
+
+MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell,
+                             ViewServices& services, QWidget* parent)
+    : QWidget(parent), files_(files), document_(document), media_(media), shell_(shell), services_(services) {
+    setObjectName("MediaSyncView");
+    setMinimumSize(720, 480);
+    QVBoxLayout* column = windowColumn(this);
+    column->addWidget(buildHeader());
+    column->addWidget(divider());
+    column->addWidget(buildToolbar());
+    column->addWidget(divider());
+    content_ = new QStackedWidget(this);
+    listPane_ = buildList();
+    empty_ = buildEmptyState();
+    content_->addWidget(listPane_);
+    content_->addWidget(empty_);
+    column->addWidget(content_, 1);
+    column->addWidget(divider());
+    column->addWidget(buildFooter());
+
+    connect(&document_, &ShowDocument::showChanged, this, [this] { refreshOnce_.request(); });
+    connect(&document_, &ShowDocument::setURLChanged, this, [this] { refreshOnce_.request(); });
+    refresh();
+}
+
+MediaSyncView::~MediaSyncView() = default;
+
+QWidget* MediaSyncView::buildHeader() {
+    QWidget* bar = band(kBarBg, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(ShellIcons::pixmap("externaldrive.badge.checkmark", toQColor(QVColor::accent), 18, QFont::DemiBold,
+                                       devicePixelRatioF()));
+    row->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        label(QStringLiteral("Media Sync"), QVFonts::system(15, QFont::DemiBold), toQColor(QVColor::text)));
+    subtitle_ = label({}, QVFonts::system(11), muted());
+    subtitle_->setObjectName("syncSubtitle");
+    subtitle_->setWordWrap(true);
+    // Room for its two lines at all times: a wrapping label beside the pills is not given its height.
+    subtitle_->setFixedHeight(subtitle_->fontMetrics().lineSpacing() * 2 + 2);
+    subtitle_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titles->addWidget(subtitle_);
+    row->addLayout(titles, 1);
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(6);
+    for (auto& p : pills_) {
+        p = makePill();
+        pills->addWidget(p);
+    }
+    row->addLayout(pills);
+    done_ = new QPushButton(QStringLiteral("Done"));
+    makeProminent(done_);
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this,
+            [this] { shell_.setShown(ShellState::Sheet::showMissingMedia, false); });
+    row->addWidget(done_);
+    return bar;
+}
+
+QWidget* MediaSyncView::buildToolbar() {
+    QWidget* bar = band(kPaneBg, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(8);
+    QStringList labels;
+    for (Filter f : kFilters)
+        labels << qs(std::string(filterLabel(f)));
+    picker_ = new SegmentedPicker(labels, 11, 8, bar);
+    picker_->setMaximumWidth(360);
+    picker_->setMinimumWidth(qMin(360, picker_->sizeHint().width()));
+    picker_->setCurrent(0);
+    connect(picker_, &SegmentedPicker::chosen, this, [this](int i) {
+        if (i >= 0 && i < int(kFilters.size())) setFilter(kFilters[std::size_t(i)]);
+    });
+    row->addWidget(picker_);
+    row->addStretch(1);
+    relinkFolder_ = symbolButton(QStringLiteral("Relink Folder\u2026"), "folder.badge.questionmark");
+    connect(relinkFolder_, &QPushButton::clicked, this, [this] { media_.relinkMissingFromFolderPanel(); });
+    scanLibrary_ = symbolButton(QStringLiteral("Scan Library"), "arrow.triangle.2.circlepath");
+    connect(scanLibrary_, &QPushButton::clicked, this, [this] { media_.syncLibrary(); });
+    collect_ = new QPushButton(ShellIcons::icon("tray.and.arrow.down", QColor(Qt::white), 14),
+                               QStringLiteral("Collect into Media\u2026"));
+    makeProminent(collect_);
+    connect(collect_, &QPushButton::clicked, this, [this] { (void)files_.collectProjectMedia(); });
+    revealMedia_ = symbolButton(QStringLiteral("Reveal Media"), "finder");
+    connect(revealMedia_, &QPushButton::clicked, this, [this] { files_.revealProjectMediaFolder(); });
+    for (QPushButton* b : {relinkFolder_, scanLibrary_, revealMedia_})
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
+    for (QPushButton* b : {relinkFolder_, scanLibrary_, collect_, revealMedia_}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    return bar;
+}
+
+QWidget* MediaSyncView::buildList() {
+    list_ = new QTreeView;
+    list_->setObjectName("syncList");
+    model_ = new MediaInventoryModel(list_);
+    list_->setModel(model_);
+    list_->setRootIsDecorated(false);
+    list_->setIndentation(0);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setItemDelegate(new InventoryDelegate(list_));
+    list_->setStyleSheet(
+        QStringLiteral("QTreeView { background: %1; border: none; }"
+                       "QHeaderView::section { background: %2; color: %3; border: none; padding: 6px 2px;"
+                       " font-size: 10pt; font-weight: bold; }"
+                       "QHeaderView::section:first { padding-left: 14px; }"
+                       "QHeaderView { background: %2; }")
+            .arg(kWindowBg.name(), kWell.name(), muted().name()));
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(MediaInventoryModel::CueColumn, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{MediaInventoryModel::StatusColumn, 110},
+                                          {MediaInventoryModel::PageColumn, 110},
+                                          {MediaInventoryModel::FileColumn, 170},
+                                          {MediaInventoryModel::SizeColumn, 80},
+                                          {MediaInventoryModel::ActionsColumn, 200}};
+    for (auto [column, width] : widths)
+        header->resizeSection(column, width);
+    return list_;
+}
+
+QWidget* MediaSyncView::buildEmptyState() {
+    auto* w = new QWidget;
+    auto* column = new QVBoxLayout(w);
+    column->setSpacing(12);
+    column->addStretch(1);
+    emptyIcon_ = new QLabel;
+    emptyIcon_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyIcon_);
+    emptyTitle_ = label({}, QVFonts::system(14, QFont::DemiBold), toQColor(QVColor::text));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyTitle_);
+    QLabel* hint = label(QStringLiteral("Drop audio on pads, import a folder, or open Media Library."),
+                         QVFonts::system(12), muted());
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return w;
+}
+
+QWidget* MediaSyncView::buildFooter() {
+    QWidget* bar = band(kBarBg, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->addWidget(
+        label(QStringLiteral("Open folder layout \u00b7 show file holds cues only \u00b7 Media/ holds the files"),
+              QVFonts::system(10), muted()));
+    row->addStretch(1);
+    openLibrary_ = new QPushButton(QStringLiteral("Open Media Library\u2026"));
+    openLibrary_->setAutoDefault(false);
+    connect(openLibrary_, &QPushButton::clicked, this, [this] {
+        ShellState& shell = shell_;
+        shell.setShown(ShellState::Sheet::showMissingMedia, false);
+        // The browser opens once this sheet has gone, never two sheets at once. The shell outlives the
+        // sheet, which the line above may already have closed.
+        QTimer::singleShot(0, &shell, [&shell] { shell.setShown(ShellState::Sheet::showLibrary, true); });
+    });
+    row->addWidget(openLibrary_);
+    return bar;
+}
+
+QWidget* MediaSyncView::rowActions(const ProjectPackage::MediaEntry& entry) {
+    auto* w = new QWidget;
+    w->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    auto* relink = new QPushButton(QStringLiteral("Relink\u2026"));
+    relink->setObjectName("rowRelink");
+    relink->setAutoDefault(false);
+    relink->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; font-size: 10pt; }"));
+    const Uuid id = entry.id;
+    connect(relink, &QPushButton::clicked, this, [this, id] { media_.relinkButtonPanel(id); });
+    row->addWidget(relink);
+    if (entry.resolvedPath) {
+        auto* reveal = new QPushButton(QStringLiteral("Reveal"));
+        reveal->setObjectName("rowReveal");
+        reveal->setAutoDefault(false);
+        reveal->setStyleSheet(relink->styleSheet());
+        const std::filesystem::path file = *entry.resolvedPath;
+        connect(reveal, &QPushButton::clicked, this, [this, file] { services_.prompter().reveal(file); });
+        row->addWidget(reveal);
+    }
+    return w;
+}
+
+QPushButton* MediaSyncView::rowRelinkButton(int row) const {
+    QWidget* w = list_->indexWidget(model_->index(row, MediaInventoryModel::ActionsColumn));
+    return w ? w->findChild<QPushButton*>("rowRelink") : nullptr;
+}
+
+QPushButton* MediaSyncView::rowRevealButton(int row) const {
+    QWidget* w = list_->indexWidget(model_->index(row, MediaInventoryModel::ActionsColumn));
+    return w ? w->findChild<QPushButton*>("rowReveal") : nullptr;
+}
+
+void MediaSyncView::setFilter(Filter filter) {
+    filter_ = filter;
+    for (std::size_t i = 0; i < kFilters.size(); ++i)
+        if (kFilters[i] == filter) picker_->setCurrent(int(i));
+    refresh();
+}
+
+void MediaSyncView::refresh() {
+    refreshOnce_.done();
+    // The disk is asked again every time: files come and go while the sheet is open.
+    const auto entries = files_.projectMediaInventory();
+    counts_ = countsOf(entries);
+    const auto& url = document_.setURL();
+
+    subtitle_->setText(url ? QStringLiteral("Project: ") + qs(url->filename().string()) +
+                                 QStringLiteral("  \u00b7  Media folder next to the show file")
+                           : QStringLiteral("No project file yet \u2014 Save Project with \u201cCopy media\u201d to "
+                                            "create a contained Media folder"));
+    setPill(pills_[0], QString::number(counts_.missing) + QStringLiteral(" missing"),
+            counts_.missing > 0 ? toQColor(QVColor::btnCue) : muted());
+    setPill(pills_[1], QString::number(counts_.external) + QStringLiteral(" external"),
+            counts_.external > 0 ? toQColor(QVColor::footerChip) : muted());
+    setPill(pills_[2], QString::number(counts_.inProject) + QStringLiteral(" in project"), toQColor(QVColor::playlist));
+
+    relinkFolder_->setEnabled(counts_.missing > 0);
+    collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0));
+    collect_->setToolTip(url ? QStringLiteral("Copy external files into this project\u2019s Media folder")
+                             : QStringLiteral("Save the project first so Media can live next to the show file"));
+    revealMedia_->setVisible(url.has_value());
+
+    auto shown = filterEntries(entries, filter_);
+    // The selection is kept by pad id across the rebuild; it only highlights.
+    std::optional<Uuid> selectedId;
+    if (const QModelIndex cur = list_->currentIndex();
+        cur.isValid() && std::size_t(cur.row()) < model_->entries().size())
+        selectedId = model_->entries()[std::size_t(cur.row())].id;
+    if (shown == model_->entries()) {
+        // Nothing to rebuild: the rows, their buttons and the scroll position stay.
+        content_->setCurrentWidget(shown.empty() ? empty_ : listPane_);
+        if (!shown.empty()) return;
+    }
+    const int scroll = list_->verticalScrollBar()->value();
+    model_->setEntries(shown);
+    list_->doItemsLayout(); // the new rows' extent, so the old place can be scrolled back to
+    list_->verticalScrollBar()->setValue(scroll);
+    for (int r = 0; r < int(shown.size()); ++r) {
+        list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn), rowActions(shown[std::size_t(r)]));
+        if (selectedId && shown[std::size_t(r)].id == *selectedId)
+            list_->selectionModel()->setCurrentIndex(model_->index(r, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (shown.empty()) {
+        const bool missingFilter = filter_ == Filter::missing;
+        emptyIcon_->setPixmap(ShellIcons::pixmap(missingFilter ? "checkmark.circle.fill" : "music.note.list",
+                                                 missingFilter ? toQColor(QVColor::playlist) : muted(), 36,
+                                                 QFont::Normal, devicePixelRatioF()));
+        emptyTitle_->setText(filter_ == Filter::all
+                                 ? QStringLiteral("No media on this show yet")
+                                 : QStringLiteral("Nothing in \u201c") + qs(std::string(filterLabel(filter_))) +
+                                       QStringLiteral("\u201d"));
+        content_->setCurrentWidget(empty_);
+    } else {
+        content_->setCurrentWidget(listPane_);
+    }
+}
+
+} // namespace qv::libraryviews

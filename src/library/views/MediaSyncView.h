@@ -1,0 +1,121 @@
+#pragma once
+// MediaSyncView: the "Media Sync" sheet. An inventory of every media file the show's pads point at, in
+// the project's Media folder ("In Project"), elsewhere ("External") or nowhere ("Missing"), filtered by
+// kind; from it the operator relinks one pad or a folder of missing pads, rescans the library, collects
+// external files into the project and reveals files or the Media folder. The sheet owns no data: it runs
+// the store's inventory again on every change of the show or its file, and changes things only through
+// store operations.
+//
+// Threads: main thread.
+#include <QWidget>
+
+#include "library/views/LibraryViewKit.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "store/persistence/ProjectPackage.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTreeView;
+
+namespace qv {
+
+class MediaOps;
+class SegmentedPicker;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
+class ViewServices;
+
+namespace libraryviews {
+
+class MediaInventoryModel;
+
+class MediaSyncView final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Filter { all, missing, external, inProject };
+    /// The filters in the segmented control's order.
+    static constexpr std::array<Filter, 4> kFilters{Filter::all, Filter::missing, Filter::external, Filter::inProject};
+    /// "All", "Missing", "External", "In Project".
+    static std::string_view filterLabel(Filter filter);
+    /// The filter with exactly that label; none for any other text.
+    static std::optional<Filter> filterFromLabel(std::string_view label);
+
+    struct Counts {
+        int all = 0, missing = 0, external = 0, inProject = 0;
+    };
+    static Counts countsOf(const std::vector<ProjectPackage::MediaEntry>& entries);
+    static std::vector<ProjectPackage::MediaEntry> filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
+                                                                 Filter filter);
+
+    MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell, ViewServices& services,
+                  QWidget* parent = nullptr);
+    ~MediaSyncView() override;
+
+    Filter filter() const { return filter_; }
+    void setFilter(Filter filter);
+    const Counts& counts() const { return counts_; }
+    /// Runs the inventory again and redraws.
+    void refresh();
+
+    // For tests: the parts an operator reaches.
+    QLabel* subtitleLabel() const { return subtitle_; }
+    QLabel* pill(int index) const { return pills_.at(std::size_t(index)); } // missing, external, in project
+    QPushButton* doneButton() const { return done_; }
+    QPushButton* relinkFolderButton() const { return relinkFolder_; }
+    QPushButton* scanLibraryButton() const { return scanLibrary_; }
+    QPushButton* collectButton() const { return collect_; }
+    QPushButton* revealMediaButton() const { return revealMedia_; }
+    QPushButton* openLibraryButton() const { return openLibrary_; }
+    SegmentedPicker* filterPicker() const { return picker_; }
+    QTreeView* list() const { return list_; }
+    MediaInventoryModel* model() const { return model_; }
+    QWidget* emptyState() const { return empty_; }
+    QLabel* emptyTitle() const { return emptyTitle_; }
+    /// A row's "Relink…" and "Reveal" buttons (Reveal is null for a row without a file found).
+    QPushButton* rowRelinkButton(int row) const;
+    QPushButton* rowRevealButton(int row) const;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildToolbar();
+    QWidget* buildList();
+    QWidget* buildEmptyState();
+    QWidget* buildFooter();
+    QWidget* rowActions(const ProjectPackage::MediaEntry& entry);
+
+    ShowFiles& files_;
+    ShowDocument& document_;
+    MediaOps& media_;
+    ShellState& shell_;
+    ViewServices& services_;
+    Filter filter_ = Filter::all;
+    Counts counts_;
+    RefreshOnce refreshOnce_{this, [this] { refresh(); }};
+
+    QLabel* subtitle_ = nullptr;
+    std::array<QLabel*, 3> pills_{};
+    QPushButton* done_ = nullptr;
+    SegmentedPicker* picker_ = nullptr;
+    QPushButton* relinkFolder_ = nullptr;
+    QPushButton* scanLibrary_ = nullptr;
+    QPushButton* collect_ = nullptr;
+    QPushButton* revealMedia_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    QWidget* listPane_ = nullptr;
+    QTreeView* list_ = nullptr;
+    MediaInventoryModel* model_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* emptyIcon_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QPushButton* openLibrary_ = nullptr;
+};
+
+} // namespace libraryviews
+} // namespace qv
