@@ -42,6 +42,15 @@ QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted) {
     return ShellStyle::label(text, QVFonts::system(13), toQColor(muted ? QVColor::muted : QVColor::text), parent);
 }
 
+QLabel* settingsNote(const QString& text, const QString& name, QWidget* parent) {
+    QLabel* note = ShellStyle::label(text, QVFonts::system(11), toQColor(QVColor::muted), parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    // Wraps at the card's width instead of widening it.
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return note;
+}
+
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,8 @@
 #include "settings/panes/ShowOpsPane.h"
 #include "settings/panes/StacksPane.h"
 #include "settings/panes/UpdatesPane.h"
+#include "settings/panes/VideoLibraryParts.h"
+#include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
 
 namespace qv {
@@ -42,10 +44,13 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addSafetyPanes(panes, services);
     addBoardClocksAboutPanes(panes);
     addAudioSetupPanes(panes);
+    addVideoLibraryPanes(panes, services);
     return panes;
 }
 
-void addSettingsParts(ShellParts& parts, const SettingsServices& services) {
+void addSettingsParts(ShellParts& parts, const SettingsServices& given) {
+    SettingsServices services = given;
+    if (!services.stage) services.stage = parts.window<StageOutputs>().get();
     // One factory for the "Settings" sheet and the settings window.
     parts.sheets[ShellState::Sheet::showSetup] = [services](AppStore& store, QWidget* parent) -> QWidget* {
         auto panes = settingsPaneFactories(services);

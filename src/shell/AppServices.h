@@ -6,6 +6,7 @@ namespace qv {
 
 class MidiService;
 class RemoteControlService;
+class StageOutputs;
 class UpdateManager;
 namespace library {
 class MediaLibraryService;
@@ -16,6 +17,9 @@ struct AppServices {
     MidiService* midi = nullptr;
     library::MediaLibraryService* library = nullptr;
     RemoteControlService* remote = nullptr;
+    /// The stage-output windows and the video they play (the settings parts find them among the main
+    /// window's parts when not given).
+    StageOutputs* stage = nullptr;
 };
 
 } // namespace qv
