@@ -90,11 +90,13 @@ void MediaLibraryPane::buildLibraryCard() {
     auto* card = column_->add(new SettingsCard("Watched media library",
                                                QStringLiteral("Shared roots for Linked workflow \u2014 scanned off the "
                                                               "fire path.")));
-    status_ = card->add(settingsLabel(QString()));
+    // Set up before it joins the card, which spans it across the card by its size policy.
+    status_ = settingsLabel(QString());
     status_->setObjectName(QStringLiteral("mediaLibraryStatus"));
     status_->setFont(QVFonts::system(12));
     status_->setWordWrap(true);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card->add(status_);
     roots_ = libraryCountLabel(QStringLiteral("mediaLibraryRoots"));
     card->addLayout(settingsRow("Roots", roots_));
     tracks_ = libraryCountLabel(QStringLiteral("mediaLibraryTracks"));
@@ -102,7 +104,7 @@ void MediaLibraryPane::buildLibraryCard() {
     auto* open = settingsMainButton("Open Media Library\u2026", QStringLiteral("mediaOpenLibrary"),
                                     [this] { openSheet(false); });
     // The scan runs off the main thread; the relink and its status follow when it is back.
-    auto* scan = settingsButton("Scan & Relink", QStringLiteral("mediaScanRelink"), [this] { store_.media().syncLibrary(); });
+    auto* scan = settingsButton("Scan && Relink", QStringLiteral("mediaScanRelink"), [this] { store_.media().syncLibrary(); });
     auto* sync = settingsButton("Media Sync\u2026", QStringLiteral("mediaSyncLibrary"), [this] { openSheet(true); });
     card->addLayout(libraryButtonRow({open, scan, sync}));
 }

@@ -92,8 +92,10 @@ void VideoPane::buildSoundtrackCard() {
 
 void VideoPane::buildNowPlayingCard() {
     auto* card = column_->add(new SettingsCard("Now playing", QStringLiteral("Stopping picture does not stop a sound cue.")));
-    nowPlaying_ = card->add(new VideoNowPlayingCard(outputs_.videoEngine()));
+    // Across the card: its size policy is read when it joins.
+    nowPlaying_ = new VideoNowPlayingCard(outputs_.videoEngine());
     nowPlaying_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->add(nowPlaying_);
     auto* desk = settingsButton("Video Desk\u2026", QStringLiteral("videoOpenDesk"), [this] { outputs_.openVideoDesk(); });
     auto* stopAll = settingsButton("Stop all picture", QStringLiteral("videoStopAll"), [this] {
         if (VideoEngine* engine = outputs_.videoEngine()) engine->stopAll();
@@ -105,8 +107,9 @@ void VideoPane::buildDisplaysCard() {
     auto* card = column_->add(new SettingsCard(
         "Displays", QStringLiteral("Name a screen, then aim a cue at it from Cue Editor \u2192 Video. Default is where "
                                    "an untargeted cue opens.")));
-    displays_ = card->add(new VideoDisplayEditor(outputs_, store_));
+    displays_ = new VideoDisplayEditor(outputs_, store_);
     displays_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->add(displays_);
 }
 
 void VideoPane::buildDefaultsCard() {
