@@ -177,6 +177,25 @@ TEST_F(MediaLibraryPaneTest, ScanAndRelinkFollowsTheLibraryAndRelinksAMissingPad
     savePng("media_library_pane_scanned");
 }
 
+TEST_F(MediaLibraryPaneTest, ASecondPressDuringAScanStartsNoSecondScan) {
+    open();
+    addRoot(audioFolder("music", 1));
+    int scans = 0;
+    QObject::connect(library.get(), &library::MediaLibraryService::scanningChanged, pane.get(), [&] {
+        if (library->isScanning()) ++scans;
+    });
+    // Two presses before the scan's result can come back.
+    auto* scan = control<QPushButton>("mediaScanRelink");
+    QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
+    EXPECT_EQ(text("mediaLibraryStatus"), "Scanning library\u2026 (sync)");
+    QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return !library->isScanning(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(text("mediaLibraryStatus"), "Library: 1 tracks \u00b7 1 root \u00b7 scanned sync");
+    EXPECT_EQ(store().shell().statusMessage(), "Library sync: all cues linked (1 tracks indexed)");
+}
+
 TEST_F(MediaLibraryPaneTest, TheRouterOffersThePaneOnlyWithALibrary) {
     EXPECT_EQ(settingsPaneFactories().count(SettingsPane::library), 0u);
     AppServices services;

@@ -26,13 +26,9 @@ using Surface = SurfacePushController::Surface;
 struct VideoPaneTest : PaneServicesRig {
     VideoPane& open() { return showPane(new VideoPane(store(), *controller)); }
     Uuid play(const std::string& title, const std::string& surface) {
-        VideoCueRequest r;
-        r.buttonId = Uuid::random();
-        r.title = title;
-        r.surfaceName = surface;
-        engine.play(r);
+        const Uuid id = engine.playNew(title, surface);
         QApplication::processEvents();
-        return r.buttonId;
+        return id;
     }
     void clean() { store().document().setIsDirty(false); }
 };
