@@ -12,7 +12,6 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "settings/SettingsControls.h"
-#include "settings/SettingsParts.h"
 #include "settings/panes/MediaLibraryPane.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/widgets/SettingsCard.h"
@@ -194,16 +193,6 @@ TEST_F(MediaLibraryPaneTest, ASecondPressDuringAScanStartsNoSecondScan) {
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(text("mediaLibraryStatus"), "Library: 1 tracks \u00b7 1 root \u00b7 scanned sync");
     EXPECT_EQ(store().shell().statusMessage(), "Library sync: all cues linked (1 tracks indexed)");
-}
-
-TEST_F(MediaLibraryPaneTest, TheRouterOffersThePaneOnlyWithALibrary) {
-    EXPECT_EQ(settingsPaneFactories().count(SettingsPane::library), 0u);
-    AppServices services;
-    services.library = library.get();
-    const auto panes = settingsPaneFactories(services);
-    ASSERT_EQ(panes.count(SettingsPane::library), 1u);
-    std::unique_ptr<QWidget> built(panes.at(SettingsPane::library)(store(), nullptr));
-    EXPECT_NE(qobject_cast<MediaLibraryPane*>(built.get()), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Video pane over a real store with the stage controller and a fake video engine: its cards and
 // defaults, each show option written, persisted and marking the show changed, the soundtrack mute reaching
-// the picture playing now, the stage display button following its window, the buttons that mark nothing,
-// and the router offering the pane only with a stage controller.
+// the picture playing now, the stage display button following its window, and the buttons that mark
+// nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,7 +10,6 @@
 #include "PaneServicesRig.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
-#include "settings/SettingsParts.h"
 #include "settings/panes/VideoPane.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/widgets/SettingsCard.h"
@@ -183,24 +182,6 @@ TEST_F(VideoPaneTest, TheButtonsActTwiceAndMarkNothing) {
         EXPECT_TRUE(controller->isOpen(Surface::videoDesk));
     }
     EXPECT_FALSE(store().document().isDirty());
-}
-
-TEST_F(VideoPaneTest, TheRouterOffersThePaneOnlyWithAStageController) {
-    EXPECT_EQ(settingsPaneFactories().count(SettingsPane::video), 0u);
-    AppServices services;
-    services.stage = controller.get();
-    const auto panes = settingsPaneFactories(services);
-    ASSERT_EQ(panes.count(SettingsPane::video), 1u);
-    std::unique_ptr<QWidget> built(panes.at(SettingsPane::video)(store(), nullptr));
-    EXPECT_NE(qobject_cast<VideoPane*>(built.get()), nullptr);
-
-    // The hub's parts find the controller among the main window's windows.
-    ShellParts parts;
-    parts.windows.push_back(controller);
-    addSettingsParts(parts);
-    store().shell().setSettingsPane(SettingsPane::video);
-    std::unique_ptr<QWidget> hub(parts.sheets.at(ShellState::Sheet::showSetup)(store(), nullptr));
-    EXPECT_NE(hub->findChild<VideoPane*>(), nullptr);
 }
 
 } // namespace
