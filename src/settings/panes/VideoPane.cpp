@@ -152,8 +152,7 @@ void VideoPane::buildDsmCard() {
                                                         [on](ShowOptions& o) { o.dsmCatchUntargetedVideo = on; });
                                                 }));
     dsm_ = settingsButton("Push DSM", QStringLiteral("videoPushDsm"), [this] {
-        // Decided at the click from the window as it is then, not from the label.
-        outputs_.dsmVisible() ? outputs_.closeDsm() : outputs_.openDsm();
+        outputs_.pushOrCloseDsm();
         refresh();
     });
     auto* edit = settingsButton("Edit DSM\u2026", QStringLiteral("videoEditDsm"), [this] { outputs_.openDsmEditor(); });
@@ -168,7 +167,7 @@ void VideoPane::refresh() {
     setQuietly(autoPush_, o.dsmAutoPushOnVideo);
     setQuietly(overlay_, o.dsmOverlayOnVideo);
     setQuietly(catchUntargeted_, o.dsmCatchUntargetedVideo);
-    showText(dsm_, outputs_.dsmVisible() ? QStringLiteral("Close DSM") : QStringLiteral("Push DSM"));
+    showText(dsm_, QString::fromUtf8(outputs_.dsmButtonLabel()));
 }
 
 } // namespace qv
