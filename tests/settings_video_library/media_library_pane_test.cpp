@@ -1,8 +1,8 @@
 // The Media Library pane over a real store with a media library service on temporary folders: the two
 // project defaults kept in the settings (a stored value of another type reads as the default), the next
 // project sheet following them, the sheet doors leaving the hub first, "Collect into Media…" only for a
-// saved show, the library's status and counts following a scan, and "Scan & Relink" relinking a missing
-// pad and reporting it.
+// saved show and asking before it copies, the library's status and counts following a scan, and
+// "Scan & Relink" relinking a missing pad and reporting it, one scan however often it is pressed.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -149,6 +149,26 @@ TEST_F(MediaLibraryPaneTest, CollectIsOfferedOnceTheShowHasAFile) {
     store().document().setSetURL(std::nullopt);
     QApplication::processEvents();
     EXPECT_FALSE(control<QPushButton>("mediaCollect")->isEnabled());
+}
+
+TEST_F(MediaLibraryPaneTest, CollectAsksFirstAndCopiesExternalMediaIntoTheProject) {
+    open();
+    ASSERT_TRUE(store().document().setURL().has_value());
+    SoundButton pad = store().document().show().groups.at(0).pages.at(0).buttons.at(0);
+    pad.filePath = (audioFolder("outside", 1) / "outside-0.wav").string();
+    store().editing().updateButton(pad, false);
+
+    rig.prompter->alertAnswers = {"Cancel", "Collect"};
+    click("mediaCollect");
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked[0].title, "Collect media into project?");
+    EXPECT_EQ(store().document().show().button(pad.id)->filePath, pad.filePath);
+
+    click("mediaCollect");
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    const auto collected = store().document().show().button(pad.id)->filePath.value_or("");
+    EXPECT_NE(collected, *pad.filePath);
+    EXPECT_NE(collected.find("Media"), std::string::npos) << collected;
 }
 
 TEST_F(MediaLibraryPaneTest, ScanAndRelinkFollowsTheLibraryAndRelinksAMissingPad) {
