@@ -25,4 +25,8 @@ inline constexpr char rightRail[] = "Ctrl+]";
 inline constexpr char stageFocus[] = "Ctrl+\\";
 inline constexpr char renumberCues[] = "Ctrl+R";
 
+// The show keyboard's fixed keys (no menu item carries them).
+inline constexpr char fadeStopAll[] = "Esc";
+inline constexpr char hardStopAll[] = "Shift+Esc";
+
 } // namespace qv::shortcut_keys

@@ -42,12 +42,9 @@ QLabel* settingsLabel(const QString& text, QWidget* parent, bool muted) {
     return ShellStyle::label(text, QVFonts::system(13), toQColor(muted ? QVColor::muted : QVColor::text), parent);
 }
 
-QLabel* settingsNote(const QString& text, const QString& name, QWidget* parent) {
-    QLabel* note = ShellStyle::label(text, QVFonts::system(11), toQColor(QVColor::muted), parent);
-    note->setObjectName(name);
-    note->setWordWrap(true);
-    // Wraps at the card's width instead of widening it.
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+QLabel* sizedSettingsNote(const QString& text, double size) {
+    QLabel* note = settingsNote(text);
+    note->setFont(QVFonts::system(size));
     return note;
 }
 

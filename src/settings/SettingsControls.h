@@ -38,8 +38,8 @@ SettingsColumn* settingsColumn(QWidget* pane, const QString& name);
 /// A label in the settings text colour (the style sheet would win over a palette).
 QLabel* settingsLabel(const QString& text, QWidget* parent = nullptr, bool muted = false);
 
-/// A note under a card's controls: 11 px muted system text that wraps across the card, named `name`.
-QLabel* settingsNote(const QString& text, const QString& name, QWidget* parent = nullptr);
+/// An explanatory note (muted, wrapping) in system text of `size` px.
+QLabel* sizedSettingsNote(const QString& text, double size);
 
 /// A row with its label on the leading side and its control on the trailing side.
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent = nullptr);

@@ -7,6 +7,8 @@
 #include "settings/panes/SafetyPane.h"
 #include "settings/panes/ShowOpsPane.h"
 #include "settings/panes/StacksPane.h"
+#include "settings/panes/SurfacesParts.h"
+#include "settings/panes/TransportMixParts.h"
 #include "settings/panes/UpdatesPane.h"
 #include "settings/panes/VideoLibraryParts.h"
 #include "shell/top/StageOutputs.h"
@@ -44,12 +46,15 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addSafetyPanes(panes, services);
     addBoardClocksAboutPanes(panes);
     addAudioSetupPanes(panes);
+    addSurfacesPanes(panes, services);
+    addTransportMixPanes(panes);
     addVideoLibraryPanes(panes, services);
     return panes;
 }
 
 void addSettingsParts(ShellParts& parts, const SettingsServices& given) {
     SettingsServices services = given;
+    // The stage windows are one of the shell's parts, added before the settings.
     if (!services.stage) services.stage = parts.window<StageOutputs>().get();
     // One factory for the "Settings" sheet and the settings window.
     parts.sheets[ShellState::Sheet::showSetup] = [services](AppStore& store, QWidget* parent) -> QWidget* {

@@ -17,8 +17,8 @@ struct AppServices {
     MidiService* midi = nullptr;
     library::MediaLibraryService* library = nullptr;
     RemoteControlService* remote = nullptr;
-    /// The stage-output windows and the video they play (the settings parts find them among the main
-    /// window's parts when not given).
+    /// The stage-output windows and the video they play (the Surfaces and Video panes drive them); filled
+    /// from the shell's parts when unset.
     StageOutputs* stage = nullptr;
 };
 

@@ -41,6 +41,14 @@ void Playback::setMultiPlay(bool on) {
     settings().set(setting::multiPlay, on);
 }
 
+void Playback::setMultiPlayMode(bool on) {
+    setMultiPlay(on);
+    auto flags = flags_;
+    flags.insert(on ? "Multi-Play" : "Cue");
+    flags.erase(on ? "Cue" : "Multi-Play");
+    setFlags(std::move(flags));
+}
+
 // The quantize, normalisation and monitor settings are written here only; the playback fields and the
 // engine follow them (followEngineSettings).
 void Playback::setQuantizeStack(bool on) { settings().set(setting::quantizeStack, on); }
@@ -220,13 +228,7 @@ void Playback::readTransportSettings() {
             .value_or(UIPrefs::defaultPadSecondPress() == PadSecondPressAction::stop ? "stop" : "stack");
     setPadSecondPress(second == "stop" ? PadSecondPressAction::stop : PadSecondPressAction::stack);
 
-    if (auto v = s.find(setting::multiPlay)) {
-        setMultiPlay(*v);
-        auto flags = flags_;
-        flags.erase(*v ? "Cue" : "Multi-Play");
-        flags.insert(*v ? "Multi-Play" : "Cue");
-        setFlags(std::move(flags));
-    }
+    if (auto v = s.find(setting::multiPlay)) setMultiPlayMode(*v);
     followEngineSettings();
     // A stored tempo out of range (or not greater than 0) is written back as the tempo in use.
     setQuantizeBPM(quantizeBPM_);

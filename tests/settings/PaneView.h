@@ -41,11 +41,11 @@ struct PaneView {
         return found;
     }
     /// A left click in the middle of the button, as the pointer does it.
-    void click(const QString& name) {
+    void click(const QString& name) { click(control<QAbstractButton>(name)); }
+    void click(QAbstractButton* b) {
         fit(); // a rebuilt row is laid out before the pointer finds it
-        auto* b = control<QAbstractButton>(name);
         ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString() << " " << b->text().toStdString();
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         QApplication::processEvents();
     }

@@ -1,11 +1,18 @@
 #pragma once
 // A settings pane over a store with a blank 6 x 8 show on the dummy backend's manual clock, in the
-// shell's style, with animations on as the program runs, shown and driven through PaneView.
+// shell's style, with animations on as the program runs; finding its controls by name, clicking them as
+// an operator does, and rendering the pane to PNG in a 700 px column.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <memory>
 
 #include "platform/settings/Settings.h"
 #include "shell/theme/QVMotion.h"
@@ -21,17 +28,20 @@ inline void ensurePaneGui() {
     ShellStyle::applyToApplication(guiApp());
 }
 
-struct PaneFixture : ::testing::Test, PaneView {
+inline void startRig(EditingRig& rig) { rig.startBlank(); }
+
+/// Over any store rig that `startRig` starts.
+template <class Rig> struct PaneFixtureOver : ::testing::Test, PaneView {
     struct GuiFirst {
         GuiFirst() {
             ensurePaneGui();
             QVMotion::setAnimationsEnabled(true);
         }
     } gui;
-    EditingRig rig;
+    Rig rig;
 
     AppStore& store() { return *rig.store; }
-    void SetUp() override { rig.startBlank(); }
+    void SetUp() override { startRig(rig); }
     void TearDown() override { pane.reset(); }
 
     /// Counts the settings writes while `work` runs.
@@ -43,5 +53,7 @@ struct PaneFixture : ::testing::Test, PaneView {
         return writes;
     }
 };
+
+using PaneFixture = PaneFixtureOver<EditingRig>;
 
 } // namespace qv::test

@@ -17,8 +17,8 @@ HelpArticle cheatsheetArticle() {
          safety("Esc = fade stop (default 1s). Shift+Esc and red Stop = hard cut. Space is configurable on Board. Fade "
                 "mode chips are sticky fire modes."),
          h2("Transport & shell"),
-         keys({{"Esc", "Fade stop all"},
-               {"Shift+Esc", "Hard stop all"},
+         keys({{key(fadeStopAll), "Fade stop all"},
+               {key(hardStopAll), "Hard stop all"},
                {"Space (Board)", "Stack selected · or Pause (Settings → Board)"},
                {"Space / Enter (Stacks)", "GO"},
                {"↑ / ↓ (Stacks)", "Move standby without firing"},

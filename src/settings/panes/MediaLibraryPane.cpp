@@ -21,6 +21,12 @@ namespace qv {
 
 namespace {
 
+QLabel* libraryNote(const QString& text, const QString& name) {
+    QLabel* note = settingsNote(text);
+    note->setObjectName(name);
+    return note;
+}
+
 QHBoxLayout* libraryButtonRow(std::initializer_list<QPushButton*> buttons) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +57,7 @@ MediaLibraryPane::MediaLibraryPane(AppStore& store, library::MediaLibraryService
     buildProjectCard();
     buildLibraryCard();
     auto* how = column_->add(new SettingsCard("How it works"));
-    QLabel* steps = how->add(settingsNote(QString::fromUtf8(kHowItWorks), QStringLiteral("mediaHowItWorks")));
+    QLabel* steps = how->add(libraryNote(QString::fromUtf8(kHowItWorks), QStringLiteral("mediaHowItWorks")));
     steps->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     connect(&Settings::standard(), &Settings::changed, this, &MediaLibraryPane::refresh);
@@ -77,7 +83,7 @@ void MediaLibraryPane::buildProjectCard() {
                                               QStringLiteral("mediaProjectFolder"), [](bool on) {
                                                   Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on);
                                               }));
-    card->add(settingsNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
+    card->add(libraryNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
                            "Linked keeps paths to your drive or Demo Sounds.",
                            QStringLiteral("mediaProjectNote")));
     auto* sync = settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });

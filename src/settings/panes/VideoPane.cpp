@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,6 +22,12 @@
 namespace qv {
 
 namespace {
+
+QLabel* videoNote(const QString& text, const QString& name) {
+    QLabel* note = settingsNote(text);
+    note->setObjectName(name);
+    return note;
+}
 
 constexpr std::array kFits{DsmVideoFit::aspect, DsmVideoFit::fill, DsmVideoFit::stretch};
 constexpr std::array kEndActions{DsmVideoEndAction::black, DsmVideoEndAction::holdLast,
@@ -85,7 +92,7 @@ void VideoPane::buildSoundtrackCard() {
         // The players on screen now follow at once; later cues start from the option.
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(on);
     }));
-    card->add(settingsNote("On for both the downstage monitor and a display window. Turn it off only when the "
+    card->add(videoNote("On for both the downstage monitor and a display window. Turn it off only when the "
                            "picture file itself should be heard.",
                            QStringLiteral("videoSoundtrackNote")));
 }
@@ -128,7 +135,7 @@ void VideoPane::buildDefaultsCard() {
         store_.document().editShowOptions([end](ShowOptions& o) { o.dsmVideoEndAction = end; });
     });
     card->addLayout(settingsRow("When it ends", endAction_));
-    card->add(settingsNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
+    card->add(videoNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
                            "On the DSM, Back to confidence returns the stage readout.",
                            QStringLiteral("videoEndNote")));
 }

@@ -4,6 +4,10 @@
 // items show disabled.
 #include "shell/ShellWindow.h"
 
+#include <functional>
+
+class QObject;
+
 namespace qv {
 
 class AppStore;
@@ -39,6 +43,15 @@ public:
     /// Commits edits the stage windows still hold (a display rename being typed); the application calls it
     /// before it asks to save at quit.
     virtual void settlePendingEdits() {}
+
+    /// The screens a stage window can be put on now (the primary counts as 0).
+    virtual int screenCount() const { return 0; }
+    /// Calls `changed` while `context` lives whenever a stage window opens, hides or goes, its own
+    /// title-bar close included (labels that read push or close follow it).
+    virtual void observeWindows(QObject* context, std::function<void()> changed) {
+        (void)context;
+        (void)changed;
+    }
 };
 
 } // namespace qv

@@ -224,6 +224,8 @@ bool SurfacePushController::presentOutput(Surface surface, AppStore& store, bool
         // Brought forward only: the option, the status and the show stay as they are.
         setOnTop(w, onTop);
         AppWindowPlacement::present(w, true, false);
+        // A window hidden by its own close button is up again: push labels turn to close.
+        emit windowsChanged();
         return false;
     }
     QWidget* w = build(surface, store);
@@ -404,6 +406,13 @@ void SurfacePushController::observeSurfaces(QObject* context, std::function<void
 }
 
 void SurfacePushController::settlePendingEdits() { emit pendingEditsDue(); }
+
+int SurfacePushController::screenCount() const { return int(screens_->screens().size()); }
+
+void SurfacePushController::observeWindows(QObject* context, std::function<void()> changed) {
+    if (!context || !changed) return;
+    connect(this, &SurfacePushController::windowsChanged, context, std::move(changed));
+}
 
 std::vector<QWidget*> SurfacePushController::identifyPanels() const {
     std::vector<QWidget*> up;

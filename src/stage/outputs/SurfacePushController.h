@@ -124,6 +124,8 @@ public:
 
     /// Settles what the operator's windows still hold unsaved (a display rename being typed).
     void settlePendingEdits() override;
+    int screenCount() const override;
+    void observeWindows(QObject* context, std::function<void()> changed) override;
 
     /// Asks every view of the stage outputs to redraw: the store's stage refresh, then the stage
     /// display, scoreboard and game clock windows.

@@ -54,17 +54,11 @@ void Playback::toggleFlag(const std::string& name) {
     };
 
     if (name == "Cue") {
-        setMultiPlay(false);
-        flags.erase("Multi-Play");
-        flags.insert("Cue");
-        setFlags(std::move(flags));
+        setMultiPlayMode(false);
         store_.shell().setStatusMessage("Cue mode · single voice");
     } else if (name == "Multi-Play") {
         const bool on = !multiPlay_;
-        setMultiPlay(on);
-        flags.erase(on ? "Cue" : "Multi-Play");
-        flags.insert(on ? "Multi-Play" : "Cue");
-        setFlags(std::move(flags));
+        setMultiPlayMode(on);
         store_.shell().setStatusMessage(on ? "Multi-Play ON · layer cues" : "Cue mode · single voice");
     } else if (name == "Rapid Fire") {
         setMultiPlay(true);
@@ -109,13 +103,9 @@ void Playback::toggleFlag(const std::string& name) {
         e.setAutoFade(lit);
         setFlags(std::move(flags));
     } else if (name == "Cross Fade") {
-        e.setCrossFade(!e.crossFade());
-        toggleIn(flags, "Cross Fade");
-        setFlags(std::move(flags));
+        setEngineSwitch(EngineSwitch::crossFade, !e.crossFade());
     } else if (name == "Loop") {
-        e.setLoopGlobal(!e.loopGlobal());
-        toggleIn(flags, "Loop");
-        setFlags(std::move(flags));
+        setEngineSwitch(EngineSwitch::loopGlobal, !e.loopGlobal());
     } else if (name == "Duck") {
         const bool ducking = !e.ducking();
         e.setDucking(ducking);
@@ -172,6 +162,57 @@ void Playback::setFadeDefault(bool fadeIn, double seconds) {
     else
         e.setFadeOutDefault(seconds);
     emit fadeDefaultsChanged();
+}
+
+float Playback::duckAmount() const { return store_.engine().duckAmount(); }
+
+void Playback::setDuckAmount(float residual) {
+    if (std::isnan(residual)) return;
+    auto& e = store_.engine();
+    const float clamped = std::clamp(residual, 0.0f, 1.0f);
+    if (clamped == e.duckAmount()) return;
+    e.setDuckAmount(clamped);
+    e.applyDuck();
+    emit duckAmountChanged();
+}
+
+namespace {
+
+const char* pillOf(Playback::EngineSwitch which) {
+    switch (which) {
+    case Playback::EngineSwitch::crossFade: return "Cross Fade";
+    case Playback::EngineSwitch::autoFade: return "Auto Fade";
+    case Playback::EngineSwitch::loopGlobal: return "Loop";
+    }
+    return "";
+}
+
+} // namespace
+
+bool Playback::engineSwitch(EngineSwitch which) const {
+    const AudioEngine& e = store_.engine();
+    switch (which) {
+    case EngineSwitch::crossFade: return e.crossFade();
+    case EngineSwitch::autoFade: return e.autoFade();
+    case EngineSwitch::loopGlobal: return e.loopGlobal();
+    }
+    return false;
+}
+
+void Playback::setEngineSwitch(EngineSwitch which, bool on) {
+    AudioEngine& e = store_.engine();
+    switch (which) {
+    case EngineSwitch::crossFade: e.setCrossFade(on); break;
+    case EngineSwitch::autoFade: e.setAutoFade(on); break;
+    case EngineSwitch::loopGlobal: e.setLoopGlobal(on); break;
+    }
+    // The engine fields announce nothing: the pill set is what redraws the strip and the panes.
+    auto flags = flags_;
+    if (on)
+        flags.insert(pillOf(which));
+    else
+        flags.erase(pillOf(which));
+    setFlags(std::move(flags));
 }
 
 void Playback::chooseFadeDefault(bool fadeIn, double seconds) {

@@ -51,6 +51,8 @@ public:
     // ---- Transport flags (AppStoreSettings.cpp; persisted ones write their key on every assignment)
     bool multiPlay() const { return multiPlay_; }
     void setMultiPlay(bool on);
+    /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
+    void setMultiPlayMode(bool on);
     bool quantizeStack() const { return quantizeStack_; }
     void setQuantizeStack(bool on);
     double quantizeBPM() const { return quantizeBPM_; }
@@ -202,6 +204,15 @@ public:
     double fadeInDefault() const;
     double fadeOutDefault() const;
     void setFadeDefault(bool fadeIn, double seconds);
+    /// The level Duck mode leaves beds at: clamped to 0…1 (a value that is not a number changes nothing),
+    /// then put into effect on the sounding voices.
+    float duckAmount() const;
+    void setDuckAmount(float residual);
+    /// The engine's play switches the mode strip mirrors as pills ("Cross Fade", "Auto Fade", "Loop").
+    enum class EngineSwitch { crossFade, autoFade, loopGlobal };
+    bool engineSwitch(EngineSwitch which) const;
+    /// Sets the switch and lights or clears its pill only (Auto Fade leaves "Fade Out" alone).
+    void setEngineSwitch(EngineSwitch which, bool on);
     /// The mode strip's choice of a default time: sets it and says so on the status line.
     void chooseFadeDefault(bool fadeIn, double seconds);
     /// Clamped to 0…1; a value that is not a number changes nothing.
@@ -290,6 +301,7 @@ signals:
     void playlistActiveChanged();
     void globalMidiLearnChanged();
     void fadeDefaultsChanged();
+    void duckAmountChanged();
     void midiLearnBannerChanged();
     void midiFlashButtonIdChanged();
     void midiFlashCommandRawChanged();
