@@ -21,22 +21,6 @@ namespace qv {
 
 namespace {
 
-QLabel* libraryNote(const QString& text, const QString& name) {
-    QLabel* note = settingsNote(text);
-    note->setObjectName(name);
-    return note;
-}
-
-QHBoxLayout* libraryButtonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (QPushButton* b : buttons)
-        row->addWidget(b, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return row;
-}
-
 QLabel* libraryCountLabel(const QString& name) {
     QLabel* label = settingsLabel(QString());
     label->setObjectName(name);
@@ -57,7 +41,8 @@ MediaLibraryPane::MediaLibraryPane(AppStore& store, library::MediaLibraryService
     buildProjectCard();
     buildLibraryCard();
     auto* how = column_->add(new SettingsCard("How it works"));
-    QLabel* steps = how->add(libraryNote(QString::fromUtf8(kHowItWorks), QStringLiteral("mediaHowItWorks")));
+    QLabel* steps = how->add(settingsNote(QString::fromUtf8(kHowItWorks)));
+    steps->setObjectName(QStringLiteral("mediaHowItWorks"));
     steps->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     connect(&Settings::standard(), &Settings::changed, this, &MediaLibraryPane::refresh);
@@ -83,13 +68,12 @@ void MediaLibraryPane::buildProjectCard() {
                                               QStringLiteral("mediaProjectFolder"), [](bool on) {
                                                   Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on);
                                               }));
-    card->add(libraryNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
-                           "Linked keeps paths to your drive or Demo Sounds.",
-                           QStringLiteral("mediaProjectNote")));
+    card->add(settingsNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
+                           "Linked keeps paths to your drive or Demo Sounds."));
     auto* sync = settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });
     collect_ = settingsButton("Collect into Media\u2026", QStringLiteral("mediaCollect"),
                               [this] { store_.files().collectProjectMedia(); });
-    card->addLayout(libraryButtonRow({sync, collect_}));
+    card->addLayout(settingsButtonRow({sync, collect_}));
 }
 
 void MediaLibraryPane::buildLibraryCard() {
@@ -112,7 +96,7 @@ void MediaLibraryPane::buildLibraryCard() {
     // The scan runs off the main thread; the relink and its status follow when it is back.
     auto* scan = settingsButton("Scan && Relink", QStringLiteral("mediaScanRelink"), [this] { store_.media().syncLibrary(); });
     auto* sync = settingsButton("Media Sync\u2026", QStringLiteral("mediaSyncLibrary"), [this] { openSheet(true); });
-    card->addLayout(libraryButtonRow({open, scan, sync}));
+    card->addLayout(settingsButtonRow({open, scan, sync}));
 }
 
 void MediaLibraryPane::openSheet(bool mediaSync) {

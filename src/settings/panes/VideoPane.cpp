@@ -23,12 +23,6 @@ namespace qv {
 
 namespace {
 
-QLabel* videoNote(const QString& text, const QString& name) {
-    QLabel* note = settingsNote(text);
-    note->setObjectName(name);
-    return note;
-}
-
 constexpr std::array kFits{DsmVideoFit::aspect, DsmVideoFit::fill, DsmVideoFit::stretch};
 constexpr std::array kEndActions{DsmVideoEndAction::black, DsmVideoEndAction::holdLast,
                                  DsmVideoEndAction::confidence};
@@ -38,15 +32,6 @@ template <class E, std::size_t N> int videoCaseIndex(const std::array<E, N>& cas
     return it == cases.end() ? 0 : int(it - cases.begin());
 }
 
-QHBoxLayout* videoButtonRow(QPushButton* first, QPushButton* second) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(first, 0, Qt::AlignVCenter);
-    row->addWidget(second, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return row;
-}
 
 QComboBox* videoPicker(const QStringList& items, const QString& name) {
     auto* box = new QComboBox;
@@ -92,9 +77,8 @@ void VideoPane::buildSoundtrackCard() {
         // The players on screen now follow at once; later cues start from the option.
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(on);
     }));
-    card->add(videoNote("On for both the downstage monitor and a display window. Turn it off only when the "
-                           "picture file itself should be heard.",
-                           QStringLiteral("videoSoundtrackNote")));
+    card->add(settingsNote("On for both the downstage monitor and a display window. Turn it off only when the "
+                           "picture file itself should be heard."));
 }
 
 void VideoPane::buildNowPlayingCard() {
@@ -107,7 +91,7 @@ void VideoPane::buildNowPlayingCard() {
     auto* stopAll = settingsButton("Stop all picture", QStringLiteral("videoStopAll"), [this] {
         if (VideoEngine* engine = outputs_.videoEngine()) engine->stopAll();
     });
-    card->addLayout(videoButtonRow(desk, stopAll));
+    card->addLayout(settingsButtonRow({desk, stopAll}));
 }
 
 void VideoPane::buildDisplaysCard() {
@@ -135,9 +119,8 @@ void VideoPane::buildDefaultsCard() {
         store_.document().editShowOptions([end](ShowOptions& o) { o.dsmVideoEndAction = end; });
     });
     card->addLayout(settingsRow("When it ends", endAction_));
-    card->add(videoNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
-                           "On the DSM, Back to confidence returns the stage readout.",
-                           QStringLiteral("videoEndNote")));
+    card->add(settingsNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
+                           "On the DSM, Back to confidence returns the stage readout."));
 }
 
 void VideoPane::buildDsmCard() {
@@ -163,7 +146,7 @@ void VideoPane::buildDsmCard() {
         refresh();
     });
     auto* edit = settingsButton("Edit DSM\u2026", QStringLiteral("videoEditDsm"), [this] { outputs_.openDsmEditor(); });
-    card->addLayout(videoButtonRow(dsm_, edit));
+    card->addLayout(settingsButtonRow({dsm_, edit}));
 }
 
 void VideoPane::refresh() {
