@@ -48,6 +48,16 @@ QLabel* sizedSettingsNote(const QString& text, double size) {
     return note;
 }
 
+QHBoxLayout* settingsButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (QPushButton* b : buttons)
+        row->addWidget(b, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return row;
+}
+
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ QLabel* settingsLabel(const QString& text, QWidget* parent = nullptr, bool muted
 
 /// An explanatory note (muted, wrapping) in system text of `size` px.
 QLabel* sizedSettingsNote(const QString& text, double size);
+
+/// Buttons side by side from the leading edge, 8 px apart, vertically centred.
+QHBoxLayout* settingsButtonRow(std::initializer_list<QPushButton*> buttons);
 
 /// A row with its label on the leading side and its control on the trailing side.
 QHBoxLayout* settingsRow(const QString& label, QWidget* control, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "settings/panes/SurfacesParts.h"
 #include "settings/panes/TransportMixParts.h"
 #include "settings/panes/UpdatesPane.h"
+#include "settings/panes/VideoLibraryParts.h"
 #include "shell/top/StageOutputs.h"
 #include "store/AppStore.h"
 
@@ -49,6 +50,7 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     addSurfacesPanes(panes, services);
     addTransportMixPanes(panes);
     addCompanionMidiPanes(panes, services);
+    addVideoLibraryPanes(panes, services);
     return panes;
 }
 

@@ -17,7 +17,8 @@ struct AppServices {
     MidiService* midi = nullptr;
     library::MediaLibraryService* library = nullptr;
     RemoteControlService* remote = nullptr;
-    /// The stage-output windows (the Surfaces pane pushes them); filled from the shell's parts when unset.
+    /// The stage-output windows and the video they play (the Surfaces and Video panes drive them); filled
+    /// from the shell's parts when unset.
     StageOutputs* stage = nullptr;
 };
 

@@ -56,6 +56,15 @@ struct FakeVideoEngine final : VideoEngine {
         list.clear();
         emit nowPlayingChanged();
     }
+    /// Plays a new pad's video titled `title` on `surface`; returns the pad's id.
+    Uuid playNew(const std::string& title, const std::string& surface) {
+        VideoCueRequest r;
+        r.buttonId = Uuid::random();
+        r.title = title;
+        r.surfaceName = surface;
+        play(r);
+        return r.buttonId;
+    }
     void setSoundtrackMuted(bool on) override { muted = on; }
     bool soundtrackMuted() const override { return muted; }
     const std::vector<VideoNowPlaying>& nowPlaying() const override { return list; }

@@ -33,14 +33,7 @@ struct VideoDeskTest : test::SurfacesFixture {
     }
     VideoDeskView* desk() { return controller->window(Surface::videoDesk)->findChild<VideoDeskView*>(); }
     VideoNowPlayingCard* card() { return desk()->nowPlaying(); }
-    Uuid play(const std::string& title, const std::string& surface) {
-        VideoCueRequest r;
-        r.buttonId = Uuid::random();
-        r.title = title;
-        r.surfaceName = surface;
-        engine.play(r);
-        return r.buttonId;
-    }
+    Uuid play(const std::string& title, const std::string& surface) { return engine.playNew(title, surface); }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
     test::FakeVideoEngine engine;

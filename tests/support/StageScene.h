@@ -4,6 +4,7 @@
 // moment), on the dummy backend's manual clock, in folders of its own with in-memory settings.
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,8 @@
 namespace qv::test {
 
 struct StageScene {
-    StageScene() {
+    /// `adjust` changes the scene's options before the scene is built (more parts, the service parts).
+    explicit StageScene(const std::function<void(app::SceneOptions&)>& adjust = {}) {
         guiApp();
         installSharedStockPack(folder / "support");
         QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
@@ -42,6 +44,7 @@ struct StageScene {
         options.catchTerminationSignals = false;
         options.standardFolders = false;
         options.endEventLoop = [this](int status) { ended.push_back(status); };
+        if (adjust) adjust(options);
         scene = std::make_unique<app::QuorvaleApp>(std::move(options));
         EXPECT_TRUE(scene->start());
         QCoreApplication::processEvents();

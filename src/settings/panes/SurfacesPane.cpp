@@ -412,7 +412,7 @@ void SurfacesPane::refresh() {
     const ShowOptions& o = document_.showOptions();
     const DsmStageExtras extras = o.dsmExtras.value_or(DsmStageExtras{});
 
-    showText(dsmPush_, outputs_.dsmVisible() ? "Close DSM" : "Push DSM");
+    showText(dsmPush_, outputs_.dsmButtonLabel());
     setQuietly(dsmOnTop_, o.dsmAlwaysOnTop);
     setQuietly(dsmTitle_, QString::fromStdString(o.dsmTitle));
     setQuietly(dsmText_, QString::fromStdString(o.dsmCustomText));

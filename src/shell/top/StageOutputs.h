@@ -25,6 +25,11 @@ public:
 
     virtual void openDsm() = 0;
     virtual void closeDsm() = 0;
+    /// The stage display's push button, decided from the window as it is at the click (not from the
+    /// label): a visible window is closed, a missing or hidden one pushed.
+    void pushOrCloseDsm() { dsmVisible() ? closeDsm() : openDsm(); }
+    /// That button's label: "Close DSM" while the window is visible, else "Push DSM".
+    const char* dsmButtonLabel() const { return dsmVisible() ? "Close DSM" : "Push DSM"; }
     virtual void openDsmEditor() = 0;
     virtual void identifyDisplay(int screenIndex) = 0;
     virtual void openScoreboard() = 0;

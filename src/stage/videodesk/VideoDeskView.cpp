@@ -71,8 +71,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     });
     dsm_ = desk::button(QStringLiteral("Push DSM"), false, content);
     connect(dsm_, &QVButton::clicked, this, [this] {
-        // Decided when clicked, from the window as it is then.
-        outputs_.dsmVisible() ? outputs_.closeDsm() : outputs_.openDsm();
+        outputs_.pushOrCloseDsm();
         refresh();
     });
     transport->addWidget(stopAll_);
@@ -107,7 +106,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
 }
 
 void VideoDeskView::refresh() {
-    const QString label = outputs_.dsmVisible() ? QStringLiteral("Close DSM") : QStringLiteral("Push DSM");
+    const QString label = QString::fromUtf8(outputs_.dsmButtonLabel());
     if (dsm_->text() != label) {
         dsm_->setText(label);
         dsm_->updateGeometry();

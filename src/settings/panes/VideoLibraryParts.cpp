@@ -1,0 +1,28 @@
+#include "settings/panes/VideoLibraryParts.h"
+
+#include <QPointer>
+
+#include "library/MediaLibraryService.h"
+#include "settings/panes/MediaLibraryPane.h"
+#include "settings/panes/VideoPane.h"
+#include "stage/outputs/SurfacePushController.h"
+
+namespace qv {
+
+void addVideoLibraryPanes(std::map<SettingsPane, ShellParts::Factory>& panes, const AppServices& services) {
+    if (auto* outputs = dynamic_cast<SurfacePushController*>(services.stage)) {
+        // Held weakly: a hub built after the controller went shows the placeholder.
+        QPointer<SurfacePushController> weak(outputs);
+        panes[SettingsPane::video] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
+            return weak ? new VideoPane(store, *weak, parent) : nullptr;
+        };
+    }
+    if (library::MediaLibraryService* library = services.library) {
+        QPointer<library::MediaLibraryService> weak(library);
+        panes[SettingsPane::library] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
+            return weak ? new MediaLibraryPane(store, *weak, parent) : nullptr;
+        };
+    }
+}
+
+} // namespace qv
