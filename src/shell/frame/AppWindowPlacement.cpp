@@ -141,6 +141,11 @@ std::vector<QScreen*> AppWindowPlacement::orderedScreens() {
     return screens;
 }
 
+void AppWindowPlacement::moveToScreen(QWidget* window, int index) {
+    const auto screens = orderedScreens();
+    if (index >= 0 && index < int(screens.size())) window->setScreen(screens[std::size_t(index)]);
+}
+
 std::vector<QRect> AppWindowPlacement::screenAreas() {
     std::vector<QRect> areas;
     for (QScreen* s : orderedScreens())

@@ -90,6 +90,9 @@ public:
 
     /// The connected screens, the primary first (index 0).
     static std::vector<QScreen*> orderedScreens();
+    /// Puts `window` on screen `index` of orderedScreens() (nothing when there is no such screen). Where each
+    /// screen is a desktop of its own, a frame alone does not move a window there.
+    static void moveToScreen(QWidget* window, int index);
     /// The available areas of the screens now, the primary first.
     static std::vector<QRect> screenAreas();
 };

@@ -161,10 +161,7 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
     push->setObjectName(QStringLiteral("pushStageButton"));
     // Decided when clicked, from the window as it is then.
     connect(push, &QAbstractButton::clicked, this, [this] {
-        if (outputs_.isOpen(SurfacePushController::Surface::dsm))
-            outputs_.closeDsm();
-        else
-            outputs_.openDsm();
+        outputs_.pushOrCloseDsm();
         refreshLabels();
     });
     push_ = push;

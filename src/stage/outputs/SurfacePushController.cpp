@@ -352,10 +352,8 @@ void SurfacePushController::identifyDisplay(int screenIndex) {
     auto* panel = new IdentifyPanel(index == 0 ? QStringLiteral("MAIN DISPLAY")
                                                : QStringLiteral("DISPLAY %1").arg(index + 1));
     panel->setObjectName(QStringLiteral("IdentifyPanel"));
-    // The whole screen, panels and docks included. Where each screen is a desktop of its own, its frame
-    // alone does not move the window there.
-    const auto qscreens = AppWindowPlacement::orderedScreens();
-    if (index < int(qscreens.size())) panel->setScreen(qscreens[std::size_t(index)]);
+    // The whole screen, panels and docks included.
+    AppWindowPlacement::moveToScreen(panel, index);
     panel->setGeometry(screens[std::size_t(index)].frame);
     panel->show();
     panel->raise();

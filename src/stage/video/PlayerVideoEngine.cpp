@@ -80,15 +80,13 @@ void PlayerVideoEngine::place(VideoWindow& window, const std::optional<VideoSurf
     const int count = int(screens.size());
     const auto toFullScreen = [&](int index) {
         // The window's screen decides where full screen lands; its frame alone does not move it there.
-        const auto qscreens = AppWindowPlacement::orderedScreens();
-        if (index < int(qscreens.size())) window.setScreen(qscreens[std::size_t(index)]);
+        AppWindowPlacement::moveToScreen(&window, index);
         window.setGeometry(screens[std::size_t(index)].frame);
         window.showFullScreen();
     };
     if (surface && surface->preferredScreenIndex >= 0 && surface->preferredScreenIndex < count) {
         const int index = surface->preferredScreenIndex;
-        const auto qscreens = AppWindowPlacement::orderedScreens();
-        if (index < int(qscreens.size())) window.setScreen(qscreens[std::size_t(index)]);
+        AppWindowPlacement::moveToScreen(&window, index);
         window.setGeometry(placedOnScreen(window.geometry(), screens[std::size_t(index)].available));
         if (fullscreen) toFullScreen(index);
     } else if (fullscreen && count > 0) {

@@ -7,15 +7,11 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "stage/outputs/ScreenList.h"
+#include "store/media/MediaFiles.h"
 
 namespace qv {
 
 namespace {
-
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 VideoSurface makeSurface(std::string name, int screen) {
     VideoSurface s;
@@ -101,8 +97,8 @@ void VideoSurfaceList::setDefault(const std::optional<Uuid>& id) {
 }
 
 void VideoSurfaceList::ensureNamedSurface(const std::string& name, bool preferSecondary) {
-    const std::string wanted = lowered(name);
-    if (std::any_of(surfaces_.begin(), surfaces_.end(), [&](const VideoSurface& s) { return lowered(s.name) == wanted; }))
+    const std::string wanted = asciiLower(name);
+    if (std::any_of(surfaces_.begin(), surfaces_.end(), [&](const VideoSurface& s) { return asciiLower(s.name) == wanted; }))
         return;
     const int n = screenCount();
     surfaces_.push_back(makeSurface(name, preferSecondary && n >= 2 ? 1 : std::max(0, n - 1)));
