@@ -146,7 +146,9 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
     const std::size_t expected = store->playback().multiPlay() ? 2 : 1;
     ASSERT_TRUE(rig.waitFor([&] { return store->engine().voices().size() == expected; }));
     const auto playing = voiceButtons();
-    if (expected == 2) EXPECT_NE(playing[0], playing[1]) << "every press makes a new pad";
+    if (expected == 2) {
+        EXPECT_NE(playing[0], playing[1]) << "every press makes a new pad";
+    }
     for (const auto& id : playing)
         EXPECT_FALSE(store->document().show().button(id)) << "a preview pad is never stored";
     const auto& voice = store->engine().voices().back();

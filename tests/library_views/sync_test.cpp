@@ -155,7 +155,9 @@ TEST_F(MediaSync, OddFilesOnPadsShowAsRowsNotFaults) {
     using M = libraryviews::MediaInventoryModel;
     for (int r = 0; r < rows(*v); ++r) {
         EXPECT_NE(v->rowRelinkButton(r), nullptr) << r;
-        if (cell(*v, r, M::CueColumn) == "Odd 0") EXPECT_EQ(cell(*v, r, M::SizeColumn), "—");
+        if (cell(*v, r, M::CueColumn) == "Odd 0") {
+            EXPECT_EQ(cell(*v, r, M::SizeColumn), "—");
+        }
     }
     EXPECT_EQ(v->counts().all, rows(*v));
     test::savePng(*v, "media_sync_odd_files");

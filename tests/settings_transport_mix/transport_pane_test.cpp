@@ -101,8 +101,12 @@ TEST_F(TransportPaneTest, SwitchesActAtOncePressedTwice) {
             click(box);
             EXPECT_EQ(row.live(), expected);
             EXPECT_EQ(box->isChecked(), expected);
-            if (row.pillOn) EXPECT_EQ(lit(row.pillOn), expected);
-            if (row.pillOff) EXPECT_EQ(lit(row.pillOff), !expected);
+            if (row.pillOn) {
+                EXPECT_EQ(lit(row.pillOn), expected);
+            }
+            if (row.pillOff) {
+                EXPECT_EQ(lit(row.pillOff), !expected);
+            }
         }
     }
     EXPECT_FALSE(lit("Global Loop"));

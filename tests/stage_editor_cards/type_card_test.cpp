@@ -250,7 +250,9 @@ TEST_F(TypeCardTest, StoredValuesFromACraftedShowAreShownAndEditedWithoutOverflo
         });
         target(QString::fromLatin1(c.target));
         EXPECT_EQ(text(c.row.text), c.shown);
-        if (c.knobAt >= 0) EXPECT_DOUBLE_EQ(knob(c.row.slider), c.knobAt);
+        if (c.knobAt >= 0) {
+            EXPECT_DOUBLE_EQ(knob(c.row.slider), c.knobAt);
+        }
         // Moving the knob stores a value inside the slider's range.
         key(c.row.slider, Qt::Key_Left);
         const auto written = extras().*c.field;

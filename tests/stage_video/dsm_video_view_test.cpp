@@ -59,7 +59,9 @@ TEST(DsmVideoOverlay, TheBarShowsTheStageTitleTheVideoTitleTheClockAndTheCueLigh
         ASSERT_TRUE(scene.text(DsmRole::overlayTitle));
         EXPECT_EQ(scene.text(DsmRole::overlayTitle)->text, r.shownTitle);
         EXPECT_EQ(bool(scene.text(DsmRole::overlayClock)), r.clock);
-        if (r.clock) EXPECT_EQ(scene.text(DsmRole::overlayClock)->color, dsmClockColor(in));
+        if (r.clock) {
+            EXPECT_EQ(scene.text(DsmRole::overlayClock)->color, dsmClockColor(in));
+        }
         EXPECT_EQ(bool(scene.fill(DsmRole::overlayCueLight)), r.cueLight);
         for (const auto& t : scene.overlayTexts)
             EXPECT_TRUE(scene.overlayBar.contains(t.box)) << t.text.toStdString();

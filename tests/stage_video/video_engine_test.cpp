@@ -350,7 +350,9 @@ TEST_F(VideoEngineTest, EachEndActionOnTheStage) {
             EXPECT_EQ(host.videoActive(), r.active) << what;
             EXPECT_EQ(listed().size(), r.listed ? 1u : 0u) << what;
             EXPECT_EQ(bool(stagePlayer()), r.picture) << what;
-            if (r.picture) EXPECT_FALSE(stagePlayer()->isPlaying) << what;
+            if (r.picture) {
+                EXPECT_FALSE(stagePlayer()->isPlaying) << what;
+            }
             EXPECT_EQ(host.video() && !host.video()->picture().isNull(), r.picture) << what;
             engine->stop(a);
             EXPECT_FALSE(host.videoActive()) << "stopping the owner clears the stage";
