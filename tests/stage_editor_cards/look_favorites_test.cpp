@@ -259,7 +259,9 @@ TEST_F(LookFavoritesTest, AnEmptyOrUnreadableLibraryListsNothingAndLosesNothingO
         EXPECT_EQ(shownNames().last(), QStringLiteral("New"));
         const auto text = rig.settings->dataValue(DsmLookLibrary::settingsKey);
         ASSERT_TRUE(text.has_value());
-        if (c.listed) EXPECT_NE(text->find(R"({"id":42,"look":"?"})"), std::string::npos); // put back as it was
+        if (c.listed) { // put back as it was
+            EXPECT_NE(text->find(R"({"id":42,"look":"?"})"), std::string::npos);
+        }
         EXPECT_EQ(stored().size(), c.listed + 1);
     }
 }

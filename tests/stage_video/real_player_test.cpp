@@ -123,10 +123,11 @@ TEST_F(RealPlayerTest, AFileThatIsNotVideoIsToldAndOtherCuesPlayOn) {
         const bool opens = !m.toldFromStatus || m.title == "Empty";
         const std::string before = status();
         EXPECT_EQ(engine->play(fileCue(bad, m.title, m.path.string())), opens) << m.why;
-        if (opens)
+        if (opens) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return status() != before && engine->nowPlaying().size() == 1; },
                                         kWaitMs))
                 << m.why << ": " << status();
+        }
         EXPECT_EQ(engine->nowPlaying().front().id, good) << m.why;
     }
 }
