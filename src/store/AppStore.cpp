@@ -15,6 +15,7 @@
 #include "store/core/AppStoreOptions.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
+#include "store/core/EngineMiniDawPreview.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -107,8 +108,16 @@ AppStore::~AppStore() {
 engine::EngineClock& AppStore::clock() const { return engine_->clock(); }
 double AppStore::uptime() const { return clock().uptime(); }
 
+std::unique_ptr<MiniDawPreview> AppStore::makeMiniDawPreview(QObject* parent) const {
+    return std::make_unique<EngineMiniDawPreview>(*engine_, parent);
+}
+
 engine::WorkItemPtr AppStore::every(double interval, std::function<void()> work) {
     return clock().every(interval, std::move(work));
+}
+
+engine::WorkItemPtr AppStore::after(double delay, std::function<void()> work) {
+    return clock().after(delay, std::move(work));
 }
 
 void AppStore::deliverPostedEvents() {

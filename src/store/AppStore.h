@@ -69,6 +69,7 @@ struct AppStoreOptions;
 struct ShowCommand;
 class StorePrompter;
 class LiveSound;
+class MiniDawPreview;
 class ShowDocument;
 class ShowFiles;
 class Playback;
@@ -130,7 +131,10 @@ public:
     /// Runs `work` every `interval` seconds on the store's clock until the handle is dropped (the
     /// interface's frame timer).
     engine::WorkItemPtr every(double interval, std::function<void()> work) override;
+    engine::WorkItemPtr after(double delay, std::function<void()> work) override;
     StorePrompter& prompter() const override { return *prompter_; }
+    /// A preview player for one open Audio Editor, on the house hardware and output device.
+    std::unique_ptr<MiniDawPreview> makeMiniDawPreview(QObject* parent = nullptr) const;
 
     // ---- Application life cycle (AppStoreLinks.cpp)
     /// The application is terminating: the final draft and the "quit" snapshot are written before this

@@ -22,6 +22,8 @@ public:
     virtual double uptime() const = 0;
     /// Runs `work` every `interval` seconds on the store's clock until the handle is dropped.
     virtual engine::WorkItemPtr every(double interval, std::function<void()> work) = 0;
+    /// Runs `work` once, `delay` seconds from now on the store's clock, while the handle is held.
+    virtual engine::WorkItemPtr after(double delay, std::function<void()> work) = 0;
     virtual StorePrompter& prompter() const = 0;
 
 protected:

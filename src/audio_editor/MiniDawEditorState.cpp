@@ -1,0 +1,276 @@
+#include "audio_editor/MiniDawEditorState.h"
+
+#include "model/UIPrefs.h"
+#include "store/core/ViewServices.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/MiniDawPreview.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace qv::audioeditor {
+
+const char* text(ChannelToolsPage page) { return page == ChannelToolsPage::dynamics ? "Dynamics" : "Imaging"; }
+
+const char* text(BounceDestination destination) {
+    switch (destination) {
+    case BounceDestination::file: return "file";
+    case BounceDestination::board: return "board";
+    case BounceDestination::stack: return "stack";
+    }
+    return "file";
+}
+
+const char* text(BounceRangeMode mode) {
+    switch (mode) {
+    case BounceRangeMode::selection: return "Bounce from selection";
+    case BounceRangeMode::markers: return "Bounce from markers";
+    case BounceRangeMode::entireProject: return "Bounce entire project";
+    }
+    return "Bounce from markers";
+}
+
+MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPreview> preview, MiniDawSession session,
+                                       QObject* parent)
+    : QObject(parent), store(store_), preview_(std::move(preview)), session_(std::move(session)) {
+    connect(&store.document, &ShowDocument::undoEpochChanged, this, &MiniDawEditorState::onUndoEpoch);
+    connect(preview_.get(), &MiniDawPreview::isPlayingChanged, this, &MiniDawEditorState::onPlayingChanged);
+}
+
+MiniDawEditorState::~MiniDawEditorState() = default;
+
+void MiniDawEditorState::setSession(MiniDawSession session) {
+    if (session == session_) return;
+    session_ = std::move(session);
+    if (processorQuiet.skips < 1) {
+        scheduleBottomChrome();
+    } else {
+        --processorQuiet.skips;
+    }
+    scheduleSessionCommit(session_);
+    emit sessionChanged();
+    touch();
+}
+
+void MiniDawEditorState::touch() {
+    if (touchPending_) return;
+    touchPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            touchPending_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+double MiniDawEditorState::timelineSeconds() const {
+    const double fixed = session_.fixedLength.value_or(20.0);
+    double seconds = std::max({fixed, session_.contentEnd() + 60, std::max(session_.exportIn, session_.exportOut) + 60});
+    seconds = std::min(seconds, 86400.0);
+    return std::max(seconds, 20.0);
+}
+
+void MiniDawEditorState::scheduleBottomChrome() {
+    bottomChromeWork_ = store.services.after(kBottomChromeDelay, [this] {
+        bottomChromeWork_.reset();
+        ++bottomChromeEpoch;
+        emit bottomChromeChanged();
+        touch();
+    });
+}
+
+void MiniDawEditorState::scheduleSessionCommit(const MiniDawSession& session) {
+    // Only the last value of a burst reaches the store.
+    sessionCommitWork_ = store.services.after(kSessionCommitDelay, [this, session] {
+        sessionCommitWork_.reset();
+        store.editing.commitMiniDawSession(session);
+    });
+}
+
+} // namespace qv::audioeditor
+
+namespace qv::audioeditor {
+
+namespace {
+
+int clipCount(const MiniDawSession& session) {
+    int n = 0;
+    for (const auto& track : session.tracks) n += int(track.clips.size());
+    return n;
+}
+
+} // namespace
+
+void MiniDawEditorState::parkPlayheadAfterPreviewIfNeeded() {
+    if (!UIPrefs::audioEditorPauseReturnsToSelection() || !editSelection || preview_->isPlaying()) return;
+    const double start = std::min(editSelection->a, editSelection->b);
+    preview_->setPlayhead(std::max(0.0, std::min(start, timelineSeconds())));
+}
+
+void MiniDawEditorState::onPlayingChanged() {
+    if (!preview_->isPlaying()) parkPlayheadAfterPreviewIfNeeded();
+    touch();
+}
+
+void MiniDawEditorState::onUndoEpoch() {
+    bottomChromeWork_.reset();
+    ++bottomChromeEpoch;
+    emit bottomChromeChanged();
+    MiniDawSession restored = store.document.miniDawSession();
+    restored.ensureFourTracks();
+    setSession(std::move(restored));
+    if (selectedClipId) {
+        bool found = false;
+        for (const auto& track : session_.tracks) {
+            for (const auto& clip : track.clips) found = found || clip.id == *selectedClipId;
+        }
+        if (!found) selectedClipId.reset();
+    }
+    if (selectedTrackId) {
+        const bool found = std::any_of(session_.tracks.begin(), session_.tracks.end(),
+                                       [&](const MiniDawTrack& t) { return t.id == *selectedTrackId; });
+        if (!found) {
+            selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
+        }
+    }
+    statusLocal = "Undo/redo applied · mix restored";
+    touch();
+}
+
+void MiniDawEditorState::appear() {
+    store.files.hydrateMiniDawFromShow();
+    // The show's session wins unless the store's holds more clips.
+    const MiniDawSession& stored = store.document.miniDawSession();
+    const auto& shown = store.document.show().miniDawSession;
+    MiniDawSession chosen = shown && clipCount(*shown) >= clipCount(stored) ? *shown : stored;
+    chosen.ensureFourTracks();
+    session_ = std::move(chosen);
+    emit sessionChanged();
+    selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
+    store.editing.syncMiniDawSessionWithoutDirtying(session_);
+    zoomFocusTime = preview_->playhead();
+    const int clips = clipCount(session_);
+    statusLocal = clips > 0 ? "Restored mix · " + std::to_string(clips) + " clip(s) · Space = play/pause · Alt+drag copy"
+                            : "Audio Editor · drop audio · Space = play/pause · mix saves with project";
+    touch();
+}
+
+void MiniDawEditorState::disappear() {
+    sessionCommitWork_.reset();
+    store.editing.commitMiniDawSession(session_);
+    store.editing.persistMiniDawSession(session_, "close");
+    preview_->releaseResources();
+    delete keyMonitor.data();
+    delete scrollMonitor.data();
+    if (store.shell.isShown(ShellState::Sheet::showMiniDaw)) store.shell.setShown(ShellState::Sheet::showMiniDaw, false);
+    if (store.shell.isShown(ShellState::Sheet::showUndoHistory)) store.shell.setShown(ShellState::Sheet::showUndoHistory, false);
+}
+
+} // namespace qv::audioeditor
+
+namespace qv::audioeditor {
+
+namespace {
+
+// FNV-1a over the values' bytes; the tokens are compared within one run only.
+struct TokenHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T> void add(const T& value) { bytes(&value, sizeof value); }
+    void add(const std::string& text) {
+        add(text.size());
+        bytes(text.data(), text.size());
+    }
+    void add(const Uuid& id) { bytes(id.bytes().data(), id.bytes().size()); }
+    template <class T> void add(const std::optional<T>& value) {
+        add(value.has_value());
+        if (value) add(*value);
+    }
+};
+
+} // namespace
+
+std::uint64_t MiniDawEditorState::timelineToken() const {
+    TokenHash t;
+    t.add(pixelsPerSecond);
+    t.add(processorExpanded);
+    t.add(timelineViewportW);
+    t.add(timelineViewportH);
+    t.add(selectedTrackId);
+    t.add(selectedClipId);
+    t.add(editSelection.has_value());
+    if (editSelection) {
+        t.add(editSelection->a);
+        t.add(editSelection->b);
+        t.add(editSelection->scope.index());
+        if (const auto* c = std::get_if<MiniDawEditSelection::Channel>(&editSelection->scope)) t.add(c->trackIndex);
+        if (const auto* c = std::get_if<MiniDawEditSelection::Clip>(&editSelection->scope)) {
+            t.add(c->trackIndex);
+            t.add(c->clipId);
+        }
+    }
+    t.add(liveClipDrag.has_value());
+    if (liveClipDrag) {
+        t.add(liveClipDrag->timelineStart);
+        t.add(liveClipDrag->destTrack);
+        t.add(liveClipDrag->duration);
+        t.add(liveClipDrag->isCopy);
+        t.add(liveClipDrag->name);
+    }
+    t.add(preview_->isPlaying());
+    t.add(preview_->playhead());
+    t.add(zoomFocusTime);
+    t.add(selectedFade.has_value());
+    if (selectedFade) {
+        t.add(selectedFade->trackIndex);
+        t.add(selectedFade->clipId);
+        t.add(selectedFade->side);
+    }
+    t.add(ctrlVolumeTrackIndex);
+    for (const auto& track : session_.tracks) {
+        t.add(track.id);
+        for (const auto& clip : track.clips) {
+            t.add(clip.id);
+            t.add(clip.timelineStart);
+            t.add(clip.duration);
+            t.add(clip.sourceOffset);
+            t.add(clip.filePath);
+            t.add(clip.name);
+            t.add(clip.fadeIn);
+            t.add(clip.fadeOut);
+            t.add(clip.fadeShape);
+            t.add(clip.loop);
+            t.add(clip.gain);
+            t.add(clip.volumeEnvelope.has_value());
+            if (clip.volumeEnvelope) {
+                t.add(clip.volumeEnvelope->size());
+                for (const auto& point : *clip.volumeEnvelope) {
+                    t.add(point.time);
+                    t.add(point.level);
+                }
+            }
+        }
+    }
+    return t.h;
+}
+
+std::uint64_t MiniDawEditorState::bottomChromeToken() const {
+    TokenHash t;
+    t.add(bottomChromeEpoch);
+    t.add(processorExpanded);
+    t.add(isBusy);
+    t.add(bounceFormat);
+    t.add(selectedTrackId);
+    t.add(selectedClipId);
+    return t.h;
+}
+
+} // namespace qv::audioeditor

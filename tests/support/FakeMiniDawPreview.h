@@ -1,0 +1,83 @@
+#pragma once
+// A preview that plays nothing and records what the Audio Editor asked of it.
+#include "store/editing/MiniDawPreview.h"
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class FakeMiniDawPreview final : public MiniDawPreview {
+public:
+    struct Play {
+        double from = 0;
+        std::optional<double> until;
+        std::optional<bool> loop;
+        std::size_t clips = 0;
+    };
+
+    bool playing = false;
+    double head = 0;
+    double live = 0;
+    std::string note;
+    bool loop = false;
+    double loopFrom = 0;
+    std::vector<Play> plays;
+    std::vector<double> seeks;
+    int stops = 0;
+    int reapplies = 0;
+    int releases = 0;
+    std::vector<std::string> warmed;
+    std::vector<std::string> calls; // live-mix calls by name, in order
+
+    bool isPlaying() const override { return playing; }
+    double playhead() const override { return head; }
+    void setPlayhead(double seconds) override {
+        head = seconds;
+        emit playheadChanged();
+    }
+    double displayPlayhead() const override { return playing ? live : head; }
+    std::string transportNote() const override { return note; }
+    bool loopEnabled() const override { return loop; }
+    double loopStart() const override { return loopFrom; }
+    void play(const MiniDawSession& session, double from, std::optional<double> until,
+              std::optional<bool> loopIt) override {
+        std::size_t clips = 0;
+        for (const auto& t : session.tracks) clips += t.clips.size();
+        plays.push_back({from, until, loopIt, clips});
+        head = live = from;
+        loop = loopIt.value_or(false);
+        loopFrom = from;
+        playing = true;
+        emit isPlayingChanged();
+    }
+    void stop() override {
+        ++stops;
+        if (!playing) return;
+        playing = false;
+        emit isPlayingChanged();
+    }
+    void seekPlaying(const MiniDawSession&, double time) override {
+        seeks.push_back(time);
+        head = live = time;
+    }
+    void reapplyMix(const MiniDawSession&) override { ++reapplies; }
+    void setTrackEQ(int, const MiniDawEQ&) override { calls.push_back("setTrackEQ"); }
+    void setTrackDynamics(int, const MiniDawDynamics&) override { calls.push_back("setTrackDynamics"); }
+    void setTrackPan(int, double) override { calls.push_back("setTrackPan"); }
+    void setTrackImaging(int, const MiniDawImaging&) override { calls.push_back("setTrackImaging"); }
+    void scaleTrackPlayers(int, float) override { calls.push_back("scaleTrackPlayers"); }
+    void applyLiveEQ(const MiniDawSession&) override { calls.push_back("applyLiveEQ"); }
+    void applyLiveDynamics(const MiniDawSession&) override { calls.push_back("applyLiveDynamics"); }
+    void applyLiveImaging(const MiniDawSession&) override { calls.push_back("applyLiveImaging"); }
+    std::vector<Meter> dynamicsMeters() const override { return std::vector<Meter>(4); }
+    void warmMedia(const std::vector<std::string>& paths) override {
+        warmed.insert(warmed.end(), paths.begin(), paths.end());
+    }
+    void releaseResources() override {
+        ++releases;
+        playing = false;
+    }
+};
+
+} // namespace qv::test
