@@ -312,7 +312,7 @@ void TopChromeBar::refresh() {
     setToggleOn(focusToggle_, chrome.stageFocus);
     setToggleOn(rightToggle_, rightShown);
     leftToggle_->setToolTip(QStringLiteral("Left rail (Ctrl+[) — ") + name + QStringLiteral(" layout"));
-    focusToggle_->setToolTip(QStringLiteral("Stage focus (Ctrl+\\) — ") + name);
+    focusToggle_->setToolTip(QStringLiteral("Stage focus (%1) — ").arg(QLatin1String(shortcut_keys::stageFocus)) + name);
     rightToggle_->setToolTip(QStringLiteral("Right rail (Ctrl+]) — ") + name + QStringLiteral(" layout"));
     static_cast<WorkspaceSwitch*>(switch_)->setActive(view_.workspaceMode());
 
