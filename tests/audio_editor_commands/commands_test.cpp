@@ -244,6 +244,19 @@ TEST_F(AudioEditorCommands, SpaceStartsWhereTheRulesSay) {
     }
 }
 
+TEST_F(AudioEditorCommands, SpaceThatDoesNotStartSaysWhy) {
+    // A preview that stops again at once, as one without a device does.
+    QObject::connect(preview, &MiniDawPreview::isPlayingChanged, preview, [this] {
+        if (preview->isPlaying()) preview->stop();
+    });
+    toggleSpacePlayback(*state);
+    EXPECT_EQ(state->statusLocal, "Nothing to play under playhead · drop audio or move playhead onto a clip");
+    preview->note = "Playback didn't start · no output device";
+    toggleSpacePlayback(*state);
+    EXPECT_EQ(state->statusLocal, preview->note);
+    EXPECT_FALSE(preview->isPlaying());
+}
+
 TEST_F(AudioEditorCommands, MarkersFromTheKeyboardAndTheRuler) {
     preview->setPlayhead(10);
     state->editSelection = allTracks(3, 3);

@@ -190,6 +190,18 @@ TEST_F(AudioEditorKeys, SpaceTwiceStartsThenStops) {
     EXPECT_EQ(state->statusLocal, "Stopped · 0:00.00 · Space = play");
 }
 
+TEST_F(AudioEditorKeys, LetterCommandsFindTheirKeyOnANonLatinLayout) {
+    body->setFocus();
+    // Ctrl and the key where C sits, typing the Cyrillic "с" (X scan code 54), delivered as the platform
+    // does: the shortcut override first, then the press.
+    for (const auto type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, 0x0421, Qt::ControlModifier, 54, 0, 0, QStringLiteral("с"));
+        QCoreApplication::sendEvent(body, &e);
+    }
+    EXPECT_EQ(state->statusLocal, "Select a clip first · Ctrl+C");
+    EXPECT_TRUE(body->keys.empty());
+}
+
 TEST_F(AudioEditorKeys, DeletingTheMonitorLetsKeysThrough) {
     body->setFocus();
     delete state->keyMonitor.data();
