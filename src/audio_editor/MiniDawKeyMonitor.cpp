@@ -42,21 +42,6 @@ bool isLetter(int key, std::uint32_t scanCode, char letter) {
     return !latin && scanCode != 0 && scanCode == letterScanCode(letter);
 }
 
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return true;
-    default: return false;
-    }
-}
-
 /// A key event nobody takes travels up to the parent widgets and passes the filter again; only its first
 /// receiver counts: the focus widget, or the window without one.
 bool firstReceiver(QObject* target) {
@@ -106,7 +91,7 @@ bool MiniDawKeyMonitor::eventFilter(QObject* target, QEvent* event) {
 
 bool MiniDawKeyMonitor::onKey(QKeyEvent* e, bool override) {
     // A question a command put up (the clip delete confirmation) keeps its own keys.
-    if (running_ || isModifierKey(e->key())) return false;
+    if (running_ || ShowKeymap::isModifierKey(e->key())) return false;
     const Qt::KeyboardModifiers mods = e->modifiers() & kCounted;
     if (override && asked_ && asked_->key == e->key() && asked_->modifiers == mods) {
         if (asked_->used) e->accept();
