@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -30,7 +31,9 @@ QString qs(const std::filesystem::path& p) { return QString::fromStdString(p.str
 
 QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
 
-int QtStorePrompter::alert(const StoreAlert& a) {
+int QtStorePrompter::alert(const StoreAlert& a) { return alertWithCheckBox(a).button; }
+
+StoreAlertAnswer QtStorePrompter::alertWithCheckBox(const StoreAlert& a) {
     QMessageBox box(parent());
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(QString::fromStdString(a.title));
@@ -52,10 +55,13 @@ int QtStorePrompter::alert(const StoreAlert& a) {
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
     box.setEscapeButton(buttons.back());
+    QCheckBox* check = a.checkBoxTitle.empty() ? nullptr : new QCheckBox(QString::fromStdString(a.checkBoxTitle));
+    if (check) box.setCheckBox(check);
     box.exec();
+    StoreAlertAnswer answer{count - 1, check && check->isChecked()};
     for (int i = 0; i < count; ++i)
-        if (box.clickedButton() == buttons[std::size_t(i)]) return i;
-    return count - 1;
+        if (box.clickedButton() == buttons[std::size_t(i)]) answer.button = i;
+    return answer;
 }
 
 std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {

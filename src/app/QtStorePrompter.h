@@ -18,6 +18,7 @@ public:
     void setParentWindow(QWidget* window) { parent_ = window; }
 
     int alert(const StoreAlert& alert) override;
+    StoreAlertAnswer alertWithCheckBox(const StoreAlert& alert) override;
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) override;
     std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) override;
     void reveal(const std::filesystem::path& path) override;

@@ -20,24 +20,6 @@ namespace qv {
 
 namespace {
 
-/// Pressing a modifier alone is no key press of the show keyboard.
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R: return true;
-    default: return false;
-    }
-}
-
 /// The text the key types without modifiers: "a" for A with or without Shift or Ctrl.
 std::string charactersIgnoringModifiers(const QKeyEvent& e) {
     const int key = e.key();
@@ -112,7 +94,7 @@ private:
     }
 
     bool onKey(QObject* target, QKeyEvent* e, bool override) {
-        if (!playback_ || isModifierKey(e->key())) return false;
+        if (!playback_ || ShowKeymap::isModifierKey(e->key())) return false;
         // A menu open in front takes every key (arrows, Return, Escape to close it), not the show behind it.
         if (QApplication::activePopupWidget()) return false;
         if (target->isWidgetType() &&
@@ -191,6 +173,23 @@ void ShowKeymap::uninstallForTesting() {
 }
 
 bool ShowKeymap::isInstalled() { return gFilter != nullptr; }
+
+bool ShowKeymap::isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
+}
 
 const Playback* ShowKeymap::boundPlayback() { return gFilter ? gFilter->playback() : nullptr; }
 

@@ -51,6 +51,8 @@ public:
     static bool isBoardSearch(const QWidget* widget);
     /// The widget counts as a text field or text view for the typing test.
     static bool isTextInputWidget(const QWidget* widget);
+    /// Shift, Ctrl, Alt, Meta and the lock keys pressed alone: no key press of a command.
+    static bool isModifierKey(int key);
 };
 
 } // namespace qv

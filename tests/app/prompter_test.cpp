@@ -1,6 +1,9 @@
 // The Qt prompter's open panel as the operator sees it: the store's title and confirm button text, and
-// a panel that takes folders as well as files; reveal showing a file selected, else opening its folder.
+// a panel that takes folders as well as files; an alert's check box; reveal showing a file selected, else
+// opening its folder.
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +43,31 @@ Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel)
 }
 
 } // namespace
+
+TEST(QtPrompter, AnAlertsCheckBoxIsReportedWithTheButton) {
+    GuiApp gui;
+    app::QtStorePrompter prompter;
+    StoreAlert alert;
+    alert.title = "Delete clip “Hit”?";
+    alert.buttons = {"Delete", "Cancel"};
+    alert.checkBoxTitle = "Don’t ask again";
+    for (const bool tick : {true, false}) {
+        QString shownBox;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->checkBox()) return;
+            shownBox = box->checkBox()->text();
+            box->checkBox()->setChecked(tick);
+            box->escapeButton()->click();
+        });
+        poll.start(10);
+        const StoreAlertAnswer answer = prompter.alertWithCheckBox(alert);
+        EXPECT_EQ(shownBox, "Don’t ask again");
+        EXPECT_EQ(answer.button, 1);
+        EXPECT_EQ(answer.checked, tick);
+    }
+}
 
 TEST(QtPrompter, TheOpenPanelShowsTheStoresTitleAndConfirmButton) {
     GuiApp gui;

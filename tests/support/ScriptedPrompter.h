@@ -14,6 +14,8 @@ class ScriptedPrompter final : public StorePrompter {
 public:
     /// Answers of the next alerts, by button text; an alert with no scripted answer takes its last button.
     std::deque<std::string> alertAnswers;
+    /// Whether the check box of the next alerts that have one is ticked; none scripted: unticked.
+    std::deque<bool> checkBoxAnswers;
     /// Answers of the next text questions; nothing (or none scripted) cancels.
     std::deque<std::optional<std::string>> textAnswers;
     /// Answers of the next questions with several fields, one text per field; nothing cancels.
@@ -35,6 +37,14 @@ public:
         for (std::size_t i = 0; i < a.buttons.size(); ++i)
             if (a.buttons[i] == answer) return int(i);
         return last;
+    }
+    StoreAlertAnswer alertWithCheckBox(const StoreAlert& a) override {
+        StoreAlertAnswer answer{alert(a), false};
+        if (!checkBoxAnswers.empty()) {
+            answer.checked = checkBoxAnswers.front();
+            checkBoxAnswers.pop_front();
+        }
+        return answer;
     }
     std::optional<std::string> askText(const StoreTextPrompt& t) override {
         textsAsked.push_back(t);

@@ -17,6 +17,14 @@ struct StoreAlert {
     /// Button texts, the default first ("Save", "Don’t Save", "Cancel").
     std::vector<std::string> buttons;
     Style style = Style::warning;
+    /// The title of a check box under the buttons ("Don’t ask again"); empty: none. Asked by alertWithCheckBox.
+    std::string checkBoxTitle;
+};
+
+/// The answer to an alert with a check box.
+struct StoreAlertAnswer {
+    int button = 0;       // as alert() answers
+    bool checked = false; // the check box was ticked when the alert closed
 };
 
 struct StoreFilePanel {
@@ -56,6 +64,8 @@ public:
     virtual ~StorePrompter() = default;
     /// The index of the button chosen; the last button's index when the alert is dismissed.
     virtual int alert(const StoreAlert& alert) = 0;
+    /// The alert with its check box. A prompter without check boxes asks the plain alert, box unticked.
+    virtual StoreAlertAnswer alertWithCheckBox(const StoreAlert& a) { return {alert(a), false}; }
     /// The text entered, or nothing when any button but the first was chosen. Without a text field of its
     /// own a prompter cancels.
     virtual std::optional<std::string> askText(const StoreTextPrompt&) { return std::nullopt; }
