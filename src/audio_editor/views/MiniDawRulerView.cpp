@@ -64,16 +64,16 @@ RulerTicks rulerTicks(double pixelsPerSecond) {
 
 QString rulerTickLabel(double seconds, double major) {
     const int decimals = major < 0.1 - 1e-9 ? 2 : (major < 1 - 1e-9 ? 1 : 0);
-    // Whole hundredths first, so a label never reads "0:60".
-    const long long hundredths = std::llround(std::max(seconds, 0.0) * 100);
-    const long long wholeSeconds = hundredths / 100;
-    const long long fraction = hundredths % 100;
+    // Whole units of the last digit first, so a label never reads "0:60".
+    const long long units = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
+    const long long n = std::llround(std::max(seconds, 0.0) * double(units));
+    const long long wholeSeconds = n / units;
     const long long h = wholeSeconds / 3600;
     const long long m = (wholeSeconds / 60) % 60;
     const long long s = wholeSeconds % 60;
     QString text = h > 0 ? QString::asprintf("%lld:%02lld:%02lld", h, m, s) : QString::asprintf("%lld:%02lld", m, s);
-    if (decimals == 1) text += QString::asprintf(".%lld", fraction / 10);
-    if (decimals == 2) text += QString::asprintf(".%02lld", fraction);
+    if (decimals == 1) text += QString::asprintf(".%lld", n % units);
+    if (decimals == 2) text += QString::asprintf(".%02lld", n % units);
     return text;
 }
 
