@@ -50,19 +50,6 @@ QAbstractScrollArea* keyWindowScrollArea() {
     return window ? timelineScrollArea(window) : nullptr;
 }
 
-/// Sets the scroll offset now and once more after the lanes took their new width.
-void holdScroll(QAbstractScrollArea* area, int x) {
-    if (!area) return;
-    area->horizontalScrollBar()->setValue(x);
-    QPointer<QAbstractScrollArea> guard(area);
-    QMetaObject::invokeMethod(
-        area,
-        [guard, x] {
-            if (guard) guard->horizontalScrollBar()->setValue(x);
-        },
-        Qt::QueuedConnection);
-}
-
 enum class Mark { in, out };
 
 void placeMark(MiniDawEditorState& state, Mark mark, double t, bool report) {
@@ -148,7 +135,7 @@ void commitTimelineSelection(MiniDawEditorState& state, double a, double b) {
                 s.modifiedAt = Date::now();
                 guard->setSession(std::move(s));
             }
-            if (keptX) holdScroll(keyWindowScrollArea(), *keptX);
+            if (keptX) holdScrollX(keyWindowScrollArea(), *keptX);
         },
         Qt::QueuedConnection);
 }

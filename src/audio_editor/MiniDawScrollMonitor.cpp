@@ -37,7 +37,7 @@ bool MiniDawScrollMonitor::eventFilter(QObject* watched, QEvent* event) {
     const bool precise = !wheel->pixelDelta().isNull();
     // Alt turns the wheel into a horizontal scroll; a plain vertical delta is read when nothing swapped.
     const QPoint raw = precise ? wheel->pixelDelta() : wheel->angleDelta();
-    const double delta = precise ? (raw.x() != 0 ? raw.x() : raw.y()) : (raw.x() != 0 ? raw.x() : raw.y()) / 8.0;
+    const double delta = (raw.x() != 0 ? raw.x() : raw.y()) / (precise ? 1.0 : 8.0); // eighths of a degree
     const WheelZoomStep step = wheelZoomStep(wheel->modifiers().testFlag(Qt::AltModifier), window != nullptr, delta, precise);
     if (!step.consume) return false;
     if (step.factor) {

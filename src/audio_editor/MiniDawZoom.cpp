@@ -71,6 +71,18 @@ QAbstractScrollArea* timelineScrollArea(QWidget* near) {
     return best;
 }
 
+void holdScrollX(QAbstractScrollArea* area, int x) {
+    if (!area) return;
+    area->horizontalScrollBar()->setValue(x);
+    QPointer<QAbstractScrollArea> guard(area);
+    QMetaObject::invokeMethod(
+        area,
+        [guard, x] {
+            if (guard) guard->horizontalScrollBar()->setValue(x);
+        },
+        Qt::QueuedConnection);
+}
+
 MiniDawZoom::MiniDawZoom(MiniDawEditorState& state) : state_(state) {}
 
 MiniDawZoom::~MiniDawZoom() = default;
@@ -133,15 +145,8 @@ void MiniDawZoom::applyZoom(double z, QWidget* near) {
     const double width = area->viewport()->width();
     const double offset = area->horizontalScrollBar()->value();
     const int x = int(std::lround(zoomScrollOffset(a, old, z, width, offset, state_.timelineSeconds())));
-    area->horizontalScrollBar()->setValue(x);
-    // Once more after the lanes have taken their new width (the refresh queued by touch() runs first).
-    QPointer<QAbstractScrollArea> guard(area);
-    QMetaObject::invokeMethod(
-        area,
-        [guard, x] {
-            if (guard) guard->horizontalScrollBar()->setValue(x);
-        },
-        Qt::QueuedConnection);
+    // The refresh queued by touch() resizes the lanes before the second set runs.
+    holdScrollX(area, x);
 }
 
 } // namespace qv::audioeditor

@@ -29,6 +29,8 @@ double zoomAnchorTime(const MiniDawEditorState& state);
 /// The timeline's horizontal scroll area around `near`: its ancestors first, then the window's scroll area
 /// that scrolls furthest sideways; none when nothing scrolls sideways.
 QAbstractScrollArea* timelineScrollArea(QWidget* near);
+/// Scrolls `area` to `x` now and once more on the next turn, after the lanes took their new width.
+void holdScrollX(QAbstractScrollArea* area, int x);
 
 class MiniDawZoom {
 public:

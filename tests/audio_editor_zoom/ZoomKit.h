@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 #include <memory>
 
@@ -55,6 +60,27 @@ struct EditorRig : test::GuiFirst {
         s.tracks[0].clips.push_back(clip);
         state->setSession(s);
     }
+};
+
+/// A scroll area whose content follows the editor's timeline width, as the layout's does.
+struct Timeline {
+    QScrollArea area;
+    QWidget* content = new QWidget;
+    explicit Timeline(MiniDawEditorState& state) {
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.setWidget(content);
+        area.setWidgetResizable(false);
+        area.setFrameShape(QFrame::NoFrame);
+        const auto fit = [&state, this] {
+            content->resize(int(std::ceil(std::max(state.timelineSeconds() * state.pixelsPerSecond, 1000.0))), 100);
+        };
+        fit();
+        QObject::connect(&state, &MiniDawEditorState::changed, content, fit);
+        area.resize(1000, 120);
+        area.show();
+    }
+    int viewportWidth() const { return area.viewport()->width(); }
+    int x() const { return area.horizontalScrollBar()->value(); }
 };
 
 } // namespace qv::zoomtest

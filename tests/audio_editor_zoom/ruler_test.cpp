@@ -180,6 +180,20 @@ TEST(RulerDrag, NearTheEndGrowsTheCanvas) {
     }
 }
 
+TEST(RulerDrag, GrowingTheCanvasKeepsTheScrollPosition) {
+    EditorRig r;
+    Timeline t(*r.state);
+    t.area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.area));
+    t.area.horizontalScrollBar()->setValue(2000);
+    audioeditor::commitTimelineSelection(*r.state, 50, 79);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(r.state->session().fixedLength, 139);
+    EXPECT_EQ(t.content->width(), 139 * 48);
+    EXPECT_EQ(t.x(), 2000);
+}
+
 TEST(RulerFlags, DraggingTheInFlagIsOneUndoStep) {
     RulerRig r;
     r.withClip(1, 4);
@@ -245,6 +259,19 @@ TEST(RulerMenu, SetsTheMarksAndLeavesTheSelection) {
     audioeditor::setMarkOut(*r.state, 90000);
     EXPECT_EQ(r.state->session().exportOut, 86400);
     EXPECT_EQ(r.state->session().fixedLength, 86400);
+}
+
+TEST(RulerHelp, NamesTheGesturesAndTheFlags) {
+    RulerRig r;
+    MiniDawSession s = r.state->session();
+    s.exportIn = 2;
+    s.exportOut = 8;
+    r.state->setSession(s);
+    EXPECT_EQ(r.ruler.helpTextAt(5 * 48).toStdString(),
+              "Timeline ruler · Click = playhead (seeks while playing) · drag = selection · I / O · right-click "
+              "In/Out · Alt+scroll zoom");
+    EXPECT_EQ(r.ruler.helpTextAt(2 * 48 - 10).toStdString(), "Drag I · or playhead + I key");
+    EXPECT_EQ(r.ruler.helpTextAt(8 * 48 + 10).toStdString(), "Drag O · or playhead + O key");
 }
 
 TEST(RulerTicks, LadderAndLabels) {

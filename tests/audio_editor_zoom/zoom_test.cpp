@@ -148,27 +148,6 @@ TEST(ZoomGate, LimitsAndEchoes) {
     EXPECT_GE(r.state->pixelsPerSecond, 0.05);
 }
 
-/// A scroll area whose content follows the editor's timeline width, as the layout's does.
-struct Timeline {
-    QScrollArea area;
-    QWidget* content = new QWidget;
-    explicit Timeline(MiniDawEditorState& state) {
-        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        area.setWidget(content);
-        area.setWidgetResizable(false);
-        area.setFrameShape(QFrame::NoFrame);
-        const auto fit = [&state, this] {
-            content->resize(int(std::ceil(std::max(state.timelineSeconds() * state.pixelsPerSecond, 1000.0))), 100);
-        };
-        fit();
-        QObject::connect(&state, &MiniDawEditorState::changed, content, fit);
-        area.resize(1000, 120);
-        area.show();
-    }
-    int viewportWidth() const { return area.viewport()->width(); }
-    int x() const { return area.horizontalScrollBar()->value(); }
-};
-
 TEST(ZoomApply, KeepsTheAnchorTimeWhereItIsOnScreen) {
     EditorRig r;
     auto& s = *r.state;

@@ -123,6 +123,13 @@ QMenu* MiniDawRulerView::buildMenu(double seconds, QWidget* parent) {
     return menu;
 }
 
+QString MiniDawRulerView::helpTextAt(double x) const {
+    const auto flag = flagAt(x);
+    if (!flag) return kHelp;
+    const QString label = flag == Flag::in ? QStringLiteral("I") : QStringLiteral("O");
+    return QStringLiteral("Drag ") + label + QStringLiteral(" · or playhead + ") + label + QStringLiteral(" key");
+}
+
 void MiniDawRulerView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = buildMenu(timeAt(event->pos().x()), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -132,13 +139,7 @@ void MiniDawRulerView::contextMenuEvent(QContextMenuEvent* event) {
 bool MiniDawRulerView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const auto flag = flagAt(help->pos().x());
-        const QString label = flag == Flag::in ? QStringLiteral("I") : QStringLiteral("O");
-        QToolTip::showText(help->globalPos(),
-                           flag ? QStringLiteral("Drag ") + label + QStringLiteral(" · or playhead + ") + label +
-                                      QStringLiteral(" key")
-                                : kHelp,
-                           this);
+        QToolTip::showText(help->globalPos(), helpTextAt(help->pos().x()), this);
         return true;
     }
     return QWidget::event(event);

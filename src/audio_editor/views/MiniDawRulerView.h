@@ -38,6 +38,8 @@ public:
     double fullWidth() const;
     /// The right-click menu for a press at `seconds` (its actions set the marks when triggered).
     QMenu* buildMenu(double seconds, QWidget* parent);
+    /// The help text at x: a flag's, else the ruler's.
+    QString helpTextAt(double x) const;
     /// Seconds at x, as the ruler reports presses.
     double timeAt(double x) const;
 
