@@ -310,6 +310,9 @@ TEST(RulerPicture, ShowsBandSelectionFocusAndFlags) {
     EXPECT_GT(at(3, 26).green(), 14) << "the export band is green";
     EXPECT_GT(at(6, 26).blue(), 40) << "the selection is blue";
     EXPECT_EQ(image.height(), MiniDawRulerView::kHeight);
+    r.state->pixelsPerSecond = 400;
+    r.ruler.repaint();
+    test::savePng(r.ruler, "ruler-400pps");
 
     QWidget strip;
     auto* column = new QVBoxLayout(&strip);
