@@ -1,11 +1,9 @@
 #include "audio_editor/MiniDawRulerActions.h"
 
+#include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawZoom.h"
 #include "model/UIPrefs.h"
-#include "shell/ShowKeymap.h"
-#include "shell/theme/TimeText.h"
-#include "store/document/ShowDocument.h"
 #include "store/editing/MiniDawPreview.h"
 
 #include <QAbstractScrollArea>
@@ -23,8 +21,6 @@ namespace qv::audioeditor {
 
 namespace {
 
-/// A selection shorter than this is a single point.
-constexpr double kPointLength = 0.015;
 /// A range is never shorter than 1 ms.
 constexpr double kMinRange = 0.001;
 /// A range ending this close to the timeline's end grows the canvas.
@@ -50,39 +46,7 @@ QAbstractScrollArea* keyWindowScrollArea() {
     return window ? timelineScrollArea(window) : nullptr;
 }
 
-enum class Mark { in, out };
-
-void placeMark(MiniDawEditorState& state, Mark mark, double t, bool report) {
-    const bool in = mark == Mark::in;
-    state.store.document.registerMiniDawUndo(in ? "Audio Editor · set In" : "Audio Editor · set Out", state.session(),
-                                             in ? "daw-mark-in" : "daw-mark-out");
-    MiniDawSession s = state.session();
-    if (in) {
-        s.exportIn = rulerTime(t);
-    } else {
-        s.exportOut = rulerTime(t);
-        s.exportOutUserSet = true;
-    }
-    // Grows the canvas to the marks and content plus a minute; an automatic Out only moves out.
-    s.expandCanvasIfNeeded();
-    s.modifiedAt = Date::now();
-    const double shown = in ? s.exportIn : s.exportOut;
-    state.setSession(std::move(s));
-    if (report) state.statusLocal = std::string(in ? "In marker → " : "Out marker → ") + formatTimeMinutes(shown);
-    state.touch();
-}
-
 } // namespace
-
-void leaveTextEntry(MiniDawEditorState& state) {
-    state.mixNameFocused = false;
-    state.transportKeyboardActive = true;
-    if (ShowKeymap::isTypingInTextField()) {
-        if (QWidget* focus = QApplication::focusWidget(); focus && ShowKeymap::isTextInputWidget(focus))
-            focus->clearFocus();
-    }
-    state.touch();
-}
 
 void setSingleRulerFocus(MiniDawEditorState& state, double t) {
     leaveTextEntry(state);
@@ -94,9 +58,9 @@ void setSingleRulerFocus(MiniDawEditorState& state, double t) {
     state.editSelection = allTracks(t, t);
     if (UIPrefs::audioEditorRulerSeekWhilePlaying() && state.preview().isPlaying()) {
         state.preview().seekPlaying(state.session(), t);
-        state.statusLocal = "Seek · " + formatTimeMinutes(t) + " · playing";
+        state.statusLocal = "Seek · " + formatTime(t) + " · playing";
     } else {
-        state.statusLocal = "Timeline · " + formatTimeMinutes(t) + " · Space = play · drag = selection";
+        state.statusLocal = "Timeline · " + formatTime(t) + " · Space = play · drag = selection";
     }
     state.touch();
 }
@@ -149,10 +113,17 @@ void rulerCommitRange(MiniDawEditorState& state, double a, double b) {
     state.touch();
 }
 
-void setMarkIn(MiniDawEditorState& state, double t) { placeMark(state, Mark::in, t, true); }
-void setMarkOut(MiniDawEditorState& state, double t) { placeMark(state, Mark::out, t, true); }
-void dragMarkIn(MiniDawEditorState& state, double t) { placeMark(state, Mark::in, t, false); }
-void dragMarkOut(MiniDawEditorState& state, double t) { placeMark(state, Mark::out, t, false); }
+void dragMarkIn(MiniDawEditorState& state, double t) {
+    const std::string kept = state.statusLocal;
+    setMarkIn(state, t);
+    state.statusLocal = kept;
+}
+
+void dragMarkOut(MiniDawEditorState& state, double t) {
+    const std::string kept = state.statusLocal;
+    setMarkOut(state, t);
+    state.statusLocal = kept;
+}
 
 double shownExportOut(const MiniDawEditorState& state) {
     const MiniDawSession& s = state.session();

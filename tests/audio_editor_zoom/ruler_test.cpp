@@ -2,6 +2,7 @@
 // range, the flags and the menu move the marks, the time scale's steps and labels, and its picture.
 #include "ZoomKit.h"
 
+#include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawRulerActions.h"
 #include "audio_editor/views/MiniDawProcessorHeaderBar.h"
 #include "audio_editor/views/MiniDawRulerView.h"
@@ -94,7 +95,9 @@ TEST(RulerClick, SeeksWhilePlayingWhenThePreferenceSaysSo) {
         r.preview->playing = c.playing;
         r.click(12);
         EXPECT_EQ(r.preview->seeks.size(), c.seeks ? 2u : 0u) << c.status; // press and release both report
-        if (c.seeks) EXPECT_EQ(r.preview->seeks.back(), 12);
+        if (c.seeks) {
+            EXPECT_EQ(r.preview->seeks.back(), 12);
+        }
         EXPECT_EQ(r.state->statusLocal, c.status);
     }
 }

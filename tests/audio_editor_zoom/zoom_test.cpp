@@ -43,7 +43,9 @@ TEST(WheelZoomStep, StepsByModifierWindowAndDevice) {
         const WheelZoomStep got = wheelZoomStep(c.alt, c.keyWindow, c.delta, c.precise);
         EXPECT_EQ(got.consume, c.expected.consume) << c.delta;
         ASSERT_EQ(got.factor.has_value(), c.expected.factor.has_value()) << c.delta;
-        if (got.factor) EXPECT_NEAR(*got.factor, *c.expected.factor, 1e-12) << c.delta;
+        if (got.factor) {
+            EXPECT_NEAR(*got.factor, *c.expected.factor, 1e-12) << c.delta;
+        }
     }
 }
 

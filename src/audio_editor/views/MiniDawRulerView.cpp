@@ -1,5 +1,6 @@
 #include "audio_editor/views/MiniDawRulerView.h"
 
+#include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawRulerActions.h"
 #include "shell/theme/QVChrome.h"
