@@ -19,19 +19,18 @@ WheelZoomStep wheelZoomStep(bool alt, bool keyWindow, double delta, bool precise
     return {true, std::clamp(std::pow(1.01, dy), 0.82, 1.22)};
 }
 
-MiniDawScrollMonitor* MiniDawScrollMonitor::install(MiniDawEditorState& state, MiniDawZoom& zoom,
-                                                    QCoreApplication* app) {
+MiniDawScrollMonitor* MiniDawScrollMonitor::install(MiniDawEditorState& state, QCoreApplication* app) {
     delete state.scrollMonitor.data();
-    auto* monitor = new MiniDawScrollMonitor(zoom, app);
+    auto* monitor = new MiniDawScrollMonitor(MiniDawZoom::of(state), app);
     app->installEventFilter(monitor);
     state.scrollMonitor = monitor;
     return monitor;
 }
 
-MiniDawScrollMonitor::MiniDawScrollMonitor(MiniDawZoom& zoom, QObject* parent) : QObject(parent), zoom_(zoom) {}
+MiniDawScrollMonitor::MiniDawScrollMonitor(MiniDawZoom& zoom, QObject* parent) : QObject(parent), zoom_(&zoom) {}
 
 bool MiniDawScrollMonitor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::Wheel || !zoom_) return QObject::eventFilter(watched, event);
     auto* wheel = static_cast<QWheelEvent*>(event);
     QWidget* window = QApplication::activeWindow();
     const bool precise = !wheel->pixelDelta().isNull();
@@ -42,7 +41,7 @@ bool MiniDawScrollMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (!step.consume) return false;
     if (step.factor) {
         QWidget* anchor = window->childAt(window->mapFromGlobal(wheel->globalPosition().toPoint()));
-        zoom_.noteZoom(*step.factor, anchor ? anchor : window);
+        zoom_->noteZoom(*step.factor, anchor ? anchor : window);
     }
     wheel->accept();
     return true;

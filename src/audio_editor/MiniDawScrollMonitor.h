@@ -3,6 +3,7 @@
 // the editor shows (kept in the state's `scrollMonitor`; deleting it removes it). Qt delivers an Alt+wheel
 // turn as a horizontal scroll, so the horizontal delta is read first. Main thread only.
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -27,9 +28,8 @@ WheelZoomStep wheelZoomStep(bool alt, bool keyWindow, double delta, bool precise
 class MiniDawScrollMonitor final : public QObject {
     Q_OBJECT
 public:
-    /// Replaces the state's scroll monitor by a new one on `app`. `zoom` must outlive the monitor (the
-    /// editor's window holds both and closes the state, which deletes the monitor, first).
-    static MiniDawScrollMonitor* install(MiniDawEditorState& state, MiniDawZoom& zoom, QCoreApplication* app);
+    /// Replaces the state's scroll monitor by a new one on `app` that zooms the state's timeline.
+    static MiniDawScrollMonitor* install(MiniDawEditorState& state, QCoreApplication* app);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,7 +37,7 @@ protected:
 private:
     MiniDawScrollMonitor(MiniDawZoom& zoom, QObject* parent);
 
-    MiniDawZoom& zoom_;
+    QPointer<MiniDawZoom> zoom_;
 };
 
 } // namespace qv::audioeditor

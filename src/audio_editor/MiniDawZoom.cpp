@@ -83,7 +83,12 @@ void holdScrollX(QAbstractScrollArea* area, int x) {
         Qt::QueuedConnection);
 }
 
-MiniDawZoom::MiniDawZoom(MiniDawEditorState& state) : state_(state) {}
+MiniDawZoom& MiniDawZoom::of(MiniDawEditorState& state) {
+    if (auto* zoom = state.findChild<MiniDawZoom*>(QString(), Qt::FindDirectChildrenOnly)) return *zoom;
+    return *new MiniDawZoom(state);
+}
+
+MiniDawZoom::MiniDawZoom(MiniDawEditorState& state) : QObject(&state), state_(state) {}
 
 MiniDawZoom::~MiniDawZoom() = default;
 

@@ -4,6 +4,7 @@
 // on screen. Main thread only.
 #include "store/core/EngineFwd.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -32,16 +33,18 @@ QAbstractScrollArea* timelineScrollArea(QWidget* near);
 /// Scrolls `area` to `x` now and once more on the next turn, after the lanes took their new width.
 void holdScrollX(QAbstractScrollArea* area, int x);
 
-class MiniDawZoom {
+/// One per editor state, made on first use and living as long as the state: the scroll monitor, the zoom
+/// control and the window all reach it through `of`.
+class MiniDawZoom final : public QObject {
+    Q_OBJECT
 public:
     static constexpr double kMinZoom = 0.05;
     static constexpr double kMaxZoom = 1000;
     static constexpr double kFlushInterval = 0.032;
 
-    explicit MiniDawZoom(MiniDawEditorState& state);
-    ~MiniDawZoom();
-    MiniDawZoom(const MiniDawZoom&) = delete;
-    MiniDawZoom& operator=(const MiniDawZoom&) = delete;
+    /// The state's zoom.
+    static MiniDawZoom& of(MiniDawEditorState& state);
+    ~MiniDawZoom() override;
 
     /// A relative step (Alt+scroll) under the widget `near`.
     void noteZoom(double factor, QWidget* near);
@@ -56,6 +59,8 @@ public:
     std::function<QAbstractScrollArea*(QWidget* near)> findScrollArea = timelineScrollArea;
 
 private:
+    explicit MiniDawZoom(MiniDawEditorState& state);
+
     MiniDawEditorState& state_;
     QPointer<QWidget> anchor_;
     engine::WorkItemPtr flushWork_;

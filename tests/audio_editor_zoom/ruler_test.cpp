@@ -4,7 +4,7 @@
 
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawRulerActions.h"
-#include "audio_editor/views/MiniDawProcessorHeaderBar.h"
+#include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "audio_editor/views/MiniDawRulerView.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ namespace qv::zoomtest {
 namespace {
 
 using audioeditor::MiniDawChannelRulerHeader;
-using audioeditor::MiniDawProcessorHeaderBar;
+using audioeditor::MiniDawProcessorHeaderLabel;
 using audioeditor::MiniDawRulerView;
 using audioeditor::RulerTicks;
 using audioeditor::rulerTickLabel;
@@ -323,34 +324,41 @@ TEST(RulerPicture, ShowsBandSelectionFocusAndFlags) {
     column->setSpacing(0);
     auto* header = new MiniDawChannelRulerHeader;
     header->setFixedSize(196, 28);
-    auto* bar = new MiniDawProcessorHeaderBar(*r.state);
+    auto* bar = new MiniDawProcessorHeaderLabel(*r.state);
     column->addWidget(header);
     column->addWidget(bar);
+    strip.setStyleSheet("background: #1a2030");
     strip.resize(420, 28 + bar->sizeHint().height());
     strip.show();
     r.state->selectedTrackId = r.state->session().tracks[1].id;
     QApplication::processEvents();
     test::savePng(strip, "processor-header");
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+    r.state->processorExpanded = false;
+    QApplication::processEvents();
+    test::savePng(strip, "processor-header-closed");
 }
 
-TEST(ProcessorHeaderBar, PressingTogglesTheStrip) {
+TEST(ProcessorHeaderLabel, NamesTheSelectedChannelAndLetsClicksThrough) {
     EditorRig r;
-    MiniDawProcessorHeaderBar bar(*r.state);
-    bar.resize(400, bar.sizeHint().height());
-    bar.show();
-    EXPECT_TRUE(bar.channelName().isEmpty());
+    QPushButton button;
+    auto* column = new QVBoxLayout(&button);
+    auto* label = new MiniDawProcessorHeaderLabel(*r.state);
+    column->addWidget(label);
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++presses; });
+    button.resize(400, label->sizeHint().height() + 8);
+    button.show();
+    EXPECT_TRUE(label->channelName().isEmpty());
     r.state->selectedTrackId = r.state->session().tracks[2].id;
-    EXPECT_EQ(bar.channelName(), QString::fromStdString(r.state->session().tracks[2].name));
+    EXPECT_EQ(label->channelName(), QString::fromStdString(r.state->session().tracks[2].name));
     r.state->selectedTrackId = Uuid::random();
-    EXPECT_TRUE(bar.channelName().isEmpty()) << "a channel the session does not hold";
-    ASSERT_TRUE(r.state->processorExpanded);
-    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 8));
-    EXPECT_FALSE(r.state->processorExpanded);
-    EXPECT_EQ(bar.toolTip(), "Show processor — slightly shorter rows so export stays visible");
-    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
-    EXPECT_TRUE(r.state->processorExpanded);
-    EXPECT_EQ(bar.toolTip(), "Hide processor — larger channel rows");
+    EXPECT_TRUE(label->channelName().isEmpty()) << "a channel the session does not hold";
+    const QPoint inside = label->mapTo(&button, label->rect().center());
+    EXPECT_EQ(button.childAt(inside), nullptr) << "a click on the row reaches the bar";
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(presses, 2);
 }
 
 } // namespace

@@ -84,7 +84,8 @@ TEST(ZoomAnchorTime, FollowsTheSelection) {
 TEST(ZoomGate, GathersStepsAndFlushesAtMostEvery32ms) {
     EditorRig r;
     auto& s = *r.state;
-    MiniDawZoom zoom(s);
+    MiniDawZoom& zoom = MiniDawZoom::of(s);
+    EXPECT_EQ(&MiniDawZoom::of(s), &zoom) << "one zoom per editor";
     zoom.noteZoom(1.1, nullptr);
     zoom.noteZoom(1.1, nullptr);
     zoom.noteZoom(1.1, nullptr);
@@ -126,7 +127,7 @@ TEST(ZoomGate, LimitsAndEchoes) {
     };
     for (const auto& c : cases) {
         EditorRig r;
-        MiniDawZoom zoom(*r.state);
+        MiniDawZoom& zoom = MiniDawZoom::of(*r.state);
         r.state->pixelsPerSecond = r.state->zoomKnob = c.start;
         zoom.noteZoomAbsolute(c.request);
         r.tick(0);
@@ -135,7 +136,7 @@ TEST(ZoomGate, LimitsAndEchoes) {
     }
     // Steps never leave the limits either.
     EditorRig r;
-    MiniDawZoom zoom(*r.state);
+    MiniDawZoom& zoom = MiniDawZoom::of(*r.state);
     for (int i = 0; i < 200; ++i) {
         zoom.noteZoom(1.22, nullptr);
         r.tick(0.05);
@@ -158,7 +159,7 @@ TEST(ZoomApply, KeepsTheAnchorTimeWhereItIsOnScreen) {
     ASSERT_EQ(t.viewportWidth(), 1000);
     t.area.horizontalScrollBar()->setValue(500);
     s.zoomFocusTime = 8;
-    MiniDawZoom zoom(s);
+    MiniDawZoom& zoom = MiniDawZoom::of(s);
     zoom.applyZoom(200, t.content);
     QApplication::processEvents();
     EXPECT_EQ(s.pixelsPerSecond, 200);
@@ -180,8 +181,7 @@ TEST(ScrollMonitor, AltWheelZoomsUntilRemoved) {
     Timeline t(s);
     t.area.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&t.area));
-    MiniDawZoom zoom(s);
-    MiniDawScrollMonitor::install(s, zoom, qApp);
+    MiniDawScrollMonitor::install(s, qApp);
     ASSERT_TRUE(s.scrollMonitor);
 
     const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers mods) {
@@ -204,7 +204,7 @@ TEST(ScrollMonitor, AltWheelZoomsUntilRemoved) {
     EXPECT_EQ(s.pixelsPerSecond, zoomed) << "a plain wheel scrolls";
 
     // A second install replaces the first; closing the editor removes it.
-    MiniDawScrollMonitor::install(s, zoom, qApp);
+    MiniDawScrollMonitor::install(s, qApp);
     EXPECT_EQ(qApp->findChildren<MiniDawScrollMonitor*>().size(), 1u);
     s.disappear();
     EXPECT_FALSE(s.scrollMonitor);

@@ -1,4 +1,4 @@
-#include "audio_editor/views/MiniDawProcessorHeaderBar.h"
+#include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 
 #include "audio_editor/MiniDawEditorState.h"
 #include "shell/icons/ShellIcons.h"
@@ -16,41 +16,27 @@ namespace {
 constexpr double kPadX = 14, kPadY = 6, kSpacing = 8, kChevronBox = 12;
 } // namespace
 
-MiniDawProcessorHeaderBar::MiniDawProcessorHeaderBar(MiniDawEditorState& state, QWidget* parent)
-    : QAbstractButton(parent), state_(state) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        state_.processorExpanded = !state_.processorExpanded;
-        state_.touch();
-        refresh();
-    });
-    connect(&state_, &MiniDawEditorState::changed, this, &MiniDawProcessorHeaderBar::refresh);
-    refresh();
+MiniDawProcessorHeaderLabel::MiniDawProcessorHeaderLabel(MiniDawEditorState& state, QWidget* parent)
+    : QWidget(parent), state_(state) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&state_, &MiniDawEditorState::changed, this, qOverload<>(&QWidget::update));
 }
 
-void MiniDawProcessorHeaderBar::refresh() {
-    setToolTip(state_.processorExpanded ? QStringLiteral("Hide processor — larger channel rows")
-                                        : QStringLiteral("Show processor — slightly shorter rows so export stays visible"));
-    update();
-}
-
-QString MiniDawProcessorHeaderBar::channelName() const {
+QString MiniDawProcessorHeaderLabel::channelName() const {
     if (!state_.selectedTrackId) return {};
     for (const auto& track : state_.session().tracks)
         if (track.id == *state_.selectedTrackId) return QString::fromStdString(track.name);
     return {};
 }
 
-QSize MiniDawProcessorHeaderBar::sizeHint() const {
+QSize MiniDawProcessorHeaderLabel::sizeHint() const {
     const double text = QFontMetricsF(QVFonts::system(11, QFont::Bold)).height();
     return {320, int(std::ceil(std::max(text, kChevronBox) + 2 * kPadY))};
 }
 
-void MiniDawProcessorHeaderBar::paintEvent(QPaintEvent*) {
+void MiniDawProcessorHeaderLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), withAlpha(toQColor(QVColor::panel), 0.95));
     const QColor muted = toQColor(QVColor::muted);
     const bool open = state_.processorExpanded;
     const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);

@@ -1,16 +1,17 @@
 #pragma once
-// The bar above the Audio Editor's processor strip: a chevron, "Processor", the selected channel's name
-// and "Show"/"Hide". Pressing anywhere on it opens or closes the strip.
-#include <QAbstractButton>
+// The label row of the bar above the Audio Editor's processor strip: a chevron, "Processor", the selected
+// channel's name and "Show"/"Hide". The bar around it is a button that opens and closes the strip, so the
+// row lets every click through to it.
+#include <QWidget>
 
 namespace qv::audioeditor {
 
 class MiniDawEditorState;
 
-class MiniDawProcessorHeaderBar final : public QAbstractButton {
+class MiniDawProcessorHeaderLabel final : public QWidget {
     Q_OBJECT
 public:
-    explicit MiniDawProcessorHeaderBar(MiniDawEditorState& state, QWidget* parent = nullptr);
+    explicit MiniDawProcessorHeaderLabel(MiniDawEditorState& state, QWidget* parent = nullptr);
 
     /// The name after "Processor": the selected channel's, empty when none is selected.
     QString channelName() const;
@@ -20,8 +21,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
-
     MiniDawEditorState& state_;
 };
 
