@@ -190,13 +190,17 @@ TEST(ScrollMonitor, AltWheelZoomsUntilRemoved) {
         QApplication::sendEvent(t.content, &e);
         return e.isAccepted();
     };
-    // Qt delivers Alt+wheel as horizontal; one notch away from the operator zooms in.
+    // Qt delivers Alt+wheel as horizontal; one notch away from the operator zooms in, and the focus time
+    // keeps its place in the view.
+    s.zoomFocusTime = 8;
+    t.area.horizontalScrollBar()->setValue(100);
     for (int pass = 0; pass < 2; ++pass) {
         const double before = s.pixelsPerSecond;
         wheel(QPoint(120, 0), Qt::AltModifier);
         EXPECT_TRUE(s.zoomGate.scheduled);
         r.tick(0.05);
         EXPECT_NEAR(s.pixelsPerSecond, before * std::pow(1.01, 15), 1e-9);
+        EXPECT_NEAR(8 * s.pixelsPerSecond - t.x(), 8 * 48 - 100, 1);
     }
     const double zoomed = s.pixelsPerSecond;
     wheel(QPoint(0, -120), Qt::NoModifier);

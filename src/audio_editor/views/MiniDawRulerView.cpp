@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QToolTip>
 
@@ -199,14 +200,14 @@ void MiniDawRulerView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void MiniDawRulerView::paintEvent(QPaintEvent*) {
+void MiniDawRulerView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double pps = state_.pixelsPerSecond;
     const double h = kHeight;
     const MiniDawSession& session = state_.session();
     // Only the part on screen is drawn: the ruler can be far wider than any window.
-    const QRectF visible = visibleRegion().boundingRect().isEmpty() ? QRectF(rect()) : QRectF(visibleRegion().boundingRect());
+    const QRectF visible(event->rect());
     p.fillRect(visible, kBackground);
 
     // Export band.
