@@ -83,6 +83,7 @@ MiniDawRulerView::MiniDawRulerView(MiniDawEditorState& state, QWidget* parent) :
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    setMouseTracking(true); // the flags show a sideways cursor under the pointer
     connect(&state_, &MiniDawEditorState::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -176,7 +177,11 @@ void MiniDawRulerView::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (!press_ || !(event->buttons() & Qt::LeftButton)) return;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        setCursor(flagAt(at.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (!press_) return;
     const QPointF moved = at - press_->at;
     if (std::hypot(moved.x(), moved.y()) < kDragDistance) return;
     press_->dragging = true;
