@@ -161,6 +161,9 @@ MiniDawBounceSheet::MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawW
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     bounce_ = new QPushButton(QStringLiteral("Bounce"), this);
     bounce_->setDefault(true);
+    cancel_->setAutoDefault(false); // Return always means Bounce
+    bounce_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; border-color: %1; color: #000000; }")
+                               .arg(tone(QVColor::accent).name()));
     buttons->addWidget(cancel_);
     buttons->addWidget(bounce_);
     column->addLayout(buttons);

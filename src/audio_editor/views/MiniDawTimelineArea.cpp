@@ -160,6 +160,12 @@ MiniDawTrackHeaderCell::MiniDawTrackHeaderCell(MiniDawEditorState& state, const 
     pan_->setRange(-100, 100);
     pan_->setToolTip(QStringLiteral("Pan"));
     pan_->setFocusPolicy(Qt::NoFocus);
+    // A centred control: no fill from the left end, a plain groove and a small round grip.
+    pan_->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+        "QSlider::sub-page:horizontal, QSlider::add-page:horizontal { background: transparent; }"
+        "QSlider::handle:horizontal { width: 12px; height: 12px; margin: -4px 0; border-radius: 6px; background: %2; }")
+                            .arg(tone(QVColor::border).name(), tone(QVColor::text, 0.9).name(QColor::HexArgb)));
     connect(pan_, &QSlider::valueChanged, this, [this](int v) {
         const double pan = std::clamp(v / 100.0, -1.0, 1.0);
         state_.preview().setTrackPan(index_, pan);
