@@ -235,5 +235,25 @@ TEST_F(EditorSheets, WarmUpsPrepareEachFileOnceAtMostSixOverviewsAtATime) {
     EXPECT_EQ(preview->warmed.size(), 2u);
 }
 
+TEST_F(EditorSheets, TheHiddenShortcutsRunTheirCommandsWhileTheEditorShows) {
+    auto fake = std::make_unique<test::FakeMiniDawPreview>();
+    MiniDawWindowParts parts = recordingParts();
+    std::vector<std::string> ran;
+    const auto record = [&ran](std::string name) { return [&ran, name](MiniDawEditorState&) { ran.push_back(name); }; };
+    parts.findCommand = record("find");
+    parts.copySelectedClip = record("copy");
+    parts.cutSelectedClip = record("cut");
+    parts.pasteClipboardAtPlayhead = record("paste");
+    parts.duplicateSelectedAtTrackEnd = record("duplicate");
+    MiniDawWindow w(groups(), std::move(fake), parts);
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (Qt::Key key : {Qt::Key_F, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_D, Qt::Key_D})
+        QTest::keyClick(w.timeline()->lanes()[0], key, Qt::ControlModifier);
+    EXPECT_EQ(ran, (std::vector<std::string>{"find", "copy", "cut", "paste", "duplicate", "duplicate"}));
+}
+
 } // namespace
 } // namespace qv::aewindowtest

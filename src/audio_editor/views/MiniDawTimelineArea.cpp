@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -118,6 +119,15 @@ protected:
     }
 };
 
+/// The pan control ignores the wheel: scrolling past a channel must not move its pan.
+class PanSlider : public QSlider {
+public:
+    explicit PanSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 /// A plain divider line.
 class Rule : public QWidget {
 public:
@@ -156,7 +166,7 @@ MiniDawTrackHeaderCell::MiniDawTrackHeaderCell(MiniDawEditorState& state, const 
     text.setColor(QPalette::WindowText, tone(QVColor::text));
     name_->setPalette(text);
 
-    pan_ = new QSlider(Qt::Horizontal, this);
+    pan_ = new PanSlider(this);
     pan_->setRange(-100, 100);
     pan_->setToolTip(QStringLiteral("Pan"));
     pan_->setFocusPolicy(Qt::NoFocus);
