@@ -85,38 +85,24 @@ protected:
     }
 };
 
-/// The header column's ground and the bars between its cells.
-class HeaderColumn : public QWidget {
+/// A ground under four rows and the bars between them (the header column's and the lanes').
+class RowsGround : public QWidget {
 public:
-    explicit HeaderColumn(QWidget* parent) : QWidget(parent) {}
+    RowsGround(QColor ground, QWidget* parent) : QWidget(parent), ground_(ground) {}
     double laneH = 100;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), tone(QVColor::panel));
+        p.fillRect(rect(), ground_);
         for (int i = 0; i < 3; ++i) {
             const double y = layout::kRulerH + (i + 1) * laneH + i * layout::kSeparatorH;
             p.fillRect(QRectF(0, y, width(), layout::kSeparatorH), editorTone::separator);
         }
     }
-};
 
-/// The lanes' ground and the bars between them, under the ruler.
-class LanesContent : public QWidget {
-public:
-    explicit LanesContent(QWidget* parent) : QWidget(parent) {}
-    double laneH = 100;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), editorTone::lanesBg);
-        for (int i = 0; i < 3; ++i) {
-            const double y = layout::kRulerH + (i + 1) * laneH + i * layout::kSeparatorH;
-            p.fillRect(QRectF(0, y, width(), layout::kSeparatorH), editorTone::separator);
-        }
-    }
+private:
+    QColor ground_;
 };
 
 /// The pan control ignores the wheel: scrolling past a channel must not move its pan.
@@ -363,7 +349,7 @@ MiniDawTimelineArea::MiniDawTimelineArea(MiniDawEditorState& state, const MiniDa
     : QWidget(parent), state_(state), parts_(parts) {
     setMinimumSize(int(layout::kHeaderColumnW + layout::kDividerW + layout::kMinViewportW), 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    column_ = new HeaderColumn(this);
+    column_ = new RowsGround(tone(QVColor::panel), this);
     rulerHeader_ = new ChannelRulerHeader(column_);
     divider_ = new Rule(1.0, this);
     scroll_ = new QScrollArea(this);
@@ -376,7 +362,7 @@ MiniDawTimelineArea::MiniDawTimelineArea(MiniDawEditorState& state, const MiniDa
     scroll_->setPalette(ground);
     scroll_->viewport()->setAutoFillBackground(true);
     scroll_->viewport()->setPalette(ground);
-    content_ = new LanesContent(nullptr);
+    content_ = new RowsGround(editorTone::lanesBg, nullptr);
     scroll_->setWidget(content_);
     if (parts_.ruler) ruler_ = parts_.ruler(state_, content_);
     for (int i = 0; i < MiniDawSession::trackCount; ++i) {
@@ -445,12 +431,12 @@ void MiniDawTimelineArea::refresh() {
 
     // The rows are as tall as the formula says; a short area clips the last of them.
     column_->setGeometry(0, 0, colW, int(std::lround(contentH)));
-    static_cast<HeaderColumn*>(column_)->laneH = laneH_;
+    static_cast<RowsGround*>(column_)->laneH = laneH_;
     rulerHeader_->setGeometry(0, 0, colW, int(layout::kRulerH));
     divider_->setGeometry(colW, 0, int(layout::kDividerW), int(std::lround(std::min<double>(contentH, height()))));
     scroll_->setGeometry(colW + int(layout::kDividerW), 0, int(viewportW), height());
     content_->resize(int(std::ceil(laneW)), int(std::lround(contentH)));
-    static_cast<LanesContent*>(content_)->laneH = laneH_;
+    static_cast<RowsGround*>(content_)->laneH = laneH_;
     if (ruler_) ruler_->setGeometry(0, 0, content_->width(), int(layout::kRulerH));
     for (int i = 0; i < int(cells_.size()); ++i) {
         const int y = int(std::lround(layout::kRulerH + i * (laneH_ + layout::kSeparatorH)));

@@ -245,7 +245,7 @@ OverviewWarmup* MiniDawWindow::warmWaveformOverviews() { return audioeditor::war
 
 void MiniDawWindow::warmPreviewMedia() { audioeditor::warmPreviewMedia(*state_); }
 
-QDialog* MiniDawWindow::makeSheet(QWidget* content, const QString& title) {
+QDialog* MiniDawWindow::makeSheet(QWidget* content, const QString& title, bool MiniDawEditorState::*flag) {
     auto* sheet = new QDialog(this);
     sheet->setWindowTitle(title);
     sheet->setWindowModality(Qt::WindowModal);
@@ -254,6 +254,14 @@ QDialog* MiniDawWindow::makeSheet(QWidget* content, const QString& title) {
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(sheet);
     layout->addWidget(content);
+    // However the sheet closes, its flag goes down.
+    if (flag) {
+        connect(sheet, &QDialog::finished, this, [this, flag] {
+            if (!((*state_).*flag)) return;
+            (*state_).*flag = false;
+            state_->touch();
+        });
+    }
     return sheet;
 }
 
@@ -287,12 +295,7 @@ void MiniDawWindow::syncSheets() {
             connect(close, &QPushButton::clicked, content, [this] { fade_->reject(); });
             column->addWidget(close, 0, Qt::AlignRight);
         }
-        fade_ = makeSheet(content, QStringLiteral("Fade"));
-        connect(fade_, &QDialog::finished, this, [this] {
-            if (!state_->showFadePrompt) return;
-            state_->showFadePrompt = false;
-            state_->touch();
-        });
+        fade_ = makeSheet(content, QStringLiteral("Fade"), &MiniDawEditorState::showFadePrompt);
         fade_->open();
     } else if (!state.showFadePrompt && fade_) {
         fade_->reject();
@@ -300,14 +303,8 @@ void MiniDawWindow::syncSheets() {
 
     if (state.showBouncePrompt && !bounce_ && appeared_) {
         auto* content = new MiniDawBounceSheet(state, parts_);
-        bounce_ = makeSheet(content, QStringLiteral("Bounce Settings"));
-        QDialog* sheet = bounce_;
-        connect(content, &MiniDawBounceSheet::done, sheet, &QDialog::accept);
-        connect(bounce_, &QDialog::finished, this, [this] {
-            if (!state_->showBouncePrompt) return;
-            state_->showBouncePrompt = false;
-            state_->touch();
-        });
+        bounce_ = makeSheet(content, QStringLiteral("Bounce Settings"), &MiniDawEditorState::showBouncePrompt);
+        connect(content, &MiniDawBounceSheet::done, bounce_.data(), &QDialog::accept);
         bounce_->open();
     } else if (!state.showBouncePrompt && bounce_) {
         bounce_->reject();

@@ -100,7 +100,8 @@ protected:
 
 private:
     void syncSheets();
-    QDialog* makeSheet(QWidget* content, const QString& title);
+    /// A window-modal sheet over the editor holding `content`; closing it lowers `flag` when given.
+    QDialog* makeSheet(QWidget* content, const QString& title, bool MiniDawEditorState::*flag = nullptr);
 
     MiniDawWindowParts parts_;
     std::unique_ptr<MiniDawEditorState> state_;
