@@ -197,6 +197,15 @@ TEST_F(EditorWindowLayout, HeaderCellsSelectAndWriteTheirChannel) {
         EXPECT_TRUE(cell->selected());
         EXPECT_FALSE(w->timeline()->cells()[0]->selected());
     }
+    // A press on the fader's top sets the most it gives, +6 dB; a second press at the foot silences it.
+    ProfessionalFader* fader = cell->fader();
+    const FaderTrack track = fader->track();
+    QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, int(track.minY)));
+    settle();
+    EXPECT_NEAR(state.session().tracks[2].volume, std::pow(10.0, 6 / 20.0), 1e-6);
+    QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, int(std::ceil(track.maxY))));
+    settle();
+    EXPECT_DOUBLE_EQ(state.session().tracks[2].volume, 0);
     cell->panSlider()->setValue(50);
     settle();
     EXPECT_DOUBLE_EQ(state.session().tracks[2].pan, 0.5);
@@ -248,6 +257,11 @@ TEST_F(EditorWindowLayout, RendersFourChannelsOfClips) {
     QWidget* lane = w->timeline()->lanes()[0];
     const QPoint clipAt = lane->mapTo(w.get(), QPoint(3 * 48 + 10, lane->height() / 2)) * image.devicePixelRatio();
     EXPECT_NE(image.pixelColor(clipAt), QColor(12, 16, 24)) << "the first clip covers the lane's ground";
+    // At the sheet's smallest size the rows are at their minimum and the cells compact.
+    w->resize(960, 640);
+    QCoreApplication::processEvents();
+    test::savePng(*w, "audio_editor_window_small");
+    EXPECT_DOUBLE_EQ(w->timeline()->laneHeight(), layout::laneHeight(w->timeline()->rowsHeight()));
 }
 
 } // namespace

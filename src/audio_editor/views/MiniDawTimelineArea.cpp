@@ -215,9 +215,12 @@ void MiniDawTrackHeaderCell::place() {
     const int spacing = layout::compactRow(rowH_) ? 2 : 4;
     const QRect inner = rect().adjusted(8, 4, -8, -4);
     const int faderW = ProfessionalFader::kWidth;
-    fader_->setRange(-60, 6);
-    fader_->setFixedSize(faderW, int(std::min<double>(faderH, std::max(inner.height(), 0))));
-    fader_->move(inner.right() + 1 - faderW, inner.top() + (inner.height() - fader_->height()) / 2);
+    // The thumb overhangs the track's ends: room for it above and below, so the track keeps its height.
+    const int faderPx = int(std::lround(faderH));
+    const int boxH = std::max(std::min(faderPx + 14, height()), faderPx);
+    fader_->setTrackInsets((boxH - faderPx) / 2.0, (boxH - faderPx) / 2.0);
+    fader_->setFixedSize(faderW, boxH);
+    fader_->move(inner.right() + 1 - faderW, (height() - boxH) / 2);
     const int leftW = std::max(inner.width() - faderW - 6, 0);
     const int nameH = name_->sizeHint().height();
     const int panH = pan_->sizeHint().height();
