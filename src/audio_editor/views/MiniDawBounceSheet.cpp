@@ -20,7 +20,7 @@ namespace qv::audioeditor {
 
 namespace {
 
-constexpr BounceRangeMode kModes[] = {BounceRangeMode::selection, BounceRangeMode::markers,
+constexpr BounceRangeMode kBounceModes[] = {BounceRangeMode::selection, BounceRangeMode::markers,
                                       BounceRangeMode::entireProject};
 
 
@@ -126,7 +126,7 @@ MiniDawBounceSheet::MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawW
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    for (BounceRangeMode mode : kModes) {
+    for (BounceRangeMode mode : kBounceModes) {
         auto* row = new RangeRow(QString::fromUtf8(text(mode)), this);
         row->setObjectName(QString::fromUtf8(text(mode)));
         connect(row, &QAbstractButton::clicked, this, [this, mode] {

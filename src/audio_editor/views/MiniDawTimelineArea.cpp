@@ -28,23 +28,23 @@ namespace qv::audioeditor {
 
 namespace {
 
-constexpr int kRefreshMs = 33;
+constexpr int kPlayheadRefreshMs = 33;
 
 
-const MiniDawTrack* trackAt(const MiniDawEditorState& state, int index) {
+const MiniDawTrack* laneTrack(const MiniDawEditorState& state, int index) {
     const auto& tracks = state.session().tracks;
     return index >= 0 && index < int(tracks.size()) ? &tracks[std::size_t(index)] : nullptr;
 }
 
-void selectChannel(MiniDawEditorState& state, int index) {
-    const MiniDawTrack* track = trackAt(state, index);
+void selectLaneChannel(MiniDawEditorState& state, int index) {
+    const MiniDawTrack* track = laneTrack(state, index);
     if (!track || state.selectedTrackId == track->id) return;
     state.selectedTrackId = track->id;
     state.touch();
 }
 
-double volumeDB(double volume) { return volume <= 0.0001 ? -60 : 20 * std::log10(volume); }
-double volumeOf(double db) { return db <= -60 ? 0 : std::clamp(std::pow(10.0, db / 20), 0.0, 2.0); }
+double faderDB(double volume) { return volume <= 0.0001 ? -60 : 20 * std::log10(volume); }
+double faderVolume(double db) { return db <= -60 ? 0 : std::clamp(std::pow(10.0, db / 20), 0.0, 2.0); }
 
 /// A frame line inside the rectangle, half a pixel wide.
 void hairBorder(QPainter& p, const QRectF& r, const QColor& color) {
@@ -57,7 +57,7 @@ void dropFiles(MiniDawEditorState& state, const MiniDawWindowParts& parts, QDrop
     const auto paths = localFilePaths(event->mimeData());
     if (paths.empty()) return event->ignore();
     event->acceptProposedAction();
-    selectChannel(state, index);
+    selectLaneChannel(state, index);
     if (parts.addFiles) parts.addFiles(state, paths, index, at);
 }
 
@@ -115,9 +115,9 @@ protected:
 };
 
 /// A plain divider line.
-class Rule : public QWidget {
+class TimelineRule : public QWidget {
 public:
-    Rule(double opacity, QWidget* parent) : QWidget(parent), opacity_(opacity) {}
+    TimelineRule(double opacity, QWidget* parent) : QWidget(parent), opacity_(opacity) {}
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), tone(QVColor::border, opacity_)); }
@@ -175,17 +175,17 @@ MiniDawTrackHeaderCell::MiniDawTrackHeaderCell(MiniDawEditorState& state, const 
     config.height = layout::faderHeight(100);
     fader_ = new ProfessionalFader(config, this);
     fader_->setToolTip(QStringLiteral("Channel fader \u00b7 0 dB = unity"));
-    fader_->setCommitHandler([this](double db) { writeTrack(volumeOf(db), 2); });
+    fader_->setCommitHandler([this](double db) { writeTrack(faderVolume(db), 2); });
 }
 
 bool MiniDawTrackHeaderCell::selected() const {
-    const MiniDawTrack* track = trackAt(state_, index_);
+    const MiniDawTrack* track = laneTrack(state_, index_);
     return track && state_.selectedTrackId == track->id;
 }
 
 void MiniDawTrackHeaderCell::refresh(double rowH) {
     rowH_ = rowH;
-    const MiniDawTrack* track = trackAt(state_, index_);
+    const MiniDawTrack* track = laneTrack(state_, index_);
     if (!track) return;
     const bool compact = layout::compactRow(rowH);
     name_->setFont(QVFonts::system(compact ? 11 : 12, QFont::DemiBold));
@@ -194,14 +194,14 @@ void MiniDawTrackHeaderCell::refresh(double rowH) {
         const QSignalBlocker quiet(pan_);
         if (!pan_->isSliderDown()) pan_->setValue(int(std::lround(std::clamp(track->pan, -1.0, 1.0) * 100)));
     }
-    fader_->adopt(volumeDB(track->volume));
+    fader_->adopt(faderDB(track->volume));
     place();
     update();
 }
 
 // Writes the channel's volume (negative: unchanged) and pan (outside -1 … 1: unchanged).
 void MiniDawTrackHeaderCell::writeTrack(double volume, double pan) {
-    const MiniDawTrack* track = trackAt(state_, index_);
+    const MiniDawTrack* track = laneTrack(state_, index_);
     if (!track) return;
     MiniDawSession session = state_.session();
     MiniDawTrack& t = session.tracks[std::size_t(index_)];
@@ -240,7 +240,7 @@ void MiniDawTrackHeaderCell::paintEvent(QPaintEvent*) {
 }
 
 void MiniDawTrackHeaderCell::mousePressEvent(QMouseEvent* event) {
-    selectChannel(state_, index_);
+    selectLaneChannel(state_, index_);
     event->accept();
 }
 
@@ -262,7 +262,7 @@ MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindo
 void MiniDawTrackLane::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const MiniDawTrack* track = trackAt(state_, index_);
+    const MiniDawTrack* track = laneTrack(state_, index_);
     const double pps = state_.pixelsPerSecond;
     const QRectF visible = event->rect();
     if (track) {
@@ -292,7 +292,7 @@ void MiniDawTrackLane::mousePressEvent(QMouseEvent* event) {
     state_.transportKeyboardActive = true;
     if (ShowKeymap::isTypingInTextField())
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    selectChannel(state_, index_);
+    selectLaneChannel(state_, index_);
     state_.touch();
     event->accept();
 }
@@ -308,7 +308,7 @@ void MiniDawTrackLane::dropEvent(QDropEvent* event) {
 PlayheadHairline::PlayheadHairline(MiniDawEditorState& state, QWidget* parent)
     : QWidget(parent), state_(state), timer_(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    timer_->setInterval(kRefreshMs);
+    timer_->setInterval(kPlayheadRefreshMs);
     connect(timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&state_.preview(), &MiniDawPreview::isPlayingChanged, this, &PlayheadHairline::follow);
     connect(&state_.preview(), &MiniDawPreview::playheadChanged, this, qOverload<>(&QWidget::update));
@@ -354,7 +354,7 @@ MiniDawTimelineArea::MiniDawTimelineArea(MiniDawEditorState& state, const MiniDa
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column_ = new RowsGround(tone(QVColor::panel), this);
     rulerHeader_ = new ChannelRulerHeader(column_);
-    divider_ = new Rule(1.0, this);
+    divider_ = new TimelineRule(1.0, this);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
