@@ -1,6 +1,7 @@
 #pragma once
-// The main window's pieces as the program builds them (board with its pad grid, stacks workspace, help), so
-// the interface benchmarks measure the window the operator sees.
+// The main window's pieces as the program builds them (board with its pad grid, stacks workspace, help, the
+// Audio Editor), so the interface benchmarks measure the window the operator sees.
+#include "audio_editor/views/AudioEditorParts.h"
 #include "board/BoardParts.h"
 #include "help/views/HelpParts.h"
 #include "shell/ShellParts.h"
@@ -14,6 +15,7 @@ inline ShellParts programParts() {
     addBoardParts(parts, test::padGrid);
     addStacksParts(parts);
     addHelpParts(parts);
+    addAudioEditorParts(parts);
     return parts;
 }
 

@@ -1,10 +1,11 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
 // workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the
-// MIDI map with its learn banner and the settings hub in the main window, the Audio Patch window, the game
+// MIDI map with its learn banner, the Audio Editor and the settings hub in the main window, the Audio Patch window, the game
 // clock pop-out and the stage-output windows beside it, and the grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
+#include "audio_editor/views/AudioEditorParts.h"
 #include "audio_setup/AudioSetupParts.h"
 #include "board/BoardParts.h"
 #include "board/grid/PadGridView.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     qv::addEditorsParts(options.parts);
     qv::addImportParts(options.parts);
     qv::addLibraryParts(options.parts);
+    qv::addAudioEditorParts(options.parts);
     qv::addAudioPatchWindow(options.parts);
     qv::addMidiMapParts(options.parts);
     qv::addHelpParts(options.parts);

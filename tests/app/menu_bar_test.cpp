@@ -168,7 +168,7 @@ const std::vector<Expected>& commands() {
 // The commands whose feature is not in the program yet: present and disabled. Every other command acts.
 const std::set<std::pair<std::string, std::string>>& pendingCommands() {
     static const std::set<std::pair<std::string, std::string>> pending{
-        {"File", "Import QLab Show\u2026"}, {"Tools", "Audio Editor\u2026"},
+        {"File", "Import QLab Show\u2026"},
         {"Stage", "Push DSM"},
         {"Stage", "Edit DSM\u2026"},        {"Stage", "Identify DSM Display"},
         {"Stage", "Push Scoreboard"},       {"Stage", "Scoreboard Desk\u2026"},

@@ -186,8 +186,12 @@ Behaviour showBehaviour(SharedCommand command, const MenuServices& services) {
 Behaviour toolsBehaviour(SharedCommand command, const MenuServices& services) {
     ShellState* shell = services.shell;
     const Playback* playback = services.playback;
+    ShowEditing* editing = services.editing;
     Behaviour how;
-    if (command == SharedCommand::cueEditor) {
+    if (command == SharedCommand::audioEditor) {
+        how.run = [editing] { editing->openMiniDaw(); };
+        how.sheet = Sheet::showMiniDaw;
+    } else if (command == SharedCommand::cueEditor) {
         how.run = [shell, playback] { shell->openCueEditor(playback->selectedButtonId()); };
         how.sheet = Sheet::showAEM;
     } else if (command == SharedCommand::audioRecorder) {

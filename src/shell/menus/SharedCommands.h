@@ -37,6 +37,7 @@ enum class SharedCommand {
     shotClockStartHold,
     shotClockFullReset,
     // Tools
+    audioEditor,
     cueEditor,
     audioRecorder,
     // Stage: pending without stage-output windows; the push items close a window that is shown

@@ -8,8 +8,8 @@ namespace qv::shell {
 
 QMenu* buildToolsMenu(const MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QObject::tr("&Tools"), parent);
-    // The Audio Editor is not in the program yet.
-    addPending(menu, QStringLiteral("Audio Editor\u2026"), menuShortcut(shortcut_keys::audioEditor));
+    addShared(menu, services, SharedCommand::audioEditor, QStringLiteral("Audio Editor\u2026"),
+              menuShortcut(shortcut_keys::audioEditor));
     addShared(menu, services, SharedCommand::cueEditor, QStringLiteral("Cue Editor\u2026"));
     addShared(menu, services, SharedCommand::audioRecorder, QStringLiteral("Audio Recorder\u2026"),
               menuShortcut(shortcut_keys::audioRecorder));

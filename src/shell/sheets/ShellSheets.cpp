@@ -96,6 +96,8 @@ ShellSheets::ShellSheets(ShellState& shell, ShowDocument& document, ViewPrefs& v
 }
 
 ShellSheets::~ShellSheets() {
+    // A sheet's content may lower its own flag while it is destroyed; nothing is left to sync then.
+    disconnect(&shell_, nullptr, this, nullptr);
     closingFromStore_ = true;
     for (auto& [sheet, dialog] : open_)
         delete dialog.data();

@@ -7,7 +7,6 @@
 #include "shell/menus/SharedCommands.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/ShowEditing.h"
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
@@ -113,8 +112,7 @@ QMenu* view(const shell::MenuServices& services, QWidget* parent) {
 
 QMenu* tools(const shell::MenuServices& services, QWidget* parent) {
     auto* menu = new QMenu(QStringLiteral("Tools"), parent);
-    ShowEditing* editing = services.editing;
-    item(menu, "Audio Editor…", true, [editing] { editing->openMiniDaw(); });
+    addShared(menu, services, C::audioEditor, "Audio Editor…");
     addShared(menu, services, C::cueEditor, "Cue Editor…");
     addShared(menu, services, C::audioRecorder, "Audio Recorder…");
     menu->addSeparator();

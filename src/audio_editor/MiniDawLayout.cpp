@@ -1,0 +1,66 @@
+#include "audio_editor/MiniDawLayout.h"
+
+#include "audio_editor/MiniDawEditorState.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace qv::audioeditor::layout {
+
+double viewportWidth(double width) { return std::max(width - kHeaderColumnW - kDividerW, kMinViewportW); }
+
+double laneHeight(double height) { return std::max((height - kRulerH - kSeparatorsH) * 0.25, kMinLaneH); }
+
+double contentHeight(double laneH) { return 4 * laneH + kRulerH + kSeparatorsH; }
+
+double laneWidth(double viewportW, double timelineSeconds, double pixelsPerSecond) {
+    return std::max(viewportW, timelineSeconds * pixelsPerSecond);
+}
+
+double faderHeight(double rowH) { return std::max(std::min(rowH * 0.72, rowH - 16), 40.0); }
+
+bool compactRow(double rowH) { return rowH < kCompactRowH; }
+
+double dropTime(double x, double pixelsPerSecond) {
+    const double t = pixelsPerSecond < 1 ? x : x / pixelsPerSecond;
+    return std::max(t, 0.0);
+}
+
+double effectiveOut(const MiniDawSession& session) {
+    if (session.exportOutUserSet) return std::max(session.exportOut, 0.0);
+    return std::max({session.exportOut, session.contentEnd() + 0.05, 1.0, 0.0});
+}
+
+double clampedIn(const MiniDawSession& session) { return std::clamp(session.exportIn, 0.0, effectiveOut(session)); }
+
+double rowHeight(const std::vector<double>& trackHeights, int index, const double* forced) {
+    if (forced) return *forced;
+    if (index >= 0 && index < int(trackHeights.size())) return trackHeights[std::size_t(index)];
+    return 100;
+}
+
+std::vector<std::string> clipPaths(const MiniDawSession& session) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const auto& track : session.tracks) {
+        for (const auto& clip : track.clips) {
+            if (!clip.filePath.empty() && seen.insert(clip.filePath).second) out.push_back(clip.filePath);
+        }
+    }
+    return out;
+}
+
+} // namespace qv::audioeditor::layout
+
+namespace qv::audioeditor {
+
+void syncTrackHeights(MiniDawEditorState& state, double h) {
+    const double v = std::max(h, layout::kMinLaneH);
+    const std::vector<double> seeded(4, v);
+    if (state.trackHeights == seeded) return;
+    state.trackHeights = seeded;
+    state.didSeedHeights = true;
+    state.touch();
+}
+
+} // namespace qv::audioeditor

@@ -1,0 +1,57 @@
+#pragma once
+// "Bounce Settings": where the bounce goes, which span it renders (selection, markers, entire project,
+// each offered only when it has something to render), the file format for a file, and Cancel / Bounce.
+#include "audio_editor/views/MiniDawWindowParts.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+class SegmentedPicker;
+}
+
+namespace qv::audioeditor {
+
+/// Whether the state holds a selection long enough to bounce.
+bool hasBounceSelection(const MiniDawEditorState& state);
+/// Whether `mode` has something to render now.
+bool bounceRangeModeAvailable(const MiniDawEditorState& state, BounceRangeMode mode);
+/// The chosen mode is available (what Bounce needs).
+bool bounceRangeModeIsEnabled(const MiniDawEditorState& state);
+
+class MiniDawBounceSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 520;
+
+    /// Choosing the sheet's first mode happens here: the selection when there is one, else the markers.
+    MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawWindowParts& parts, QWidget* parent = nullptr);
+
+    QAbstractButton* row(BounceRangeMode mode) const { return rows_.at(mode); }
+    QString detail(BounceRangeMode mode) const;
+    QPushButton* bounceButton() const { return bounce_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    /// Null unless the bounce goes to a file.
+    SegmentedPicker* formatPicker() const { return format_; }
+
+signals:
+    /// Cancel or Bounce was chosen (the flag is already down).
+    void done();
+
+private:
+    void refresh();
+
+    MiniDawEditorState& state_;
+    const MiniDawWindowParts& parts_;
+    std::map<BounceRangeMode, QAbstractButton*> rows_;
+    QPushButton* bounce_;
+    QPushButton* cancel_;
+    SegmentedPicker* format_ = nullptr;
+};
+
+} // namespace qv::audioeditor

@@ -1,0 +1,153 @@
+#pragma once
+// The editor's timeline: the channel header column (196 wide), a divider, and the lanes in a horizontal
+// scroll area (the ruler row over the four lanes, separators between them, the playhead line over all).
+// It measures itself into the state's viewport fields and row heights, and refreshes its rows only when
+// the state's timeline token changes; the playhead line moves by its own timer while the preview plays.
+#include "audio_editor/views/MiniDawWindowParts.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QMimeData;
+class QScrollArea;
+class QSlider;
+class QTimer;
+
+namespace qv {
+class ProfessionalFader;
+}
+
+namespace qv::audioeditor {
+
+/// Accepts drops of local files only; the paths, or none.
+std::vector<std::string> localFilePaths(const QMimeData* mime);
+
+class MiniDawTrackHeaderCell : public QWidget {
+    Q_OBJECT
+public:
+    MiniDawTrackHeaderCell(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index,
+                           QWidget* parent = nullptr);
+
+    /// Shows the channel at row height `rowH`.
+    void refresh(double rowH);
+
+    int index() const { return index_; }
+    QLabel* nameLabel() const { return name_; }
+    QSlider* panSlider() const { return pan_; }
+    ProfessionalFader* fader() const { return fader_; }
+    bool selected() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    void place();
+    void writeTrack(double volume, double pan);
+
+    MiniDawEditorState& state_;
+    const MiniDawWindowParts& parts_;
+    int index_;
+    double rowH_ = 100;
+    QLabel* name_;
+    QSlider* pan_;
+    ProfessionalFader* fader_;
+};
+
+class MiniDawTrackLane : public QWidget {
+    Q_OBJECT
+public:
+    MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index, QWidget* parent = nullptr);
+
+    int index() const { return index_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    MiniDawEditorState& state_;
+    const MiniDawWindowParts& parts_;
+    int index_;
+};
+
+/// The playhead over the lanes; draws only, so the pointer reaches the lanes below.
+class PlayheadHairline : public QWidget {
+    Q_OBJECT
+public:
+    PlayheadHairline(MiniDawEditorState& state, QWidget* parent = nullptr);
+    /// The x of the line now.
+    double lineX() const;
+    bool ticking() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void follow();
+
+    MiniDawEditorState& state_;
+    QTimer* timer_;
+};
+
+class MiniDawTimelineArea : public QWidget {
+    Q_OBJECT
+public:
+    MiniDawTimelineArea(MiniDawEditorState& state, const MiniDawWindowParts& parts, QWidget* parent = nullptr);
+
+    /// The row height the lanes have now.
+    double laneHeight() const { return laneH_; }
+    /// Times the rows were refreshed (a token change or a new size).
+    int refreshes() const { return refreshes_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    QWidget* lanesContent() const { return content_; }
+    QWidget* headerColumn() const { return column_; }
+    QWidget* ruler() const { return ruler_; }
+    PlayheadHairline* hairline() const { return hairline_; }
+    const std::vector<MiniDawTrackHeaderCell*>& cells() const { return cells_; }
+    const std::vector<MiniDawTrackLane*>& lanes() const { return lanes_; }
+    /// The height the rows share: the area less the scroll bar under the lanes.
+    double rowsHeight() const;
+
+    /// Refreshes when the timeline token changed since the last refresh.
+    void refreshIfChanged();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void measure();
+    void refresh();
+    void refreshHeaders();
+
+    MiniDawEditorState& state_;
+    const MiniDawWindowParts& parts_;
+    QWidget* column_;
+    QWidget* rulerHeader_;
+    QWidget* divider_;
+    QScrollArea* scroll_;
+    QWidget* content_;
+    QWidget* ruler_ = nullptr;
+    PlayheadHairline* hairline_;
+    std::vector<MiniDawTrackHeaderCell*> cells_;
+    std::vector<MiniDawTrackLane*> lanes_;
+    double laneH_ = layoutDefaultLaneH;
+    std::uint64_t token_ = 0;
+    bool measured_ = false;
+    double measuredW_ = -1;
+    double measuredH_ = -1;
+    int refreshes_ = 0;
+
+    static constexpr double layoutDefaultLaneH = 100;
+};
+
+} // namespace qv::audioeditor
