@@ -11,8 +11,10 @@ class AppStore;
 namespace audioeditor {
 /// The editor's window over `store`, with what the program offers for its bars and commands.
 QWidget* makeMiniDawWindow(AppStore& store, const MiniDawWindowParts& parts, QWidget* parent);
+/// Everything the program has for the window: its bars, ruler, filters and commands.
+MiniDawWindowParts programWindowParts();
 } // namespace audioeditor
 
-void addAudioEditorParts(ShellParts& parts, audioeditor::MiniDawWindowParts window = {});
+void addAudioEditorParts(ShellParts& parts, audioeditor::MiniDawWindowParts window = audioeditor::programWindowParts());
 
 } // namespace qv
