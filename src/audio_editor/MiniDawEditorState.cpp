@@ -133,6 +133,13 @@ int clipCount(const MiniDawSession& session) {
 
 } // namespace
 
+MiniDawSession MiniDawEditorState::chooseSession(const MiniDawSession& stored, const std::optional<MiniDawSession>& shown) {
+    // The show's session wins unless the store's holds more clips.
+    MiniDawSession chosen = shown && clipCount(*shown) >= clipCount(stored) ? *shown : stored;
+    chosen.ensureFourTracks();
+    return chosen;
+}
+
 void MiniDawEditorState::parkPlayheadAfterPreviewIfNeeded() {
     if (!UIPrefs::audioEditorPauseReturnsToSelection() || !editSelection || preview_->isPlaying()) return;
     const double start = std::min(editSelection->a, editSelection->b);
@@ -178,12 +185,7 @@ void MiniDawEditorState::appear() {
         store.editing.commitMiniDawSession(std::move(value));
     }
     store.files.hydrateMiniDawFromShow();
-    // The show's session wins unless the store's holds more clips.
-    const MiniDawSession& stored = store.document.miniDawSession();
-    const auto& shown = store.document.show().miniDawSession;
-    MiniDawSession chosen = shown && clipCount(*shown) >= clipCount(stored) ? *shown : stored;
-    chosen.ensureFourTracks();
-    session_ = std::move(chosen);
+    session_ = chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession);
     emit sessionChanged();
     selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
     store.editing.syncMiniDawSessionWithoutDirtying(session_);

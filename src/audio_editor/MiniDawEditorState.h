@@ -190,6 +190,8 @@ public:
     static void removeMonitor(QPointer<QObject>& monitor);
 
     // ---- Life cycle
+    /// The session the editor opens with: the show's, unless the store's holds more clips; four tracks.
+    static MiniDawSession chooseSession(const MiniDawSession& stored, const std::optional<MiniDawSession>& shown);
     /// The editor opened: chooses and loads its session, selects the first channel, says what it holds.
     void appear();
     /// The editor closed: commits and persists the session, lets go of the preview, the waveform peaks
