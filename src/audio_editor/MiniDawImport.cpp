@@ -3,6 +3,7 @@
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
+#include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/editing/MiniDawPreview.h"
@@ -10,9 +11,7 @@
 #include <QFutureWatcher>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <system_error>
 
 namespace qv::audioeditor {
 
@@ -25,23 +24,6 @@ constexpr double kMinClip = 0.1;
 constexpr double kUnreadableLength = 2.0;
 /// A length within this of the placed one was not changed by the operator.
 constexpr double kLengthTolerance = 0.05;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto first = std::find_if_not(text.begin(), text.end(), blank);
-    auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
-bool isFile(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
-}
 
 MiniDawClip* findClip(MiniDawSession& session, int trackIndex, const Uuid& clipId) {
     if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return nullptr;
@@ -63,9 +45,8 @@ const std::set<std::string>& MiniDawImport::mediaExtensions() {
 }
 
 bool MiniDawImport::isMediaFile(const fs::path& file) {
-    const std::string ext = file.extension().string();
-    if (ext.size() <= 1) return true;
-    return mediaExtensions().count(lower(ext.substr(1))) != 0;
+    const std::string ext = lowerExtension(file);
+    return ext.empty() || mediaExtensions().count(ext) != 0;
 }
 
 double MiniDawImport::quickDuration(const std::string& path) const {
@@ -143,7 +124,7 @@ std::optional<MiniDawImport::Placed> MiniDawImport::place(const fs::path& file, 
     if (undoLabel) state_.store.document.registerMiniDawUndo(*undoLabel, state_.session());
     MiniDawClip clip;
     clip.filePath = file.string();
-    const std::string title = displayName ? trimmed(*displayName) : std::string();
+    const std::string title = displayName ? asciiTrimmed(*displayName) : std::string();
     clip.name = title.empty() ? file.stem().string() : title;
     clip.timelineStart = std::isfinite(at) ? std::clamp(at, 0.0, kDayLimit) : 0.0;
     clip.sourceOffset = std::isfinite(sourceOffset) ? std::max(sourceOffset, 0.0) : 0.0;
@@ -224,10 +205,10 @@ void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, int tr
 
 std::optional<std::string> MiniDawImport::resolveAudioPath(const std::optional<std::string>& path) const {
     if (!path || path->empty()) return std::nullopt;
-    if (auto found = MediaIntegrity::resolvedPath(*path); found && isFile(*found)) return found;
-    if (isFile(*path)) return *path;
+    if (auto found = MediaIntegrity::resolvedPath(*path); found && isRegularFile(*found)) return found;
+    if (isRegularFile(*path)) return *path;
     if (const auto& document = state_.store.document.setURL()) {
-        if (auto found = ProjectPackage::resolvePath(*path, *document); found && isFile(*found)) return found;
+        if (auto found = ProjectPackage::resolvePath(*path, *document); found && isRegularFile(*found)) return found;
     }
     return std::nullopt;
 }
