@@ -57,7 +57,9 @@ void MiniDawEditorState::setSession(MiniDawSession session) {
     } else {
         --processorQuiet.skips;
     }
-    scheduleSessionCommit(session_);
+    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
+    // show's mix by now.
+    if (!closed_) scheduleSessionCommit(session_);
     emit sessionChanged();
     touch();
 }
@@ -177,6 +179,7 @@ void MiniDawEditorState::onUndoEpoch() {
 }
 
 void MiniDawEditorState::appear() {
+    closed_ = false;
     // A commit still pending from an earlier showing goes to the store before the store is read.
     if (sessionCommitWork_ && pendingCommit_) {
         sessionCommitWork_.reset();
@@ -211,6 +214,7 @@ void MiniDawEditorState::appear() {
 }
 
 void MiniDawEditorState::disappear() {
+    closed_ = true;
     sessionCommitWork_.reset();
     pendingCommit_.reset();
     leaveTextEntryWork_.reset();

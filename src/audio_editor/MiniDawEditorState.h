@@ -114,7 +114,7 @@ public:
     // ---- The session being edited
     const MiniDawSession& session() const { return session_; }
     /// Replaces the session and runs the change handler (bottom-chrome refresh, debounced commit).
-    /// Equal values change nothing.
+    /// Equal values change nothing; a closed editor commits nothing.
     void setSession(MiniDawSession session);
 
     // ---- View state (write, then call touch() so the widgets refresh)
@@ -220,6 +220,8 @@ private:
     std::optional<MiniDawSession> pendingCommit_;
     engine::WorkItemPtr leaveTextEntryWork_;
     bool touchPending_ = false;
+    /// Between disappear() and the next appear().
+    bool closed_ = false;
 };
 
 } // namespace qv::audioeditor

@@ -276,10 +276,15 @@ TEST(AudioEditorState, ClosingJustAfterAnEditCommitsAndPersistsIt) {
     EXPECT_FALSE(rig.store->shell().isShown(ShellState::Sheet::showMiniDaw));
     EXPECT_FALSE(rig.store->shell().isShown(ShellState::Sheet::showUndoHistory));
 
-    // The debounced commit that was pending does not run later with an older value.
+    // Neither the commit that was pending nor a late change of the closed editor (an import finishing)
+    // overwrites what the store holds by then.
     rig.store->editing().commitMiniDawSession(MiniDawSession::blank("Newer"));
+    MiniDawSession late = state.session();
+    late.name = "Late import";
+    state.setSession(late);
     rig.wait(1);
     EXPECT_EQ(rig.store->document().miniDawSession().name, "Newer");
+    EXPECT_EQ(state.session().name, "Late import");
 }
 
 TEST(AudioEditorState, TheUndoHistoryShowsOnlyOverTheEditorAndItsDismissalLowersTheFlag) {
