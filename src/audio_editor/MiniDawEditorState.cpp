@@ -8,6 +8,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ MiniDawEditorState::MiniDawEditorState(Store store_, std::unique_ptr<MiniDawPrev
     : QObject(parent), store(store_), preview_(std::move(preview)), session_(std::move(session)) {
     connect(&store.document, &ShowDocument::undoEpochChanged, this, &MiniDawEditorState::onUndoEpoch);
     connect(preview_.get(), &MiniDawPreview::isPlayingChanged, this, &MiniDawEditorState::onPlayingChanged);
+    connect(&store.shell, &ShellState::shownChanged, this, [this](ShellState::Sheet sheet) {
+        if (sheet != ShellState::Sheet::showUndoHistory && sheet != ShellState::Sheet::showMiniDaw) return;
+        emit undoHistoryShownChanged();
+        touch();
+    });
 }
 
 MiniDawEditorState::~MiniDawEditorState() = default;
@@ -51,7 +57,9 @@ void MiniDawEditorState::setSession(MiniDawSession session) {
     } else {
         --processorQuiet.skips;
     }
-    scheduleSessionCommit(session_);
+    // A closed editor keeps late changes (an import finishing) to itself: the store may hold another
+    // show's mix by now.
+    if (!closed_) scheduleSessionCommit(session_);
     emit sessionChanged();
     touch();
 }
@@ -86,10 +94,31 @@ void MiniDawEditorState::scheduleBottomChrome() {
 
 void MiniDawEditorState::scheduleSessionCommit(const MiniDawSession& session) {
     // Only the last value of a burst reaches the store.
-    sessionCommitWork_ = store.services.after(kSessionCommitDelay, [this, session] {
+    pendingCommit_ = session;
+    sessionCommitWork_ = store.services.after(kSessionCommitDelay, [this] {
         sessionCommitWork_.reset();
-        store.editing.commitMiniDawSession(session);
+        if (!pendingCommit_) return;
+        MiniDawSession value = std::move(*pendingCommit_);
+        pendingCommit_.reset();
+        store.editing.commitMiniDawSession(std::move(value));
     });
+}
+
+bool MiniDawEditorState::undoHistoryShown() const {
+    return store.shell.isShown(ShellState::Sheet::showUndoHistory) && store.shell.isShown(ShellState::Sheet::showMiniDaw);
+}
+
+void MiniDawEditorState::setUndoHistoryShown(bool shown) {
+    if (!shown && store.shell.isShown(ShellState::Sheet::showUndoHistory))
+        store.shell.setShown(ShellState::Sheet::showUndoHistory, false);
+}
+
+void MiniDawEditorState::removeMonitor(QPointer<QObject>& monitor) {
+    if (!monitor) return;
+    if (auto* app = QCoreApplication::instance()) app->removeEventFilter(monitor);
+    // Later: the filter may be the caller (a key that closes the editor).
+    monitor->deleteLater();
+    monitor.clear();
 }
 
 } // namespace qv::audioeditor
@@ -105,6 +134,13 @@ int clipCount(const MiniDawSession& session) {
 }
 
 } // namespace
+
+MiniDawSession MiniDawEditorState::chooseSession(const MiniDawSession& stored, const std::optional<MiniDawSession>& shown) {
+    // The show's session wins unless the store's holds more clips.
+    MiniDawSession chosen = shown && clipCount(*shown) >= clipCount(stored) ? *shown : stored;
+    chosen.ensureFourTracks();
+    return chosen;
+}
 
 void MiniDawEditorState::parkPlayheadAfterPreviewIfNeeded() {
     if (!UIPrefs::audioEditorPauseReturnsToSelection() || !editSelection || preview_->isPlaying()) return;
@@ -143,30 +179,51 @@ void MiniDawEditorState::onUndoEpoch() {
 }
 
 void MiniDawEditorState::appear() {
+    closed_ = false;
+    // A commit still pending from an earlier showing goes to the store before the store is read.
+    if (sessionCommitWork_ && pendingCommit_) {
+        sessionCommitWork_.reset();
+        MiniDawSession value = std::move(*pendingCommit_);
+        pendingCommit_.reset();
+        store.editing.commitMiniDawSession(std::move(value));
+    }
     store.files.hydrateMiniDawFromShow();
-    // The show's session wins unless the store's holds more clips.
-    const MiniDawSession& stored = store.document.miniDawSession();
-    const auto& shown = store.document.show().miniDawSession;
-    MiniDawSession chosen = shown && clipCount(*shown) >= clipCount(stored) ? *shown : stored;
-    chosen.ensureFourTracks();
-    session_ = std::move(chosen);
+    session_ = chooseSession(store.document.miniDawSession(), store.document.show().miniDawSession);
     emit sessionChanged();
     selectedTrackId = session_.tracks.empty() ? std::nullopt : std::optional<Uuid>(session_.tracks.front().id);
     store.editing.syncMiniDawSessionWithoutDirtying(session_);
     zoomFocusTime = preview_->playhead();
+    if (timelineViewportH > 40 && layout.syncTrackHeights)
+        layout.syncTrackHeights(std::max(timelineViewportH - 28 - 12, 1.0) * 0.25);
+    if (layout.installKeyMonitor) layout.installKeyMonitor();
+    // On the next turn: whatever field had the keyboard while the window opened gives it back to the
+    // transport keys.
+    leaveTextEntryWork_ = store.services.after(0, [this] {
+        leaveTextEntryWork_.reset();
+        mixNameFocused = false;
+        transportKeyboardActive = true;
+        if (layout.isTypingInTextField && layout.isTypingInTextField() && layout.dropTextFocus) layout.dropTextFocus();
+        touch();
+    });
     const int clips = clipCount(session_);
     statusLocal = clips > 0 ? "Restored mix · " + std::to_string(clips) + " clip(s) · Space = play/pause · Alt+drag copy"
                             : "Audio Editor · drop audio · Space = play/pause · mix saves with project";
+    if (layout.warmWaveformOverviews) layout.warmWaveformOverviews();
+    if (layout.warmPreviewMedia) layout.warmPreviewMedia();
     touch();
 }
 
 void MiniDawEditorState::disappear() {
+    closed_ = true;
     sessionCommitWork_.reset();
+    pendingCommit_.reset();
+    leaveTextEntryWork_.reset();
     store.editing.commitMiniDawSession(session_);
     store.editing.persistMiniDawSession(session_, "close");
     preview_->releaseResources();
-    delete keyMonitor.data();
-    delete scrollMonitor.data();
+    store.editing.releaseMiniDawWaveformPeaks();
+    removeMonitor(keyMonitor);
+    removeMonitor(scrollMonitor);
     if (store.shell.isShown(ShellState::Sheet::showMiniDaw)) store.shell.setShown(ShellState::Sheet::showMiniDaw, false);
     if (store.shell.isShown(ShellState::Sheet::showUndoHistory)) store.shell.setShown(ShellState::Sheet::showUndoHistory, false);
 }

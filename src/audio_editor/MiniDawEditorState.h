@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,18 +88,33 @@ public:
     static constexpr double kSessionCommitDelay = 0.12;
     static constexpr double kBottomChromeDelay = 0.16;
 
+    /// What the editor's layout does for it when it opens and when files arrive; each may be left empty.
+    struct LayoutHooks {
+        /// Seeds the four row heights from one lane height.
+        std::function<void(double laneHeight)> syncTrackHeights;
+        /// Installs the key and scroll filters (and stores them in keyMonitor and scrollMonitor).
+        std::function<void()> installKeyMonitor;
+        /// Whether a text field has the keyboard focus, and taking that focus away.
+        std::function<bool()> isTypingInTextField;
+        std::function<void()> dropTextFocus;
+        /// The background warm-ups of waveform overviews and preview media.
+        std::function<void()> warmWaveformOverviews;
+        std::function<void()> warmPreviewMedia;
+    };
+
     /// `preview` plays the session (AppStore::makeMiniDawPreview in the program, a fake in tests).
     MiniDawEditorState(Store store, std::unique_ptr<MiniDawPreview> preview, MiniDawSession session,
                        QObject* parent = nullptr);
     ~MiniDawEditorState() override;
 
     Store store;
+    LayoutHooks layout;
     MiniDawPreview& preview() const { return *preview_; }
 
     // ---- The session being edited
     const MiniDawSession& session() const { return session_; }
     /// Replaces the session and runs the change handler (bottom-chrome refresh, debounced commit).
-    /// Equal values change nothing.
+    /// Equal values change nothing; a closed editor commits nothing.
     void setSession(MiniDawSession session);
 
     // ---- View state (write, then call touch() so the widgets refresh)
@@ -112,6 +128,8 @@ public:
     std::vector<double> trackHeights{100, 100, 100, 100};
     MiniDawBounceFormat bounceFormat = MiniDawBounceFormat::wav;
     bool isBusy = false;
+    /// The pending re-application of live mix changes to the running preview (held by the channel strip).
+    engine::WorkItemPtr previewReapplyWork;
     std::string statusLocal = kSandboxStatus;
     std::optional<std::string> lastBounceURL;
     bool didSeedHeights = false;
@@ -161,10 +179,23 @@ public:
     /// Moves the stopped playhead back to the selection start when the preference asks for it.
     void parkPlayheadAfterPreviewIfNeeded();
 
+    // ---- Sheets
+    /// The undo history shows only while the editor and the store's history flag are both up.
+    bool undoHistoryShown() const;
+    /// The sheet's binding: false (dismissed) lowers the store's flag; true is ignored, only the store
+    /// opens the history.
+    void setUndoHistoryShown(bool shown);
+
+    /// Takes a key or scroll filter off the application and clears the field.
+    static void removeMonitor(QPointer<QObject>& monitor);
+
     // ---- Life cycle
+    /// The session the editor opens with: the show's, unless the store's holds more clips; four tracks.
+    static MiniDawSession chooseSession(const MiniDawSession& stored, const std::optional<MiniDawSession>& shown);
     /// The editor opened: chooses and loads its session, selects the first channel, says what it holds.
     void appear();
-    /// The editor closed: commits and persists the session, lets go of the preview and the filters.
+    /// The editor closed: commits and persists the session, lets go of the preview, the waveform peaks
+    /// and the filters, and lowers the store's editor and history flags.
     void disappear();
 
 signals:
@@ -174,6 +205,8 @@ signals:
     void sessionChanged();
     /// bottomChromeEpoch went up.
     void bottomChromeChanged();
+    /// undoHistoryShown() may have changed.
+    void undoHistoryShownChanged();
 
 private:
     void onUndoEpoch();
@@ -183,7 +216,12 @@ private:
     MiniDawSession session_;
     engine::WorkItemPtr bottomChromeWork_;
     engine::WorkItemPtr sessionCommitWork_;
+    /// Pending value of sessionCommitWork_, so a reopening editor can hand it over before loading.
+    std::optional<MiniDawSession> pendingCommit_;
+    engine::WorkItemPtr leaveTextEntryWork_;
     bool touchPending_ = false;
+    /// Between disappear() and the next appear().
+    bool closed_ = false;
 };
 
 } // namespace qv::audioeditor

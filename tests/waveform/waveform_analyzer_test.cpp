@@ -316,6 +316,25 @@ TEST(LruCache, EvictsTheLeastRecentlyUsed) {
     EXPECT_EQ(cache.get("d"), 4);
     EXPECT_EQ(cache.get("e"), 5);
     EXPECT_EQ(cache.size(), 3u);
+
+    // Emptied, its recency order starts afresh: the first three new entries all fit.
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_FALSE(cache.contains("e"));
+    for (const char* key : {"x", "y", "z"}) cache.put(key, 9);
+    EXPECT_TRUE(cache.contains("x") && cache.contains("y") && cache.contains("z"));
+}
+
+TEST(WaveformAnalyzer, ClearingThePeaksKeepsTheOverviews) {
+    const fs::path path = dir() / "cleared.wav";
+    writeWav(path, 48000, 1, {1.0f, -0.5f, 0.25f, 0.5f});
+    const auto whole = WaveformAnalyzer::peaks(path, 2);
+    const auto overview = WaveformAnalyzer::stickyOverview(path);
+    ASSERT_TRUE(whole && overview);
+    WaveformAnalyzer::clearPeaksCache();
+    EXPECT_EQ(WaveformAnalyzer::peaksCacheSize(), 0u);
+    EXPECT_EQ(WaveformAnalyzer::stickyOverviewIfCached(path).get(), overview.get());
+    EXPECT_NE(WaveformAnalyzer::peaks(path, 2).get(), whole.get()) << "analysed again";
 }
 
 TEST(WaveformAnalyzer, RangeQueries) {

@@ -37,6 +37,12 @@ public:
         }
     }
 
+    /// Drops every entry and the recency order.
+    void clear() {
+        entries_.clear();
+        order_.clear();
+    }
+
     bool contains(const std::string& key) const { return entries_.count(key) != 0; }
     std::size_t size() const { return entries_.size(); }
 

@@ -230,6 +230,18 @@ QFuture<PeaksPtr> WaveformAnalyzer::stickyOverviewAsync(const std::string& path)
     return QtConcurrent::run(QThreadPool::globalInstance(), [=] { return stickyOverview(path); });
 }
 
+void WaveformAnalyzer::clearPeaksCache() {
+    Caches& c = caches();
+    std::lock_guard g(c.lock);
+    c.peaks.clear();
+}
+
+std::size_t WaveformAnalyzer::peaksCacheSize() {
+    Caches& c = caches();
+    std::lock_guard g(c.lock);
+    return c.peaks.size();
+}
+
 std::uint64_t WaveformAnalyzer::stickyEpoch() { return caches().stickyEpoch.load(std::memory_order_acquire); }
 
 namespace {

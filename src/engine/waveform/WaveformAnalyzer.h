@@ -53,6 +53,12 @@ public:
     /// they last saw to know when to look into the cache again. Any thread.
     static std::uint64_t stickyEpoch();
 
+    /// Any thread. Empties the peaks cache (whole-file and window peaks) and its recency order; the
+    /// overviews and durations stay. Analyses running now still finish and enter the emptied cache.
+    static void clearPeaksCache();
+    /// Any thread. The number of entries in the peaks cache.
+    static std::size_t peaksCacheSize();
+
     /// Any thread. Length in seconds from the container, else by opening the file; 0 when unknown.
     static double duration(const std::string& path);
     /// Any thread. Length in seconds from the container only (never decodes); 0 when unknown.

@@ -1,6 +1,7 @@
 // The Audio Editor session between the editor, the store and the show (and a saved project's sidecar),
 // and opening the editors from the store.
 #include "engine/AudioEngine.h"
+#include "engine/waveform/WaveformAnalyzer.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
@@ -95,5 +96,7 @@ void ShowEditing::persistMiniDawSession(MiniDawSession session, const std::strin
     }
     store_.files().flushDraftNow();
 }
+
+void ShowEditing::releaseMiniDawWaveformPeaks() { WaveformAnalyzer::clearPeaksCache(); }
 
 } // namespace qv

@@ -98,6 +98,9 @@ public:
     void commitMiniDawSession(MiniDawSession session);
     void syncMiniDawSessionWithoutDirtying(MiniDawSession session);
     void persistMiniDawSession(MiniDawSession session, const std::string& reason);
+    /// The Audio Editor closed: the waveform peaks it filled the analyser's cache with are let go (the
+    /// whole-file overviews stay for the board).
+    void releaseMiniDawWaveformPeaks();
 
     // ---- Rendered audio import (editing/RenderedImport.cpp)
     /// The filled pad, or nothing when the current page has no empty pad.

@@ -1,0 +1,92 @@
+#pragma once
+// Files onto the Audio Editor's timeline. A file is placed as a clip at once (its own path, a length read
+// from the container's header, 2 s when none can be read); then its import runs in the background
+// (MiniDawMedia: used in place, copied, or its audio extracted from a video) and its result is applied
+// back on the main thread to the clip with that id: the path rewritten and the length corrected, unless
+// the operator deleted or resized the clip meanwhile. Main thread only; must not outlive its state
+// (it is the state's child by default).
+#include "audio_editor/MiniDawEditorState.h"
+#include "store/media/MiniDawMedia.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv::audioeditor {
+
+/// Asks the operator for media files (a file dialog in the program, scripted in tests).
+class MediaFileChooser {
+public:
+    virtual ~MediaFileChooser() = default;
+    /// The chosen files; empty when the operator cancelled.
+    virtual std::vector<std::filesystem::path> chooseMedia(const std::string& message,
+                                                           const std::set<std::string>& extensions) = 0;
+};
+
+class MiniDawImport : public QObject {
+    Q_OBJECT
+public:
+    /// Brings one file into the editor's media folder, off the main thread.
+    using Importer = std::function<QFuture<MiniDawMedia::ImportResult>(
+        const std::filesystem::path& source, const std::optional<std::filesystem::path>& projectDocument)>;
+
+    static constexpr const char* kChooserMessage = "Import media with audio (mp3, wav, mp4, mov…) at the playhead";
+
+    explicit MiniDawImport(MiniDawEditorState& state, QObject* parent = nullptr);
+
+    /// MiniDawMedia::importMediaAsync unless a test puts its own.
+    Importer importer;
+
+    /// The lower-case extensions of files the editor takes (audio and video containers).
+    static const std::set<std::string>& mediaExtensions();
+    /// No extension, or one of mediaExtensions in any case.
+    static bool isMediaFile(const std::filesystem::path& file);
+
+    /// The Import… button: the chosen files on the selected channel (the first, selected, when none is)
+    /// at the playhead.
+    void importAudio(MediaFileChooser& chooser);
+    /// Lays the media files of `files` end to end on channel `trackIndex`, the first at `at` seconds, as
+    /// one undo step; other files are skipped.
+    void addFiles(const std::vector<std::filesystem::path>& files, int trackIndex, double at);
+    /// Places one file (a title, a source offset and a length when given); the new clip's id, or nothing
+    /// when nothing was placed. With `registerUndo` it is an undo step of its own.
+    std::optional<Uuid> placeClipImmediately(const std::filesystem::path& file, int trackIndex, double at,
+                                             const std::optional<std::string>& displayName, double sourceOffset,
+                                             std::optional<double> durationHint, bool registerUndo);
+    /// The path of an existing file for a stored media path: the media search, the path itself, then the
+    /// project's lookup; nothing when none exists.
+    std::optional<std::string> resolveAudioPath(const std::optional<std::string>& path) const;
+
+    /// Imports started and not yet applied.
+    int pendingImports() const { return pending_; }
+
+signals:
+    /// An import's result was applied (or dropped because its clip is gone).
+    void importSettled(qv::Uuid clipId);
+
+private:
+    struct Placed {
+        Uuid clipId;
+        double end = 0;
+    };
+    std::optional<Placed> place(const std::filesystem::path& file, int trackIndex, double at,
+                                const std::optional<std::string>& displayName, double sourceOffset,
+                                std::optional<double> durationHint, const std::optional<std::string>& undoLabel);
+    void startFollowUp(const std::filesystem::path& file, int trackIndex, const Uuid& clipId, double placedDuration,
+                       const std::string& clipName);
+    void applyResult(const MiniDawMedia::ImportResult& result, int trackIndex, const Uuid& clipId,
+                     double placedDuration, const std::string& clipName);
+    /// Seconds of media in the file from its header; 0 when none can be read.
+    double quickDuration(const std::string& path) const;
+
+    MiniDawEditorState& state_;
+    int pending_ = 0;
+};
+
+} // namespace qv::audioeditor

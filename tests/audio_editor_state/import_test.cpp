@@ -1,0 +1,256 @@
+// Files onto the Audio Editor's timeline: placed at once end to end as one undo step, non-media skipped,
+// and each background import applied back to its clip by id.
+#include "EditorRig.h"
+
+#include "audio_editor/MiniDawImport.h"
+#include "support/TestFiles.h"
+
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using audioeditor::MiniDawImport;
+
+struct ScriptedChooser final : audioeditor::MediaFileChooser {
+    std::vector<fs::path> answer;
+    std::string asked;
+    std::vector<fs::path> chooseMedia(const std::string& message, const std::set<std::string>&) override {
+        asked = message;
+        return answer;
+    }
+};
+
+class AudioEditorImport : public ::testing::Test {
+protected:
+    AudioEditorImport() : state(rig.make()), import(state) {
+        state.appear();
+        state.layout.warmPreviewMedia = [this] { warmed.push_back("media"); };
+        state.layout.warmWaveformOverviews = [this] { warmed.push_back("overviews"); };
+        QObject::connect(&import, &MiniDawImport::importSettled, [this] { ++settled; });
+    }
+
+    fs::path wav(const std::string& name, double seconds) {
+        const auto path = rig.folder / name;
+        writeWav(path, {std::vector<float>(std::size_t(seconds * 48000), 0.1f)}, 48000, 16);
+        return path;
+    }
+    fs::path text(const std::string& name) {
+        const auto path = rig.folder / name;
+        std::ofstream(path) << "not audio at all";
+        return path;
+    }
+    const std::vector<MiniDawClip>& clips(int track) const { return state.session().tracks[std::size_t(track)].clips; }
+    bool settleImports() {
+        return rig.waitFor([&] { return import.pendingImports() == 0; });
+    }
+    /// Imports answered by the test: each call gets a promise the test fulfils.
+    void scriptImports() {
+        import.importer = [this](const fs::path&, const std::optional<fs::path>&) {
+            promises.push_back(std::make_unique<QPromise<MiniDawMedia::ImportResult>>());
+            promises.back()->start();
+            return promises.back()->future();
+        };
+    }
+    void answer(std::size_t i, MiniDawMedia::ImportResult result) {
+        const int before = settled;
+        promises[i]->addResult(result);
+        promises[i]->finish();
+        ASSERT_TRUE(rig.waitFor([&] { return settled > before; }));
+    }
+
+    EditorRig rig;
+    audioeditor::MiniDawEditorState& state;
+    MiniDawImport import;
+    std::vector<std::string> warmed;
+    int settled = 0;
+    std::vector<std::unique_ptr<QPromise<MiniDawMedia::ImportResult>>> promises;
+};
+
+TEST_F(AudioEditorImport, ThreeFilesFromThePlayheadEndToEndAsOneUndoStep) {
+    const auto a = wav("a.wav", 2), b = wav("b.WAV", 3), c = wav("c.wav", 4);
+    state.selectedTrackId = state.session().tracks[1].id;
+    rig.fake->head = 10;
+    ScriptedChooser chooser;
+    chooser.answer = {a, b, c};
+    import.importAudio(chooser);
+
+    EXPECT_EQ(chooser.asked, "Import media with audio (mp3, wav, mp4, mov…) at the playhead");
+    ASSERT_EQ(clips(1).size(), 3u);
+    const double starts[] = {10, 12, 15}, lengths[] = {2, 3, 4};
+    const char* names[] = {"a", "b", "c"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(clips(1)[i].timelineStart, starts[i], 1e-6);
+        EXPECT_NEAR(clips(1)[i].duration, lengths[i], 1e-6);
+        EXPECT_EQ(clips(1)[i].name, names[i]);
+        EXPECT_EQ(clips(1)[i].gain, 1.0);
+        EXPECT_FALSE(clips(1)[i].volumeEnvelope);
+    }
+    EXPECT_EQ(state.selectedClipId, clips(1)[2].id);
+    EXPECT_EQ(state.selectedTrackId, state.session().tracks[1].id);
+    EXPECT_EQ(state.statusLocal, "Placed 3 · media warming…");
+    EXPECT_EQ(warmed, (std::vector<std::string>{"media", "overviews"}));
+    EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · import 3 files");
+    EXPECT_GE(*state.session().fixedLength, 79.0);
+
+    // Audio files are used where they lie: paths and lengths stay.
+    ASSERT_TRUE(settleImports());
+    EXPECT_EQ(clips(1)[0].filePath, a.string());
+    EXPECT_NEAR(clips(1)[2].duration, 4, 1e-6);
+
+    rig.wait(0.2);
+    ASSERT_TRUE(rig.store->document().undo());
+    EXPECT_TRUE(clips(1).empty()) << "one undo takes the whole batch away";
+}
+
+TEST_F(AudioEditorImport, NonMediaFilesAreSkippedAndTheRestCloseUp) {
+    const auto a = wav("a.wav", 1), notes = text("notes.txt"), b = wav("b.wav", 2);
+    import.addFiles({a, notes, b}, 0, 3);
+    ASSERT_EQ(clips(0).size(), 2u);
+    EXPECT_NEAR(clips(0)[0].timelineStart, 3, 1e-6);
+    EXPECT_NEAR(clips(0)[1].timelineStart, 4, 1e-6);
+    EXPECT_EQ(state.statusLocal, "Placed 2 · media warming…");
+
+    import.placeClipImmediately(notes, 0, 0, std::nullopt, 0, std::nullopt, true);
+    EXPECT_EQ(state.statusLocal, "Not media · notes.txt");
+    EXPECT_EQ(clips(0).size(), 2u);
+    ASSERT_TRUE(settleImports());
+}
+
+TEST(AudioEditorImportBatch, EdgesTable) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> files;
+        int track;
+        double at;
+        const char* status;
+        const char* undo; // the undo title afterwards
+        std::size_t placed;
+        double firstStart;
+    };
+    const Row rows[] = {
+        {"no files", {}, 0, 0, "Drop had no files", "Undo", 0, 0},
+        {"one file", {"one.wav"}, 0, 2, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 2},
+        {"a file without an extension", {"bare"}, 2, 1, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 1},
+        {"before the start", {"one.wav"}, 3, -5, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 0},
+        {"a fifth channel", {"one.wav", "one.wav"}, 4, 0, "Could not place dropped files",
+         "Undo Audio Editor · import 2 files", 0, 0},
+    };
+    for (const auto& row : rows) {
+        EditorRig rig;
+        auto& state = rig.make();
+        MiniDawImport import(state);
+        std::vector<fs::path> files;
+        for (const auto& name : row.files) {
+            files.push_back(rig.folder / name);
+            writeWav(files.back(), {std::vector<float>(48000, 0.1f)}, 48000, 16);
+        }
+        import.addFiles(files, row.track, row.at);
+        EXPECT_EQ(state.statusLocal, row.status) << row.what;
+        EXPECT_EQ(rig.store->document().undoMenuTitle(), row.undo) << row.what;
+        EXPECT_EQ(std::size_t(EditorRig::clipCount(state.session())), row.placed) << row.what;
+        if (row.placed) {
+            EXPECT_DOUBLE_EQ(state.session().tracks[std::size_t(row.track)].clips[0].timelineStart, row.firstStart)
+                << row.what;
+        }
+        EXPECT_TRUE(rig.waitFor([&] { return import.pendingImports() == 0; }));
+    }
+}
+
+TEST_F(AudioEditorImport, SinglePlacementLengthsNamesAndCanvas) {
+    const auto tone = wav("tone.wav", 3);
+    const auto junk = text("clip.mp4"); // no length can be read from it
+    struct Row {
+        const char* what;
+        fs::path file;
+        double at;
+        std::optional<std::string> title;
+        double offset;
+        std::optional<double> hint;
+        double duration;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"the file's own length", tone, 0, std::nullopt, 0, std::nullopt, 3, "tone"},
+        {"less its offset", tone, 0, std::string("  Walk-in \n"), 1, std::nullopt, 2, "Walk-in"},
+        {"an offset past the end", tone, 0, std::string("   "), 5, std::nullopt, 0.1, "tone"},
+        {"a usable hint", tone, 0, std::nullopt, 0, 1.5, 1.5, "tone"},
+        {"a hint too short to use", tone, 0, std::nullopt, 0, 0.05, 3, "tone"},
+        {"a tiny hint floored", tone, 0, std::nullopt, 0, 0.06, 0.1, "tone"},
+        {"no readable length", junk, 0, std::nullopt, 0, std::nullopt, 2, "clip"},
+    };
+    scriptImports();
+    for (const auto& row : rows) {
+        const auto id = import.placeClipImmediately(row.file, 2, row.at, row.title, row.offset, row.hint, true);
+        ASSERT_TRUE(id) << row.what;
+        const auto& placed = *std::find_if(clips(2).begin(), clips(2).end(), [&](const MiniDawClip& c) { return c.id == *id; });
+        EXPECT_NEAR(placed.duration, row.duration, 1e-6) << row.what;
+        EXPECT_EQ(placed.name, row.name) << row.what;
+        EXPECT_EQ(state.selectedClipId, *id);
+    }
+    EXPECT_EQ(rig.store->document().undoMenuTitle(), "Undo Audio Editor · place clip");
+
+    // The canvas grows a minute past a clip at 100 s, and never past a day.
+    const auto late = import.placeClipImmediately(tone, 0, 97, std::nullopt, 0, std::nullopt, false);
+    ASSERT_TRUE(late);
+    EXPECT_DOUBLE_EQ(*state.session().fixedLength, 160);
+    import.placeClipImmediately(tone, 0, 86399, std::nullopt, 0, std::nullopt, false);
+    EXPECT_DOUBLE_EQ(*state.session().fixedLength, 86400);
+    EXPECT_FALSE(import.placeClipImmediately(tone, 4, 0, std::nullopt, 0, std::nullopt, false));
+    EXPECT_FALSE(import.placeClipImmediately(tone, -1, 0, std::nullopt, 0, std::nullopt, false));
+    for (std::size_t i = 0; i < promises.size(); ++i) answer(i, {});
+}
+
+TEST_F(AudioEditorImport, TheImportRewritesThePathAndCorrectsTheLength) {
+    scriptImports();
+    const auto movie = text("movie.mp4");
+    const auto extracted = wav("movie.m4a.wav", 3);
+    import.addFiles({movie, movie, movie, movie}, 0, 0);
+    ASSERT_EQ(clips(0).size(), 4u);
+    const Uuid kept = clips(0)[0].id, shortened = clips(0)[1].id, deleted = clips(0)[2].id, failed = clips(0)[3].id;
+    EXPECT_NEAR(clips(0)[0].duration, 2, 1e-6) << "placed 2 s long while its length is unknown";
+
+    // The operator shortens one clip and deletes another while the imports run.
+    MiniDawSession s = state.session();
+    s.tracks[0].clips[1].duration = 1;
+    s.tracks[0].clips.erase(s.tracks[0].clips.begin() + 2);
+    state.setSession(s);
+    const auto before = state.session();
+
+    answer(2, {extracted, true, false, std::nullopt});
+    EXPECT_EQ(state.session(), before) << "a deleted clip's result changes nothing";
+
+    answer(0, {extracted, true, false, std::nullopt});
+    const auto find = [&](const Uuid& id) {
+        return *std::find_if(clips(0).begin(), clips(0).end(), [&](const MiniDawClip& c) { return c.id == id; });
+    };
+    EXPECT_EQ(find(kept).filePath, extracted.string());
+    EXPECT_NEAR(find(kept).duration, 3, 1e-6);
+    EXPECT_EQ(state.statusLocal, "Audio ready · movie");
+
+    answer(1, {extracted, false, false, std::nullopt});
+    EXPECT_EQ(find(shortened).filePath, extracted.string());
+    EXPECT_NEAR(find(shortened).duration, 1, 1e-6) << "the operator's length stays";
+
+    answer(3, {std::nullopt, false, false, std::string("No usable audio track in movie.mp4")});
+    EXPECT_EQ(find(failed).filePath, movie.string());
+    EXPECT_NEAR(find(failed).duration, 2, 1e-6);
+    EXPECT_EQ(state.statusLocal, "No usable audio track in movie.mp4");
+    EXPECT_EQ(std::count_if(clips(0).begin(), clips(0).end(), [&](const MiniDawClip& c) { return c.id == deleted; }), 0);
+}
+
+TEST_F(AudioEditorImport, ResolvingStoredPaths) {
+    const auto tone = wav("tone.wav", 1);
+    EXPECT_FALSE(import.resolveAudioPath(std::nullopt));
+    EXPECT_FALSE(import.resolveAudioPath(std::string()));
+    EXPECT_FALSE(import.resolveAudioPath((rig.folder / "gone.wav").string()));
+    EXPECT_EQ(import.resolveAudioPath(tone.string()), tone.string());
+}
+
+} // namespace
+} // namespace qv::test
