@@ -21,13 +21,6 @@ bool validTrack(const MiniDawSession& session, int trackIndex) {
     return trackIndex >= 0 && trackIndex < int(session.tracks.size());
 }
 
-MiniDawClip* findClip(MiniDawSession& session, int trackIndex, const Uuid& clipId) {
-    if (!validTrack(session, trackIndex)) return nullptr;
-    auto& clips = session.tracks[std::size_t(trackIndex)].clips;
-    const auto it = std::find_if(clips.begin(), clips.end(), [&](const MiniDawClip& c) { return c.id == clipId; });
-    return it == clips.end() ? nullptr : &*it;
-}
-
 void sortByStart(MiniDawTrack& track) {
     std::stable_sort(track.clips.begin(), track.clips.end(),
                      [](const MiniDawClip& x, const MiniDawClip& y) { return x.timelineStart < y.timelineStart; });
@@ -75,7 +68,7 @@ ScopeTracks scopeTracks(const MiniDawSession& session, const MiniDawEditSelectio
 template <class Cut>
 std::optional<int> cutScope(MiniDawSession& session, const MiniDawEditSelection& selection, Cut cut) {
     const ScopeTracks scope = scopeTracks(session, selection);
-    if (scope.clipId && !findClip(session, scope.first, *scope.clipId)) return std::nullopt;
+    if (scope.clipId && !session.findClip(scope.first, *scope.clipId)) return std::nullopt;
     if (scope.first < 0 || scope.last >= int(session.tracks.size())) return std::nullopt;
     int pieces = 0;
     for (int t = scope.first; t <= scope.last; ++t) {
@@ -141,7 +134,7 @@ int resolvedTrackIndex(MiniDawEditorState& state) {
 
 void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
     MiniDawSession session = state.session();
-    if (!findClip(session, trackIndex, clipId)) return;
+    if (!session.findClip(trackIndex, clipId)) return;
     state.store.document.registerMiniDawUndo("Audio Editor · delete clip", state.session());
     auto& clips = session.tracks[std::size_t(trackIndex)].clips;
     std::erase_if(clips, [&](const MiniDawClip& c) { return c.id == clipId; });
@@ -152,7 +145,7 @@ void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
 void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side) {
     MiniDawSession session = state.session();
     state.selectedFade.reset();
-    MiniDawClip* clip = findClip(session, trackIndex, clipId);
+    MiniDawClip* clip = session.findClip(trackIndex, clipId);
     if (!clip) {
         state.touch();
         return;
@@ -182,9 +175,9 @@ std::optional<MiniDawClip> duplicateSource(const MiniDawEditorState& state, cons
                                            const std::optional<MiniDawClip>& preferred) {
     if (preferred) return preferred;
     MiniDawSession session = state.session();
-    if (const MiniDawClip* clip = findClip(session, trackIndex, clipId)) return *clip;
+    if (const MiniDawClip* clip = session.findClip(trackIndex, clipId)) return *clip;
     for (int t = 0; t < int(session.tracks.size()); ++t)
-        if (const MiniDawClip* clip = findClip(session, t, clipId)) return *clip;
+        if (const MiniDawClip* clip = session.findClip(t, clipId)) return *clip;
     return std::nullopt;
 }
 
@@ -258,8 +251,8 @@ bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
     const auto pair = MiniDawClipEdit::crossfadePair(state.session().tracks, lo, hi, channelOnly);
     if (!pair) return false;
     MiniDawSession session = state.session();
-    MiniDawClip* out = findClip(session, pair->outTrack, pair->outClipId);
-    MiniDawClip* in = findClip(session, pair->inTrack, pair->inClipId);
+    MiniDawClip* out = session.findClip(pair->outTrack, pair->outClipId);
+    MiniDawClip* in = session.findClip(pair->inTrack, pair->inClipId);
     if (!out || !in) return false;
     state.store.document.registerMiniDawUndo("Audio Editor · crossfade", state.session());
     MiniDawClipEdit::applyCrossfadeAtSelection(*out, *in, lo, hi, state.fadePromptShape,

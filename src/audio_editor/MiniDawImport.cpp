@@ -25,13 +25,6 @@ constexpr double kUnreadableLength = 2.0;
 /// A length within this of the placed one was not changed by the operator.
 constexpr double kLengthTolerance = 0.05;
 
-MiniDawClip* findClip(MiniDawSession& session, int trackIndex, const Uuid& clipId) {
-    if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return nullptr;
-    auto& clips = session.tracks[std::size_t(trackIndex)].clips;
-    auto it = std::find_if(clips.begin(), clips.end(), [&](const MiniDawClip& c) { return c.id == clipId; });
-    return it == clips.end() ? nullptr : &*it;
-}
-
 } // namespace
 
 MiniDawImport::MiniDawImport(MiniDawEditorState& state, QObject* parent)
@@ -181,7 +174,7 @@ void MiniDawImport::startFollowUp(const fs::path& file, int trackIndex, const Uu
 void MiniDawImport::applyResult(const MiniDawMedia::ImportResult& result, int trackIndex, const Uuid& clipId,
                                 double placedDuration, const std::string& clipName) {
     MiniDawSession session = state_.session();
-    MiniDawClip* clip = findClip(session, trackIndex, clipId);
+    MiniDawClip* clip = session.findClip(trackIndex, clipId);
     if (!clip) return; // deleted, or moved away, while it was imported
     if (!result.url) {
         if (result.failureMessage) {

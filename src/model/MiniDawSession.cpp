@@ -4,6 +4,7 @@
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace qv {
@@ -80,6 +81,17 @@ void MiniDawSession::expandCanvasIfNeeded() {
     const double needed = std::fmax(std::fmax(exportIn, exportOut), contentEnd()) + kCanvasHeadroom;
     if (needed > fixedLength.value_or(defaultCanvasSeconds)) fixedLength = std::min(needed, maxCanvasSeconds);
     if (!exportOutUserSet) exportOut = effectiveExportOut(*this);
+}
+
+const MiniDawClip* MiniDawSession::findClip(int trackIndex, const Uuid& clipId) const {
+    if (trackIndex < 0 || trackIndex >= int(tracks.size())) return nullptr;
+    const auto& clips = tracks[std::size_t(trackIndex)].clips;
+    const auto it = std::find_if(clips.begin(), clips.end(), [&](const MiniDawClip& c) { return c.id == clipId; });
+    return it == clips.end() ? nullptr : &*it;
+}
+
+MiniDawClip* MiniDawSession::findClip(int trackIndex, const Uuid& clipId) {
+    return const_cast<MiniDawClip*>(std::as_const(*this).findClip(trackIndex, clipId));
 }
 
 double MiniDawSession::contentStart() const { return clipExtent(*this, false); }

@@ -71,6 +71,10 @@ struct MiniDawSession {
     /// and moves an automatic Out mark later to the content's end.
     void expandCanvasIfNeeded();
 
+    /// The clip with that id on channel `trackIndex`; none for an unknown channel or clip.
+    MiniDawClip* findClip(int trackIndex, const Uuid& clipId);
+    const MiniDawClip* findClip(int trackIndex, const Uuid& clipId) const;
+
     /// Earliest clip start / latest clip end over all tracks; 0 without clips.
     double contentStart() const;
     double contentEnd() const;

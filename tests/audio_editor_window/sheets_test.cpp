@@ -220,7 +220,9 @@ TEST_F(EditorSheets, WarmUpsPrepareEachFileOnceAtMostSixOverviewsAtATime) {
     for (std::size_t done = 0; done < promises.size(); ++done) {
         promises[done]->finish();
         QCoreApplication::processEvents();
-        if (!finished) EXPECT_LE(warmup->inFlight(), 6);
+        if (!finished) {
+            EXPECT_LE(warmup->inFlight(), 6);
+        }
     }
     EXPECT_EQ(promises.size(), 9u);
     EXPECT_TRUE(finished);

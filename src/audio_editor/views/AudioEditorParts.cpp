@@ -1,6 +1,7 @@
 #include "audio_editor/views/AudioEditorParts.h"
 
 #include "audio_editor/MiniDawCommands.h"
+#include "audio_editor/MiniDawImport.h"
 #include "audio_editor/MiniDawKeyMonitor.h"
 #include "audio_editor/MiniDawScrollMonitor.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
@@ -36,6 +37,12 @@ MiniDawWindowParts programWindowParts() {
     };
     parts.scrollMonitor = [](MiniDawEditorState& state) -> QObject* {
         return MiniDawScrollMonitor::install(state, QCoreApplication::instance());
+    };
+    parts.addFiles = [](MiniDawEditorState& state, const std::vector<std::string>& paths, int trackIndex, double at) {
+        // One importer per editor: its background imports land on the editor's clips by id.
+        auto* import = state.findChild<MiniDawImport*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!import) import = new MiniDawImport(state, &state);
+        import->addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()), trackIndex, at);
     };
     parts.findCommand = performCmdF;
     parts.copySelectedClip = copySelectedClip;

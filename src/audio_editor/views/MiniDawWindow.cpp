@@ -3,12 +3,14 @@
 #include "audio_editor/MiniDawWarmUps.h"
 #include "audio_editor/views/MiniDawBounceSheet.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
+#include "shell/ShowKeymap.h"
 #include "shell/panels/UndoHistoryPanel.h"
 #include "audio_editor/views/EditorColors.h"
 #include "shell/theme/QVFonts.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -203,6 +205,17 @@ MiniDawWindow::MiniDawWindow(MiniDawEditorState::Store store, std::unique_ptr<Mi
 
     connect(&store.shell, &ShellState::shownChanged, this, &MiniDawWindow::syncSheets);
     connect(state_.get(), &MiniDawEditorState::changed, this, &MiniDawWindow::syncSheets);
+
+    // What opening the editor asks of its widgets, in the order the state runs it.
+    auto& hooks = state_->layout;
+    hooks.syncTrackHeights = [this](double laneHeight) { audioeditor::syncTrackHeights(*state_, laneHeight); };
+    hooks.installKeyMonitor = [this] { installKeyMonitor(); };
+    hooks.isTypingInTextField = [] { return ShowKeymap::isTypingInTextField(); };
+    hooks.dropTextFocus = [] {
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    };
+    hooks.warmWaveformOverviews = [this] { warmWaveformOverviews(); };
+    hooks.warmPreviewMedia = [this] { warmPreviewMedia(); };
 }
 
 MiniDawWindow::~MiniDawWindow() {
@@ -227,9 +240,6 @@ void MiniDawWindow::showEvent(QShowEvent*) {
         });
     }
     state_->appear();
-    installKeyMonitor();
-    warmWaveformOverviews();
-    warmPreviewMedia();
 }
 
 void MiniDawWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), tone(QVColor::appBg)); }
