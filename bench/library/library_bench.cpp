@@ -1,8 +1,8 @@
 // The media library over 10,000 generated WAV files in 100 folders: a scan that reads every duration
 // against a bare walk of the same tree (every entry listed, nothing opened) in the same run, and one
-// unchanged poll as a share of the poll's 5 s period. The scan is timed once, as the first scan of a
-// new folder runs; a second scan and the header reads alone are printed
-// for reference, as is a scan that reads no duration (durations are not cached: every scan reads them).
+// unchanged poll as a share of the poll's 5 s period. The scan is timed once, as the first scan of a new
+// folder runs; a second scan, a scan that reads no duration and the header reads alone are printed for
+// reference (durations are not cached: every scan reads them again).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

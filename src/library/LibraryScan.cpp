@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <deque>
 #include <string_view>
-#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -152,13 +152,12 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
         b.fingerprints.resize(b.names.size());
         for (std::size_t i = 0; i < b.names.size(); ++i) {
             const std::string& name = b.names[i];
-            const std::string path = *b.prefix + name;
+            std::string path = *b.prefix + name;
             struct stat st {};
             // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
             if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             const FileFacts facts = factsOf(st);
             LibraryTrack& t = b.tracks[i];
-            t.path = path;
             t.id = Uuid::random();
             t.relativePath = path.substr(b.relativeStart);
             t.rootId = b.root->id;
@@ -172,41 +171,50 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
                 const double seconds = duration(path);
                 t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
             }
+            t.path = std::move(path);
         }
     };
     ScanResult result;
-    result.unreadableRoots = walkRoots(
-        roots, true,
-        [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
-            std::vector<std::string>& names, int) {
-            std::string_view below(prefix);
-            below.remove_prefix(rootPrefix.size());
-            if (!below.empty()) below.remove_suffix(1);
-            const std::string& folder = texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
-            const std::string& folderPrefix = texts.emplace_back(prefix);
-            for (std::size_t from = 0; from < names.size(); from += kBatch) {
-                const auto first = names.begin() + std::ptrdiff_t(from);
-                const auto last = names.begin() + std::ptrdiff_t(std::min(names.size(), from + kBatch));
-                Batch& b = batches.emplace_back(Batch{&root, &folderPrefix, rootPrefix.size(), &folder,
-                                                      std::vector<std::string>(std::make_move_iterator(first),
-                                                                               std::make_move_iterator(last)),
-                                                      {}, {}});
-                work.push_back(QtConcurrent::run([&read, &b] { read(b); }));
-            }
-        });
-    std::size_t count = 0;
-    for (auto& w : work)
-        w.waitForFinished();
+    result.unreadableRoots =
+        walkRoots(roots, true,
+                  [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
+                      std::vector<std::string>& names, int) {
+                      std::string_view below(prefix);
+                      below.remove_prefix(rootPrefix.size());
+                      if (!below.empty()) below.remove_suffix(1);
+                      const std::string& folder =
+                          texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
+                      const std::string& folderPrefix = texts.emplace_back(prefix);
+                      for (std::size_t from = 0; from < names.size(); from += kBatch) {
+                          const auto first = names.begin() + std::ptrdiff_t(from);
+                          const auto last = names.begin() + std::ptrdiff_t(std::min(names.size(), from + kBatch));
+                          Batch& b = batches.emplace_back(Batch{
+                              &root,
+                              &folderPrefix,
+                              rootPrefix.size(),
+                              &folder,
+                              std::vector<std::string>(std::make_move_iterator(first), std::make_move_iterator(last)),
+                              {},
+                              {}});
+                          work.push_back(QtConcurrent::run([&read, &b] { read(b); }));
+                      }
+                  });
+    // The result is laid out and gathered while the pool still reads: batch by batch, in walk order.
+    std::size_t listed = 0;
     for (const auto& b : batches)
-        for (const auto& t : b.tracks)
-            count += t.path.empty() ? 0 : 1;
-    result.tracks.reserve(count);
-    for (auto& b : batches)
-        for (std::size_t i = 0; i < b.tracks.size(); ++i) {
-            if (b.tracks[i].path.empty()) continue;
-            result.fingerprints.insert_or_assign(b.tracks[i].path, std::move(b.fingerprints[i]));
-            result.tracks.push_back(std::move(b.tracks[i]));
+        listed += b.names.size();
+    result.tracks.resize(listed);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        work[i].waitForFinished();
+        Batch& b = batches[i];
+        for (std::size_t k = 0; k < b.tracks.size(); ++k) {
+            if (b.tracks[k].path.empty()) continue;
+            result.fingerprints.insert_or_assign(b.tracks[k].path, std::move(b.fingerprints[k]));
+            result.tracks[kept++] = std::move(b.tracks[k]);
         }
+    }
+    result.tracks.resize(kept);
     return result;
 }
 

@@ -35,17 +35,17 @@ std::optional<double> headerOnly(const fs::path& path) {
     if (fd < 0) return std::nullopt;
     unsigned char head[512];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    const auto seconds = got > 0 ? plainPcmDuration(fd, std::int64_t(fs::file_size(path)), head, std::size_t(got))
-                                 : std::nullopt;
+    const auto seconds =
+        got > 0 ? plainPcmDuration(fd, std::int64_t(fs::file_size(path)), head, std::size_t(got)) : std::nullopt;
     ::close(fd);
     return seconds;
 }
 
 struct Case {
     const char* name;
-    const char* recipe;  // {in} is the master (a 16-bit stereo WAV), {out} the file; empty for a fixture
-    bool fromHeader;     // the header parse answers it by itself
-    double tolerance;    // 0: exactly the reader's frames over its rate
+    const char* recipe; // {in} is the master (a 16-bit stereo WAV), {out} the file; empty for a fixture
+    bool fromHeader;    // the header parse answers it by itself
+    double tolerance;   // 0: exactly the reader's frames over its rate
 };
 
 TEST(HeaderProbe, DurationsEqualTheFullReadersAndPlainHeadersNeedNoDecoder) {
@@ -76,7 +76,7 @@ TEST(HeaderProbe, DurationsEqualTheFullReadersAndPlainHeadersNeedNoDecoder) {
         {"float.wav", "sox {in} -e floating-point -b 32 {out}", true, 0},
         {"double.wav", "sox {in} -e floating-point -b 64 {out}", true, 0},
         {"8.wav", "sox {in} -b 8 {out}", true, 0},
-        {"ffmpeg-list.wav", "ffmpeg -y -i {in} -c:a pcm_s24le {out}", true, 0}, // a LIST chunk before the data
+        {"ffmpeg-list.wav", "ffmpeg -y -i {in} -c:a pcm_s24le {out}", true, 0},  // a LIST chunk before the data
         {"six-channels.wav", "sox {in} -b 24 {out} remix 1 2 1 2 1 2", true, 0}, // extensible
         {"bwf.wav", "ffmpeg -y -i {in} -write_bext 1 -metadata description=cue -c:a pcm_s16le {out}", true, 0},
         {"16.aiff", "sox {in} -b 16 {out}", true, 0},

@@ -67,7 +67,8 @@ std::optional<double> wavDuration(const HeaderBytes& bytes, std::uint32_t riffSi
         if (!bytes.read(at, h, 8)) return std::nullopt;
         const std::uint32_t size = le32(h + 4);
         if (is(h, "fmt ")) {
-            if (haveFormat || size < 16 || !bytes.read(at + 8, h, std::min<std::uint32_t>(size, 40))) return std::nullopt;
+            if (haveFormat || size < 16 || !bytes.read(at + 8, h, std::min<std::uint32_t>(size, 40)))
+                return std::nullopt;
             std::uint32_t tag = le16(h);
             channels = le16(h + 2);
             rate = le32(h + 4);
@@ -151,7 +152,8 @@ std::optional<double> plainPcmDuration(int fd, std::int64_t fileSize, const unsi
     if (got < 12) return std::nullopt;
     const HeaderBytes bytes(fd, fileSize, head, got);
     if (is(head, "RIFF") && is(head + 8, "WAVE")) return wavDuration(bytes, le32(head + 4));
-    if (is(head, "FORM") && (is(head + 8, "AIFF") || is(head + 8, "AIFC"))) return aiffDuration(bytes, is(head + 8, "AIFC"));
+    if (is(head, "FORM") && (is(head + 8, "AIFF") || is(head + 8, "AIFC")))
+        return aiffDuration(bytes, is(head + 8, "AIFC"));
     return std::nullopt;
 }
 
