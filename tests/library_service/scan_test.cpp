@@ -190,8 +190,8 @@ TEST_F(ScanTest, BadInputGivesAClearStatusAndKeepsEveryRoot) {
     fs::remove_all(gone);
     ::chmod(locked.c_str(), 0);
     // The walk itself, guarded: a read left waiting on the pipe would be let go and reported.
-    ASSERT_TRUE(
-        fifo.returnsWithoutAWriter([&] { library::scanRoots(s->rootRecords(), WaveformAnalyzer::quickDuration); }));
+    ASSERT_TRUE(fifo.returnsWithoutAWriter(
+        [&] { library::scanRoots(s->rootRecords(), WaveformAnalyzer::quickDuration); }));
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
