@@ -1,8 +1,8 @@
 // The media library over 10,000 generated WAV files in 100 folders: a scan that reads every duration
 // against a bare walk of the same tree (every entry listed, nothing opened) in the same run, and one
-// unchanged poll as a share of the poll's 5 s period. The scan is timed once, with the duration cache
-// empty, as the first scan of a new folder runs; a second scan and the header reads alone are printed
-// for reference (the duration cache holds 400 entries, so a second scan of 10,000 files reads again).
+// unchanged poll as a share of the poll's 5 s period. The scan is timed once, as the first scan of a new
+// folder runs; a second scan, a scan that reads no duration and the header reads alone are printed for
+// reference (durations are not cached: every scan reads them again).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +72,7 @@ int main() {
     library::ScanResult result;
     const double scan = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDuration); });
     const double again = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDuration); });
+    const double listing = seconds([&] { (void)library::scanRoots(roots, nullptr); });
     const bool durations = std::all_of(result.tracks.begin(), result.tracks.end(),
                                        [](const LibraryTrack& t) { return t.duration > 0.04; });
     if (result.tracks.size() != std::size_t(folders * perFolder) || !durations) {
@@ -94,9 +95,9 @@ int main() {
     const double search = median(5, [&] { shown = library::groupByFolder(library::filterTracks(result.tracks, "track 1")).size(); });
     std::printf("browser lists: all %zu tracks sorted %.2f ms; a search, grouped: %.2f ms\n", result.tracks.size(),
                 everything * 1e3, search * 1e3);
-    std::printf("walk of %zu entries: %.2f ms; scan with durations: %.2f ms, again %.2f ms; header reads alone, "
-                "one at a time: %.2f ms; poll: %.2f ms\n",
-                entries, walk * 1e3, scan * 1e3, again * 1e3, headers * 1e3, poll * 1e3);
+    std::printf("walk of %zu entries: %.2f ms; scan without durations: %.2f ms; scan with durations: %.2f ms, again "
+                "%.2f ms; header reads alone, one at a time: %.2f ms; poll: %.2f ms\n",
+                entries, walk * 1e3, listing * 1e3, scan * 1e3, again * 1e3, headers * 1e3, poll * 1e3);
     std::printf("figure library_scan_vs_walk %.2f x target <=5\n", scan / walk);
     std::printf("figure library_poll_share %.3f percent target <=1\n", 100.0 * poll / pollPeriod);
     return 0;

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -42,9 +44,14 @@ bool audioName(std::string_view name) {
     return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), ext) != kAudioExtensions.end();
 }
 
+FileFacts factsOf(const struct stat& st) {
+    return FileFacts{double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9, std::int64_t(st.st_size)};
+}
+
 // Walks one folder through its descriptor: names are looked at relative to it (no path is resolved
 // again for every file), hidden names are skipped, folder links are not followed, and only files named
-// like sounds are looked up. A sub-folder that cannot be opened is passed over.
+// like sounds are handed on, a folder's at once: `each(prefix, names, dirFd)`. A sub-folder that cannot
+// be opened is passed over.
 template <class Each> void walkFolder(int dirFd, const std::string& prefix, int depth, bool ordered, Each& each) {
     DIR* d = ::fdopendir(dirFd);
     if (!d) {
@@ -71,13 +78,7 @@ template <class Each> void walkFolder(int dirFd, const std::string& prefix, int 
         std::sort(files.begin(), files.end(), editing::naturalLess);
         std::sort(folders.begin(), folders.end(), editing::naturalLess);
     }
-    for (const auto& name : files) {
-        struct stat st {};
-        // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
-        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        each(prefix + name, FileFacts{double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9,
-                                      std::int64_t(st.st_size)});
-    }
+    if (!files.empty()) each(prefix, files, dirFd);
     if (depth < kMaxDepth)
         for (const auto& name : folders) {
             const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -86,6 +87,7 @@ template <class Each> void walkFolder(int dirFd, const std::string& prefix, int 
     ::closedir(d);
 }
 
+// The root's folder as the walk's path prefix ("/Music/"), and every folder with sound names under it.
 template <class Each>
 std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, Each&& each) {
     std::vector<std::string> unreadable;
@@ -97,8 +99,11 @@ std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool o
             continue;
         }
         const std::string base = persistence::normalized(root.path).string();
-        auto inRoot = [&](const std::string& path, FileFacts facts) { each(root, path, facts); };
-        walkFolder(fd, base == "/" ? base : base + "/", 0, ordered, inRoot);
+        const std::string rootPrefix = base == "/" ? base : base + "/";
+        auto inRoot = [&](const std::string& prefix, std::vector<std::string>& names, int dirFd) {
+            each(root, rootPrefix, prefix, names, dirFd);
+        };
+        walkFolder(fd, rootPrefix, 0, ordered, inRoot);
     }
     return unreadable;
 }
@@ -125,28 +130,91 @@ std::string folderName(const fs::path& file, const fs::path& root) {
 }
 
 ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration) {
+    // The walk only lists names. Each folder's files go to the pool as soon as the folder is listed, in
+    // small batches: a file's status and header cost a few system calls each, which the pool's threads
+    // overlap with each other and with the rest of the walk.
+    constexpr std::size_t kBatch = 32;
+    struct Batch {
+        const LibraryRoot* root;
+        const std::string* prefix;
+        std::size_t relativeStart; // where the part below the root begins in the prefix
+        const std::string* folder;
+        std::vector<std::string> names;
+        std::vector<LibraryTrack> tracks;      // one per name; an empty path for a file passed over
+        std::vector<std::string> fingerprints; // one per track
+    };
+    // Stable addresses while the pool works on them.
+    std::deque<std::string> texts;
+    std::deque<Batch> batches;
+    std::vector<QFuture<void>> work;
+    auto read = [&duration](Batch& b) {
+        b.tracks.resize(b.names.size());
+        b.fingerprints.resize(b.names.size());
+        for (std::size_t i = 0; i < b.names.size(); ++i) {
+            const std::string& name = b.names[i];
+            std::string path = *b.prefix + name;
+            struct stat st {};
+            // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            const FileFacts facts = factsOf(st);
+            LibraryTrack& t = b.tracks[i];
+            t.id = Uuid::random();
+            t.relativePath = path.substr(b.relativeStart);
+            t.rootId = b.root->id;
+            t.fileName = name;
+            t.title = name.substr(0, name.rfind('.'));
+            t.folder = *b.folder;
+            t.modified = facts.modified;
+            t.fileSize = facts.size;
+            b.fingerprints[i] = fingerprintText(facts.modified, facts.size);
+            if (duration) {
+                const double seconds = duration(path);
+                t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+            }
+            t.path = std::move(path);
+        }
+    };
     ScanResult result;
-    result.unreadableRoots = walkRoots(roots, true, [&](const LibraryRoot& root, const std::string& path, FileFacts facts) {
-        const fs::path file(path);
-        LibraryTrack t;
-        t.id = Uuid::random();
-        t.path = path;
-        t.relativePath = relativePathBelow(file, root.path);
-        t.rootId = root.id;
-        t.fileName = file.filename().string();
-        t.title = file.stem().string();
-        t.folder = folderName(file, root.path);
-        t.modified = facts.modified;
-        t.fileSize = facts.size;
-        result.fingerprints[t.path] = fingerprintText(facts.modified, facts.size);
-        result.tracks.push_back(std::move(t));
-    });
-    // Reading a header costs far more than listing the file: the reads share the pool's threads.
-    if (duration)
-        QtConcurrent::blockingMap(result.tracks, [&](LibraryTrack& t) {
-            const double seconds = duration(t.path);
-            t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-        });
+    result.unreadableRoots =
+        walkRoots(roots, true,
+                  [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
+                      std::vector<std::string>& names, int) {
+                      std::string_view below(prefix);
+                      below.remove_prefix(rootPrefix.size());
+                      if (!below.empty()) below.remove_suffix(1);
+                      const std::string& folder =
+                          texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
+                      const std::string& folderPrefix = texts.emplace_back(prefix);
+                      for (std::size_t from = 0; from < names.size(); from += kBatch) {
+                          const auto first = names.begin() + std::ptrdiff_t(from);
+                          const auto last = names.begin() + std::ptrdiff_t(std::min(names.size(), from + kBatch));
+                          Batch& b = batches.emplace_back(Batch{
+                              &root,
+                              &folderPrefix,
+                              rootPrefix.size(),
+                              &folder,
+                              std::vector<std::string>(std::make_move_iterator(first), std::make_move_iterator(last)),
+                              {},
+                              {}});
+                          work.push_back(QtConcurrent::run([&read, &b] { read(b); }));
+                      }
+                  });
+    // The result is laid out and gathered while the pool still reads: batch by batch, in walk order.
+    std::size_t listed = 0;
+    for (const auto& b : batches)
+        listed += b.names.size();
+    result.tracks.resize(listed);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        work[i].waitForFinished();
+        Batch& b = batches[i];
+        for (std::size_t k = 0; k < b.tracks.size(); ++k) {
+            if (b.tracks[k].path.empty()) continue;
+            result.fingerprints.insert_or_assign(b.tracks[k].path, std::move(b.fingerprints[k]));
+            result.tracks[kept++] = std::move(b.tracks[k]);
+        }
+    }
+    result.tracks.resize(kept);
     return result;
 }
 
@@ -155,14 +223,24 @@ bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprint
     bool differ = false;
     std::unordered_set<const std::string*> met;
     met.reserve(seen.size());
-    walkRoots(roots, false, [&](const LibraryRoot&, const std::string& path, FileFacts facts) {
-        if (differ) return;
-        const auto it = seen.find(path);
-        if (it == seen.end() || it->second != fingerprintText(facts.modified, facts.size))
-            differ = true;
-        else
-            met.insert(&it->first);
-    });
+    std::string path;
+    walkRoots(roots, false,
+              [&](const LibraryRoot&, const std::string&, const std::string& prefix,
+                  const std::vector<std::string>& names, int dirFd) {
+                  for (const auto& name : names) {
+                      if (differ) return;
+                      struct stat st {};
+                      // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
+                      if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+                      const FileFacts facts = factsOf(st);
+                      path.assign(prefix).append(name);
+                      const auto it = seen.find(path);
+                      if (it == seen.end() || it->second != fingerprintText(facts.modified, facts.size))
+                          differ = true;
+                      else
+                          met.insert(&it->first);
+                  }
+              });
     return differ || met.size() != seen.size();
 }
 

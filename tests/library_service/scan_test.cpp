@@ -217,5 +217,37 @@ TEST_F(ScanTest, BadInputGivesAClearStatusAndKeepsEveryRoot) {
     EXPECT_EQ(again->rootRecords().size(), 3u) << "no stored root lost";
 }
 
+TEST_F(ScanTest, AFolderOfManySoundsKeepsNameOrderAndEachFileItsOwnDuration) {
+    // More files in one folder than are read together, each with its own length; links beside them.
+    const fs::path root = dir("Many");
+    constexpr int count = 70;
+    for (int i = count; i >= 1; --i)
+        wav(root / ("Take " + std::to_string(i) + ".wav"), 0.01 * i);
+    wav(root / "Sub" / "inner.wav", 0.2);
+    fs::create_symlink(root / "Take 3.wav", root / "Link.wav");
+    fs::create_symlink(root / "gone.wav", root / "Dangling.wav");
+    fs::create_directory_symlink(root / "Sub", root / "Folder link.wav");
+    LibraryRoot r;
+    r.id = Uuid::random();
+    r.path = root.string();
+
+    const auto result = library::scanRoots({r}, WaveformAnalyzer::quickDuration);
+    ASSERT_EQ(result.tracks.size(), std::size_t(count + 2));
+    EXPECT_EQ(result.tracks[0].fileName, "Link.wav"); // a link to a file counts as that file
+    EXPECT_NEAR(result.tracks[0].duration, 0.03, 1e-9);
+    for (int i = 1; i <= count; ++i) {
+        const auto& t = result.tracks[std::size_t(i)];
+        EXPECT_EQ(t.fileName, "Take " + std::to_string(i) + ".wav");
+        EXPECT_EQ(t.relativePath, t.fileName);
+        EXPECT_EQ(t.folder, "");
+        EXPECT_NEAR(t.duration, 0.01 * i, 1e-9) << t.fileName;
+        EXPECT_EQ(result.fingerprints.at(t.path), library::fingerprintText(t.modified, t.fileSize));
+    }
+    EXPECT_EQ(result.tracks.back().relativePath, "Sub/inner.wav");
+    EXPECT_EQ(result.tracks.back().folder, "Sub");
+    EXPECT_EQ(result.fingerprints.size(), result.tracks.size());
+    EXPECT_FALSE(library::fingerprintsDiffer({r}, result.fingerprints));
+}
+
 } // namespace
 } // namespace qv::libtest

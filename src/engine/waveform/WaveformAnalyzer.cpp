@@ -282,13 +282,10 @@ double WaveformAnalyzer::duration(const std::string& path) {
 }
 
 double WaveformAnalyzer::quickDuration(const std::string& path) {
+    // Not cached: the header read costs about what the file stamp a cache key needs would.
     if (path.empty()) return 0;
-    const std::string key = "q|" + path + "|" + fileStamp(path);
-    if (auto hit = cachedDuration(key)) return *hit;
     const double probed = PeakReader::containerDuration(path);
-    if (!usable(probed)) return 0;
-    storeDuration(key, probed);
-    return probed;
+    return usable(probed) ? probed : 0;
 }
 
 float WaveformAnalyzer::rangeMax(const Peaks& p, double u0, double u1) {

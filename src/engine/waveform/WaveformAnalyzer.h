@@ -61,7 +61,8 @@ public:
 
     /// Any thread. Length in seconds from the container, else by opening the file; 0 when unknown.
     static double duration(const std::string& path);
-    /// Any thread. Length in seconds from the container only (never decodes); 0 when unknown.
+    /// Any thread. Length in seconds from the container only (never decodes, never cached: one open and
+    /// a header read); 0 when unknown.
     static double quickDuration(const std::string& path);
 
     /// Largest max / smallest min over the buckets under the fraction range u0…u1 (0…1, either

@@ -45,9 +45,10 @@ std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& pat
 /// Seconds of the media file from its container header, without decoding; nothing when unknown.
 std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path);
 
-/// Seconds of the file from libsndfile's reading of its header, for the files libsndfile decodes;
-/// nothing otherwise.
-std::optional<double> sndfileHeaderDuration(const std::filesystem::path& path);
+/// Seconds of the file open at `fd` (read position at its start; `head` holds its first `got` bytes) from
+/// libsndfile's reading of its header, for the files libsndfile decodes; nothing otherwise. Leaves the
+/// descriptor open.
+std::optional<double> sndfileHeaderDuration(int fd, const unsigned char* head, std::size_t got);
 
 /// Checks a decoder's format against the limits of the graph, with a message naming the file.
 bool checkDecodedFormat(const std::filesystem::path& path, double rate, int channels, AudioError* error);

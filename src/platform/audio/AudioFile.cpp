@@ -7,29 +7,48 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/PcmHeader.h"
 
 namespace qv::audio {
 
+namespace {
+
+/// The checks of checkMediaFile on one status read, then the file opened for reading: its descriptor
+/// and size, or -1 with `error` set. Only a regular file is opened (a device is never touched), and
+/// without blocking, so a pipe put in its place meanwhile never holds the caller.
+int openMediaFile(const std::filesystem::path& path, AudioError* error, std::int64_t* size) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        setAudioError(error, AudioError::Code::notFound, path.string() + ": no such file");
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setAudioError(error, AudioError::Code::unreadable, path.string() + ": not a regular file");
+        return -1;
+    }
+    if (st.st_size == 0) {
+        setAudioError(error, AudioError::Code::empty, path.string() + ": the file is empty");
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) setAudioError(error, AudioError::Code::unreadable, path.string() + ": cannot be opened");
+    *size = std::int64_t(st.st_size);
+    return fd;
+}
+
+} // namespace
+
 bool checkMediaFile(const std::filesystem::path& path, AudioError* error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return setAudioError(error, AudioError::Code::notFound, path.string() + ": no such file");
-    if (!std::filesystem::is_regular_file(status))
-        return setAudioError(error, AudioError::Code::unreadable, path.string() + ": not a regular file");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return setAudioError(error, AudioError::Code::unreadable, path.string() + ": " + ec.message());
-    if (size == 0) return setAudioError(error, AudioError::Code::empty, path.string() + ": the file is empty");
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return setAudioError(error, AudioError::Code::unreadable, path.string() + ": cannot be opened");
-    std::fclose(probe);
+    std::int64_t size = 0;
+    const int fd = openMediaFile(path, error, &size);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 
@@ -215,8 +234,20 @@ std::int64_t AudioFile::readFrames(std::int64_t start, float* const* dest, std::
 }
 
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {
-    if (!checkMediaFile(path, error)) return std::nullopt;
-    if (auto seconds = sndfileHeaderDuration(path)) return seconds;
+    // One open for the common case: a plain WAV or AIFF is answered from its first bytes, anything
+    // else libsndfile reads from the same descriptor; FFmpeg, for what neither reads, opens it itself.
+    std::int64_t size = 0;
+    const int fd = openMediaFile(path, error, &size);
+    if (fd < 0) return std::nullopt;
+    unsigned char head[512];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    std::optional<double> seconds;
+    if (got > 0) {
+        seconds = plainPcmDuration(fd, size, head, std::size_t(got));
+        if (!seconds) seconds = sndfileHeaderDuration(fd, head, std::size_t(got));
+    }
+    ::close(fd);
+    if (seconds) return seconds;
     return ffmpegContainerDuration(path);
 }
 

@@ -102,7 +102,9 @@ bool startsLikeMedia(const std::filesystem::path& path);
 
 /// Seconds of a media file from its header (container metadata, no full decode): the exact length
 /// for what libsndfile reads, the container's stated duration otherwise. Nothing when unknown or
-/// when the path is not a regular media file (`error` then says why when the file checks fail). Any
+/// when the path is not a regular media file (`error` then says why when the file checks fail). The
+/// file is opened once and only its header read: a plain WAV or AIFF from its first bytes, anything
+/// else by libsndfile on the same descriptor (FFmpeg opens what libsndfile does not read). Any
 /// non-audio thread; blocking I/O.
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error = nullptr);
 

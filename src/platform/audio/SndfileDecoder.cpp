@@ -54,15 +54,19 @@ bool lengthFromDataSize(int format) {
 /// Whether the file starts as MPEG audio (an ID3 tag or a frame header) or Ogg Vorbis, which FFmpeg
 /// reads: libsndfile is then not asked at all (it would only hand them over, after leaking on a broken
 /// Vorbis header and printing its MP3 reader's warnings).
+bool startsAsFfmpegsOwn(const unsigned char* head, std::size_t got) {
+    if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) return true;
+    if (got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0) return true;
+    return got >= 35 && std::memcmp(head, "OggS", 4) == 0 && std::memcmp(head + 28, "\x01vorbis", 7) == 0;
+}
+
 bool startsAsFfmpegsOwn(const std::filesystem::path& path) {
     unsigned char head[64] = {};
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) return true;
-    if (got >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0) return true;
-    return got >= 35 && std::memcmp(head, "OggS", 4) == 0 && std::memcmp(head + 28, "\x01vorbis", 7) == 0;
+    return startsAsFfmpegsOwn(head, got);
 }
 
 class SndfileDecoder final : public AudioDecoder {
@@ -194,10 +198,10 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
     return decoder;
 }
 
-std::optional<double> sndfileHeaderDuration(const std::filesystem::path& path) {
-    if (startsAsFfmpegsOwn(path)) return std::nullopt;
+std::optional<double> sndfileHeaderDuration(int fd, const unsigned char* head, std::size_t got) {
+    if (startsAsFfmpegsOwn(head, got)) return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (!file) return std::nullopt;
     sf_close(file);
     if (leftToFfmpeg(info.format) || info.frames <= 0 || info.frames >= SF_COUNT_MAX || info.samplerate <= 0)
