@@ -105,9 +105,13 @@ TEST(InstantControls, ModeAppliesOnlyARealChange) {
 TEST(StripWidgets, EngagedSectionDimsAtOnceAndFollowsTheModel) {
     guiApp();
     std::vector<bool> applied;
+    QWidget host;
+    host.setStyleSheet("background: #1A2030; color: #EEF1F6");
+    auto* layout = new QVBoxLayout(&host);
     auto* content = new QLabel("Threshold −40 dB");
-    EngagedSection section("Gate", true, [&](bool v) { applied.push_back(v); }, content);
-    section.resize(260, 60);
+    auto& section = *new EngagedSection("Gate", true, [&](bool v) { applied.push_back(v); }, content, &host);
+    layout->addWidget(&section);
+    host.resize(280, 80);
     EXPECT_EQ(section.stateLabel()->text(), "On");
     EXPECT_DOUBLE_EQ(section.shownOpacity(), 1.0);
     QTest::mouseClick(section.engageSwitch(), Qt::LeftButton);
@@ -118,7 +122,7 @@ TEST(StripWidgets, EngagedSectionDimsAtOnceAndFollowsTheModel) {
     nextTurn();
     EXPECT_EQ(applied, std::vector<bool>{false});
     section.setEngaged(false); // the model took it
-    savePng(section, "engaged_section_off");
+    savePng(host, "engaged_section_off");
     section.setEngaged(true);  // undo
     EXPECT_TRUE(section.isOn());
     EXPECT_EQ(section.stateLabel()->text(), "On");
