@@ -1,6 +1,5 @@
 #include "audio_editor/views/EngagedSection.h"
 
-#include "audio_editor/views/InstantControls.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
@@ -8,7 +7,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 namespace qv::audioeditor {
@@ -62,15 +60,10 @@ void EngagedSection::show(bool on) {
     fade_->setOpacity(on_ ? 1.0 : kOffOpacity);
     if (!changed) return;
     emit shownChanged(on_);
-    if (on_ == enabled_ || applyPending_) return;
-    applyPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            applyPending_ = false;
-            if (apply_ && on_ != enabled_) apply_(on_);
-        },
-        Qt::QueuedConnection);
+    if (on_ == enabled_) return;
+    handOver_.schedule(this, [this] {
+        if (apply_ && on_ != enabled_) apply_(on_);
+    });
 }
 
 void EngagedSection::setEngaged(bool enabled) {

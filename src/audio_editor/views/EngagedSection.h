@@ -2,6 +2,8 @@
 // A titled section of the channel strip with an on/off switch (the dynamics page's gate, compressor and
 // limiter): the switch and its "On"/"Off" label answer at once and the whole section dims while off; the
 // owner hears the change on the next loop turn and its value, when it changes, is shown again.
+#include "audio_editor/views/InstantControls.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -10,8 +12,6 @@ class QLabel;
 class QGraphicsOpacityEffect;
 
 namespace qv::audioeditor {
-
-class InstantSwitch;
 
 class EngagedSection : public QWidget {
     Q_OBJECT
@@ -41,7 +41,7 @@ private:
 
     bool enabled_;
     bool on_;
-    bool applyPending_ = false;
+    NextTurnHandOver handOver_;
     std::function<void(bool)> apply_;
     InstantSwitch* switch_ = nullptr;
     QLabel* state_ = nullptr;

@@ -31,6 +31,18 @@ int modeIndex(ChannelMode mode) {
 
 } // namespace
 
+void NextTurnHandOver::schedule(QObject* context, std::function<void()> handOver) {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        context,
+        [this, handOver = std::move(handOver)] {
+            pending_ = false;
+            handOver();
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- InstantSwitch
 
 InstantSwitch::InstantSwitch(QWidget* parent) : QWidget(parent) {
@@ -100,17 +112,10 @@ void InstantBool::show(bool on) {
     on_ = on;
     if (switch_) switch_->setOn(on_);
     repaint();
-    if (on_ == value_ || applyPending_) return;
-    // The click finishes drawing first; the owner hears it on the next turn, with what is shown then
-    // (two quick clicks that end where they began tell it nothing).
-    applyPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            applyPending_ = false;
-            if (apply_ && on_ != value_) apply_(on_);
-        },
-        Qt::QueuedConnection);
+    if (on_ == value_) return;
+    handOver_.schedule(this, [this] {
+        if (apply_ && on_ != value_) apply_(on_);
+    });
 }
 
 void InstantBool::click() { show(!on_); }

@@ -15,6 +15,17 @@ class SegmentedPicker;
 
 namespace qv::audioeditor {
 
+/// Hands a control's shown state to its owner on the next loop turn, once for every flip made before
+/// then, so the click is drawn first and two quick flips that end where they began need not be told.
+class NextTurnHandOver {
+public:
+    /// `handOver` runs on the next turn while `context` lives, unless a hand-over is already waiting.
+    void schedule(QObject* context, std::function<void()> handOver);
+
+private:
+    bool pending_ = false;
+};
+
 /// A 30 × 16 on/off switch that flips on the press itself and then reports the new state.
 class InstantSwitch : public QWidget {
     Q_OBJECT
@@ -70,7 +81,7 @@ private:
     bool on_;
     QString title_;
     bool checkbox_;
-    bool applyPending_ = false;
+    NextTurnHandOver handOver_;
     std::function<void(bool)> apply_;
     InstantSwitch* switch_ = nullptr;
 };

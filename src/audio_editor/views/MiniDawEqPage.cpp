@@ -3,7 +3,6 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawTrackUpdates.h"
 #include "audio_editor/views/EditorGrabSlider.h"
-#include "audio_editor/views/InstantControls.h"
 #include "model/MiniDawTrackEdit.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -15,7 +14,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -170,19 +168,14 @@ void MiniDawEqPage::showOn(bool on) {
     switch_->setOn(on_);
     bandFade_->setOpacity(on_ ? 1.0 : kOffOpacity);
     bandRow_->setAttribute(Qt::WA_TransparentForMouseEvents, !on_);
-    if (on_ == modelEnabled_ || applyPending_) return;
+    if (on_ == modelEnabled_) return;
     // The dimming shows first; the session hears it on the next turn, as it is shown then.
-    applyPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            applyPending_ = false;
-            if (on_ == modelEnabled_) return;
-            const bool on = on_;
-            MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
-                                                        [on](MiniDawTrack& t) { t.eq.enabled = on; });
-        },
-        Qt::QueuedConnection);
+    handOver_.schedule(this, [this] {
+        if (on_ == modelEnabled_) return;
+        const bool on = on_;
+        MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
+                                                    [on](MiniDawTrack& t) { t.eq.enabled = on; });
+    });
 }
 
 void MiniDawEqPage::follow() {

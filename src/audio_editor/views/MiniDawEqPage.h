@@ -3,6 +3,8 @@
 // readout and fifteen band faders. Dragging a band is heard at once through the preview and written once
 // on release; the switch, presets and gain go through the editor's track updates. The page follows the
 // session (undo, presets) without pulling a control away from the operator's hand.
+#include "audio_editor/views/InstantControls.h"
+
 #include <QWidget>
 
 #include <array>
@@ -20,7 +22,6 @@ class QVButton;
 namespace qv::audioeditor {
 
 class EditorGrabSlider;
-class InstantSwitch;
 class MiniDawEditorState;
 
 /// One band column: a fader with the band's value above and its frequency below.
@@ -89,7 +90,7 @@ private:
     int trackIndex_;
     bool on_ = true;
     bool modelEnabled_ = true;
-    bool applyPending_ = false;
+    NextTurnHandOver handOver_;
     InstantSwitch* switch_ = nullptr;
     std::array<QVButton*, 6> presets_{};
     EditorGrabSlider* gain_ = nullptr;
