@@ -54,7 +54,7 @@ struct EqPageRig : StripRig {
     MiniDawEqPage* page = nullptr;
 };
 
-TEST(EqPage, PictureOfAShapedChannelAndOfTheEqOff) {
+TEST(AudioEditorEqPage, PictureOfAShapedChannelAndOfTheEqOff) {
     EqPageRig rig;
     rig.updates().applyEQPreset("Voice", 1);
     rig.updates().setChannelGainQuiet(1, -3.5);
@@ -70,7 +70,7 @@ TEST(EqPage, PictureOfAShapedChannelAndOfTheEqOff) {
     EXPECT_NE(on, off);
 }
 
-TEST(EqPage, TheSwitchDimsAtOnceAndWritesLaterTwice) {
+TEST(AudioEditorEqPage, TheSwitchDimsAtOnceAndWritesLaterTwice) {
     EqPageRig rig;
     for (bool expected : {false, true}) {
         rig.forget();
@@ -89,7 +89,7 @@ TEST(EqPage, TheSwitchDimsAtOnceAndWritesLaterTwice) {
     EXPECT_EQ(rig.store->document().undoDepth(), 1) << "one channel within 0.65 s";
 }
 
-TEST(EqPage, PresetsTwiceEachTurnTheEqOnAndShowTheirGains) {
+TEST(AudioEditorEqPage, PresetsTwiceEachTurnTheEqOnAndShowTheirGains) {
     EqPageRig rig;
     for (int i = 0; i < 6; ++i) {
         const auto name = MiniDawTrackEdit::eqPresetNames[std::size_t(i)];
@@ -110,7 +110,7 @@ TEST(EqPage, PresetsTwiceEachTurnTheEqOnAndShowTheirGains) {
     }
 }
 
-TEST(EqPage, BandDragIsHeardLiveAndWrittenOnReleaseTwice) {
+TEST(AudioEditorEqPage, BandDragIsHeardLiveAndWrittenOnReleaseTwice) {
     EqPageRig rig;
     auto* band = rig.page->band(3);
     const auto track = band->fader()->track();
@@ -146,7 +146,7 @@ TEST(EqPage, BandDragIsHeardLiveAndWrittenOnReleaseTwice) {
     EXPECT_EQ(rig.page->band(0)->readout()->text(), "-9");
 }
 
-TEST(EqPage, ChannelGainEndsTwice) {
+TEST(AudioEditorEqPage, ChannelGainEndsTwice) {
     EqPageRig rig;
     rig.fake->playing = true;
     auto* g = rig.page->gainSlider();
@@ -175,7 +175,7 @@ TEST(EqPage, ChannelGainEndsTwice) {
     EXPECT_EQ(rig.page->gainReadout()->text(), "-6.0 dB");
 }
 
-TEST(EqPage, AChannelWithFewOrManyGainsShowsFifteenBands) {
+TEST(AudioEditorEqPage, AChannelWithFewOrManyGainsShowsFifteenBands) {
     StripRig base;
     MiniDawSession s = MiniDawSession::blank("Mix");
     s.tracks[1].eq.gainsDB = {3};

@@ -44,7 +44,7 @@ struct LivePreviewRig : StripRig {
     }
 };
 
-TEST(LivePreview, MuteAndFaderChangeTheRenderedSignal) {
+TEST(AudioEditorLivePreview, MuteAndFaderChangeTheRenderedSignal) {
     LivePreviewRig rig;
     auto& preview = rig.state->preview();
     preview.play(rig.state->session(), 0);

@@ -25,7 +25,7 @@ using namespace qv::audioeditor;
 
 void nextTurn() { QCoreApplication::processEvents(); }
 
-TEST(InstantControls, SwitchFlipsOnThePressAndReportsAfterwards) {
+TEST(AudioEditorInstantControls, SwitchFlipsOnThePressAndReportsAfterwards) {
     guiApp();
     InstantSwitch sw;
     std::vector<bool> heard;
@@ -47,7 +47,7 @@ TEST(InstantControls, SwitchFlipsOnThePressAndReportsAfterwards) {
     EXPECT_EQ(sw.knobX(), 16);
 }
 
-TEST(InstantControls, BoolShowsAtOnceAndAppliesNextTurn) {
+TEST(AudioEditorInstantControls, BoolShowsAtOnceAndAppliesNextTurn) {
     guiApp();
     for (bool checkbox : {true, false}) {
         std::vector<bool> applied;
@@ -82,7 +82,7 @@ TEST(InstantControls, BoolShowsAtOnceAndAppliesNextTurn) {
     savePng(row, "instant_bool");
 }
 
-TEST(InstantControls, ModeAppliesOnlyARealChange) {
+TEST(AudioEditorInstantControls, ModeAppliesOnlyARealChange) {
     guiApp();
     std::vector<ChannelMode> applied;
     InstantMode mode(ChannelMode::stereo, [&](ChannelMode m) { applied.push_back(m); });
@@ -102,7 +102,7 @@ TEST(InstantControls, ModeAppliesOnlyARealChange) {
     savePng(mode, "instant_mode");
 }
 
-TEST(StripWidgets, EngagedSectionDimsAtOnceAndFollowsTheModel) {
+TEST(AudioEditorStripWidgets, EngagedSectionDimsAtOnceAndFollowsTheModel) {
     guiApp();
     std::vector<bool> applied;
     QWidget host;
@@ -135,7 +135,7 @@ TEST(StripWidgets, EngagedSectionDimsAtOnceAndFollowsTheModel) {
     EXPECT_EQ(applied.size(), 1u) << "off and on again before the next turn tells the model nothing";
 }
 
-TEST(StripWidgets, GrabSliderLiveWhileDraggedOneCommitAndHold) {
+TEST(AudioEditorStripWidgets, GrabSliderLiveWhileDraggedOneCommitAndHold) {
     guiApp();
     EditorGrabSlider slider(-1, 1);
     slider.resize(212, 18); // 200 px of travel

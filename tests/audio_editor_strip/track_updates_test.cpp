@@ -21,7 +21,7 @@ using Write = MiniDawTrackEdit::Write;
 const double kPlus6 = std::pow(10.0, 6.0 / 20);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST(TrackEditMath, OutcomesLevelsAndReadouts) {
+TEST(MiniDawTrackEditMath, OutcomesLevelsAndReadouts) {
     EXPECT_EQ(MiniDawTrackEdit::outcome(true, false, true), Write::quietNow);
     EXPECT_EQ(MiniDawTrackEdit::outcome(true, false, false), Write::quietDeferred);
     EXPECT_EQ(MiniDawTrackEdit::outcome(true, true, false), Write::stripRefresh);
@@ -60,7 +60,7 @@ TEST(TrackEditMath, OutcomesLevelsAndReadouts) {
     EXPECT_FALSE(MiniDawTrackEdit::clampPan(kNaN));
 }
 
-TEST(TrackEditMath, PresetsAndFifteenBandNormalisation) {
+TEST(MiniDawTrackEditMath, PresetsAndFifteenBandNormalisation) {
     struct Preset {
         const char* name;
         std::array<double, 15> gains;
@@ -114,7 +114,7 @@ TEST(TrackEditMath, PresetsAndFifteenBandNormalisation) {
     EXPECT_EQ(MiniDawTrackEdit::eqBandText(12), "+12");
 }
 
-TEST(TrackUpdates, OutcomeTable) {
+TEST(AudioEditorTrackUpdates, OutcomeTable) {
     struct Row {
         const char* what;
         bool liveEQOnly, refreshStrip, commitNow;
@@ -156,7 +156,7 @@ TEST(TrackUpdates, OutcomeTable) {
     }
 }
 
-TEST(TrackUpdates, MuteWithThePreviewStoppedRestartsNothing) {
+TEST(AudioEditorTrackUpdates, MuteWithThePreviewStoppedRestartsNothing) {
     StripRig rig;
     rig.updates().updateTrack(0, false, false, false, [](MiniDawTrack& t) { t.mute = !t.mute; });
     EXPECT_TRUE(rig.track(0).mute);
@@ -165,7 +165,7 @@ TEST(TrackUpdates, MuteWithThePreviewStoppedRestartsNothing) {
     EXPECT_EQ(rig.fake->reapplies, 0);
 }
 
-TEST(TrackUpdates, NothingForBadIndexesUnchangedValuesOrNotANumber) {
+TEST(AudioEditorTrackUpdates, NothingForBadIndexesUnchangedValuesOrNotANumber) {
     StripRig rig;
     const MiniDawSession before = rig.state->session();
     auto& u = rig.updates();
@@ -196,7 +196,7 @@ TEST(TrackUpdates, NothingForBadIndexesUnchangedValuesOrNotANumber) {
     EXPECT_EQ(rig.state->bottomChromeEpoch, epoch + 1);
 }
 
-TEST(TrackUpdates, FaderEndsAndTheHeaderFaderWiring) {
+TEST(AudioEditorTrackUpdates, FaderEndsAndTheHeaderFaderWiring) {
     StripRig rig;
     ProfessionalFader::Config config;
     config.lo = -60;
@@ -220,7 +220,7 @@ TEST(TrackUpdates, FaderEndsAndTheHeaderFaderWiring) {
     EXPECT_NEAR(rig.track(0).volume, 1.995, 0.001);
 }
 
-TEST(TrackUpdates, QuietSettersScaleThePlayersAndRaiseFromSilenceReplans) {
+TEST(AudioEditorTrackUpdates, QuietSettersScaleThePlayersAndRaiseFromSilenceReplans) {
     StripRig rig;
     rig.fake->playing = true;
     auto& u = rig.updates();
@@ -257,7 +257,7 @@ TEST(TrackUpdates, QuietSettersScaleThePlayersAndRaiseFromSilenceReplans) {
     EXPECT_EQ(rig.track(2).pan, -1);
 }
 
-TEST(TrackUpdates, ADeferredWriteKeepsAChangeMadeInBetween) {
+TEST(AudioEditorTrackUpdates, ADeferredWriteKeepsAChangeMadeInBetween) {
     StripRig rig;
     auto& u = rig.updates();
     u.updateTrack(0, true, false, false, [](MiniDawTrack& t) { t.eq.enabled = false; });
@@ -281,7 +281,7 @@ TEST(TrackUpdates, ADeferredWriteKeepsAChangeMadeInBetween) {
     EXPECT_EQ(rig.store->document().undoDepth(), 1);
 }
 
-TEST(TrackUpdates, UndoCoalescesPerChannelAndGesture) {
+TEST(AudioEditorTrackUpdates, UndoCoalescesPerChannelAndGesture) {
     StripRig rig;
     auto& u = rig.updates();
     auto& doc = rig.store->document();
@@ -314,7 +314,7 @@ TEST(TrackUpdates, UndoCoalescesPerChannelAndGesture) {
     EXPECT_EQ(rig.track(0).volume, 1) << "the first step restores the session from before the gesture";
 }
 
-TEST(TrackUpdates, OneObjectPerEditorSoRestartsReplaceEachOther) {
+TEST(AudioEditorTrackUpdates, OneObjectPerEditorSoRestartsReplaceEachOther) {
     StripRig rig;
     rig.fake->playing = true;
     auto& u = MiniDawTrackUpdates::of(*rig.state);
