@@ -12,7 +12,7 @@
 namespace qv::audioeditor {
 
 namespace {
-const QColor kOnText{43, 182, 110};
+const QColor kEngagedOnText{43, 182, 110};
 }
 
 EngagedSection::EngagedSection(const QString& title, bool enabled, std::function<void(bool)> apply, QWidget* content,
@@ -56,7 +56,7 @@ void EngagedSection::show(bool on) {
     on_ = on;
     switch_->setOn(on_);
     state_->setText(on_ ? QStringLiteral("On") : QStringLiteral("Off"));
-    themed::setLabelColor(state_, on_ ? kOnText : toQColor(QVColor::muted));
+    themed::setLabelColor(state_, on_ ? kEngagedOnText : toQColor(QVColor::muted));
     fade_->setOpacity(on_ ? 1.0 : kOffOpacity);
     if (!changed) return;
     emit shownChanged(on_);

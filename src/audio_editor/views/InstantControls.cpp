@@ -14,18 +14,18 @@ namespace qv::audioeditor {
 
 namespace {
 
-const QColor kSwitchOn = QColor::fromRgbF(0.17f, 0.71f, 0.45f);
-const QColor kSwitchOff = QColor::fromRgbF(0.32f, 0.32f, 0.32f);
-const QColor kCheckOn{43, 182, 115};
-constexpr int kCheckSize = 13;
+const QColor kInstantSwitchOn = QColor::fromRgbF(0.17f, 0.71f, 0.45f);
+const QColor kInstantSwitchOff = QColor::fromRgbF(0.32f, 0.32f, 0.32f);
+const QColor kInstantCheckOn{43, 182, 115};
+constexpr int kInstantCheckSize = 13;
 
 // All five in declaration order.
-constexpr ChannelMode kModes[] = {ChannelMode::stereo, ChannelMode::monoSum, ChannelMode::monoLeft,
+constexpr ChannelMode kChannelModes[] = {ChannelMode::stereo, ChannelMode::monoSum, ChannelMode::monoLeft,
                                   ChannelMode::monoRight, ChannelMode::swap};
 
-int modeIndex(ChannelMode mode) {
+int channelModeIndex(ChannelMode mode) {
     for (int i = 0; i < 5; ++i)
-        if (kModes[i] == mode) return i;
+        if (kChannelModes[i] == mode) return i;
     return 0;
 }
 
@@ -66,7 +66,7 @@ void InstantSwitch::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double h = height();
     p.setPen(Qt::NoPen);
-    p.setBrush(on_ ? kSwitchOn : kSwitchOff);
+    p.setBrush(on_ ? kInstantSwitchOn : kInstantSwitchOff);
     p.drawRoundedRect(QRectF(rect()), h * 0.5, h * 0.5);
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(knobX(), (h - kKnob) * 0.5, kKnob, kKnob));
@@ -104,7 +104,7 @@ InstantBool::InstantBool(bool value, const QString& title, bool checkbox, std::f
 QSize InstantBool::sizeHint() const {
     if (!checkbox_) return {InstantSwitch::kWidth, InstantSwitch::kHeight};
     const int text = title_.isEmpty() ? 0 : 4 + QFontMetrics(font()).horizontalAdvance(title_);
-    return {kCheckSize + text + 2, std::max(kCheckSize, QFontMetrics(font()).height()) + 2};
+    return {kInstantCheckSize + text + 2, std::max(kInstantCheckSize, QFontMetrics(font()).height()) + 2};
 }
 
 void InstantBool::show(bool on) {
@@ -137,10 +137,10 @@ void InstantBool::paintEvent(QPaintEvent*) {
     if (!checkbox_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(1, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize);
+    const QRectF box(1, (height() - kInstantCheckSize) / 2.0, kInstantCheckSize, kInstantCheckSize);
     if (on_) {
         p.setPen(Qt::NoPen);
-        p.setBrush(kCheckOn);
+        p.setBrush(kInstantCheckOn);
         p.drawRoundedRect(box, 3, 3);
         QPainterPath tick;
         tick.moveTo(box.left() + 3, box.center().y());
@@ -166,19 +166,19 @@ void InstantBool::paintEvent(QPaintEvent*) {
 InstantMode::InstantMode(ChannelMode value, std::function<void(ChannelMode)> apply, QWidget* parent)
     : QWidget(parent), value_(value), current_(value), apply_(std::move(apply)) {
     QStringList titles;
-    for (ChannelMode mode : kModes) titles << QString::fromUtf8(title(mode).data(), int(title(mode).size()));
+    for (ChannelMode mode : kChannelModes) titles << QString::fromUtf8(title(mode).data(), int(title(mode).size()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     picker_ = new SegmentedPicker(titles, 10, 8, this);
-    picker_->setCurrent(modeIndex(current_));
+    picker_->setCurrent(channelModeIndex(current_));
     connect(picker_, &SegmentedPicker::chosen, this, [this](int index) {
-        if (index >= 0 && index < 5) choose(kModes[index]);
+        if (index >= 0 && index < 5) choose(kChannelModes[index]);
     });
     row->addWidget(picker_);
 }
 
 void InstantMode::choose(ChannelMode mode) {
-    if (picker_->current() != modeIndex(mode)) picker_->setCurrent(modeIndex(mode));
+    if (picker_->current() != channelModeIndex(mode)) picker_->setCurrent(channelModeIndex(mode));
     if (mode == current_) return;
     current_ = mode;
     if (current_ != value_ && apply_) apply_(current_);
@@ -189,7 +189,7 @@ void InstantMode::setValue(ChannelMode value) {
     value_ = value;
     if (current_ == value_) return;
     current_ = value_;
-    picker_->setCurrent(modeIndex(current_));
+    picker_->setCurrent(channelModeIndex(current_));
 }
 
 } // namespace qv::audioeditor

@@ -22,7 +22,7 @@ namespace qv::audioeditor {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); }
+QString eqLabelText(std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); }
 
 QVButton* makePresetButton(const QString& name, QWidget* parent) {
     auto* b = new QVButton(name, parent);
@@ -117,7 +117,7 @@ MiniDawEqPage::MiniDawEqPage(MiniDawEditorState& state, int trackIndex, QWidget*
     header->addWidget(themed::makeLabel(QStringLiteral("EQ"), QVFonts::system(11, QFont::DemiBold),
                                         toQColor(QVColor::text), this));
     for (std::size_t i = 0; i < presets_.size(); ++i) {
-        const QString name = qs(MiniDawTrackEdit::eqPresetNames[i]);
+        const QString name = eqLabelText(MiniDawTrackEdit::eqPresetNames[i]);
         presets_[i] = makePresetButton(name, this);
         connect(presets_[i], &QAbstractButton::clicked, this, [this, name] {
             MiniDawTrackUpdates::of(state_).applyEQPreset(name.toStdString(), trackIndex_);
@@ -147,7 +147,7 @@ MiniDawEqPage::MiniDawEqPage(MiniDawEditorState& state, int trackIndex, QWidget*
     bands->setSpacing(2);
     for (int i = 0; i < MiniDawConstants::eqBandCount; ++i) {
         bands_[std::size_t(i)] = new EQBandControl(
-            qs(MiniDawConstants::eqFreqLabels[std::size_t(i)]), MiniDawTrackEdit::eqBandGain(track.eq, i),
+            eqLabelText(MiniDawConstants::eqFreqLabels[std::size_t(i)]), MiniDawTrackEdit::eqBandGain(track.eq, i),
             [this, i](double v) { bandLive(i, v); }, [this, i](double v) { bandCommit(i, v); }, bandRow_);
         bands->addWidget(bands_[std::size_t(i)], 1, Qt::AlignBottom);
     }
