@@ -58,6 +58,7 @@ void EngagedSection::show(bool on) {
     state_->setText(on_ ? QStringLiteral("On") : QStringLiteral("Off"));
     themed::setLabelColor(state_, on_ ? kEngagedOnText : toQColor(QVColor::muted));
     fade_->setOpacity(on_ ? 1.0 : kOffOpacity);
+    fade_->setEnabled(!on_);
     if (!changed) return;
     emit shownChanged(on_);
     if (on_ == enabled_) return;

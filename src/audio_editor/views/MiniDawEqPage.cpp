@@ -167,6 +167,8 @@ void MiniDawEqPage::showOn(bool on) {
     on_ = on;
     switch_->setOn(on_);
     bandFade_->setOpacity(on_ ? 1.0 : kOffOpacity);
+    // Only a dimmed row goes through the effect, so a lit one repaints just the band that moved.
+    bandFade_->setEnabled(!on_);
     bandRow_->setAttribute(Qt::WA_TransparentForMouseEvents, !on_);
     if (on_ == modelEnabled_) return;
     // The dimming shows first; the session hears it on the next turn, as it is shown then.
