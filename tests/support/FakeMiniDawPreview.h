@@ -3,6 +3,7 @@
 #include "store/editing/MiniDawPreview.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -29,6 +30,9 @@ public:
     int releases = 0;
     std::vector<std::string> warmed;
     std::vector<std::string> calls; // live-mix calls by name, in order
+    std::vector<std::pair<int, float>> scales; // scaleTrackPlayers(index, factor)
+    std::vector<std::pair<int, double>> pans;  // setTrackPan(index, pan)
+    std::vector<std::pair<int, MiniDawEQ>> eqs; // setTrackEQ(index, eq)
 
     bool isPlaying() const override { return playing; }
     double playhead() const override { return head; }
@@ -62,11 +66,20 @@ public:
         head = live = time;
     }
     void reapplyMix(const MiniDawSession&) override { ++reapplies; }
-    void setTrackEQ(int, const MiniDawEQ&) override { calls.push_back("setTrackEQ"); }
+    void setTrackEQ(int index, const MiniDawEQ& eq) override {
+        calls.push_back("setTrackEQ");
+        eqs.emplace_back(index, eq);
+    }
     void setTrackDynamics(int, const MiniDawDynamics&) override { calls.push_back("setTrackDynamics"); }
-    void setTrackPan(int, double) override { calls.push_back("setTrackPan"); }
+    void setTrackPan(int index, double pan) override {
+        calls.push_back("setTrackPan");
+        pans.emplace_back(index, pan);
+    }
     void setTrackImaging(int, const MiniDawImaging&) override { calls.push_back("setTrackImaging"); }
-    void scaleTrackPlayers(int, float) override { calls.push_back("scaleTrackPlayers"); }
+    void scaleTrackPlayers(int index, float factor) override {
+        calls.push_back("scaleTrackPlayers");
+        scales.emplace_back(index, factor);
+    }
     void applyLiveEQ(const MiniDawSession&) override { calls.push_back("applyLiveEQ"); }
     void applyLiveDynamics(const MiniDawSession&) override { calls.push_back("applyLiveDynamics"); }
     void applyLiveImaging(const MiniDawSession&) override { calls.push_back("applyLiveImaging"); }
