@@ -9,7 +9,7 @@
 
 #include "audio_editor/MiniDawWaveGeometry.h"
 #include "audio_editor/views/MiniDawWaveThumb.h"
-#include "store/core/LiveSound.h"
+#include "support/IdleLiveSound.h"
 
 namespace qv::barstest {
 namespace {
@@ -97,7 +97,7 @@ TEST(WaveGeometry, ColumnsLoopsAndTheFilesEnd) {
 }
 
 /// A LiveSound whose peaks loads answer when the test says so.
-class ScriptedLive final : public LiveSound {
+class ScriptedLive final : public test::IdleLiveSound {
 public:
     struct Load {
         std::string path;
@@ -124,28 +124,6 @@ public:
     }
     double duration(const std::string&) const override { return 10; }
 
-    float levelL() const override { return 0; }
-    float levelR() const override { return 0; }
-    float peakHoldL() const override { return 0; }
-    float peakHoldR() const override { return 0; }
-    std::size_t voiceCount() const override { return 0; }
-    bool isButtonPlaying(const Uuid&) const override { return false; }
-    double playheadProgress(const Uuid&) const override { return 0; }
-    double total(const Uuid&) const override { return 0; }
-    double displayElapsed(const Uuid&) const override { return 0; }
-    bool isPaused() const override { return false; }
-    bool ducking() const override { return false; }
-    std::vector<Device> outputDevices() const override { return {}; }
-    std::optional<std::uint32_t> broadcastDeviceID() const override { return std::nullopt; }
-    std::optional<std::uint32_t> monitorDeviceID() const override { return std::nullopt; }
-    bool devicesBusy() const override { return false; }
-    std::vector<AudioDeviceInfo> detailedOutputDevices() const override { return {}; }
-    std::vector<AudioDeviceInfo> detailedInputDevices() const override { return {}; }
-    int primaryOutputChannelCount() const override { return 2; }
-    QFuture<WaveformPeaksPtr> peaks(const std::string& path, std::int64_t) const override { return load({path}); }
-    QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string&) const override { return {}; }
-    std::vector<float> spectrum() const override { return {}; }
-    bool analyserOn() const override { return false; }
 
 private:
     QFuture<WaveformPeaksPtr> load(Load l) const {

@@ -43,6 +43,14 @@ protected:
         for (QAction* a : menu->actions()) texts << a->text() + (a->isEnabled() ? "" : " (disabled)");
         return texts;
     }
+    /// In and an Out set by hand.
+    void setMarks(double in, double out) {
+        editSession([&](MiniDawSession& s) {
+            s.exportIn = in;
+            s.exportOut = out;
+            s.exportOutUserSet = true;
+        });
+    }
     QAction* entry(QMenu* menu, int i) {
         emit menu->aboutToShow();
         return menu->actions().value(i);
@@ -65,11 +73,7 @@ TEST(CompactTime, SecondsBelowAMinuteAndMinutesCarried) {
 }
 
 TEST_F(TransportBar, PlayFromInStartsAtTheEarlierMarkAndSaysWhyWhenNothingPlays) {
-    editSession([](MiniDawSession& s) {
-        s.exportIn = 5;
-        s.exportOut = 3;
-        s.exportOutUserSet = true;
-    });
+    setMarks(5, 3);
     for (int i = 0; i < 2; ++i) click(bar->playFromInButton());
     ASSERT_EQ(preview->plays.size(), 2u);
     for (const auto& play : preview->plays) {
@@ -90,11 +94,7 @@ TEST_F(TransportBar, PlayFromInStartsAtTheEarlierMarkAndSaysWhyWhenNothingPlays)
 }
 
 TEST_F(TransportBar, StopParksThePlayheadAtTheEarlierMark) {
-    editSession([](MiniDawSession& s) {
-        s.exportIn = 5;
-        s.exportOut = 3;
-        s.exportOutUserSet = true;
-    });
+    setMarks(5, 3);
     state->preview().play(state->session(), 8);
     for (int i = 0; i < 2; ++i) click(bar->stopButton());
     EXPECT_EQ(preview->stops, 2);
@@ -293,11 +293,7 @@ TEST_F(TransportBar, EmptyShowMenusSayThereIsNothing) {
 }
 
 TEST_F(TransportBar, ReadoutsShowMarksLengthFocusZoomAndTime) {
-    editSession([](MiniDawSession& s) {
-        s.exportIn = 5;
-        s.exportOut = 3;
-        s.exportOutUserSet = true;
-    });
+    setMarks(5, 3);
     state->zoomFocusTime = 75.5;
     state->pixelsPerSecond = 2.5;
     state->touch();
@@ -371,11 +367,7 @@ TEST_F(TransportBar, FitZoomsToTheSelectionOrTheWholeTimelineAndScrollsAfterward
 }
 
 TEST_F(TransportBar, RendersBothRows) {
-    editSession([](MiniDawSession& s) {
-        s.exportIn = 2;
-        s.exportOut = 119.99;
-        s.exportOutUserSet = true;
-    });
+    setMarks(2, 119.99);
     state->zoomFocusTime = 75.5;
     state->loopSelection = true;
     state->touch();
