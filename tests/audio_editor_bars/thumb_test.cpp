@@ -156,6 +156,14 @@ protected:
     MiniDawWaveThumb thumb;
 };
 
+TEST_F(WaveThumb, ShowingAClipAsksForItsOverviewOnce) {
+    thumb.hide();
+    thumb.setInputs({{}, "/a.wav", 0, 10, false, 400});
+    thumb.show();
+    settle();
+    EXPECT_EQ(loadsFor("/a.wav", false), 1u);
+}
+
 TEST_F(WaveThumb, AnEmptyPathDrawsNothingAndLoadsNothing) {
     thumb.setInputs({{}, "", 0, 2, false, 400});
     rig.advance(0.5);
@@ -169,6 +177,7 @@ TEST_F(WaveThumb, OnlyTheLatestPathsPeaksAreAppliedWhateverOrderTheyArrive) {
         const std::string a = laterFirst ? "/a.wav" : "/c.wav", b = laterFirst ? "/b.wav" : "/d.wav";
         thumb.setInputs({{}, a, 0, 10, false, 400});
         thumb.setInputs({{}, b, 0, 10, false, 400});
+        EXPECT_FALSE(thumb.paintPeaks()) << "nothing of an earlier file is drawn for the new one";
         const std::size_t ia = indexOf(a, false), ib = indexOf(b, false);
         ASSERT_NE(ia, SIZE_MAX);
         ASSERT_NE(ib, SIZE_MAX);

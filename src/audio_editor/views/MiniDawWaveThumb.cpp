@@ -43,6 +43,7 @@ void MiniDawWaveThumb::setInputs(const WaveThumbInputs& inputs) {
         // Loads under way are for the old file now.
         ++loadToken_;
         ++detailToken_;
+        // Nothing of the old file stays on screen or in the length.
         detailPeaks_.reset();
         peaks_.reset();
         fileDuration_ = 0;
@@ -89,11 +90,13 @@ void MiniDawWaveThumb::hydrateFromSticky() {
 void MiniDawWaveThumb::hydrateAndLoad(bool force) {
     hydrateFromSticky();
     if (in_.path.empty()) return;
-    if (!force && hasBuckets(peaks_) && live_.overviewIfCached(in_.path)) return;
+    if (!force && ((hasBuckets(peaks_) && live_.overviewIfCached(in_.path)) || overviewPending_)) return;
     const std::uint64_t token = ++loadToken_;
+    overviewPending_ = true;
     const double measured = live_.duration(in_.path);
     whenReady(live_.overview(in_.path), this, [this, token, measured](WaveformPeaksPtr overview) {
         if (token != loadToken_) return; // a later path or load took over
+        overviewPending_ = false;
         takeDuration(measured);
         if (!hasBuckets(overview)) return;
         peaks_ = std::move(overview);

@@ -69,6 +69,7 @@ private:
     std::uint64_t loadToken_ = 0;
     std::uint64_t detailToken_ = 0;
     double lastPixelWidth_ = 200;
+    bool overviewPending_ = false; // an overview load of the current path is under way
     engine::WorkItemPtr detailDebounce_;
     engine::WorkItemPtr poll_;
     QImage picture_; // the last drawing, kept until an input changes
