@@ -14,9 +14,9 @@ namespace {
 
 using audioeditor::MiniDawHeaderBar;
 
-class HeaderBar : public ::testing::Test, public EditorRig {
+class AudioEditorHeaderBar : public ::testing::Test, public EditorRig {
 protected:
-    HeaderBar() {
+    AudioEditorHeaderBar() {
         bar = std::make_unique<MiniDawHeaderBar>(*state);
         bar->resize(1100, bar->sizeHint().height());
         bar->show();
@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<MiniDawHeaderBar> bar;
 };
 
-TEST_F(HeaderBar, TheMixNameIsTheSessionsAndTypingTakesTheKeysFromTheTransport) {
+TEST_F(AudioEditorHeaderBar, TheMixNameIsTheSessionsAndTypingTakesTheKeysFromTheTransport) {
     EXPECT_EQ(bar->mixNameField()->text(), "Night Mix");
     bar->mixNameField()->setFocus();
     settle();
@@ -58,7 +58,7 @@ TEST_F(HeaderBar, TheMixNameIsTheSessionsAndTypingTakesTheKeysFromTheTransport) 
     EXPECT_EQ(bar->mixNameField()->text(), "Restored");
 }
 
-TEST_F(HeaderBar, TheStatusLineFollowsTheEditor) {
+TEST_F(AudioEditorHeaderBar, TheStatusLineFollowsTheEditor) {
     EXPECT_EQ(bar->statusLabel()->fullText().toStdString(), MiniDawEditorState::kSandboxStatus);
     state->statusLocal = "Fit · 12.50 px/s";
     state->touch();
@@ -66,7 +66,7 @@ TEST_F(HeaderBar, TheStatusLineFollowsTheEditor) {
     EXPECT_EQ(bar->statusLabel()->fullText(), "Fit · 12.50 px/s");
 }
 
-TEST_F(HeaderBar, UndoIsTheStoresAndDisabledWithNothingToUndo) {
+TEST_F(AudioEditorHeaderBar, UndoIsTheStoresAndDisabledWithNothingToUndo) {
     EXPECT_FALSE(bar->undoButton()->isEnabled());
     const MiniDawSession before = state->session();
     store->document().registerMiniDawUndo("Audio Editor · place clip", before);
@@ -82,14 +82,14 @@ TEST_F(HeaderBar, UndoIsTheStoresAndDisabledWithNothingToUndo) {
     EXPECT_FALSE(bar->undoButton()->isEnabled());
 }
 
-TEST_F(HeaderBar, HistoryOpensTheStoresSheet) {
+TEST_F(AudioEditorHeaderBar, HistoryOpensTheStoresSheet) {
     for (int i = 0; i < 2; ++i) {
         click(bar->historyButton());
         EXPECT_TRUE(store->shell().isShown(ShellState::Sheet::showUndoHistory));
     }
 }
 
-TEST_F(HeaderBar, CloseStoresTheMixInTheShowAndClosesTheEditor) {
+TEST_F(AudioEditorHeaderBar, CloseStoresTheMixInTheShowAndClosesTheEditor) {
     store->shell().setShown(ShellState::Sheet::showMiniDaw, true);
     editSession([](MiniDawSession& s) { s.name = "Kept"; });
     for (int i = 0; i < 2; ++i) {
@@ -99,7 +99,7 @@ TEST_F(HeaderBar, CloseStoresTheMixInTheShowAndClosesTheEditor) {
     }
 }
 
-TEST_F(HeaderBar, Renders) {
+TEST_F(AudioEditorHeaderBar, Renders) {
     store->document().registerMiniDawUndo("Audio Editor · import 3 files", state->session());
     state->statusLocal = "Placed 3 · media warming…";
     state->touch();

@@ -40,7 +40,7 @@ WaveformPeaksPtr window(const std::string& path, int buckets, double duration, d
     return p;
 }
 
-TEST(WaveGeometry, DetailIsFetchedOnlyWhenTheOverviewIsTooCoarseForTheClip) {
+TEST(ClipWaveGeometry, DetailIsFetchedOnlyWhenTheOverviewIsTooCoarseForTheClip) {
     const auto overview = ramp("/tmp/ten-minutes.wav", 32768, 600);
     EXPECT_TRUE(isSparse(overview.get(), 300, 1));   // about 55 buckets for 450 wanted
     EXPECT_FALSE(isSparse(overview.get(), 300, 540)); // a 9-minute clip
@@ -49,7 +49,7 @@ TEST(WaveGeometry, DetailIsFetchedOnlyWhenTheOverviewIsTooCoarseForTheClip) {
     EXPECT_FALSE(isSparse(detail.get(), 300, 1)); // a window around the clip
 }
 
-TEST(WaveGeometry, TheDetailWindowIsRoundedWithAMargin) {
+TEST(ClipWaveGeometry, TheDetailWindowIsRoundedWithAMargin) {
     const struct {
         WaveThumbInputs in;
         double pixels;
@@ -70,7 +70,7 @@ TEST(WaveGeometry, TheDetailWindowIsRoundedWithAMargin) {
     }
 }
 
-TEST(WaveGeometry, ColumnsLoopsAndTheFilesEnd) {
+TEST(ClipWaveGeometry, ColumnsLoopsAndTheFilesEnd) {
     const auto peaks = ramp("f", 1000, 10);
     WaveThumbInputs in{{}, "f", 0, 10, false, 0};
     EXPECT_EQ(waveOutline(*peaks, in, 10, 3000, 60).columns, 600);
@@ -135,9 +135,9 @@ private:
     }
 };
 
-class WaveThumb : public ::testing::Test, public EditorRig {
+class ClipWaveThumb : public ::testing::Test, public EditorRig {
 protected:
-    WaveThumb() : thumb(live, *store) {
+    ClipWaveThumb() : thumb(live, *store) {
         thumb.resize(400, 60);
         thumb.show();
         settle();
@@ -156,7 +156,7 @@ protected:
     MiniDawWaveThumb thumb;
 };
 
-TEST_F(WaveThumb, ShowingAClipAsksForItsOverviewOnce) {
+TEST_F(ClipWaveThumb, ShowingAClipAsksForItsOverviewOnce) {
     thumb.hide();
     thumb.setInputs({{}, "/a.wav", 0, 10, false, 400});
     thumb.show();
@@ -164,7 +164,7 @@ TEST_F(WaveThumb, ShowingAClipAsksForItsOverviewOnce) {
     EXPECT_EQ(loadsFor("/a.wav", false), 1u);
 }
 
-TEST_F(WaveThumb, AnEmptyPathDrawsNothingAndLoadsNothing) {
+TEST_F(ClipWaveThumb, AnEmptyPathDrawsNothingAndLoadsNothing) {
     thumb.setInputs({{}, "", 0, 2, false, 400});
     rig.advance(0.5);
     EXPECT_TRUE(live.loads.empty());
@@ -172,7 +172,7 @@ TEST_F(WaveThumb, AnEmptyPathDrawsNothingAndLoadsNothing) {
     EXPECT_FALSE(thumb.isPolling());
 }
 
-TEST_F(WaveThumb, OnlyTheLatestPathsPeaksAreAppliedWhateverOrderTheyArrive) {
+TEST_F(ClipWaveThumb, OnlyTheLatestPathsPeaksAreAppliedWhateverOrderTheyArrive) {
     for (bool laterFirst : {true, false}) {
         const std::string a = laterFirst ? "/a.wav" : "/c.wav", b = laterFirst ? "/b.wav" : "/d.wav";
         thumb.setInputs({{}, a, 0, 10, false, 400});
@@ -196,7 +196,7 @@ TEST_F(WaveThumb, OnlyTheLatestPathsPeaksAreAppliedWhateverOrderTheyArrive) {
     }
 }
 
-TEST_F(WaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
+TEST_F(ClipWaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
     // A 1 s clip in a 10 s file at 400 px: the 4096-bucket overview gives 410 buckets for 600 wanted.
     thumb.setInputs({{}, "/a.wav", 4, 1, false, 400});
     live.answer(indexOf("/a.wav", false), ramp("/a.wav", 4096, 10));
@@ -222,7 +222,7 @@ TEST_F(WaveThumb, AStaleDetailIsDroppedAndAFreshOneCoveringTheClipIsDrawn) {
     EXPECT_EQ(thumb.paintPeaks(), thumb.detailPeaks());
 }
 
-TEST_F(WaveThumb, SmallWidthChangesScheduleNothingLargerOnesACheckAfterTheDebounce) {
+TEST_F(ClipWaveThumb, SmallWidthChangesScheduleNothingLargerOnesACheckAfterTheDebounce) {
     thumb.setInputs({{}, "/a.wav", 4, 1, false, 400});
     live.answer(indexOf("/a.wav", false), ramp("/a.wav", 4096, 10));
     ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
@@ -242,7 +242,7 @@ TEST_F(WaveThumb, SmallWidthChangesScheduleNothingLargerOnesACheckAfterTheDeboun
     EXPECT_DOUBLE_EQ(live.loads.back().pixels, 460);
 }
 
-TEST_F(WaveThumb, AnOverviewBuiltElsewhereIsPickedUpByPolling) {
+TEST_F(ClipWaveThumb, AnOverviewBuiltElsewhereIsPickedUpByPolling) {
     thumb.setInputs({{}, "/a.wav", 0, 10, false, 400});
     EXPECT_TRUE(thumb.isPolling());
     live.cachedOverview["/a.wav"] = ramp("/a.wav", 4096, 10); // another view's load finished
@@ -251,9 +251,9 @@ TEST_F(WaveThumb, AnOverviewBuiltElsewhereIsPickedUpByPolling) {
     EXPECT_FALSE(thumb.isPolling());
 }
 
-class SineThumb : public ::testing::Test, public EditorRig {};
+class ClipWaveThumbSine : public ::testing::Test, public EditorRig {};
 
-TEST_F(SineThumb, DrawsAGeneratedSineThroughTheStoresAnalyser) {
+TEST_F(ClipWaveThumbSine, DrawsAGeneratedSineThroughTheStoresAnalyser) {
     const fs::path file = swellingSine(rig.folder / "swell.wav", 4);
     // In a clip block's colours, so the picture shows what the timeline would.
     QWidget block;

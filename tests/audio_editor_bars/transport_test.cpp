@@ -24,9 +24,9 @@ using audioeditor::AudioSourceItem;
 using audioeditor::ClipPlacement;
 using audioeditor::MiniDawTransportBar;
 
-class TransportBar : public ::testing::Test, public EditorRig {
+class AudioEditorTransportBar : public ::testing::Test, public EditorRig {
 protected:
-    TransportBar() {
+    AudioEditorTransportBar() {
         bar = std::make_unique<MiniDawTransportBar>(*state);
         bar->resize(1100, bar->sizeHint().height());
         bar->show();
@@ -72,7 +72,7 @@ TEST(CompactTime, SecondsBelowAMinuteAndMinutesCarried) {
     for (const auto& c : cases) EXPECT_EQ(formatTimeCompact(c.seconds), c.text) << c.seconds;
 }
 
-TEST_F(TransportBar, PlayFromInStartsAtTheEarlierMarkAndSaysWhyWhenNothingPlays) {
+TEST_F(AudioEditorTransportBar, PlayFromInStartsAtTheEarlierMarkAndSaysWhyWhenNothingPlays) {
     setMarks(5, 3);
     for (int i = 0; i < 2; ++i) click(bar->playFromInButton());
     ASSERT_EQ(preview->plays.size(), 2u);
@@ -93,7 +93,7 @@ TEST_F(TransportBar, PlayFromInStartsAtTheEarlierMarkAndSaysWhyWhenNothingPlays)
     EXPECT_FALSE(preview->isPlaying());
 }
 
-TEST_F(TransportBar, StopParksThePlayheadAtTheEarlierMark) {
+TEST_F(AudioEditorTransportBar, StopParksThePlayheadAtTheEarlierMark) {
     setMarks(5, 3);
     state->preview().play(state->session(), 8);
     for (int i = 0; i < 2; ++i) click(bar->stopButton());
@@ -113,7 +113,7 @@ TEST_F(TransportBar, StopParksThePlayheadAtTheEarlierMark) {
     EXPECT_EQ(bar->outChip()->timeText(), "1.0s");
 }
 
-TEST_F(TransportBar, LoopArmsWhileStoppedRestartsWhilePlayingAndLetsThePassEnd) {
+TEST_F(AudioEditorTransportBar, LoopArmsWhileStoppedRestartsWhilePlayingAndLetsThePassEnd) {
     std::optional<std::pair<double, double>> span{{2, 6}};
     bar->hooks().selectionLoopSpan = [&]() -> std::optional<std::pair<double, double>> {
         return state->loopSelection ? span : std::nullopt;
@@ -151,7 +151,7 @@ TEST_F(TransportBar, LoopArmsWhileStoppedRestartsWhilePlayingAndLetsThePassEnd) 
     EXPECT_EQ(preview->plays.size(), 2u);
 }
 
-TEST_F(TransportBar, PlayFadesAndDrawReachTheirCommands) {
+TEST_F(AudioEditorTransportBar, PlayFadesAndDrawReachTheirCommands) {
     int spaces = 0, fades = 0;
     bar->hooks().toggleSpacePlayback = [&] {
         ++spaces;
@@ -170,7 +170,7 @@ TEST_F(TransportBar, PlayFadesAndDrawReachTheirCommands) {
     EXPECT_EQ(fades, 2);
 }
 
-TEST_F(TransportBar, ImportPlacesTheChosenFilesAtThePlayheadOnTheSelectedChannel) {
+TEST_F(AudioEditorTransportBar, ImportPlacesTheChosenFilesAtThePlayheadOnTheSelectedChannel) {
     struct Call {
         std::vector<std::string> paths;
         int track;
@@ -196,9 +196,9 @@ TEST_F(TransportBar, ImportPlacesTheChosenFilesAtThePlayheadOnTheSelectedChannel
     EXPECT_EQ(rig.prompter->panelsShown[0].title, "Import media with audio (mp3, wav, mp4, mov…) at the playhead");
 }
 
-class SourceMenus : public TransportBar {
+class AudioEditorSourceMenus : public AudioEditorTransportBar {
 protected:
-    SourceMenus() {
+    AudioEditorSourceMenus() {
         intro = swellingSine(rig.folder / "intro.wav", 1);
         walk = swellingSine(rig.folder / "walk.wav", 1);
         ShowSet show = ShowSet::empty("Show");
@@ -247,7 +247,7 @@ protected:
     std::vector<ClipPlacement> placed;
 };
 
-TEST_F(SourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
+TEST_F(AudioEditorSourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
     const auto items = bar->actions().boardAudioPads();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0], (AudioSourceItem{introId, "Intro", intro.string(), 2, 8.0}));
@@ -267,7 +267,7 @@ TEST_F(SourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
     EXPECT_EQ(placed[1].durationHint, 8.0);
 }
 
-TEST_F(SourceMenus, StackStepsAreListedOnceUnderTheStackName) {
+TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
     EXPECT_EQ(entries(bar->stackMenu()), (QStringList{"Main · Intro", "Main · walk"}));
     const auto items = bar->actions().stackAudioPads();
     ASSERT_EQ(items.size(), 2u);
@@ -278,7 +278,7 @@ TEST_F(SourceMenus, StackStepsAreListedOnceUnderTheStackName) {
     EXPECT_EQ(placed[0].displayName, "Main · walk");
 }
 
-TEST_F(SourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSaysSo) {
+TEST_F(AudioEditorSourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSaysSo) {
     QAction* introEntry = entry(bar->boardMenu(), 0);
     fs::remove(intro);
     introEntry->trigger();
@@ -286,13 +286,13 @@ TEST_F(SourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSaysSo) {
     EXPECT_EQ(state->statusLocal, "Missing file · Intro");
 }
 
-TEST_F(TransportBar, EmptyShowMenusSayThereIsNothing) {
+TEST_F(AudioEditorTransportBar, EmptyShowMenusSayThereIsNothing) {
     store->document().setShow(ShowSet::empty("Empty"));
     EXPECT_EQ(entries(bar->boardMenu()), QStringList{"No board pads with audio (disabled)"});
     EXPECT_EQ(entries(bar->stackMenu()), QStringList{"No stack steps with audio (disabled)"});
 }
 
-TEST_F(TransportBar, ReadoutsShowMarksLengthFocusZoomAndTime) {
+TEST_F(AudioEditorTransportBar, ReadoutsShowMarksLengthFocusZoomAndTime) {
     setMarks(5, 3);
     state->zoomFocusTime = 75.5;
     state->pixelsPerSecond = 2.5;
@@ -320,7 +320,7 @@ TEST_F(TransportBar, ReadoutsShowMarksLengthFocusZoomAndTime) {
     EXPECT_FALSE(bar->timeReadout()->isRunning());
 }
 
-TEST_F(TransportBar, TheZoomControlAsksTheZoomAndFallsBackToApplyingIt) {
+TEST_F(AudioEditorTransportBar, TheZoomControlAsksTheZoomAndFallsBackToApplyingIt) {
     bar->zoomSlider()->setValue(250 * MiniDawTransportBar::kZoomSliderScale);
     settle();
     EXPECT_DOUBLE_EQ(state->pixelsPerSecond, 250);
@@ -332,7 +332,7 @@ TEST_F(TransportBar, TheZoomControlAsksTheZoomAndFallsBackToApplyingIt) {
     EXPECT_DOUBLE_EQ(state->zoomKnob, 12);
 }
 
-TEST_F(TransportBar, FitZoomsToTheSelectionOrTheWholeTimelineAndScrollsAfterwards) {
+TEST_F(AudioEditorTransportBar, FitZoomsToTheSelectionOrTheWholeTimelineAndScrollsAfterwards) {
     std::vector<double> scrolled;
     bar->hooks().scrollTimelineTo = [&](double x) { scrolled.push_back(x); };
     const double T = state->timelineSeconds();
@@ -366,7 +366,7 @@ TEST_F(TransportBar, FitZoomsToTheSelectionOrTheWholeTimelineAndScrollsAfterward
     }
 }
 
-TEST_F(TransportBar, RendersBothRows) {
+TEST_F(AudioEditorTransportBar, RendersBothRows) {
     setMarks(2, 119.99);
     state->zoomFocusTime = 75.5;
     state->loopSelection = true;
