@@ -109,11 +109,12 @@ std::optional<std::string> MiniDawTransport::resolve(const std::optional<std::st
 }
 
 void MiniDawTransport::importAudio() {
+    if (!hooks.addFiles) return;
     StoreFilePanel panel;
     panel.title = "Import media with audio (mp3, wav, mp4, mov…) at the playhead";
     panel.prompt = "Import";
     const auto chosen = state_.store.services.prompter().openFiles(panel);
-    if (!chosen || !hooks.addFiles) return;
+    if (!chosen) return;
     std::vector<std::string> paths;
     paths.reserve(chosen->size());
     for (const auto& file : *chosen) paths.push_back(file.string());
