@@ -94,6 +94,8 @@ WaveOutline waveOutline(const WaveformPeaks& p, const WaveThumbInputs& in, doubl
         if (in.loop) {
             t0 = std::fmod(t0, loopLength);
             t1 = std::fmod(t1, loopLength);
+            // The column where a pass ends shows that pass's tail, not the whole file at once.
+            if (t1 < t0) t1 = loopLength;
         }
         t0 += off;
         t1 += off;

@@ -84,6 +84,13 @@ TEST(ClipWaveGeometry, ColumnsLoopsAndTheFilesEnd) {
     ASSERT_EQ(looped.top.size(), 400u);
     EXPECT_NEAR(looped.top[10].y, looped.top[210].y, 0.2);
     EXPECT_LT(looped.top[190].y, looped.top[10].y); // louder at the end of each pass
+    // Loud first half, quiet second: the columns where a pass ends stay quiet (none spans the whole file).
+    auto halves = std::const_pointer_cast<WaveformPeaks>(ramp("f", 1000, 10));
+    for (std::size_t i = 0; i < 1000; ++i) halves->max[i] = i < 500 ? 1.0f : 0.1f;
+    const auto wrapped = waveOutline(*halves, in, 10, 400, 100);
+    ASSERT_EQ(wrapped.top.size(), 400u);
+    for (std::size_t i : {195u, 199u, 395u, 399u}) EXPECT_NEAR(wrapped.top[i].y, 50 - 0.1 * 0.92 * 50, 1e-4) << i;
+    EXPECT_NEAR(wrapped.top[200].y, 50 - 1.0 * 0.92 * 50, 1e-4);
     in.loop = false;
     const auto once = waveOutline(*peaks, in, 10, 400, 100);
     EXPECT_NEAR(double(once.top.size()), 200, 1);
@@ -245,6 +252,10 @@ TEST_F(ClipWaveThumb, SmallWidthChangesScheduleNothingLargerOnesACheckAfterTheDe
 TEST_F(ClipWaveThumb, AnOverviewBuiltElsewhereIsPickedUpByPolling) {
     thumb.setInputs({{}, "/a.wav", 0, 10, false, 400});
     EXPECT_TRUE(thumb.isPolling());
+    thumb.hide();
+    EXPECT_FALSE(thumb.isPolling());
+    thumb.show();
+    EXPECT_TRUE(thumb.isPolling());
     live.cachedOverview["/a.wav"] = ramp("/a.wav", 4096, 10); // another view's load finished
     rig.advance(MiniDawWaveThumb::kPollInterval + 0.01);
     EXPECT_TRUE(thumb.paintPeaks());
@@ -252,6 +263,16 @@ TEST_F(ClipWaveThumb, AnOverviewBuiltElsewhereIsPickedUpByPolling) {
 }
 
 class ClipWaveThumbSine : public ::testing::Test, public EditorRig {};
+
+/// Rows of column x in the waveform's fill colour.
+int waveRows(const QImage& image, int x) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb c = image.pixel(x, y);
+        rows += std::abs(qRed(c) - 126) < 40 && std::abs(qGreen(c) - 200) < 40 && std::abs(qBlue(c) - 240) < 40;
+    }
+    return rows;
+}
 
 TEST_F(ClipWaveThumbSine, DrawsAGeneratedSineThroughTheStoresAnalyser) {
     const fs::path file = swellingSine(rig.folder / "swell.wav", 4);
@@ -270,18 +291,23 @@ TEST_F(ClipWaveThumbSine, DrawsAGeneratedSineThroughTheStoresAnalyser) {
     const QImage image = test::savePng(block, "clip-thumbnail-sine").convertToFormat(QImage::Format_ARGB32);
     const QImage own = thumb.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     // Loud in the middle, quiet at the ends: the outline is tall at the centre and short at the edges.
-    auto filledRows = [&](int x) {
-        int rows = 0;
-        for (int y = 0; y < own.height(); ++y) {
-            const QRgb c = own.pixel(x, y);
-            rows += std::abs(qRed(c) - 126) < 40 && std::abs(qGreen(c) - 200) < 40 && std::abs(qBlue(c) - 240) < 40;
-        }
-        return rows;
-    };
+    auto filledRows = [&](int x) { return waveRows(own, x); };
     EXPECT_GT(filledRows(240), 50);
     EXPECT_LT(filledRows(4), 20);
     EXPECT_GT(filledRows(240), 3 * filledRows(4));
     EXPECT_FALSE(image.isNull());
+
+    // The same file looping in a clip twice its length: two swells, from the shared overview at once.
+    thumb.setInputs({{}, file.string(), 0, 8, true, 480});
+    ASSERT_TRUE(thumb.paintPeaks());
+    settle();
+    const QImage looped = thumb.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    test::savePng(block, "clip-thumbnail-sine-looped");
+    auto loopedRows = [&](int x) { return waveRows(looped, x); };
+    EXPECT_GT(loopedRows(120), 50);
+    EXPECT_GT(loopedRows(360), 50);
+    EXPECT_LT(loopedRows(240), 20); // where the second pass begins
+
 }
 
 } // namespace

@@ -67,6 +67,11 @@ void MiniDawWaveThumb::showEvent(QShowEvent* event) {
     peaksChanged();
 }
 
+void MiniDawWaveThumb::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    poll_.reset(); // off screen nothing needs the cache looked at
+}
+
 void MiniDawWaveThumb::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     picture_ = QImage();
@@ -144,7 +149,7 @@ void MiniDawWaveThumb::peaksChanged() {
 
 void MiniDawWaveThumb::followPolling() {
     // Another view may be building this file's overview: look into the cache until it is there.
-    if (!in_.path.empty() && !paintPeaks()) {
+    if (isVisible() && !in_.path.empty() && !paintPeaks()) {
         if (!poll_) {
             poll_ = services_.every(kPollInterval, [this] {
                 hydrateFromSticky();

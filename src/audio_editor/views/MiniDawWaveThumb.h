@@ -25,7 +25,8 @@ class MiniDawWaveThumb final : public QWidget {
 public:
     /// The detail check waits this long after the last change of size or clip.
     static constexpr double kDetailDebounce = 0.28;
-    /// While nothing can be drawn, the analyser's cache is looked at this often.
+    /// While nothing can be drawn and the thumbnail is on screen, the analyser's cache is looked at this
+    /// often.
     static constexpr double kPollInterval = 0.2;
 
     /// `live` gives the peaks, `services` the store clock for the debounce and the polling.
@@ -50,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     void hydrateFromSticky();
