@@ -310,5 +310,26 @@ TEST_F(ClipWaveThumbSine, DrawsAGeneratedSineThroughTheStoresAnalyser) {
 
 }
 
+TEST_F(ClipWaveThumbSine, ASecondOfALongFileGetsFinerPeaksAfterTheCheck) {
+    // Two minutes at 8 kHz: the overview gives about 270 buckets to a one-second clip 480 points wide.
+    const int rate = 8000;
+    std::vector<float> tone(std::size_t(120 * rate));
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = float(0.5 * std::sin(2 * M_PI * 2 * double(i) / rate));
+    const fs::path file = rig.folder / "long.wav";
+    test::writeWav(file, {tone}, rate, 16);
+    MiniDawWaveThumb thumb(store->live(), *store);
+    thumb.resize(480, 72);
+    thumb.setInputs({{}, file.string(), 60, 1, false, 480});
+    thumb.show();
+    ASSERT_TRUE(spinUntil([&] { return thumb.overviewPeaks() != nullptr; }));
+    EXPECT_FALSE(thumb.detailPeaks());
+    rig.advance(MiniDawWaveThumb::kDetailDebounce + 0.01);
+    ASSERT_TRUE(spinUntil([&] { return thumb.detailPeaks() != nullptr; }));
+    EXPECT_NEAR(thumb.detailPeaks()->windowStart, 59.8, 0.01);
+    EXPECT_NEAR(thumb.detailPeaks()->windowEnd, 61.2, 0.01);
+    EXPECT_EQ(thumb.paintPeaks(), thumb.detailPeaks());
+    EXPECT_GT(thumb.detailPeaks()->max.size(), 3 * 270u);
+}
+
 } // namespace
 } // namespace qv::barstest
