@@ -93,6 +93,20 @@ std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePa
     return std::filesystem::path(files.first().toStdString());
 }
 
+std::optional<std::vector<std::filesystem::path>> QtStorePrompter::openFiles(const StoreFilePanel& panel) {
+    QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!panel.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
+    if (const auto filters = nameFilters(panel); !filters.isEmpty()) dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::filesystem::path> chosen;
+    for (const QString& file : dialog.selectedFiles())
+        chosen.emplace_back(file.toStdString());
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+}
+
 std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -21,6 +21,7 @@ public:
     StoreAlertAnswer alertWithCheckBox(const StoreAlert& alert) override;
     std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) override;
     std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) override;
+    std::optional<std::vector<std::filesystem::path>> openFiles(const StoreFilePanel& panel) override;
     void reveal(const std::filesystem::path& path) override;
 
     /// Opens a URL on the desktop (tests replace it so nothing is launched).

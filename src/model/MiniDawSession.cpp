@@ -38,11 +38,6 @@ double clipExtent(const MiniDawSession& s, bool latestEnd) {
 }
 
 // The Out mark with an automatic mark following the content.
-double effectiveExportOut(const MiniDawSession& s) {
-    if (s.exportOutUserSet) return s.exportOut;
-    return std::fmax(std::fmax(s.exportOut, s.contentEnd() + 0.05), 1.0);
-}
-
 } // namespace
 
 MiniDawTrack MiniDawTrack::blank(int index) {
@@ -80,7 +75,7 @@ void MiniDawSession::ensureFourTracks() {
 void MiniDawSession::expandCanvasIfNeeded() {
     const double needed = std::fmax(std::fmax(exportIn, exportOut), contentEnd()) + kCanvasHeadroom;
     if (needed > fixedLength.value_or(defaultCanvasSeconds)) fixedLength = std::min(needed, maxCanvasSeconds);
-    if (!exportOutUserSet) exportOut = effectiveExportOut(*this);
+    if (!exportOutUserSet) exportOut = effectiveExportOut();
 }
 
 const MiniDawClip* MiniDawSession::findClip(int trackIndex, const Uuid& clipId) const {
@@ -98,14 +93,21 @@ double MiniDawSession::contentStart() const { return clipExtent(*this, false); }
 
 double MiniDawSession::contentEnd() const { return clipExtent(*this, true); }
 
+double MiniDawSession::effectiveExportIn() const { return markOrZero(exportIn); }
+
+double MiniDawSession::effectiveExportOut() const {
+    if (exportOutUserSet) return markOrZero(exportOut);
+    return std::fmax(std::fmax(exportOut, contentEnd() + 0.05), 1.0);
+}
+
 double MiniDawSession::resolvedExportEnd() const {
-    const double in = markOrZero(exportIn);
-    const double out = markOrZero(effectiveExportOut(*this));
+    const double in = effectiveExportIn();
+    const double out = effectiveExportOut();
     return std::max(std::max(in, out), std::min(in, out) + kMinRender);
 }
 
 double MiniDawSession::renderDuration() const {
-    const double lo = std::min(markOrZero(exportIn), markOrZero(effectiveExportOut(*this)));
+    const double lo = std::min(effectiveExportIn(), effectiveExportOut());
     return std::max(resolvedExportEnd() - lo, kMinRender);
 }
 

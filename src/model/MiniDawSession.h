@@ -78,6 +78,11 @@ struct MiniDawSession {
     /// Earliest clip start / latest clip end over all tracks; 0 without clips.
     double contentStart() const;
     double contentEnd() const;
+    /// The In mark as played and bounced: `exportIn`, at least 0.
+    double effectiveExportIn() const;
+    /// The Out mark as played and bounced: `exportOut` (at least 0) when the operator set it, else the
+    /// latest of `exportOut`, the content's end plus 0.05 s and 1 s.
+    double effectiveExportOut() const;
     /// End of the range that is exported and played to.
     double resolvedExportEnd() const;
     /// Length of that range, at least 0.05 s.

@@ -17,6 +17,11 @@ struct WaveformPeaks {
 
     bool operator==(const WaveformPeaks&) const = default;
 };
+/// Largest max / smallest min over the buckets under the fraction range u0…u1 (0…1, either order) of
+/// the bucket list; 0 for no buckets. One pixel column of a drawn waveform.
+float peaksRangeMax(const WaveformPeaks& peaks, double u0, double u1);
+float peaksRangeMin(const WaveformPeaks& peaks, double u0, double u1);
+
 /// Null means "no peaks" (empty path, missing or unreadable file, zero length, no buckets).
 using WaveformPeaksPtr = std::shared_ptr<const WaveformPeaks>;
 

@@ -23,9 +23,11 @@ struct Shown {
     QString title;
     QString accept;
     bool takesFolders = false;
+    bool takesSeveral = false;
 };
 
-Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel) {
+/// `several`: the panel that chooses several files at once.
+Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel, bool several = false) {
     Shown shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -35,10 +37,15 @@ Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel)
         shown.accept = dialog->labelText(QFileDialog::Accept);
         for (auto* button : dialog->findChildren<QPushButton*>())
             shown.takesFolders |= button->text() == QObject::tr("Choose This Folder");
+        shown.takesSeveral = dialog->fileMode() == QFileDialog::ExistingFiles;
         dialog->reject();
     });
     poll.start(10);
-    EXPECT_FALSE(prompter.openFile(panel).has_value());
+    if (several) {
+        EXPECT_FALSE(prompter.openFiles(panel).has_value());
+    } else {
+        EXPECT_FALSE(prompter.openFile(panel).has_value());
+    }
     return shown;
 }
 
@@ -84,6 +91,15 @@ TEST(QtPrompter, TheOpenPanelShowsTheStoresTitleAndConfirmButton) {
     StoreFilePanel plain;
     plain.title = "Open a Quorvales project (.quorvale)";
     EXPECT_NE(openAndCancel(prompter, plain).accept, "Import") << "without a prompt the toolkit's own text";
+    EXPECT_FALSE(openAndCancel(prompter, plain).takesSeveral);
+
+    StoreFilePanel media;
+    media.title = "Import media with audio (mp3, wav, mp4, mov…) at the playhead";
+    media.prompt = "Import";
+    const Shown several = openAndCancel(prompter, media, true);
+    EXPECT_EQ(several.title.toStdString(), media.title);
+    EXPECT_EQ(several.accept, "Import");
+    EXPECT_TRUE(several.takesSeveral);
 }
 
 TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {

@@ -20,6 +20,7 @@
 #include "shell/widgets/MiniDawCursors.h"
 #include "store/core/LiveSound.h"
 #include "support/GuiApp.h"
+#include "support/IdleLiveSound.h"
 #include "support/ViewImages.h"
 
 using namespace qv;
@@ -32,7 +33,7 @@ namespace {
 
 // The sound as the editor reads it, with window-peak answers that the test gives when and in which order
 // it likes.
-class FakeLiveSound final : public LiveSound {
+class FakeLiveSound final : public test::IdleLiveSound {
 public:
     struct Window {
         std::string path;
@@ -43,31 +44,6 @@ public:
     };
     mutable std::vector<Window> windows;
 
-    float levelL() const override { return 0; }
-    float levelR() const override { return 0; }
-    float peakHoldL() const override { return 0; }
-    float peakHoldR() const override { return 0; }
-    std::size_t voiceCount() const override { return 0; }
-    bool isButtonPlaying(const Uuid&) const override { return false; }
-    double playheadProgress(const Uuid&) const override { return 0; }
-    double total(const Uuid&) const override { return 0; }
-    double displayElapsed(const Uuid&) const override { return 0; }
-    bool isPaused() const override { return false; }
-    bool ducking() const override { return false; }
-    std::vector<Device> outputDevices() const override { return {}; }
-    std::optional<std::uint32_t> broadcastDeviceID() const override { return std::nullopt; }
-    std::optional<std::uint32_t> monitorDeviceID() const override { return std::nullopt; }
-    bool devicesBusy() const override { return false; }
-    std::vector<AudioDeviceInfo> detailedOutputDevices() const override { return {}; }
-    std::vector<AudioDeviceInfo> detailedInputDevices() const override { return {}; }
-    int primaryOutputChannelCount() const override { return 2; }
-    QFuture<WaveformPeaksPtr> peaks(const std::string&, std::int64_t) const override { return {}; }
-    WaveformPeaksPtr overviewIfCached(const std::string&) const override { return nullptr; }
-    QFuture<WaveformPeaksPtr> overview(const std::string&) const override { return {}; }
-    double duration(const std::string&) const override { return 0; }
-    QFuture<std::optional<StereoAnalysis>> stereoAnalysis(const std::string&) const override { return {}; }
-    std::vector<float> spectrum() const override { return {}; }
-    bool analyserOn() const override { return false; }
     QFuture<WaveformPeaksPtr> peaksWindow(const std::string& path, double start, double end, double pixelWidth,
                                           int quality, bool normalize) const override {
         auto answer = std::make_shared<QPromise<WaveformPeaksPtr>>();

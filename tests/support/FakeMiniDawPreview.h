@@ -22,6 +22,8 @@ public:
     double live = 0;
     std::string note;
     bool loop = false;
+    /// play() records the call but starts nothing (a device that would not open); `note` says why.
+    bool refuses = false;
     double loopFrom = 0;
     std::vector<Play> plays;
     std::vector<double> seeks;
@@ -43,12 +45,14 @@ public:
     double displayPlayhead() const override { return playing ? live : head; }
     std::string transportNote() const override { return note; }
     bool loopEnabled() const override { return loop; }
+    void setLoopEnabled(bool on) override { loop = on; }
     double loopStart() const override { return loopFrom; }
     void play(const MiniDawSession& session, double from, std::optional<double> until,
               std::optional<bool> loopIt) override {
         std::size_t clips = 0;
         for (const auto& t : session.tracks) clips += t.clips.size();
         plays.push_back({from, until, loopIt, clips});
+        if (refuses) return;
         head = live = from;
         loop = loopIt.value_or(false);
         loopFrom = from;

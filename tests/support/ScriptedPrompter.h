@@ -22,6 +22,8 @@ public:
     std::deque<std::optional<std::vector<std::string>>> textsAnswers;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
+    /// Answers of the next multiple-file panels; none scripted falls back to one file of openAnswers.
+    std::deque<std::optional<std::vector<std::filesystem::path>>> openFilesAnswers;
 
     std::vector<StoreAlert> alertsAsked;
     std::vector<StoreTextPrompt> textsAsked;
@@ -72,6 +74,13 @@ public:
         if (saveAnswers.empty()) return std::nullopt;
         auto a = saveAnswers.front();
         saveAnswers.pop_front();
+        return a;
+    }
+    std::optional<std::vector<std::filesystem::path>> openFiles(const StoreFilePanel& p) override {
+        if (openFilesAnswers.empty()) return StorePrompter::openFiles(p);
+        panelsShown.push_back(p);
+        auto a = openFilesAnswers.front();
+        openFilesAnswers.pop_front();
         return a;
     }
     void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }

@@ -86,6 +86,8 @@ public:
     std::optional<audiohw::DeviceId> outputDeviceID() const { return outputDeviceID_; }
     void setOutputDeviceID(std::optional<audiohw::DeviceId> device) { outputDeviceID_ = device; }
     bool loopEnabled() const { return loopEnabled_; }
+    /// Off: the running pass plays to its end and is not repeated.
+    void setLoopEnabled(bool on) { loopEnabled_ = on; }
     double loopStart() const { return loopStart_; }
     double runOriginTimeline() const { return runOriginTimeline_; }
     double runEndTimeline() const { return runEndTimeline_; }

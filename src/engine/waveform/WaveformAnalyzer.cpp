@@ -155,22 +155,6 @@ PeaksPtr buildPeaks(const std::string& path, double start, std::optional<double>
 
 double quantise5ms(double x) { return std::round(x * 200.0) / 200.0; }
 
-struct BucketRange {
-    std::size_t first, last;
-};
-
-std::optional<BucketRange> bucketRange(std::size_t n, double u0, double u1) {
-    if (n == 0) return std::nullopt;
-    const double lo = std::clamp(std::min(u0, u1), 0.0, 1.0);
-    const double hi = std::clamp(std::max(u0, u1), 0.0, 1.0);
-    const auto nd = static_cast<double>(n);
-    const auto top = static_cast<std::int64_t>(n) - 1;
-    const auto a = static_cast<std::int64_t>(std::floor(lo * nd));
-    const auto b = static_cast<std::int64_t>(std::ceil(hi * nd)) - 1;
-    return BucketRange{static_cast<std::size_t>(std::min(a, top)),
-                       static_cast<std::size_t>(std::min(std::max(a, b), top))};
-}
-
 } // namespace
 
 PeaksPtr WaveformAnalyzer::peaks(const std::string& path, std::int64_t buckets) {
@@ -288,18 +272,8 @@ double WaveformAnalyzer::quickDuration(const std::string& path) {
     return usable(probed) ? probed : 0;
 }
 
-float WaveformAnalyzer::rangeMax(const Peaks& p, double u0, double u1) {
-    const auto r = bucketRange(p.max.size(), u0, u1);
-    if (!r) return 0;
-    const float v = *std::max_element(p.max.begin() + r->first, p.max.begin() + r->last + 1);
-    return v == kUnsetMax ? 0 : v;
-}
+float WaveformAnalyzer::rangeMax(const Peaks& p, double u0, double u1) { return peaksRangeMax(p, u0, u1); }
 
-float WaveformAnalyzer::rangeMin(const Peaks& p, double u0, double u1) {
-    const auto r = bucketRange(p.min.size(), u0, u1);
-    if (!r) return 0;
-    const float v = *std::min_element(p.min.begin() + r->first, p.min.begin() + r->last + 1);
-    return v == kUnsetMin ? 0 : v;
-}
+float WaveformAnalyzer::rangeMin(const Peaks& p, double u0, double u1) { return peaksRangeMin(p, u0, u1); }
 
 } // namespace qv

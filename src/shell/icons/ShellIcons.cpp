@@ -41,6 +41,7 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"play.fill", "player-play-filled.svg"},
     {"pause.fill", "player-pause-filled.svg"},
     {"stop.fill", "player-stop-filled.svg"},
+    {"backward.end.fill", "player-skip-back-filled.svg"},
     {"slider.horizontal.3", "adjustments-horizontal.svg"},
     {"ellipsis.circle", "dots-circle-horizontal.svg"},
     {"hand.tap", "hand-click.svg"},

@@ -9,15 +9,17 @@ namespace qv {
 
 namespace {
 
-/// "m:ss.ss", the minute carried when the seconds round up to 60 (119.996 s reads "2:00.00").
-std::string minutesAndSeconds(double seconds) {
+/// "m:ss.ss" (or "m:ss.s" with one decimal), the minute carried when the seconds round up to 60
+/// (119.996 s reads "2:00.00").
+std::string minutesAndSeconds(double seconds, int decimals = 2) {
     // Whole minutes as a double: past 2^63 s an integer conversion has no range.
     double minutes = std::floor(std::trunc(seconds) / 60);
+    const int width = decimals + 3;
     char rest[16];
-    std::snprintf(rest, sizeof rest, "%05.2f", std::clamp(seconds - minutes * 60, 0.0, 59.999));
-    if (std::string_view(rest) == "60.00") {
+    std::snprintf(rest, sizeof rest, "%0*.*f", width, decimals, std::clamp(seconds - minutes * 60, 0.0, 59.999));
+    if (std::string_view(rest).starts_with("60")) {
         minutes += 1;
-        std::snprintf(rest, sizeof rest, "00.00");
+        std::snprintf(rest, sizeof rest, "%0*.*f", width, decimals, 0.0);
     }
     char buf[400]; // room for the largest double's minutes
     std::snprintf(buf, sizeof buf, "%.0f:%s", minutes, rest);
@@ -57,6 +59,16 @@ std::string formatTimeMS(double seconds) {
 std::string formatTimeMinutes(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) return "0:00.00";
     return minutesAndSeconds(seconds);
+}
+
+std::string formatTimeCompact(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return "0.0s";
+    if (std::trunc(seconds) < 60) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1fs", seconds); // 59.99 reads "60.0s": still the seconds form
+        return buf;
+    }
+    return minutesAndSeconds(seconds, 1);
 }
 
 } // namespace qv

@@ -13,5 +13,8 @@ std::string formatTimeMS(double seconds);
 /// Always "m:ss.ss" (the waveform studio's readouts): 5 s reads "0:05.00"; "0:00.00" for a negative value
 /// or one that is not finite.
 std::string formatTimeMinutes(double seconds);
+/// Short marker texts: "%.1fs" below a minute (7.5 s reads "7.5s"), else "m:ss.s" (rounded, the minute
+/// carried: 119.99 s reads "2:00.0"); "0.0s" for a negative value or one that is not finite.
+std::string formatTimeCompact(double seconds);
 
 } // namespace qv

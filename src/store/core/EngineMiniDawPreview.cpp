@@ -26,6 +26,7 @@ void EngineMiniDawPreview::setPlayhead(double seconds) { engine_->setPlayhead(se
 double EngineMiniDawPreview::displayPlayhead() const { return engine_->displayPlayhead(); }
 std::string EngineMiniDawPreview::transportNote() const { return engine_->transportNote(); }
 bool EngineMiniDawPreview::loopEnabled() const { return engine_->loopEnabled(); }
+void EngineMiniDawPreview::setLoopEnabled(bool on) { engine_->setLoopEnabled(on); }
 double EngineMiniDawPreview::loopStart() const { return engine_->loopStart(); }
 
 void EngineMiniDawPreview::play(const MiniDawSession& session, double from, std::optional<double> until,

@@ -24,6 +24,7 @@ public:
     double displayPlayhead() const override;
     std::string transportNote() const override;
     bool loopEnabled() const override;
+    void setLoopEnabled(bool on) override;
     double loopStart() const override;
     void play(const MiniDawSession& session, double from, std::optional<double> until,
               std::optional<bool> loop) override;

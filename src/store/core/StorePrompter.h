@@ -75,6 +75,13 @@ public:
     /// The chosen file, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> openFile(const StoreFilePanel& panel) = 0;
     virtual std::optional<std::filesystem::path> saveFile(const StoreFilePanel& panel) = 0;
+    /// Several files chosen at once (an import), or nothing when cancelled. A prompter without a
+    /// multiple-choice panel of its own asks for one file.
+    virtual std::optional<std::vector<std::filesystem::path>> openFiles(const StoreFilePanel& panel) {
+        auto one = openFile(panel);
+        if (!one) return std::nullopt;
+        return std::vector<std::filesystem::path>{*one};
+    }
     /// Shows the file or folder in the desktop's file manager.
     virtual void reveal(const std::filesystem::path& path) = 0;
 };

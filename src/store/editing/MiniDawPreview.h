@@ -28,6 +28,8 @@ public:
     /// The last transport problem, empty when none (transportNoteChanged).
     virtual std::string transportNote() const = 0;
     virtual bool loopEnabled() const = 0;
+    /// Off: the running pass plays to its end and is not repeated.
+    virtual void setLoopEnabled(bool on) = 0;
     virtual double loopStart() const = 0;
     /// Plays `session` from `from` to `until` (the session's end when absent), repeating when `loop`.
     virtual void play(const MiniDawSession& session, double from, std::optional<double> until = std::nullopt,

@@ -1,0 +1,258 @@
+#include "audio_editor/MiniDawTransport.h"
+
+#include "audio_editor/MiniDawEditorState.h"
+#include "model/ShowSet.h"
+#include "shell/theme/TimeText.h"
+#include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/MiniDawPreview.h"
+#include "store/editing/ShowEditing.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/persistence/ProjectPackage.h"
+#include "store/shell/ShellState.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace qv::audioeditor {
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool carriesAudio(const SoundButton& pad) { return pad.kind == ButtonKind::sound || pad.kind == ButtonKind::video; }
+
+std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+} // namespace
+
+MiniDawTransport::MiniDawTransport(MiniDawEditorState& state) : state_(state) {}
+
+// ---- Transport -------------------------------------------------------------------------------------------
+
+void MiniDawTransport::playFromExportIn() {
+    const MiniDawSession& session = state_.session();
+    MiniDawPreview& preview = state_.preview();
+    preview.play(session, std::min(session.effectiveExportIn(), session.effectiveExportOut()));
+    if (preview.isPlaying()) {
+        state_.statusLocal = "Preview · export start";
+    } else {
+        const std::string note = preview.transportNote();
+        state_.statusLocal = note.empty() ? "Nothing to play from export In" : note;
+    }
+    state_.touch();
+}
+
+void MiniDawTransport::togglePlayback() {
+    if (hooks.toggleSpacePlayback) hooks.toggleSpacePlayback();
+}
+
+void MiniDawTransport::toggleLoop() {
+    state_.loopSelection = !state_.loopSelection;
+    const auto span =
+        state_.loopSelection && hooks.selectionLoopSpan ? hooks.selectionLoopSpan() : std::nullopt;
+    MiniDawPreview& preview = state_.preview();
+    if (span) {
+        // Stopped: Loop is armed for the next Space; playing: the selection takes over at once.
+        if (preview.isPlaying()) {
+            preview.play(state_.session(), span->first, span->second, true);
+            state_.statusLocal = "Loop · " + formatTimeMinutes(span->first) + "–" + formatTimeMinutes(span->second);
+        }
+    } else {
+        preview.setLoopEnabled(false);
+    }
+    state_.touch();
+}
+
+void MiniDawTransport::stopToExportIn() {
+    const MiniDawSession& session = state_.session();
+    state_.preview().stop();
+    state_.preview().setPlayhead(std::min(session.effectiveExportIn(), session.effectiveExportOut()));
+    state_.touch();
+}
+
+void MiniDawTransport::fades() {
+    if (hooks.performCmdF) hooks.performCmdF();
+}
+
+void MiniDawTransport::setDrawEnvelopeMode(bool on) {
+    if (state_.drawEnvelopeMode == on) return;
+    state_.drawEnvelopeMode = on;
+    state_.touch();
+}
+
+// ---- Bringing audio in -----------------------------------------------------------------------------------
+
+int MiniDawTransport::trackIndex() const {
+    if (hooks.resolvedTrackIndex) return hooks.resolvedTrackIndex();
+    const auto& tracks = state_.session().tracks;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (state_.selectedTrackId && tracks[i].id == *state_.selectedTrackId) return int(i);
+    return 0;
+}
+
+double MiniDawTransport::playheadForPlacement() const { return std::max(state_.preview().playhead(), 0.0); }
+
+std::optional<std::string> MiniDawTransport::resolve(const std::optional<std::string>& path) const {
+    if (hooks.resolveAudioPath) return hooks.resolveAudioPath(path);
+    if (!path || path->empty()) return std::nullopt;
+    auto found = ProjectPackage::resolvePath(path, state_.store.document.setURL(), MediaIntegrity::resolvedPath);
+    if (found && fileExists(*found)) return found;
+    return std::nullopt;
+}
+
+void MiniDawTransport::importAudio() {
+    if (!hooks.addFiles) return;
+    StoreFilePanel panel;
+    panel.title = "Import media with audio (mp3, wav, mp4, mov…) at the playhead";
+    panel.prompt = "Import";
+    const auto chosen = state_.store.services.prompter().openFiles(panel);
+    if (!chosen) return;
+    std::vector<std::string> paths;
+    paths.reserve(chosen->size());
+    for (const auto& file : *chosen) paths.push_back(file.string());
+    const int track = trackIndex();
+    hooks.addFiles(paths, track, playheadForPlacement());
+}
+
+AudioSourceItem MiniDawTransport::itemFor(const Uuid& id, std::string title, const std::string& path, double markIn,
+                                          std::optional<double> markOut, double duration) const {
+    const double end = markOut.value_or(std::max(duration, markIn));
+    const double length = std::max(end - markIn, 0.0);
+    AudioSourceItem item;
+    item.id = id;
+    item.title = std::move(title);
+    item.path = path;
+    item.sourceOffset = std::max(markIn, 0.0);
+    if (length > 0.05) item.duration = length;
+    return item;
+}
+
+std::vector<AudioSourceItem> MiniDawTransport::boardAudioPads() const {
+    std::vector<AudioSourceItem> items;
+    for (const auto& board : state_.store.document.show().groups) {
+        for (const auto& page : board.pages) {
+            for (const auto& pad : page.buttons) {
+                if (!carriesAudio(pad)) continue;
+                const auto path = resolve(pad.filePath);
+                if (!path) continue;
+                items.push_back(itemFor(pad.id, pad.title.empty() ? stem(*path) : pad.title, *path, pad.markIn,
+                                        pad.markOut, pad.duration));
+            }
+        }
+    }
+    return items;
+}
+
+std::vector<AudioSourceItem> MiniDawTransport::stackAudioPads() const {
+    std::vector<AudioSourceItem> items;
+    const ShowSet& show = state_.store.document.show();
+    if (!show.stacks) return items;
+    std::vector<Uuid> listed;
+    for (const auto& stack : *show.stacks) {
+        for (const auto& step : stack.steps) {
+            if (!step.buttonId) continue;
+            const auto pad = show.button(*step.buttonId);
+            if (!pad || !carriesAudio(*pad) || !pad->filePath || pad->filePath->empty()) continue;
+            const auto path = resolve(pad->filePath);
+            if (!path) continue;
+            if (std::find(listed.begin(), listed.end(), step.id) != listed.end()) continue;
+            listed.push_back(step.id);
+            const std::string stepTitle = !step.title.empty() ? step.title : !pad->title.empty() ? pad->title : stem(*path);
+            items.push_back(itemFor(step.id, stack.name + " · " + stepTitle, *path, pad->markIn, pad->markOut,
+                                    pad->duration));
+        }
+    }
+    return items;
+}
+
+void MiniDawTransport::placeSource(const AudioSourceItem& item) {
+    const int track = trackIndex();
+    std::string path;
+    if (const auto found = resolve(item.path)) {
+        path = *found;
+    } else if (fileExists(item.path)) {
+        path = item.path;
+    } else {
+        state_.statusLocal = "Missing file · " + item.title;
+        state_.touch();
+        return;
+    }
+    if (!hooks.placeClip) return;
+    hooks.placeClip({path, track, playheadForPlacement(), item.title, item.sourceOffset, item.duration});
+}
+
+// ---- Zoom ------------------------------------------------------------------------------------------------
+
+void MiniDawTransport::setZoomKnob(double value) {
+    state_.zoomKnob = value;
+    if (hooks.noteZoomAbsolute) {
+        hooks.noteZoomAbsolute(value);
+    } else {
+        state_.pixelsPerSecond = state_.zoomKnob = std::clamp(value, kMinZoom, kMaxZoom);
+    }
+    state_.touch();
+}
+
+void MiniDawTransport::fitTimelineToViewport() {
+    const double w = std::max(state_.timelineViewportW, 120.0);
+    const double timeline = state_.timelineSeconds();
+    double lo = 0;
+    double hi = std::max(timeline, 1.0);
+    if (const auto& sel = state_.editSelection) {
+        const double a = std::min(sel->a, sel->b);
+        const double b = std::max(sel->a, sel->b);
+        if (b - a >= 0.015) {
+            lo = a;
+            hi = std::max(b, a + 0.05);
+        }
+    }
+    const double pps = std::clamp(w / std::max(hi - lo, 0.05), kMinZoom, kMaxZoom);
+    state_.pixelsPerSecond = pps;
+    state_.zoomKnob = pps;
+    state_.zoomFocusTime = (lo + hi) / 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "Fit · %.2f px/s", pps);
+    state_.statusLocal = text;
+    state_.touch();
+    if (!hooks.scrollTimelineTo) return;
+    // After the new zoom is laid out, so the content is already as wide as the offset needs.
+    const double x = std::clamp(lo * pps - 24, 0.0, std::max(timeline * pps, w) - w);
+    QMetaObject::invokeMethod(&state_, [scroll = hooks.scrollTimelineTo, x] { scroll(x); }, Qt::QueuedConnection);
+}
+
+// ---- Header ----------------------------------------------------------------------------------------------
+
+void MiniDawTransport::renameMix(const std::string& name) {
+    if (state_.session().name == name) return;
+    MiniDawSession renamed = state_.session();
+    renamed.name = name;
+    state_.setSession(std::move(renamed));
+}
+
+void MiniDawTransport::setMixNameFocused(bool focused) {
+    state_.mixNameFocused = focused;
+    state_.transportKeyboardActive = !focused;
+    state_.touch();
+}
+
+void MiniDawTransport::undo() { state_.store.document.undo(); }
+
+void MiniDawTransport::showUndoHistory() {
+    state_.store.shell.setShown(ShellState::Sheet::showUndoHistory, true);
+    state_.store.document.refreshUndoPublished();
+}
+
+void MiniDawTransport::close() {
+    state_.store.editing.persistMiniDawSession(state_.session(), "close");
+    state_.store.shell.setShown(ShellState::Sheet::showMiniDaw, false);
+}
+
+} // namespace qv::audioeditor

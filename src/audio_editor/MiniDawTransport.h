@@ -1,0 +1,116 @@
+#pragma once
+// What the Audio Editor's header and transport bars do, without widgets: play from the In mark, the loop
+// switch, stop, import, audio taken from the board's pads and the stacks' steps, fit to the window, undo,
+// history and close. The operations the bars share with the keys, the zoom, the import and the layout
+// are reached through hooks the window connects, so each is written once. Main thread only.
+#include "platform/core/Uuid.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv::audioeditor {
+
+class MiniDawEditorState;
+
+/// One entry of the From Board and From Stack menus.
+struct AudioSourceItem {
+    Uuid id;           // the pad's id (board) or the step's id (stack)
+    std::string title; // the menu text and the clip's name
+    std::string path;  // the media file, already resolved
+    double sourceOffset = 0;
+    std::optional<double> duration; // none: the clip's length comes from the file
+    friend bool operator==(const AudioSourceItem&, const AudioSourceItem&) = default;
+};
+
+/// One file placed as a clip with its own undo step.
+struct ClipPlacement {
+    std::string path;
+    int trackIndex = 0;
+    double at = 0;
+    std::string displayName;
+    double sourceOffset = 0;
+    std::optional<double> durationHint;
+};
+
+/// The editor's operations that live with the keys, the zoom, the import and the layout. An empty hook
+/// does nothing, except where its comment names a fallback.
+struct MiniDawBarHooks {
+    /// Space: start or stop the preview.
+    std::function<void()> toggleSpacePlayback;
+    /// Ctrl+F: crossfade over the selection, else the fade prompt.
+    std::function<void()> performCmdF;
+    /// The loop range of the selection while Loop is on; empty: none.
+    std::function<std::optional<std::pair<double, double>>()> selectionLoopSpan;
+    /// The zoom control's request; empty: applied at once within 0.05…1000 px/s.
+    std::function<void(double)> noteZoomAbsolute;
+    /// The selected channel's index (selecting the first one when none is); empty: the selected
+    /// channel's index, else 0.
+    std::function<int()> resolvedTrackIndex;
+    /// A batch of files end to end on one channel from a time, under one undo step.
+    std::function<void(const std::vector<std::string>& paths, int trackIndex, double at)> addFiles;
+    /// One file with its own undo step (the From Board and From Stack items).
+    std::function<void(const ClipPlacement&)> placeClip;
+    /// An existing file for a stored media path; empty: the project's and the media search's lookup.
+    std::function<std::optional<std::string>(const std::optional<std::string>&)> resolveAudioPath;
+    /// Scrolls the timeline to a horizontal offset in points (no animation).
+    std::function<void(double x)> scrollTimelineTo;
+};
+
+class MiniDawTransport {
+public:
+    static constexpr double kMinZoom = 0.05;
+    static constexpr double kMaxZoom = 1000;
+
+    explicit MiniDawTransport(MiniDawEditorState& state);
+
+    MiniDawBarHooks hooks;
+
+    // ---- Transport
+    /// Plays from the earlier of the In and Out marks, on the house device.
+    void playFromExportIn();
+    void togglePlayback();
+    /// Flips Loop; on while playing with a selection, playback restarts looping over it; off, the
+    /// running pass plays to its end.
+    void toggleLoop();
+    /// Stops and parks the playhead at the earlier of the In and Out marks.
+    void stopToExportIn();
+    void fades();
+    void setDrawEnvelopeMode(bool on);
+
+    // ---- Bringing audio in
+    /// Asks for files (the store's prompter) and places them on the selected channel at the playhead.
+    void importAudio();
+    /// Board pads whose media can be found, in document order.
+    std::vector<AudioSourceItem> boardAudioPads() const;
+    /// Cue-stack steps whose pad's media can be found, each step once.
+    std::vector<AudioSourceItem> stackAudioPads() const;
+    /// Places the item's audio at the playhead on the selected channel.
+    void placeSource(const AudioSourceItem& item);
+
+    // ---- Zoom
+    void setZoomKnob(double value);
+    /// Zooms so the selection (0.015 s or longer), else the whole timeline, fills the visible width.
+    void fitTimelineToViewport();
+
+    // ---- Header
+    void renameMix(const std::string& name);
+    void setMixNameFocused(bool focused);
+    void undo();
+    void showUndoHistory();
+    /// Stores the session in the show (and the project's Audio Editor folder) and closes the editor.
+    void close();
+
+private:
+    std::optional<std::string> resolve(const std::optional<std::string>& path) const;
+    AudioSourceItem itemFor(const Uuid& id, std::string title, const std::string& path, double markIn,
+                            std::optional<double> markOut, double duration) const;
+    double playheadForPlacement() const;
+    int trackIndex() const;
+
+    MiniDawEditorState& state_;
+};
+
+} // namespace qv::audioeditor

@@ -1,0 +1,87 @@
+#pragma once
+// The Audio Editor's bars over a real store on the dummy backend's manual clock, with a preview that
+// records what it is asked; fixture WAVs and a wait for worker results.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio_editor/MiniDawEditorState.h"
+#include "shell/theme/ShellStyle.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/files/ShowFiles.h"
+#include "store/shell/ShellState.h"
+#include "support/FakeMiniDawPreview.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+#include "support/TestFiles.h"
+#include "support/ViewImages.h"
+
+namespace qv::barstest {
+
+namespace fs = std::filesystem;
+using audioeditor::MiniDawEditorState;
+
+/// A stereo 48 kHz WAV of a `hz` sine whose level swells from 0.1 to 0.9 and back over its length.
+inline fs::path swellingSine(const fs::path& path, double seconds, double hz = 3) {
+    const int rate = 48000;
+    const auto frames = std::size_t(seconds * rate);
+    std::vector<std::vector<float>> planes(2, std::vector<float>(frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        const double level = 0.1 + 0.8 * std::sin(M_PI * t / seconds);
+        planes[0][i] = planes[1][i] = float(level * std::sin(2 * M_PI * hz * t * 40));
+    }
+    test::writeWav(path, planes, rate, 16);
+    return path;
+}
+
+/// Delivers queued results until `done` holds (worker threads answer in real time); false after 10 s.
+inline bool spinUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+struct EditorRig : test::GuiFirst {
+    test::StoreRig rig;
+    AppStore* store = nullptr;
+    test::FakeMiniDawPreview* preview = nullptr;
+    std::unique_ptr<MiniDawEditorState> state;
+
+    EditorRig() {
+        ShellStyle::applyToApplication(test::guiApp());
+        store = &rig.start();
+        auto fake = std::make_unique<test::FakeMiniDawPreview>();
+        preview = fake.get();
+        MiniDawEditorState::Store groups{store->document(), store->files(), store->editing(), store->shell(), *store};
+        state = std::make_unique<MiniDawEditorState>(groups, std::move(fake), MiniDawSession::blank("Night Mix"));
+    }
+
+    /// Runs the state's coalesced change signal and other queued calls.
+    void settle() { rig.settle(); }
+
+    void editSession(const std::function<void(MiniDawSession&)>& edit) {
+        MiniDawSession s = state->session();
+        edit(s);
+        state->setSession(std::move(s));
+        settle();
+    }
+};
+
+} // namespace qv::barstest
