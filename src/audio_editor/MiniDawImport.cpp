@@ -27,6 +27,11 @@ constexpr double kLengthTolerance = 0.05;
 
 } // namespace
 
+MiniDawImport& MiniDawImport::of(MiniDawEditorState& state) {
+    if (auto* existing = state.findChild<MiniDawImport*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
+    return *new MiniDawImport(state, &state);
+}
+
 MiniDawImport::MiniDawImport(MiniDawEditorState& state, QObject* parent)
     : QObject(parent ? parent : &state), importer(&MiniDawMedia::importMediaAsync), state_(state) {}
 

@@ -39,6 +39,9 @@ public:
     static constexpr const char* kChooserMessage = "Import media with audio (mp3, wav, mp4, mov…) at the playhead";
 
     explicit MiniDawImport(MiniDawEditorState& state, QObject* parent = nullptr);
+    /// The editor's own importer, made on first use as the state's child, so the imports it started land
+    /// on the editor's clips whoever asked for them.
+    static MiniDawImport& of(MiniDawEditorState& state);
 
     /// MiniDawMedia::importMediaAsync unless a test puts its own.
     Importer importer;

@@ -38,7 +38,9 @@ TEST(MiniDawTrackEditMath, OutcomesLevelsAndReadouts) {
     for (const auto& row : gains) {
         const auto gain = MiniDawTrackEdit::faderGain(row.dB);
         ASSERT_EQ(gain.has_value(), row.gain.has_value()) << row.dB;
-        if (gain) EXPECT_NEAR(*gain, *row.gain, 1e-12) << row.dB;
+        if (gain) {
+            EXPECT_NEAR(*gain, *row.gain, 1e-12) << row.dB;
+        }
     }
     EXPECT_NEAR(*MiniDawTrackEdit::faderGain(10), 1.995, 0.001);
     EXPECT_DOUBLE_EQ(MiniDawTrackEdit::faderLevelDB(0), -60);

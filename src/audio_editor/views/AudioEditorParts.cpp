@@ -4,13 +4,22 @@
 #include "audio_editor/MiniDawImport.h"
 #include "audio_editor/MiniDawKeyMonitor.h"
 #include "audio_editor/MiniDawScrollMonitor.h"
+#include "audio_editor/MiniDawTransport.h"
+#include "audio_editor/MiniDawZoom.h"
+#include "audio_editor/views/MiniDawHeaderBar.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "audio_editor/views/MiniDawRulerView.h"
+#include "audio_editor/views/MiniDawTransportBar.h"
 #include "audio_editor/views/MiniDawWindow.h"
+#include "shell/theme/TimeText.h"
 #include "store/AppStore.h"
 #include "store/editing/MiniDawPreview.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+
+#include <cmath>
+#include <filesystem>
 
 namespace qv {
 
@@ -26,6 +35,34 @@ MiniDawWindowParts programWindowParts() {
     parts.ruler = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawRulerView(state, parent);
     };
+    parts.headerBar = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
+        return new MiniDawHeaderBar(state, parent);
+    };
+    parts.transportBar = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
+        auto* bar = new MiniDawTransportBar(state, parent);
+        MiniDawBarHooks& hooks = bar->hooks();
+        MiniDawEditorState* editor = &state;
+        hooks.toggleSpacePlayback = [editor] { toggleSpacePlayback(*editor); };
+        hooks.performCmdF = [editor] { performCmdF(*editor); };
+        hooks.selectionLoopSpan = [editor] { return selectionLoopSpan(*editor); };
+        hooks.noteZoomAbsolute = [editor](double pps) { MiniDawZoom::of(*editor).noteZoomAbsolute(pps); };
+        hooks.addFiles = [editor](const std::vector<std::string>& paths, int trackIndex, double at) {
+            MiniDawImport::of(*editor).addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()),
+                                                trackIndex, at);
+        };
+        hooks.placeClip = [editor](const ClipPlacement& clip) {
+            MiniDawImport::of(*editor).placeClipImmediately(clip.path, clip.trackIndex, clip.at, clip.displayName,
+                                                            clip.sourceOffset, clip.durationHint, true);
+        };
+        hooks.resolveAudioPath = [editor](const std::optional<std::string>& path) {
+            return MiniDawImport::of(*editor).resolveAudioPath(path);
+        };
+        hooks.scrollTimelineTo = [bar](double x) {
+            if (QAbstractScrollArea* area = timelineScrollArea(bar)) holdScrollX(area, int(std::lround(x)));
+        };
+        return bar;
+    };
+    parts.formatTimeCompact = formatTimeCompact;
     parts.processorLabel = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawProcessorHeaderLabel(state, parent);
     };
@@ -39,10 +76,8 @@ MiniDawWindowParts programWindowParts() {
         return MiniDawScrollMonitor::install(state, QCoreApplication::instance());
     };
     parts.addFiles = [](MiniDawEditorState& state, const std::vector<std::string>& paths, int trackIndex, double at) {
-        // One importer per editor: its background imports land on the editor's clips by id.
-        auto* import = state.findChild<MiniDawImport*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!import) import = new MiniDawImport(state, &state);
-        import->addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()), trackIndex, at);
+        MiniDawImport::of(state).addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()), trackIndex,
+                                          at);
     };
     parts.findCommand = performCmdF;
     parts.copySelectedClip = copySelectedClip;
