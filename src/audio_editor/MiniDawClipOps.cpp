@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace qv::audioeditor {
 
@@ -18,11 +19,15 @@ namespace {
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
 
-MiniDawClip* findClip(MiniDawSession& session, int trackIndex, const Uuid& clipId) {
+const MiniDawClip* findClip(const MiniDawSession& session, int trackIndex, const Uuid& clipId) {
     if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return nullptr;
-    auto& clips = session.tracks[std::size_t(trackIndex)].clips;
+    const auto& clips = session.tracks[std::size_t(trackIndex)].clips;
     const auto it = std::find_if(clips.begin(), clips.end(), [&](const MiniDawClip& c) { return c.id == clipId; });
     return it == clips.end() ? nullptr : &*it;
+}
+
+MiniDawClip* findClip(MiniDawSession& session, int trackIndex, const Uuid& clipId) {
+    return const_cast<MiniDawClip*>(findClip(std::as_const(session), trackIndex, clipId));
 }
 
 std::string format(const char* pattern, double value) {
@@ -108,6 +113,33 @@ void MiniDawClipOps::openFadePrompt() {
     }
     state_.fadePromptShape = shape;
     state_.showFadePrompt = true;
+    state_.touch();
+}
+
+void MiniDawClipOps::applyFadePrompt() {
+    const MiniDawSession& session = state_.session();
+    int trackIndex = -1;
+    for (int t = 0; t < int(session.tracks.size()); ++t) {
+        if (state_.selectedTrackId && session.tracks[std::size_t(t)].id == *state_.selectedTrackId) trackIndex = t;
+    }
+    // Only a clip that is there gets a shape; anything else says what to do instead.
+    if (trackIndex < 0 || !state_.selectedClipId ||
+        !findClip(session, trackIndex, *state_.selectedClipId)) {
+        state_.statusLocal = "Select a clip first · Ctrl+F";
+        state_.touch();
+        return;
+    }
+    std::optional<double> length;
+    if (state_.editSelection) {
+        const double span = std::abs(state_.editSelection->b - state_.editSelection->a);
+        if (span >= 0.015) length = std::max(span, 0.02);
+    }
+    const MiniDawFadeShape shape = state_.fadePromptShape;
+    updateClip(trackIndex, *state_.selectedClipId,
+               [&](MiniDawClip& clip) { clip.applyFadeShape(shape, length, length); });
+    const std::string name(json::toRaw(shape));
+    state_.statusLocal = length ? "Shape " + name + format(" · times from selection (%.2fs)", *length)
+                                : "Shape " + name + " · edge times unchanged · drag corners or select a range";
     state_.touch();
 }
 

@@ -25,6 +25,9 @@ public:
     void removeFade(int trackIndex, const Uuid& clipId, MiniDawFadeSide side);
     /// Shows the fade prompt, its shape seeded from the selected clip.
     void openFadePrompt();
+    /// The fade prompt's Apply: the chosen shape on the selected clip, both fades as long as the time
+    /// selection when there is one (at least 15 ms).
+    void applyFadePrompt();
     /// The lane whose centre lies nearest to a clip dragged `deltaY` pixels from lane `from`.
     static int trackIndexForMove(const std::vector<double>& trackHeights, int trackCount, int from, double deltaY);
     /// The source file's length in seconds, infinity when none was found.
