@@ -1,6 +1,7 @@
 #include "audio_editor/MiniDawClipOps.h"
 
 #include "audio_editor/StatusText.h"
+#include "model/json/JsonFwd.h"
 #include "model/MiniDawClipEdit.h"
 #include "platform/core/Date.h"
 #include "store/core/LiveSound.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <QMetaObject>
 
 namespace qv::audioeditor {
 
@@ -90,10 +93,23 @@ std::optional<int> cutScope(MiniDawSession& session, const MiniDawEditSelection&
     return pieces;
 }
 
-double fileDuration(const MiniDawEditorState& state, const std::string& path) {
-    const double d = state.store.services.live().duration(path);
-    // Unknown lengths limit nothing.
-    return d > 0 ? d : std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoLength = std::numeric_limits<double>::infinity();
+
+/// Records an undo step with the session as it is now.
+void registerNow(MiniDawEditorState& state, const std::string& label, std::optional<std::string> key) {
+    state.store.document.registerMiniDawUndo(label, state.session(), std::move(key));
+}
+
+/// Records an undo step with `before` on the next turn of the loop.
+void registerLater(MiniDawEditorState& state, const std::string& label, MiniDawSession before, std::optional<std::string> key) {
+    // After the whole burst of one event, so its registrations coalesce behind the first.
+    ShowDocument* document = &state.store.document;
+    QMetaObject::invokeMethod(
+        &state,
+        [document, label, before = std::move(before), key = std::move(key)] {
+            document->registerMiniDawUndo(label, before, key);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -132,30 +148,206 @@ int resolvedTrackIndex(MiniDawEditorState& state) {
     return 0;
 }
 
-void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
+
+void updateClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, const std::function<void(MiniDawClip&)>& mutate) {
     MiniDawSession session = state.session();
-    if (!session.findClip(trackIndex, clipId)) return;
-    state.store.document.registerMiniDawUndo("Audio Editor · delete clip", state.session());
-    auto& clips = session.tracks[std::size_t(trackIndex)].clips;
-    std::erase_if(clips, [&](const MiniDawClip& c) { return c.id == clipId; });
-    state.selectedClipId.reset();
-    commitEdit(state, std::move(session));
+    MiniDawClip* clip = session.findClip(trackIndex, clipId);
+    if (!clip) return;
+    mutate(*clip);
+    MiniDawClipEdit::capFades(*clip);
+    if (session == state.session()) return;
+    MiniDawSession before = state.session();
+    state.setSession(std::move(session));
+    registerLater(state, "Audio Editor · clip", std::move(before), "daw-clip-" + clipId.string());
 }
 
-void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side) {
+void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
     MiniDawSession session = state.session();
-    state.selectedFade.reset();
-    MiniDawClip* clip = session.findClip(trackIndex, clipId);
-    if (!clip) {
+    if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return;
+    auto& clips = session.tracks[std::size_t(trackIndex)].clips;
+    const auto gone = std::remove_if(clips.begin(), clips.end(), [&](const MiniDawClip& c) { return c.id == clipId; });
+    if (state.selectedClipId == clipId) state.selectedClipId.reset();
+    if (gone == clips.end()) {
         state.touch();
         return;
     }
-    const bool in = side == MiniDawFadeSide::fadeIn;
-    state.store.document.registerMiniDawUndo(in ? "Audio Editor · remove fade in" : "Audio Editor · remove fade out",
-                                             state.session());
-    (in ? clip->fadeIn : clip->fadeOut) = 0;
-    state.statusLocal = in ? "Fade in removed" : "Fade out removed";
-    commitEdit(state, std::move(session));
+    clips.erase(gone, clips.end());
+    session.modifiedAt = Date::now();
+    registerNow(state, "Audio Editor · delete clip", std::nullopt);
+    state.setSession(std::move(session));
+}
+
+void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side) {
+    state.selectedFade.reset();
+    state.touch();
+    MiniDawSession session = state.session();
+    MiniDawClip* clip = session.findClip(trackIndex, clipId);
+    if (!clip) return;
+    const double cap = std::max(0.0, clip->duration * 0.49);
+    const bool fadeIn = side == MiniDawFadeSide::fadeIn;
+    (fadeIn ? clip->fadeIn : clip->fadeOut) = 0;
+    double& other = fadeIn ? clip->fadeOut : clip->fadeIn;
+    other = std::min(other, cap);
+    MiniDawClipEdit::capFades(*clip);
+    state.statusLocal = fadeIn ? "Fade in removed" : "Fade out removed";
+    // A step only when a fade was there to remove.
+    if (session == state.session()) return;
+    session.modifiedAt = Date::now();
+    registerNow(state, fadeIn ? "Audio Editor · remove fade in" : "Audio Editor · remove fade out", std::nullopt);
+    state.setSession(std::move(session));
+}
+
+void openFadePrompt(MiniDawEditorState& state) {
+    MiniDawFadeShape shape = MiniDawFadeShape::linear;
+    const MiniDawSession& session = state.session();
+    if (state.selectedTrackId && state.selectedClipId) {
+        for (const MiniDawTrack& track : session.tracks) {
+            if (track.id != *state.selectedTrackId) continue;
+            for (const MiniDawClip& clip : track.clips) {
+                if (clip.id != *state.selectedClipId) continue;
+                shape = clip.fadeShape;
+                state.fadePromptIn = clip.fadeIn;
+                state.fadePromptOut = clip.fadeOut;
+            }
+        }
+    }
+    state.fadePromptShape = shape;
+    state.showFadePrompt = true;
+    state.touch();
+}
+
+void applyFadePrompt(MiniDawEditorState& state) {
+    const MiniDawSession& session = state.session();
+    int trackIndex = -1;
+    for (int t = 0; t < int(session.tracks.size()); ++t) {
+        if (state.selectedTrackId && session.tracks[std::size_t(t)].id == *state.selectedTrackId) trackIndex = t;
+    }
+    // Only a clip that is there gets a shape; anything else says what to do instead.
+    if (trackIndex < 0 || !state.selectedClipId ||
+        !session.findClip(trackIndex, *state.selectedClipId)) {
+        state.statusLocal = "Select a clip first · Ctrl+F";
+        state.touch();
+        return;
+    }
+    std::optional<double> length;
+    if (state.editSelection) {
+        const double span = std::abs(state.editSelection->b - state.editSelection->a);
+        if (span >= 0.015) length = std::max(span, 0.02);
+    }
+    const MiniDawFadeShape shape = state.fadePromptShape;
+    updateClip(state, trackIndex, *state.selectedClipId,
+               [&](MiniDawClip& clip) { clip.applyFadeShape(shape, length, length); });
+    const std::string name(json::toRaw(shape));
+    state.statusLocal = length ? "Shape " + name + printed(" · times from selection (%.2fs)", *length)
+                                : "Shape " + name + " · edge times unchanged · drag corners or select a range";
+    state.touch();
+}
+
+int trackIndexForMove(const std::vector<double>& trackHeights, int trackCount, int from,
+                                      double deltaY) {
+    if (from < 0 || from >= trackCount || !std::isfinite(deltaY)) return 0;
+    const auto height = [&](int i) { return i < int(trackHeights.size()) ? trackHeights[std::size_t(i)] : 100.0; };
+    double centres[4];
+    double top = 0;
+    for (int i = 0; i < 4; ++i) {
+        centres[i] = top + height(i) / 2;
+        top += height(i) + 4;
+    }
+    const double y = centres[std::min(from, 3)] + deltaY;
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (std::abs(y - centres[i]) < std::abs(y - centres[best])) best = i;
+    }
+    return best;
+}
+
+double sourceDuration(const MiniDawEditorState& state, const std::string& path) {
+    if (path.empty()) return kNoLength;
+    const double d = state.store.services.live().duration(path);
+    return d > 0.05 ? d : kNoLength;
+}
+
+std::vector<CrossfadeLink> detectCrossfadeLinks(const MiniDawEditorState& state) {
+    return MiniDawCrossfade::detect(state.session().tracks);
+}
+
+std::optional<ClipCrossfadeRole> crossfadeRole(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex) {
+    return MiniDawCrossfade::role(detectCrossfadeLinks(state), clipId, trackIndex);
+}
+
+std::optional<double> intendedCrossfadeLength(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex) {
+    return MiniDawCrossfade::intendedLength(state.session().tracks, clipId, trackIndex);
+}
+
+void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, double newLength,
+                                           MiniDawClipEdit::CrossfadeEdge moving) {
+    if (!std::isfinite(newLength)) return;
+    const auto links = detectCrossfadeLinks(state);
+    const auto link = std::find_if(links.begin(), links.end(), [&](const CrossfadeLink& l) {
+        return (l.outClipId == clipId || l.inClipId == clipId) && l.outTrack == trackIndex;
+    });
+    if (link == links.end()) return;
+    MiniDawSession session = state.session();
+    MiniDawClip* out = session.findClip(link->outTrack, link->outClipId);
+    MiniDawClip* in = session.findClip(link->inTrack, link->inClipId);
+    if (!out || !in) return;
+    MiniDawCrossfade::resize(*out, *in, newLength, moving, sourceDuration(state, out->filePath), sourceDuration(state, in->filePath));
+    // The status says what was applied: the fitted fade, not the length asked for.
+    const double applied = out->fadeOut;
+    session.modifiedAt = Date::now();
+    session.expandCanvasIfNeeded();
+    registerNow(state, "Audio Editor · crossfade length", "daw-xfade-resize");
+    state.setSession(std::move(session));
+    state.statusLocal = printed("Crossfade %.2fs · linked A|B", applied);
+    state.touch();
+}
+
+void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, const Uuid& movedClipId,
+                                                 std::optional<double> preferredLength) {
+    MiniDawSession session = state.session();
+    if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return;
+    if (MiniDawCrossfade::maintainAfterSlide(session.tracks[std::size_t(trackIndex)].clips, movedClipId,
+                                             preferredLength)) {
+        state.setSession(std::move(session));
+    }
+}
+
+bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || std::max(lo, hi) - std::min(lo, hi) < 0.015) return false;
+    const auto& tracks = state.session().tracks;
+    std::optional<int> channel;
+    if (state.editSelection) {
+        if (const auto* c = std::get_if<MiniDawEditSelection::Clip>(&state.editSelection->scope)) channel = c->trackIndex;
+        if (const auto* c = std::get_if<MiniDawEditSelection::Channel>(&state.editSelection->scope)) {
+            channel = c->trackIndex;
+        }
+    }
+    std::optional<MiniDawClipEdit::CrossfadePair> pair;
+    if (channel) {
+        pair = MiniDawClipEdit::crossfadePair(tracks, lo, hi, channel);
+    } else {
+        for (int t = 0; t < int(tracks.size()) && !pair; ++t) pair = MiniDawClipEdit::crossfadePair(tracks, lo, hi, t);
+    }
+    if (!pair || pair->outClipId == pair->inClipId) return false;
+    MiniDawSession session = state.session();
+    MiniDawClip* out = session.findClip(pair->outTrack, pair->outClipId);
+    MiniDawClip* in = session.findClip(pair->inTrack, pair->inClipId);
+    if (!out || !in) return false;
+    const MiniDawFadeShape shape = state.fadePromptShape;
+    MiniDawClipEdit::applyCrossfadeAtSelection(*out, *in, std::min(lo, hi), std::max(lo, hi), shape,
+                                               sourceDuration(state, out->filePath), sourceDuration(state, in->filePath));
+    const std::string outName = out->name, inName = in->name;
+    session.modifiedAt = Date::now();
+    registerNow(state, "Audio Editor · crossfade", std::nullopt);
+    state.selectedClipId = pair->inClipId;
+    if (pair->inTrack >= 0 && pair->inTrack < int(session.tracks.size())) {
+        state.selectedTrackId = session.tracks[std::size_t(pair->inTrack)].id;
+    }
+    state.setSession(std::move(session));
+    state.statusLocal = printed("Crossfade %.2fs · selection · ", std::abs(hi - lo)) + "“" + outName + "” → “" + inName +
+                         "” · " + std::string(json::toRaw(shape));
+    state.touch();
+    return true;
 }
 
 void insertPastedClip(MiniDawEditorState& state, int trackIndex, MiniDawClip clip) {
@@ -240,37 +432,5 @@ void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection&
     forgetVanishedClip(state);
 }
 
-bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
-    std::optional<int> channelOnly;
-    if (state.editSelection) {
-        if (const auto* c = std::get_if<MiniDawEditSelection::Channel>(&state.editSelection->scope))
-            channelOnly = c->trackIndex;
-        if (const auto* c = std::get_if<MiniDawEditSelection::Clip>(&state.editSelection->scope))
-            channelOnly = c->trackIndex;
-    }
-    const auto pair = MiniDawClipEdit::crossfadePair(state.session().tracks, lo, hi, channelOnly);
-    if (!pair) return false;
-    MiniDawSession session = state.session();
-    MiniDawClip* out = session.findClip(pair->outTrack, pair->outClipId);
-    MiniDawClip* in = session.findClip(pair->inTrack, pair->inClipId);
-    if (!out || !in) return false;
-    state.store.document.registerMiniDawUndo("Audio Editor · crossfade", state.session());
-    MiniDawClipEdit::applyCrossfadeAtSelection(*out, *in, lo, hi, state.fadePromptShape,
-                                               fileDuration(state, out->filePath), fileDuration(state, in->filePath));
-    sortByStart(session.tracks[std::size_t(pair->outTrack)]);
-    state.statusLocal = printed("Crossfade %.2fs–%.2fs · channel %d", lo, hi, pair->outTrack + 1);
-    commitEdit(state, std::move(session));
-    return true;
-}
-
-void openFadePrompt(MiniDawEditorState& state) {
-    if (const auto selected = resolvedSelectedClip(state)) {
-        state.fadePromptIn = selected->clip.fadeIn;
-        state.fadePromptOut = selected->clip.fadeOut;
-        state.fadePromptShape = selected->clip.fadeShape;
-    }
-    state.showFadePrompt = true;
-    state.touch();
-}
 
 } // namespace qv::audioeditor

@@ -1,12 +1,15 @@
 #pragma once
-// The clip edits the editor's commands are built from: removing a clip or a fade, placing a pasted or
-// duplicated copy, slicing and deleting at the selection, a crossfade over a range and the fade prompt.
-// Each records its own undo step where it has one, writes the session through the state and says what
-// it did in `statusLocal`. Main thread only.
+// The Audio Editor's clip edits: changing a clip in place, removing a clip or a fade, placing a pasted or
+// duplicated copy, slicing and deleting at the selection, crossfades and the fade prompt. Each records one
+// undo step when it changes something (in-place changes coalesce per clip), writes the session through
+// the state and says what it did in `statusLocal`. Main thread only.
 #include "audio_editor/MiniDawEditorState.h"
+#include "model/MiniDawCrossfade.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::audioeditor {
 
@@ -23,11 +26,22 @@ std::optional<ResolvedClip> resolvedSelectedClip(const MiniDawEditorState& state
 /// The selected channel's index; selects the first channel (and gives 0) when none is selected.
 int resolvedTrackIndex(MiniDawEditorState& state);
 
-/// Removes the clip with the undo step "Audio Editor · delete clip" and clears the clip selection.
+/// Changes one clip in place, caps its fades at 49 % of its length and records "Audio Editor · clip"
+/// (coalesced per clip) on the next turn of the loop. Nothing for an unknown channel or clip, or no change.
+void updateClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId,
+                const std::function<void(MiniDawClip&)>& mutate);
+
+/// Removes the clip with the undo step "Audio Editor · delete clip" and clears it from the selection.
 void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId);
 
 /// Sets one fade of the clip to 0 with its own undo step and clears the fade-handle selection.
 void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side);
+
+/// The lane whose centre lies nearest to a clip dragged `deltaY` pixels from lane `from`.
+int trackIndexForMove(const std::vector<double>& trackHeights, int trackCount, int from, double deltaY);
+
+/// The source file's length in seconds; infinity (no limit) when none was found.
+double sourceDuration(const MiniDawEditorState& state, const std::string& path);
 
 /// Adds `clip` (prepared by the caller) to channel `trackIndex`, selects it and its channel and grows
 /// the canvas; status "Pasted “name” @ 1.00s · channel 1". Records no undo step.
@@ -48,11 +62,24 @@ void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& sel
 /// Removes the selection's time range from the clips of its scope (nothing moves up).
 void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection& selection);
 
+// ---- Crossfades: derived from the clips on every call.
+std::vector<CrossfadeLink> detectCrossfadeLinks(const MiniDawEditorState& state);
+std::optional<ClipCrossfadeRole> crossfadeRole(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex);
+std::optional<double> intendedCrossfadeLength(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex);
+/// An edge drag of a linked crossfade; one coalesced undo step "Audio Editor · crossfade length".
+void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, double newLength,
+                           MiniDawClipEdit::CrossfadeEdge moving);
+/// Keeps a crossfade alive after a clip was placed; records nothing (the move does).
+void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, const Uuid& movedClipId,
+                                 std::optional<double> preferredLength);
 /// A crossfade over lo…hi between two clips of one channel with the step "Audio Editor · crossfade";
-/// false (nothing changed) when the range joins no pair.
+/// false (nothing changed) when the range is under 15 ms or joins no pair.
 bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi);
 
-/// Opens the fade prompt, seeded from the selected clip.
+/// Opens the fade prompt, seeded from the selected clip on the selected channel (else Linear).
 void openFadePrompt(MiniDawEditorState& state);
+/// The fade prompt's Apply: the chosen shape on the selected clip, both fades as long as the time
+/// selection when there is one (at least 15 ms).
+void applyFadePrompt(MiniDawEditorState& state);
 
 } // namespace qv::audioeditor

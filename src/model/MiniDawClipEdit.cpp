@@ -31,18 +31,6 @@ MiniDawClip piece(const MiniDawClip& clip, double p, double q) {
     return out;
 }
 
-// A non-looping clip cannot run past its file; an unknown file length limits nothing.
-double limitToFile(double duration, const MiniDawClip& clip, double fileDuration) {
-    if (clip.loop || !std::isfinite(fileDuration)) return duration;
-    return std::min(duration, std::max(fileDuration - clip.sourceOffset, kMinLength));
-}
-
-void capFades(MiniDawClip& c) {
-    const double cap = std::max(kFadeCap * c.duration, 0.0);
-    c.fadeIn = std::min(c.fadeIn, cap);
-    c.fadeOut = std::min(c.fadeOut, cap);
-}
-
 struct Hit {
     int trackIndex;
     Uuid clipId;
@@ -50,6 +38,17 @@ struct Hit {
 };
 
 } // namespace
+
+double MiniDawClipEdit::limitToFile(double duration, const MiniDawClip& clip, double fileDuration) {
+    if (clip.loop || !std::isfinite(fileDuration)) return duration;
+    return std::min(duration, std::max(fileDuration - clip.sourceOffset, kMinLength));
+}
+
+void MiniDawClipEdit::capFades(MiniDawClip& c) {
+    const double cap = std::max(kFadeCap * c.duration, 0.0);
+    c.fadeIn = std::min(c.fadeIn, cap);
+    c.fadeOut = std::min(c.fadeOut, cap);
+}
 
 std::vector<MiniDawClip> MiniDawClipEdit::split(const MiniDawClip& clip, double absStart, double absEnd,
                                                 bool keepMiddle) {

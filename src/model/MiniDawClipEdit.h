@@ -75,6 +75,12 @@ struct MiniDawClipEdit {
                                           MiniDawFadeShape shape, double outSourceFileDuration,
                                           double inSourceFileDuration);
 
+    /// Caps both fades of a stored clip at 49 % of its length.
+    static void capFades(MiniDawClip& clip);
+    /// `duration`, limited to what is left of the file after the clip's source offset (at least 50 ms)
+    /// unless the clip loops; a file length that is not finite limits nothing.
+    static double limitToFile(double duration, const MiniDawClip& clip, double fileDuration);
+
     /// Moves the clip's start to `to` (not before 0), keeping its end: pulls the head back through
     /// the source where it can, or trims it. `fileDuration` does not affect the result.
     static void pinIncomingStart(MiniDawClip& clip, double to, double fileDuration);

@@ -6,6 +6,7 @@
 #include "audio_editor/MiniDawScrollMonitor.h"
 #include "audio_editor/MiniDawTransport.h"
 #include "audio_editor/MiniDawZoom.h"
+#include "audio_editor/views/MiniDawFadePromptView.h"
 #include "audio_editor/views/MiniDawHeaderBar.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "audio_editor/views/MiniDawRulerView.h"
@@ -63,6 +64,9 @@ MiniDawWindowParts programWindowParts() {
         return bar;
     };
     parts.formatTimeCompact = formatTimeCompact;
+    parts.fadePrompt = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
+        return new MiniDawFadePromptView(state, parent);
+    };
     parts.processorLabel = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawProcessorHeaderLabel(state, parent);
     };

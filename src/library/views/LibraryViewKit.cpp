@@ -62,16 +62,6 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
-void makeProminent(QPushButton* button, bool large) {
-    const QColor accent = toQColor(QVColor::accent);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
-                                         " border-radius: 6px; padding: %3px 10px; font-weight: 600; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
-                              .arg(accent.name(), accent.lighter(115).name(), QString::number(large ? 8 : 4),
-                                   QVChrome::elevated.name(), toQColor(QVColor::muted).name()));
-}
-
 QPushButton* symbolButton(const QString& text, const char* symbol, QWidget* parent) {
     auto* b = new QPushButton(ShellIcons::icon(symbol, toQColor(QVColor::text), 14), text, parent);
     b->setIconSize(QSize(14, 14));

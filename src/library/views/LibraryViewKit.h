@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/ThemedWidgets.h"
 
 #include <QObject>
 
@@ -20,6 +21,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace qv::libraryviews {
+
+using themed::makeProminent;
 
 inline const QColor kWindowBg{18, 23, 34};
 inline const QColor kBarBg{26, 32, 48};
@@ -55,8 +58,6 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 QWidget* band(const QColor& color, QWidget* parent = nullptr);
 /// A one-point line in the divider colour.
 QWidget* divider(QWidget* parent = nullptr);
-/// The filled accent look of the window's main buttons; `large` for the pane's full-width button.
-void makeProminent(QPushButton* button, bool large = false);
 /// A push button with a symbol before its text.
 QPushButton* symbolButton(const QString& text, const char* symbol, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "shell/theme/ThemedWidgets.h"
 
 #include <QPalette>
+#include <QPushButton>
 
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
@@ -45,6 +46,16 @@ void setChipLit(QVButton* chip, bool lit) {
     const bool blocked = chip->blockSignals(true);
     chip->setChecked(lit);
     chip->blockSignals(blocked);
+}
+
+void makeProminent(QPushButton* button, bool large) {
+    const QColor accent = toQColor(QVColor::accent);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
+                                         " border-radius: 6px; padding: %3px 10px; font-weight: 600; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+                              .arg(accent.name(), accent.lighter(115).name(), QString::number(large ? 8 : 4),
+                                   QVChrome::elevated.name(), toQColor(QVColor::muted).name()));
 }
 
 } // namespace qv::themed

@@ -1,6 +1,6 @@
 #pragma once
 // Labels in the theme's fonts and colours, and the capsule chip look of the mode pills and the dock's
-// chips; shared by the shell and the workspaces.
+// chips, and the prominent button of a sheet; shared by the shell and the workspaces.
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <string>
+
+class QPushButton;
 
 namespace qv {
 
@@ -30,6 +32,9 @@ void showOffStateClearly(QWidget* control);
 QVButton* makeChip(const QString& text, const QFont& font, const QMargins& padding, QWidget* parent);
 /// Lights the chip (checked look) without firing its handlers.
 void setChipLit(QVButton* chip, bool lit);
+
+/// The prominent (default) button of a sheet: white on the accent; `large` pads it taller.
+void makeProminent(QPushButton* button, bool large = false);
 
 } // namespace themed
 } // namespace qv
