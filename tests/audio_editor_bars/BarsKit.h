@@ -21,9 +21,8 @@
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
-#include "support/FakeMiniDawPreview.h"
+#include "support/AudioEditorRig.h"
 #include "support/GuiApp.h"
-#include "support/StoreRig.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"
 
@@ -58,19 +57,9 @@ inline bool spinUntil(const std::function<bool()>& done) {
     return true;
 }
 
-struct EditorRig : test::GuiFirst {
-    test::StoreRig rig;
-    AppStore* store = nullptr;
-    test::FakeMiniDawPreview* preview = nullptr;
-    std::unique_ptr<MiniDawEditorState> state;
-
-    EditorRig() {
+struct EditorRig : test::AudioEditorRig {
+    EditorRig() : test::AudioEditorRig(MiniDawSession::blank("Night Mix")) {
         ShellStyle::applyToApplication(test::guiApp());
-        store = &rig.start();
-        auto fake = std::make_unique<test::FakeMiniDawPreview>();
-        preview = fake.get();
-        MiniDawEditorState::Store groups{store->document(), store->files(), store->editing(), store->shell(), *store};
-        state = std::make_unique<MiniDawEditorState>(groups, std::move(fake), MiniDawSession::blank("Night Mix"));
     }
 
     /// Runs the state's coalesced change signal and other queued calls.

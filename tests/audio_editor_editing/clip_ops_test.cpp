@@ -1,8 +1,7 @@
 #include "audio_editor/MiniDawClipOps.h"
 
 #include "store/document/ShowDocument.h"
-#include "support/FakeMiniDawPreview.h"
-#include "support/StoreRig.h"
+#include "support/AudioEditorRig.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -28,9 +27,7 @@ struct Editor {
         AppStore& store = rig.start();
         MiniDawSession session = MiniDawSession::blank("Mix");
         session.tracks[1].clips = std::move(channel1);
-        state = std::make_unique<MiniDawEditorState>(
-            MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
-            std::make_unique<test::FakeMiniDawPreview>(), session);
+        state = test::makeEditorState(store, session);
     }
     const MiniDawClip& at(std::size_t i) const { return state->session().tracks[1].clips[i]; }
     int steps() {

@@ -2,9 +2,7 @@
 #include "audio_editor/views/MiniDawFadePromptView.h"
 
 #include "store/document/ShowDocument.h"
-#include "support/FakeMiniDawPreview.h"
-#include "support/GuiApp.h"
-#include "support/StoreRig.h"
+#include "support/AudioEditorRig.h"
 #include "support/ViewImages.h"
 
 #include <QPushButton>
@@ -26,9 +24,7 @@ struct Prompt {
         clip.fadeIn = 0.3;
         clip.fadeOut = 0.4;
         session.tracks[2].clips.push_back(clip);
-        state = std::make_unique<MiniDawEditorState>(
-            MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
-            std::make_unique<test::FakeMiniDawPreview>(), session);
+        state = test::makeEditorState(store, session);
         state->selectedTrackId = session.tracks[2].id;
         state->selectedClipId = clip.id;
         view = std::make_unique<MiniDawFadePromptView>(*state);

@@ -15,29 +15,13 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "support/FakeMiniDawPreview.h"
-#include "support/GuiApp.h"
-#include "support/StoreRig.h"
+#include "support/AudioEditorRig.h"
 
 namespace qv::zoomtest {
 
 using audioeditor::MiniDawEditorState;
 
-struct EditorRig : test::GuiFirst {
-    test::StoreRig rig;
-    AppStore* store = nullptr;
-    test::FakeMiniDawPreview* preview = nullptr;
-    std::unique_ptr<MiniDawEditorState> state;
-
-    EditorRig() {
-        store = &rig.start();
-        auto fake = std::make_unique<test::FakeMiniDawPreview>();
-        preview = fake.get();
-        MiniDawSession session = MiniDawSession::blank("Mix");
-        state = std::make_unique<MiniDawEditorState>(
-            MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(), *store},
-            std::move(fake), session);
-    }
+struct EditorRig : test::AudioEditorRig {
     ~EditorRig() {
         delete state->scrollMonitor.data();
         state.reset();
