@@ -54,6 +54,8 @@ private:
 
 struct EditorWindowRig : test::GuiFirst, test::StoreRig {
     EditorWindowRig() { start(); }
+    // A closed editor lets go of its filters later; they count into this rig, so they go first.
+    ~EditorWindowRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     MiniDawEditorState::Store groups() {
         return {store->document(), store->files(), store->editing(), store->shell(), *store};

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 
 #include "EditorWindowKit.h"
+#include "audio_editor/AudioEditorWindowFit.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/MiniDawWarmUps.h"
 #include "audio_editor/views/AudioEditorParts.h"
@@ -158,7 +160,12 @@ TEST_F(EditorSheets, OpensAndClosesThroughTheStoreFlagTwiceCommittingOnClose) {
         QDialog* dialog = sheets.dialog(Sheet::showMiniDaw);
         ASSERT_TRUE(dialog) << round;
         EXPECT_FALSE(sheets.isPlaceholder(Sheet::showMiniDaw));
-        EXPECT_EQ(dialog->size(), main.size() - QSize(0, 28));
+        // It opens over the main window's content area, inside the screen.
+        const QRect fitted = AudioEditorChrome::preferredSheetFrame(AudioEditorChrome::geometryOf(main),
+                                                                    QRectF(main.screen()->availableGeometry()))
+                                 .toAlignedRect();
+        // (The test screen is smaller than the sheet may be: its minimum wins there.)
+        EXPECT_EQ(dialog->size(), fitted.size().expandedTo(dialog->minimumSize())) << round;
         auto* window = dialog->findChild<MiniDawWindow*>();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->open());

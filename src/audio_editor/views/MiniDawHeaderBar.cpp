@@ -37,6 +37,8 @@ MiniDawHeaderBar::MiniDawHeaderBar(MiniDawEditorState& state, QWidget* parent)
     name_->setObjectName(QStringLiteral("mixName"));
     name_->setPlaceholderText(QStringLiteral("Mix name"));
     name_->setFrame(false);
+    // Typing starts with a click; opening the editor leaves the keys to the transport.
+    name_->setFocusPolicy(Qt::ClickFocus);
     name_->setFont(QVFonts::system(15, QFont::DemiBold));
     name_->setMaximumWidth(kNameMaxWidth);
     name_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")

@@ -1,5 +1,6 @@
 #include "audio_editor/views/MiniDawWindow.h"
 
+#include "audio_editor/AudioEditorWindowFit.h"
 #include "audio_editor/MiniDawWarmUps.h"
 #include "audio_editor/views/MiniDawBounceSheet.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
@@ -231,8 +232,9 @@ MiniDawWindow::~MiniDawWindow() {
 void MiniDawWindow::showEvent(QShowEvent*) {
     if (appeared_) return;
     appeared_ = true;
-    // The sheet that holds the editor closes it.
+    // The sheet that holds the editor closes it, and opens over its host's content area.
     if (auto* sheet = qobject_cast<QDialog*>(window()); sheet && sheet != static_cast<QWidget*>(this)) {
+        AudioEditorChrome::fitOnFirstShow(*sheet, sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);
         connect(sheet, &QDialog::finished, this, [this] {
             if (!appeared_) return;
             appeared_ = false;

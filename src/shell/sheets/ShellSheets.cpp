@@ -162,8 +162,6 @@ void ShellSheets::open(const SheetEntry& entry) {
         dialog->setMinimumSize(entry.minimum.isEmpty() ? QSize(320, 200) : entry.minimum);
         dialog->resize(entry.frame);
     }
-    if (entry.sheet == Sheet::showMiniDaw && window_->width() > 500 && window_->height() > 360)
-        dialog->resize(window_->size() - QSize(0, 28));
     placeholder_[entry.sheet] = placeholder;
     open_[entry.sheet] = dialog;
     const Sheet sheet = entry.sheet;
