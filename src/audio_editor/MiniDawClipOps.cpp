@@ -149,7 +149,7 @@ int resolvedTrackIndex(MiniDawEditorState& state) {
 }
 
 
-void updateClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, const std::function<void(MiniDawClip&)>& mutate) {
+void updateClip(MiniDawEditorState& state, int trackIndex, Uuid clipId, const std::function<void(MiniDawClip&)>& mutate) {
     MiniDawSession session = state.session();
     MiniDawClip* clip = session.findClip(trackIndex, clipId);
     if (!clip) return;
@@ -161,7 +161,7 @@ void updateClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, c
     registerLater(state, "Audio Editor · clip", std::move(before), "daw-clip-" + clipId.string());
 }
 
-void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
+void removeClip(MiniDawEditorState& state, int trackIndex, Uuid clipId) {
     MiniDawSession session = state.session();
     if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return;
     auto& clips = session.tracks[std::size_t(trackIndex)].clips;
@@ -177,7 +177,7 @@ void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
     state.setSession(std::move(session));
 }
 
-void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side) {
+void removeFade(MiniDawEditorState& state, int trackIndex, Uuid clipId, MiniDawFadeSide side) {
     state.selectedFade.reset();
     state.touch();
     MiniDawSession session = state.session();
@@ -279,7 +279,7 @@ std::optional<double> intendedCrossfadeLength(const MiniDawEditorState& state, c
     return MiniDawCrossfade::intendedLength(state.session().tracks, clipId, trackIndex);
 }
 
-void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, double newLength,
+void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, Uuid clipId, double newLength,
                                            MiniDawClipEdit::CrossfadeEdge moving) {
     if (!std::isfinite(newLength)) return;
     const auto links = detectCrossfadeLinks(state);
@@ -302,7 +302,7 @@ void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, const Uuid
     state.touch();
 }
 
-void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, const Uuid& movedClipId,
+void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, Uuid movedClipId,
                                                  std::optional<double> preferredLength) {
     MiniDawSession session = state.session();
     if (trackIndex < 0 || trackIndex >= int(session.tracks.size())) return;

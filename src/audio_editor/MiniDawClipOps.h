@@ -2,7 +2,8 @@
 // The Audio Editor's clip edits: changing a clip in place, removing a clip or a fade, placing a pasted or
 // duplicated copy, slicing and deleting at the selection, crossfades and the fade prompt. Each records one
 // undo step when it changes something (in-place changes coalesce per clip), writes the session through
-// the state and says what it did in `statusLocal`. Main thread only.
+// the state and says what it did in `statusLocal`. Ids are taken by value: callers often pass one from the
+// session or selection that the edit replaces. Main thread only.
 #include "audio_editor/MiniDawEditorState.h"
 #include "model/MiniDawCrossfade.h"
 
@@ -28,14 +29,14 @@ int resolvedTrackIndex(MiniDawEditorState& state);
 
 /// Changes one clip in place, caps its fades at 49 % of its length and records "Audio Editor · clip"
 /// (coalesced per clip) on the next turn of the loop. Nothing for an unknown channel or clip, or no change.
-void updateClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId,
+void updateClip(MiniDawEditorState& state, int trackIndex, Uuid clipId,
                 const std::function<void(MiniDawClip&)>& mutate);
 
 /// Removes the clip with the undo step "Audio Editor · delete clip" and clears it from the selection.
-void removeClip(MiniDawEditorState& state, int trackIndex, const Uuid& clipId);
+void removeClip(MiniDawEditorState& state, int trackIndex, Uuid clipId);
 
 /// Sets one fade of the clip to 0 with its own undo step and clears the fade-handle selection.
-void removeFade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, MiniDawFadeSide side);
+void removeFade(MiniDawEditorState& state, int trackIndex, Uuid clipId, MiniDawFadeSide side);
 
 /// The lane whose centre lies nearest to a clip dragged `deltaY` pixels from lane `from`.
 int trackIndexForMove(const std::vector<double>& trackHeights, int trackCount, int from, double deltaY);
@@ -67,10 +68,10 @@ std::vector<CrossfadeLink> detectCrossfadeLinks(const MiniDawEditorState& state)
 std::optional<ClipCrossfadeRole> crossfadeRole(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex);
 std::optional<double> intendedCrossfadeLength(const MiniDawEditorState& state, const Uuid& clipId, int trackIndex);
 /// An edge drag of a linked crossfade; one coalesced undo step "Audio Editor · crossfade length".
-void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, const Uuid& clipId, double newLength,
+void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, Uuid clipId, double newLength,
                            MiniDawClipEdit::CrossfadeEdge moving);
 /// Keeps a crossfade alive after a clip was placed; records nothing (the move does).
-void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, const Uuid& movedClipId,
+void maintainCrossfadeAfterSlide(MiniDawEditorState& state, int trackIndex, Uuid movedClipId,
                                  std::optional<double> preferredLength);
 /// A crossfade over lo…hi between two clips of one channel with the step "Audio Editor · crossfade";
 /// false (nothing changed) when the range is under 15 ms or joins no pair.
