@@ -6,6 +6,7 @@
 #include "platform/core/Date.h"
 #include "platform/settings/Settings.h"
 #include "shell/ShowKeymap.h"
+#include "shell/theme/TimeText.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -66,10 +67,8 @@ void flushSession(MiniDawEditorState& state) {
 } // namespace
 
 std::string formatTime(double seconds) {
-    const double s = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxMarkerTime) : 0.0;
-    // Rounded to hundredths before the minutes are taken, so 59.999 s carries into "1:00.00".
-    const long long hundredths = std::llround(s * 100);
-    return printed("%lld:%02lld.%02lld", hundredths / 6000, hundredths % 6000 / 100, hundredths % 100);
+    // The shared minutes form carries a rounded-up minute (59.999 s reads "1:00.00").
+    return formatTimeMinutes(std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxMarkerTime) : 0.0);
 }
 
 void leaveTextEntry(MiniDawEditorState& state) {

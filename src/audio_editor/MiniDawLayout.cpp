@@ -26,12 +26,9 @@ double dropTime(double x, double pixelsPerSecond) {
     return std::max(t, 0.0);
 }
 
-double effectiveOut(const MiniDawSession& session) {
-    if (session.exportOutUserSet) return std::max(session.exportOut, 0.0);
-    return std::max({session.exportOut, session.contentEnd() + 0.05, 1.0, 0.0});
+double clampedIn(const MiniDawSession& session) {
+    return std::clamp(session.exportIn, 0.0, session.effectiveExportOut());
 }
-
-double clampedIn(const MiniDawSession& session) { return std::clamp(session.exportIn, 0.0, effectiveOut(session)); }
 
 double rowHeight(const std::vector<double>& trackHeights, int index, const double* forced) {
     if (forced) return *forced;

@@ -39,9 +39,7 @@ double faderHeight(double rowH);
 bool compactRow(double rowH);
 /// Seconds at x on a lane (x itself below 1 px/s), never negative.
 double dropTime(double x, double pixelsPerSecond);
-/// The Out mark the ruler and lanes show: the operator's own when set, else the content's end.
-double effectiveOut(const MiniDawSession& session);
-/// The In mark limited to 0 … `effectiveOut`.
+/// The In mark limited to 0 … the session's effective Out mark.
 double clampedIn(const MiniDawSession& session);
 /// The row height of channel `index`: `forced` when given, else the stored height, else 100.
 double rowHeight(const std::vector<double>& trackHeights, int index, const double* forced);

@@ -125,10 +125,4 @@ void dragMarkOut(MiniDawEditorState& state, double t) {
     state.statusLocal = kept;
 }
 
-double shownExportOut(const MiniDawEditorState& state) {
-    const MiniDawSession& s = state.session();
-    const double out = s.exportOutUserSet ? s.exportOut : std::max(s.exportOut, std::max(s.contentEnd() + 0.05, 1.0));
-    return std::max(out, 0.0);
-}
-
 } // namespace qv::audioeditor

@@ -24,7 +24,4 @@ void rulerCommitRange(MiniDawEditorState& state, double a, double b);
 void dragMarkIn(MiniDawEditorState& state, double t);
 void dragMarkOut(MiniDawEditorState& state, double t);
 
-/// The Out mark as the ruler shows it: the operator's, or an automatic one covering the content.
-double shownExportOut(const MiniDawEditorState& state);
-
 } // namespace qv::audioeditor

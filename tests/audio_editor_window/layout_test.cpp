@@ -47,17 +47,17 @@ TEST(EditorLayoutNumbers, TimelineRowsColumnsAndFaders) {
 TEST(EditorLayoutNumbers, EffectiveMarksFollowTheContentUnlessTheOperatorSetOut) {
     MiniDawSession s = MiniDawSession::blank("m");
     s.exportOut = 0.5;
-    EXPECT_DOUBLE_EQ(layout::effectiveOut(s), 1); // never below one second without content
+    EXPECT_DOUBLE_EQ(s.effectiveExportOut(), 1); // never below one second without content
     s.tracks[0].clips.push_back(MiniDawClip{});
     s.tracks[0].clips[0].timelineStart = 3;
     s.tracks[0].clips[0].duration = 4;
-    EXPECT_DOUBLE_EQ(layout::effectiveOut(s), 7.05);
+    EXPECT_DOUBLE_EQ(s.effectiveExportOut(), 7.05);
     s.exportOutUserSet = true;
     s.exportIn = 2;
-    EXPECT_DOUBLE_EQ(layout::effectiveOut(s), 0.5);
+    EXPECT_DOUBLE_EQ(s.effectiveExportOut(), 0.5);
     EXPECT_DOUBLE_EQ(layout::clampedIn(s), 0.5);
     s.exportOut = -3;
-    EXPECT_DOUBLE_EQ(layout::effectiveOut(s), 0);
+    EXPECT_DOUBLE_EQ(s.effectiveExportOut(), 0);
 }
 
 class EditorWindowLayout : public ::testing::Test, public EditorWindowRig {};

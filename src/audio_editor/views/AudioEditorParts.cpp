@@ -32,6 +32,15 @@ QWidget* makeMiniDawWindow(AppStore& store, const MiniDawWindowParts& parts, QWi
     return new MiniDawWindow(groups, store.makeMiniDawPreview(), parts, parent);
 }
 
+namespace {
+
+/// Dropped or chosen files through the editor's one importer.
+void addFiles(MiniDawEditorState& state, const std::vector<std::string>& paths, int trackIndex, double at) {
+    MiniDawImport::of(state).addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()), trackIndex, at);
+}
+
+} // namespace
+
 MiniDawWindowParts programWindowParts() {
     MiniDawWindowParts parts;
     parts.ruler = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
@@ -49,8 +58,7 @@ MiniDawWindowParts programWindowParts() {
         hooks.selectionLoopSpan = [editor] { return selectionLoopSpan(*editor); };
         hooks.noteZoomAbsolute = [editor](double pps) { MiniDawZoom::of(*editor).noteZoomAbsolute(pps); };
         hooks.addFiles = [editor](const std::vector<std::string>& paths, int trackIndex, double at) {
-            MiniDawImport::of(*editor).addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()),
-                                                trackIndex, at);
+            addFiles(*editor, paths, trackIndex, at);
         };
         hooks.placeClip = [editor](const ClipPlacement& clip) {
             MiniDawImport::of(*editor).placeClipImmediately(clip.path, clip.trackIndex, clip.at, clip.displayName,
@@ -89,10 +97,7 @@ MiniDawWindowParts programWindowParts() {
     parts.scrollMonitor = [](MiniDawEditorState& state) -> QObject* {
         return MiniDawScrollMonitor::install(state, QCoreApplication::instance());
     };
-    parts.addFiles = [](MiniDawEditorState& state, const std::vector<std::string>& paths, int trackIndex, double at) {
-        MiniDawImport::of(state).addFiles(std::vector<std::filesystem::path>(paths.begin(), paths.end()), trackIndex,
-                                          at);
-    };
+    parts.addFiles = addFiles;
     parts.findCommand = performCmdF;
     parts.copySelectedClip = copySelectedClip;
     parts.cutSelectedClip = cutSelectedClip;

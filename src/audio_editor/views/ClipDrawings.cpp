@@ -1,6 +1,7 @@
 #include "audio_editor/views/ClipDrawings.h"
 
 #include "model/CueEffects.h"
+#include "shell/theme/QVChrome.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,11 +14,6 @@ namespace qv::audioeditor {
 namespace {
 
 const QColor kYellow{255, 255, 0};
-
-QColor alpha(QColor c, double opacity) {
-    c.setAlphaF(float(opacity));
-    return c;
-}
 
 } // namespace
 
@@ -34,7 +30,7 @@ void ClipEnvelopeOverlay::paint(QPainter& p, const QRectF& area) const {
     p.translate(area.topLeft());
     const double w = area.width(), h = area.height();
     if (showUnityGuide || showPoints) {
-        QPen pen(alpha(kYellow, showPoints ? 0.22 : 0.55), 1);
+        QPen pen(withAlpha(kYellow, showPoints ? 0.22 : 0.55), 1);
         if (!showPoints) pen.setDashPattern({4, 3});
         p.setPen(pen);
         p.drawLine(QPointF(0, 0.16 * h), QPointF(w, 0.16 * h));
@@ -54,11 +50,11 @@ void ClipEnvelopeOverlay::paint(QPainter& p, const QRectF& area) const {
         area.lineTo(0, h);
         area.lineTo(0, envelopeY(curvePoints.front().level, h));
         area.closeSubpath();
-        p.fillPath(area, alpha(kYellow, 0.1));
-        p.strokePath(line, QPen(alpha(kYellow, 0.92), 1.5));
+        p.fillPath(area, withAlpha(kYellow, 0.1));
+        p.strokePath(line, QPen(withAlpha(kYellow, 0.92), 1.5));
     }
     if (showPoints) {
-        p.setPen(QPen(alpha(Qt::black, 0.45), 0.7));
+        p.setPen(QPen(withAlpha(Qt::black, 0.45), 0.7));
         p.setBrush(kYellow);
         for (const EnvelopePoint& point : anchorPoints) {
             const QPointF centre(point.time / std::max(duration, 0.001) * w, envelopeY(point.level, h));
@@ -102,9 +98,9 @@ void ShapedFadeShade::paint(QPainter& p, const QRectF& area) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(area.topLeft());
-    p.fillPath(shade, alpha(Qt::black, isSelected ? 0.55 : 0.42));
-    if (isSelected) p.strokePath(shade, QPen(alpha(QColor(208, 235, 255), 0.95), 1.5));
-    p.strokePath(curve, isSelected ? QPen(alpha(Qt::white, 0.9), 1.75) : QPen(alpha(Qt::white, 0.55), 1.25));
+    p.fillPath(shade, withAlpha(Qt::black, isSelected ? 0.55 : 0.42));
+    if (isSelected) p.strokePath(shade, QPen(withAlpha(QColor(208, 235, 255), 0.95), 1.5));
+    p.strokePath(curve, isSelected ? QPen(withAlpha(Qt::white, 0.9), 1.75) : QPen(withAlpha(Qt::white, 0.55), 1.25));
     p.restore();
 }
 
@@ -117,7 +113,7 @@ void FadeShapePreview::paint(QPainter& p, const QRectF& area) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(area.topLeft());
-    p.setPen(QPen(alpha(Qt::white, 0.12), 1));
+    p.setPen(QPen(withAlpha(Qt::white, 0.12), 1));
     p.drawLine(QPointF(0, 0.5 * h), QPointF(w, 0.5 * h));
     QPainterPath curve;
     for (int k = 0; k <= 64; ++k) {
@@ -133,8 +129,8 @@ void FadeShapePreview::paint(QPainter& p, const QRectF& area) const {
     fill.connectPath(curve);
     fill.lineTo(w, h);
     fill.closeSubpath();
-    p.fillPath(fill, alpha(kYellow, 0.18));
-    p.strokePath(curve, QPen(alpha(kYellow, 0.95), 1.6));
+    p.fillPath(fill, withAlpha(kYellow, 0.18));
+    p.strokePath(curve, QPen(withAlpha(kYellow, 0.95), 1.6));
     p.restore();
 }
 

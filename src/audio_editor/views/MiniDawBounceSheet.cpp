@@ -202,7 +202,7 @@ QString MiniDawBounceSheet::detail(BounceRangeMode mode) const {
     }
     case BounceRangeMode::markers:
         return QStringLiteral("I ") + time(session.exportIn) + QStringLiteral(" \u2192 O ") +
-               time(layout::effectiveOut(session)) + QStringLiteral(" \u00b7 ") + length(session.renderDuration());
+               time(session.effectiveExportOut()) + QStringLiteral(" \u00b7 ") + length(session.renderDuration());
     case BounceRangeMode::entireProject: {
         const auto range = session.entireProjectBounceRange();
         return QStringLiteral("Just before first audio \u2192 just after last \u00b7 ") + time(range.start) +

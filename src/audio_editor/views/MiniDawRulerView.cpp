@@ -99,7 +99,7 @@ double MiniDawRulerView::timeAt(double x) const {
 }
 
 double MiniDawRulerView::flagTime(Flag flag) const {
-    return flag == Flag::in ? state_.session().exportIn : shownExportOut(state_);
+    return flag == Flag::in ? state_.session().exportIn : state_.session().effectiveExportOut();
 }
 
 std::optional<MiniDawRulerView::Flag> MiniDawRulerView::flagAt(double x) const {
@@ -216,7 +216,7 @@ void MiniDawRulerView::paintEvent(QPaintEvent* event) {
     p.fillRect(visible, kBackground);
 
     // Export band.
-    const double out = shownExportOut(state_);
+    const double out = state_.session().effectiveExportOut();
     const double bandStart = std::min(std::max(0.0, session.exportIn), out);
     const double bandEnd = session.resolvedExportEnd();
     p.fillRect(QRectF(bandStart * pps, 0, std::max(2.0, (bandEnd - bandStart) * pps), h), withAlpha(kExportBand, 0.12));
