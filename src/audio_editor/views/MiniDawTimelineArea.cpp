@@ -1,8 +1,9 @@
 #include "audio_editor/views/MiniDawTimelineArea.h"
 
 #include "audio_editor/MiniDawLayout.h"
-#include "shell/ShowKeymap.h"
 #include "audio_editor/views/EditorColors.h"
+#include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
+#include "shell/ShowKeymap.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/editing/MiniDawPreview.h"
@@ -65,25 +66,6 @@ void acceptFileDrag(QDragEnterEvent* event) {
     if (localFilePaths(event->mimeData()).empty()) return event->ignore();
     event->acceptProposedAction();
 }
-
-/// "CHANNEL" over the header column, beside the ruler.
-class ChannelRulerHeader : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), tone(QVColor::panelElevated, 0.75));
-        const QRect inner = rect().adjusted(8, 0, -8, 0);
-        p.setFont(QVFonts::system(9, QFont::Bold));
-        p.setPen(tone(QVColor::muted));
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("CHANNEL"));
-        p.setFont(QVFonts::system(8));
-        p.setPen(tone(QVColor::muted, 0.7));
-        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("focus \u00b7 I/O"));
-    }
-};
 
 /// A ground under four rows and the bars between them (the header column's and the lanes').
 class RowsGround : public QWidget {
@@ -353,7 +335,7 @@ MiniDawTimelineArea::MiniDawTimelineArea(MiniDawEditorState& state, const MiniDa
     setMinimumSize(int(layout::kHeaderColumnW + layout::kDividerW + layout::kMinViewportW), 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column_ = new RowsGround(tone(QVColor::panel), this);
-    rulerHeader_ = new ChannelRulerHeader(column_);
+    rulerHeader_ = new MiniDawChannelRulerHeader(column_);
     divider_ = new TimelineRule(1.0, this);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
