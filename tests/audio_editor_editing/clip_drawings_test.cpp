@@ -49,6 +49,15 @@ TEST(ClipDrawingsTest, ShadesDrawOnlyWhatTheClipHolds) {
     }
     EXPECT_NE(image.pixelColor(1, 58), blank.pixelColor(1, 58));
 
+    // A preview without fades fills its whole width, corners included.
+    QImage flat = canvas(200, 60);
+    {
+        QPainter p(&flat);
+        FadeShapePreview{MiniDawFadeShape::linear, 0, 0}.paint(p, QRectF(0, 0, 200, 60));
+    }
+    EXPECT_NE(flat.pixelColor(2, 57), blank.pixelColor(2, 57)) << "bottom-left";
+    EXPECT_NE(flat.pixelColor(197, 57), blank.pixelColor(197, 57)) << "bottom-right";
+
     // Everything together, to look at.
     QImage sheet = canvas(320, 240);
     {

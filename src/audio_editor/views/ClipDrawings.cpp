@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -115,19 +116,16 @@ void FadeShapePreview::paint(QPainter& p, const QRectF& area) const {
     p.translate(area.topLeft());
     p.setPen(QPen(withAlpha(Qt::white, 0.12), 1));
     p.drawLine(QPointF(0, 0.5 * h), QPointF(w, 0.5 * h));
-    QPainterPath curve;
+    QPolygonF samples;
     for (int k = 0; k <= 64; ++k) {
-        const QPointF at(k * w / 64, (1 - 0.85 * CueEffects::gain(length * k / 64, points)) * h);
-        if (k == 0) {
-            curve.moveTo(at);
-        } else {
-            curve.lineTo(at);
-        }
+        samples << QPointF(k * w / 64, (1 - 0.85 * CueEffects::gain(length * k / 64, points)) * h);
     }
+    QPainterPath curve;
+    curve.addPolygon(samples);
+    // Built point by point: joining a path that is only a move drops the move, and with it the
+    // bottom-left corner whenever the curve starts high.
     QPainterPath fill;
-    fill.moveTo(0, h);
-    fill.connectPath(curve);
-    fill.lineTo(w, h);
+    fill.addPolygon(QPolygonF() << QPointF(0, h) << samples << QPointF(w, h));
     fill.closeSubpath();
     p.fillPath(fill, withAlpha(kYellow, 0.18));
     p.strokePath(curve, QPen(withAlpha(kYellow, 0.95), 1.6));
