@@ -70,8 +70,8 @@ int main() {
             if (it->is_regular_file()) (void)audio::probeMediaDuration(it->path());
     });
     library::ScanResult result;
-    const double scan = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDuration); });
-    const double again = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDuration); });
+    const double scan = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDurationOfOpen); });
+    const double again = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDurationOfOpen); });
     const double listing = seconds([&] { (void)library::scanRoots(roots, nullptr); });
     const bool durations = std::all_of(result.tracks.begin(), result.tracks.end(),
                                        [](const LibraryTrack& t) { return t.duration > 0.04; });

@@ -139,7 +139,7 @@ bool QuorvaleApp::start() {
     midi_ = std::make_shared<MidiService>(options_.midiBackend ? options_.midiBackend : createMidiBackend());
     storeOptions.services.midi = midi_;
     library::MediaLibraryOptions libraryOptions;
-    libraryOptions.duration = WaveformAnalyzer::quickDuration;
+    libraryOptions.duration = WaveformAnalyzer::quickDurationOfOpen;
     library_ = std::make_shared<library::MediaLibraryService>(std::move(libraryOptions));
     storeOptions.services.library = library_;
     // The stage controller is the video service: the store names its surfaces while it is being built.

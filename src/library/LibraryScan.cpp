@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -153,9 +154,23 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
         for (std::size_t i = 0; i < b.names.size(); ++i) {
             const std::string& name = b.names[i];
             std::string path = *b.prefix + name;
+            // One open per file serves its status and its header. The walk hands on plain files and
+            // links only; a link to a file counts as that file, a link to anything else is passed over
+            // unopened, and nothing is waited on should a pipe take a file's place meanwhile.
             struct stat st {};
-            // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
-            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0 && errno == ELOOP) {
+                if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+                fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            }
+            if (fd >= 0 ? ::fstat(fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+                if (fd >= 0) ::close(fd);
+                continue;
+            }
+            if (!S_ISREG(st.st_mode)) {
+                if (fd >= 0) ::close(fd);
+                continue;
+            }
             const FileFacts facts = factsOf(st);
             LibraryTrack& t = b.tracks[i];
             t.id = Uuid::random();
@@ -167,10 +182,12 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
             t.modified = facts.modified;
             t.fileSize = facts.size;
             b.fingerprints[i] = fingerprintText(facts.modified, facts.size);
-            if (duration) {
-                const double seconds = duration(path);
+            // An unreadable file is still listed, without a length.
+            if (duration && fd >= 0 && facts.size > 0) {
+                const double seconds = duration(path, fd, facts.size);
                 t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
             }
+            if (fd >= 0) ::close(fd);
             t.path = std::move(path);
         }
     };

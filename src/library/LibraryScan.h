@@ -2,6 +2,7 @@
 // The library's file-system half: walking the roots for audio files (their tracks and fingerprints),
 // the cheap fingerprint walk the folder poll compares, and carrying track ids and durations over from
 // the index a scan replaces. Pure functions of their arguments; the walks may run on any thread.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,9 +12,10 @@
 
 namespace qv::library {
 
-/// A file's length in seconds from its path (0 when it cannot be read). Called off the main thread, from
-/// several threads at once.
-using DurationReader = std::function<double(const std::string& path)>;
+/// A file's length in seconds (0 when it cannot be read), from the regular file of `size` bytes at `path`
+/// that the scan has open for reading as `fd` (read it with pread only; the scan closes it). Called off
+/// the main thread, from several threads at once.
+using DurationReader = std::function<double(const std::string& path, int fd, std::int64_t size)>;
 
 /// File path to "modified|size" text: what the poll compares with the last scan.
 using Fingerprints = std::map<std::string, std::string>;

@@ -94,7 +94,7 @@ protected:
     /// A service on the test's snapshot file, no timer, no start-up scan unless asked.
     std::unique_ptr<MediaLibraryService> makeService(bool startupScan = false, int pollMs = 0) {
         MediaLibraryOptions o;
-        o.duration = WaveformAnalyzer::quickDuration;
+        o.duration = WaveformAnalyzer::quickDurationOfOpen;
         o.access = access;
         o.snapshotFile = snapshot();
         o.pollIntervalMs = pollMs;

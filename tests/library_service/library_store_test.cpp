@@ -14,7 +14,7 @@ TEST(LibraryOnTheStore, SyncRelinksMissingPadsFromAFreshScan) {
     const fs::path music = rig.folder / "Music";
     const fs::path kick = wav(music / "Drums" / "kick.wav", 0.5);
     MediaLibraryOptions options;
-    options.duration = WaveformAnalyzer::quickDuration;
+    options.duration = WaveformAnalyzer::quickDurationOfOpen;
     options.pollIntervalMs = 0;
     auto library = std::make_shared<MediaLibraryService>(std::move(options));
     rig.services.library = library;

@@ -191,7 +191,7 @@ TEST_F(ScanTest, BadInputGivesAClearStatusAndKeepsEveryRoot) {
     ::chmod(locked.c_str(), 0);
     // The walk itself, guarded: a read left waiting on the pipe would be let go and reported.
     ASSERT_TRUE(fifo.returnsWithoutAWriter(
-        [&] { library::scanRoots(s->rootRecords(), WaveformAnalyzer::quickDuration); }));
+        [&] { library::scanRoots(s->rootRecords(), WaveformAnalyzer::quickDurationOfOpen); }));
     bool done = false;
     s->scanAll("manual", [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
@@ -231,7 +231,7 @@ TEST_F(ScanTest, AFolderOfManySoundsKeepsNameOrderAndEachFileItsOwnDuration) {
     r.id = Uuid::random();
     r.path = root.string();
 
-    const auto result = library::scanRoots({r}, WaveformAnalyzer::quickDuration);
+    const auto result = library::scanRoots({r}, WaveformAnalyzer::quickDurationOfOpen);
     ASSERT_EQ(result.tracks.size(), std::size_t(count + 2));
     EXPECT_EQ(result.tracks[0].fileName, "Link.wav"); // a link to a file counts as that file
     EXPECT_NEAR(result.tracks[0].duration, 0.03, 1e-9);

@@ -51,7 +51,7 @@ struct LibraryViewRig : test::GuiFirst {
         ShellStyle::applyToApplication(test::guiApp());
         ShellIcons::clearUnresolvedRequests();
         library::MediaLibraryOptions o;
-        o.duration = WaveformAnalyzer::quickDuration;
+        o.duration = WaveformAnalyzer::quickDurationOfOpen;
         o.snapshotFile = rig.folder / "support" / "media-library.json";
         if (before) before(o.snapshotFile);
         o.pollIntervalMs = 0;

@@ -23,7 +23,7 @@ struct PaneServicesRig : ShellFixture, PaneView {
         ShellStyle::applyToApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         QVMotion::setAnimationsEnabled(true);
         library::MediaLibraryOptions o;
-        o.duration = WaveformAnalyzer::quickDuration;
+        o.duration = WaveformAnalyzer::quickDurationOfOpen;
         o.snapshotFile = rig.folder.path() / "support" / "media-library.json";
         o.pollIntervalMs = 0;
         o.startupScan = false;

@@ -2,6 +2,7 @@
 
 #include "engine/waveform/LruCache.h"
 #include "engine/waveform/PeakReader.h"
+#include "platform/audio/AudioFile.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -269,6 +270,12 @@ double WaveformAnalyzer::quickDuration(const std::string& path) {
     // Not cached: the header read costs about what the file stamp a cache key needs would.
     if (path.empty()) return 0;
     const double probed = PeakReader::containerDuration(path);
+    return usable(probed) ? probed : 0;
+}
+
+double WaveformAnalyzer::quickDurationOfOpen(const std::string& path, int fd, std::int64_t size) {
+    if (fd < 0 || size <= 0) return 0;
+    const double probed = audio::probeOpenMediaDuration(fd, size, path).value_or(0.0);
     return usable(probed) ? probed : 0;
 }
 

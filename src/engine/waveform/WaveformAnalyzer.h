@@ -64,6 +64,8 @@ public:
     /// Any thread. Length in seconds from the container only (never decodes, never cached: one open and
     /// a header read); 0 when unknown.
     static double quickDuration(const std::string& path);
+    /// The same for a regular file of `size` bytes the caller has open for reading (left open).
+    static double quickDurationOfOpen(const std::string& path, int fd, std::int64_t size);
 
     /// Largest max / smallest min over the buckets under the fraction range u0…u1 (0…1, either
     /// order) of the bucket list; 0 for no buckets. Used to draw one pixel column.

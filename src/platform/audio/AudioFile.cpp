@@ -233,12 +233,9 @@ std::int64_t AudioFile::readFrames(std::int64_t start, float* const* dest, std::
     return got;
 }
 
-std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {
-    // One open for the common case: a plain WAV or AIFF is answered from its first bytes, anything
-    // else libsndfile reads from the same descriptor; FFmpeg, for what neither reads, opens it itself.
-    std::int64_t size = 0;
-    const int fd = openMediaFile(path, error, &size);
-    if (fd < 0) return std::nullopt;
+std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const std::filesystem::path& path) {
+    // A plain WAV or AIFF is answered from its first bytes, anything else libsndfile reads from the same
+    // descriptor; FFmpeg, for what neither reads, opens the file itself.
     unsigned char head[512];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     std::optional<double> seconds;
@@ -246,9 +243,17 @@ std::optional<double> probeMediaDuration(const std::filesystem::path& path, Audi
         seconds = plainPcmDuration(fd, size, head, std::size_t(got));
         if (!seconds) seconds = sndfileHeaderDuration(fd, head, std::size_t(got));
     }
-    ::close(fd);
     if (seconds) return seconds;
     return ffmpegContainerDuration(path);
+}
+
+std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {
+    std::int64_t size = 0;
+    const int fd = openMediaFile(path, error, &size);
+    if (fd < 0) return std::nullopt;
+    const std::optional<double> seconds = probeOpenMediaDuration(fd, size, path);
+    ::close(fd);
+    return seconds;
 }
 
 } // namespace qv::audio

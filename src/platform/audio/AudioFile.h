@@ -107,5 +107,8 @@ bool startsLikeMedia(const std::filesystem::path& path);
 /// else by libsndfile on the same descriptor (FFmpeg opens what libsndfile does not read). Any
 /// non-audio thread; blocking I/O.
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error = nullptr);
+/// The same for a regular file of `size` bytes the caller has open for reading as `fd` (read with pread
+/// only, left open); `path` names it for the formats FFmpeg opens itself.
+std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const std::filesystem::path& path);
 
 } // namespace qv::audio
