@@ -51,24 +51,41 @@ void LaneNameField::setName(const QString& name) {
 
 void LaneNameField::focusInEvent(QFocusEvent* event) {
     before_ = name_;
+    editing_ = true;
     QLineEdit::focusInEvent(event);
 }
 
+void LaneNameField::focusOutEvent(QFocusEvent* event) {
+    editing_ = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void LaneNameField::finish() {
+    editing_ = false;
+    if (hasFocus()) clearFocus();
+}
+
 void LaneNameField::keyPressEvent(QKeyEvent* event) {
+    if (!editing_) {
+        before_ = name_;
+        editing_ = true;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (commit_) commit_(text());
-        clearFocus();
+        finish();
         event->accept();
         return;
-    case Qt::Key_Escape:
+    case Qt::Key_Escape: {
         // Back to the name the editing began with; the typed steps in between are one undo step anyway.
-        setText(before_);
-        if (before_ != name_ && commit_) commit_(before_);
-        clearFocus();
+        const QString back = before_;
+        setText(back);
+        if (back != name_ && commit_) commit_(back);
+        finish();
         event->accept();
         return;
+    }
     default:
         QLineEdit::keyPressEvent(event);
     }

@@ -37,12 +37,16 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    void finish();
+
     QString name_;
-    /// The name when the field took the focus, for Escape.
+    /// The name when the editing began, for Escape.
     QString before_;
+    bool editing_ = false;
     std::function<void(const QString&)> commit_;
 };
 
