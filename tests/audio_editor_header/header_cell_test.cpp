@@ -239,14 +239,19 @@ TEST(AudioEditorHeaderCell, ThePanFollowsTheGrabAndTheSession) {
     HeaderRig rig;
     EditorGrabSlider& pan = *rig.cell(3).panSlider();
     const int y = pan.height() / 2;
-    QTest::mousePress(&pan, Qt::LeftButton, {}, QPoint(int(pan.xForValue(0)), y));
-    QTest::mouseMove(&pan, QPoint(0, y));
-    EXPECT_EQ(rig.track(3).pan, -1) << "each drag step is written";
-    QTest::mouseRelease(&pan, Qt::LeftButton, {}, QPoint(pan.width(), y));
-    rig.settle();
-    EXPECT_EQ(rig.track(3).pan, 1);
-    ASSERT_FALSE(rig.preview->pans.empty());
-    EXPECT_EQ(rig.preview->pans.back(), (std::pair<int, double>{3, 1.0}));
+    // Dragged from the centre to one end, released at the other; then back the other way.
+    for (const double end : {1.0, -1.0}) {
+        QTest::mousePress(&pan, Qt::LeftButton, {}, QPoint(int(std::lround(pan.xForValue(pan.value()))), y));
+        QTest::mouseMove(&pan, QPoint(end > 0 ? 0 : pan.width(), y));
+        EXPECT_EQ(rig.track(3).pan, -end) << "each drag step is written";
+        QTest::mouseRelease(&pan, Qt::LeftButton, {}, QPoint(end > 0 ? pan.width() : 0, y));
+        rig.settle();
+        EXPECT_EQ(rig.track(3).pan, end);
+        EXPECT_DOUBLE_EQ(pan.value(), end);
+        ASSERT_FALSE(rig.preview->pans.empty());
+        EXPECT_EQ(rig.preview->pans.back(), (std::pair<int, double>{3, end}));
+    }
+    EXPECT_EQ(rig.doc().undoDepth(), 1) << "one channel, one gesture";
 
     // Another control moves the pan: the slider shows it.
     MiniDawTrackUpdates::of(*rig.state).setPanQuiet(3, -0.25);

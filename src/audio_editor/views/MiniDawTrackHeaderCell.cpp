@@ -7,6 +7,7 @@
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "model/MiniDawTrackEdit.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ShellStyle.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/editing/MiniDawPreview.h"
 
@@ -156,19 +157,11 @@ MiniDawTrackHeaderCell::MiniDawTrackHeaderCell(MiniDawEditorState& state, const 
         this);
     solo_->setToolTip(QStringLiteral("Solo"));
 
-    dyn_ = new QLabel(QStringLiteral("DYN"), this);
-    dyn_->setFont(QVFonts::system(8, QFont::Bold));
+    // Coloured by style sheet, which the window's own sheet does not override.
+    dyn_ = ShellStyle::label(QStringLiteral("DYN"), QVFonts::system(8, QFont::Bold), tone(QVColor::footerChip), this);
     dyn_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette chip = dyn_->palette();
-    chip.setColor(QPalette::WindowText, tone(QVColor::footerChip));
-    dyn_->setPalette(chip);
-
-    level_ = new QLabel(this);
-    level_->setFont(QVFonts::mono(9));
+    level_ = ShellStyle::label(QString(), QVFonts::mono(9), tone(QVColor::muted), this);
     level_->setToolTip(QStringLiteral("Channel fader \u00b7 0 dB = unity"));
-    QPalette muted = level_->palette();
-    muted.setColor(QPalette::WindowText, tone(QVColor::muted));
-    level_->setPalette(muted);
 
     // The pan shows the session's value; each step and the release go through the quiet pan setter.
     pan_ = new EditorGrabSlider(-1, 1, this);
