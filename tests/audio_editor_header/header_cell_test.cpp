@@ -403,36 +403,17 @@ TEST(AudioEditorHeaderCell, FourCellsRenderAtTwoRowHeights) {
 struct LiveHeaderRig : GuiFirst, StoreRig {
     LiveHeaderRig() {
         start();
-        const auto loud = folder / "dc.wav";
-        writeWav(loud, {std::vector<float>(std::size_t(kRate) * 3, 0.5f)}, kRate, 16);
-        const auto quiet = folder / "quiet.wav";
-        writeWav(quiet, {std::vector<float>(std::size_t(kRate) * 3, 0.1f)}, kRate, 16);
-        MiniDawSession s = MiniDawSession::blank("Mix");
-        MiniDawClip c;
-        c.filePath = loud.string();
-        c.name = "dc";
-        c.duration = 3;
-        s.tracks[0].clips.push_back(c);
-        // A quiet channel beside it keeps the run going while channel 1 is muted.
-        c.filePath = quiet.string();
-        s.tracks[1].clips.push_back(c);
         state = std::make_unique<audioeditor::MiniDawEditorState>(
             audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
                                                    *store},
-            store->makeMiniDawPreview(), s);
+            store->makeMiniDawPreview(), loudAndQuietChannels(folder.path()));
         area = std::make_unique<MiniDawTimelineArea>(*state, parts);
         area->resize(1000, 600);
         area->show();
         settle();
     }
 
-    float recentPeak(double seconds) {
-        const auto left = channel(0);
-        const auto n = std::min<std::size_t>(left.size(), std::size_t(seconds * kRate));
-        float peak = 0;
-        for (std::size_t i = left.size() - n; i < left.size(); ++i) peak = std::max(peak, std::abs(left[i]));
-        return peak;
-    }
+    float recentPeak(double seconds) const { return test::recentPeak(*this, seconds); }
 
     audioeditor::MiniDawWindowParts parts;
     std::unique_ptr<audioeditor::MiniDawEditorState> state;
