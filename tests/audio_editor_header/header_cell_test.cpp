@@ -391,8 +391,9 @@ TEST(AudioEditorHeaderCell, FourCellsRenderAtTwoRowHeights) {
             MiniDawTrackHeaderCell& cell = rig.cell(i);
             const QRect inside = cell.rect();
             for (QWidget* part : std::initializer_list<QWidget*>{cell.nameField(), cell.muteButton(), cell.soloButton(),
-                                                                 cell.panSlider(), cell.fader()})
+                                                                 cell.panSlider(), cell.fader()}) {
                 EXPECT_TRUE(inside.contains(part->geometry())) << name << " cell " << i;
+            }
         }
     }
     EXPECT_EQ(rig.cell(2).levelReadout()->text(), "\u2212\u221e");
