@@ -3,45 +3,23 @@
 #include "StripRig.h"
 
 #include "store/editing/MiniDawPreview.h"
+#include "support/AudioEditorRig.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace qv::test {
 namespace {
 
 struct LivePreviewRig : StripRig {
     LivePreviewRig() {
-        const auto path = folder / "dc.wav";
-        writeWav(path, {std::vector<float>(std::size_t(kRate) * 3, 0.5f)}, kRate, 16);
-        const auto quiet = folder / "quiet.wav";
-        writeWav(quiet, {std::vector<float>(std::size_t(kRate) * 3, 0.1f)}, kRate, 16);
-        MiniDawSession s = MiniDawSession::blank("Mix");
-        MiniDawClip c;
-        c.filePath = path.string();
-        c.name = "dc";
-        c.duration = 3;
-        s.tracks[0].clips.push_back(c);
-        // A quiet channel beside it keeps the run going while channel 1 is silent.
-        c.filePath = quiet.string();
-        s.tracks[1].clips.push_back(c);
         state.reset();
         state = std::make_unique<audioeditor::MiniDawEditorState>(
             audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
                                                    *store},
-            store->makeMiniDawPreview(), s);
+            store->makeMiniDawPreview(), loudAndQuietChannels(folder.path()));
     }
 
-    /// The loudest sample of the last `seconds` rendered on the left channel.
-    float recentPeak(double seconds) {
-        const auto left = channel(0);
-        const auto n = std::min<std::size_t>(left.size(), std::size_t(seconds * kRate));
-        float peak = 0;
-        for (std::size_t i = left.size() - n; i < left.size(); ++i) peak = std::max(peak, std::abs(left[i]));
-        return peak;
-    }
+    float recentPeak(double seconds) const { return test::recentPeak(*this, seconds); }
 };
 
 TEST(AudioEditorLivePreview, MuteAndFaderChangeTheRenderedSignal) {

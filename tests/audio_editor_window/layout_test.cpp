@@ -3,10 +3,10 @@
 // on a header cell, the playhead line, and the window rendered with four channels of clips.
 #include <QMimeData>
 #include <QScrollArea>
-#include <QSlider>
 
 #include "EditorWindowKit.h"
 #include "audio_editor/MiniDawLayout.h"
+#include "audio_editor/views/EditorGrabSlider.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "support/ViewImages.h"
@@ -206,10 +206,13 @@ TEST_F(EditorWindowLayout, HeaderCellsSelectAndWriteTheirChannel) {
     QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, int(std::ceil(track.maxY))));
     settle();
     EXPECT_DOUBLE_EQ(state.session().tracks[2].volume, 0);
-    cell->panSlider()->setValue(50);
+    EditorGrabSlider* pan = cell->panSlider();
+    QTest::mouseClick(pan, Qt::LeftButton, {}, QPoint(int(std::lround(pan->xForValue(0.5))), pan->height() / 2));
     settle();
-    EXPECT_DOUBLE_EQ(state.session().tracks[2].pan, 0.5);
-    EXPECT_EQ(preview->calls.back(), "setTrackPan");
+    EXPECT_NEAR(state.session().tracks[2].pan, 0.5, 0.02);
+    ASSERT_FALSE(preview->pans.empty());
+    EXPECT_EQ(preview->pans.back().first, 2);
+    EXPECT_DOUBLE_EQ(preview->pans.back().second, state.session().tracks[2].pan);
     // A lane click leaves text entry and selects its channel.
     state.transportKeyboardActive = false;
     state.mixNameFocused = true;

@@ -6,6 +6,9 @@
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace qv::test {
@@ -18,6 +21,33 @@ inline std::unique_ptr<audioeditor::MiniDawEditorState> makeEditorState(AppStore
     return std::make_unique<audioeditor::MiniDawEditorState>(
         audioeditor::MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
         std::move(preview), std::move(session));
+}
+
+/// A loud channel 1 (level 0.5) beside a quiet channel 2 (0.1), 3 s each, files written into `folder`: a
+/// change on channel 1 shows in the rendered peak while channel 2 keeps the run going.
+inline MiniDawSession loudAndQuietChannels(const std::filesystem::path& folder) {
+    const auto loud = folder / "dc.wav";
+    writeWav(loud, {std::vector<float>(std::size_t(StoreRig::kRate) * 3, 0.5f)}, int(StoreRig::kRate), 16);
+    const auto quiet = folder / "quiet.wav";
+    writeWav(quiet, {std::vector<float>(std::size_t(StoreRig::kRate) * 3, 0.1f)}, int(StoreRig::kRate), 16);
+    MiniDawSession s = MiniDawSession::blank("Mix");
+    MiniDawClip c;
+    c.filePath = loud.string();
+    c.name = "dc";
+    c.duration = 3;
+    s.tracks[0].clips.push_back(c);
+    c.filePath = quiet.string();
+    s.tracks[1].clips.push_back(c);
+    return s;
+}
+
+/// The loudest sample of the last `seconds` the rig's device rendered on its left channel.
+inline float recentPeak(const StoreRig& rig, double seconds) {
+    const auto left = rig.channel(0);
+    const auto n = std::min<std::size_t>(left.size(), std::size_t(seconds * StoreRig::kRate));
+    float peak = 0;
+    for (std::size_t i = left.size() - n; i < left.size(); ++i) peak = std::max(peak, std::abs(left[i]));
+    return peak;
 }
 
 struct AudioEditorRig : GuiFirst {

@@ -5,23 +5,18 @@
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "shell/ShowKeymap.h"
 #include "shell/theme/QVFonts.h"
-#include "shell/widgets/ProfessionalFader.h"
 #include "store/editing/MiniDawPreview.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -43,9 +38,6 @@ void selectLaneChannel(MiniDawEditorState& state, int index) {
     state.selectedTrackId = track->id;
     state.touch();
 }
-
-double faderDB(double volume) { return volume <= 0.0001 ? -60 : 20 * std::log10(volume); }
-double faderVolume(double db) { return db <= -60 ? 0 : std::clamp(std::pow(10.0, db / 20), 0.0, 2.0); }
 
 /// A frame line inside the rectangle, half a pixel wide.
 void hairBorder(QPainter& p, const QRectF& r, const QColor& color) {
@@ -87,15 +79,6 @@ private:
     QColor ground_;
 };
 
-/// The pan control ignores the wheel: scrolling past a channel must not move its pan.
-class PanSlider : public QSlider {
-public:
-    explicit PanSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
-protected:
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
-
 /// A plain divider line.
 class TimelineRule : public QWidget {
 public:
@@ -119,118 +102,6 @@ std::vector<std::string> localFilePaths(const QMimeData* mime) {
         if (QFileInfo(path).isFile()) out.push_back(path.toStdString());
     }
     return out;
-}
-
-// ---- Header cell
-
-MiniDawTrackHeaderCell::MiniDawTrackHeaderCell(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index,
-                                               QWidget* parent)
-    : QWidget(parent), state_(state), parts_(parts), index_(index) {
-    setAcceptDrops(true);
-    name_ = new QLabel(this);
-    name_->setTextFormat(Qt::PlainText);
-    name_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette text = name_->palette();
-    text.setColor(QPalette::WindowText, tone(QVColor::text));
-    name_->setPalette(text);
-
-    pan_ = new PanSlider(this);
-    pan_->setRange(-100, 100);
-    pan_->setToolTip(QStringLiteral("Pan"));
-    pan_->setFocusPolicy(Qt::NoFocus);
-    // A centred control: no fill from the left end, a plain groove and a small round grip.
-    pan_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
-        "QSlider::sub-page:horizontal, QSlider::add-page:horizontal { background: transparent; }"
-        "QSlider::handle:horizontal { width: 12px; height: 12px; margin: -4px 0; border-radius: 6px; background: %2; }")
-                            .arg(tone(QVColor::border).name(), tone(QVColor::text, 0.9).name(QColor::HexArgb)));
-    connect(pan_, &QSlider::valueChanged, this, [this](int v) {
-        const double pan = std::clamp(v / 100.0, -1.0, 1.0);
-        state_.preview().setTrackPan(index_, pan);
-        if (!pan_->isSliderDown()) writeTrack(-1, pan);
-    });
-    connect(pan_, &QSlider::sliderReleased, this, [this] { writeTrack(-1, pan_->value() / 100.0); });
-
-    ProfessionalFader::Config config;
-    config.lo = -60;
-    config.hi = 6;
-    config.height = layout::faderHeight(100);
-    fader_ = new ProfessionalFader(config, this);
-    fader_->setToolTip(QStringLiteral("Channel fader \u00b7 0 dB = unity"));
-    fader_->setCommitHandler([this](double db) { writeTrack(faderVolume(db), 2); });
-}
-
-bool MiniDawTrackHeaderCell::selected() const {
-    const MiniDawTrack* track = laneTrack(state_, index_);
-    return track && state_.selectedTrackId == track->id;
-}
-
-void MiniDawTrackHeaderCell::refresh(double rowH) {
-    rowH_ = rowH;
-    const MiniDawTrack* track = laneTrack(state_, index_);
-    if (!track) return;
-    const bool compact = layout::compactRow(rowH);
-    name_->setFont(QVFonts::system(compact ? 11 : 12, QFont::DemiBold));
-    name_->setText(QString::fromStdString(track->name));
-    {
-        const QSignalBlocker quiet(pan_);
-        if (!pan_->isSliderDown()) pan_->setValue(int(std::lround(std::clamp(track->pan, -1.0, 1.0) * 100)));
-    }
-    fader_->adopt(faderDB(track->volume));
-    place();
-    update();
-}
-
-// Writes the channel's volume (negative: unchanged) and pan (outside -1 … 1: unchanged).
-void MiniDawTrackHeaderCell::writeTrack(double volume, double pan) {
-    const MiniDawTrack* track = laneTrack(state_, index_);
-    if (!track) return;
-    MiniDawSession session = state_.session();
-    MiniDawTrack& t = session.tracks[std::size_t(index_)];
-    if (volume >= 0) t.volume = volume;
-    if (pan >= -1 && pan <= 1) t.pan = pan;
-    state_.setSession(std::move(session));
-}
-
-void MiniDawTrackHeaderCell::place() {
-    const double faderH = layout::faderHeight(rowH_);
-    const int spacing = layout::compactRow(rowH_) ? 2 : 4;
-    const QRect inner = rect().adjusted(8, 4, -8, -4);
-    const int faderW = ProfessionalFader::kWidth;
-    // The thumb overhangs the track's ends: room for it above and below, so the track keeps its height.
-    const int faderPx = int(std::lround(faderH));
-    const int boxH = std::max(std::min(faderPx + 14, height()), faderPx);
-    fader_->setTrackInsets((boxH - faderPx) / 2.0, (boxH - faderPx) / 2.0);
-    fader_->setFixedSize(faderW, boxH);
-    fader_->move(inner.right() + 1 - faderW, (height() - boxH) / 2);
-    const int leftW = std::max(inner.width() - faderW - 6, 0);
-    const int nameH = name_->sizeHint().height();
-    const int panH = pan_->sizeHint().height();
-    const int stackH = nameH + spacing + panH;
-    const int top = inner.top() + std::max((inner.height() - stackH) / 2, 0);
-    name_->setGeometry(inner.left(), top, leftW, nameH);
-    pan_->setGeometry(inner.left(), top + nameH + spacing, leftW, panH);
-}
-
-void MiniDawTrackHeaderCell::resizeEvent(QResizeEvent*) { place(); }
-
-void MiniDawTrackHeaderCell::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), selected() ? tone(QVColor::accent, 0.14) : editorTone::cellBg);
-    hairBorder(p, rect(), tone(QVColor::border, 0.45));
-}
-
-void MiniDawTrackHeaderCell::mousePressEvent(QMouseEvent* event) {
-    selectLaneChannel(state_, index_);
-    event->accept();
-}
-
-void MiniDawTrackHeaderCell::dragEnterEvent(QDragEnterEvent* event) { acceptFileDrag(event); }
-
-void MiniDawTrackHeaderCell::dropEvent(QDropEvent* event) {
-    // Files dropped on the channel's name land at the playhead.
-    dropFiles(state_, parts_, event, index_, std::max(state_.preview().playhead(), 0.0));
 }
 
 // ---- Lane

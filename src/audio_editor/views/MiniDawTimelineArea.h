@@ -3,6 +3,7 @@
 // scroll area (the ruler row over the four lanes, separators between them, the playhead line over all).
 // It measures itself into the state's viewport fields and row heights, and refreshes its rows only when
 // the state's timeline token changes; the playhead line moves by its own timer while the preview plays.
+#include "audio_editor/views/MiniDawTrackHeaderCell.h"
 #include "audio_editor/views/MiniDawWindowParts.h"
 
 #include <QWidget>
@@ -10,55 +11,14 @@
 #include <cstdint>
 #include <vector>
 
-class QLabel;
 class QMimeData;
 class QScrollArea;
-class QSlider;
 class QTimer;
-
-namespace qv {
-class ProfessionalFader;
-}
 
 namespace qv::audioeditor {
 
 /// Accepts drops of local files only; the paths, or none.
 std::vector<std::string> localFilePaths(const QMimeData* mime);
-
-class MiniDawTrackHeaderCell : public QWidget {
-    Q_OBJECT
-public:
-    MiniDawTrackHeaderCell(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index,
-                           QWidget* parent = nullptr);
-
-    /// Shows the channel at row height `rowH`.
-    void refresh(double rowH);
-
-    int index() const { return index_; }
-    QLabel* nameLabel() const { return name_; }
-    QSlider* panSlider() const { return pan_; }
-    ProfessionalFader* fader() const { return fader_; }
-    bool selected() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void dragEnterEvent(QDragEnterEvent*) override;
-    void dropEvent(QDropEvent*) override;
-
-private:
-    void place();
-    void writeTrack(double volume, double pan);
-
-    MiniDawEditorState& state_;
-    const MiniDawWindowParts& parts_;
-    int index_;
-    double rowH_ = 100;
-    QLabel* name_;
-    QSlider* pan_;
-    ProfessionalFader* fader_;
-};
 
 class MiniDawTrackLane : public QWidget {
     Q_OBJECT
