@@ -3,15 +3,12 @@
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
-#include "shell/ShowKeymap.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/editing/MiniDawPreview.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -109,17 +106,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::string> localFilePaths(const QMimeData* mime) {
-    std::vector<std::string> out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile()) out.push_back(path.toStdString());
-    }
-    return out;
-}
 
 // ---- Header cell
 
@@ -231,58 +217,6 @@ void MiniDawTrackHeaderCell::dragEnterEvent(QDragEnterEvent* event) { acceptFile
 void MiniDawTrackHeaderCell::dropEvent(QDropEvent* event) {
     // Files dropped on the channel's name land at the playhead.
     dropFiles(state_, parts_, event, index_, std::max(state_.preview().playhead(), 0.0));
-}
-
-// ---- Lane
-
-MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index,
-                                   QWidget* parent)
-    : QWidget(parent), state_(state), parts_(parts), index_(index) {
-    setAcceptDrops(true);
-}
-
-void MiniDawTrackLane::paintEvent(QPaintEvent* event) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const MiniDawTrack* track = laneTrack(state_, index_);
-    const double pps = state_.pixelsPerSecond;
-    const QRectF visible = event->rect();
-    if (track) {
-        p.setFont(QVFonts::system(11, QFont::DemiBold));
-        for (const MiniDawClip& clip : track->clips) {
-            const QRectF block(clip.timelineStart * pps, 6, std::max(clip.duration * pps, 2.0), height() - 12.0);
-            if (!block.intersects(visible)) continue;
-            const bool chosen = state_.selectedClipId == clip.id;
-            p.setPen(QPen(chosen ? tone(QVColor::text) : tone(QVColor::accent, 0.9), chosen ? 1.5 : 1));
-            p.setBrush(tone(QVColor::accent, chosen ? 0.45 : 0.3));
-            p.drawRoundedRect(block.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-            const QRectF label = block.adjusted(8, 4, -8, -4);
-            if (label.width() > 12) {
-                p.setPen(tone(QVColor::text));
-                const QString name = p.fontMetrics().elidedText(QString::fromStdString(clip.name), Qt::ElideRight,
-                                                                int(label.width()));
-                p.drawText(label, Qt::AlignLeft | Qt::AlignTop, name);
-            }
-        }
-    }
-    hairBorder(p, rect(), tone(QVColor::border, 0.35));
-}
-
-void MiniDawTrackLane::mousePressEvent(QMouseEvent* event) {
-    // A click on the lane leaves text entry, so the transport keys reach the editor again.
-    state_.mixNameFocused = false;
-    state_.transportKeyboardActive = true;
-    if (ShowKeymap::isTypingInTextField())
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    selectLaneChannel(state_, index_);
-    state_.touch();
-    event->accept();
-}
-
-void MiniDawTrackLane::dragEnterEvent(QDragEnterEvent* event) { acceptFileDrag(event); }
-
-void MiniDawTrackLane::dropEvent(QDropEvent* event) {
-    dropFiles(state_, parts_, event, index_, layout::dropTime(event->position().x(), state_.pixelsPerSecond));
 }
 
 // ---- Playhead
@@ -429,7 +363,7 @@ void MiniDawTimelineArea::refresh() {
         cells_[std::size_t(i)]->setGeometry(0, y, colW, rowH);
         cells_[std::size_t(i)]->refresh(laneH_);
         lanes_[std::size_t(i)]->setGeometry(0, y, content_->width(), rowH);
-        lanes_[std::size_t(i)]->update();
+        lanes_[std::size_t(i)]->refresh(laneH_);
     }
     hairline_->setGeometry(0, 0, content_->width(), content_->height());
     hairline_->raise();
