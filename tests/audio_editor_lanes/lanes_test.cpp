@@ -444,8 +444,8 @@ TEST_F(Lanes, RendersClipsAGhostAndASelection) {
     EXPECT_TRUE(lanes[3]->ghost()->isVisible());
     EXPECT_EQ(lanes[1]->blocks().back(), lanes[1]->block(state->selectedClipId.value()));
 
-    // A point selection is a thin marker; an all-tracks range tints every lane.
-    state->liveClipDrag.reset();
+    // An all-tracks range tints every lane; a move's ghost has a plain outline and no badge.
+    state->liveClipDrag = LiveClipDrag{"Bed", 3.5, 11, 0, false};
     state->editSelection = MiniDawEditSelection{MiniDawEditSelection::AllTracks{}, 12, 15};
     state->touch();
     settle();
@@ -454,6 +454,8 @@ TEST_F(Lanes, RendersClipsAGhostAndASelection) {
         const QPoint p(int(13.5 * 60 * dpr), int((lane * 104 + 98) * dpr));
         EXPECT_NE(all.pixelColor(p), image.pixelColor(p)) << lane;
     }
+    EXPECT_TRUE(lanes[0]->ghost()->isVisible());
+    EXPECT_FALSE(lanes[3]->ghost()->isVisible());
 }
 
 } // namespace

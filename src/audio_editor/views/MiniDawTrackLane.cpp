@@ -267,7 +267,7 @@ MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindo
     host_.onPress = [s, index] { pressLane(*s, index); };
     host_.onSelect = [s, index](double a, double b) { selectLaneRange(*s, index, a, b); };
     // The export range is not part of the timeline token; its tint follows the session directly.
-    connect(&state_, &MiniDawEditorState::sessionChanged, this, qOverload<>(&QWidget::update));
+    connect(&state_, &MiniDawEditorState::sessionChanged, this, &MiniDawTrackLane::repaintIfChanged);
 }
 
 void MiniDawTrackLane::refresh(double laneHeight) {
@@ -327,6 +327,28 @@ void MiniDawTrackLane::refresh(double laneHeight) {
         ghost->show(*drag, state_.pixelsPerSecond, laneH_);
     else
         ghost->hide();
+    repaintIfChanged();
+}
+
+MiniDawTrackLane::Looks MiniDawTrackLane::looks() const {
+    Looks l;
+    l.pixelsPerSecond = state_.pixelsPerSecond;
+    l.seconds = state_.timelineSeconds();
+    l.exportStart = layout::clampedIn(state_.session());
+    l.exportEnd = state_.session().resolvedExportEnd();
+    if (const auto& sel = state_.editSelection) {
+        const auto* channel = std::get_if<MiniDawEditSelection::Channel>(&sel->scope);
+        if (std::holds_alternative<MiniDawEditSelection::AllTracks>(sel->scope) || (channel && channel->trackIndex == index_))
+            l.selection = sel;
+    }
+    return l;
+}
+
+void MiniDawTrackLane::repaintIfChanged() {
+    // A drag moves only the ghost and blocks; the lane under them keeps its picture.
+    Looks now = looks();
+    if (now == painted_) return;
+    painted_ = std::move(now);
     update();
 }
 
@@ -363,18 +385,15 @@ LaneDropDelegate MiniDawTrackLane::dropDelegate() const {
 }
 
 void MiniDawTrackLane::paintTints(QPainter& p, const QRectF& dirty) const {
-    const double pps = state_.pixelsPerSecond;
+    const Looks& l = painted_;
+    const double pps = l.pixelsPerSecond;
     const double h = height();
-    const MiniDawSession& session = state_.session();
-    const double exportStart = layout::clampedIn(session);
-    const double exportEnd = session.resolvedExportEnd();
-    p.fillRect(QRectF(exportStart * pps, 0, std::max((exportEnd - exportStart) * pps, 2.0), h), alpha(kExportTint, 0.04));
+    p.fillRect(QRectF(l.exportStart * pps, 0, std::max((l.exportEnd - l.exportStart) * pps, 2.0), h),
+               alpha(kExportTint, 0.04));
 
-    const auto& sel = state_.editSelection;
+    const auto& sel = l.selection;
     if (!sel) return;
-    const auto* channel = std::get_if<MiniDawEditSelection::Channel>(&sel->scope);
     const bool allTracks = std::holds_alternative<MiniDawEditSelection::AllTracks>(sel->scope);
-    if (!allTracks && !(channel && channel->trackIndex == index_)) return;
     const double lo = sel->lo(), span = sel->hi() - sel->lo();
     if (span >= kPointSelection) {
         const QRectF range(lo * pps, 0, std::max(span * pps, 2.0), h);
@@ -392,7 +411,7 @@ void MiniDawTrackLane::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRectF dirty = event->rect();
     p.fillRect(dirty, index_ % 2 == 0 ? QColor(16, 21, 30) : QColor(14, 19, 27));
-    paintGrid(p, dirty, state_.timelineSeconds(), state_.pixelsPerSecond, height());
+    paintGrid(p, dirty, painted_.seconds, painted_.pixelsPerSecond, height());
     paintTints(p, dirty);
     p.setPen(QPen(tone(QVColor::border, 0.35), 0.5));
     p.setBrush(Qt::NoBrush);

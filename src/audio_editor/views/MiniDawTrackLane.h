@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ protected:
     void dropEvent(QDropEvent*) override;
 
 private:
+    /// What the lane's own drawing reads; it repaints only when this changes, not on every refresh.
+    struct Looks {
+        double pixelsPerSecond = 0;
+        double seconds = 0;
+        double exportStart = 0;
+        double exportEnd = 0;
+        std::optional<MiniDawEditSelection> selection; // only one this lane tints
+        friend bool operator==(const Looks&, const Looks&) = default;
+    };
+    Looks looks() const;
+    void repaintIfChanged();
     void paintTints(QPainter& p, const QRectF& dirty) const;
 
     MiniDawEditorState& state_;
@@ -107,6 +119,7 @@ private:
     LaneSelectHost host_;
     bool sweeping_ = false;
     QWidget* ghost_;
+    Looks painted_;
 };
 
 } // namespace qv::audioeditor
