@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
-#include <unordered_set>
 
 namespace qv::audioeditor {
 
@@ -79,7 +77,7 @@ class LaneDragGhost : public QWidget {
 public:
     explicit LaneDragGhost(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-    void show(const LiveClipDrag& drag, double pps, double laneH) {
+    void place(const LiveClipDrag& drag, double pps, double laneH) {
         drag_ = drag;
         const double w = std::max(drag.duration * pps, 40.0);
         const double h = std::max(laneH - 6, 28.0);
@@ -191,7 +189,7 @@ void LaneSelectHost::mouseUp(double x) { mouseDragged(x); }
 
 // ---- The blocks' inputs and callbacks
 
-ClipBlockInputs clipBlockInputs(MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex,
+ClipBlockInputs clipBlockInputs(const MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex,
                                 double laneHeight, bool showVolumeForCtrl, const std::vector<CrossfadeLink>& links) {
     ClipBlockInputs in;
     in.clip = clip;
@@ -205,7 +203,7 @@ ClipBlockInputs clipBlockInputs(MiniDawEditorState& state, const MiniDawClip& cl
         in.selectedFadeSide = state.selectedFade->side;
     in.envelopeInteractive = true;
     in.showVolumeAutomation = showVolumeForCtrl || (clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2);
-    MiniDawEditorState* editor = &state;
+    const MiniDawEditorState* editor = &state;
     in.sourceDuration = [editor](const std::string& path) { return sourceDuration(*editor, path); };
     return in;
 }
@@ -324,7 +322,7 @@ void MiniDawTrackLane::refresh(double laneHeight) {
     const auto& drag = state_.liveClipDrag;
     auto* ghost = static_cast<LaneDragGhost*>(ghost_);
     if (drag && drag->destTrack == index_)
-        ghost->show(*drag, state_.pixelsPerSecond, laneH_);
+        ghost->place(*drag, state_.pixelsPerSecond, laneH_);
     else
         ghost->hide();
     repaintIfChanged();

@@ -63,7 +63,7 @@ struct ClipBlockSetup {
     ClipBlockInputs inputs;
     ClipCallbacks callbacks;
 };
-ClipBlockInputs clipBlockInputs(MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex,
+ClipBlockInputs clipBlockInputs(const MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex,
                                 double laneHeight, bool showVolumeForCtrl, const std::vector<CrossfadeLink>& links);
 ClipCallbacks clipCallbacks(MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex);
 ClipBlockSetup clipBlock(MiniDawEditorState& state, const MiniDawClip& clip, int trackIndex, double laneHeight,
