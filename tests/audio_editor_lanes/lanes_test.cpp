@@ -246,6 +246,11 @@ TEST_F(Lanes, EmptyLaneAreaSelectsTheChannelAndSweepsARange) {
         EXPECT_FALSE(state->mixNameFocused);
         EXPECT_EQ(state->editSelection, (MiniDawEditSelection{MiniDawEditSelection::Channel{1}, 7, 7}));
     }
+    // A point: the thin marker at 7 s on that lane only.
+    const QImage marked = lanes[1]->grab().toImage(), other = lanes[3]->grab().toImage();
+    const QPoint at(int(7 * 48 * marked.devicePixelRatio()), int(50 * marked.devicePixelRatio()));
+    EXPECT_NE(marked.pixelColor(at), other.pixelColor(at));
+    EXPECT_EQ(marked.pixelColor(at + QPoint(3, 0)), other.pixelColor(at + QPoint(3, 0)));
     // A sweep to the left, ordered; it drops a selected fade.
     state->selectedFade = SelectedFade{2, chosen, MiniDawFadeSide::fadeIn};
     mouse(lanes[1], QEvent::MouseButtonPress, 9 * 48);
