@@ -19,6 +19,7 @@ namespace qv::audioeditor {
 namespace {
 
 constexpr double kTouch = 0.0005; // closer than this counts as the same time
+constexpr double kLatestTime = 86400; // the timeline's last second
 
 bool validTrack(const MiniDawSession& session, int trackIndex) {
     return trackIndex >= 0 && trackIndex < int(session.tracks.size());
@@ -39,16 +40,6 @@ void commitEdit(MiniDawEditorState& state, MiniDawSession session) {
     session.expandCanvasIfNeeded();
     session.modifiedAt = Date::now();
     state.setSession(std::move(session));
-}
-
-MiniDawClip copyWithFreshId(const MiniDawClip& source, double at) {
-    MiniDawClip copy = source;
-    copy.id = Uuid::random();
-    copy.timelineStart = std::max(at, 0.0);
-    const double cap = std::max(0.0, 0.49 * copy.duration);
-    copy.fadeIn = std::min(copy.fadeIn, cap);
-    copy.fadeOut = std::min(copy.fadeOut, cap);
-    return copy;
 }
 
 /// The channels a selection covers, with the scope's clip when it names one.
@@ -350,6 +341,21 @@ bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
     return true;
 }
 
+double newClipStart(double at, double duration) {
+    const double latest = std::max(kLatestTime - (std::isfinite(duration) ? duration : 0.0), 0.0);
+    return std::isfinite(at) ? std::clamp(at, 0.0, latest) : 0.0;
+}
+
+MiniDawClip newClipCopy(const MiniDawClip& source, double at) {
+    MiniDawClip copy = source;
+    copy.id = Uuid::random();
+    copy.timelineStart = newClipStart(at, copy.duration);
+    const double cap = std::max(0.0, 0.49 * copy.duration);
+    copy.fadeIn = std::min(copy.fadeIn, cap);
+    copy.fadeOut = std::min(copy.fadeOut, cap);
+    return copy;
+}
+
 void insertPastedClip(MiniDawEditorState& state, int trackIndex, MiniDawClip clip) {
     MiniDawSession session = state.session();
     if (!validTrack(session, trackIndex)) return;
@@ -378,7 +384,7 @@ void insertDuplicate(MiniDawEditorState& state, const MiniDawClip& source, int t
     MiniDawSession session = state.session();
     if (!validTrack(session, trackIndex)) return;
     auto& track = session.tracks[std::size_t(trackIndex)];
-    MiniDawClip copy = copyWithFreshId(source, at);
+    MiniDawClip copy = newClipCopy(source, at);
     state.selectedClipId = copy.id;
     state.selectedTrackId = track.id;
     state.clipClipboard = source;
@@ -387,6 +393,15 @@ void insertDuplicate(MiniDawEditorState& state, const MiniDawClip& source, int t
     track.clips.push_back(std::move(copy));
     sortByStart(track);
     commitEdit(state, std::move(session));
+}
+
+void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, double at,
+                       const std::optional<MiniDawClip>& preferLive, const std::string& status) {
+    if (!validTrack(state.session(), trackIndex)) return;
+    const auto source = duplicateSource(state, clipId, trackIndex, preferLive);
+    if (!source) return;
+    registerNow(state, "Audio Editor · duplicate", std::nullopt);
+    insertDuplicate(state, *source, trackIndex, at, status);
 }
 
 void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& selection) {

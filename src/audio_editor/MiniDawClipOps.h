@@ -44,6 +44,12 @@ int trackIndexForMove(const std::vector<double>& trackHeights, int trackCount, i
 /// The source file's length in seconds; infinity (no limit) when none was found.
 double sourceDuration(const MiniDawEditorState& state, const std::string& path);
 
+/// Where a new copy of a clip `duration` long starts: `at` within 0 … 86400 − duration, so all of it
+/// stays on the timeline (0 for a non-number).
+double newClipStart(double at, double duration);
+/// A copy of `source` with a fresh id at newClipStart(at), its fades capped at 49 % of its length.
+MiniDawClip newClipCopy(const MiniDawClip& source, double at);
+
 /// Adds `clip` (prepared by the caller) to channel `trackIndex`, selects it and its channel and grows
 /// the canvas; status "Pasted “name” @ 1.00s · channel 1". Records no undo step.
 void insertPastedClip(MiniDawEditorState& state, int trackIndex, MiniDawClip clip);
@@ -56,6 +62,11 @@ std::optional<MiniDawClip> duplicateSource(const MiniDawEditorState& state, cons
 /// sets `status`. Records no undo step (the caller does).
 void insertDuplicate(MiniDawEditorState& state, const MiniDawClip& source, int trackIndex, double at,
                      const std::string& status);
+
+/// A duplicate of `preferLive` (else of the clip by id on the channel, else on any) at `at` on the channel,
+/// with the step "Audio Editor · duplicate" and `status`; nothing without a source or channel.
+void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, double at,
+                       const std::optional<MiniDawClip>& preferLive, const std::string& status);
 
 /// Splits the clips under the selection at its edges, keeping the middle.
 void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& selection);

@@ -100,12 +100,7 @@ void pasteClipboardAtPlayhead(MiniDawEditorState& state) {
     if (!state.clipClipboard) return status(state, "Clipboard empty · Ctrl+C / Ctrl+X first");
     const int trackIndex = resolvedTrackIndex(state);
     if (trackIndex < 0 || trackIndex >= int(state.session().tracks.size())) return;
-    MiniDawClip clip = *state.clipClipboard;
-    clip.id = Uuid::random();
-    clip.timelineStart = std::max(state.preview().playhead(), 0.0);
-    const double cap = std::max(0.0, 0.49 * clip.duration);
-    clip.fadeIn = std::min(clip.fadeIn, cap);
-    clip.fadeOut = std::min(clip.fadeOut, cap);
+    MiniDawClip clip = newClipCopy(*state.clipClipboard, state.preview().playhead());
     // A paste is undone on its own, not together with the edit before it.
     state.store.document.registerMiniDawUndo("Audio Editor · paste", state.session());
     insertPastedClip(state, trackIndex, std::move(clip));
@@ -121,13 +116,10 @@ void duplicateSelectedAtTrackEnd(MiniDawEditorState& state) {
     }
     if (!source) return status(state, "Select a clip (or Ctrl+C first) · Ctrl+D");
     const auto& [trackIndex, clip] = *source;
-    const double end = clip.timelineStart + clip.duration;
-    const std::string text = printed("Duplicated “%s” @ %.2fs · end of track (loop once)", clip.name.c_str(), end);
-    if (trackIndex < 0 || trackIndex >= int(state.session().tracks.size())) return;
-    const auto found = duplicateSource(state, clip.id, trackIndex, clip);
-    if (!found) return;
-    state.store.document.registerMiniDawUndo("Audio Editor · duplicate", state.session());
-    insertDuplicate(state, *found, trackIndex, end, text);
+    // The copy follows its source like one more pass of a loop, as far as the timeline reaches.
+    const double at = newClipStart(clip.timelineStart + clip.duration, clip.duration);
+    insertDuplicateOf(state, clip.id, trackIndex, at, clip,
+                      printed("Duplicated “%s” @ %.2fs · end of track (loop once)", clip.name.c_str(), at));
 }
 
 void performCmdF(MiniDawEditorState& state) {

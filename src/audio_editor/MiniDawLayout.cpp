@@ -3,6 +3,7 @@
 #include "audio_editor/MiniDawEditorState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace qv::audioeditor::layout {
@@ -22,8 +23,9 @@ double faderHeight(double rowH) { return std::max(std::min(rowH * 0.72, rowH - 1
 bool compactRow(double rowH) { return rowH < kCompactRowH; }
 
 double dropTime(double x, double pixelsPerSecond) {
-    const double t = pixelsPerSecond < 1 ? x : x / pixelsPerSecond;
-    return std::max(t, 0.0);
+    // Any zoom, also below 1 px/s, maps x the same way; the lowest zoom honoured is 0.05 px/s.
+    const double t = x / std::max(std::isfinite(pixelsPerSecond) ? pixelsPerSecond : 0.0, kMinTimePPS);
+    return std::isfinite(t) ? std::clamp(t, 0.0, kMaxLaneTime) : 0.0;
 }
 
 double clampedIn(const MiniDawSession& session) {

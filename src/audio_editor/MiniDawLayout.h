@@ -26,6 +26,9 @@ inline constexpr double kProcessorStripH = 218;
 inline constexpr double kCompactRowH = 104;
 /// A drag range shorter than this is no selection for the bounce sheet.
 inline constexpr double kMinSelection = 0.015;
+/// The lowest zoom a time read from x honours, and the latest time on a lane.
+inline constexpr double kMinTimePPS = 0.05;
+inline constexpr double kMaxLaneTime = 86400;
 
 /// The visible lane width for a timeline area `width` wide.
 double viewportWidth(double width);
@@ -37,7 +40,7 @@ double contentHeight(double laneH);
 double laneWidth(double viewportW, double timelineSeconds, double pixelsPerSecond);
 double faderHeight(double rowH);
 bool compactRow(double rowH);
-/// Seconds at x on a lane (x itself below 1 px/s), never negative.
+/// Seconds at x on a lane, for a drop or a sweep: x / max(pps, 0.05) within 0…86400 (0 for a non-number).
 double dropTime(double x, double pixelsPerSecond);
 /// The In mark limited to 0 … the session's effective Out mark.
 double clampedIn(const MiniDawSession& session);

@@ -35,7 +35,7 @@ TEST(EditorLayoutNumbers, TimelineRowsColumnsAndFaders) {
         EXPECT_EQ(layout::compactRow(r.h), r.compact) << r.h;
     }
     EXPECT_DOUBLE_EQ(layout::dropTime(480, 48), 10);
-    EXPECT_DOUBLE_EQ(layout::dropTime(5, 0.5), 5); // below 1 px/s the x itself
+    EXPECT_DOUBLE_EQ(layout::dropTime(5, 0.5), 10); // below 1 px/s too: x / pps
     EXPECT_DOUBLE_EQ(layout::dropTime(-20, 48), 0);
     const std::vector<double> heights{90, 91, 92, 93};
     const double forced = 120;

@@ -3,15 +3,9 @@
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
-#include "shell/ShowKeymap.h"
 #include "shell/theme/QVFonts.h"
 #include "store/editing/MiniDawPreview.h"
 
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -25,39 +19,6 @@ namespace qv::audioeditor {
 namespace {
 
 constexpr int kPlayheadRefreshMs = 33;
-
-
-const MiniDawTrack* laneTrack(const MiniDawEditorState& state, int index) {
-    const auto& tracks = state.session().tracks;
-    return index >= 0 && index < int(tracks.size()) ? &tracks[std::size_t(index)] : nullptr;
-}
-
-void selectLaneChannel(MiniDawEditorState& state, int index) {
-    const MiniDawTrack* track = laneTrack(state, index);
-    if (!track || state.selectedTrackId == track->id) return;
-    state.selectedTrackId = track->id;
-    state.touch();
-}
-
-/// A frame line inside the rectangle, half a pixel wide.
-void hairBorder(QPainter& p, const QRectF& r, const QColor& color) {
-    p.setPen(QPen(color, 0.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0.25, 0.25, -0.25, -0.25));
-}
-
-void dropFiles(MiniDawEditorState& state, const MiniDawWindowParts& parts, QDropEvent* event, int index, double at) {
-    const auto paths = localFilePaths(event->mimeData());
-    if (paths.empty()) return event->ignore();
-    event->acceptProposedAction();
-    selectLaneChannel(state, index);
-    if (parts.addFiles) parts.addFiles(state, paths, index, at);
-}
-
-void acceptFileDrag(QDragEnterEvent* event) {
-    if (localFilePaths(event->mimeData()).empty()) return event->ignore();
-    event->acceptProposedAction();
-}
 
 /// A ground under four rows and the bars between them (the header column's and the lanes').
 class RowsGround : public QWidget {
@@ -92,69 +53,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::string> localFilePaths(const QMimeData* mime) {
-    std::vector<std::string> out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile()) out.push_back(path.toStdString());
-    }
-    return out;
-}
-
-// ---- Lane
-
-MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index,
-                                   QWidget* parent)
-    : QWidget(parent), state_(state), parts_(parts), index_(index) {
-    setAcceptDrops(true);
-}
-
-void MiniDawTrackLane::paintEvent(QPaintEvent* event) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const MiniDawTrack* track = laneTrack(state_, index_);
-    const double pps = state_.pixelsPerSecond;
-    const QRectF visible = event->rect();
-    if (track) {
-        p.setFont(QVFonts::system(11, QFont::DemiBold));
-        for (const MiniDawClip& clip : track->clips) {
-            const QRectF block(clip.timelineStart * pps, 6, std::max(clip.duration * pps, 2.0), height() - 12.0);
-            if (!block.intersects(visible)) continue;
-            const bool chosen = state_.selectedClipId == clip.id;
-            p.setPen(QPen(chosen ? tone(QVColor::text) : tone(QVColor::accent, 0.9), chosen ? 1.5 : 1));
-            p.setBrush(tone(QVColor::accent, chosen ? 0.45 : 0.3));
-            p.drawRoundedRect(block.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-            const QRectF label = block.adjusted(8, 4, -8, -4);
-            if (label.width() > 12) {
-                p.setPen(tone(QVColor::text));
-                const QString name = p.fontMetrics().elidedText(QString::fromStdString(clip.name), Qt::ElideRight,
-                                                                int(label.width()));
-                p.drawText(label, Qt::AlignLeft | Qt::AlignTop, name);
-            }
-        }
-    }
-    hairBorder(p, rect(), tone(QVColor::border, 0.35));
-}
-
-void MiniDawTrackLane::mousePressEvent(QMouseEvent* event) {
-    // A click on the lane leaves text entry, so the transport keys reach the editor again.
-    state_.mixNameFocused = false;
-    state_.transportKeyboardActive = true;
-    if (ShowKeymap::isTypingInTextField())
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    selectLaneChannel(state_, index_);
-    state_.touch();
-    event->accept();
-}
-
-void MiniDawTrackLane::dragEnterEvent(QDragEnterEvent* event) { acceptFileDrag(event); }
-
-void MiniDawTrackLane::dropEvent(QDropEvent* event) {
-    dropFiles(state_, parts_, event, index_, layout::dropTime(event->position().x(), state_.pixelsPerSecond));
-}
 
 // ---- Playhead
 
@@ -300,7 +198,7 @@ void MiniDawTimelineArea::refresh() {
         cells_[std::size_t(i)]->setGeometry(0, y, colW, rowH);
         cells_[std::size_t(i)]->refresh(laneH_);
         lanes_[std::size_t(i)]->setGeometry(0, y, content_->width(), rowH);
-        lanes_[std::size_t(i)]->update();
+        lanes_[std::size_t(i)]->refresh(laneH_);
     }
     hairline_->setGeometry(0, 0, content_->width(), content_->height());
     hairline_->raise();

@@ -4,6 +4,7 @@
 // It measures itself into the state's viewport fields and row heights, and refreshes its rows only when
 // the state's timeline token changes; the playhead line moves by its own timer while the preview plays.
 #include "audio_editor/views/MiniDawTrackHeaderCell.h"
+#include "audio_editor/views/MiniDawTrackLane.h"
 #include "audio_editor/views/MiniDawWindowParts.h"
 
 #include <QWidget>
@@ -16,28 +17,6 @@ class QScrollArea;
 class QTimer;
 
 namespace qv::audioeditor {
-
-/// Accepts drops of local files only; the paths, or none.
-std::vector<std::string> localFilePaths(const QMimeData* mime);
-
-class MiniDawTrackLane : public QWidget {
-    Q_OBJECT
-public:
-    MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index, QWidget* parent = nullptr);
-
-    int index() const { return index_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void dragEnterEvent(QDragEnterEvent*) override;
-    void dropEvent(QDropEvent*) override;
-
-private:
-    MiniDawEditorState& state_;
-    const MiniDawWindowParts& parts_;
-    int index_;
-};
 
 /// The playhead over the lanes; draws only, so the pointer reaches the lanes below.
 class PlayheadHairline : public QWidget {

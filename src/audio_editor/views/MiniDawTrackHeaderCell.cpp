@@ -4,7 +4,7 @@
 #include "audio_editor/MiniDawTrackUpdates.h"
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/EditorGrabSlider.h"
-#include "audio_editor/views/MiniDawTimelineArea.h"
+#include "audio_editor/views/MiniDawTrackLane.h"
 #include "model/MiniDawTrackEdit.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
