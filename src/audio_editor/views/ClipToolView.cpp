@@ -173,7 +173,8 @@ std::unique_ptr<QMenu> ClipToolView::buildMenu(QPointF p) {
     default: break;
     }
 
-    auto menu = std::make_unique<QMenu>(this);
+    // Not a child of the view: the caller owns the menu, and a block rebuilt meanwhile takes no menu with it.
+    auto menu = std::make_unique<QMenu>();
     QPointer<ClipToolView> self(this);
     // Each item calls the callbacks current when it is chosen; a view gone by then does nothing.
     const auto add = [&](const QString& title, auto call, const QKeySequence& key = {}) {

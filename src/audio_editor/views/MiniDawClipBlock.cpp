@@ -203,7 +203,7 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
     if (thumb_->inputs() != wave) thumb_->setInputs(wave);
 
     resize(int(std::lround(w)), int(std::lround(h)));
-    applyMask();
+    layoutLayers();
     body_->update();
     title_->update();
     overlay_->update();
@@ -211,6 +211,12 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
 
 void MiniDawClipBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void MiniDawClipBlock::layoutLayers() {
+    // Also called from setInputs: a hidden block gets its resize event only when shown, and its gesture
+    // layer must measure the clip's size from the start.
     const QRect r = rect();
     for (QWidget* layer : {body_, static_cast<QWidget*>(thumb_), title_, overlay_, static_cast<QWidget*>(tool_)})
         layer->setGeometry(r);

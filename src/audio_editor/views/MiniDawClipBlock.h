@@ -110,6 +110,7 @@ private:
     void paintOverlay(QPainter& p) const;
     void paintTitle(QPainter& p) const;
     void paintBackground(QPainter& p) const;
+    void layoutLayers();
     void applyMask();
     ClipCallbacks toolCallbacks() const;
 
