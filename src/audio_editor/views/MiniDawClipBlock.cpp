@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +221,8 @@ void MiniDawClipBlock::layoutLayers() {
     const QRect r = rect();
     for (QWidget* layer : {body_, static_cast<QWidget*>(thumb_), title_, overlay_, static_cast<QWidget*>(tool_)})
         layer->setGeometry(r);
+    // The waveform keeps inside the body's rounded corners.
+    thumb_->setMask(QRegion(blockBodyPath(r.width(), r.height()).toFillPolygon().toPolygon()));
     applyMask();
 }
 
