@@ -9,14 +9,13 @@
 #include "audio_editor/views/MiniDawWaveThumb.h"
 #include "model/MiniDawCrossfade.h"
 #include "support/AudioEditorRig.h"
+#include "support/RealTimeWait.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,20 +24,9 @@
 namespace qv::audioeditor {
 namespace {
 
+using gesturetest::kInf;
 using gesturetest::Recorder;
 using gesturetest::threeSecondClip;
-using gesturetest::kInf;
-
-bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class ClipBlockTest : public ::testing::Test, public test::AudioEditorRig {
 protected:
@@ -399,7 +387,8 @@ TEST_F(ClipBlockTest, RenderedBlocks) {
     place(inIn, 116);
 
     view.show();
-    ASSERT_TRUE(spinUntil([&] { return first->waveThumb()->paintPeaks() && outBlock->waveThumb()->paintPeaks(); }));
+    ASSERT_TRUE(
+        test::waitInEventLoop([&] { return first->waveThumb()->paintPeaks() && outBlock->waveThumb()->paintPeaks(); }));
     QCoreApplication::processEvents();
     const QImage image = test::savePng(view, "clip-blocks").convertToFormat(QImage::Format_ARGB32);
     // The selected block's outline is the now-playing green.

@@ -5,6 +5,7 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawWaveThumb.h"
 #include "model/CueEffects.h"
+#include "shell/widgets/PaintLayer.h"
 #include "store/core/ViewServices.h"
 
 #include <QGraphicsOpacityEffect>
@@ -26,25 +27,6 @@ const QColor kBlockRangeFill = withAlpha(QColor(91, 159, 212), 0.38);
 const QColor kBlockRangeLine = withAlpha(QColor(208, 235, 255), 0.9);
 const QColor kBlockPointMark = withAlpha(QColor(240, 248, 255), 0.95);
 constexpr double kMaxWidgetWidth = 16'000'000;
-
-/// A layer of the block that only draws; the mouse passes through to the gesture layer.
-class BlockPaintLayer final : public QWidget {
-public:
-    BlockPaintLayer(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint_(std::move(paint)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p);
-    }
-
-private:
-    std::function<void(QPainter&)> paint_;
-};
 
 QPainterPath blockBodyPath(double w, double h, double inset = 0) {
     QPainterPath path;
@@ -130,11 +112,11 @@ void CrossfadeXOverlay::paint(QPainter& p, const QRectF& area) const {
 // ---- Block
 
 MiniDawClipBlock::MiniDawClipBlock(MiniDawEditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    body_ = new BlockPaintLayer(this, [this](QPainter& p) { paintBackground(p); });
+    body_ = new PaintLayer(this, [this](QPainter& p) { paintBackground(p); });
     thumb_ = new MiniDawWaveThumb(state_.store.services.live(), state_.store.services, body_);
     thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    title_ = new BlockPaintLayer(body_, [this](QPainter& p) { paintTitle(p); });
-    overlay_ = new BlockPaintLayer(this, [this](QPainter& p) { paintOverlay(p); });
+    title_ = new PaintLayer(body_, [this](QPainter& p) { paintTitle(p); });
+    overlay_ = new PaintLayer(this, [this](QPainter& p) { paintOverlay(p); });
     tool_ = new ClipToolView(this);
     ViewServices& services = state_.store.services;
     ClipToolCoordinator::Environment& env = tool_->coordinator().environment();
