@@ -3,11 +3,13 @@
 // with fades, a volume line, a selection and a crossfade.
 #include "GestureKit.h"
 
+#include "audio_editor/MiniDawClipOps.h"
 #include "audio_editor/views/ClipToolView.h"
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawClipBlock.h"
 #include "audio_editor/views/MiniDawWaveThumb.h"
 #include "model/MiniDawCrossfade.h"
+#include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 #include "support/RealTimeWait.h"
 #include "support/TestFiles.h"
@@ -157,6 +159,43 @@ TEST_F(ClipBlockTest, RangeDragReportsTheSelection) {
     release({250, 10});
     EXPECT_NEAR(rec.selections.back().first, 12.5, 1e-9);
     EXPECT_NEAR(rec.selections.back().second, 12.5, 1e-9);
+}
+
+TEST_F(ClipBlockTest, FadeGesturesOnTheEditorRecordOneStepEach) {
+    MiniDawSession session = state->session();
+    session.tracks[0].clips = {threeSecondClip()};
+    state->setSession(session);
+    const Uuid id = session.tracks[0].clips[0].id;
+    ClipCallbacks wired = rec.callbacks();
+    wired.onUpdate = [&](const std::function<void(MiniDawClip&)>& change) { updateClip(*state, 0, id, change); };
+    wired.onRemoveFade = [&](MiniDawFadeSide side) { removeFade(*state, 0, id, side); };
+    const auto stored = [&] { return state->session().tracks[0].clips[0]; };
+    const auto steps = [&] {
+        QCoreApplication::processEvents(); // the deferred registrations
+        return store->document().undoDepth();
+    };
+    lane.resize(400, 120);
+    block = new MiniDawClipBlock(*state, &lane);
+    block->setInputs(inputs(stored()), wired);
+    block->move(20, 30);
+    lane.show();
+    const int before = steps();
+
+    press({4, 4});
+    moveTo({64, 4});
+    release({64, 4});
+    EXPECT_NEAR(stored().fadeIn, 0.6, 1e-9);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(store->document().undoMenuTitle(), "Undo Audio Editor · clip");
+
+    // Dragged back to almost nothing: the fade goes, as one more step.
+    block->setInputs(inputs(stored()), wired);
+    rig.advance(1); // past the store's coalescing of one clip's edits
+    press({62, 30}); // on the fade's end line
+    moveTo({1, 30});
+    release({1, 30});
+    EXPECT_EQ(stored().fadeIn, 0);
+    EXPECT_EQ(steps(), before + 2);
 }
 
 std::vector<QString> itemTexts(const QMenu& menu) {
