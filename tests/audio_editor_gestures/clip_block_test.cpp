@@ -54,16 +54,18 @@ protected:
         block->show();
         lane.show();
     }
-    void mouse(QEvent::Type type, QPointF p, Qt::KeyboardModifiers mods = {}) {
+    void mouse(QEvent::Type type, QPointF p, Qt::KeyboardModifiers mods = {}, bool buttonHeld = true) {
         ClipToolView* tool = block->toolView();
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || !buttonHeld ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, p, tool->mapTo(tool->window(), p), tool->mapToGlobal(p), button, held, mods);
         QApplication::sendEvent(tool, &event);
     }
     void press(QPointF p, Qt::KeyboardModifiers m = {}) { mouse(QEvent::MouseButtonPress, p, m); }
     void moveTo(QPointF p, Qt::KeyboardModifiers m = {}) { mouse(QEvent::MouseMove, p, m); }
     void release(QPointF p, Qt::KeyboardModifiers m = {}) { mouse(QEvent::MouseButtonRelease, p, m); }
+    void hover(QPointF p) { mouse(QEvent::MouseMove, p, {}, false); }
+    Qt::CursorShape shape() const { return block->toolView()->cursor().shape(); }
 };
 
 TEST_F(ClipBlockTest, SizeAndStacking) {
@@ -89,12 +91,22 @@ TEST_F(ClipBlockTest, SizeAndStacking) {
 TEST_F(ClipBlockTest, TrimTheRightEdgeToTheFilesEnd) {
     show(inputs(threeSecondClip()));
     ASSERT_EQ(block->size(), QSize(300, 60));
+    // Hovering shows each zone's cursor; a drawn fade cursor on the corner.
+    for (const auto& [p, want] : std::vector<std::pair<QPointF, Qt::CursorShape>>{{{296, 40}, Qt::SizeHorCursor},
+                                                                                  {{150, 10}, Qt::IBeamCursor},
+                                                                                  {{150, 50}, Qt::OpenHandCursor},
+                                                                                  {{5, 5}, Qt::BitmapCursor},
+                                                                                  {{18, 18}, Qt::ArrowCursor}}) {
+        hover(p);
+        EXPECT_EQ(shape(), want) << p.x() << "," << p.y();
+    }
     press({296, 40});
     moveTo({346, 40});
     EXPECT_NEAR(rec.stored.duration, 3.5, 1e-9) << "a live trim reaches the clip at once";
     moveTo({596, 40});
     release({596, 40});
     EXPECT_NEAR(rec.stored.duration, 4, 1e-9) << "a 5 s file from 1 s";
+    EXPECT_EQ(shape(), Qt::SizeHorCursor) << "after the gesture, the cursor of the zone under the pointer";
     EXPECT_EQ(rec.calls.front(), "select");
 }
 
@@ -190,7 +202,7 @@ TEST_F(ClipBlockTest, FadeGesturesOnTheEditorRecordOneStepEach) {
 
     // Dragged back to almost nothing: the fade goes, as one more step.
     block->setInputs(inputs(stored()), wired);
-    rig.advance(1); // past the store's coalescing of one clip's edits
+    rig.advance(1);  // past the store's coalescing of one clip's edits
     press({62, 30}); // on the fade's end line
     moveTo({1, 30});
     release({1, 30});
