@@ -321,10 +321,16 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
         length = env_.measureDuration && !clip.filePath.empty() ? env_.measureDuration(clip.filePath) : 0;
     }
     const bool known = std::isfinite(length) && length > 0.05;
-    snap_ = ClipToolSnapshot{clip.timelineStart, clip.duration,
-                             clip.sourceOffset,  clip.fadeIn,
-                             clip.fadeOut,       known ? length : std::numeric_limits<double>::infinity(),
-                             clip.loop,          clip.volumeEnvelope};
+    ClipToolSnapshot snap;
+    snap.timelineStart = clip.timelineStart;
+    snap.duration = clip.duration;
+    snap.sourceOffset = clip.sourceOffset;
+    snap.fadeIn = clip.fadeIn;
+    snap.fadeOut = clip.fadeOut;
+    snap.sourceFileDuration = known ? length : std::numeric_limits<double>::infinity();
+    snap.loop = clip.loop;
+    snap.envelope = clip.volumeEnvelope;
+    snap_ = std::move(snap);
     accumDX_ = accumDY_ = 0;
     dragged_ = false;
     downWindow_ = window;
