@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::audioeditor {
@@ -164,7 +165,8 @@ void MiniDawWaveThumb::followPolling() {
 void MiniDawWaveThumb::paintEvent(QPaintEvent*) {
     const WaveformPeaksPtr peaks = paintPeaks();
     if (!peaks) return;
-    const double W = width(), H = height();
+    // A wide clip's waveform is drawn at most kMaxRenderWidth points wide and stretched to the clip.
+    const double shown = width(), W = std::min(shown, kMaxRenderWidth), H = height();
     if (W <= 1 || H <= 2) return;
     const qreal dpr = devicePixelRatioF();
     if (picture_.isNull()) {
@@ -192,7 +194,7 @@ void MiniDawWaveThumb::paintEvent(QPaintEvent*) {
             p.strokePath(path, QPen(stroke, 1));
         }
     }
-    QPainter(this).drawImage(QPointF(0, 0), picture_);
+    QPainter(this).drawImage(QRectF(0, 0, shown, H), picture_);
 }
 
 } // namespace qv::audioeditor

@@ -28,6 +28,8 @@ public:
     /// While nothing can be drawn and the thumbnail is on screen, the analyser's cache is looked at this
     /// often.
     static constexpr double kPollInterval = 0.2;
+    /// Wider clips show the waveform drawn at this width, stretched.
+    static constexpr double kMaxRenderWidth = 960;
 
     /// `live` gives the peaks, `services` the store clock for the debounce and the polling.
     MiniDawWaveThumb(const LiveSound& live, ViewServices& services, QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/MiniDawCursors.h"
+#include "shell/widgets/PaintLayer.h"
 #include "store/core/LiveSound.h"
 
 namespace qv {
@@ -32,25 +33,6 @@ const QColor kMarkOut(224, 82, 82);
 const QColor kEnvelope(232, 200, 74);
 
 constexpr int kDetailQuality = 3; // about three buckets per point
-
-// The overlay above the waveform: it draws what the editor hands it and lets every event through.
-class Overlay final : public QWidget {
-public:
-    Overlay(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint_(std::move(paint)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p);
-    }
-
-private:
-    std::function<void(QPainter&)> paint_;
-};
 
 double seconds(const QInputEvent* event) { return static_cast<double>(event->timestamp()) / 1000.0; }
 
@@ -76,7 +58,7 @@ TrimEditorView::TrimEditorView(const LiveSound& live, bool studioChrome, QWidget
     wave_->setContinuous(true);
     wave_->setSmoothEnvelope(true);
     wave_->setCheapMode(false);
-    overlay_ = new Overlay(this, [this](QPainter& p) { paintOverlay(p); });
+    overlay_ = new PaintLayer(this, [this](QPainter& p) { paintOverlay(p); });
     delay_ = [this](double s, std::function<void()> work) {
         QTimer::singleShot(std::chrono::milliseconds(std::lround(s * 1000)), this, std::move(work));
     };

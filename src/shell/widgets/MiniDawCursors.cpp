@@ -61,4 +61,14 @@ const QCursor& fadeOut() {
     return cursor;
 }
 
+const QCursor& trim() {
+    static const QCursor cursor(Qt::SizeHorCursor);
+    return cursor;
+}
+
+const QCursor& select() {
+    static const QCursor cursor(Qt::IBeamCursor);
+    return cursor;
+}
+
 } // namespace qv::MiniDawCursors
