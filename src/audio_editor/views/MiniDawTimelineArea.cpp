@@ -316,7 +316,8 @@ void MiniDawTimelineArea::refresh() {
         lanes_[std::size_t(i)]->update();
     }
     hairline_->setGeometry(0, 0, content_->width(), content_->height());
-    hairline_->raise();
+    // Raising repaints the whole line's area (and the lanes beneath): only when something went over it.
+    if (content_->children().constLast() != hairline_) hairline_->raise();
     column_->update();
     content_->update();
     if (ruler_) ruler_->update();
