@@ -18,12 +18,16 @@
 #include <memory>
 
 #include "audio_editor/MiniDawEditorState.h"
+#include "audio_editor/MiniDawZoom.h"
 #include "audio_editor/TimelineScroll.h"
 #include "audio_editor/TimelineTicks.h"
 #include "audio_editor/views/MiniDawRulerView.h"
+#include "audio_editor/views/AudioEditorParts.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
+#include "audio_editor/views/MiniDawWindow.h"
 #include "store/AppStore.h"
 #include "support/AudioEditorRig.h"
+#include "support/FakeMiniDawPreview.h"
 #include "support/ViewImages.h"
 
 namespace qv {
@@ -320,6 +324,42 @@ TEST(TimelineScroll, SetScrollXKeepsTheVerticalOffset) {
     EXPECT_EQ(a->horizontalScrollBar()->value(), 700);
     TimelineScroll::setScrollX(std::numeric_limits<double>::quiet_NaN(), a);
     EXPECT_EQ(a->horizontalScrollBar()->value(), 700);
+}
+
+TEST(TimelineScroll, TheEditorFindsItsLanesAndZoomKeepsTheFocusInPlace) {
+    test::AudioEditorRig r;
+    MiniDawEditorState::Store groups{r.store->document(), r.store->files(), r.store->editing(), r.store->shell(),
+                                     *r.store};
+    MiniDawWindowParts parts = programWindowParts();
+    parts.keyMonitor = nullptr;
+    parts.scrollMonitor = nullptr;
+    auto window = std::make_unique<MiniDawWindow>(groups, std::make_unique<test::FakeMiniDawPreview>(), parts);
+    window->resize(1280, 820);
+    window->show();
+    r.rig.settle();
+    QApplication::processEvents();
+    MiniDawTimelineArea& timeline = *window->timeline();
+    QAbstractScrollArea* lanes = timeline.scrollArea();
+    ASSERT_TRUE(timeline.ruler());
+    // From the ruler, from the channel column and from the window's bars: always the lanes.
+    for (QWidget* near : {timeline.ruler(), timeline.headerColumn(), static_cast<QWidget*>(window.get())}) {
+        EXPECT_EQ(TimelineScroll::horizontalScrollView(near), lanes);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(TimelineScroll::keyWindowScrollView(), lanes);
+    // Zooming in from the ruler keeps the focus time where it was on screen, now and after the relayout.
+    MiniDawEditorState& state = window->state();
+    lanes->horizontalScrollBar()->setValue(480);
+    state.zoomFocusTime = 15; // 720 px: 240 px into the view
+    MiniDawZoom::of(state).applyZoom(96, timeline.ruler());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(state.pixelsPerSecond, 96);
+    EXPECT_EQ(lanes->horizontalScrollBar()->value(), 15 * 96 - 240);
+    window.reset();
+    r.state.reset();
+    r.rig.settle();
 }
 
 // ---- The playhead line

@@ -42,6 +42,7 @@ MiniDawRulerView::MiniDawRulerView(MiniDawEditorState& state, QWidget* parent) :
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setMouseTracking(true); // the flags show a sideways cursor under the pointer
+    setCursor(Qt::IBeamCursor);
     connect(&state_, &MiniDawEditorState::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -138,7 +139,7 @@ void MiniDawRulerView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!press_ || !(event->buttons() & Qt::LeftButton)) {
-        setCursor(flagAt(at.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        setCursor(flagAt(at.x()) ? Qt::SizeHorCursor : Qt::IBeamCursor);
         state_.rulerHoverTime = timeAt(at.x());
         return;
     }
