@@ -357,6 +357,9 @@ TEST(TimelineScroll, TheEditorFindsItsLanesAndZoomKeepsTheFocusInPlace) {
     QApplication::processEvents();
     EXPECT_EQ(state.pixelsPerSecond, 96);
     EXPECT_EQ(lanes->horizontalScrollBar()->value(), 15 * 96 - 240);
+    state.preview().setPlayhead(16);
+    QApplication::processEvents();
+    test::savePng(*window, "timeline-editor-96pps");
     window.reset();
     r.state.reset();
     r.rig.settle();
