@@ -3,6 +3,7 @@
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawZoom.h"
+#include "audio_editor/TimelineScroll.h"
 #include "model/UIPrefs.h"
 #include "store/editing/MiniDawPreview.h"
 
@@ -40,11 +41,6 @@ Span rangeOf(double a, double b) {
 }
 
 MiniDawEditSelection allTracks(double a, double b) { return {MiniDawEditSelection::AllTracks{}, a, b}; }
-
-QAbstractScrollArea* keyWindowScrollArea() {
-    QWidget* window = QApplication::activeWindow();
-    return window ? timelineScrollArea(window) : nullptr;
-}
 
 } // namespace
 
@@ -85,7 +81,7 @@ void commitTimelineSelection(MiniDawEditorState& state, double a, double b) {
     if (!(r.hi > state.timelineSeconds() - kGrowMargin)) return;
     // The canvas grows on the next turn, and the view stays where it is.
     std::optional<int> keptX;
-    if (QAbstractScrollArea* area = keyWindowScrollArea()) keptX = area->horizontalScrollBar()->value();
+    if (QAbstractScrollArea* area = TimelineScroll::keyWindowScrollView()) keptX = area->horizontalScrollBar()->value();
     const double hi = r.hi;
     QPointer<MiniDawEditorState> guard(&state);
     QMetaObject::invokeMethod(
@@ -99,7 +95,7 @@ void commitTimelineSelection(MiniDawEditorState& state, double a, double b) {
                 s.modifiedAt = Date::now();
                 guard->setSession(std::move(s));
             }
-            if (keptX) holdScrollX(keyWindowScrollArea(), *keptX);
+            if (keptX) TimelineScroll::holdScrollX(*keptX, TimelineScroll::keyWindowScrollView());
         },
         Qt::QueuedConnection);
 }

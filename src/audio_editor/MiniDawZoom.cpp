@@ -4,7 +4,6 @@
 #include "store/core/ViewServices.h"
 
 #include <QAbstractScrollArea>
-#include <QMetaObject>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -21,10 +20,6 @@ constexpr double kAnchorSlack = 8;
 constexpr double kZoomEcho = 0.01;
 
 double clampZoom(double z) { return std::clamp(z, MiniDawZoom::kMinZoom, MiniDawZoom::kMaxZoom); }
-
-bool scrollsSideways(const QAbstractScrollArea* area) {
-    return area && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-}
 
 } // namespace
 
@@ -49,38 +44,6 @@ double zoomAnchorTime(const MiniDawEditorState& state) {
         return sel->lo();
     }
     return state.zoomFocusTime;
-}
-
-QAbstractScrollArea* timelineScrollArea(QWidget* near) {
-    if (!near) return nullptr;
-    for (QWidget* w = near; w; w = w->parentWidget()) {
-        auto* area = qobject_cast<QAbstractScrollArea*>(w);
-        if (scrollsSideways(area)) return area;
-    }
-    // The pointer was outside the timeline (the channel column, a bar): the window's widest scroller.
-    QAbstractScrollArea* best = nullptr;
-    int bestScore = -1;
-    for (auto* area : near->window()->findChildren<QAbstractScrollArea*>()) {
-        if (!scrollsSideways(area)) continue;
-        const int score = area->horizontalScrollBar()->maximum();
-        if (score > bestScore) {
-            best = area;
-            bestScore = score;
-        }
-    }
-    return best;
-}
-
-void holdScrollX(QAbstractScrollArea* area, int x) {
-    if (!area) return;
-    area->horizontalScrollBar()->setValue(x);
-    QPointer<QAbstractScrollArea> guard(area);
-    QMetaObject::invokeMethod(
-        area,
-        [guard, x] {
-            if (guard) guard->horizontalScrollBar()->setValue(x);
-        },
-        Qt::QueuedConnection);
 }
 
 MiniDawZoom& MiniDawZoom::of(MiniDawEditorState& state) {
@@ -151,7 +114,7 @@ void MiniDawZoom::applyZoom(double z, QWidget* near) {
     const double offset = area->horizontalScrollBar()->value();
     const int x = int(std::lround(zoomScrollOffset(a, old, z, width, offset, state_.timelineSeconds())));
     // The refresh queued by touch() resizes the lanes before the second set runs.
-    holdScrollX(area, x);
+    TimelineScroll::holdScrollX(x, area);
 }
 
 } // namespace qv::audioeditor

@@ -2,6 +2,7 @@
 // The timeline's zoom: Alt+scroll steps and the zoom control's absolute requests are gathered in the
 // state's gate and applied at most once per 32 ms on the store clock, keeping an anchor time where it is
 // on screen. Main thread only.
+#include "audio_editor/TimelineScroll.h"
 #include "store/core/EngineFwd.h"
 
 #include <QObject>
@@ -27,12 +28,6 @@ double zoomScrollOffset(double anchor, double old, double z, double width, doubl
 /// else the focus time.
 double zoomAnchorTime(const MiniDawEditorState& state);
 
-/// The timeline's horizontal scroll area around `near`: its ancestors first, then the window's scroll area
-/// that scrolls furthest sideways; none when nothing scrolls sideways.
-QAbstractScrollArea* timelineScrollArea(QWidget* near);
-/// Scrolls `area` to `x` now and once more on the next turn, after the lanes took their new width.
-void holdScrollX(QAbstractScrollArea* area, int x);
-
 /// One per editor state, made on first use and living as long as the state: the scroll monitor, the zoom
 /// control and the window all reach it through `of`.
 class MiniDawZoom final : public QObject {
@@ -56,7 +51,7 @@ public:
     void applyZoom(double z, QWidget* near);
 
     /// Finds the scroll area to keep in step; the layout may point it at its own timeline area.
-    std::function<QAbstractScrollArea*(QWidget* near)> findScrollArea = timelineScrollArea;
+    std::function<QAbstractScrollArea*(QWidget* near)> findScrollArea = TimelineScroll::horizontalScrollView;
 
 private:
     explicit MiniDawZoom(MiniDawEditorState& state);

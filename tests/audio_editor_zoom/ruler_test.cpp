@@ -1,5 +1,5 @@
 // The ruler: clicks set a focus and the playhead (seeking while playing), drags select an all-tracks
-// range, the flags and the menu move the marks, the time scale's steps and labels, and its picture.
+// range, the flags and the menu move the marks, and its picture.
 #include "ZoomKit.h"
 
 #include "audio_editor/MiniDawCommands.h"
@@ -26,9 +26,6 @@ namespace {
 using audioeditor::MiniDawChannelRulerHeader;
 using audioeditor::MiniDawProcessorHeaderLabel;
 using audioeditor::MiniDawRulerView;
-using audioeditor::RulerTicks;
-using audioeditor::rulerTickLabel;
-using audioeditor::rulerTicks;
 
 struct RulerRig : EditorRig {
     MiniDawRulerView ruler{*state};
@@ -276,27 +273,6 @@ TEST(RulerHelp, NamesTheGesturesAndTheFlags) {
               "In/Out · Alt+scroll zoom");
     EXPECT_EQ(r.ruler.helpTextAt(2 * 48 - 10).toStdString(), "Drag I · or playhead + I key");
     EXPECT_EQ(r.ruler.helpTextAt(8 * 48 + 10).toStdString(), "Drag O · or playhead + O key");
-}
-
-TEST(RulerTicks, LadderAndLabels) {
-    struct Case {
-        double pps;
-        RulerTicks expected;
-    };
-    const Case ladder[] = {
-        {48, {2, 4}}, {10, {10, 5}}, {200, {0.5, 5}}, {1000, {0.1, 5}}, {0.05, {1800, 6}}, {100, {1, 5}},
-        {7, {10, 5}}, {0.01, {1800, 6}}, // below the smallest zoom: as at 0.05
-    };
-    for (const auto& c : ladder) EXPECT_EQ(rulerTicks(c.pps), c.expected) << c.pps;
-    struct Label {
-        double t, major;
-        const char* text;
-    };
-    const Label labels[] = {
-        {0, 2, "0:00"},        {75, 5, "1:15"},       {3725, 900, "1:02:05"}, {1.5, 0.5, "0:01.5"},
-        {119.999, 1, "2:00"}, {0.25, 0.05, "0:00.25"}, {59.96, 0.1, "1:00.0"},
-    };
-    for (const auto& l : labels) EXPECT_EQ(rulerTickLabel(l.t, l.major).toStdString(), l.text) << l.t;
 }
 
 TEST(RulerPicture, ShowsBandSelectionFocusAndFlags) {

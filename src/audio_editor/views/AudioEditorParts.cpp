@@ -6,6 +6,7 @@
 #include "audio_editor/MiniDawScrollMonitor.h"
 #include "audio_editor/MiniDawTransport.h"
 #include "audio_editor/MiniDawZoom.h"
+#include "audio_editor/TimelineScroll.h"
 #include "audio_editor/views/MiniDawEqPage.h"
 #include "audio_editor/views/MiniDawFadePromptView.h"
 #include "audio_editor/views/MiniDawHeaderBar.h"
@@ -68,7 +69,7 @@ MiniDawWindowParts programWindowParts() {
             return MiniDawImport::of(*editor).resolveAudioPath(path);
         };
         hooks.scrollTimelineTo = [bar](double x) {
-            if (QAbstractScrollArea* area = timelineScrollArea(bar)) holdScrollX(area, int(std::lround(x)));
+            TimelineScroll::holdScrollX(x, TimelineScroll::horizontalScrollView(bar));
         };
         return bar;
     };

@@ -3,6 +3,7 @@
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/MiniDawRulerActions.h"
+#include "audio_editor/views/TimelineTickPaint.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/editing/MiniDawPreview.h"
@@ -24,9 +25,6 @@ namespace qv::audioeditor {
 
 namespace {
 
-constexpr double kLabelSpacing = 64;
-constexpr double kMinorSpacing = 6;
-
 const QColor kBackground{10, 14, 22};
 const QColor kExportBand{52, 199, 89}; // the system green
 const QColor kSelectionFill{91, 159, 212};
@@ -39,51 +37,12 @@ const QString kHelp = QStringLiteral("Timeline ruler · Click = playhead (seeks 
 
 } // namespace
 
-RulerTicks rulerTicks(double pixelsPerSecond) {
-    // Major steps with the minor ticks that divide them evenly.
-    static constexpr std::array<std::pair<double, int>, 22> ladder{{
-        {0.01, 1},  {0.02, 2},  {0.05, 5},  {0.1, 5},   {0.2, 4},    {0.5, 5},    {1, 5},      {2, 4},
-        {5, 5},     {10, 5},    {15, 3},    {30, 6},    {60, 4},     {120, 4},    {300, 5},    {600, 5},
-        {900, 3},   {1800, 6},  {3600, 4},  {7200, 4},  {14400, 4},  {43200, 6},
-    }};
-    const double pps = std::max(pixelsPerSecond, 0.05);
-    auto pick = ladder.back();
-    for (const auto& step : ladder) {
-        if (step.first * pps >= kLabelSpacing) {
-            pick = step;
-            break;
-        }
-    }
-    int minor = pick.second;
-    // Fewer minor ticks where they would crowd: keep a divisor of the preferred count.
-    while (minor > 1 && pick.first * pps / minor < kMinorSpacing) {
-        int next = minor - 1;
-        while (next > 1 && pick.second % next != 0) --next;
-        minor = next;
-    }
-    return {pick.first, minor};
-}
-
-QString rulerTickLabel(double seconds, double major) {
-    const int decimals = major < 0.1 - 1e-9 ? 2 : (major < 1 - 1e-9 ? 1 : 0);
-    // Whole units of the last digit first, so a label never reads "0:60".
-    const long long units = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
-    const long long n = std::llround(std::max(seconds, 0.0) * double(units));
-    const long long wholeSeconds = n / units;
-    const long long h = wholeSeconds / 3600;
-    const long long m = (wholeSeconds / 60) % 60;
-    const long long s = wholeSeconds % 60;
-    QString text = h > 0 ? QString::asprintf("%lld:%02lld:%02lld", h, m, s) : QString::asprintf("%lld:%02lld", m, s);
-    if (decimals == 1) text += QString::asprintf(".%lld", n % units);
-    if (decimals == 2) text += QString::asprintf(".%02lld", n % units);
-    return text;
-}
-
 MiniDawRulerView::MiniDawRulerView(MiniDawEditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setMouseTracking(true); // the flags show a sideways cursor under the pointer
+    setCursor(Qt::IBeamCursor);
     connect(&state_, &MiniDawEditorState::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -134,7 +93,9 @@ QString MiniDawRulerView::helpTextAt(double x) const {
 }
 
 void MiniDawRulerView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = buildMenu(timeAt(event->pos().x()), this);
+    // The menu acts on the point under the pointer.
+    state_.rulerHoverTime = timeAt(event->pos().x());
+    QMenu* menu = buildMenu(state_.rulerHoverTime, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -177,15 +138,17 @@ void MiniDawRulerView::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (!(event->buttons() & Qt::LeftButton)) {
-        setCursor(flagAt(at.x()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (!press_ || !(event->buttons() & Qt::LeftButton)) {
+        setCursor(flagAt(at.x()) ? Qt::SizeHorCursor : Qt::IBeamCursor);
+        state_.rulerHoverTime = timeAt(at.x());
         return;
     }
-    if (!press_) return;
-    const QPointF moved = at - press_->at;
-    if (std::hypot(moved.x(), moved.y()) < kDragDistance) return;
+    const double t = timeAt(at.x());
+    state_.rulerHoverTime = t;
+    // Only sideways travel makes a drag; once it is one, it stays one.
+    if (std::abs(at.x() - press_->at.x()) < kDragDistance) return;
     press_->dragging = true;
-    provisionalTimelineSelect(state_, press_->time, timeAt(at.x()));
+    provisionalTimelineSelect(state_, press_->time, t);
 }
 
 void MiniDawRulerView::mouseReleaseEvent(QMouseEvent* event) {
@@ -196,6 +159,7 @@ void MiniDawRulerView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (!press_) return;
     const double t = timeAt(event->position().x());
+    state_.rulerHoverTime = t;
     const Press done = *press_;
     press_.reset();
     if (done.dragging) {
@@ -232,23 +196,7 @@ void MiniDawRulerView::paintEvent(QPaintEvent* event) {
     }
 
     // Time scale.
-    const RulerTicks ticks = rulerTicks(pps);
-    const double minorStep = ticks.major / ticks.minorPerMajor;
-    const long long first = std::max(0LL, (long long)std::floor((visible.left() - kLabelSpacing) / pps / minorStep));
-    const long long last = (long long)std::ceil(visible.right() / pps / minorStep);
-    const QColor muted = toQColor(QVColor::muted);
-    p.setFont(QVFonts::system(9));
-    for (long long k = first; k <= last; ++k) {
-        const double t = double(k) * minorStep;
-        const double x = std::round(t * pps) + 0.5;
-        const bool major = k % ticks.minorPerMajor == 0;
-        p.setPen(QPen(withAlpha(muted, major ? 0.8 : 0.4), 1));
-        p.drawLine(QPointF(x, major ? h - 12 : h - 6), QPointF(x, h));
-        if (major) {
-            p.setPen(withAlpha(muted, 0.95));
-            p.drawText(QPointF(x + 3, 11), rulerTickLabel(t, ticks.major));
-        }
-    }
+    paintRulerTicks(p, visible, h, state_.timelineSeconds(), pps);
 
     // Focus marker: a small downward triangle over a thin bar.
     const QColor nowPlaying = toQColor(QVColor::nowPlaying);

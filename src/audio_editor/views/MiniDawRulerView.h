@@ -14,17 +14,6 @@ namespace qv::audioeditor {
 
 class MiniDawEditorState;
 
-/// The steps of the time scale at a zoom: labelled ticks every `major` seconds, `minor` ticks between.
-struct RulerTicks {
-    double major = 1;
-    int minorPerMajor = 1;
-    friend bool operator==(const RulerTicks&, const RulerTicks&) = default;
-};
-/// Labels at least 64 px apart, minor ticks at least 6 px apart.
-RulerTicks rulerTicks(double pixelsPerSecond);
-/// "m:ss" (or "h:mm:ss" from an hour), with tenths or hundredths when the labels are that close.
-QString rulerTickLabel(double seconds, double major);
-
 class MiniDawRulerView final : public QWidget {
     Q_OBJECT
 public:

@@ -7,7 +7,6 @@
 #include "store/editing/MiniDawPreview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -60,9 +59,13 @@ PlayheadHairline::PlayheadHairline(MiniDawEditorState& state, QWidget* parent)
     : QWidget(parent), state_(state), timer_(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer_->setInterval(kPlayheadRefreshMs);
-    connect(timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(timer_, &QTimer::timeout, this, &PlayheadHairline::moveLine);
     connect(&state_.preview(), &MiniDawPreview::isPlayingChanged, this, &PlayheadHairline::follow);
-    connect(&state_.preview(), &MiniDawPreview::playheadChanged, this, qOverload<>(&QWidget::update));
+    connect(&state_.preview(), &MiniDawPreview::playheadChanged, this, &PlayheadHairline::moveLine);
+    // A new zoom moves the parked line too.
+    connect(&state_, &MiniDawEditorState::changed, this, [this] {
+        if (!ticking()) moveLine();
+    });
     follow();
 }
 
@@ -74,27 +77,37 @@ double PlayheadHairline::lineX() const {
 
 bool PlayheadHairline::ticking() const { return timer_->isActive(); }
 
+QRect PlayheadHairline::strip(double x) const {
+    return QRect(int(std::floor(x - kLineSlack)), 0, int(2 * kLineSlack) + 2, height());
+}
+
+void PlayheadHairline::moveLine() {
+    // Only the old and the new strip repaint, so the lanes beneath redraw two thin columns per frame.
+    const double x = lineX();
+    if (drawnX_ && *drawnX_ == x) return;
+    if (drawnX_) update(strip(*drawnX_));
+    update(strip(x));
+    drawnX_ = x;
+}
+
 void PlayheadHairline::follow() {
     if (state_.preview().isPlaying()) {
         timer_->start();
     } else {
         timer_->stop();
     }
-    update();
+    moveLine();
 }
 
-void PlayheadHairline::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void PlayheadHairline::paintEvent(QPaintEvent* event) {
+    if (!(state_.pixelsPerSecond > 0)) return;
     const double x = lineX();
-    p.setPen(QPen(tone(QVColor::timerRemain), 1.5));
+    drawnX_ = x;
+    const QRect dirty = event->rect();
+    if (x < dirty.left() - kLineSlack || x > dirty.right() + 1 + kLineSlack) return;
+    QPainter p(this);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.92f), 1.5));
     p.drawLine(QPointF(x, 0), QPointF(x, height()));
-    QPainterPath head;
-    head.moveTo(x - 5, 0);
-    head.lineTo(x + 5, 0);
-    head.lineTo(x, 7);
-    head.closeSubpath();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(head, tone(QVColor::timerRemain));
 }
 
 // ---- Area
@@ -201,7 +214,8 @@ void MiniDawTimelineArea::refresh() {
         lanes_[std::size_t(i)]->refresh(laneH_);
     }
     hairline_->setGeometry(0, 0, content_->width(), content_->height());
-    hairline_->raise();
+    // Raising repaints the whole line's area (and the lanes beneath): only when something went over it.
+    if (content_->children().constLast() != hairline_) hairline_->raise();
     column_->update();
     content_->update();
     if (ruler_) ruler_->update();

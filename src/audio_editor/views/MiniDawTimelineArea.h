@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QMimeData;
@@ -18,7 +19,8 @@ class QTimer;
 
 namespace qv::audioeditor {
 
-/// The playhead over the lanes; draws only, so the pointer reaches the lanes below.
+/// The playhead over the lanes; draws only, so the pointer reaches the lanes below. While the preview
+/// plays its own 1/30 s timer moves it; stopped, it stands at the parked playhead.
 class PlayheadHairline : public QWidget {
     Q_OBJECT
 public:
@@ -26,15 +28,21 @@ public:
     /// The x of the line now.
     double lineX() const;
     bool ticking() const;
+    /// The column repainted for a line at x.
+    QRect strip(double x) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void follow();
+    void moveLine();
+
+    static constexpr double kLineSlack = 2;
 
     MiniDawEditorState& state_;
     QTimer* timer_;
+    std::optional<double> drawnX_;
 };
 
 class MiniDawTimelineArea : public QWidget {

@@ -5,6 +5,7 @@
 #include "audio_editor/MiniDawLaneEdits.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/views/EditorColors.h"
+#include "audio_editor/views/TimelineTickPaint.h"
 #include "shell/theme/QVFonts.h"
 #include "store/editing/MiniDawPreview.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr double kBlockTop = 3;
 constexpr double kWidgetLimit = 16'000'000; // Qt's widget coordinates stay below 2^24
-constexpr double kGridSpacing = 12;         // px between grid lines at least
-constexpr std::array<int, 13> kGridSteps{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600, 7200};
 
 const QColor kExportTint{52, 199, 89}; // the system green
 const QColor kRangeFill{91, 159, 212};
@@ -40,30 +39,6 @@ QColor alpha(QColor c, double a) {
 }
 
 int px(double x) { return int(std::lround(std::clamp(x, -kWidgetLimit, kWidgetLimit))); }
-
-/// The grid step in whole seconds: the first of the ladder at least 12 px apart.
-int gridStep(double pps) {
-    for (int s : kGridSteps)
-        if (s * pps >= kGridSpacing) return s;
-    return kGridSteps.back();
-}
-
-/// The vertical second grid over `dirty`, a brighter line every fifth step.
-void paintGrid(QPainter& p, const QRectF& dirty, double duration, double pps, double height) {
-    if (!(pps > 0)) return;
-    const int step = gridStep(pps);
-    const long long last = (long long)std::ceil(std::max(duration, 0.0));
-    const double first = std::floor((dirty.left() - 2) / std::max(pps, 0.05) / step) * step;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (long long t = first > 0 ? (long long)first : 0; t <= last; t += step) {
-        const double x = t * pps;
-        if (x > dirty.right() + 2) break;
-        p.setPen(QPen(QColor(255, 255, 255, t % (5 * step) == 0 ? 18 : 9), 1));
-        p.drawLine(QPointF(x, 0), QPointF(x, height));
-    }
-    p.restore();
-}
 
 bool sameInputs(const ClipBlockInputs& a, const ClipBlockInputs& b) {
     return a.clip == b.clip && a.trackIndex == b.trackIndex && a.laneHeight == b.laneHeight &&
@@ -409,7 +384,7 @@ void MiniDawTrackLane::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRectF dirty = event->rect();
     p.fillRect(dirty, index_ % 2 == 0 ? QColor(16, 21, 30) : QColor(14, 19, 27));
-    paintGrid(p, dirty, painted_.seconds, painted_.pixelsPerSecond, height());
+    paintLaneGrid(p, dirty, height(), painted_.seconds, painted_.pixelsPerSecond);
     paintTints(p, dirty);
     p.setPen(QPen(tone(QVColor::border, 0.35), 0.5));
     p.setBrush(Qt::NoBrush);
