@@ -47,6 +47,8 @@ TEST_F(ExportViews, TheBarsControlsOpenTheSheetResetTheMarkersAndFollowABounce) 
     EXPECT_EQ(bar->folderLabel()->text(), "~/Music/Quorvales Bounces");
     EXPECT_TRUE(bar->fileButton()->toolTip().contains("(~/Music/Quorvales Bounces)"));
     EXPECT_FALSE(bar->lastFileLabel()->isVisible());
+    for (QPushButton* button : {bar->fileButton(), bar->boardButton(), bar->stackButton()})
+        EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
 
     const std::pair<QPushButton*, BounceDestination> destinations[] = {{bar->fileButton(), BounceDestination::file},
                                                                        {bar->boardButton(), BounceDestination::board},
