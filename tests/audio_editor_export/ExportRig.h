@@ -110,14 +110,15 @@ struct ExportRig : test::AudioEditorRig {
         state->setSession(s);
     }
 
-    /// Lets the running mixdown end and its result reach the editor.
-    void finish() {
-        exporter().waitForMixdown();
-        for (int i = 0; i < 200 && state->isBusy; ++i) {
+    /// Lets the running mixdown of `editor` (the rig's own editor when none) end and its result reach it.
+    void finish(MiniDawEditorState* editor = nullptr) {
+        MiniDawEditorState& s = editor ? *editor : *state;
+        MiniDawExport::of(s).waitForMixdown();
+        for (int i = 0; i < 200 && s.isBusy; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            exporter().waitForMixdown();
+            MiniDawExport::of(s).waitForMixdown();
         }
-        ASSERT_FALSE(state->isBusy) << "the bounce never came back";
+        ASSERT_FALSE(s.isBusy) << "the bounce never came back";
     }
 
     fs::path bounceFolder() const { return QuorvalePaths::appSupport({"MiniDAW", "Bounces"}); }

@@ -47,8 +47,9 @@ TEST_F(ExportViews, TheBarsControlsOpenTheSheetResetTheMarkersAndFollowABounce) 
     EXPECT_EQ(bar->folderLabel()->text(), "~/Music/Quorvales Bounces");
     EXPECT_TRUE(bar->fileButton()->toolTip().contains("(~/Music/Quorvales Bounces)"));
     EXPECT_FALSE(bar->lastFileLabel()->isVisible());
-    for (QPushButton* button : {bar->fileButton(), bar->boardButton(), bar->stackButton()})
+    for (QPushButton* button : {bar->fileButton(), bar->boardButton(), bar->stackButton()}) {
         EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
+    }
 
     const std::pair<QPushButton*, BounceDestination> destinations[] = {{bar->fileButton(), BounceDestination::file},
                                                                        {bar->boardButton(), BounceDestination::board},
@@ -167,9 +168,7 @@ TEST_F(ExportViews, TheEditorWindowBouncesFromTheBarToAPad) {
         ASSERT_TRUE(sheet->bounceButton()->isEnabled());
         QTest::mouseClick(sheet->bounceButton(), Qt::LeftButton);
         settle();
-        MiniDawExport::of(window.state()).waitForMixdown();
-        for (int i = 0; i < 200 && window.state().isBusy; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(window.state().isBusy);
+        finish(&window.state());
         settle();
         bar = window.findChild<MiniDawExportBar*>(); // made afresh with the bottom chrome
         ASSERT_TRUE(bar);
