@@ -1,13 +1,16 @@
 #include "audio_editor/views/AudioEditorParts.h"
 
 #include "audio_editor/MiniDawCommands.h"
+#include "audio_editor/MiniDawExport.h"
 #include "audio_editor/MiniDawImport.h"
 #include "audio_editor/MiniDawKeyMonitor.h"
 #include "audio_editor/MiniDawScrollMonitor.h"
 #include "audio_editor/MiniDawTransport.h"
 #include "audio_editor/MiniDawZoom.h"
 #include "audio_editor/TimelineScroll.h"
+#include "audio_editor/views/BounceSaveDialog.h"
 #include "audio_editor/views/MiniDawEqPage.h"
+#include "audio_editor/views/MiniDawExportBar.h"
 #include "audio_editor/views/MiniDawFadePromptView.h"
 #include "audio_editor/views/MiniDawHeaderBar.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
@@ -83,13 +86,21 @@ MiniDawWindowParts programWindowParts() {
         }
         return new MiniDawEqPage(state, index, parent);
     };
+    parts.exportBar = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
+        return new MiniDawExportBar(state, parent);
+    };
+    parts.runBounce = [](MiniDawEditorState& state, BounceDestination destination, BounceRangeMode mode) {
+        MiniDawExport& exporter = MiniDawExport::of(state);
+        if (!exporter.chooseFile) exporter.chooseFile = bounceSaveDialog();
+        exporter.runBounce(destination, mode);
+    };
     parts.fadePrompt = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawFadePromptView(state, parent);
     };
     parts.processorLabel = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawProcessorHeaderLabel(state, parent);
     };
-    parts.formatTime = formatTime;
+    parts.formatTime = formatTimeMinutes;
     parts.keyMonitor = [](MiniDawEditorState& state) -> QObject* {
         auto* monitor = new MiniDawKeyMonitor(state);
         monitor->install(QCoreApplication::instance());

@@ -1,9 +1,9 @@
 #include "audio_editor/views/MiniDawBounceSheet.h"
 
-#include "audio_editor/MiniDawLayout.h"
 #include "model/json/JsonFwd.h"
 #include "audio_editor/views/EditorColors.h"
 #include "shell/theme/QVFonts.h"
+#include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
 
 #include <QAbstractButton>
@@ -40,64 +40,80 @@ std::string fallbackTime(double seconds) {
     return text;
 }
 
-/// A range choice: the radio mark, the mode's text and its detail line.
+/// A range choice: the radio mark, the mode's text and its detail, which wraps onto as many lines as it
+/// needs.
 class RangeRow : public QAbstractButton {
 public:
+    static constexpr int kPad = 10, kMark = 14, kGap = 10, kLineGap = 2;
+
     RangeRow(QString title, QWidget* parent) : QAbstractButton(parent) {
         setText(title);
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(44);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    QString detail;
     bool chosen = false;
 
-    QSize sizeHint() const override { return {480, 44}; }
+    void setDetail(const QString& detail) {
+        if (detail == detail_) return;
+        detail_ = detail;
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return kPad + QFontMetrics(titleFont()).height() + kLineGap + detailHeight(width - textLeft() - kPad) + kPad;
+    }
+    QSize sizeHint() const override { return {MiniDawBounceSheet::kWidth - 40, heightForWidth(MiniDawBounceSheet::kWidth - 40)}; }
+    QSize minimumSizeHint() const override { return {200, heightForWidth(MiniDawBounceSheet::kWidth - 40)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double alpha = isEnabled() ? 1 : 0.4;
-        p.setBrush(tone(QVColor::panelElevated, chosen ? 0.9 : 0.5));
-        p.setPen(QPen(chosen ? tone(QVColor::accent, alpha) : tone(QVColor::border, alpha), 1));
+        const bool on = isEnabled();
+        p.setBrush(chosen ? tone(QVColor::mode) : QColor(Qt::transparent));
+        p.setPen(QPen(chosen ? tone(QVColor::nowPlaying, 0.45) : tone(QVColor::border, 0.35), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        const QPointF mark(18, height() / 2.0);
+
+        // The mark sits 2 pt lower than the title's top, level with its letters.
+        const QColor markColor = on ? tone(QVColor::nowPlaying) : tone(QVColor::muted, 0.4);
+        const QPointF mark(kPad + kMark / 2.0, kPad + 2 + kMark / 2.0);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(chosen ? tone(QVColor::accent, alpha) : tone(QVColor::muted, alpha), 1.5));
-        p.drawEllipse(mark, 7, 7);
+        p.setPen(QPen(markColor, 1.5));
+        p.drawEllipse(mark, kMark / 2.0 - 1, kMark / 2.0 - 1);
         if (chosen) {
-            p.setBrush(tone(QVColor::accent, alpha));
+            p.setBrush(markColor);
             p.setPen(Qt::NoPen);
             p.drawEllipse(mark, 3.5, 3.5);
         }
-        p.setPen(tone(QVColor::text, alpha));
-        p.setFont(QVFonts::system(13, QFont::DemiBold));
-        p.drawText(QRectF(34, 4, width() - 42, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
-        p.setPen(tone(QVColor::muted, alpha));
-        p.setFont(QVFonts::system(11));
-        p.drawText(QRectF(34, 22, width() - 42, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(detail, Qt::ElideRight, width() - 42));
+
+        const int left = textLeft();
+        const int width = this->width() - left - kPad;
+        p.setFont(titleFont());
+        p.setPen(on ? tone(QVColor::text) : tone(QVColor::muted, 0.55));
+        const int titleHeight = p.fontMetrics().height();
+        p.drawText(QRect(left, kPad, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.setFont(detailFont());
+        p.setPen(tone(QVColor::muted));
+        p.drawText(QRect(left, kPad + titleHeight + kLineGap, width, detailHeight(width)),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, detail_);
     }
+
+private:
+    static QFont titleFont() { return QVFonts::system(13, QFont::Medium); }
+    static QFont detailFont() { return QVFonts::system(11); }
+    static int textLeft() { return kPad + kMark + kGap; }
+    int detailHeight(int width) const {
+        return QFontMetrics(detailFont()).boundingRect(QRect(0, 0, std::max(width, 40), 10000), Qt::TextWordWrap, detail_).height();
+    }
+
+    QString detail_;
 };
 
 } // namespace
-
-bool hasBounceSelection(const MiniDawEditorState& state) {
-    return state.editSelection && std::abs(state.editSelection->b - state.editSelection->a) >= layout::kMinSelection;
-}
-
-bool bounceRangeModeAvailable(const MiniDawEditorState& state, BounceRangeMode mode) {
-    switch (mode) {
-    case BounceRangeMode::selection: return hasBounceSelection(state);
-    case BounceRangeMode::markers: return true;
-    case BounceRangeMode::entireProject: return state.session().contentEnd() > 0.01;
-    }
-    return false;
-}
-
-bool bounceRangeModeIsEnabled(const MiniDawEditorState& state) {
-    return bounceRangeModeAvailable(state, state.bounceRangeMode);
-}
 
 MiniDawBounceSheet::MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawWindowParts& parts, QWidget* parent)
     : QWidget(parent), state_(state), parts_(parts) {
@@ -117,12 +133,8 @@ MiniDawBounceSheet::MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawW
     auto* title = new QLabel(QStringLiteral("Bounce Settings"), this);
     title->setFont(QVFonts::system(16, QFont::DemiBold));
     column->addWidget(title);
-    auto* line = new QLabel(QString::fromUtf8(destinationLine(state_.bounceDestination)), this);
-    line->setFont(QVFonts::system(12));
-    QPalette muted = line->palette();
-    muted.setColor(QPalette::WindowText, tone(QVColor::muted));
-    line->setPalette(muted);
-    column->addWidget(line);
+    column->addWidget(ShellStyle::label(QString::fromUtf8(destinationLine(state_.bounceDestination)),
+                                        QVFonts::system(12), tone(QVColor::muted), this));
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
@@ -142,7 +154,7 @@ MiniDawBounceSheet::MiniDawBounceSheet(MiniDawEditorState& state, const MiniDawW
 
     if (state_.bounceDestination == BounceDestination::file) {
         auto* formatRow = new QHBoxLayout;
-        formatRow->addWidget(new QLabel(QStringLiteral("Format"), this));
+        formatRow->addWidget(ShellStyle::label(QStringLiteral("Format"), QVFonts::system(13), tone(QVColor::muted), this));
         QStringList names;
         for (const auto& [format, name] : json::EnumStrings<MiniDawBounceFormat>::items)
             names << QString::fromUtf8(name.data(), int(name.size()));
@@ -217,7 +229,7 @@ void MiniDawBounceSheet::refresh() {
         auto* row = static_cast<RangeRow*>(button);
         row->setEnabled(bounceRangeModeAvailable(state_, mode));
         row->chosen = state_.bounceRangeMode == mode;
-        row->detail = detail(mode);
+        row->setDetail(detail(mode));
         row->update();
     }
     if (format_) {

@@ -1,6 +1,7 @@
 #pragma once
 // "Bounce Settings": where the bounce goes, which span it renders (selection, markers, entire project,
 // each offered only when it has something to render), the file format for a file, and Cancel / Bounce.
+#include "audio_editor/MiniDawExport.h"
 #include "audio_editor/views/MiniDawWindowParts.h"
 
 #include <QWidget>
@@ -16,13 +17,6 @@ class SegmentedPicker;
 }
 
 namespace qv::audioeditor {
-
-/// Whether the state holds a selection long enough to bounce.
-bool hasBounceSelection(const MiniDawEditorState& state);
-/// Whether `mode` has something to render now.
-bool bounceRangeModeAvailable(const MiniDawEditorState& state, BounceRangeMode mode);
-/// The chosen mode is available (what Bounce needs).
-bool bounceRangeModeIsEnabled(const MiniDawEditorState& state);
 
 class MiniDawBounceSheet : public QWidget {
     Q_OBJECT

@@ -103,6 +103,10 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"tray.and.arrow.down", "inbox.svg"},
     {"finder", "folder-open.svg"},
     {"checkmark.circle.fill", "circle-check-filled.svg"},
+    // The Audio Editor's export bar.
+    {"square.and.arrow.up", "upload.svg"},
+    {"square.grid.3x3", "layout-grid.svg"},
+    {"list.bullet", "list.svg"},
 };
 
 std::vector<std::string>& unresolved() {

@@ -47,15 +47,21 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     return id;
 }
 
-void ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
-                                             const std::string& sourceLabel) {
+std::optional<Uuid> ShowEditing::importRenderedAudioToStack(const std::filesystem::path& file,
+                                                            const std::string& title, const std::string& sourceLabel) {
+    // Checked first: a pad placed for a step that can go nowhere would be a change the operator did not ask for.
+    if (!store_.stacks().activeStack()) {
+        store_.shell().setStatusMessage(kNoStackMessage);
+        return std::nullopt;
+    }
     const auto id = importRenderedAudioToBoard(file, title, sourceLabel);
-    if (!id) return;
+    if (!id) return std::nullopt;
     const auto pad = store_.document().show().button(*id);
-    if (!pad) return;
+    if (!pad) return std::nullopt;
     store_.stacks().appendStep(*pad);
     store_.view().setWorkspaceMode(WorkspaceMode::stacks);
     store_.shell().setStatusMessage(sourceLabel + " → Stack · " + pad->title);
+    return id;
 }
 
 } // namespace qv

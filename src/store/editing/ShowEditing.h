@@ -29,6 +29,8 @@ class ShowEditing final : public StoreGroup {
     Q_OBJECT
 
 public:
+    static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
+
     explicit ShowEditing(AppStore& store);
     ~ShowEditing() override;
 
@@ -106,8 +108,10 @@ public:
     /// The filled pad, or nothing when the current page has no empty pad.
     std::optional<Uuid> importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
                                                    const std::string& sourceLabel);
-    void importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
-                                    const std::string& sourceLabel);
+    /// The filled pad, once its step is on the active stack; nothing (and the reason in the status) when
+    /// the show has no cue stack or the current page no empty pad. Without a stack the board is left alone.
+    std::optional<Uuid> importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
+                                                   const std::string& sourceLabel);
 
     // ---- MIDI map (editing/MidiMapEdits.cpp)
     /// The pads a note or controller triggers: of the show's listed sound pads (a file or a title, in

@@ -1,0 +1,93 @@
+#include "store/editing/MiniDawBounces.h"
+
+#include "engine/minidaw/MiniDawBounce.h"
+#include "engine/minidaw/MiniDawBounceExportLocation.h"
+#include "platform/audio/AudioFileWriter.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/Settings.h"
+#include "store/persistence/PersistenceFiles.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+MiniDawBounces::Outcome MiniDawBounces::bounceToFile(const MiniDawSession& session, const fs::path& file,
+                                                     MiniDawBounceFormat format, MiniDawSession::Range range) {
+    // Asked first: an encoder that cannot write says only that it could not encode.
+    if (auto problem = folderWriteProblem(file.parent_path())) return {std::nullopt, "Bounce failed: " + *problem};
+    if (auto error = MiniDawBounce::bounce(session, file, format, range)) return {std::nullopt, error->errorDescription()};
+    return {file, {}};
+}
+
+QFuture<MiniDawBounces::Outcome> MiniDawBounces::bounceToFileAsync(MiniDawSession session, fs::path file,
+                                                                   MiniDawBounceFormat format,
+                                                                   MiniDawSession::Range range) {
+    return QtConcurrent::run([session = std::move(session), file = std::move(file), format, range] {
+        return bounceToFile(session, file, format, range);
+    });
+}
+
+MiniDawBounces::Outcome MiniDawBounces::bounceIntoFolder(const MiniDawSession& session, const fs::path& folder,
+                                                         MiniDawSession::Range range) {
+    if (auto problem = folderWriteProblem(folder)) return {std::nullopt, *problem};
+    const std::string safe = safeName(session.name);
+    // Finished under a hidden name first: the visible name is claimed only by a whole file.
+    const fs::path staging = audio::temporarySibling(folder, safe + ".wav");
+    if (auto error = MiniDawBounce::bounce(session, staging, MiniDawBounceFormat::wav, range))
+        return {std::nullopt, error->errorDescription()};
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path target =
+            folder / persistence::firstFreeName({folder}, [&](int n) { return candidateName(safe, n); });
+        const int err = renameWithoutReplacing(staging, target);
+        if (err == 0) return {target, {}};
+        if (err != EEXIST) {
+            fs::remove(staging, ec);
+            return {std::nullopt, "Bounce failed: " + target.string() + ": " + std::strerror(err)};
+        }
+        // Another writer took the name between the look and the rename: the next free one.
+    }
+    fs::remove(staging, ec);
+    return {std::nullopt, "Bounce failed: no free name for " + safe + ".wav in " + folder.string()};
+}
+
+QFuture<MiniDawBounces::Outcome> MiniDawBounces::bounceIntoFolderAsync(MiniDawSession session, fs::path folder,
+                                                                       MiniDawSession::Range range) {
+    return QtConcurrent::run([session = std::move(session), folder = std::move(folder), range] {
+        return bounceIntoFolder(session, folder, range);
+    });
+}
+
+fs::path MiniDawBounces::boardFolder() { return QuorvalePaths::appSupport({"MiniDAW", "Bounces"}); }
+
+std::string MiniDawBounces::safeName(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (c == '/') c = '-';
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t b = 0, e = s.size();
+    while (b < e && blank(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && blank(static_cast<unsigned char>(s[e - 1]))) --e;
+    s = s.substr(b, e - b);
+    return s.empty() ? "Mix" : s;
+}
+
+std::string MiniDawBounces::candidateName(const std::string& safe, int n) {
+    return n <= 1 ? safe + ".wav" : safe + " (" + std::to_string(n) + ").wav";
+}
+
+fs::path MiniDawBounces::rememberedDirectory() {
+    return MiniDawBounceExportLocation::rememberedDirectory(Settings::standard());
+}
+
+void MiniDawBounces::remember(const fs::path& file) { MiniDawBounceExportLocation::remember(Settings::standard(), file); }
+
+std::string MiniDawBounces::shortLabel(const fs::path& folder) { return MiniDawBounceExportLocation::shortLabel(folder); }
+
+} // namespace qv

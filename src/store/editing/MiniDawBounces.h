@@ -1,0 +1,60 @@
+#pragma once
+// The Audio Editor's bounces as its views reach them: the mixdown of a session copy written to a file the
+// operator chose, or into the application's bounce folder for the board and the stacks; and the
+// remembered folder of file bounces.
+//
+// A bounce into the bounce folder never replaces a file: the mix is finished under a hidden name and
+// then renamed to the first free name ("Live-Set 1.wav", "Live-Set 1 (2).wav" …), so a pad placed by
+// an earlier export keeps playing its own mix.
+//
+// Threads: bounceToFile and bounceIntoFolder block (a long range takes seconds) and run on any thread
+// but the audio thread; the Async forms run them on the thread pool. The folder memory uses the one
+// settings owner and belongs to the main thread.
+#include "model/MiniDawSession.h"
+
+#include <QFuture>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+class MiniDawBounces {
+public:
+    /// The file written, or the operator's text of what went wrong.
+    struct Outcome {
+        std::optional<std::filesystem::path> file;
+        std::string error;
+    };
+
+    /// Renders `session` over `range` in `format` to exactly `file`, replacing what is there.
+    static Outcome bounceToFile(const MiniDawSession& session, const std::filesystem::path& file,
+                                MiniDawBounceFormat format, MiniDawSession::Range range);
+    static QFuture<Outcome> bounceToFileAsync(MiniDawSession session, std::filesystem::path file,
+                                              MiniDawBounceFormat format, MiniDawSession::Range range);
+
+    /// Renders `session` over `range` as WAV into `folder` (made when missing) under the first free
+    /// name for the session's safe name.
+    static Outcome bounceIntoFolder(const MiniDawSession& session, const std::filesystem::path& folder,
+                                    MiniDawSession::Range range);
+    static QFuture<Outcome> bounceIntoFolderAsync(MiniDawSession session, std::filesystem::path folder,
+                                                  MiniDawSession::Range range);
+
+    /// "<application support>/MiniDAW/Bounces" (made when it can be).
+    static std::filesystem::path boardFolder();
+    /// The session name for a file: "/" becomes "-", blanks trimmed at both ends, "Mix" when empty.
+    static std::string safeName(const std::string& name);
+    /// The n-th name tried in the bounce folder (n from 1): "<safe>.wav", then "<safe> (n).wav".
+    static std::string candidateName(const std::string& safe, int n);
+
+    // ---- The remembered folder of file bounces (main thread)
+    /// The remembered folder while it exists, else "~/Music/Quorvales Bounces" (made and remembered).
+    static std::filesystem::path rememberedDirectory();
+    /// Remembers the folder that holds `file` (made when missing).
+    static void remember(const std::filesystem::path& file);
+    /// "~/Music/Mixes" for a folder in the home folder, else the folder's own name.
+    static std::string shortLabel(const std::filesystem::path& folder);
+};
+
+} // namespace qv
