@@ -114,7 +114,8 @@ TEST(AudioEditorInspectorStrip, ShowsTheChannelAndTheClipOnItOnly) {
 }
 
 TEST(AudioEditorInspectorStrip, PaddingsAndSpacingFollowTheWidth) {
-    for (const auto& [width, side, spacing] : {std::tuple{400, 20, 20}, std::tuple{1000, 40, 30}, std::tuple{1500, 60, 45}}) {
+    for (const auto& [width, side, spacing] :
+         {std::tuple{400, 20, 20}, std::tuple{1000, 40, 30}, std::tuple{1500, 60, 45}}) {
         EXPECT_EQ(MiniDawInspectorStrip::sidePadding(width), side);
         EXPECT_EQ(MiniDawInspectorStrip::columnSpacing(width), spacing);
     }

@@ -35,6 +35,7 @@ public:
     std::vector<std::pair<int, float>> scales; // scaleTrackPlayers(index, factor)
     std::vector<std::pair<int, double>> pans;  // setTrackPan(index, pan)
     std::vector<std::pair<int, MiniDawEQ>> eqs; // setTrackEQ(index, eq)
+
     std::vector<std::pair<int, MiniDawDynamics>> dynamics; // setTrackDynamics(index, dynamics)
     std::vector<std::pair<int, MiniDawImaging>> imagings;  // setTrackImaging(index, imaging)
     std::vector<Meter> meters = std::vector<Meter>(4);     // what dynamicsMeters() reports

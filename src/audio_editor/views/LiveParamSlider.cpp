@@ -15,7 +15,8 @@ namespace qv::audioeditor {
 LiveParamSlider::LiveParamSlider(const QString& title, double value, double lo, double hi, const char* format,
                                  std::function<void(double)> onLive, std::function<void(double)> onCommit,
                                  QWidget* parent)
-    : QWidget(parent), format_(format), held_(value), onLive_(std::move(onLive)), onCommit_(std::move(onCommit)) {
+    : QWidget(parent), format_(format), held_(std::isfinite(value) ? value : lo), onLive_(std::move(onLive)),
+      onCommit_(std::move(onCommit)) {
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +53,7 @@ QString LiveParamSlider::valueText() const { return QString::asprintf(format_, s
 
 void LiveParamSlider::setValue(double value) {
     // A drag owns the row until its commit; the model then catches up with the released value.
-    if (editing_ || std::isnan(value)) return;
+    if (editing_ || !std::isfinite(value)) return;
     if (std::abs(value - held_) > kFollowTolerance) held_ = value;
     slider_->adopt(held_);
     show();

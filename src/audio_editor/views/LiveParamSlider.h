@@ -21,12 +21,13 @@ public:
     /// Model changes this small do not move an idle row.
     static constexpr double kFollowTolerance = 0.001;
 
-    /// `format` is a printf format taking the one double shown (e.g. "%.1f ms").
+    /// `format` is a printf format taking the one double shown (e.g. "%.1f ms"); a value that is not a
+    /// finite number shows as `lo`.
     LiveParamSlider(const QString& title, double value, double lo, double hi, const char* format,
                     std::function<void(double)> onLive, std::function<void(double)> onCommit,
                     QWidget* parent = nullptr);
 
-    /// The model's value.
+    /// The model's value (not a finite number: ignored).
     void setValue(double value);
     /// The drag's value while one runs, else the held value.
     double shownValue() const { return drag_.value_or(held_); }

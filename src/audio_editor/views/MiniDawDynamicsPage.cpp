@@ -94,8 +94,8 @@ void ChannelDynamicsMeter::refresh() {
     DynamicsActivityReading r = base_;
     const std::vector<MiniDawPreview::Meter> meters = preview_.dynamicsMeters();
     // No reading for the channel yet: silent input, nothing open, nothing reduced.
-    const MiniDawPreview::Meter m = index_ >= 0 && index_ < int(meters.size()) ? meters[std::size_t(index_)]
-                                                                              : MiniDawPreview::Meter{};
+    const MiniDawPreview::Meter m =
+        index_ >= 0 && index_ < int(meters.size()) ? meters[std::size_t(index_)] : MiniDawPreview::Meter{};
     r.inputDB = m.inputDB;
     r.activity = m.gateOpen;
     r.grDB = m.compGRDB;
@@ -128,9 +128,9 @@ MiniDawDynamicsPage::MiniDawDynamicsPage(MiniDawEditorState& state, int trackInd
             column->addWidget(themed::makeLabel(QStringLiteral("Live preview + bounce"),
                                                 QVFonts::system(8, QFont::Medium), toQColor(QVColor::muted), content));
             column->addSpacing(2);
-            bypass_ = makeBarButton(QStringLiteral("Bypass all dynamics"), "", BarButtonSize::mini,
-                                    QStringLiteral("Gate, compressor and limiter back to their defaults, all off"),
-                                    content);
+            bypass_ =
+                makeBarButton(QStringLiteral("Bypass all dynamics"), "", BarButtonSize::mini,
+                              QStringLiteral("Gate, compressor and limiter back to their defaults, all off"), content);
             connect(bypass_, &QPushButton::clicked, this, [this] {
                 MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, true, false,
                                                             [](MiniDawTrack& t) { t.dynamics = MiniDawDynamics{}; });
@@ -138,19 +138,23 @@ MiniDawDynamicsPage::MiniDawDynamicsPage(MiniDawEditorState& state, int trackInd
             column->addWidget(bypass_, 0, Qt::AlignLeft);
         } else {
             const bool isGate = s == Section::gate;
-            auto* meter = new ChannelDynamicsMeter(
-                state_.preview(), trackIndex_, isGate ? ChannelDynamicsMeter::Kind::gate : ChannelDynamicsMeter::Kind::compressor,
-                float(isGate ? d.gateThreshold : d.compThreshold), isGate ? -80.f : -60.f, 0.f, sectionSwitch(d, s),
-                content);
+            auto* meter = new ChannelDynamicsMeter(state_.preview(), trackIndex_,
+                                                   isGate ? ChannelDynamicsMeter::Kind::gate
+                                                          : ChannelDynamicsMeter::Kind::compressor,
+                                                   float(isGate ? d.gateThreshold : d.compThreshold),
+                                                   isGate ? -80.f : -60.f, 0.f, sectionSwitch(d, s), content);
             column->addSpacing(2);
             column->addWidget(meter);
             (isGate ? gateMeter_ : compMeter_) = meter;
         }
         column->addStretch(1);
-        auto* section = new EngagedSection(QString::fromUtf8(titles[s]), sectionSwitch(d, s), [this, s](bool on) {
-            MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
-                                                        [s, on](MiniDawTrack& t) { sectionSwitch(t.dynamics, s) = on; });
-        }, content, this);
+        auto* section = new EngagedSection(
+            QString::fromUtf8(titles[s]), sectionSwitch(d, s),
+            [this, s](bool on) {
+                MiniDawTrackUpdates::of(state_).updateTrack(
+                    trackIndex_, true, false, false, [s, on](MiniDawTrack& t) { sectionSwitch(t.dynamics, s) = on; });
+            },
+            content, this);
         if (ChannelDynamicsMeter* meter = s == Section::limiter ? nullptr : this->meter(s)) {
             // The meter dims with the switch, before the session hears of it.
             connect(section, &EngagedSection::shownChanged, meter, &ChannelDynamicsMeter::setEngaged);
@@ -187,7 +191,8 @@ void MiniDawDynamicsPage::follow() {
     const MiniDawDynamics& d = state_.session().tracks[std::size_t(trackIndex_)].dynamics;
     for (Section s : {Section::gate, Section::compressor, Section::limiter})
         sections_[std::size_t(s)]->setEngaged(sectionSwitch(d, s));
-    for (int i = 0; i < kRowCount; ++i) rows_[std::size_t(i)]->setValue(d.*kDynamicsRows[std::size_t(i)].field);
+    for (int i = 0; i < kRowCount; ++i)
+        rows_[std::size_t(i)]->setValue(d.*kDynamicsRows[std::size_t(i)].field);
     gateMeter_->setThreshold(float(d.gateThreshold));
     compMeter_->setThreshold(float(d.compThreshold));
 }

@@ -64,10 +64,13 @@ MiniDawImagingPage::MiniDawImagingPage(MiniDawEditorState& state, int trackIndex
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(6);
     modeRow->addWidget(imagingRowTitle(QStringLiteral("Mode"), this));
-    mode_ = new InstantMode(im.channelMode, [this](ChannelMode mode) {
-        MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
-                                                    [mode](MiniDawTrack& t) { t.imaging.channelMode = mode; });
-    }, this);
+    mode_ = new InstantMode(
+        im.channelMode,
+        [this](ChannelMode mode) {
+            MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
+                                                        [mode](MiniDawTrack& t) { t.imaging.channelMode = mode; });
+        },
+        this);
     modeRow->addWidget(mode_);
     modeRow->addStretch(1);
     column->addLayout(modeRow);
@@ -124,9 +127,7 @@ MiniDawImagingPage::MiniDawImagingPage(MiniDawEditorState& state, int trackIndex
     connect(&state_, &MiniDawEditorState::sessionChanged, this, &MiniDawImagingPage::follow);
 }
 
-bool MiniDawImagingPage::valid() const {
-    return trackIndex_ >= 0 && trackIndex_ < int(state_.session().tracks.size());
-}
+bool MiniDawImagingPage::valid() const { return trackIndex_ >= 0 && trackIndex_ < int(state_.session().tracks.size()); }
 
 LiveParamSlider* MiniDawImagingPage::slider(const QString& title, double value, double lo, double hi,
                                             const char* format, Setter set) {
@@ -145,10 +146,13 @@ LiveParamSlider* MiniDawImagingPage::slider(const QString& title, double value, 
 }
 
 InstantBool* MiniDawImagingPage::toggle(const QString& title, bool value, void (*set)(MiniDawImaging&, bool)) {
-    auto* box = new InstantBool(value, title, true, [this, set](bool on) {
-        MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
-                                                    [set, on](MiniDawTrack& t) { set(t.imaging, on); });
-    }, this);
+    auto* box = new InstantBool(
+        value, title, true,
+        [this, set](bool on) {
+            MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
+                                                        [set, on](MiniDawTrack& t) { set(t.imaging, on); });
+        },
+        this);
     box->setFont(QVFonts::system(11));
     box->setFixedSize(box->sizeHint());
     return box;

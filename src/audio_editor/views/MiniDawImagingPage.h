@@ -46,8 +46,7 @@ private:
     bool valid() const;
     /// Shows the session's values of the channel.
     void follow();
-    LiveParamSlider* slider(const QString& title, double value, double lo, double hi, const char* format,
-                            Setter set);
+    LiveParamSlider* slider(const QString& title, double value, double lo, double hi, const char* format, Setter set);
     InstantBool* toggle(const QString& title, bool value, void (*set)(MiniDawImaging&, bool));
     void setPan(double pan);
 

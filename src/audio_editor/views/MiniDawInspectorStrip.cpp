@@ -46,13 +46,12 @@ ChannelToolsPane::ChannelToolsPane(ChannelToolsPage page, const std::optional<QS
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    picker_ = new SegmentedPicker({QString::fromUtf8(text(ChannelToolsPage::dynamics)),
-                                   QString::fromUtf8(text(ChannelToolsPage::imaging))},
-                                  11, 10, this);
+    picker_ = new SegmentedPicker(
+        {QString::fromUtf8(text(ChannelToolsPage::dynamics)), QString::fromUtf8(text(ChannelToolsPage::imaging))}, 11,
+        10, this);
     picker_->setFixedWidth(kPickerWidth);
-    connect(picker_, &SegmentedPicker::chosen, this, [this](int index) {
-        setPage(index == 1 ? ChannelToolsPage::imaging : ChannelToolsPage::dynamics);
-    });
+    connect(picker_, &SegmentedPicker::chosen, this,
+            [this](int index) { setPage(index == 1 ? ChannelToolsPage::imaging : ChannelToolsPage::dynamics); });
     header->addWidget(picker_);
     header->addStretch(1);
     if (clipName) {
@@ -125,10 +124,11 @@ MiniDawInspectorStrip::MiniDawInspectorStrip(MiniDawEditorState& state, QWidget*
     QFont caps = QVFonts::system(10, QFont::Bold);
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     header->addWidget(themed::makeLabel(QStringLiteral("CHANNEL"), caps, toQColor(QVColor::muted), this));
-    channelName_ = themed::makeLabel(stripText(track.name), QVFonts::system(12, QFont::DemiBold), toQColor(QVColor::text), this);
+    channelName_ =
+        themed::makeLabel(stripText(track.name), QVFonts::system(12, QFont::DemiBold), toQColor(QVColor::text), this);
     header->addWidget(channelName_);
-    header->addWidget(themed::makeLabel(QStringLiteral("EQ"), QVFonts::system(10, QFont::Bold),
-                                        toQColor(QVColor::footerChip), this));
+    header->addWidget(
+        themed::makeLabel(QStringLiteral("EQ"), QVFonts::system(10, QFont::Bold), toQColor(QVColor::footerChip), this));
     header->addStretch(1);
     left->addLayout(header);
     eq_ = new MiniDawEqPage(state_, trackIndex_, this);
@@ -146,7 +146,8 @@ MiniDawInspectorStrip::MiniDawInspectorStrip(MiniDawEditorState& state, QWidget*
     imaging_ = new MiniDawImagingPage(state_, trackIndex_);
     pane_ = new ChannelToolsPane(state_.channelToolsPage, clipName, dynamics_, imaging_, this);
     // The choice outlives this strip: the window builds a new one on every selection change.
-    connect(pane_, &ChannelToolsPane::pageChosen, this, [this](ChannelToolsPage page) { state_.channelToolsPage = page; });
+    connect(pane_, &ChannelToolsPane::pageChosen, this,
+            [this](ChannelToolsPage page) { state_.channelToolsPage = page; });
     row_->addWidget(pane_, 1);
 
     const int w = std::max(width(), 1);

@@ -30,8 +30,8 @@ public:
     static constexpr int kPickerWidth = 230;
 
     /// `page` is where the pane opens; `clipName` the selected clip's when it lies on this channel.
-    ChannelToolsPane(ChannelToolsPage page, const std::optional<QString>& clipName, QWidget* dynamics,
-                     QWidget* imaging, QWidget* parent = nullptr);
+    ChannelToolsPane(ChannelToolsPage page, const std::optional<QString>& clipName, QWidget* dynamics, QWidget* imaging,
+                     QWidget* parent = nullptr);
 
     ChannelToolsPage page() const { return page_; }
     /// Shows `page` as the operator's choice does.
