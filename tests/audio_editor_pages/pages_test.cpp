@@ -8,13 +8,16 @@
 #include "audio_editor/views/MiniDawDynamicsPage.h"
 #include "audio_editor/views/MiniDawImagingPage.h"
 #include "shell/widgets/SegmentedPicker.h"
+#include "support/RealTimeWait.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -129,7 +132,9 @@ TEST(AudioEditorImagingPage, ModeAndTogglesShowAtOnceAndAreWrittenOnALaterTurnTw
     for (int i : {4, 1, 2, 3, 0}) {
         rig.forget();
         page->modeControl()->picker()->option(i)->click();
+        page->modeControl()->picker()->option(i)->click(); // the second press of the same mode adds nothing
         rig.settle();
+        EXPECT_EQ(rig.preview->imagings.size(), 1u);
         const ChannelMode mode = rig.track(1).imaging.channelMode;
         EXPECT_EQ(int(mode), i);
         EXPECT_EQ(page->modeControl()->current(), mode);
@@ -351,6 +356,86 @@ TEST(AudioEditorDynamicsPage, MetersReadThePreviewAndTheCommittedThreshold) {
     rig.preview->playing = false;
     emit rig.preview->isPlayingChanged();
     EXPECT_FALSE(comp->reading().playing);
+}
+
+// ---- Against the real preview on the dummy device
+
+/// A stereo clip of constant level on channel 0, played by the store's own preview.
+struct RealPreviewRig : PagesRig {
+    RealPreviewRig() {
+        const auto path = rig.folder / "dc.wav";
+        const std::vector<float> plane(std::size_t(StoreRig::kRate) * 3, 0.5f);
+        writeWav(path, {plane, plane}, int(StoreRig::kRate), 16);
+        MiniDawSession s = MiniDawSession::blank("Mix");
+        MiniDawClip c;
+        c.filePath = path.string();
+        c.name = "dc";
+        c.duration = 3;
+        s.tracks[0].clips.push_back(c);
+        preview = nullptr;
+        state = std::make_unique<audioeditor::MiniDawEditorState>(
+            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
+                                                   *store},
+            store->makeMiniDawPreview(), s);
+    }
+
+    /// The loudest sample of the last 20 ms rendered on output channel `c`.
+    float recentPeak(int c) {
+        const auto samples = rig.channel(c);
+        const auto n = std::min<std::size_t>(samples.size(), std::size_t(0.02 * StoreRig::kRate));
+        float peak = 0;
+        for (std::size_t i = samples.size() - n; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    }
+};
+
+TEST(AudioEditorPagesLive, DragsSwitchesAndBypassChangeWhatThePreviewRenders) {
+    RealPreviewRig rig;
+    auto* host = new QWidget;
+    auto* column = new QVBoxLayout(host);
+    auto* dynamics = new MiniDawDynamicsPage(*rig.state, 0, host);
+    auto* imaging = new MiniDawImagingPage(*rig.state, 0, host);
+    column->addWidget(dynamics);
+    column->addWidget(imaging);
+    rig.place(host, {700, 420});
+    rig.state->preview().play(rig.state->session(), 0);
+    rig.rig.advance(0.1);
+    ASSERT_TRUE(rig.state->preview().isPlaying());
+    const float open = rig.recentPeak(0);
+    ASSERT_GT(open, 0.1f);
+    EXPECT_TRUE(dynamics->meter(MiniDawDynamicsPage::gate)->reading().playing);
+
+    // The output gain dragged to -12 dB is heard during the drag, before the session has it.
+    PagesRig::pressEnd(dynamics->row(9), false, false);
+    rig.rig.advance(0.05);
+    EXPECT_NEAR(rig.recentPeak(0), open * std::pow(10.f, -12 / 20.f), 0.03f);
+    EXPECT_EQ(rig.track(0).dynamics.makeupGainDB, 0);
+    PagesRig::release(dynamics->row(9)->slider(), false);
+    EXPECT_EQ(rig.track(0).dynamics.makeupGainDB, -12);
+
+    // A compressor switched on with its threshold at the floor reduces, and its meter says so.
+    PagesRig::click(dynamics->section(MiniDawDynamicsPage::compressor)->engageSwitch());
+    rig.settle();
+    PagesRig::pressEnd(dynamics->row(5), false);
+    rig.rig.advance(0.2);
+    // The preview polls its meters on a timer of its own.
+    ChannelDynamicsMeter* meter = dynamics->meter(MiniDawDynamicsPage::compressor);
+    EXPECT_TRUE(waitInEventLoop([&] { return meter->reading().grDB > 1; }));
+    EXPECT_LT(rig.recentPeak(0), open * 0.2f);
+
+    // Bypass: the whole record back to its defaults, heard at once.
+    PagesRig::click(dynamics->bypassButton());
+    rig.rig.advance(0.1);
+    EXPECT_NEAR(rig.recentPeak(0), open, 0.02f);
+
+    // Mute L silences the left side only.
+    PagesRig::click(imaging->muteToggle(false));
+    rig.settle();
+    rig.rig.advance(0.1);
+    EXPECT_LT(rig.recentPeak(0), 0.01f);
+    EXPECT_NEAR(rig.recentPeak(1), open, 0.02f);
+    rig.state->preview().stop();
 }
 
 } // namespace
