@@ -367,16 +367,10 @@ struct RealPreviewRig : PagesRig {
         const std::vector<float> plane(std::size_t(StoreRig::kRate) * 3, 0.5f);
         writeWav(path, {plane, plane}, int(StoreRig::kRate), 16);
         MiniDawSession s = MiniDawSession::blank("Mix");
-        MiniDawClip c;
-        c.filePath = path.string();
-        c.name = "dc";
-        c.duration = 3;
-        s.tracks[0].clips.push_back(c);
+        s.tracks[0].clips.push_back(fileClip(path, "dc", 0, 3));
         preview = nullptr;
-        state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
-            store->makeMiniDawPreview(), s);
+        state.reset();
+        state = makeEditorState(*store, s, store->makeMiniDawPreview());
     }
 
     /// The loudest sample of the last 20 ms rendered on output channel `c`.

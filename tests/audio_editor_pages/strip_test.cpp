@@ -29,14 +29,7 @@ using audioeditor::ChannelToolsPage;
 using audioeditor::MiniDawDynamicsPage;
 using audioeditor::MiniDawInspectorStrip;
 
-MiniDawClip clipNamed(const std::string& name, double at) {
-    MiniDawClip c;
-    c.name = name;
-    c.filePath = "/media/" + name + ".wav";
-    c.timelineStart = at;
-    c.duration = 4;
-    return c;
-}
+MiniDawClip clipNamed(const std::string& name, double at) { return fileClip("/media/" + name + ".wav", name, at, 4); }
 
 /// Channel 0 holds "Intro", channel 1 "Verse" and "Chorus"; channel 1 is shaped for the pictures.
 MiniDawSession stripSession() {

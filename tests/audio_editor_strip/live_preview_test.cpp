@@ -3,6 +3,7 @@
 #include "StripRig.h"
 
 #include "store/editing/MiniDawPreview.h"
+#include "support/AudioEditorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,11 @@ struct LivePreviewRig : StripRig {
         const auto quiet = folder / "quiet.wav";
         writeWav(quiet, {std::vector<float>(std::size_t(kRate) * 3, 0.1f)}, kRate, 16);
         MiniDawSession s = MiniDawSession::blank("Mix");
-        MiniDawClip c;
-        c.filePath = path.string();
-        c.name = "dc";
-        c.duration = 3;
-        s.tracks[0].clips.push_back(c);
+        s.tracks[0].clips.push_back(fileClip(path, "dc", 0, 3));
         // A quiet channel beside it keeps the run going while channel 1 is silent.
-        c.filePath = quiet.string();
-        s.tracks[1].clips.push_back(c);
+        s.tracks[1].clips.push_back(fileClip(quiet, "dc", 0, 3));
         state.reset();
-        state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
-            store->makeMiniDawPreview(), s);
+        state = makeEditorState(*store, s, store->makeMiniDawPreview());
     }
 
     /// The loudest sample of the last `seconds` rendered on the left channel.
