@@ -3,6 +3,7 @@
 // gestures an operator makes on them.
 #include "audio_editor/views/EditorGrabSlider.h"
 #include "audio_editor/views/LiveParamSlider.h"
+#include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 
@@ -22,7 +23,8 @@ inline MiniDawSession filteredSession() {
 
 struct PagesRig : AudioEditorRig {
     explicit PagesRig(MiniDawSession session = filteredSession()) : AudioEditorRig(std::move(session)) {
-        host.setStyleSheet("background: #1A2030");
+        ShellStyle::applyTo(&host); // as the editor's window is
+        host.setAutoFillBackground(true);
         layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
     }

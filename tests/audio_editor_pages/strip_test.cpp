@@ -12,6 +12,7 @@
 #include "audio_editor/views/MiniDawInspectorStrip.h"
 #include "audio_editor/views/MiniDawWindow.h"
 #include "shell/theme/QVButton.h"
+#include "shell/theme/QVChrome.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "support/ViewImages.h"
 
@@ -81,6 +82,8 @@ TEST(AudioEditorInspectorStrip, WithoutAChannelOnlyTheHintShows) {
     auto* strip = rig.place(new MiniDawInspectorStrip(*rig.state));
     EXPECT_FALSE(savePng(rig.host, "inspector_strip_hint").isNull());
     EXPECT_TRUE(strip->hint()->isVisible());
+    EXPECT_EQ(strip->hint()->palette().color(QPalette::WindowText), toQColor(QVColor::muted))
+        << "muted under the window's style sheet too";
 }
 
 TEST(AudioEditorInspectorStrip, ShowsTheChannelAndTheClipOnItOnly) {
