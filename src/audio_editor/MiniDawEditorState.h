@@ -160,6 +160,7 @@ public:
     int clipClipboardTrackIndex = 0;
     std::optional<LiveClipDrag> liveClipDrag;
     std::optional<SelectedFade> selectedFade;
+    ChannelToolsPage channelToolsPage = ChannelToolsPage::dynamics; // kept while the strip is rebuilt
 
     /// Tells the widgets that view state changed; coalesced to one `changed` per turn of the loop.
     void touch();

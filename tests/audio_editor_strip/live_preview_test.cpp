@@ -13,10 +13,7 @@ namespace {
 struct LivePreviewRig : StripRig {
     LivePreviewRig() {
         state.reset();
-        state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
-            store->makeMiniDawPreview(), loudAndQuietChannels(folder.path()));
+        state = makeEditorState(*store, loudAndQuietChannels(folder.path()), store->makeMiniDawPreview());
     }
 
     float recentPeak(double seconds) const { return test::recentPeak(*this, seconds); }

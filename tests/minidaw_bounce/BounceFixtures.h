@@ -12,6 +12,7 @@
 
 #include "model/MiniDawSession.h"
 #include "platform/audio/AudioFile.h"
+#include "support/MiniDawClips.h"
 #include "support/TestFiles.h"
 
 namespace qv::bouncetest {
@@ -37,12 +38,7 @@ inline fs::path writeFloatWav(const fs::path& path, const Planes& planes, int ra
 }
 
 inline MiniDawClip clipOf(const fs::path& file, double start, double duration, std::string name = "Clip") {
-    MiniDawClip c;
-    c.filePath = file.string();
-    c.name = std::move(name);
-    c.timelineStart = start;
-    c.duration = duration;
-    return c;
+    return test::fileClip(file, std::move(name), start, duration);
 }
 
 /// A blank four-track session with `clip` on track 0 and the export range 0…`seconds`.

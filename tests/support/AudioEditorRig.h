@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/GuiApp.h"
+#include "support/MiniDawClips.h"
 #include "support/StoreRig.h"
 
 #include <algorithm>
@@ -13,14 +14,20 @@
 
 namespace qv::test {
 
+/// The editor state of `session` over `store`, playing on `preview` (the store's own, or a fake).
+inline std::unique_ptr<audioeditor::MiniDawEditorState> makeEditorState(AppStore& store, MiniDawSession session,
+                                                                        std::unique_ptr<MiniDawPreview> preview) {
+    return std::make_unique<audioeditor::MiniDawEditorState>(
+        audioeditor::MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
+        std::move(preview), std::move(session));
+}
+
 /// The editor state of `session` over `store`; `fake` (when given) receives the preview it plays on.
 inline std::unique_ptr<audioeditor::MiniDawEditorState> makeEditorState(AppStore& store, MiniDawSession session,
                                                                         FakeMiniDawPreview** fake = nullptr) {
     auto preview = std::make_unique<FakeMiniDawPreview>();
     if (fake) *fake = preview.get();
-    return std::make_unique<audioeditor::MiniDawEditorState>(
-        audioeditor::MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
-        std::move(preview), std::move(session));
+    return makeEditorState(store, std::move(session), std::unique_ptr<MiniDawPreview>(std::move(preview)));
 }
 
 /// A loud channel 1 (level 0.5) beside a quiet channel 2 (0.1), 3 s each, files written into `folder`: a
@@ -31,13 +38,8 @@ inline MiniDawSession loudAndQuietChannels(const std::filesystem::path& folder) 
     const auto quiet = folder / "quiet.wav";
     writeWav(quiet, {std::vector<float>(std::size_t(StoreRig::kRate) * 3, 0.1f)}, int(StoreRig::kRate), 16);
     MiniDawSession s = MiniDawSession::blank("Mix");
-    MiniDawClip c;
-    c.filePath = loud.string();
-    c.name = "dc";
-    c.duration = 3;
-    s.tracks[0].clips.push_back(c);
-    c.filePath = quiet.string();
-    s.tracks[1].clips.push_back(c);
+    s.tracks[0].clips.push_back(fileClip(loud, "dc", 0, 3));
+    s.tracks[1].clips.push_back(fileClip(quiet, "dc", 0, 3));
     return s;
 }
 

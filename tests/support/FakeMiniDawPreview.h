@@ -36,6 +36,10 @@ public:
     std::vector<std::pair<int, double>> pans;  // setTrackPan(index, pan)
     std::vector<std::pair<int, MiniDawEQ>> eqs; // setTrackEQ(index, eq)
 
+    std::vector<std::pair<int, MiniDawDynamics>> dynamics; // setTrackDynamics(index, dynamics)
+    std::vector<std::pair<int, MiniDawImaging>> imagings;  // setTrackImaging(index, imaging)
+    std::vector<Meter> meters = std::vector<Meter>(4);     // what dynamicsMeters() reports
+
     bool isPlaying() const override { return playing; }
     double playhead() const override { return head; }
     void setPlayhead(double seconds) override {
@@ -74,12 +78,18 @@ public:
         calls.push_back("setTrackEQ");
         eqs.emplace_back(index, eq);
     }
-    void setTrackDynamics(int, const MiniDawDynamics&) override { calls.push_back("setTrackDynamics"); }
+    void setTrackDynamics(int index, const MiniDawDynamics& d) override {
+        calls.push_back("setTrackDynamics");
+        dynamics.emplace_back(index, d);
+    }
     void setTrackPan(int index, double pan) override {
         calls.push_back("setTrackPan");
         pans.emplace_back(index, pan);
     }
-    void setTrackImaging(int, const MiniDawImaging&) override { calls.push_back("setTrackImaging"); }
+    void setTrackImaging(int index, const MiniDawImaging& imaging) override {
+        calls.push_back("setTrackImaging");
+        imagings.emplace_back(index, imaging);
+    }
     void scaleTrackPlayers(int index, float factor) override {
         calls.push_back("scaleTrackPlayers");
         scales.emplace_back(index, factor);
@@ -87,7 +97,7 @@ public:
     void applyLiveEQ(const MiniDawSession&) override { calls.push_back("applyLiveEQ"); }
     void applyLiveDynamics(const MiniDawSession&) override { calls.push_back("applyLiveDynamics"); }
     void applyLiveImaging(const MiniDawSession&) override { calls.push_back("applyLiveImaging"); }
-    std::vector<Meter> dynamicsMeters() const override { return std::vector<Meter>(4); }
+    std::vector<Meter> dynamicsMeters() const override { return meters; }
     void warmMedia(const std::vector<std::string>& paths) override {
         warmed.insert(warmed.end(), paths.begin(), paths.end());
     }

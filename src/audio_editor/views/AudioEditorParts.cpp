@@ -9,10 +9,10 @@
 #include "audio_editor/MiniDawZoom.h"
 #include "audio_editor/TimelineScroll.h"
 #include "audio_editor/views/BounceSaveDialog.h"
-#include "audio_editor/views/MiniDawEqPage.h"
 #include "audio_editor/views/MiniDawExportBar.h"
 #include "audio_editor/views/MiniDawFadePromptView.h"
 #include "audio_editor/views/MiniDawHeaderBar.h"
+#include "audio_editor/views/MiniDawInspectorStrip.h"
 #include "audio_editor/views/MiniDawProcessorHeaderLabel.h"
 #include "audio_editor/views/MiniDawRulerView.h"
 #include "audio_editor/views/MiniDawTransportBar.h"
@@ -78,13 +78,7 @@ MiniDawWindowParts programWindowParts() {
     };
     parts.formatTimeCompact = formatTimeCompact;
     parts.inspectorStrip = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
-        // The selected channel's EQ (the first channel's while none is selected).
-        const auto& tracks = state.session().tracks;
-        int index = 0;
-        for (int t = 0; t < int(tracks.size()); ++t) {
-            if (state.selectedTrackId && tracks[std::size_t(t)].id == *state.selectedTrackId) index = t;
-        }
-        return new MiniDawEqPage(state, index, parent);
+        return new MiniDawInspectorStrip(state, parent);
     };
     parts.exportBar = [](MiniDawEditorState& state, QWidget* parent) -> QWidget* {
         return new MiniDawExportBar(state, parent);

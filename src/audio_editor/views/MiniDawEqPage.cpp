@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::audioeditor {
@@ -136,7 +137,9 @@ MiniDawEqPage::MiniDawEqPage(MiniDawEditorState& state, int trackIndex, QWidget*
     gain_->setCommitHandler(setGain);
     header->addWidget(gain_);
     gainReadout_ = themed::makeLabel(QString(), QVFonts::mono(10, QFont::DemiBold), toQColor(QVColor::muted), this);
-    gainReadout_->setFixedWidth(40);
+    // Room for the widest reading in the mono font this system has.
+    const int widest = gainReadout_->fontMetrics().horizontalAdvance(QStringLiteral("+12.0 dB")) + 2;
+    gainReadout_->setFixedWidth(std::max(40, widest));
     gainReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(gainReadout_);
     column->addLayout(header);

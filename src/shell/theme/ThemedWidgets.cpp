@@ -17,10 +17,14 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 }
 
 void setLabelColor(QLabel* label, const QColor& color) {
+    // The shell's style sheet gives every label the text colour, which wins over a palette; a sheet of
+    // the label's own wins over that.
+    const QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
     QPalette pal = label->palette();
-    if (pal.color(QPalette::WindowText) == color) return;
+    if (pal.color(QPalette::WindowText) == color && label->styleSheet() == sheet) return;
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    label->setStyleSheet(sheet);
 }
 
 void showOffStateClearly(QWidget* control) {

@@ -22,7 +22,7 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 /// A label in `font` and `color` that draws nothing behind itself.
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
-/// Sets the label's text colour (no repaint when unchanged).
+/// Sets the label's text colour, also under a window's style sheet (no repaint when unchanged).
 void setLabelColor(QLabel* label, const QColor& color);
 /// A check box or radio button whose "off" box stays readable on a card (the shell's style draws it from
 /// the window and base colours, which all but vanish there).
