@@ -1,5 +1,7 @@
 #include "platform/audio/AacEncoder.h"
 
+#include "platform/audio/FfmpegText.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,26 +12,11 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace qv::audio {
 
 namespace {
-
-void quietEncoderLogOnce() {
-    static std::once_flag once;
-    // Failures come back as an EncodeResult; FFmpeg's own lines would only be noise on stderr.
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
-    });
-}
-
-std::string encoderErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 /// The stop condition FFmpeg polls while it waits on I/O, and the loop between packets.
 struct EncodeStop {
@@ -87,8 +74,8 @@ public:
         if (decoded_ == 0) return fail("no audio could be decoded");
         avcodec_send_frame(enc_, nullptr);
         if (auto r = drainEncoder()) return *r;
-        if ((rc = av_write_trailer(out_)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avio_closep(&out_->pb)) < 0) return fail(encoderErrorText(rc));
+        if ((rc = av_write_trailer(out_)) < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
+        if ((rc = avio_closep(&out_->pb)) < 0) return fail(ffmpegErrorText(rc));
         return {EncodeOutcome::done, {}};
     }
 
@@ -104,8 +91,8 @@ private:
         if (!in_) return fail("out of memory");
         in_->interrupt_callback = {&EncodeStop::callback, &stop_};
         int rc = avformat_open_input(&in_, source.c_str(), nullptr, nullptr);
-        if (rc < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
+        if (rc < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
+        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(in_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream_ == AVERROR_STREAM_NOT_FOUND) return EncodeResult{EncodeOutcome::noAudio, "no audio stream"};
@@ -114,7 +101,7 @@ private:
         if (!dec_ || avcodec_parameters_to_context(dec_, in_->streams[stream_]->codecpar) < 0)
             return fail("decoder setup");
         dec_->pkt_timebase = in_->streams[stream_]->time_base;
-        if ((rc = avcodec_open2(dec_, decoder, nullptr)) < 0) return fail(encoderErrorText(rc));
+        if ((rc = avcodec_open2(dec_, decoder, nullptr)) < 0) return fail(ffmpegErrorText(rc));
         if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0) return fail("audio stream without rate or channels");
         return std::nullopt;
     }
@@ -136,7 +123,7 @@ private:
         enc_->bit_rate = bitRate;
         enc_->time_base = {1, rate};
         if (out_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if ((rc = avcodec_open2(enc_, aac, nullptr)) < 0) return fail(encoderErrorText(rc));
+        if ((rc = avcodec_open2(enc_, aac, nullptr)) < 0) return fail(ffmpegErrorText(rc));
         AVStream* st = avformat_new_stream(out_, nullptr);
         if (!st || avcodec_parameters_from_context(st->codecpar, enc_) < 0) return fail("output stream");
         st->time_base = enc_->time_base;
@@ -157,8 +144,8 @@ private:
         if (!fifo_) return fail("out of memory");
 
         if ((rc = avio_open2(&out_->pb, temp.c_str(), AVIO_FLAG_WRITE, &out_->interrupt_callback, nullptr)) < 0)
-            return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avformat_write_header(out_, nullptr)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
+            return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
+        if ((rc = avformat_write_header(out_, nullptr)) < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
         return std::nullopt;
     }
 
@@ -213,7 +200,7 @@ private:
             nextPts_ += n;
             const int rc = avcodec_send_frame(enc_, f);
             av_frame_free(&f);
-            if (rc < 0) return fail(encoderErrorText(rc));
+            if (rc < 0) return fail(ffmpegErrorText(rc));
             if (auto r = drainEncoder()) return r;
             if (stop_.now()) return stopped();
         }
@@ -228,13 +215,13 @@ private:
             int rc = avcodec_receive_packet(enc_, p);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
             if (rc < 0) {
-                result = fail(encoderErrorText(rc));
+                result = fail(ffmpegErrorText(rc));
                 break;
             }
             av_packet_rescale_ts(p, enc_->time_base, out_->streams[0]->time_base);
             p->stream_index = 0;
             if ((rc = av_interleaved_write_frame(out_, p)) < 0) {
-                result = stop_.now() ? stopped() : fail(encoderErrorText(rc));
+                result = stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
                 break;
             }
         }
@@ -262,7 +249,7 @@ private:
 
 EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const AacEncodeOptions& options) {
-    quietEncoderLogOnce();
+    quietFfmpegLogOnce();
     const auto folder = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
     const auto temp = temporarySibling(folder, destination.filename().string());
     EncodeResult result;
@@ -285,7 +272,7 @@ EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesys
 }
 
 std::optional<MediaStreams> probeMediaStreams(const std::filesystem::path& path) {
-    quietEncoderLogOnce();
+    quietFfmpegLogOnce();
     AVFormatContext* in = nullptr;
     if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
     avformat_find_stream_info(in, nullptr);
