@@ -37,7 +37,8 @@ std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(const
     audio::AudioError e;
     switch (format) {
     case RecordingFormat::m4aAAC:
-        w->aac_ = audio::AacFileWriter::createDirect(wanted, kRecordingSampleRate, kRecordingAacBitRate, &e);
+        w->aac_ = audio::AacFileWriter::createDirect(wanted, kRecordingSampleRate, kRecordingAacBitRate, &e,
+                                                     audio::M4aLayout::fragmented);
         if (w->aac_) w->path_ = w->aac_->target();
         break;
     case RecordingFormat::wavPCM:

@@ -2,8 +2,9 @@
 // Writes one take. The capture side only copies frames (48 kHz stereo float, interleaved) into a
 // lock-free ring; the writer's own thread drains it, applies the operator's gain (smoothed, so a change
 // reaches the file over a few blocks rather than as a step), meters what it writes and appends it to
-// the file: 24-bit WAV or AIFF whose header is current after every block (a process killed mid-take
-// leaves a readable file), or AAC at 256 kbit/s in M4A.
+// the file: 24-bit WAV or AIFF whose header is current after every block, or AAC at 256 kbit/s in a
+// fragmented M4A whose audio is indexed every second; either way a process killed mid-take leaves a
+// readable file.
 //
 // The take file is created new, under a counter when its name is taken ("…-2.wav"): a writer never
 // opens, replaces or removes a file it did not make. A take that got no audio, or a cancelled one,

@@ -21,6 +21,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/audio/AudioFile.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "recorder/LevelMailbox.h"
@@ -266,6 +267,12 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
             EXPECT_NEAR(double(m.declaredBitRate), 256000, 256000 * 0.2); // a pure tone needs a little less
             EXPECT_NEAR(m.bitRate, 256000, 256000 * 0.2);
             EXPECT_NEAR(m.seconds, 2.0, 0.05);
+            // The program's own reader plays it as a pad would.
+            const auto file = audio::AudioFile::openForReading(wanted);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->processingFormat().sampleRate(), kRate);
+            EXPECT_EQ(file->processingFormat().channelCount(), 2);
+            EXPECT_NEAR(double(file->length()), 2.0 * kRate, 2048);
             continue;
         }
         const PcmFile f = readPcm(wanted);
@@ -438,20 +445,26 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
 }
 
 TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
-    // The header is current after every block, so a process killed now would leave this file.
+    // PCM headers are current after every block and M4A audio is indexed every second, so a process
+    // killed now would leave a file holding (nearly) all of it.
     test::TempFolder folder;
-    for (RecordingFormat format : {RecordingFormat::wavPCM, RecordingFormat::aiffPCM}) {
+    for (RecordingFormat format : kRecordingFormats) {
+        SCOPED_TRACE(std::string(displayText(format)));
         auto w = Writer::create(folder / ("Live." + std::string(fileExtension(format))), format, nullptr);
         ASSERT_TRUE(w);
-        feed(*w, tone(1.0, 0.25f));
-        sf_count_t seen = 0;
-        for (int i = 0; i < 2000 && seen < kRate; ++i) {
-            seen = readPcm(w->outputURL()).info.frames;
-            if (seen < kRate) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        feed(*w, tone(2.5, 0.25f));
+        const double wanted = format == RecordingFormat::m4aAAC ? 1.9 : 2.5; // M4A: up to its last whole second
+        double seen = 0;
+        for (int i = 0; i < 2000 && seen < wanted; ++i) {
+            seen = format == RecordingFormat::m4aAAC ? readM4a(w->outputURL()).seconds
+                                                     : double(readPcm(w->outputURL()).info.frames) / kRate;
+            if (seen < wanted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_EQ(seen, kRate);
+        EXPECT_GE(seen, wanted);
+        const fs::path path = w->outputURL();
         w.reset(); // a writer let go finishes its take
-        EXPECT_EQ(readPcm(folder / ("Live." + std::string(fileExtension(format)))).info.frames, kRate);
+        if (format == RecordingFormat::m4aAAC) EXPECT_NEAR(readM4a(path).seconds, 2.5, 0.05);
+        else EXPECT_EQ(readPcm(path).info.frames, 2.5 * kRate);
     }
 }
 

@@ -58,6 +58,7 @@ struct AacFileWriter::Impl {
     int fill = 0;
     std::int64_t nextPts = 0;
     bool open = false;
+    bool fragmented = false;
     std::string path;
 
     ~Impl() { close(); }
@@ -134,7 +135,15 @@ struct AacFileWriter::Impl {
         }
         out->pb = io;
         out->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if ((rc = avformat_write_header(out, nullptr)) < 0) return fail(error, ffmpegErrorText(rc));
+        AVDictionary* options = nullptr;
+        if (fragmented) {
+            // delay_moov lets the first index carry the encoder's priming, as the whole layout does.
+            av_dict_set(&options, "movflags", "+empty_moov+delay_moov+default_base_moof", 0);
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+        }
+        rc = avformat_write_header(out, &options);
+        av_dict_free(&options);
+        if (rc < 0) return fail(error, ffmpegErrorText(rc));
 
         frame = av_frame_alloc();
         pkt = av_packet_alloc();
@@ -171,6 +180,10 @@ struct AacFileWriter::Impl {
                 av_packet_unref(pkt);
                 return fail(error, ffmpegErrorText(rc));
             }
+            if (fragmented) {
+                avio_flush(io); // a fragment the muxer cut goes to disk now, not when the buffer fills
+                if (io->error < 0) return fail(error, ffmpegErrorText(io->error));
+            }
         }
     }
 };
@@ -178,13 +191,14 @@ struct AacFileWriter::Impl {
 AacFileWriter::AacFileWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), target_(impl_->path) {}
 
 std::unique_ptr<AacFileWriter> AacFileWriter::createDirect(const std::filesystem::path& wanted, int sampleRate,
-                                                           int bitRate, AudioError* error) {
+                                                           int bitRate, AudioError* error, M4aLayout layout) {
     quietFfmpegLogOnce();
     NewFile made = createNewFile(wanted, error);
     if (made.fd < 0) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->fd = made.fd;
     impl->path = made.path.string();
+    impl->fragmented = layout == M4aLayout::fragmented;
     if (!impl->start(sampleRate, bitRate, error)) {
         impl->close();
         std::error_code ec;

@@ -14,13 +14,19 @@
 
 namespace qv::audio {
 
+/// How the M4A file is laid out. `whole`: one index written at the end (the common layout; a writer
+/// that never finishes leaves a file no player reads). `fragmented`: an index per second of audio, each
+/// on disk as soon as it is cut, so a process killed mid-write leaves a file that plays up to there.
+enum class M4aLayout { whole, fragmented };
+
 class AacFileWriter {
 public:
     /// A writer of a new file at `wanted` (or "<stem>-N.m4a" when that name is taken): stereo AAC at
     /// `bitRate` bit/s and `sampleRate` Hz (one of AAC's rates). Nothing (with `error`) when the folder
     /// takes no new file or FFmpeg lacks the encoder or muxer; no file is left then.
     static std::unique_ptr<AacFileWriter> createDirect(const std::filesystem::path& wanted, int sampleRate,
-                                                       int bitRate, AudioError* error = nullptr);
+                                                       int bitRate, AudioError* error = nullptr,
+                                                       M4aLayout layout = M4aLayout::whole);
     /// Finishes the file when finish() was not called, so what was written stays playable.
     ~AacFileWriter();
     AacFileWriter(const AacFileWriter&) = delete;
