@@ -111,7 +111,11 @@ void SystemAudioCaptureWriter::run() {
             }
             fail(message);
         }
-        if (command_.load(std::memory_order_acquire) != Command::none) break;
+        if (command_.load(std::memory_order_acquire) != Command::none) {
+            // A push that passed its check just before the finish may land now: one more pass takes it.
+            if (!ring_.empty()) continue;
+            break;
+        }
         std::this_thread::sleep_for(kIdleWait);
     }
     if (command_.load() == Command::cancel) {
