@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "recorder/SystemAudioCaptureWriter.h"
+#include "platform/capture/SystemAudioCaptureWriter.h"
 #include "support/BenchTiming.h"
 
 using namespace qv;
-using namespace qv::recorder;
+using namespace qv::capture;
 namespace fs = std::filesystem;
 
 namespace {

@@ -65,7 +65,7 @@ SystemAudioRecorder::SystemAudioRecorder(Settings& settings, QObject* parent)
     // A stored gain that is not a number reads as absent; one out of range is clamped by the key.
     setInputGainDB(float(settings_.get(inputGainKey)), false);
     if (auto name = settings_.find(formatKey))
-        format_ = recordingFormatNamed(*name).value_or(format_);
+        format_ = capture::recordingFormatNamed(*name).value_or(format_);
     ensureOutputFolder();
     reloadTakes();
 }
@@ -99,7 +99,7 @@ void SystemAudioRecorder::setOutputFolder(const fs::path& folder) {
 void SystemAudioRecorder::setRecordingFormat(RecordingFormat format) {
     if (isTakeActive() || format == format_) return;
     format_ = format;
-    settings_.set(formatKey, std::string(recorder::displayText(format)));
+    settings_.set(formatKey, std::string(capture::displayText(format)));
     emit recordingFormatChanged();
 }
 
@@ -137,7 +137,7 @@ fs::path SystemAudioRecorder::uniqueCaptureURL(const fs::path& folder, std::stri
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", localTime.tm_year + 1900, localTime.tm_mon + 1,
                   localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-    return folder / (filteredTitle(title) + "-" + stamp + "." + std::string(fileExtension(format)));
+    return folder / (filteredTitle(title) + "-" + stamp + "." + std::string(capture::fileExtension(format)));
 }
 
 fs::path SystemAudioRecorder::uniqueCaptureURL(const fs::path& folder, std::string_view title, RecordingFormat format) {

@@ -17,14 +17,17 @@
 #include <vector>
 
 #include "platform/settings/SettingKey.h"
-#include "recorder/RecorderGainLinearBox.h"
-#include "recorder/RecordingFormat.h"
+#include "platform/capture/RecorderGainLinearBox.h"
+#include "platform/capture/RecordingFormat.h"
 
 namespace qv {
 class Settings;
 }
 
 namespace qv::recorder {
+
+using capture::RecorderGainLinearBox;
+using capture::RecordingFormat;
 
 class SystemAudioRecorder final : public QObject {
     Q_OBJECT

@@ -24,9 +24,9 @@ extern "C" {
 #include "platform/audio/AudioFile.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
-#include "recorder/LevelMailbox.h"
-#include "recorder/RecorderMeterOutput.h"
-#include "recorder/SystemAudioCaptureWriter.h"
+#include "platform/capture/LevelMailbox.h"
+#include "platform/capture/RecorderMeterOutput.h"
+#include "platform/capture/SystemAudioCaptureWriter.h"
 #include "RecorderTestSupport.h"
 #include "recorder/SystemAudioRecorder.h"
 #include "support/AllocationCounter.h"
@@ -35,6 +35,7 @@ extern "C" {
 
 using namespace qv;
 using namespace qv::recorder;
+using namespace qv::capture;
 namespace fs = std::filesystem;
 using Writer = SystemAudioCaptureWriter;
 

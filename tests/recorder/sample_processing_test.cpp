@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "recorder/RecorderSampleProcessor.h"
-#include "recorder/SystemAudioCaptureWriter.h"
+#include "platform/capture/RecorderSampleProcessor.h"
+#include "platform/capture/SystemAudioCaptureWriter.h"
 #include "RecorderTestSupport.h"
 
 using namespace qv::recorder;
+using namespace qv::capture;
 namespace test = qv::test;
-namespace rsp = qv::recorder::RecorderSampleProcessor;
+namespace rsp = qv::capture::RecorderSampleProcessor;
 
 namespace {
 

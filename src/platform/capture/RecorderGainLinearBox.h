@@ -4,7 +4,7 @@
 // callback included). One atomic float: no lock, so a capture callback never waits on the main thread.
 #include <atomic>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 class RecorderGainLinearBox {
 public:
@@ -18,4 +18,4 @@ private:
     static_assert(std::atomic<float>::is_always_lock_free);
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture

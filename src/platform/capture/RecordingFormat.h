@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 enum class RecordingFormat {
     m4aAAC,  // MPEG-4 AAC, 256 kbit/s
@@ -42,4 +42,4 @@ constexpr std::optional<RecordingFormat> recordingFormatNamed(std::string_view t
     return std::nullopt;
 }
 
-} // namespace qv::recorder
+} // namespace qv::capture

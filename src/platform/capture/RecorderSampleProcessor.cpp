@@ -1,10 +1,10 @@
-#include "recorder/RecorderSampleProcessor.h"
+#include "platform/capture/RecorderSampleProcessor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace qv::recorder::RecorderSampleProcessor {
+namespace qv::capture::RecorderSampleProcessor {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::optional<WriteChoice> processForWrite(std::span<const SampleBuffer> buffers
     return WriteChoice{copy.buffers, *analysis, false};
 }
 
-} // namespace qv::recorder::RecorderSampleProcessor
+} // namespace qv::capture::RecorderSampleProcessor

@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "recorder/LevelMailbox.h"
-#include "recorder/RecorderGainLinearBox.h"
+#include "platform/capture/LevelMailbox.h"
+#include "platform/capture/RecorderGainLinearBox.h"
 
-namespace qv::recorder {
+namespace qv::capture {
 
 class SystemAudioCaptureWriter;
 
@@ -35,4 +35,4 @@ private:
     std::atomic<int> inCallback_{0};
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture

@@ -25,16 +25,16 @@
 #include <vector>
 
 #include "platform/audio/SpscQueue.h"
-#include "recorder/LevelMailbox.h"
-#include "recorder/RecorderGainLinearBox.h"
-#include "recorder/RecordingFormat.h"
+#include "platform/capture/LevelMailbox.h"
+#include "platform/capture/RecorderGainLinearBox.h"
+#include "platform/capture/RecordingFormat.h"
 
 namespace qv::audio {
 class AudioFileWriter;
 class AacFileWriter;
 } // namespace qv::audio
 
-namespace qv::recorder {
+namespace qv::capture {
 
 /// One captured frame, left then right: the ring's element, so a full ring never splits a frame.
 struct StereoFrame {
@@ -139,4 +139,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture

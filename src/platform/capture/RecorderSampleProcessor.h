@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 /// One buffer of a list: raw samples, the channels it holds and its size in bytes.
 struct SampleBuffer {
@@ -73,4 +73,4 @@ std::optional<WriteChoice> processForWrite(std::span<const SampleBuffer> buffers
 
 } // namespace RecorderSampleProcessor
 
-} // namespace qv::recorder
+} // namespace qv::capture

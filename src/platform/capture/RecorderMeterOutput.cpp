@@ -1,11 +1,11 @@
-#include "recorder/RecorderMeterOutput.h"
+#include "platform/capture/RecorderMeterOutput.h"
 
 #include <thread>
 
-#include "recorder/RecordingFormat.h"
-#include "recorder/SystemAudioCaptureWriter.h"
+#include "platform/capture/RecordingFormat.h"
+#include "platform/capture/SystemAudioCaptureWriter.h"
 
-namespace qv::recorder {
+namespace qv::capture {
 
 RecorderMeterOutput::RecorderMeterOutput(std::shared_ptr<RecorderGainLinearBox> gain,
                                          std::shared_ptr<LevelMailbox> levels)
@@ -31,4 +31,4 @@ void RecorderMeterOutput::setRecordingWriter(SystemAudioCaptureWriter* writer) n
     while (inCallback_.load() != 0) std::this_thread::yield();
 }
 
-} // namespace qv::recorder
+} // namespace qv::capture

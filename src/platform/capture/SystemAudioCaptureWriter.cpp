@@ -1,13 +1,13 @@
-#include "recorder/SystemAudioCaptureWriter.h"
+#include "platform/capture/SystemAudioCaptureWriter.h"
 
 #include <chrono>
 #include <cmath>
 
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioFileWriter.h"
-#include "recorder/RecorderSampleProcessor.h"
+#include "platform/capture/RecorderSampleProcessor.h"
 
-namespace qv::recorder {
+namespace qv::capture {
 
 namespace {
 
@@ -199,4 +199,4 @@ void SystemAudioCaptureWriter::cancel() {
     command_.store(Command::cancel, std::memory_order_release);
 }
 
-} // namespace qv::recorder
+} // namespace qv::capture

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <optional>
 
-#include "recorder/RecorderSampleProcessor.h"
+#include "platform/capture/RecorderSampleProcessor.h"
 
-namespace qv::recorder {
+namespace qv::capture {
 
 class LevelMailbox {
 public:
@@ -40,4 +40,4 @@ private:
     std::atomic<bool> fresh_{false};
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture
