@@ -490,3 +490,20 @@ TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
     monitor.setRecordingWriter(nullptr);
     EXPECT_TRUE(w->finish().ok());
 }
+
+TEST(CaptureWriter, TheRingCopiesRunsAcrossItsEndAndRefusesWhatDoesNotFit) {
+    audio::SpscQueue<StereoFrame> ring(7); // eight slots, seven usable
+    std::vector<StereoFrame> in(10), out(10);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = {float(i), -float(i)};
+    EXPECT_EQ(ring.pushSome(in.data(), 5), 5u);
+    EXPECT_EQ(ring.popSome(out.data(), 3), 3u);
+    EXPECT_EQ(ring.pushSome(in.data() + 5, 10), 5u); // two were still queued: five more fit, wrapping
+    EXPECT_EQ(ring.pushSome(in.data(), 1), 0u);
+    EXPECT_EQ(ring.popSome(out.data() + 3, 10), 7u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(out[i].left, float(i));
+        EXPECT_EQ(out[i].right, -float(i));
+    }
+    EXPECT_TRUE(ring.empty());
+    EXPECT_EQ(ring.popSome(out.data(), 4), 0u);
+}
