@@ -281,7 +281,16 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
         EXPECT_EQ(f.info.channels, 2);
         EXPECT_EQ(f.info.frames, 2 * kRate);
         EXPECT_EQ(f.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
-        EXPECT_EQ(f.info.format & SF_FORMAT_TYPEMASK, format == RecordingFormat::wavPCM ? SF_FORMAT_WAV : SF_FORMAT_AIFF);
+        // A WAV take is RF64 while written (no 4 GB limit) and a RIFF WAVE with the extensible header
+        // once closed below 4 GB.
+        EXPECT_EQ(f.info.format & SF_FORMAT_TYPEMASK, format == RecordingFormat::wavPCM ? SF_FORMAT_WAVEX : SF_FORMAT_AIFF);
+        if (format == RecordingFormat::wavPCM) {
+            std::ifstream raw(wanted, std::ios::binary);
+            char magic[12] = {};
+            raw.read(magic, sizeof magic);
+            EXPECT_EQ(std::string(magic, 4), "RIFF");
+            EXPECT_EQ(std::string(magic + 8, 4), "WAVE");
+        }
         ASSERT_GE(f.samples.size(), 96u);
         float firstPeak = 0; // the first period's crest, frame 12
         for (std::size_t i = 0; i < 96; ++i) firstPeak = std::max(firstPeak, std::fabs(f.samples[i]));

@@ -105,12 +105,17 @@ bool AudioFileWriter::open(int fd, AudioFileKind kind, double sampleRate, AudioE
     info.samplerate = static_cast<int>(sampleRate + 0.5);
     info.channels = channels_;
     info.format = sndfileFormat(kind);
+    // A recording may pass the 4 GB a RIFF header can count (about four hours of 24-bit stereo at
+    // 48 kHz): it is written as RF64 and made a plain WAV again when it closes smaller.
+    const bool rf64 = direct_ && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    if (rf64) info.format = (info.format & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file_) {
         ::close(fd);
         return setAudioError(error, AudioError::Code::conversionFailed, target_.string() + ": " + sf_strerror(nullptr));
     }
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (rf64) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     if (direct_) sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     return true;
 }

@@ -52,7 +52,8 @@ public:
                                                    int channels, double sampleRate, AudioError* error = nullptr);
     /// A direct writer: the audio goes straight into a new file (createNewFile() of `wanted`, so
     /// target() may carry a counter), whose header libsndfile rewrites after every write, so a process
-    /// killed mid-take leaves a readable file of what was written. commit() closes it in place.
+    /// killed mid-take leaves a readable file of what was written. commit() closes it in place. A WAV is
+    /// written as RF64 (no 4 GB limit) and closed as a plain WAV when it stayed below 4 GB.
     static std::unique_ptr<AudioFileWriter> createDirect(const std::filesystem::path& wanted, AudioFileKind kind,
                                                          int channels, double sampleRate,
                                                          AudioError* error = nullptr);
