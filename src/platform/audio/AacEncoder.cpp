@@ -1,35 +1,22 @@
 #include "platform/audio/AacEncoder.h"
 
+#include "platform/audio/AacFileWriter.h"
+#include "platform/audio/FfmpegText.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace qv::audio {
 
 namespace {
-
-void quietEncoderLogOnce() {
-    static std::once_flag once;
-    // Failures come back as an EncodeResult; FFmpeg's own lines would only be noise on stderr.
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
-    });
-}
-
-std::string encoderErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 /// The stop condition FFmpeg polls while it waits on I/O, and the loop between packets.
 struct EncodeStop {
@@ -50,18 +37,16 @@ class M4aTranscode {
 public:
     M4aTranscode(const AacEncodeOptions& o) : stop_{o.deadline, o.cancel} {}
     ~M4aTranscode() {
+        if (out_ && !finished_) out_->discard();
         av_packet_free(&pkt_);
         av_frame_free(&frame_);
-        if (fifo_) av_audio_fifo_free(fifo_);
         swr_free(&swr_);
         avcodec_free_context(&dec_);
-        avcodec_free_context(&enc_);
-        if (out_) {
-            if (out_->pb) avio_closep(&out_->pb);
-            avformat_free_context(out_);
-        }
         avformat_close_input(&in_);
     }
+
+    /// Where the output went: `temp`, or a numbered name beside it if something took it meanwhile.
+    std::filesystem::path output() const { return out_ ? out_->target() : std::filesystem::path(); }
 
     EncodeResult run(const std::filesystem::path& source, const std::filesystem::path& temp, int bitRate) {
         if (auto r = openInput(source)) return *r;
@@ -83,12 +68,10 @@ public:
         avcodec_send_packet(dec_, nullptr);
         if (auto r = drainDecoder()) return *r;
         if (auto r = convert(nullptr, 0)) return *r; // what the resampler still holds
-        if (auto r = encodeFifo(true)) return *r;
         if (decoded_ == 0) return fail("no audio could be decoded");
-        avcodec_send_frame(enc_, nullptr);
-        if (auto r = drainEncoder()) return *r;
-        if ((rc = av_write_trailer(out_)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avio_closep(&out_->pb)) < 0) return fail(encoderErrorText(rc));
+        AudioError error;
+        finished_ = true;
+        if (!out_->finish(&error)) return fail(error.message);
         return {EncodeOutcome::done, {}};
     }
 
@@ -104,8 +87,8 @@ private:
         if (!in_) return fail("out of memory");
         in_->interrupt_callback = {&EncodeStop::callback, &stop_};
         int rc = avformat_open_input(&in_, source.c_str(), nullptr, nullptr);
-        if (rc < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
+        if (rc < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
+        if ((rc = avformat_find_stream_info(in_, nullptr)) < 0) return stop_.now() ? stopped() : fail(ffmpegErrorText(rc));
         const AVCodec* decoder = nullptr;
         stream_ = av_find_best_stream(in_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream_ == AVERROR_STREAM_NOT_FOUND) return EncodeResult{EncodeOutcome::noAudio, "no audio stream"};
@@ -114,7 +97,7 @@ private:
         if (!dec_ || avcodec_parameters_to_context(dec_, in_->streams[stream_]->codecpar) < 0)
             return fail("decoder setup");
         dec_->pkt_timebase = in_->streams[stream_]->time_base;
-        if ((rc = avcodec_open2(dec_, decoder, nullptr)) < 0) return fail(encoderErrorText(rc));
+        if ((rc = avcodec_open2(dec_, decoder, nullptr)) < 0) return fail(ffmpegErrorText(rc));
         if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0) return fail("audio stream without rate or channels");
         return std::nullopt;
     }
@@ -125,21 +108,9 @@ private:
         int rate = 48000;
         for (const int* r = aac->supported_samplerates; r && *r; ++r)
             if (*r == dec_->sample_rate) rate = *r;
-        int rc = avformat_alloc_output_context2(&out_, nullptr, "ipod", temp.c_str());
-        if (rc < 0 || !out_) return fail("FFmpeg has no \"ipod\" muxer");
-        out_->interrupt_callback = {&EncodeStop::callback, &stop_};
-        enc_ = avcodec_alloc_context3(aac);
-        if (!enc_) return fail("out of memory");
-        enc_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        enc_->sample_rate = rate;
-        av_channel_layout_default(&enc_->ch_layout, 2);
-        enc_->bit_rate = bitRate;
-        enc_->time_base = {1, rate};
-        if (out_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if ((rc = avcodec_open2(enc_, aac, nullptr)) < 0) return fail(encoderErrorText(rc));
-        AVStream* st = avformat_new_stream(out_, nullptr);
-        if (!st || avcodec_parameters_from_context(st->codecpar, enc_) < 0) return fail("output stream");
-        st->time_base = enc_->time_base;
+        AudioError error;
+        out_ = AacFileWriter::createDirect(temp, rate, bitRate, &error);
+        if (!out_) return fail(error.message);
 
         // A mono stream is resampled as mono and written to both sides, so it keeps its level.
         mono_ = dec_->ch_layout.nb_channels == 1;
@@ -148,17 +119,11 @@ private:
         else av_channel_layout_copy(&inLayout, &dec_->ch_layout);
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, mono_ ? 1 : 2);
-        rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLTP, rate, &inLayout, dec_->sample_fmt,
-                                 dec_->sample_rate, 0, nullptr);
+        const int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLTP, rate, &inLayout, dec_->sample_fmt,
+                                           dec_->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
         if (rc < 0 || swr_init(swr_) < 0) return fail("resampler setup");
-        fifo_ = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 8192);
-        if (!fifo_) return fail("out of memory");
-
-        if ((rc = avio_open2(&out_->pb, temp.c_str(), AVIO_FLAG_WRITE, &out_->interrupt_callback, nullptr)) < 0)
-            return stop_.now() ? stopped() : fail(encoderErrorText(rc));
-        if ((rc = avformat_write_header(out_, nullptr)) < 0) return stop_.now() ? stopped() : fail(encoderErrorText(rc));
         return std::nullopt;
     }
 
@@ -171,11 +136,11 @@ private:
             auto r = convert(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
             av_frame_unref(frame_);
             if (r) return r;
-            if (auto e = encodeFifo(false)) return e;
+            if (stop_.now()) return stopped();
         }
     }
 
-    /// Resamples `count` input frames (nothing: flush) into the FIFO.
+    /// Resamples `count` input frames (nothing: flush) and encodes them.
     std::optional<EncodeResult> convert(const std::uint8_t** input, int count) {
         for (;;) {
             const int room = std::max(swr_get_out_samples(swr_, count), 256);
@@ -186,74 +151,25 @@ private:
             const int got = swr_convert(swr_, outs, room, input, count);
             if (got < 0) return fail("resampling failed");
             if (got > 0) {
-                void* planes[2] = {left_.data(), mono_ ? left_.data() : right_.data()};
-                if (av_audio_fifo_write(fifo_, planes, got) < got) return fail("out of memory");
+                const float* planes[2] = {left_.data(), mono_ ? left_.data() : right_.data()};
+                AudioError error;
+                if (!out_->writePlanar(planes, got, &error)) return fail(error.message);
             }
             if (input || got == 0) return std::nullopt;
             count = 0; // flushing: go on until the resampler is empty
         }
     }
 
-    std::optional<EncodeResult> encodeFifo(bool final) {
-        const int frameSize = enc_->frame_size > 0 ? enc_->frame_size : 1024;
-        while (av_audio_fifo_size(fifo_) >= frameSize || (final && av_audio_fifo_size(fifo_) > 0)) {
-            const int n = std::min(av_audio_fifo_size(fifo_), frameSize);
-            AVFrame* f = av_frame_alloc();
-            if (!f) return fail("out of memory");
-            f->nb_samples = n;
-            f->format = AV_SAMPLE_FMT_FLTP;
-            f->sample_rate = enc_->sample_rate;
-            av_channel_layout_copy(&f->ch_layout, &enc_->ch_layout);
-            if (av_frame_get_buffer(f, 0) < 0) {
-                av_frame_free(&f);
-                return fail("out of memory");
-            }
-            av_audio_fifo_read(fifo_, reinterpret_cast<void**>(f->data), n);
-            f->pts = nextPts_;
-            nextPts_ += n;
-            const int rc = avcodec_send_frame(enc_, f);
-            av_frame_free(&f);
-            if (rc < 0) return fail(encoderErrorText(rc));
-            if (auto r = drainEncoder()) return r;
-            if (stop_.now()) return stopped();
-        }
-        return std::nullopt;
-    }
-
-    std::optional<EncodeResult> drainEncoder() {
-        AVPacket* p = av_packet_alloc();
-        if (!p) return fail("out of memory");
-        std::optional<EncodeResult> result;
-        for (;;) {
-            int rc = avcodec_receive_packet(enc_, p);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
-            if (rc < 0) {
-                result = fail(encoderErrorText(rc));
-                break;
-            }
-            av_packet_rescale_ts(p, enc_->time_base, out_->streams[0]->time_base);
-            p->stream_index = 0;
-            if ((rc = av_interleaved_write_frame(out_, p)) < 0) {
-                result = stop_.now() ? stopped() : fail(encoderErrorText(rc));
-                break;
-            }
-        }
-        av_packet_free(&p);
-        return result;
-    }
-
     EncodeStop stop_;
     AVFormatContext* in_ = nullptr;
-    AVFormatContext* out_ = nullptr;
     AVCodecContext* dec_ = nullptr;
-    AVCodecContext* enc_ = nullptr;
     SwrContext* swr_ = nullptr;
-    AVAudioFifo* fifo_ = nullptr;
     AVPacket* pkt_ = nullptr;
     AVFrame* frame_ = nullptr;
+    std::unique_ptr<AacFileWriter> out_;
     int stream_ = -1;
     bool mono_ = false;
-    std::int64_t nextPts_ = 0;
+    bool finished_ = false;
     std::int64_t decoded_ = 0;
     std::vector<float> left_, right_;
 };
@@ -262,13 +178,14 @@ private:
 
 EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const AacEncodeOptions& options) {
-    quietEncoderLogOnce();
+    quietFfmpegLogOnce();
     const auto folder = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
-    const auto temp = temporarySibling(folder, destination.filename().string());
+    auto temp = temporarySibling(folder, destination.filename().string());
     EncodeResult result;
     {
         M4aTranscode job{options};
         result = job.run(source, temp, options.bitRate);
+        if (!job.output().empty()) temp = job.output();
     } // closes the output before it is moved or removed
     std::error_code ec;
     if (!result) {
@@ -285,7 +202,7 @@ EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesys
 }
 
 std::optional<MediaStreams> probeMediaStreams(const std::filesystem::path& path) {
-    quietEncoderLogOnce();
+    quietFfmpegLogOnce();
     AVFormatContext* in = nullptr;
     if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
     avformat_find_stream_info(in, nullptr);

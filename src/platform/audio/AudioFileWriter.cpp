@@ -25,6 +25,8 @@ int sndfileFormat(AudioFileKind kind) {
     case AudioFileKind::wav16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16; // RIFF: little-endian
     case AudioFileKind::aiff16: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16; // the file's own order is big-endian; a stated order would make it AIFC
     case AudioFileKind::cafFloat: return SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+    case AudioFileKind::wav24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case AudioFileKind::aiff24: return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
     }
     return 0;
 }
@@ -67,16 +69,64 @@ CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::fil
     return CommitResult::failed;
 }
 
+namespace {
+
+bool validShape(const std::filesystem::path& target, int channels, double sampleRate, AudioError* error) {
+    if (channels >= 1 && channels <= 64 && sampleRate >= 1000 && sampleRate <= 768000) return true;
+    return setAudioError(error, AudioError::Code::badArgument, target.string() + ": unsupported channels or rate");
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+}
+
+} // namespace
+
+NewFile createNewFile(const std::filesystem::path& wanted, AudioError* error) {
+    constexpr int kMaxSerial = 9999;
+    const auto stem = wanted.stem().string();
+    const auto ext = wanted.extension().string();
+    for (int serial = 1; serial <= kMaxSerial; ++serial) {
+        const auto path = serial == 1 ? wanted : wanted.parent_path() / (stem + "-" + std::to_string(serial) + ext);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return {fd, path};
+        if (errno != EEXIST) {
+            setAudioError(error, AudioError::Code::unreadable,
+                          "cannot write in " + folderOf(wanted).string() + " (" + std::strerror(errno) + ")");
+            return {};
+        }
+    }
+    setAudioError(error, AudioError::Code::unreadable, wanted.string() + ": every numbered name is taken");
+    return {};
+}
+
+bool AudioFileWriter::open(int fd, AudioFileKind kind, double sampleRate, AudioError* error) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(sampleRate + 0.5);
+    info.channels = channels_;
+    info.format = sndfileFormat(kind);
+    // A recording may pass the 4 GB a RIFF header can count (about four hours of 24-bit stereo at
+    // 48 kHz): it is written as RF64 and made a plain WAV again when it closes smaller.
+    const bool rf64 = direct_ && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    if (rf64) info.format = (info.format & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!file_) {
+        ::close(fd);
+        return setAudioError(error, AudioError::Code::conversionFailed, target_.string() + ": " + sf_strerror(nullptr));
+    }
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (rf64) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (direct_) sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    return true;
+}
+
 std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::filesystem::path& target, AudioFileKind kind,
                                                          int channels, double sampleRate, AudioError* error) {
-    if (channels < 1 || channels > 64 || !(sampleRate >= 1000 && sampleRate <= 768000)) {
-        setAudioError(error, AudioError::Code::badArgument, target.string() + ": unsupported channels or rate");
-        return nullptr;
-    }
+    if (!validShape(target, channels, sampleRate, error)) return nullptr;
     std::unique_ptr<AudioFileWriter> w{new AudioFileWriter};
     w->target_ = target;
     w->channels_ = channels;
-    const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const auto folder = folderOf(target);
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         w->temp_ = temporarySibling(folder, target.filename().string());
@@ -89,29 +139,41 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::filesystem::
         w->temp_.clear();
         return nullptr;
     }
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(sampleRate + 0.5);
-    info.channels = channels;
-    info.format = sndfileFormat(kind);
-    w->file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (!w->file_) {
-        ::close(fd);
-        setAudioError(error, AudioError::Code::conversionFailed, target.string() + ": " + sf_strerror(nullptr));
-        return nullptr; // the destructor removes the temporary file
+    if (!w->open(fd, kind, sampleRate, error)) return nullptr; // the destructor removes the temporary file
+    return w;
+}
+
+std::unique_ptr<AudioFileWriter> AudioFileWriter::createDirect(const std::filesystem::path& wanted, AudioFileKind kind,
+                                                               int channels, double sampleRate, AudioError* error) {
+    if (!validShape(wanted, channels, sampleRate, error)) return nullptr;
+    NewFile made = createNewFile(wanted, error);
+    if (made.fd < 0) return nullptr;
+    std::unique_ptr<AudioFileWriter> w{new AudioFileWriter};
+    w->direct_ = true;
+    w->target_ = made.path;
+    w->temp_ = made.path; // what discard() removes
+    w->channels_ = channels;
+    if (!w->open(made.fd, kind, sampleRate, error)) {
+        w->discard(); // an empty file of our own
+        return nullptr;
     }
-    sf_command(w->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return w;
 }
 
 AudioFileWriter::~AudioFileWriter() {
-    if (!placed_) discard();
+    if (direct_) {
+        if (file_) sf_close(file_); // what was written stays
+    } else if (!placed_) {
+        discard();
+    }
 }
 
 void AudioFileWriter::discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
     std::error_code ec;
-    if (!temp_.empty()) std::filesystem::remove(temp_, ec);
+    if (!temp_.empty() && !placed_) std::filesystem::remove(temp_, ec);
+    temp_.clear();
 }
 
 bool AudioFileWriter::write(const float* const* planes, std::int64_t frames, AudioError* error) {
@@ -121,11 +183,22 @@ bool AudioFileWriter::write(const float* const* planes, std::int64_t frames, Aud
         const std::int64_t n = std::min(frames - done, kWriteChunkFrames);
         for (std::int64_t i = 0; i < n; ++i)
             for (int c = 0; c < channels_; ++c) interleaved[static_cast<std::size_t>(i * channels_ + c)] = planes[c][done + i];
-        const sf_count_t got = sf_writef_float(file_, interleaved.data(), n);
-        if (got != n)
-            return setAudioError(error, AudioError::Code::conversionFailed, target_.string() + ": " + sf_strerror(file_));
+        if (!writeInterleaved(interleaved.data(), n, error)) return false;
         done += n;
-        written_ += n;
+    }
+    return true;
+}
+
+bool AudioFileWriter::writeInterleaved(const float* frames, std::int64_t count, AudioError* error) {
+    if (!file_) return setAudioError(error, AudioError::Code::badArgument, target_.string() + ": writer closed");
+    errno = 0;
+    const sf_count_t got = sf_writef_float(file_, frames, count);
+    if (got > 0) written_ += got;
+    if (got != count) {
+        const int err = errno;
+        std::string why = sf_strerror(file_);
+        if (err != 0) why += std::string(" (") + std::strerror(err) + ")";
+        return setAudioError(error, AudioError::Code::conversionFailed, target_.string() + ": " + why);
     }
     return true;
 }
@@ -140,10 +213,11 @@ CommitResult AudioFileWriter::commit(Placement placement, AudioError* error) {
     file_ = nullptr;
     if (rc != 0) {
         setAudioError(error, AudioError::Code::conversionFailed, target_.string() + ": " + sf_error_number(rc));
-        discard();
+        if (!direct_) discard(); // a direct file keeps what reached it
         return CommitResult::failed;
     }
-    placed_ = true; // from here the temporary file is placeFinishedFile's
+    placed_ = true;
+    if (direct_) return CommitResult::placed; // already where it belongs // from here the temporary file is placeFinishedFile's
     return placeFinishedFile(temp_, target_, placement, error);
 }
 
