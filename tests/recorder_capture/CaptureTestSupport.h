@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace qv::recorder::test {
+namespace qv::capture::test {
 
 inline QCoreApplication& coreApp() {
     if (auto* existing = QCoreApplication::instance()) return *existing;
@@ -66,4 +66,4 @@ private:
     std::atomic<int> ended_{0};
 };
 
-} // namespace qv::recorder::test
+} // namespace qv::capture::test

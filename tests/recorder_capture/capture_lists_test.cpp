@@ -1,7 +1,7 @@
 // The source lists over a directory of the test's own, with the refresh delay run by hand, and the
 // dummy capture source.
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
-#include "recorder/RecorderSources.h"
+#include "platform/capture/RecorderSources.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
 
@@ -13,8 +13,8 @@
 #include <mutex>
 
 using namespace qv;
-using namespace qv::recorder;
-using namespace qv::recorder::test;
+using namespace qv::capture;
+using namespace qv::capture::test;
 using audiohw::CaptureApplication;
 using audiohw::CaptureInput;
 

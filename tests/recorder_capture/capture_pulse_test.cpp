@@ -7,8 +7,8 @@
 #include "pulse/MonitorRecorder.h"
 #include "pulse/OwnServer.h"
 #include "pulse/PulseTestSupport.h"
-#include "recorder/RecorderSources.h"
-#include "recorder/TakeAudition.h"
+#include "platform/capture/RecorderSources.h"
+#include "platform/capture/TakeAudition.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -30,8 +30,8 @@ extern char** environ;
 using namespace qv;
 using namespace qv::audiohw;
 using namespace qv::audiohw::test;
-using namespace qv::recorder;
-using namespace qv::recorder::test;
+using namespace qv::capture;
+using namespace qv::capture::test;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 /// A restartable single-shot timer, so tests can run the refresh delay by hand.
 class RefreshTimer {
@@ -123,4 +123,4 @@ private:
     std::string sourceStatus_ = "Loading available applications…";
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture

@@ -1,4 +1,4 @@
-#include "recorder/TakeAudition.h"
+#include "platform/capture/TakeAudition.h"
 
 #include "platform/audio/FileStream.h"
 #include "platform/audio/StreamReader.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 /// One take playing: the file streamed into a ring by the reader thread, the ring played by the output
 /// stream's audio thread. A mono take plays on both sides.
@@ -91,4 +91,4 @@ void TakeAudition::poll() {
     stop();
 }
 
-} // namespace qv::recorder
+} // namespace qv::capture

@@ -1,4 +1,4 @@
-#include "recorder/RecorderSources.h"
+#include "platform/capture/RecorderSources.h"
 
 #include <QCollator>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-namespace qv::recorder {
+namespace qv::capture {
 
 namespace {
 
@@ -55,8 +55,10 @@ RecorderSources::RecorderSources(audiohw::CaptureDirectory& directory, std::uniq
                                  QObject* parent)
     : QObject(parent), directory_(directory), timer_(timer ? std::move(timer) : makeQtRefreshTimer()) {
     observing_ = true;
-    // The directory calls on its own thread; the refresh is scheduled on ours.
+    // The directory calls on its own thread; the refresh is scheduled on ours. The destructor removes
+    // the listener (waiting for a call in progress) before the object goes.
     directory_.setChangeListener([self = QPointer<RecorderSources>(this)] {
+        if (!self) return;
         QMetaObject::invokeMethod(
             self.data(),
             [self] {
@@ -194,4 +196,4 @@ audiohw::CaptureTarget RecorderSources::captureTarget(const InputDevice& device)
     return audiohw::CaptureTarget::inputDevice(device.id);
 }
 
-} // namespace qv::recorder
+} // namespace qv::capture

@@ -17,7 +17,7 @@ namespace qv::audio {
 class StreamReader;
 }
 
-namespace qv::recorder {
+namespace qv::capture {
 
 class TakeAudition : public QObject {
     Q_OBJECT
@@ -53,4 +53,4 @@ private:
     QTimer poll_;
 };
 
-} // namespace qv::recorder
+} // namespace qv::capture
