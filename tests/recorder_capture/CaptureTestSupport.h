@@ -41,7 +41,8 @@ public:
     void captured(const float* interleaved, std::size_t frames) noexcept override {
         const std::size_t at = frames_.load(std::memory_order_relaxed);
         const std::size_t n = std::min(frames, data_.size() / audiohw::kCaptureChannels - at);
-        std::copy(interleaved, interleaved + n * audiohw::kCaptureChannels, data_.begin() + long(at * audiohw::kCaptureChannels));
+        std::copy(interleaved, interleaved + n * audiohw::kCaptureChannels,
+                  data_.begin() + long(at * audiohw::kCaptureChannels));
         frames_.store(at + n, std::memory_order_release);
         calls_.fetch_add(1, std::memory_order_relaxed);
     }

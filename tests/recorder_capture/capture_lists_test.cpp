@@ -1,6 +1,8 @@
 // The source lists over a directory of the test's own, with the refresh delay run by hand, and the
 // dummy capture source.
+#include "platform/audio_hw/backends/dummy/DummyBackend.h"
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
+#include "platform/capture/CaptureBackend.h"
 #include "platform/capture/RecorderSources.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
@@ -9,6 +11,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -126,9 +129,12 @@ TEST_F(CaptureLists, ApplicationsFollowTheSystemSourceSortedByNameWithTheirStatu
          std::vector<CaptureApplication>{app(1, 300, "zeta"), app(2, 100, "Alpha"), app(3, 200, "beta"),
                                          app(4, 400, " \t\n"), app(5, std::nullopt, "Loopback", std::nullopt),
                                          app(6, 100, "Alpha")},
-         {"system-mix", "app-100", "app-200", "app-300"}, "System Audio + 3 application sources"},
-        {"no process id: the client's index", std::vector<CaptureApplication>{app(9, std::nullopt, "Player", 12)},
-         {"system-mix", "app-client-12"}, "System Audio + 1 application sources"},
+         {"system-mix", "app-100", "app-200", "app-300"},
+         "System Audio + 3 application sources"},
+        {"no process id: the client's index",
+         std::vector<CaptureApplication>{app(9, std::nullopt, "Player", 12)},
+         {"system-mix", "app-client-12"},
+         "System Audio + 1 application sources"},
         {"the server cannot be asked", std::nullopt, {"system-mix"}, "System Audio available · app list unavailable"},
     };
     for (const auto& c : cases) {
@@ -219,7 +225,8 @@ TEST_F(CaptureLists, InputDevicesAreSortedAndTheSelectionRepaired) {
     serverChanged();
     EXPECT_EQ(sources.selectedDeviceID(), "builtin");
     EXPECT_EQ(fellBack.count(), 1);
-    EXPECT_EQ(RecorderSources::captureTarget(*sources.selectedDevice()), audiohw::CaptureTarget::inputDevice("builtin"));
+    EXPECT_EQ(RecorderSources::captureTarget(*sources.selectedDevice()),
+              audiohw::CaptureTarget::inputDevice("builtin"));
 }
 
 TEST_F(CaptureLists, StoppingObservationLetsTheDirectoryGo) {
@@ -307,6 +314,28 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
     const std::size_t atStop = kept.frames();
     EXPECT_EQ(atStop % audiohw::DummyCaptureSource::kBlockFrames, 0u);
     EXPECT_EQ(kept.frames(), atStop);
+}
+
+// Headless runs on the dummy backend: the recorder still captures (silence) and lists the system mix.
+TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
+    coreApp();
+    const auto hardware = audiohw::dummyBackend.create(nullptr);
+    ASSERT_TRUE(hardware);
+    auto source = openCaptureSource(*hardware, audiohw::CaptureTarget::systemMix());
+    KeptCapture kept(48000 * 5);
+    ASSERT_TRUE(source->start(kept)) << source->error();
+    EXPECT_TRUE(waitFor([&] { return kept.frames() >= 960; }));
+    EXPECT_TRUE(source->stop());
+    const auto left = kept.channel(0);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
+
+    auto directory = openCaptureDirectory(*hardware);
+    RecorderSources sources(*directory);
+    sources.refreshSources();
+    sources.refreshInputDevices();
+    EXPECT_EQ(sources.captureSources().size(), 1u);
+    EXPECT_EQ(sources.sourceStatus(), "System Audio available");
+    EXPECT_TRUE(sources.inputDevices().empty());
 }
 
 } // namespace

@@ -4,11 +4,12 @@
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "platform/audio_hw/backends/pulse/PulseCaptureDirectory.h"
 #include "platform/audio_hw/backends/pulse/PulseCaptureSource.h"
+#include "platform/capture/CaptureBackend.h"
+#include "platform/capture/RecorderSources.h"
+#include "platform/capture/TakeAudition.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/OwnServer.h"
 #include "pulse/PulseTestSupport.h"
-#include "platform/capture/RecorderSources.h"
-#include "platform/capture/TakeAudition.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -51,8 +52,8 @@ public:
     FakeApplication(const std::filesystem::path& folder, const std::string& name, double hz) {
         const auto file = folder / (name + ".raw");
         const auto data = toneFrames(hz, kAmplitude, 48000 * 60);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                    std::streamsize(data.size() * sizeof(float)));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
         std::vector<std::string> args{"pacat",
                                       "--playback",
                                       "--raw",
@@ -87,7 +88,8 @@ private:
 
 bool lists(const CaptureDirectory& directory, pid_t pid) {
     const auto apps = directory.applications();
-    return apps && std::any_of(apps->begin(), apps->end(), [&](const CaptureApplication& a) { return a.processId == pid; });
+    return apps &&
+           std::any_of(apps->begin(), apps->end(), [&](const CaptureApplication& a) { return a.processId == pid; });
 }
 
 /// The level of `hz` in what `kept` captured, once enough has come in to measure; NaN when it never did.
@@ -130,8 +132,13 @@ protected:
 TEST_F(PulseCapture, TheSystemMixCapturesAToneOnTheDefaultSink) {
     FakeApplication player(folder.path(), "Tone Player", 1000);
     ASSERT_GT(player.pid(), 0);
+    std::string reason;
+    const auto hardware = PulseAudioHardware::create(&reason);
+    ASSERT_TRUE(hardware) << reason;
     KeptCapture kept(48000 * 20);
-    PulseCaptureSource source(CaptureTarget::systemMix());
+    const auto opened = openCaptureSource(*hardware, CaptureTarget::systemMix());
+    ASSERT_TRUE(dynamic_cast<PulseCaptureSource*>(opened.get()));
+    auto& source = *opened;
     ASSERT_TRUE(source.start(kept)) << source.error();
     EXPECT_TRUE(source.isRunning());
     EXPECT_NEAR(capturedLevel(kept, 1000), kAmplitude, 0.01) << describeRecording({kept.channel(0), kept.channel(1)});
@@ -200,8 +207,9 @@ TEST_F(PulseCapture, OneApplicationIsCapturedAloneAndItsEndFallsBackWithinTheRef
 
 TEST_F(PulseCapture, APipeSourceIsListedAsAnInputDeviceAndCaptured) {
     const auto pipe = folder.path() / "input.pipe";
-    const auto module = pactl("load-module module-pipe-source source_name=qv_capture_pipe file=" + pipe.string() +
-                              " format=float32le rate=48000 channels=2 source_properties=device.description=QV-Pipe-Input");
+    const auto module =
+        pactl("load-module module-pipe-source source_name=qv_capture_pipe file=" + pipe.string() +
+              " format=float32le rate=48000 channels=2 source_properties=device.description=QV-Pipe-Input");
     ASSERT_TRUE(module) << "the server took no pipe source";
 
     RecorderSources sources(*directory);

@@ -12,10 +12,10 @@ namespace qv::audiohw {
 
 /// One application's playback stream.
 struct CaptureApplication {
-    std::uint32_t stream = 0;               // pulse: the sink input's index (a CaptureTarget::application)
-    std::optional<std::uint32_t> client;    // the server's client index; none for a stream a module made
-    std::optional<std::int32_t> processId;  // as the application reports it
-    std::string name;                       // the application's name as it reports it, untrimmed
+    std::uint32_t stream = 0;              // pulse: the sink input's index (a CaptureTarget::application)
+    std::optional<std::uint32_t> client;   // the server's client index; none for a stream a module made
+    std::optional<std::int32_t> processId; // as the application reports it
+    std::string name;                      // the application's name as it reports it, untrimmed
     bool operator==(const CaptureApplication&) const = default;
 };
 

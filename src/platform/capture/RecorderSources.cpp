@@ -124,7 +124,8 @@ void RecorderSources::refreshSources() {
         // Streams a module made (loopbacks, tunnels) belong to no application.
         for (const auto& app : *playing)
             if (app.client && !blank(app.name))
-                apps.push_back({applicationId(app), app.name, "Capture only this application", app.processId, app.stream});
+                apps.push_back(
+                    {applicationId(app), app.name, "Capture only this application", app.processId, app.stream});
         sortByName(apps);
     }
     std::vector<CaptureSource> list{systemSource()};

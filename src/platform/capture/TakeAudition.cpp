@@ -46,8 +46,10 @@ void TakeAudition::toggle(const std::string& id, const std::filesystem::path& fi
         return;
     }
     end();
-    if (begin(file)) current_ = id;
-    else current_.reset();
+    if (begin(file))
+        current_ = id;
+    else
+        current_.reset();
     if (current_) poll_.start();
     emit auditioningChanged();
 }

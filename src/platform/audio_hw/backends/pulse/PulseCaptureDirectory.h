@@ -36,7 +36,7 @@ private:
     static void sourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self);
 
     PulseConnection connection_;
-    bool retryPending_ = false; // loop thread
+    bool retryPending_ = false;      // loop thread
     std::function<void()> listener_; // loop lock held
 
     mutable std::mutex mutex_; // guards what follows; held only to copy or change it

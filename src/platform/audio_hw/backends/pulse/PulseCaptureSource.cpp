@@ -79,8 +79,7 @@ bool PulseCaptureSource::resolveSource(std::string* source) {
                 a->index = i->sink;
             }
         };
-        if (!connection_.sync(pa_context_get_sink_input_info(c, target_.stream, inputAnswer, &answer)) ||
-            !answer.found)
+        if (!connection_.sync(pa_context_get_sink_input_info(c, target_.stream, inputAnswer, &answer)) || !answer.found)
             return fail(PA_ERR_NOENTITY);
         const std::uint32_t sink = answer.index;
         answer = {};
@@ -145,8 +144,9 @@ bool PulseCaptureSource::start(CaptureConsumer& consumer) {
                                   PulseConnection::kConnectTimeout);
             ok = pa_stream_get_state(stream_) == PA_STREAM_READY;
         }
-        if (!ok) noteError(pa_context_errno(connection_.context()) ? pa_context_errno(connection_.context())
-                                                                    : PA_ERR_TIMEOUT);
+        if (!ok)
+            noteError(pa_context_errno(connection_.context()) ? pa_context_errno(connection_.context())
+                                                              : PA_ERR_TIMEOUT);
     }
     if (ok) running_.store(true, std::memory_order_release);
     connection_.unlock();
