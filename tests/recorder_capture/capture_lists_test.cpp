@@ -302,6 +302,9 @@ TEST(DummyCapture, FailuresAreToldAndAFailedStopKeepsWhatCameIn) {
     EXPECT_EQ(source.error(), "Connection terminated");
     source.endWithError("Connection terminated");
     EXPECT_EQ(second.ended(), 1) << "the end is told once";
+    EXPECT_FALSE(source.stop()) << "a stop after the end says it failed";
+    EXPECT_EQ(source.error(), "Connection terminated");
+    EXPECT_TRUE(source.stop());
 }
 
 TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {

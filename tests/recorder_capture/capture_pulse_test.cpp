@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cmath>
 #include <future>
 #include <numbers>
@@ -223,19 +224,20 @@ TEST_F(PulseCapture, APipeSourceIsListedAsAnInputDeviceAndCaptured) {
     for (const auto& input : sources.inputDevices())
         EXPECT_EQ(input.id.find(".monitor"), std::string::npos) << "a monitor is listed as an input";
 
-    // The device plays a tone into its pipe, at about the pace a device would.
+    // The device plays a tone into its pipe, at about the pace a device would. Never waiting on the pipe:
+    // a server may stop reading it while nobody records (what does not fit is dropped).
     std::atomic<bool> feeding{true};
     std::thread feeder([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY);
-        if (fd < 0) return;
         const auto block = toneFrames(1000, kAmplitude, 480);
+        int fd = -1;
         auto due = std::chrono::steady_clock::now();
         while (feeding.load()) {
-            if (::write(fd, block.data(), block.size() * sizeof(float)) < 0) break;
+            if (fd < 0) fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0 && ::write(fd, block.data(), block.size() * sizeof(float)) < 0 && errno != EAGAIN) break;
             due += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(due);
         }
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
     });
     KeptCapture kept(48000 * 20);
     PulseCaptureSource source(RecorderSources::captureTarget(*sources.selectedDevice()));
@@ -317,7 +319,8 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
 }
 
 // The server goes away mid-capture: the capture ends at once with the server's reason, the stop that
-// follows says it failed without waiting, and the list says the applications cannot be listed.
+// follows says it failed without waiting, and the list says the applications cannot be listed until
+// the server returns.
 TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
     coreApp();
     OwnServer server;
@@ -348,6 +351,13 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
     PulseCaptureSource later(CaptureTarget::systemMix());
     EXPECT_FALSE(later.start(none));
     EXPECT_FALSE(later.error().empty());
+
+    // The server returns: the lists come back by themselves and a capture starts again.
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(waitFor([&] { return sources.sourceStatus() == "System Audio available"; }))
+        << "the lists did not come back with the server";
+    EXPECT_TRUE(later.start(none)) << later.error();
+    EXPECT_TRUE(later.stop());
 }
 
 } // namespace

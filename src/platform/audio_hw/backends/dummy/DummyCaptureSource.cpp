@@ -21,6 +21,7 @@ bool DummyCaptureSource::start(CaptureConsumer& consumer) {
     stop();
     {
         std::lock_guard lock(errorMutex_);
+        endedByItself_ = false;
         error_ = std::exchange(nextStartError_, {});
         if (!error_.empty()) return false;
     }
@@ -53,9 +54,12 @@ bool DummyCaptureSource::stop() {
     consumer_.store(nullptr, std::memory_order_release);
     running_.store(false, std::memory_order_release);
     std::lock_guard lock(errorMutex_);
-    if (nextStopError_.empty()) return true;
-    error_ = std::exchange(nextStopError_, {});
-    return false;
+    if (!nextStopError_.empty()) {
+        error_ = std::exchange(nextStopError_, {});
+        return false;
+    }
+    // A capture that ended by itself cannot end cleanly; its error stays.
+    return !std::exchange(endedByItself_, false);
 }
 
 void DummyCaptureSource::failNextStart(std::string error) {
@@ -72,6 +76,7 @@ void DummyCaptureSource::endWithError(std::string error) {
     {
         std::lock_guard lock(errorMutex_);
         error_ = std::move(error);
+        endedByItself_ = true;
     }
     joinClock();
     CaptureConsumer* consumer = consumer_.exchange(nullptr);

@@ -35,7 +35,8 @@ public:
     void failNextStart(std::string error);
     /// Main thread. The next stop reports `error` (the capture ends all the same).
     void failNextStop(std::string error);
-    /// Main thread. Ends the capture by itself with `error`, as a lost server does.
+    /// Main thread. Ends the capture by itself with `error`, as a lost server does; the stop that follows
+    /// reports the failure.
     void endWithError(std::string error);
 
 private:
@@ -52,6 +53,7 @@ private:
     std::atomic<std::uint64_t> delivered_{0};
     mutable std::mutex errorMutex_;
     std::string error_, nextStartError_, nextStopError_;
+    bool endedByItself_ = false; // errorMutex_
     std::thread clockThread_;
     std::atomic<bool> clockRunning_{false};
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace qv::audiohw {
 
@@ -104,14 +105,16 @@ void PulseCaptureDirectory::serverStateChanged(pa_context_state_t state) {
         return;
     }
     if (PA_CONTEXT_IS_GOOD(state) || retryPending_) return;
+    bool wasListed = false;
     {
         std::lock_guard lock(mutex_);
-        listed_ = false;
+        wasListed = std::exchange(listed_, false);
         unavailable_ = pa_strerror(pa_context_errno(connection_.context()));
         applications_.clear();
         inputs_.clear();
     }
-    notify();
+    // Told once when the server goes, not at every failed retry.
+    if (wasListed) notify();
     retryPending_ = true;
     connection_.after(kReconnectInterval, [this] {
         retryPending_ = false;
