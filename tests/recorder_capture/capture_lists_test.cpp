@@ -1,6 +1,5 @@
 // The source lists over a directory of the test's own, with the refresh delay run by hand, and the
 // dummy capture source.
-#include "platform/audio_hw/backends/dummy/DummyBackend.h"
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/capture/CaptureBackend.h"
 #include "platform/capture/RecorderSources.h"
@@ -322,9 +321,10 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
 // Headless runs on the dummy backend: the recorder still captures (silence) and lists the system mix.
 TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
     coreApp();
-    const auto hardware = audiohw::dummyBackend.create(nullptr);
-    ASSERT_TRUE(hardware);
-    auto source = openCaptureSource(*hardware, audiohw::CaptureTarget::systemMix());
+    setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
+    auto source = openCaptureSource(audiohw::CaptureTarget::systemMix());
+    auto directory = openCaptureDirectory();
+    unsetenv("QUORVALES_AUDIO_BACKEND");
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source->start(kept)) << source->error();
     EXPECT_TRUE(waitFor([&] { return kept.frames() >= 960; }));
@@ -332,7 +332,6 @@ TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
     const auto left = kept.channel(0);
     EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
 
-    auto directory = openCaptureDirectory(*hardware);
     RecorderSources sources(*directory);
     sources.refreshSources();
     sources.refreshInputDevices();

@@ -133,11 +133,8 @@ protected:
 TEST_F(PulseCapture, TheSystemMixCapturesAToneOnTheDefaultSink) {
     FakeApplication player(folder.path(), "Tone Player", 1000);
     ASSERT_GT(player.pid(), 0);
-    std::string reason;
-    const auto hardware = PulseAudioHardware::create(&reason);
-    ASSERT_TRUE(hardware) << reason;
     KeptCapture kept(48000 * 20);
-    const auto opened = openCaptureSource(*hardware, CaptureTarget::systemMix());
+    const auto opened = openCaptureSource(CaptureTarget::systemMix());
     ASSERT_TRUE(dynamic_cast<PulseCaptureSource*>(opened.get()));
     auto& source = *opened;
     ASSERT_TRUE(source.start(kept)) << source.error();
@@ -277,7 +274,7 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
     writeTone(longTake, 700, 0.5, 20);
     writeTone(shortTake, 900, 0.5, 0.3);
 
-    TakeAudition audition(hardware);
+    TakeAudition audition; // on the run's backend, as the recorder uses it
     QSignalSpy changed(&audition, &TakeAudition::auditioningChanged);
     MonitorRecorder heard;
     ASSERT_TRUE(heard.start("qv_test_stereo.monitor", *layout, 48000, &reason)) << reason;

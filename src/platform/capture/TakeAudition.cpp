@@ -62,6 +62,7 @@ void TakeAudition::stop() {
 }
 
 bool TakeAudition::begin(const std::filesystem::path& file) {
+    if (!hardware_) hardware_ = audiohw::createAudioHardware();
     const auto device = hardware_->defaultOutputDevice();
     const auto info = device ? hardware_->deviceInfo(*device) : std::nullopt;
     if (!info || info->outputChannels < 1) return false;

@@ -25,7 +25,9 @@ public:
     /// How often the end of a take is looked for.
     static constexpr std::chrono::milliseconds kPollInterval{50};
 
-    explicit TakeAudition(std::shared_ptr<audiohw::AudioHardware> hardware, QObject* parent = nullptr);
+    /// Plays on `hardware`'s default output; without one, on the run's audio backend
+    /// (createAudioHardware), opened at the first audition.
+    explicit TakeAudition(std::shared_ptr<audiohw::AudioHardware> hardware = nullptr, QObject* parent = nullptr);
     ~TakeAudition() override;
 
     /// The take `id` (its file `file`): stops it when it is the one playing, otherwise plays it instead of
