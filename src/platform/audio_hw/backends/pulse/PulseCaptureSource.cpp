@@ -28,13 +28,7 @@ std::string PulseCaptureSource::error() const {
 }
 
 bool PulseCaptureSource::ensureConnection() {
-    if (connection_.loop()) {
-        connection_.lock();
-        const bool ready = connection_.ready();
-        connection_.unlock();
-        if (ready) return true;
-    }
-    if (connection_.open("Quorvales Recorder", &connectError_)) return true;
+    if (connection_.ensureOpen("Quorvales Recorder", &connectError_)) return true;
     if (connectError_.empty()) connectError_ = pa_strerror(PA_ERR_CONNECTIONREFUSED);
     return false;
 }
