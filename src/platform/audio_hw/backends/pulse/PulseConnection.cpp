@@ -77,6 +77,19 @@ bool PulseConnection::open(const char* clientName, std::string* error,
     return ok;
 }
 
+bool PulseConnection::ensureOpen(const char* clientName, std::string* error, bool* opened) {
+    if (opened) *opened = false;
+    if (loop_) {
+        lock();
+        const bool connected = ready();
+        unlock();
+        if (connected) return true;
+    }
+    if (!open(clientName, error)) return false;
+    if (opened) *opened = true;
+    return true;
+}
+
 bool PulseConnection::openWaiting(const char* clientName, std::function<void(pa_context_state_t)> onState,
                                   bool* isReady, std::string* why) {
     close();

@@ -32,6 +32,9 @@ public:
     /// the connect timeout; false (closed, with a reason) only when libpulse itself cannot start.
     bool openWaiting(const char* clientName, std::function<void(pa_context_state_t)> onState, bool* ready,
                      std::string* why);
+    /// Main thread, lock not held. True while connected; otherwise (never opened, or the server dropped
+    /// us) opens anew as open() does, and `opened` (optional) says so.
+    bool ensureOpen(const char* clientName, std::string* error, bool* opened = nullptr);
     /// Main thread, lock not held. Disconnects and stops the loop thread; no callback runs afterwards.
     void close();
     /// Lock held. True while the context is connected.

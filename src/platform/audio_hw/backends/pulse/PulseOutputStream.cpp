@@ -18,14 +18,10 @@ PulseOutputStream::~PulseOutputStream() {
 // Opened on first start and kept for restarts; reopened when the server dropped it. The realtime
 // request is made once per connection; a refusal is reported once per process.
 bool PulseOutputStream::ensureConnection() {
-    if (connection_.loop()) {
-        connection_.lock();
-        const bool ready = connection_.ready();
-        connection_.unlock();
-        if (ready) return true;
-    }
     std::string error;
-    if (!connection_.open("Quorvales", &error)) return false;
+    bool opened = false;
+    if (!connection_.ensureOpen("Quorvales", &error, &opened)) return false;
+    if (!opened) return true;
     static std::atomic<bool> reported{false};
     if (!connection_.raiseLoopPriority(&error) && !reported.exchange(true))
         std::fprintf(stderr, "Quorvales: realtime priority for audio output refused (%s); using normal priority\n",

@@ -1,0 +1,70 @@
+#pragma once
+// What the capture tests share: a consumer that keeps what it is given in memory sized up front (as a
+// recorder's ring would, it neither allocates nor locks when called), a core application, and a wait
+// that keeps the event loop turning.
+#include "platform/audio_hw/CaptureSource.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace qv::capture::test {
+
+inline QCoreApplication& coreApp() {
+    if (auto* existing = QCoreApplication::instance()) return *existing;
+    static int argc = 1;
+    static char name[] = "qv_recorder_capture_tests";
+    static char* argv[] = {name, nullptr};
+    return *new QCoreApplication(argc, argv);
+}
+
+/// Waits until `done` holds, turning the event loop; false after `guard` (a hang guard, not a timing
+/// check).
+inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + guard;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class KeptCapture final : public audiohw::CaptureConsumer {
+public:
+    explicit KeptCapture(std::size_t capacityFrames) : data_(capacityFrames * audiohw::kCaptureChannels) {}
+
+    void captured(const float* interleaved, std::size_t frames) noexcept override {
+        const std::size_t at = frames_.load(std::memory_order_relaxed);
+        const std::size_t n = std::min(frames, data_.size() / audiohw::kCaptureChannels - at);
+        std::copy(interleaved, interleaved + n * audiohw::kCaptureChannels,
+                  data_.begin() + long(at * audiohw::kCaptureChannels));
+        frames_.store(at + n, std::memory_order_release);
+        calls_.fetch_add(1, std::memory_order_relaxed);
+    }
+    void captureEnded() noexcept override { ended_.fetch_add(1, std::memory_order_release); }
+
+    std::size_t frames() const { return frames_.load(std::memory_order_acquire); }
+    int ended() const { return ended_.load(std::memory_order_acquire); }
+    std::size_t calls() const { return calls_.load(std::memory_order_relaxed); }
+    /// Channel `c` of what came in so far.
+    std::vector<float> channel(int c) const {
+        const std::size_t n = frames();
+        std::vector<float> out(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = data_[i * audiohw::kCaptureChannels + std::size_t(c)];
+        return out;
+    }
+
+private:
+    std::vector<float> data_;
+    std::atomic<std::size_t> frames_{0};
+    std::atomic<std::size_t> calls_{0};
+    std::atomic<int> ended_{0};
+};
+
+} // namespace qv::capture::test
