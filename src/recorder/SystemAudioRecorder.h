@@ -137,6 +137,25 @@ public:
     /// Orders takes newest first; takes without a creation date last.
     static void sortNewestFirst(std::vector<RecordedTake>& takes);
 
+    // Sources, monitoring, takes and audition. Each returns at once; the phase, the meters and the
+    // signals below tell what came of it.
+    void setSelectedSourceID(const std::string& id);
+    void setSelectedDeviceID(const std::string& id);
+    /// Relists the capturable applications (and the input devices).
+    void refreshSources();
+    void refreshInputDevices();
+    /// Listens to the chosen source for the meters while no take runs.
+    void prepareMonitoring();
+    void stopMonitoring();
+    /// Starts a take of the chosen source named after `title`.
+    void start(const std::string& title);
+    /// Finalizes the take and lists it; monitoring resumes when `restartMonitoring`.
+    void stop(bool restartMonitoring);
+    /// Releases everything; the window is closing. A take under way is finalized, never lost.
+    void shutdown();
+    /// Plays the take, or stops it when it is the one playing.
+    void toggleAudition(const RecordedTake& take);
+
 signals:
     void phaseChanged();
     void takesChanged();
@@ -144,8 +163,15 @@ signals:
     void inputGainChanged();
     void recordingFormatChanged();
     void sourceModeChanged();
+    void sourcesChanged();
+    void selectionChanged();
+    void metersChanged();
+    void elapsedChanged();
+    void sourceStatusChanged();
+    void auditionChanged();
 
 private:
+    friend struct SystemAudioRecorderTestAccess; // tests set published fields directly
     void ensureOutputFolder();
 
     Settings& settings_;
