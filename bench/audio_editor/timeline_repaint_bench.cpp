@@ -93,7 +93,8 @@ struct Editor {
         // Half way along, where clips of every lane are on screen.
         window->timeline()->scrollArea()->horizontalScrollBar()->setValue(int(60 * kPps));
         QApplication::processEvents();
-        window->timeline()->lanes()[0]->installEventFilter(&lanePaints);
+        // The lane under the ghost changes every 60 frames: any lane's paint counts.
+        for (auto* lane : window->timeline()->lanes()) lane->installEventFilter(&lanePaints);
     }
 
     /// One frame of the drag: the ghost moves, the timeline refreshes and repaints what changed.

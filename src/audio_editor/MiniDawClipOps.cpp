@@ -1,5 +1,6 @@
 #include "audio_editor/MiniDawClipOps.h"
 
+#include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/StatusText.h"
 #include "model/json/JsonFwd.h"
 #include "model/MiniDawClipEdit.h"
@@ -19,6 +20,7 @@ namespace qv::audioeditor {
 namespace {
 
 constexpr double kTouch = 0.0005; // closer than this counts as the same time
+constexpr double kSlicePieceSlack = 0.03; // a piece this close to both range ends is the range's own
 constexpr double kLatestTime = 86400; // the timeline's last second
 
 bool validTrack(const MiniDawSession& session, int trackIndex) {
@@ -57,14 +59,24 @@ ScopeTracks scopeTracks(const MiniDawSession& session, const MiniDawEditSelectio
     return {0, int(session.tracks.size()) - 1, {}};
 }
 
-/// Replaces each clip of the scope by `cut(clip)`; gives the number of pieces of the clips that changed,
-/// or nothing when the scope's clip or channel is gone.
+/// What cutting a selection's scope did.
+struct ScopeCut {
+    enum class Outcome { done, clipGone, channelGone };
+    Outcome outcome = Outcome::done;
+    /// Every piece cut out, clip by clip in stored order, each clip's pieces in timeline order.
+    std::vector<MiniDawClip> pieces;
+    /// The clips the scope's channels hold afterwards (an untouched clip counts once).
+    int clipsAfter = 0;
+};
+
+/// Replaces each clip of the scope by `cut(clip)`, each channel then sorted by start.
 template <class Cut>
-std::optional<int> cutScope(MiniDawSession& session, const MiniDawEditSelection& selection, Cut cut) {
+ScopeCut cutScope(MiniDawSession& session, const MiniDawEditSelection& selection, Cut cut) {
     const ScopeTracks scope = scopeTracks(session, selection);
-    if (scope.clipId && !session.findClip(scope.first, *scope.clipId)) return std::nullopt;
-    if (scope.first < 0 || scope.last >= int(session.tracks.size())) return std::nullopt;
-    int pieces = 0;
+    const bool inRange = scope.first >= 0 && scope.last < int(session.tracks.size());
+    if (scope.clipId && (!inRange || !session.findClip(scope.first, *scope.clipId))) return {ScopeCut::Outcome::clipGone};
+    if (!inRange) return {ScopeCut::Outcome::channelGone};
+    ScopeCut done;
     for (int t = scope.first; t <= scope.last; ++t) {
         auto& track = session.tracks[std::size_t(t)];
         std::vector<MiniDawClip> result;
@@ -74,14 +86,14 @@ std::optional<int> cutScope(MiniDawSession& session, const MiniDawEditSelection&
                 continue;
             }
             std::vector<MiniDawClip> replaced = cut(clip);
-            const bool changed = replaced.size() != 1 || !(replaced.front() == clip);
-            if (changed) pieces += int(replaced.size());
+            done.pieces.insert(done.pieces.end(), replaced.begin(), replaced.end());
             result.insert(result.end(), replaced.begin(), replaced.end());
         }
         track.clips = std::move(result);
         sortByStart(track);
+        done.clipsAfter += int(track.clips.size());
     }
-    return pieces;
+    return done;
 }
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
@@ -405,21 +417,40 @@ void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, d
 }
 
 void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& selection) {
+    const double lo = selection.lo(), hi = selection.hi();
     MiniDawSession session = state.session();
-    const auto pieces = cutScope(session, selection, [&](const MiniDawClip& clip) {
-        return MiniDawClipEdit::split(clip, selection.lo(), selection.hi(), true);
+    const ScopeCut cut = cutScope(session, selection, [&](const MiniDawClip& clip) {
+        return MiniDawClipEdit::split(clip, lo, hi, true);
     });
-    if (!pieces) {
-        state.statusLocal = "Selection clip gone · re-select then Ctrl+E";
+    if (cut.outcome != ScopeCut::Outcome::done) {
+        if (cut.outcome == ScopeCut::Outcome::clipGone) state.statusLocal = "Selection clip gone · re-select then Ctrl+E";
+        state.editSelection.reset();
         state.touch();
         return;
     }
-    if (std::holds_alternative<MiniDawEditSelection::Clip>(selection.scope))
-        state.statusLocal = printed("Sliced clip · %d pieces · Ctrl+E", *pieces);
-    else if (const auto* c = std::get_if<MiniDawEditSelection::Channel>(&selection.scope))
-        state.statusLocal = printed("Sliced channel %d · %d pieces · Ctrl+E", c->trackIndex + 1, *pieces);
-    else
-        state.statusLocal = printed("Sliced all channels · %d pieces · Ctrl+E", *pieces);
+    if (const auto* c = std::get_if<MiniDawEditSelection::Clip>(&selection.scope)) {
+        // The piece the range cut out stays selected, so a second Ctrl+E or a delete acts on it at once; a
+        // point split selects the left piece at the cut.
+        const bool range = hi - lo >= kPointSelection;
+        const auto middle = std::find_if(cut.pieces.begin(), cut.pieces.end(), [&](const MiniDawClip& p) {
+            return range && std::abs(p.timelineStart - lo) <= kSlicePieceSlack && std::abs(p.end() - hi) <= kSlicePieceSlack;
+        });
+        if (middle != cut.pieces.end()) {
+            state.selectedClipId = middle->id;
+            state.editSelection = MiniDawEditSelection{MiniDawEditSelection::Clip{c->trackIndex, middle->id}, lo, hi};
+        } else {
+            const Uuid left = cut.pieces.front().id;
+            const double at = range ? lo : (lo + hi) / 2;
+            state.selectedClipId = left;
+            state.editSelection = MiniDawEditSelection{MiniDawEditSelection::Clip{c->trackIndex, left}, at, at};
+        }
+        state.statusLocal = printed(range ? "Sliced → %d clips · Ctrl+E" : "Split → %d clips · Ctrl+E",
+                                    int(cut.pieces.size()));
+    } else if (const auto* g = std::get_if<MiniDawEditSelection::Channel>(&selection.scope)) {
+        state.statusLocal = printed("Sliced channel %d · %d pieces · Ctrl+E", g->trackIndex + 1, cut.clipsAfter);
+    } else {
+        state.statusLocal = printed("Sliced all channels · %d pieces · Ctrl+E", cut.clipsAfter);
+    }
     commitEdit(state, std::move(session));
     forgetVanishedClip(state);
 }
@@ -427,15 +458,21 @@ void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& sel
 void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection& selection) {
     const double lo = selection.lo(), hi = selection.hi();
     MiniDawSession session = state.session();
-    const auto pieces = cutScope(session, selection, [&](const MiniDawClip& clip) -> std::vector<MiniDawClip> {
+    const ScopeCut cut = cutScope(session, selection, [&](const MiniDawClip& clip) -> std::vector<MiniDawClip> {
         // A clip wholly inside the range goes; split() hands such a clip back unchanged.
         if (lo <= clip.timelineStart + kTouch && hi >= clip.end() - kTouch) return {};
         return MiniDawClipEdit::split(clip, lo, hi, false);
     });
-    if (!pieces) {
-        state.statusLocal = "Selection clip gone · re-select";
+    if (cut.outcome != ScopeCut::Outcome::done) {
+        if (cut.outcome == ScopeCut::Outcome::clipGone) state.statusLocal = "Selection clip gone · re-select";
+        state.editSelection.reset();
         state.touch();
         return;
+    }
+    const bool allTracks = std::holds_alternative<MiniDawEditSelection::AllTracks>(selection.scope);
+    // On one clip or channel the first piece left is selected; across all channels the selection stays.
+    if (!allTracks) {
+        state.selectedClipId = cut.pieces.empty() ? std::nullopt : std::optional<Uuid>(cut.pieces.front().id);
     }
     if (std::holds_alternative<MiniDawEditSelection::Clip>(selection.scope))
         state.statusLocal = printed("Deleted %.2fs–%.2fs on clip", lo, hi);
@@ -443,9 +480,9 @@ void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection&
         state.statusLocal = printed("Deleted %.2fs–%.2fs · channel %d", lo, hi, c->trackIndex + 1);
     else
         state.statusLocal = printed("Deleted %.2fs–%.2fs on all tracks", lo, hi);
+    state.editSelection.reset();
     commitEdit(state, std::move(session));
     forgetVanishedClip(state);
 }
-
 
 } // namespace qv::audioeditor

@@ -274,14 +274,6 @@ std::uint64_t MiniDawEditorState::timelineToken() const {
             t.add(c->clipId);
         }
     }
-    t.add(liveClipDrag.has_value());
-    if (liveClipDrag) {
-        t.add(liveClipDrag->timelineStart);
-        t.add(liveClipDrag->destTrack);
-        t.add(liveClipDrag->duration);
-        t.add(liveClipDrag->isCopy);
-        t.add(liveClipDrag->name);
-    }
     t.add(preview_->isPlaying());
     t.add(preview_->playhead());
     t.add(zoomFocusTime);

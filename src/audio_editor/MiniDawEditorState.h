@@ -169,7 +169,8 @@ public:
     /// The scrollable length: the fixed length (20 s when unset), the content and the markers plus 60 s,
     /// at most 86400 s and at least 20 s.
     double timelineSeconds() const;
-    /// Changes exactly when the timeline area must be rebuilt.
+    /// Changes exactly when the timeline area must be rebuilt. The drag ghost is not part of it: the
+    /// lanes move their ghost on every change without rebuilding.
     std::uint64_t timelineToken() const;
     /// Changes exactly when the processor strip and export bar must be rebuilt.
     std::uint64_t bottomChromeToken() const;

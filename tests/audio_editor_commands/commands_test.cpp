@@ -118,7 +118,7 @@ TEST_F(AudioEditorCommands, SliceSplitsEveryChannelUnderTheSelection) {
     EXPECT_DOUBLE_EQ(clips(0)[1].duration, 1);
     EXPECT_EQ(clips(2).size(), 3u);
     EXPECT_EQ(clips(3).size(), 1u);
-    EXPECT_EQ(state->statusLocal, "Sliced all channels · 6 pieces · Ctrl+E");
+    EXPECT_EQ(state->statusLocal, "Sliced all channels · 7 pieces · Ctrl+E") << "the untouched clip counts too";
 
     commit();
     undoInEditor(*state);

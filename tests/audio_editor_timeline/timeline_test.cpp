@@ -1,5 +1,6 @@
 // The timeline of the Audio Editor: the time scale shared by ruler and lane grid, the ruler's sweeps and
-// its In/Out menu, finding and moving the timeline's scroll area, and the playhead line while playing.
+// its In/Out menu, finding and moving the timeline's scroll area, the drag ghost moving over lanes that
+// keep their picture, and the playhead line while playing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "audio_editor/views/MiniDawWindow.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/ViewImages.h"
@@ -360,6 +362,89 @@ TEST(TimelineScroll, TheEditorFindsItsLanesAndZoomKeepsTheFocusInPlace) {
     state.preview().setPlayhead(16);
     QApplication::processEvents();
     test::savePng(*window, "timeline-editor-96pps");
+    window.reset();
+    r.state.reset();
+    r.rig.settle();
+}
+
+// ---- The drag ghost
+
+/// Records the rectangles a widget repaints.
+class PaintLog : public QObject {
+public:
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) rects.push_back(r);
+        }
+        return false;
+    }
+};
+
+TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
+    test::AudioEditorRig r;
+    MiniDawSession s = MiniDawSession::blank("Ghost");
+    s.ensureFourTracks();
+    for (int i = 0; i < 8; ++i) {
+        MiniDawClip c;
+        c.name = "Take " + std::to_string(i);
+        c.filePath = "/nowhere/take.wav";
+        c.timelineStart = i * 2.5;
+        c.duration = 2;
+        s.tracks[0].clips.push_back(c);
+    }
+    r.store->document().setMiniDawSession(s);
+    MiniDawEditorState::Store groups{r.store->document(), r.store->files(), r.store->editing(), r.store->shell(),
+                                     *r.store};
+    auto window = std::make_unique<MiniDawWindow>(groups, std::make_unique<test::FakeMiniDawPreview>(),
+                                                  programWindowParts());
+    window->resize(1280, 820);
+    window->show();
+    r.rig.settle();
+    QApplication::processEvents();
+    MiniDawEditorState& state = window->state();
+    MiniDawTimelineArea& timeline = *window->timeline();
+    const auto& lanes = timeline.lanes();
+    std::vector<PaintLog> logs(lanes.size());
+    for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i]->installEventFilter(&logs[i]);
+    const auto settle = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    state.liveClipDrag = LiveClipDrag{"Take 3", 2, 5, 0, false};
+    state.touch();
+    settle();
+    const int refreshes = timeline.refreshes();
+    QWidget* ghost = lanes[0]->ghost();
+    ASSERT_TRUE(ghost->isVisible());
+
+    // Each step moves the ghost (a copy badge comes and goes, the lane changes) over lanes that keep their picture.
+    const LiveClipDrag steps[] = {
+        {"Take 3", 2, 5.5, 0, true}, {"Take 3", 2, 6, 0, false}, {"Take 3", 2, 6, 1, false}, {"Take 3", 2, 6.2, 1, false}};
+    for (const LiveClipDrag& step : steps) {
+        QWidget* was = lanes[std::size_t(state.liveClipDrag->destTrack)]->ghost();
+        const QRect before = was->geometry();
+        for (auto& log : logs) log.rects.clear();
+        state.liveClipDrag = step;
+        state.touch();
+        settle();
+        QWidget* now = lanes[std::size_t(step.destTrack)]->ghost();
+        EXPECT_EQ(now->geometry(), QRect(int(std::lround(step.timelineStart * 48)), 3, 96, now->height()));
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            EXPECT_EQ(lanes[i]->ghost()->isVisible(), int(i) == step.destTrack) << i;
+            const QRegion allowed = i == std::size_t(step.destTrack) || was == lanes[i]->ghost()
+                                        ? QRegion(before).united(now->geometry())
+                                        : QRegion();
+            for (const QRect& painted : logs[i].rects) EXPECT_TRUE(allowed.contains(painted)) << i;
+        }
+    }
+    EXPECT_EQ(timeline.refreshes(), refreshes) << "a drag step rebuilds nothing";
+    state.liveClipDrag.reset();
+    state.touch();
+    settle();
+    for (auto* lane : lanes) EXPECT_FALSE(lane->ghost()->isVisible());
     window.reset();
     r.state.reset();
     r.rig.settle();

@@ -79,9 +79,12 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
 
     /// A shown window of `size`, its preview kept in `preview`.
     std::unique_ptr<MiniDawWindow> makeWindow(QSize size = {1280, 820}, bool bounce = true) {
+        return makeWindow(size, recordingParts(bounce));
+    }
+    std::unique_ptr<MiniDawWindow> makeWindow(QSize size, MiniDawWindowParts parts) {
         auto fake = std::make_unique<test::FakeMiniDawPreview>();
         preview = fake.get();
-        auto w = std::make_unique<MiniDawWindow>(groups(), std::move(fake), recordingParts(bounce));
+        auto w = std::make_unique<MiniDawWindow>(groups(), std::move(fake), std::move(parts));
         ShellStyle::applyTo(w.get()); // as the main window's sheets are
         w->resize(size);
         w->show();

@@ -6,7 +6,9 @@
 
 #include "EditorWindowKit.h"
 #include "audio_editor/MiniDawLayout.h"
+#include "audio_editor/views/AudioEditorParts.h"
 #include "audio_editor/views/EditorGrabSlider.h"
+#include "audio_editor/views/MiniDawInspectorStrip.h"
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "support/ViewImages.h"
@@ -248,7 +250,14 @@ TEST_F(EditorWindowLayout, ThePlayheadLineRunsItsOwnTimerWhilePlaying) {
 
 TEST_F(EditorWindowLayout, RendersFourChannelsOfClips) {
     fourChannelsOfClips();
-    auto w = makeWindow({1280, 820});
+    // The crowd's two clips cross over from 7.5 s to 9 s.
+    MiniDawSession s = store->document().miniDawSession();
+    s.tracks[0].clips[0].fadeOut = 1.5;
+    s.tracks[0].clips[1].timelineStart = 7.5;
+    s.tracks[0].clips[1].fadeIn = 1.5;
+    store->document().setMiniDawSession(s);
+    // The program's bars, ruler and strip, as the operator sees them.
+    auto w = makeWindow({1280, 820}, programWindowParts());
     w->state().selectedTrackId = w->state().session().tracks[1].id;
     w->state().editSelection = MiniDawEditSelection{MiniDawEditSelection::AllTracks{}, 2, 5};
     preview->setPlayhead(6.5);
@@ -260,6 +269,27 @@ TEST_F(EditorWindowLayout, RendersFourChannelsOfClips) {
     QWidget* lane = w->timeline()->lanes()[0];
     const QPoint clipAt = lane->mapTo(w.get(), QPoint(3 * 48 + 10, lane->height() / 2)) * image.devicePixelRatio();
     EXPECT_NE(image.pixelColor(clipAt), QColor(12, 16, 24)) << "the first clip covers the lane's ground";
+    // A range on one clip, that clip's channel in the strip, on its imaging page.
+    MiniDawEditorState& state = w->state();
+    const MiniDawClip& theme = state.session().tracks[2].clips[0];
+    state.selectedTrackId = state.session().tracks[2].id;
+    state.selectedClipId = theme.id;
+    state.editSelection = MiniDawEditSelection{MiniDawEditSelection::Clip{2, theme.id}, 9.5, 12};
+    state.touch();
+    settle();
+    advance(MiniDawEditorState::kBottomChromeDelay + 0.05); // the strip follows the channel
+    settle();
+    auto* pane = w->findChild<ChannelToolsPane*>();
+    ASSERT_TRUE(pane);
+    pane->setPage(ChannelToolsPage::imaging);
+    QCoreApplication::processEvents();
+    const QImage imaging = test::savePng(*w, "audio_editor_window_imaging");
+    QWidget* themeLane = w->timeline()->lanes()[2];
+    const auto shade = [&](const QImage& picture, double seconds) {
+        const QPoint p = themeLane->mapTo(w.get(), QPoint(int(seconds * 48), themeLane->height() / 2));
+        return picture.pixelColor(p * picture.devicePixelRatio());
+    };
+    EXPECT_GT(shade(imaging, 11).lightness() - shade(imaging, 13).lightness(), 25) << "the range stands out on the clip";
     // At the sheet's smallest size the rows are at their minimum and the cells compact.
     w->resize(960, 640);
     QCoreApplication::processEvents();

@@ -23,7 +23,8 @@ namespace {
 
 const QColor kBlockBgSelected(43, 108, 176, 217);
 const QColor kBlockBg(30, 58, 95, 235);
-const QColor kBlockRangeFill = withAlpha(QColor(91, 159, 212), 0.38);
+// Lighter than the selected clip's own blue, so a range shows on a selected clip as well as on others.
+const QColor kBlockRangeFill = withAlpha(QColor(142, 200, 240), 0.42);
 const QColor kBlockRangeLine = withAlpha(QColor(208, 235, 255), 0.9);
 const QColor kBlockPointMark = withAlpha(QColor(240, 248, 255), 0.95);
 constexpr double kMaxWidgetWidth = 16'000'000;
@@ -319,9 +320,11 @@ void MiniDawClipBlock::paintOverlay(QPainter& p) const {
             if (hi - lo >= 0.015) {
                 const QRectF range(x, 0, std::max((to - from) / D * w, 2.0), h);
                 p.fillRect(range, kBlockRangeFill);
-                p.setPen(QPen(kBlockRangeLine, 1.25));
+                // The outline lies inside the block, so all four sides show, not just the two ends.
+                constexpr double kPen = 1.25;
+                p.setPen(QPen(kBlockRangeLine, kPen));
                 p.setBrush(Qt::NoBrush);
-                p.drawRect(range);
+                p.drawRect(range.adjusted(kPen / 2, kPen / 2, -kPen / 2, -kPen / 2));
             } else {
                 p.fillRect(QRectF(x - 1, 0, 2, h), kBlockPointMark);
             }

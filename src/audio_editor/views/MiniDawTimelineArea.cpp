@@ -177,8 +177,9 @@ void MiniDawTimelineArea::showEvent(QShowEvent*) {
 }
 
 void MiniDawTimelineArea::refreshIfChanged() {
-    if (state_.timelineToken() == token_ && measured_) return;
-    refresh();
+    if (state_.timelineToken() != token_ || !measured_) return refresh();
+    // A drag step: the ghost moves over lanes that keep their picture.
+    for (auto* lane : lanes_) lane->followDrag();
 }
 
 void MiniDawTimelineArea::refreshHeaders() {

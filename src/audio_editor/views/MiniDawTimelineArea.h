@@ -64,7 +64,8 @@ public:
     /// The height the rows share: the area less the scroll bar under the lanes.
     double rowsHeight() const;
 
-    /// Refreshes when the timeline token changed since the last refresh.
+    /// Refreshes when the timeline token changed since the last refresh; otherwise only the lanes' drag
+    /// ghosts follow the state.
     void refreshIfChanged();
 
 protected:

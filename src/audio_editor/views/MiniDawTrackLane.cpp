@@ -52,15 +52,22 @@ class LaneDragGhost : public QWidget {
 public:
     explicit LaneDragGhost(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
+    /// Moving repaints the old and the new place only (the lane and blocks beneath them); the ghost's
+    /// own picture is redrawn when its text or badge changed.
     void place(const LiveClipDrag& drag, double pps, double laneH) {
+        const bool newLook = drag.name != drag_.name || drag.isCopy != drag_.isCopy;
         drag_ = drag;
         const double w = std::max(drag.duration * pps, 40.0);
         const double h = std::max(laneH - 6, 28.0);
-        setGeometry(px(std::max(drag.timelineStart, 0.0) * pps), int(kBlockTop), px(std::isfinite(w) ? w : 40),
-                    int(std::lround(h)));
-        QWidget::show();
-        raise();
-        update();
+        const QRect frame(px(std::max(drag.timelineStart, 0.0) * pps), int(kBlockTop), px(std::isfinite(w) ? w : 40),
+                          int(std::lround(h)));
+        if (frame != geometry()) setGeometry(frame);
+        if (parentWidget()->children().constLast() != this) raise();
+        if (isHidden()) {
+            QWidget::show();
+        } else if (newLook) {
+            update();
+        }
     }
 
 protected:
@@ -294,13 +301,18 @@ void MiniDawTrackLane::refresh(double laneHeight) {
         for (const Placed& p : blocks_) p.block->raise();
     }
 
+    followDrag();
+    repaintIfChanged();
+}
+
+void MiniDawTrackLane::followDrag() {
     const auto& drag = state_.liveClipDrag;
     auto* ghost = static_cast<LaneDragGhost*>(ghost_);
-    if (drag && drag->destTrack == index_)
+    if (drag && drag->destTrack == index_) {
         ghost->place(*drag, state_.pixelsPerSecond, laneH_);
-    else
+    } else if (!ghost->isHidden()) {
         ghost->hide();
-    repaintIfChanged();
+    }
 }
 
 MiniDawTrackLane::Looks MiniDawTrackLane::looks() const {

@@ -77,6 +77,8 @@ public:
     int index() const { return index_; }
     /// Brings the blocks, the ghost and the tints up to the state, at lane height `laneHeight`.
     void refresh(double laneHeight);
+    /// Brings only the drag ghost up to the state: shown here while a clip is dragged onto this lane.
+    void followDrag();
 
     /// The blocks in drawing order, back to front (the selected one last).
     std::vector<MiniDawClipBlock*> blocks() const;
