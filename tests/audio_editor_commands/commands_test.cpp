@@ -39,7 +39,7 @@ TEST(AudioEditorFormatTime, TextsWithTheMinuteCarried) {
         {std::numeric_limits<double>::infinity(), "0:00.00"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatTime(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(audioeditor::formatTime(c.seconds), c.text) << c.seconds;
 }
 
 using AudioEditorCommands = CommandsRig;

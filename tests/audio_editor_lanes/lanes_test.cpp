@@ -22,7 +22,7 @@
 namespace qv::audioeditor {
 namespace {
 
-MiniDawClip clip(std::string name, double start, double duration, double fadeIn = 0) {
+MiniDawClip laneClip(std::string name, double start, double duration, double fadeIn = 0) {
     MiniDawClip c;
     c.name = std::move(name);
     c.filePath = "/nowhere/" + c.name + ".wav";
@@ -35,8 +35,8 @@ MiniDawClip clip(std::string name, double start, double duration, double fadeIn 
 MiniDawSession mix(int tracks = 4) {
     MiniDawSession s = MiniDawSession::blank("Mix");
     s.ensureFourTracks();
-    s.tracks[1].clips = {clip("Horn", 2, 3), clip("Hit", 10, 4, 0.8)};
-    s.tracks[2].clips = {clip("Bed", 0, 4)};
+    s.tracks[1].clips = {laneClip("Horn", 2, 3), laneClip("Hit", 10, 4, 0.8)};
+    s.tracks[2].clips = {laneClip("Bed", 0, 4)};
     s.tracks.resize(std::size_t(tracks));
     return s;
 }
@@ -204,7 +204,7 @@ TEST_F(Lanes, NewPlacesStayWithinTheTimelineAndStatusesSayWhereTheyLanded) {
 
 TEST_F(Lanes, DuplicateAtOwnEndAndPasteAtThePlayhead) {
     MiniDawSession s = state->session();
-    s.tracks[1].clips.push_back(clip("Tail", 12, 1, 0.8));
+    s.tracks[1].clips.push_back(laneClip("Tail", 12, 1, 0.8));
     state->setSession(s);
     const int before = steps();
     callbacks(1, "Hit").onDuplicateAtEnd();
@@ -321,7 +321,7 @@ TEST_F(Lanes, ClipCallbacksEndInTheirEdits) {
 }
 
 TEST(LaneSelection, ABlockGetsTheSelectionThatConcernsIt) {
-    MiniDawClip a = clip("A", 2, 3), b = clip("B", 5, 2);
+    MiniDawClip a = laneClip("A", 2, 3), b = laneClip("B", 5, 2);
     using S = MiniDawEditSelection;
     struct Case {
         S selection;

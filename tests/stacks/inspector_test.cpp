@@ -29,13 +29,13 @@ using stacks::StepInspector;
 
 namespace {
 
-class InspectorTest : public StacksFixture {
+class StepInspectorTest : public StacksFixture {
 protected:
     StepInspector& inspector() { return *workspace->inspector(); }
     StackStep live(std::size_t i) { return store().stacks().activeStack()->steps[i]; }
 };
 
-TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
+TEST_F(StepInspectorTest, EditsTheSelectedStepThroughItsSections) {
     buildDemoStack(3);
     auto& ws = show();
     auto& in = inspector();
@@ -137,7 +137,7 @@ TEST_F(InspectorTest, EditsTheSelectedStepThroughItsSections) {
     EXPECT_TRUE(in.cueEditorButton()->isEnabled());
 }
 
-TEST_F(InspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
+TEST_F(StepInspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     buildDemoStack(2);
     auto a = live(0);
     a.cueNumber = "5";
@@ -161,7 +161,7 @@ TEST_F(InspectorTest, CueNumberFieldCommitsOnReturnAndKeepsARefusedNumber) {
     EXPECT_EQ(field->text(), "5");
 }
 
-TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
+TEST_F(StepInspectorTest, RenumberSheetPreviewsAndRenumbers) {
     buildDemoStack(3);
     store().shell().setShown(ShellState::Sheet::stackRenumberSheet, true);
     stacks::RenumberSheet sheet(store().stacks(), store().shell());
@@ -179,7 +179,7 @@ TEST_F(InspectorTest, RenumberSheetPreviewsAndRenumbers) {
     EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::stackRenumberSheet));
 }
 
-TEST_F(InspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
+TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
     stacks::RecoveryBrowser browser(store().files(), store().shell(), store().document(), store());
     EXPECT_TRUE(browser.showsEmptyText());

@@ -13,15 +13,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/QStringPrint.h"
 #include "CardColumnRig.h"
 #include "model/ShowOptions.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-
-/// Failures show the texts themselves.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qv::test {
 

@@ -4,15 +4,13 @@
 // without rendering sound.
 #include <QTest>
 
+#include "support/QStringPrint.h"
 #include "model/ShowOptions.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/top/StageOutputs.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
-
-/// Failures show the texts themselves.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qv::test {
 

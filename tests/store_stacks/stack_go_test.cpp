@@ -17,7 +17,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr double kBlock = StoreRig::kBlock / StoreRig::kRate; // seconds
+constexpr double kBlockSeconds = StoreRig::kBlock / StoreRig::kRate; // seconds
 
 class StackGo : public PlaybackTest {
 protected:
@@ -53,7 +53,7 @@ TEST_F(StackGo, FiresTheStepsPadAtOnceAndStandsBy) {
     EXPECT_EQ(s->stacks().stackFlashStepId(), stepA.id);
     EXPECT_FALSE(s->stacks().stackRunning());
     rig.advance(0.1);
-    EXPECT_NEAR(onset(0.25f), 0, kBlock); // within the first block after the key press
+    EXPECT_NEAR(onset(0.25f), 0, kBlockSeconds); // within the first block after the key press
     EXPECT_NEAR(rig.levelAt(0.05), 0.25f, 1e-3);
 
     s->stacks().stackGo();
@@ -98,7 +98,7 @@ TEST_F(StackGo, PreWaitDelaysTheFireOnTheRenderClock) {
     EXPECT_EQ(s->shell().statusMessage(), "Pre-wait · 0.5s · Alpha");
     EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(1.0);
-    EXPECT_NEAR(onset(0.5f), 0.5, kBlock);
+    EXPECT_NEAR(onset(0.5f), 0.5, kBlockSeconds);
     EXPECT_FALSE(s->stacks().stackRunning());
 }
 
@@ -121,7 +121,7 @@ TEST_F(StackGo, GoDuringAPreWaitDropsTheWaitingStep) {
     rig.advance(0.2);
     s->stacks().stackGo();
     rig.advance(2.0);
-    EXPECT_NEAR(onset(0.5f), 0.2, kBlock);
+    EXPECT_NEAR(onset(0.5f), 0.2, kBlockSeconds);
     EXPECT_NEAR(rig.levelAt(1.5), 0.5f, 1e-3); // Alpha never joined
 }
 
@@ -134,7 +134,7 @@ TEST_F(StackGo, AfterDelayCountsThePostWaitFromTheFire) {
     EXPECT_EQ(s->shell().statusMessage(), "Auto-continue in 2.5s");
     EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(3.0);
-    EXPECT_NEAR(onset(0.7f), 2.5, kBlock); // Bravo joins Alpha 2.5 s after the fire
+    EXPECT_NEAR(onset(0.7f), 2.5, kBlockSeconds); // Bravo joins Alpha 2.5 s after the fire
 }
 
 TEST_F(StackGo, AfterDelayWithoutPostWaitContinuesInTheSameCall) {
@@ -156,7 +156,7 @@ TEST_F(StackGo, AfterEndFollowsWhenTheSoundEnds) {
     s->stacks().stackGo();
     EXPECT_TRUE(s->stacks().stackRunning());
     rig.advance(1.2);
-    EXPECT_NEAR(onset(0.5f), 0.5, kBlock);
+    EXPECT_NEAR(onset(0.5f), 0.5, kBlockSeconds);
     EXPECT_NEAR(rig.levelAt(0.45), 0.25f, 1e-3);
     EXPECT_FALSE(s->stacks().stackRunning());
 }
@@ -598,7 +598,7 @@ TEST_F(StackGo, TwoHundredStepChainKeepsItsTimingWithinABlockPerStep) {
             ++found;
         }
     EXPECT_EQ(found, kSteps);
-    EXPECT_LE(worst, kBlock);
+    EXPECT_LE(worst, kBlockSeconds);
 }
 
 TEST_F(StackGo, AnAutoFollowChainStartsEachStepWithinABlockOfThePreviousEnd) {
@@ -624,7 +624,7 @@ TEST_F(StackGo, AnAutoFollowChainStartsEachStepWithinABlockOfThePreviousEnd) {
     for (std::size_t k = 0; k < ends.size(); ++k) {
         sounding += ends[k] - starts[k];
         if (k + 1 < starts.size()) {
-            EXPECT_LE(starts[k + 1] - ends[k], kBlock + 1 / StoreRig::kRate);
+            EXPECT_LE(starts[k + 1] - ends[k], kBlockSeconds + 1 / StoreRig::kRate);
         }
     }
     EXPECT_NEAR(sounding, kSteps * 0.1, 0.002) << "every step played whole";
