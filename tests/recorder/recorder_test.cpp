@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -79,11 +80,22 @@ struct RecorderRig {
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
     Settings settings{store};
     std::string oldHome;
+    std::optional<std::string> oldBackend;
+    // The model opens the run's capture backend: the dummy one keeps these tests off any sound server.
     RecorderRig() {
         if (const char* h = std::getenv("HOME")) oldHome = h;
+        if (const char* b = std::getenv("QUORVALES_AUDIO_BACKEND")) oldBackend = b;
         ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
     }
-    ~RecorderRig() { ::setenv("HOME", oldHome.c_str(), 1); }
+    ~RecorderRig() {
+        ::setenv("HOME", oldHome.c_str(), 1);
+        if (oldBackend) {
+            ::setenv("QUORVALES_AUDIO_BACKEND", oldBackend->c_str(), 1);
+        } else {
+            ::unsetenv("QUORVALES_AUDIO_BACKEND");
+        }
+    }
 };
 
 } // namespace
