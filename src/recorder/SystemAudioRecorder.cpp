@@ -58,8 +58,7 @@ std::string_view SystemAudioRecorder::displayText(SourceMode mode) {
     return {};
 }
 
-SystemAudioRecorder::SystemAudioRecorder(Settings& settings, QObject* parent)
-    : QObject(parent), settings_(settings), captureSources_{systemSource()} {
+void SystemAudioRecorder::loadSettings() {
     const auto stored = settings_.find(outputFolderKey);
     outputFolder_ = stored ? fs::path(*stored) : defaultOutputFolder();
     // A stored gain that is not a number reads as absent; one out of range is clamped by the key.
@@ -69,8 +68,6 @@ SystemAudioRecorder::SystemAudioRecorder(Settings& settings, QObject* parent)
     ensureOutputFolder();
     reloadTakes();
 }
-
-SystemAudioRecorder::~SystemAudioRecorder() = default;
 
 void SystemAudioRecorder::setInputGainDB(float dB, bool persist) {
     if (std::isnan(dB)) dB = 0;

@@ -6,10 +6,13 @@
 // threads read without a lock.
 #include <QObject>
 
+#include <QTimer>
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +26,19 @@
 namespace qv {
 class Settings;
 }
+namespace qv::audiohw {
+class AudioHardware;
+class CaptureDirectory;
+class CaptureSource;
+struct CaptureTarget;
+} // namespace qv::audiohw
+namespace qv::capture {
+class LevelMailbox;
+class RecorderSources;
+class RefreshTimer;
+class SystemAudioCaptureWriter;
+class TakeAudition;
+} // namespace qv::capture
 
 namespace qv::recorder {
 
@@ -34,6 +50,7 @@ class SystemAudioRecorder final : public QObject {
 
 public:
     using Clock = std::chrono::system_clock;
+    using SteadyClock = std::chrono::steady_clock;
 
     enum class SourceMode { system, application, device };
 
@@ -75,6 +92,25 @@ public:
     static constexpr float kMinGainDB = -24, kMaxGainDB = 24;
     static constexpr std::size_t kWaveformLength = 240;
     static constexpr std::string_view kSystemSourceID = "system-mix";
+    /// Levels, peaks and the history move at most this often; the clip state follows every reading.
+    static constexpr std::chrono::microseconds kMeterInterval{33'333};
+    static constexpr std::chrono::milliseconds kClipHold{850};
+    static constexpr float kPeakDecay = 0.965f;
+    static constexpr std::chrono::milliseconds kClockInterval{100};
+
+    static constexpr const char* kNoWriterMessage = "The recorder was not initialized.";
+    static constexpr const char* kNoInputMessage = "Choose an audio input device before recording";
+    static constexpr const char* kDeviceNotRunningMessage = "The selected audio device is not available.";
+
+    /// What the recorder captures with and lists from. Each is optional: an empty one is the run's
+    /// audio backend (openCaptureSource, openCaptureDirectory, the event loop's timer, the default
+    /// output for audition). Tests give fakes.
+    struct Services {
+        std::function<std::unique_ptr<audiohw::CaptureSource>(const audiohw::CaptureTarget&)> openSource;
+        std::unique_ptr<audiohw::CaptureDirectory> directory;
+        std::unique_ptr<capture::RefreshTimer> refreshTimer;
+        std::shared_ptr<audiohw::AudioHardware> auditionHardware;
+    };
 
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
@@ -83,6 +119,7 @@ public:
     /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
     /// output folder and lists its takes.
     explicit SystemAudioRecorder(Settings& settings, QObject* parent = nullptr);
+    SystemAudioRecorder(Settings& settings, Services services, QObject* parent = nullptr);
     ~SystemAudioRecorder() override;
 
     const Phase& phase() const { return phase_; }
@@ -139,6 +176,11 @@ public:
 
     // Sources, monitoring, takes and audition. Each returns at once; the phase, the meters and the
     // signals below tell what came of it.
+    /// The chosen entry of captureSources(); the system source when the id matches none.
+    CaptureSource selectedSource() const;
+    /// The chosen input device; none when the id is empty or matches none.
+    std::optional<InputDevice> selectedDevice() const;
+    /// Refused while a take is under way.
     void setSelectedSourceID(const std::string& id);
     void setSelectedDeviceID(const std::string& id);
     /// Relists the capturable applications (and the input devices).
@@ -147,14 +189,21 @@ public:
     /// Listens to the chosen source for the meters while no take runs.
     void prepareMonitoring();
     void stopMonitoring();
-    /// Starts a take of the chosen source named after `title`.
+    /// Starts a take of the chosen source named after `title`: the phase is preparing at once and
+    /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then
+    /// makes the start give up.
     void start(const std::string& title);
-    /// Finalizes the take and lists it; monitoring resumes when `restartMonitoring`.
+    /// Finalizes the take and lists it; monitoring resumes when `restartMonitoring`. A take whose
+    /// source ended or whose file failed late keeps the audio it got, and the failed phase says so.
     void stop(bool restartMonitoring);
     /// Releases everything; the window is closing. A take under way is finalized, never lost.
     void shutdown();
     /// Plays the take, or stops it when it is the one playing.
     void toggleAudition(const RecordedTake& take);
+
+    /// One meter reading (levels 0…1, clipped after gain) at `now`: the clip state follows every
+    /// reading; levels, decaying peaks and the history are published at most once per kMeterInterval.
+    void acceptLevels(float left, float right, bool clipped, SteadyClock::time_point now = SteadyClock::now());
 
 signals:
     void phaseChanged();
@@ -172,7 +221,26 @@ signals:
 
 private:
     friend struct SystemAudioRecorderTestAccess; // tests set published fields directly
+    struct LiveCapture;
+
+    void loadSettings();
     void ensureOutputFolder();
+    void wireSources();
+    void setPhase(Phase phase);
+    void setSourceStatus(const std::string& status);
+    void clearLevels();
+    std::unique_ptr<LiveCapture> openCapture(const audiohw::CaptureTarget& target);
+    void closeMonitor();
+    bool startStreamMonitoring();
+    void startDeviceMonitoring();
+    std::optional<audiohw::CaptureTarget> streamTarget() const;
+    std::string sourceEndedText() const;
+    bool monitorFollowsSelection() const;
+    void continueStart(std::uint64_t generation, const std::filesystem::path& url);
+    void failAndTearDown(const std::string& message);
+    void finishTake(const std::string& failure, bool restartMonitoring);
+    std::optional<std::filesystem::path> releaseTake(std::string* error);
+    void poll();
 
     Settings& settings_;
     Phase phase_;
@@ -193,6 +261,24 @@ private:
     std::optional<std::string> auditioningTakeID_;
     float inputGainDB_ = 0;
     std::shared_ptr<RecorderGainLinearBox> gainBox_ = std::make_shared<RecorderGainLinearBox>();
+
+    // The capture side. The directory outlives the lists that observe it.
+    std::function<std::unique_ptr<audiohw::CaptureSource>(const audiohw::CaptureTarget&)> openSource_;
+    std::unique_ptr<audiohw::CaptureDirectory> directory_;
+    std::unique_ptr<capture::RecorderSources> sources_;
+    std::unique_ptr<capture::TakeAudition> audition_;
+    std::shared_ptr<capture::LevelMailbox> levels_;
+    // Monitoring; a take is written from it, so it starts with the press of record rather than after a
+    // new stream's start-up latency.
+    std::unique_ptr<LiveCapture> monitor_;
+    std::unique_ptr<capture::SystemAudioCaptureWriter> writer_; // the take under way, fed by monitor_
+    /// Counts starts, stops and shutdowns: a start, or a writer's report, that finds it moved on gives up.
+    std::uint64_t generation_ = 0;
+    std::optional<SteadyClock::time_point> startedAt_;
+    SteadyClock::time_point lastMeterPublication_ = SteadyClock::time_point::min();
+    SteadyClock::time_point clipHoldUntil_ = SteadyClock::time_point::min();
+    QTimer pollTimer_;  // meters and the end of a capture, while one runs
+    QTimer clockTimer_; // the running take's elapsed time
 };
 
 } // namespace qv::recorder

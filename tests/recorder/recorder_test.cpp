@@ -4,13 +4,8 @@
 // allocates or locks.
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QSignalSpy>
 
@@ -18,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,6 +34,10 @@ using namespace qv::recorder;
 using namespace qv::capture;
 namespace fs = std::filesystem;
 using Writer = SystemAudioCaptureWriter;
+using qv::test::M4aFile;
+using qv::test::PcmFile;
+using qv::test::readM4a;
+using qv::test::readPcm;
 
 namespace {
 
@@ -64,49 +64,6 @@ void feed(Writer& w, const std::vector<float>& audio) {
     }
 }
 
-struct PcmFile {
-    SF_INFO info{};
-    std::vector<float> samples;
-};
-
-PcmFile readPcm(const fs::path& path) {
-    PcmFile f;
-    SNDFILE* s = sf_open(path.c_str(), SFM_READ, &f.info);
-    if (!s) return f;
-    f.samples.resize(std::size_t(f.info.frames * f.info.channels));
-    sf_readf_float(s, f.samples.data(), f.info.frames);
-    sf_close(s);
-    return f;
-}
-
-struct M4aFile {
-    bool opened = false;
-    std::string codec;
-    int rate = 0, channels = 0;
-    std::int64_t declaredBitRate = 0;
-    double seconds = 0;
-    double bitRate = 0; // from the file's size and length
-};
-
-M4aFile readM4a(const fs::path& path) {
-    M4aFile m;
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return m;
-    avformat_find_stream_info(in, nullptr);
-    m.opened = in->nb_streams == 1;
-    if (m.opened) {
-        const AVCodecParameters* p = in->streams[0]->codecpar;
-        m.codec = avcodec_get_name(p->codec_id);
-        m.rate = p->sample_rate;
-        m.channels = p->ch_layout.nb_channels;
-        m.declaredBitRate = p->bit_rate;
-        m.seconds = double(in->duration) / AV_TIME_BASE;
-        m.bitRate = double(fs::file_size(path)) * 8 / m.seconds;
-    }
-    avformat_close_input(&in);
-    return m;
-}
-
 std::tm at(int y, int mo, int d, int h, int mi, int s) {
     std::tm t{};
     t.tm_year = y - 1900;
@@ -119,15 +76,26 @@ std::tm at(int y, int mo, int d, int h, int mi, int s) {
 }
 
 struct RecorderRig {
-    test::TempFolder home;
+    qv::test::TempFolder home;
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
     Settings settings{store};
     std::string oldHome;
+    std::optional<std::string> oldBackend;
+    // The model opens the run's capture backend: the dummy one keeps these tests off any sound server.
     RecorderRig() {
         if (const char* h = std::getenv("HOME")) oldHome = h;
+        if (const char* b = std::getenv("QUORVALES_AUDIO_BACKEND")) oldBackend = b;
         ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
     }
-    ~RecorderRig() { ::setenv("HOME", oldHome.c_str(), 1); }
+    ~RecorderRig() {
+        ::setenv("HOME", oldHome.c_str(), 1);
+        if (oldBackend) {
+            ::setenv("QUORVALES_AUDIO_BACKEND", oldBackend->c_str(), 1);
+        } else {
+            ::unsetenv("QUORVALES_AUDIO_BACKEND");
+        }
+    }
 };
 
 } // namespace
@@ -184,7 +152,7 @@ TEST(RecorderModel, DefaultsAndStoredSettings) {
         rig.store->set(SystemAudioRecorder::inputGainKey.name, s.value);
         SystemAudioRecorder r(rig.settings);
         EXPECT_FLOAT_EQ(r.inputGainDB(), s.dB);
-        EXPECT_FLOAT_EQ(r.gainBox()->load(), test::dbToLinear(s.dB));
+        EXPECT_FLOAT_EQ(r.gainBox()->load(), qv::test::dbToLinear(s.dB));
     }
 }
 
@@ -239,9 +207,9 @@ TEST(RecorderModel, TakesListOnlyAudioFilesNewestFirst) {
 }
 
 TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     auto gain = std::make_shared<RecorderGainLinearBox>();
-    gain->store(test::dbToLinear(6));
+    gain->store(qv::test::dbToLinear(6));
     const auto audio = tone(2.0, 0.25f);
     for (RecordingFormat format : kRecordingFormats) {
         SCOPED_TRACE(std::string(displayText(format)));
@@ -295,14 +263,14 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
         float firstPeak = 0; // the first period's crest, frame 12
         for (std::size_t i = 0; i < 96; ++i) firstPeak = std::max(firstPeak, std::fabs(f.samples[i]));
         EXPECT_NEAR(firstPeak, 0.49882f, 1e-5f);
-        EXPECT_NEAR(f.samples[24], 0.25f * test::dbToLinear(6), 2.5e-7f); // within 24-bit rounding
+        EXPECT_NEAR(f.samples[24], 0.25f * qv::test::dbToLinear(6), 2.5e-7f); // within 24-bit rounding
     }
 }
 
 TEST(CaptureWriter, PlusTwentyFourDecibelsClipsInTheMetersAndTheFile) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     auto gain = std::make_shared<RecorderGainLinearBox>();
-    gain->store(test::dbToLinear(24));
+    gain->store(qv::test::dbToLinear(24));
     auto w = Writer::create(folder / "Loud.wav", RecordingFormat::wavPCM, gain);
     ASSERT_TRUE(w);
     auto meter = std::make_shared<LevelMailbox>();
@@ -320,7 +288,7 @@ TEST(CaptureWriter, PlusTwentyFourDecibelsClipsInTheMetersAndTheFile) {
 }
 
 TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     const fs::path wanted = SystemAudioRecorder::uniqueCaptureURL(folder.path(), "Crowd noise #2",
                                                                   RecordingFormat::wavPCM, at(2026, 1, 2, 3, 4, 5));
     std::vector<fs::path> made;
@@ -351,11 +319,11 @@ TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
 }
 
 TEST(CaptureWriter, AFolderThatTakesNoFileGivesAClearErrorAndTouchesNothing) {
-    test::TempFolder base;
+    qv::test::TempFolder base;
     const fs::path folderPath = base / "Locked";
     fs::create_directories(folderPath);
     std::ofstream(folderPath / "Earlier.wav") << "earlier take";
-    test::ReadOnlyFolder locked(folderPath);
+    qv::test::ReadOnlyFolder locked(folderPath);
     ASSERT_EQ(locked.error(), "");
     for (RecordingFormat format : kRecordingFormats) {
         std::string error;
@@ -374,7 +342,7 @@ TEST(CaptureWriter, AFolderThatTakesNoFileGivesAClearErrorAndTouchesNothing) {
 }
 
 TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     for (RecordingFormat format : kRecordingFormats) {
         SCOPED_TRACE(std::string(displayText(format)));
         const fs::path path = folder / ("Empty." + std::string(fileExtension(format)));
@@ -400,7 +368,7 @@ TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
 }
 
 TEST(CaptureWriter, ALateFailureKeepsWhatWasRecordedAndIsReportedOnce) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     for (RecordingFormat format : kRecordingFormats) {
         SCOPED_TRACE(std::string(displayText(format)));
         auto w = Writer::create(folder / ("Late." + std::string(fileExtension(format))), format, nullptr);
@@ -425,7 +393,7 @@ TEST(CaptureWriter, ALateFailureKeepsWhatWasRecordedAndIsReportedOnce) {
 }
 
 TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     auto w = Writer::create(folder / "Full.wav", RecordingFormat::wavPCM, nullptr);
     ASSERT_TRUE(w);
     std::string reported;
@@ -434,17 +402,12 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
         reported = why;
         failed = true;
     });
-    // A file-size limit stands in for a full disk: writes past it fail (EFBIG) as they would (ENOSPC).
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 300 * 1000; // about one second of 24-bit stereo
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    feed(*w, tone(2.0, 0.25f));
-    const auto result = w->finish();
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, oldSignal);
+    Writer::Result result;
+    {
+        qv::test::FullDisk full;
+        feed(*w, tone(2.0, 0.25f));
+        result = w->finish();
+    }
     EXPECT_TRUE(failed);
     ASSERT_TRUE(result.file);
     EXPECT_NE(result.error.find("The audio writer stopped unexpectedly"), std::string::npos) << result.error;
@@ -457,7 +420,7 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
 TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
     // PCM headers are current after every block and M4A audio is indexed every second, so a process
     // killed now would leave a file holding (nearly) all of it.
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     for (RecordingFormat format : kRecordingFormats) {
         SCOPED_TRACE(std::string(displayText(format)));
         auto w = Writer::create(folder / ("Live." + std::string(fileExtension(format))), format, nullptr);
@@ -479,14 +442,14 @@ TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
 }
 
 TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     auto w = Writer::create(folder / "Rt.wav", RecordingFormat::wavPCM, nullptr, nullptr, 48000);
     ASSERT_TRUE(w);
     auto levels = std::make_shared<LevelMailbox>();
     RecorderMeterOutput monitor(std::make_shared<RecorderGainLinearBox>(), levels);
     const auto audio = tone(0.5, 0.25f);
     {
-        test::CountAllocations counter;
+        qv::test::CountAllocations counter;
         for (int i = 0; i < 200; ++i) w->push(audio.data(), 480); // more than the ring holds: some are dropped
         for (int i = 0; i < 50; ++i) monitor.accept(audio.data(), 480);
         EXPECT_EQ(counter.count(), 0u) << counter.describe();

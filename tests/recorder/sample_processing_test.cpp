@@ -47,10 +47,10 @@ TEST(RecorderSampleProcessor, MeasuresLevelsPeaksAndClipsAsIfTheGainWereApplied)
     const Case cases[] = {
         {"full-scale sine: level limited to 1", 1.0f, 1.0f, 1.0f, 1.0f, false},
         {"sine of 0.1: 2.5 x rms", 0.1f, 1.0f, 2.5f * 0.1f / std::sqrt(2.0f), 0.1f, false},
-        {"+6 dB on 0.25", 0.25f, test::dbToLinear(6), 2.5f * 0.25f * test::dbToLinear(6) / std::sqrt(2.0f), 0.25f * test::dbToLinear(6), false},
+        {"+6 dB on 0.25", 0.25f, qv::test::dbToLinear(6), 2.5f * 0.25f * qv::test::dbToLinear(6) / std::sqrt(2.0f), 0.25f * qv::test::dbToLinear(6), false},
         {"exactly full scale after gain is not a clip", 0.5f, 2.0f, 1.0f, 1.0f, false},
         {"just above full scale clips", 0.5f, 2.0002f, 1.0f, 1.0001f, true},
-        {"+24 dB on 0.25 clips, peak reported raw", 0.25f, test::dbToLinear(24), 1.0f, 0.25f * test::dbToLinear(24), true},
+        {"+24 dB on 0.25 clips, peak reported raw", 0.25f, qv::test::dbToLinear(24), 1.0f, 0.25f * qv::test::dbToLinear(24), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +175,7 @@ TEST(RecorderSampleProcessor, WriteCopyOnlyAwayFromUnity) {
 TEST(RecorderSampleProcessor, GainInPlaceGivesTheExpectedPeakFromTheFirstFrameAndClipsAtPlus24) {
     auto samples = sine(48, 0.25f, 2); // one period: frame 12 is the crest
     SampleBuffer b = bufferOf(samples, 2);
-    auto a = rsp::applyGainInPlace({&b, 1}, kStereoFloat, test::dbToLinear(6));
+    auto a = rsp::applyGainInPlace({&b, 1}, kStereoFloat, qv::test::dbToLinear(6));
     ASSERT_TRUE(a.has_value());
     EXPECT_NEAR(a->peakL, 0.49882f, 1e-5f);
     EXPECT_NEAR(samples[24], 0.49882f, 1e-5f);
@@ -183,7 +183,7 @@ TEST(RecorderSampleProcessor, GainInPlaceGivesTheExpectedPeakFromTheFirstFrameAn
 
     auto loud = sine(48, 0.25f, 2);
     SampleBuffer c = bufferOf(loud, 2);
-    a = rsp::applyGainInPlace({&c, 1}, kStereoFloat, test::dbToLinear(24));
+    a = rsp::applyGainInPlace({&c, 1}, kStereoFloat, qv::test::dbToLinear(24));
     ASSERT_TRUE(a.has_value());
     EXPECT_TRUE(a->clipped);
     EXPECT_FLOAT_EQ(a->peakL, 1.0f);

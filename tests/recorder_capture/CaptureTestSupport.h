@@ -2,13 +2,18 @@
 // What the capture tests share: a consumer that keeps what it is given in memory sized up front (as a
 // recorder's ring would, it neither allocates nor locks when called), a core application, and a wait
 // that keeps the event loop turning.
+#include "platform/audio_hw/CaptureDirectory.h"
 #include "platform/audio_hw/CaptureSource.h"
+#include "platform/capture/RecorderSources.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +70,64 @@ private:
     std::atomic<std::size_t> frames_{0};
     std::atomic<std::size_t> calls_{0};
     std::atomic<int> ended_{0};
+};
+
+/// A directory of the test's own: the lists it is given, and a change told when the test says.
+class FakeDirectory final : public audiohw::CaptureDirectory {
+public:
+    std::optional<std::vector<audiohw::CaptureApplication>> applications(std::string* error) const override {
+        std::lock_guard lock(mutex_);
+        if (!apps && error) *error = "Connection refused";
+        return apps;
+    }
+    std::vector<audiohw::CaptureInput> inputDevices() const override {
+        std::lock_guard lock(mutex_);
+        return inputs;
+    }
+    void setChangeListener(std::function<void()> listener) override {
+        std::lock_guard lock(mutex_);
+        listener_ = std::move(listener);
+    }
+    /// As the server's thread would: tells the listener.
+    void changed() {
+        std::function<void()> listener;
+        {
+            std::lock_guard lock(mutex_);
+            listener = listener_;
+        }
+        if (listener) std::thread(listener).join();
+    }
+    bool listening() const {
+        std::lock_guard lock(mutex_);
+        return bool(listener_);
+    }
+
+    std::optional<std::vector<audiohw::CaptureApplication>> apps = std::vector<audiohw::CaptureApplication>{};
+    std::vector<audiohw::CaptureInput> inputs;
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void()> listener_;
+};
+
+/// The refresh delay, run by hand.
+class ManualTimer final : public RefreshTimer {
+public:
+    struct State {
+        int starts = 0;
+        std::chrono::milliseconds delay{0};
+        std::function<void()> pending;
+    };
+    explicit ManualTimer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        ++state_->starts;
+        state_->delay = delay;
+        state_->pending = std::move(fire);
+    }
+    void cancel() override { state_->pending = nullptr; }
+
+private:
+    std::shared_ptr<State> state_;
 };
 
 } // namespace qv::capture::test

@@ -22,62 +22,6 @@ using audiohw::CaptureInput;
 
 namespace {
 
-class FakeDirectory final : public audiohw::CaptureDirectory {
-public:
-    std::optional<std::vector<CaptureApplication>> applications(std::string* error) const override {
-        std::lock_guard lock(mutex_);
-        if (!apps && error) *error = "Connection refused";
-        return apps;
-    }
-    std::vector<CaptureInput> inputDevices() const override {
-        std::lock_guard lock(mutex_);
-        return inputs;
-    }
-    void setChangeListener(std::function<void()> listener) override {
-        std::lock_guard lock(mutex_);
-        listener_ = std::move(listener);
-    }
-    /// As the server's thread would: tells the listener.
-    void changed() {
-        std::function<void()> listener;
-        {
-            std::lock_guard lock(mutex_);
-            listener = listener_;
-        }
-        if (listener) std::thread(listener).join();
-    }
-    bool listening() const {
-        std::lock_guard lock(mutex_);
-        return bool(listener_);
-    }
-
-    std::optional<std::vector<CaptureApplication>> apps = std::vector<CaptureApplication>{};
-    std::vector<CaptureInput> inputs;
-
-private:
-    mutable std::mutex mutex_;
-    std::function<void()> listener_;
-};
-
-class ManualTimer final : public RefreshTimer {
-public:
-    struct State {
-        int starts = 0;
-        std::chrono::milliseconds delay{0};
-        std::function<void()> pending;
-    };
-    explicit ManualTimer(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        ++state_->starts;
-        state_->delay = delay;
-        state_->pending = std::move(fire);
-    }
-    void cancel() override { state_->pending = nullptr; }
-
-private:
-    std::shared_ptr<State> state_;
-};
-
 CaptureApplication app(std::uint32_t stream, std::optional<std::int32_t> pid, std::string name,
                        std::optional<std::uint32_t> client = 7) {
     return {stream, client, pid, std::move(name)};

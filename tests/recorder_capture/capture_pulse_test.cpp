@@ -1,15 +1,19 @@
 // Capture from a real sound server: a server of the suite's own (so nothing else plays on its default
 // sink), fake applications played by pacat with names of their own, a pipe source as an input device,
-// and take audition heard on the default sink's monitor.
+// take audition heard on the default sink's monitor, and the recorder's takes over all of it.
 #include "platform/audio_hw/backends/pulse/PulseAudioHardware.h"
 #include "platform/audio_hw/backends/pulse/PulseCaptureDirectory.h"
 #include "platform/audio_hw/backends/pulse/PulseCaptureSource.h"
 #include "platform/capture/CaptureBackend.h"
 #include "platform/capture/RecorderSources.h"
 #include "platform/capture/TakeAudition.h"
+#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsStore.h"
 #include "pulse/MonitorRecorder.h"
 #include "pulse/OwnServer.h"
 #include "pulse/PulseTestSupport.h"
+#include "recorder/RecorderTestSupport.h"
+#include "recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -102,6 +106,40 @@ double capturedLevel(const KeptCapture& kept, double hz) {
     });
     if (!onset) return std::nan("");
     return toneLevel(kept.channel(0), *onset + kSettle, hz);
+}
+
+using recorder::SystemAudioRecorder;
+using TakeKind = SystemAudioRecorder::Phase::Kind;
+
+/// A recorder on the run's backend with its takes in `folder`, in `format`.
+struct RecorderOnServer {
+    RecorderOnServer(const std::filesystem::path& folder, RecordingFormat format) {
+        settings.set(SystemAudioRecorder::outputFolderKey, folder.string());
+        settings.set(SystemAudioRecorder::formatKey, std::string(displayText(format)));
+        recorder = std::make_unique<SystemAudioRecorder>(settings);
+    }
+    ~RecorderOnServer() {
+        if (recorder) recorder->shutdown();
+    }
+    /// Records about `seconds` (by the recorder's own clock) and stops; the phase says how it went.
+    void take(const std::string& title, double seconds) {
+        recorder->start(title);
+        if (!waitFor([&] { return recorder->phase().kind != TakeKind::preparing; })) return;
+        if (recorder->phase().kind != TakeKind::recording) return;
+        waitFor([&] { return recorder->elapsed() >= seconds; });
+        recorder->stop(true);
+    }
+    SystemAudioRecorder* operator->() { return recorder.get(); }
+
+    Settings settings{makeMemorySettingsStore()};
+    std::unique_ptr<SystemAudioRecorder> recorder;
+};
+
+std::vector<float> channelOf(const qv::test::PcmFile& f, int c) {
+    std::vector<float> out;
+    for (std::size_t i = std::size_t(c); i < f.samples.size(); i += std::size_t(f.info.channels))
+        out.push_back(f.samples[i]);
+    return out;
 }
 
 class PulseCapture : public testing::Test {
@@ -315,6 +353,83 @@ TEST_F(PulseCapture, AuditionPlaysOneTakeAtATimeAndStops) {
     EXPECT_FALSE(audition.auditioningTakeID());
 }
 
+TEST_F(PulseCapture, TheRecorderTakesTwoSecondsOfTheSystemMixInEachFormat) {
+    FakeApplication player(folder.path(), "Tone Player", 1000);
+    ASSERT_GT(player.pid(), 0);
+    ASSERT_TRUE(waitFor([&] { return lists(*directory, player.pid()); }));
+    for (RecordingFormat format : kRecordingFormats) {
+        SCOPED_TRACE(std::string(displayText(format)));
+        const auto takes = folder.path() / std::string(fileExtension(format));
+        RecorderOnServer r(takes, format);
+        r->prepareMonitoring();
+        EXPECT_EQ(r->sourceStatus(), "Monitoring System Audio");
+        EXPECT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+        r.take("Mix", 2.0);
+        ASSERT_EQ(r->phase().kind, TakeKind::ready) << r->phase().message;
+        ASSERT_TRUE(r->recordingURL());
+        ASSERT_EQ(r->takes().size(), 1u);
+        EXPECT_EQ(r->recordingURL()->extension(), "." + std::string(fileExtension(format)));
+        if (format == RecordingFormat::m4aAAC) {
+            const auto m = qv::test::readM4a(*r->recordingURL());
+            ASSERT_TRUE(m.opened);
+            EXPECT_EQ(m.codec, "aac");
+            EXPECT_EQ(m.rate, 48000);
+            EXPECT_EQ(m.channels, 2);
+            EXPECT_NEAR(double(m.declaredBitRate), 256000, 256000 * 0.2);
+            EXPECT_NEAR(m.seconds, 2.0, 0.25);
+        } else {
+            const auto f = qv::test::readPcm(*r->recordingURL());
+            EXPECT_EQ(f.info.samplerate, 48000);
+            EXPECT_EQ(f.info.channels, 2);
+            EXPECT_EQ(f.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+            EXPECT_NEAR(double(f.info.frames) / 48000, 2.0, 0.25);
+            const auto left = channelOf(f, 0);
+            const auto onset = measurableSound(left);
+            ASSERT_TRUE(onset);
+            EXPECT_NEAR(toneLevel(left, *onset + kSettle, 1000), kAmplitude, 0.01);
+        }
+        // Audition through the recorder; closing it ends the audition.
+        r->toggleAudition(r->takes()[0]);
+        EXPECT_EQ(r->auditioningTakeID(), r->takes()[0].id);
+        r->shutdown();
+        EXPECT_FALSE(r->auditioningTakeID());
+        r.recorder.reset();
+    }
+}
+
+TEST_F(PulseCapture, TheRecorderTakesOnlyTheChosenApplicationAndFallsBackWhenItEnds) {
+    FakeApplication alpha(folder.path(), "Alpha", 1000), beta(folder.path(), "Beta", 1500);
+    ASSERT_TRUE(alpha.pid() > 0 && beta.pid() > 0);
+    RecorderOnServer r(folder.path() / "Takes", RecordingFormat::wavPCM);
+    ASSERT_TRUE(waitFor([&] {
+        r->refreshSources();
+        return r->captureSources().size() == 3;
+    }));
+    r->setSourceMode(SystemAudioRecorder::SourceMode::application);
+    r->setSelectedSourceID(alpha.id());
+    r->prepareMonitoring();
+    EXPECT_EQ(r->sourceStatus(), "Monitoring Alpha");
+    EXPECT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+    r.take("Alpha only", 1.5);
+    ASSERT_EQ(r->phase().kind, TakeKind::ready) << r->phase().message;
+    const auto f = qv::test::readPcm(*r->recordingURL());
+    const auto left = channelOf(f, 0);
+    const auto onset = measurableSound(left);
+    ASSERT_TRUE(onset);
+    EXPECT_NEAR(toneLevel(left, *onset + kSettle, 1000), kAmplitude, 0.01);
+    EXPECT_LT(toneLevel(left, *onset + kSettle, 1500), 0.002) << "the other application is in the take";
+
+    // Beta monitored, then Beta quits: the picker falls back to the system mix within the refresh and
+    // monitoring follows it.
+    r->setSelectedSourceID(beta.id());
+    r->prepareMonitoring();
+    EXPECT_EQ(r->sourceStatus(), "Monitoring Beta");
+    beta.end();
+    EXPECT_TRUE(waitFor([&] { return r->selectedSourceID() == "system-mix"; }, std::chrono::seconds(5)))
+        << "the picker still names a gone application";
+    EXPECT_TRUE(waitFor([&] { return r->sourceStatus() == "Monitoring System Audio"; })) << r->sourceStatus();
+}
+
 // The server goes away mid-capture: the capture ends at once with the server's reason, the stop that
 // follows says it failed without waiting, and the list says the applications cannot be listed until
 // the server returns.
@@ -355,6 +470,30 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
         << "the lists did not come back with the server";
     EXPECT_TRUE(later.start(none)) << later.error();
     EXPECT_TRUE(later.stop());
+}
+
+// The server goes away mid-take: the take ends with the server's reason and keeps what it recorded.
+TEST(PulseCaptureServerLoss, ATakeWhoseServerStopsKeepsItsAudioAndSaysWhy) {
+    coreApp();
+    OwnServer server;
+    ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
+    setenv("PULSE_SERVER", server.address().c_str(), 1);
+    qv::test::TempFolder folder;
+    FakeApplication player(folder.path(), "Tone Player", 1000);
+    RecorderOnServer r(folder.path() / "Takes", RecordingFormat::wavPCM);
+    r->prepareMonitoring();
+    ASSERT_TRUE(waitFor([&] { return r->levelL() > 0.1f; })) << "the monitor moved no meter";
+    r->start("Cut short");
+    ASSERT_TRUE(waitFor([&] { return r->phase().kind != TakeKind::preparing; }));
+    ASSERT_EQ(r->phase().kind, TakeKind::recording) << r->phase().message;
+    ASSERT_TRUE(waitFor([&] { return r->elapsed() >= 0.5; }));
+    server.stop();
+    ASSERT_TRUE(waitFor([&] { return r->phase().kind == TakeKind::failed; }));
+    EXPECT_EQ(r->phase().message, "Source unavailable · Connection terminated · the audio recorded until then is kept");
+    ASSERT_TRUE(r->recordingURL());
+    EXPECT_GT(qv::test::readPcm(*r->recordingURL()).info.frames, 48000 / 4);
+    EXPECT_EQ(r->takes().size(), 1u);
+    EXPECT_EQ(r->sourceStatus().rfind("Source unavailable · ", 0), 0u) << r->sourceStatus();
 }
 
 } // namespace

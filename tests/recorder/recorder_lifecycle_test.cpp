@@ -1,0 +1,337 @@
+// The recorder's lifecycle over capture sources of the test's own (fed by hand from memory) and a
+// source directory of its own: monitoring and the meters, takes of each path, and every way a take can
+// end: stopped, stopped by a failing capture, ended by its source, by a full disk, by shutdown, or
+// refused before it began.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
+#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsStore.h"
+#include "recorder/SystemAudioRecorder.h"
+#include "recorder_capture/CaptureTestSupport.h"
+#include "RecorderTestSupport.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/TestFiles.h"
+
+using namespace qv;
+using namespace qv::recorder;
+using qv::capture::test::coreApp;
+using qv::capture::test::FakeDirectory;
+using qv::capture::test::ManualTimer;
+using qv::capture::test::waitFor;
+using audiohw::CaptureTarget;
+using audiohw::DummyCaptureSource;
+namespace fs = std::filesystem;
+using Kind = SystemAudioRecorder::Phase::Kind;
+using Mode = SystemAudioRecorder::SourceMode;
+
+namespace {
+
+constexpr std::size_t kSecond = 48000;
+
+/// A 1 kHz sine of `peak`, interleaved stereo: frame 12 of each period is a crest.
+std::vector<float> sine(std::size_t frames, float peak) {
+    std::vector<float> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = peak * float(std::sin(2 * std::numbers::pi * double(i % 48) / 48));
+    return out;
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+class RecorderLifecycle : public testing::Test {
+protected:
+    RecorderLifecycle() {
+        coreApp();
+        settings.set(SystemAudioRecorder::outputFolderKey, takes.string());
+        settings.set(SystemAudioRecorder::formatKey, std::string(capture::displayText(capture::RecordingFormat::wavPCM)));
+    }
+
+    /// The recorder over the test's own capture: every source it opens plays `audio` (looped) when pumped.
+    SystemAudioRecorder& make() {
+        SystemAudioRecorder::Services services;
+        services.openSource = [this](const CaptureTarget& target) {
+            auto source = std::make_unique<DummyCaptureSource>(audio, true);
+            opened.push_back({target, source.get()});
+            return source;
+        };
+        auto fake = std::make_unique<FakeDirectory>();
+        directory = fake.get();
+        directory->apps = apps;
+        directory->inputs = inputs;
+        services.directory = std::move(fake);
+        services.refreshTimer = std::make_unique<ManualTimer>(refresh);
+        recorder = std::make_unique<SystemAudioRecorder>(settings, std::move(services));
+        recorder->refreshSources();
+        return *recorder;
+    }
+
+    /// The capture opened last (alive while the recorder holds it).
+    DummyCaptureSource& current() { return *opened.back().source; }
+
+    void startTake(const std::string& title = "Take") {
+        recorder->start(title);
+        EXPECT_EQ(recorder->phase().kind, Kind::preparing);
+        ASSERT_TRUE(waitFor([&] { return recorder->phase().kind != Kind::preparing; }));
+    }
+
+    /// Feeds `frames` through the running capture, as its thread would, in 10 ms blocks.
+    void pump(std::size_t frames) { current().pump(frames); }
+
+    struct Opened {
+        CaptureTarget target;
+        DummyCaptureSource* source;
+    };
+
+    test::TempFolder home;
+    fs::path takes = home.path() / "Takes";
+    Settings settings{makeMemorySettingsStore()};
+    std::vector<float> audio = sine(kSecond, 0.25f);
+    std::vector<audiohw::CaptureApplication> apps;
+    std::vector<audiohw::CaptureInput> inputs;
+    FakeDirectory* directory = nullptr;
+    std::shared_ptr<ManualTimer::State> refresh = std::make_shared<ManualTimer::State>();
+    std::vector<Opened> opened;
+    std::unique_ptr<SystemAudioRecorder> recorder;
+};
+
+TEST_F(RecorderLifecycle, ASystemTakeIsWrittenAtTheGainFromTheFirstFrameListedAndMonitoringResumes) {
+    struct Case {
+        const char* name;
+        float gainDB;
+        float filePeak;
+        bool clips;
+    };
+    const Case cases[] = {{"+6 dB", 6, 0.49882f, false}, {"+24 dB clips", 24, 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& r = make();
+        r.setInputGainDB(c.gainDB, false);
+        r.prepareMonitoring();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].target, CaptureTarget::systemMix());
+        EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
+        pump(4800);
+        EXPECT_TRUE(waitFor([&] { return r.levelL() > 0; })) << "the monitor moved no meter";
+        EXPECT_EQ(r.isClipping(), c.clips);
+
+        startTake(c.name);
+        ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+        EXPECT_EQ(opened.size(), 1u) << "the take is written from the monitor, with no new stream's delay";
+        EXPECT_FALSE(r.recordingURL());
+        pump(kSecond);
+        EXPECT_TRUE(waitFor([&] { return r.levelL() > 0; })) << "the take moved no meter";
+        EXPECT_EQ(r.isClipping(), c.clips);
+        EXPECT_TRUE(waitFor([&] { return r.elapsed() > 0; })) << "the clock did not run";
+
+        r.stop(true);
+        ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+        ASSERT_TRUE(r.recordingURL());
+        ASSERT_EQ(r.takes().size(), 1u);
+        EXPECT_EQ(r.takes()[0].url, *r.recordingURL());
+        const auto f = test::readPcm(*r.recordingURL());
+        ASSERT_EQ(f.info.frames, sf_count_t(kSecond));
+        EXPECT_EQ(f.info.samplerate, 48000);
+        EXPECT_EQ(f.info.channels, 2);
+        EXPECT_EQ(f.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+        EXPECT_NEAR(f.samples[2 * 12], c.filePeak, 2e-5f) << "the first crest";
+        EXPECT_NEAR(f.samples[2 * 12 + 1], c.filePeak, 2e-5f);
+        EXPECT_TRUE(opened.size() == 1u && current().isRunning()) << "monitoring did not go on";
+        EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
+        fs::remove_all(takes);
+        recorder.reset();
+        opened.clear();
+    }
+}
+
+// However the capture ends, what the take got is kept: a stop the capture refuses is ignored, and a
+// source that ends by itself or a disk that fills finalize the file and say so.
+TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
+    const std::string kept = " · the audio recorded until then is kept";
+    auto& r = make();
+    r.prepareMonitoring();
+
+    startTake("Refused stop");
+    pump(kSecond / 2);
+    current().failNextStop("Connection terminated");
+    r.stop(false); // the capture closes with the take
+    EXPECT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    ASSERT_TRUE(r.recordingURL());
+    EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
+    EXPECT_EQ(opened.size(), 1u);
+    r.prepareMonitoring();
+
+    startTake("Server gone");
+    pump(kSecond / 4);
+    current().endWithError("Connection terminated");
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind == Kind::failed; }));
+    EXPECT_EQ(r.phase().message, "Source unavailable · Connection terminated" + kept);
+    ASSERT_TRUE(r.recordingURL());
+    EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 4));
+    EXPECT_EQ(r.takes().size(), 2u);
+    EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes after a failure";
+
+    startTake("Full disk");
+    {
+        test::FullDisk full;
+        pump(2 * kSecond);
+        ASSERT_TRUE(waitFor([&] { return r.phase().kind == Kind::failed; }));
+    }
+    EXPECT_EQ(r.phase().message.rfind("The audio writer stopped unexpectedly", 0), 0u) << r.phase().message;
+    EXPECT_TRUE(r.phase().message.ends_with(kept)) << r.phase().message;
+    ASSERT_TRUE(r.recordingURL());
+    EXPECT_GT(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
+    EXPECT_EQ(r.takes().size(), 3u);
+}
+
+TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGivesUp) {
+    auto& r = make();
+    r.prepareMonitoring();
+    startTake("Closing");
+    pump(kSecond / 2);
+    QSignalSpy phases(&r, &SystemAudioRecorder::phaseChanged);
+    r.shutdown();
+    EXPECT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    ASSERT_EQ(r.takes().size(), 1u);
+    EXPECT_EQ(test::readPcm(r.takes()[0].url).info.frames, sf_count_t(kSecond / 2));
+    EXPECT_TRUE(opened.size() == 1u) << "shutdown reopened monitoring";
+    EXPECT_EQ(phases.count(), 2); // finishing, ready
+
+    // The window closes while a start waits for the event loop: the start gives up and makes nothing.
+    recorder.reset();
+    opened.clear();
+    fs::remove_all(takes);
+    auto& again = make();
+    again.start("Too late");
+    again.shutdown();
+    EXPECT_EQ(again.phase(), (SystemAudioRecorder::Phase{Kind::failed, SystemAudioRecorder::kNoWriterMessage}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.phase().kind, Kind::failed);
+    EXPECT_TRUE(opened.empty()) << "the start opened a capture after shutdown";
+    EXPECT_EQ(filesIn(takes), 0u);
+}
+
+// The chosen application quits without the list having noticed: the take refuses rather than record the
+// whole mix under the application's name, and the picker falls back where the operator sees it.
+TEST_F(RecorderLifecycle, AGoneApplicationIsRefusedAndThePickerFallsBackVisibly) {
+    apps = {{11, 7, 4242, "Alpha"}};
+    auto& r = make();
+    r.setSourceMode(Mode::application);
+    r.setSelectedSourceID("app-4242");
+    r.prepareMonitoring();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].target, CaptureTarget::application(11));
+    EXPECT_EQ(r.sourceStatus(), "Monitoring Alpha");
+
+    directory->apps = std::vector<audiohw::CaptureApplication>{};
+    startTake("Alpha");
+    EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed, "Source unavailable · Alpha is no longer playing"}));
+    EXPECT_EQ(filesIn(takes), 0u);
+    for (std::size_t i = 1; i < opened.size(); ++i)
+        EXPECT_NE(opened[i].target.kind, CaptureTarget::Kind::application);
+    EXPECT_EQ(r.selectedSourceID(), "system-mix");
+    EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
+
+    // Noticed by the list first: the scheduled refresh falls back and monitoring follows.
+    directory->apps = std::vector<audiohw::CaptureApplication>{{12, 8, 77, "Beta"}};
+    r.refreshSources();
+    r.setSelectedSourceID("app-77");
+    r.prepareMonitoring();
+    EXPECT_EQ(r.sourceStatus(), "Monitoring Beta");
+    directory->apps = std::vector<audiohw::CaptureApplication>{};
+    directory->changed();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(refresh->pending);
+    std::exchange(refresh->pending, nullptr)();
+    EXPECT_EQ(r.selectedSourceID(), "system-mix");
+    EXPECT_EQ(opened.back().target, CaptureTarget::systemMix());
+    EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
+}
+
+TEST_F(RecorderLifecycle, ADeviceTakeIsWrittenFromTheRunningMonitorAndNoDeviceIsRefused) {
+    auto& r = make();
+    r.setSourceMode(Mode::device);
+    r.prepareMonitoring();
+    EXPECT_EQ(r.sourceStatus(), "No audio input device selected");
+    EXPECT_TRUE(opened.empty());
+    startTake("No input");
+    EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed, "Choose an audio input device before recording"}));
+    EXPECT_EQ(filesIn(takes), 0u);
+
+    directory->inputs = {{"pipe_in", "Pipe In"}};
+    r.refreshInputDevices();
+    ASSERT_EQ(r.selectedDeviceID(), "pipe_in");
+    r.prepareMonitoring();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].target, CaptureTarget::inputDevice("pipe_in"));
+    EXPECT_EQ(r.sourceStatus(), "Monitoring Pipe In");
+    startTake("Mic");
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    EXPECT_EQ(opened.size(), 1u) << "a device take records from the monitor";
+    r.stopMonitoring(); // the window cannot starve a device take
+    pump(kSecond / 2);
+    r.stop(true);
+    ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
+    EXPECT_TRUE(opened.size() == 1u && current().isRunning()) << "monitoring did not go on";
+
+    // The monitor is gone (the device was pulled): the take says so and makes nothing.
+    current().endWithError("No such entity");
+    ASSERT_TRUE(waitFor([&] { return r.sourceStatus() == "Input device unavailable · No such entity"; }));
+    startTake("Pulled");
+    EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed, "The selected audio device is not available."}));
+    EXPECT_EQ(filesIn(takes), 1u);
+}
+
+TEST_F(RecorderLifecycle, AFolderThatTakesNoFileFailsTheStartAndMonitoringResumes) {
+    auto& r = make();
+    test::ReadOnlyFolder locked(home.path() / "Locked");
+    ASSERT_EQ(locked.error(), "");
+    r.setOutputFolder(home.path() / "Locked");
+    r.prepareMonitoring();
+    startTake("Nowhere");
+    EXPECT_EQ(r.phase().kind, Kind::failed);
+    EXPECT_EQ(r.phase().message.rfind("The take file could not be created", 0), 0u) << r.phase().message;
+    EXPECT_FALSE(r.recordingURL());
+    EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio");
+}
+
+TEST_F(RecorderLifecycle, MetersClampDecayHoldTheClipAndKeepTheLast240Levels) {
+    auto& r = make();
+    const auto t0 = SystemAudioRecorder::SteadyClock::now();
+    using std::chrono::milliseconds;
+    r.acceptLevels(1.4f, -0.2f, false, t0);
+    EXPECT_EQ(r.levelL(), 1.0f);
+    EXPECT_EQ(r.levelR(), 0.0f);
+    EXPECT_EQ(r.waveformLevels().size(), 240u);
+    EXPECT_EQ(r.waveformLevels().back(), 1.0f);
+
+    // 10 ms later: only the clip state follows.
+    r.acceptLevels(0.5f, 0.5f, true, t0 + milliseconds(10));
+    EXPECT_EQ(r.levelL(), 1.0f);
+    EXPECT_TRUE(r.isClipping());
+    EXPECT_EQ(r.waveformLevels()[238], 0.0f);
+
+    // The clip holds 0.85 s after the clipped reading; the peak falls by 0.965 a publication.
+    float expected = 1.0f;
+    for (int i = 1; i <= 30; ++i) {
+        const auto at = t0 + milliseconds(10 + 34 * i);
+        r.acceptLevels(0, 0, false, at);
+        expected *= 0.965f;
+        EXPECT_FLOAT_EQ(r.peakL(), expected) << i;
+        EXPECT_EQ(r.isClipping(), at < t0 + milliseconds(10 + 850)) << i;
+    }
+    EXPECT_EQ(r.waveformLevels().size(), 240u);
+    EXPECT_EQ(r.waveformLevels()[239 - 30], 1.0f);
+}
+
+} // namespace
