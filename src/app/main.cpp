@@ -1,7 +1,8 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
 // workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the
-// MIDI map with its learn banner, the Audio Editor, the Audio Recorder and the settings hub in the main window, the Audio Patch window, the game
-// clock pop-out and the stage-output windows beside it, and the grid's tile in the board proof.
+// MIDI map with its learn banner, the Audio Editor, the Audio Recorder and the settings hub in the main
+// window, the Audio Patch window, the game clock pop-out and the stage-output windows beside it, and the
+// grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"

@@ -93,7 +93,8 @@ struct RecorderViewRig : test::GuiFirst {
         Settings::standard().set(SystemAudioRecorder::outputFolderKey, takes.string());
         store = &rig.start();
         store->document().setShow(ShowSet::empty("Recorder"));
-        view = std::make_unique<SystemAudioRecorderView>(Settings::standard(), store->editing(), store->shell(), *store);
+        view =
+            std::make_unique<SystemAudioRecorderView>(Settings::standard(), store->editing(), store->shell(), *store);
         view->show();
         QCoreApplication::processEvents();
     }
@@ -121,13 +122,13 @@ struct RecorderViewRig : test::GuiFirst {
 } // namespace
 
 TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
-    const std::pair<double, const char*> clocks[] = {{0, "00:00"},      {59.99, "00:59"},  {60, "01:00"},
-                                                     {3599.5, "59:59"}, {3600, "60:00"},   {6000, "100:00"},
+    const std::pair<double, const char*> clocks[] = {{0, "00:00"},      {59.99, "00:59"},       {60, "01:00"},
+                                                     {3599.5, "59:59"}, {3600, "60:00"},        {6000, "100:00"},
                                                      {-3, "00:00"},     {std::nan(""), "00:00"}};
     for (auto [seconds, want] : clocks)
         EXPECT_EQ(format(seconds), want) << seconds;
-    const std::pair<float, const char*> gains[] = {
-        {0, "0.0 dB"}, {0.04f, "0.0 dB"}, {-6, "-6.0 dB"}, {2.5f, "+2.5 dB"}, {30, "+24.0 dB"}, {-0.06f, "-0.1 dB"}};
+    const std::pair<float, const char*> gains[] = {{0, "0.0 dB"},     {0.04f, "0.0 dB"}, {-6, "-6.0 dB"},
+                                                   {2.5f, "+2.5 dB"}, {30, "+24.0 dB"},  {-0.06f, "-0.1 dB"}};
     for (auto [dB, want] : gains)
         EXPECT_EQ(gainText(dB), want) << dB;
     EXPECT_TRUE(isUnityGain(0.04f));
@@ -200,7 +201,8 @@ TEST(RecorderWaveform, TraceLiesAboveTheCentreLineClampedToItsReach) {
     EXPECT_GT(lineAt(draw(std::vector<float>(240, 7.0f)), 11), w - 10);
     const QImage silent = draw(std::vector<float>(240, 0.0f));
     EXPECT_GT(lineAt(silent, 50), w - 10);
-    EXPECT_EQ(lineAt(draw(std::vector<float>(240, -1.0f)), 50), lineAt(silent, 50)) << "a negative level lies on the centre";
+    EXPECT_EQ(lineAt(draw(std::vector<float>(240, -1.0f)), 50), lineAt(silent, 50))
+        << "a negative level lies on the centre";
     // Two entries: one segment from the left edge (silence) to the right edge (full).
     const QImage ramp = draw({0.0f, 1.0f});
     EXPECT_GT(std::max(qRed(ramp.pixel(1, 49)), qRed(ramp.pixel(1, 50))), 100);
@@ -408,7 +410,8 @@ TEST(RecorderSheet, ClosingHoldsTheRecorderUntilTheTakeIsFinalized) {
     RecorderViewRig t;
     t.view.reset();
     auto* dialog = new QDialog;
-    auto* view = new SystemAudioRecorderView(Settings::standard(), t.store->editing(), t.store->shell(), *t.store, dialog);
+    auto* view =
+        new SystemAudioRecorderView(Settings::standard(), t.store->editing(), t.store->shell(), *t.store, dialog);
     dialog->show();
     QCoreApplication::processEvents();
     QPointer<SystemAudioRecorder> rec = &view->recorder();

@@ -40,9 +40,9 @@ RecorderGainRow::RecorderGainRow(recorder::SystemAudioRecorder& recorder, QWidge
     clip_ = new QLabel(QStringLiteral("CLIP"), labels);
     clip_->setObjectName("recorder.clip");
     clip_->setFont(QVFonts::tracked(QVFonts::system(9, kHeavy), 0.8));
-    clip_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; padding: 1px 5px;")
-                             .arg(color(QVColor::btnStop).name(QColor::HexArgb),
-                                  color(QVColor::btnStop, 0.18).name(QColor::HexArgb)));
+    clip_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 3px; padding: 1px 5px;")
+            .arg(color(QVColor::btnStop).name(QColor::HexArgb), color(QVColor::btnStop, 0.18).name(QColor::HexArgb)));
     // The badge comes and goes with the clip indication; its place stays so the row does not jump.
     QSizePolicy keep = clip_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -69,9 +69,8 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     titleRow->addWidget(refresh_);
     column->addLayout(titleRow);
 
-    sourceType_ = new SegmentedPicker({QStringLiteral("System"), QStringLiteral("Application"),
-                                       QStringLiteral("Input Device")},
-                                      11, 10, this);
+    sourceType_ = new SegmentedPicker(
+        {QStringLiteral("System"), QStringLiteral("Application"), QStringLiteral("Input Device")}, 11, 10, this);
     sourceType_->setObjectName("recorder.sourceType");
     connect(sourceType_, &SegmentedPicker::chosen, this, [this](int index) {
         if (index < 0 || index > 2) return;
@@ -86,8 +85,8 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     systemLine->setContentsMargins(0, 0, 0, 0);
     systemLine->setSpacing(7);
     auto* screen = new QLabel(systemRow);
-    screen->setPixmap(ShellIcons::pixmap("desktopcomputer", color(QVColor::accent), 15, QFont::Normal,
-                                         devicePixelRatioF()));
+    screen->setPixmap(
+        ShellIcons::pixmap("desktopcomputer", color(QVColor::accent), 15, QFont::Normal, devicePixelRatioF()));
     systemLine->addWidget(screen);
     systemLine->addWidget(textLabel(QStringLiteral("The system's default output mix"),
                                     QVFonts::system(11, QFont::DemiBold), color(QVColor::text), systemRow));
@@ -99,9 +98,8 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     });
     sourceControl_->addWidget(applications_);
     devices_ = sourcePicker("recorder.device", sourceControl_);
-    connect(devices_, &QComboBox::activated, this, [this](int index) {
-        recorder_.setSelectedDeviceID(devices_->itemData(index).toString().toStdString());
-    });
+    connect(devices_, &QComboBox::activated, this,
+            [this](int index) { recorder_.setSelectedDeviceID(devices_->itemData(index).toString().toStdString()); });
     sourceControl_->addWidget(devices_);
     sourceControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(sourceControl_);

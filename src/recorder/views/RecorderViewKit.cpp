@@ -29,8 +29,7 @@ QWidget* formatSpec(const QString& label, const QString& value, QWidget* parent)
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(3);
-    column->addWidget(
-        textLabel(label, QVFonts::tracked(QVFonts::system(8, kHeavy), 0.8), color(QVColor::muted), tile));
+    column->addWidget(textLabel(label, QVFonts::tracked(QVFonts::system(8, kHeavy), 0.8), color(QVColor::muted), tile));
     column->addWidget(textLabel(value, QVFonts::mono(11, QFont::DemiBold), color(QVColor::text), tile));
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return tile;

@@ -174,7 +174,8 @@ SystemAudioRecorderView::SystemAudioRecorderView(Settings& settings, ShowEditing
     connect(&r, &SystemAudioRecorder::metersChanged, recorderPanel_, &RecorderPanel::syncMeters);
     connect(&r, &SystemAudioRecorder::elapsedChanged, recorderPanel_, &RecorderPanel::syncElapsed);
     connect(&r, &SystemAudioRecorder::inputGainChanged, this, [this] { recorderPanel_->gainRow().syncGain(); });
-    connect(&r, &SystemAudioRecorder::sourceStatusChanged, this, [this] { statusRow_->show(*recorder_, localStatus_); });
+    connect(&r, &SystemAudioRecorder::sourceStatusChanged, this,
+            [this] { statusRow_->show(*recorder_, localStatus_); });
     connect(&r, &SystemAudioRecorder::outputFolderChanged, folderPanel_, &RecorderOutputFolderPanel::sync);
     connect(&r, &SystemAudioRecorder::takesChanged, takesPanel_, &RecorderTakesPanel::syncTakes);
     connect(&r, &SystemAudioRecorder::auditionChanged, takesPanel_, &RecorderTakesPanel::syncAudition);
@@ -338,8 +339,8 @@ void SystemAudioRecorderView::applySourceMode(SourceMode mode) {
     case SourceMode::system: recorder_->setSelectedSourceID(std::string(SystemAudioRecorder::kSystemSourceID)); break;
     case SourceMode::application: {
         const auto apps = applicationSources(*recorder_);
-        const bool listed = std::any_of(apps.begin(), apps.end(),
-                                        [&](const auto& s) { return s.id == recorder_->selectedSourceID(); });
+        const bool listed =
+            std::any_of(apps.begin(), apps.end(), [&](const auto& s) { return s.id == recorder_->selectedSourceID(); });
         if (!listed) recorder_->setSelectedSourceID(apps.empty() ? std::string() : apps.front().id);
         break;
     }
