@@ -1,7 +1,8 @@
 // Program entry: the application scene runs the program with the board, its pad grid, the stacks
 // workspace, the Cue Editor, the import's sheets, the media library's browser and Media Sync sheet, the
-// MIDI map with its learn banner, the Audio Editor and the settings hub in the main window, the Audio Patch window, the game
-// clock pop-out and the stage-output windows beside it, and the grid's tile in the board proof.
+// MIDI map with its learn banner, the Audio Editor, the Audio Recorder and the settings hub in the main
+// window, the Audio Patch window, the game clock pop-out and the stage-output windows beside it, and the
+// grid's tile in the board proof.
 #include <QApplication>
 
 #include "app/QuorvaleApp.h"
@@ -16,6 +17,7 @@
 #include "import/ImportParts.h"
 #include "import/qlab/QLabImporter.h"
 #include "library/views/LibraryParts.h"
+#include "recorder/views/RecorderParts.h"
 #include "settings/SettingsParts.h"
 #include "shell/midi/MidiMapParts.h"
 #include "stage/gameclock/GameClockPopoutView.h"
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     qv::addImportParts(options.parts);
     qv::addLibraryParts(options.parts);
     qv::addAudioEditorParts(options.parts);
+    qv::addRecorderParts(options.parts);
     qv::addAudioPatchWindow(options.parts);
     qv::addMidiMapParts(options.parts);
     qv::addHelpParts(options.parts);

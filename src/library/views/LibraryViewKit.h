@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/theme/FileSizeText.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/ThemedWidgets.h"
 
@@ -61,8 +62,6 @@ QWidget* divider(QWidget* parent = nullptr);
 /// A push button with a symbol before its text.
 QPushButton* symbolButton(const QString& text, const char* symbol, QWidget* parent = nullptr);
 
-/// A file size as the file manager writes it, in decimal units: "512 bytes", "12 KB", "1.2 MB",
-/// "3.45 GB"; "—" below one byte.
-std::string formatFileSize(std::int64_t bytes);
+using qv::formatFileSize;
 
 } // namespace qv::libraryviews

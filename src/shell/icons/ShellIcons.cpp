@@ -107,6 +107,13 @@ const std::vector<std::pair<std::string_view, std::string_view>> kTable{
     {"square.and.arrow.up", "upload.svg"},
     {"square.grid.3x3", "layout-grid.svg"},
     {"list.bullet", "list.svg"},
+    // The recorder window.
+    {"waveform.badge.mic", "microphone.svg"},
+    {"desktopcomputer", "device-desktop.svg"},
+    {"record.circle.fill", "player-record-filled.svg"},
+    {"checkmark.shield", "shield-check.svg"},
+    {"power", "power.svg"},
+    {"folder", "folder.svg"},
 };
 
 std::vector<std::string>& unresolved() {

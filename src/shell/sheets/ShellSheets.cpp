@@ -63,7 +63,7 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
         {Sheet::showSystemAudioRecorder,
          "Audio Recorder",
          "records the system's, an application's or an input's audio into a take",
-         {720, 480},
+         {940, 740},
          {}},
         {Sheet::showUndoHistory, "History", "", {440, 480}, {}},
         {Sheet::showRecoveryBrowser,

@@ -1,0 +1,128 @@
+#include "recorder/views/RecorderPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "recorder/views/RecorderGainRow.h"
+#include "recorder/views/RecorderTexts.h"
+#include "recorder/views/RecorderViewKit.h"
+#include "recorder/views/RecorderWaveformMonitor.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
+#include "shell/widgets/LadderMeters.h"
+
+namespace qv::recorderviews {
+
+namespace {
+
+/// The record/stop button: prominent, tinted red in every phase.
+QPushButton* recordButton(QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName("recorder.record");
+    b->setAutoDefault(false);
+    b->setMinimumWidth(82);
+    b->setFont(QVFonts::system(12, QFont::Bold));
+    b->setIconSize(QSize(14, 14));
+    const QColor tint = color(QVColor::btnStop);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                    "border-radius: 6px; padding: 5px 12px; }"
+                                    "QPushButton:hover { background: %2; }"
+                                    "QPushButton:pressed { background: %3; }"
+                                    "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+                         .arg(tint.name(), tint.lighter(112).name(), tint.darker(120).name(),
+                              withAlpha(tint, 0.35).name(QColor::HexArgb),
+                              withAlpha(Qt::white, 0.5).name(QColor::HexArgb)));
+    return b;
+}
+
+} // namespace
+
+RecorderPanel::RecorderPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
+    : QWidget(parent), recorder_(recorder) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(sectionLabel(QStringLiteral("LIVE INPUT")));
+    sourceName_ = textLabel({}, QVFonts::system(11, QFont::DemiBold), color(QVColor::text), this);
+    sourceName_->setObjectName("recorder.sourceName");
+    left->addWidget(sourceName_);
+    header->addLayout(left);
+    header->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    phase_ = textLabel({}, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.1), color(QVColor::muted), this);
+    phase_->setObjectName("recorder.phase");
+    phase_->setAlignment(Qt::AlignRight);
+    right->addWidget(phase_, 0, Qt::AlignRight);
+    clock_ = textLabel({}, QVFonts::mono(24, QFont::DemiBold), color(QVColor::text), this);
+    clock_->setObjectName("recorder.clock");
+    right->addWidget(clock_, 0, Qt::AlignRight);
+    header->addLayout(right);
+    column->addLayout(header);
+
+    well_ = new RoundedPanel(7, color(QVColor::meterWell), color(QVColor::border, 0.85), this);
+    well_->setObjectName("recorder.meterWell");
+    auto* wellRow = new QHBoxLayout(well_);
+    wellRow->setContentsMargins(9, 9, 9, 9);
+    wellRow->setSpacing(10);
+    waveform_ = new RecorderWaveformMonitor(well_);
+    waveform_->setFixedHeight(188);
+    waveform_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    wellRow->addWidget(waveform_, 1);
+    ladder_ = new InstrumentLadderMeters(20, well_);
+    ladder_->setFixedSize(48, 172);
+    wellRow->addWidget(ladder_);
+    column->addWidget(well_);
+
+    gainRow_ = new RecorderGainRow(recorder_, this);
+    column->addWidget(gainRow_);
+
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(10);
+    record_ = recordButton(this);
+    connect(record_, &QPushButton::clicked, this, &RecorderPanel::recordPressed);
+    transport->addWidget(record_);
+    hint_ = textLabel({}, QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+    hint_->setObjectName("recorder.hint");
+    transport->addWidget(hint_);
+    transport->addStretch(1);
+    column->addLayout(transport);
+    column->addStretch(1);
+
+    syncPhase();
+    syncElapsed();
+    syncMeters();
+}
+
+void RecorderPanel::syncPhase() {
+    const auto& phase = recorder_.phase();
+    const bool recording = phase.kind == PhaseKind::recording;
+    sourceName_->setText(qs(activeSourceName(recorder_)));
+    phase_->setText(qs(phaseText(phase)));
+    themed::setLabelColor(phase_, color(recording ? QVColor::btnStop : QVColor::muted));
+    record_->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
+    record_->setIcon(ShellIcons::icon(recording ? "stop.fill" : "record.circle.fill", Qt::white, 14));
+    record_->setToolTip(recording ? QStringLiteral("Stop and finalize recording")
+                                  : QStringLiteral("Record selected source"));
+    record_->setEnabled(!recorder_.isBusy());
+    hint_->setText(recording ? QStringLiteral("Recording post-gain to the selected output folder")
+                             : QStringLiteral("Monitoring post-gain · same path as record"));
+}
+
+void RecorderPanel::syncElapsed() { clock_->setText(qs(format(recorder_.elapsed()))); }
+
+void RecorderPanel::syncMeters() {
+    waveform_->setLevels(recorder_.waveformLevels());
+    ladder_->setLevels(recorder_.levelL(), recorder_.levelR(), recorder_.peakL(), recorder_.peakR());
+    well_->setOutline(color(recorder_.isClipping() ? QVColor::btnStop : QVColor::border, 0.85));
+    gainRow_->syncClipping();
+}
+
+} // namespace qv::recorderviews

@@ -1,0 +1,10 @@
+#pragma once
+// The recorder's piece of the main window: its window as the content of the "Audio Recorder" sheet, with
+// a new recorder each time the sheet opens.
+#include "shell/ShellParts.h"
+
+namespace qv {
+
+void addRecorderParts(ShellParts& parts);
+
+} // namespace qv

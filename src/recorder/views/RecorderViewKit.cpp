@@ -1,0 +1,78 @@
+#include "recorder/views/RecorderViewKit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
+
+namespace qv::recorderviews {
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& c, QWidget* parent) {
+    return themed::makeLabel(text, font, c, parent);
+}
+
+QLabel* sectionLabel(const QString& text, QWidget* parent) {
+    QLabel* l = textLabel(text, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.05), color(QVColor::muted), parent);
+    // Shown verbatim, never as a rich-text or translated string.
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QWidget* formatSpec(const QString& label, const QString& value, QWidget* parent) {
+    auto* tile = new RoundedPanel(5, color(QVColor::meterWell, 0.55), Qt::transparent, parent);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(10, 7, 10, 7);
+    column->setSpacing(3);
+    column->addWidget(textLabel(label, QVFonts::tracked(QVFonts::system(8, kHeavy), 0.8), color(QVColor::muted), tile));
+    column->addWidget(textLabel(value, QVFonts::mono(11, QFont::DemiBold), color(QVColor::text), tile));
+    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return tile;
+}
+
+QPushButton* borderedButton(const QString& text, bool small, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    b->setFont(QVFonts::system(small ? 11 : 12, QFont::Medium));
+    if (small) b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 9px; }"));
+    return b;
+}
+
+QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setAutoDefault(false);
+    b->setIcon(ShellIcons::icon(symbol, color(QVColor::text), 14));
+    b->setIconSize(QSize(14, 14));
+    b->setToolTip(toolTip);
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 7px; }"));
+    return b;
+}
+
+RoundedPanel::RoundedPanel(double radius, const QColor& fill, const QColor& outline, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(fill), outline_(outline) {}
+
+void RoundedPanel::setOutline(const QColor& outline) {
+    if (outline == outline_) return;
+    outline_ = outline;
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The outline's centre sits half a point inside, so the whole line shows.
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (outline_.alpha() > 0)
+        p.setPen(QPen(outline_, 1));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(fill_);
+    p.drawRoundedRect(box, radius_, radius_);
+}
+
+} // namespace qv::recorderviews

@@ -1,0 +1,55 @@
+#pragma once
+// The recorder window's small shared pieces: its palette as Qt colours, the section label, the spec
+// tile, a rounded panel that paints its own fill and outline, and the window's bordered buttons.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+#include "model/BoardTheme.h"
+#include "shell/theme/QVChrome.h"
+#include "shell/theme/ThemedWidgets.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qv::recorderviews {
+
+using themed::qs;
+
+inline QColor color(RgbaColor c, double opacity = 1.0) { return withAlpha(toQColor(c), opacity); }
+
+/// The design's "heavy" weight.
+inline constexpr QFont::Weight kHeavy = QFont::ExtraBold;
+
+/// A label in `font` and `color` that draws nothing behind itself.
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+/// The panels' titles ("CAPTURE SOURCE", "TAKES"): 9 heavy, tracked, muted.
+QLabel* sectionLabel(const QString& text, QWidget* parent = nullptr);
+/// A tile of a fixed property: a small tracked label above a monospaced value on the meter well.
+QWidget* formatSpec(const QString& label, const QString& value, QWidget* parent = nullptr);
+/// A bordered push button in the shell's style; `small` is the compact size of rows and the gain reset.
+QPushButton* borderedButton(const QString& text, bool small, QWidget* parent = nullptr);
+/// A bordered button showing only a symbol.
+QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* parent = nullptr);
+
+/// A rounded rectangle filled and outlined behind its children (the panels and the meter well).
+class RoundedPanel : public QWidget {
+    Q_OBJECT
+public:
+    RoundedPanel(double radius, const QColor& fill, const QColor& outline, QWidget* parent = nullptr);
+    void setOutline(const QColor& outline);
+    const QColor& outline() const { return outline_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double radius_;
+    QColor fill_;
+    QColor outline_;
+};
+
+} // namespace qv::recorderviews

@@ -1,0 +1,445 @@
+#include "recorder/views/SystemAudioRecorderView.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/settings/Settings.h"
+#include "recorder/views/RecorderPanel.h"
+#include "recorder/views/RecorderSourcePanel.h"
+#include "recorder/views/RecorderTakesPanels.h"
+#include "recorder/views/RecorderTexts.h"
+#include "recorder/views/RecorderViewKit.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/QVFonts.h"
+#include "shell/theme/ThemedWidgets.h"
+#include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
+#include "store/editing/ShowEditing.h"
+#include "store/shell/ShellState.h"
+
+namespace qv::recorderviews {
+
+using recorder::SystemAudioRecorder;
+
+namespace {
+
+constexpr int kDeckHeight = 350;
+constexpr int kSourceColumn = 320;
+constexpr int kStatusHeight = 34;
+
+/// A one-point rule between the deck's parts.
+class DeckRule final : public QWidget {
+public:
+    explicit DeckRule(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
+        if (o == Qt::Vertical)
+            setFixedWidth(1);
+        else
+            setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color(QVColor::border, 0.72)); }
+};
+
+/// The deck's rounded card; the status row's band is drawn here so it keeps to the rounded corners.
+class DeckCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* band = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.fillPath(card, color(QVColor::panelElevated));
+        if (band) {
+            QPainterPath strip;
+            strip.addRect(QRectF(band->geometry()));
+            p.fillPath(card.intersected(strip), color(QVColor::meterWell, 0.38));
+        }
+        p.setPen(QPen(color(QVColor::border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(card);
+    }
+};
+
+/// The status dot.
+class StatusDot final : public QWidget {
+public:
+    explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
+    void setColor(const QColor& c) {
+        if (c == color_) return;
+        color_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor color_;
+};
+
+QLabel* symbolLabel(const char* symbol, const QColor& c, double size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(ShellIcons::pixmap(symbol, c, size, QFont::Normal, parent ? parent->devicePixelRatioF() : 1.0));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+} // namespace
+
+/// The status row along the deck's bottom: the dot and text in the status colour, the source status.
+class RecorderStatusRow final : public QWidget {
+public:
+    explicit RecorderStatusRow(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(kStatusHeight);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(8);
+        dot_ = new StatusDot(this);
+        row->addWidget(dot_);
+        text_ = textLabel({}, QVFonts::system(11, QFont::DemiBold), color(QVColor::muted), this);
+        text_->setObjectName("recorder.status");
+        row->addWidget(text_);
+        row->addStretch(1);
+        source_ = textLabel({}, QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+        source_->setObjectName("recorder.sourceStatus");
+        row->addWidget(source_);
+    }
+    void show(const SystemAudioRecorder& recorder, const std::string& localStatus) {
+        const QColor c = color(statusIsAlert(recorder.phase()) ? QVColor::btnStop : QVColor::muted);
+        dot_->setColor(c);
+        text_->setText(qs(statusText(recorder, localStatus)));
+        themed::setLabelColor(text_, c);
+        source_->setText(qs(recorder.sourceStatus()));
+    }
+
+private:
+    StatusDot* dot_;
+    QLabel* text_;
+    QLabel* source_;
+};
+
+SystemAudioRecorderView::SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell,
+                                                 ViewServices& services, QWidget* parent)
+    : QWidget(parent), recorder_(new SystemAudioRecorder(settings)), editing_(editing), shell_(shell),
+      services_(services), localStatus_(kOpeningStatus) {
+    setObjectName("recorder.window");
+    setFixedSize(kFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color(QVColor::appBg));
+    pal.setColor(QPalette::WindowText, color(QVColor::text));
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(header());
+    column->addWidget(recordingDeck());
+    folderPanel_ = new RecorderOutputFolderPanel(*recorder_, this);
+    column->addWidget(folderPanel_);
+    takesPanel_ = new RecorderTakesPanel(*recorder_, this);
+    column->addWidget(takesPanel_);
+    column->addWidget(footerNotice());
+    column->addStretch(1);
+
+    SystemAudioRecorder& r = *recorder_;
+    connect(&r, &SystemAudioRecorder::phaseChanged, this, &SystemAudioRecorderView::onPhaseChanged);
+    connect(&r, &SystemAudioRecorder::selectionChanged, this, &SystemAudioRecorderView::onSelectionChanged);
+    for (auto signal : {&SystemAudioRecorder::sourcesChanged, &SystemAudioRecorder::sourceModeChanged,
+                        &SystemAudioRecorder::recordingFormatChanged}) {
+        connect(&r, signal, this, [this] {
+            sourcePanel_->sync();
+            recorderPanel_->syncPhase();
+        });
+    }
+    connect(&r, &SystemAudioRecorder::metersChanged, recorderPanel_, &RecorderPanel::syncMeters);
+    connect(&r, &SystemAudioRecorder::elapsedChanged, recorderPanel_, &RecorderPanel::syncElapsed);
+    connect(&r, &SystemAudioRecorder::inputGainChanged, this, [this] { recorderPanel_->gainRow().syncGain(); });
+    connect(&r, &SystemAudioRecorder::sourceStatusChanged, this,
+            [this] { statusRow_->show(*recorder_, localStatus_); });
+    connect(&r, &SystemAudioRecorder::outputFolderChanged, folderPanel_, &RecorderOutputFolderPanel::sync);
+    connect(&r, &SystemAudioRecorder::takesChanged, takesPanel_, &RecorderTakesPanel::syncTakes);
+    connect(&r, &SystemAudioRecorder::auditionChanged, takesPanel_, &RecorderTakesPanel::syncAudition);
+
+    connect(sourcePanel_, &RecorderSourcePanel::refreshRequested, this, &SystemAudioRecorderView::refreshSequence);
+    connect(sourcePanel_, &RecorderSourcePanel::sourceModeChosen, this, &SystemAudioRecorderView::applySourceMode);
+    connect(recorderPanel_, &RecorderPanel::recordPressed, this, &SystemAudioRecorderView::toggleRecording);
+    connect(folderPanel_, &RecorderOutputFolderPanel::choosePressed, this,
+            &SystemAudioRecorderView::chooseOutputFolder);
+    connect(folderPanel_, &RecorderOutputFolderPanel::showPressed, this,
+            [this] { services_.prompter().reveal(recorder_->outputFolderURL()); });
+    connect(takesPanel_, &RecorderTakesPanel::auditionPressed, this,
+            [this](const RecordedTake& take) { recorder_->toggleAudition(take); });
+    connect(takesPanel_, &RecorderTakesPanel::boardPressed, this, &SystemAudioRecorderView::addToBoard);
+    connect(takesPanel_, &RecorderTakesPanel::stackPressed, this, &SystemAudioRecorderView::addToStack);
+    connect(takesPanel_, &RecorderTakesPanel::revealPressed, this,
+            [this](const RecordedTake& take) { services_.prompter().reveal(take.url); });
+
+    lastSourceID_ = r.selectedSourceID();
+    lastDeviceID_ = r.selectedDeviceID();
+    onPhaseChanged();
+}
+
+SystemAudioRecorderView::~SystemAudioRecorderView() {
+    SystemAudioRecorder* r = recorder_;
+    disconnect(r, nullptr, this, nullptr);
+    // Closing finalizes a take under way; the recorder stays until that take is listed, so nothing of it
+    // is lost with the window. At the latest it goes with the application.
+    r->shutdown();
+    if (!r->isTakeActive()) {
+        delete r;
+        return;
+    }
+    r->setParent(QCoreApplication::instance());
+    connect(r, &SystemAudioRecorder::phaseChanged, r, [r] {
+        if (!r->isTakeActive()) r->deleteLater();
+    });
+}
+
+QWidget* SystemAudioRecorderView::header() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    titleLine->addWidget(symbolLabel("waveform.badge.mic", color(QVColor::accent), 18, bar));
+    titleLine->addWidget(textLabel(QStringLiteral("AUDIO RECORDER"), QVFonts::tracked(QVFonts::system(18, kHeavy), 0.6),
+                                   color(QVColor::text), bar));
+    titleLine->addStretch(1);
+    titles->addLayout(titleLine);
+    titles->addWidget(textLabel(QStringLiteral("Audio-only capture · independent of Quorvales live playback"),
+                                QVFonts::system(11, QFont::Medium), color(QVColor::muted), bar));
+    row->addLayout(titles);
+    row->addStretch(1);
+    close_ = borderedButton(QStringLiteral("Close"), false, bar);
+    close_->setObjectName("recorder.close");
+    close_->setToolTip(QStringLiteral("Close (Esc)"));
+    connect(close_, &QPushButton::clicked, this, &SystemAudioRecorderView::close);
+    row->addWidget(close_, 0, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget* SystemAudioRecorderView::recordingDeck() {
+    auto* deck = new DeckCard(this);
+    deck->setObjectName("recorder.deck");
+    auto* column = new QVBoxLayout(deck);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QWidget(deck);
+    top->setFixedHeight(kDeckHeight);
+    auto* halves = new QHBoxLayout(top);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->setSpacing(0);
+    sourcePanel_ = new RecorderSourcePanel(*recorder_, top);
+    sourcePanel_->setFixedWidth(kSourceColumn);
+    halves->addWidget(sourcePanel_);
+    halves->addWidget(new DeckRule(Qt::Vertical, top));
+    recorderPanel_ = new RecorderPanel(*recorder_, top);
+    halves->addWidget(recorderPanel_, 1);
+    column->addWidget(top);
+    column->addWidget(new DeckRule(Qt::Horizontal, deck));
+    statusRow_ = new RecorderStatusRow(deck);
+    deck->band = statusRow_;
+    column->addWidget(statusRow_);
+    return deck;
+}
+
+QWidget* SystemAudioRecorderView::footerNotice() {
+    auto* notice = new QWidget(this);
+    auto* column = new QVBoxLayout(notice);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(7);
+    const QFont font = QVFonts::system(10, QFont::Medium);
+    const QColor muted = color(QVColor::muted);
+    const auto line = [&](const char* symbol, const QString& text, Qt::Alignment align) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(symbolLabel(symbol, muted, 12, notice), 0, align);
+        QLabel* label = textLabel(text, font, muted, notice);
+        label->setWordWrap(true);
+        row->addWidget(label, 1, align);
+        column->addLayout(row);
+    };
+    line("checkmark.shield",
+         QStringLiteral("Capture is your responsibility. Record only sources you own or are cleared to use. Quorvales "
+                        "does not grant rights to system, app, or input audio — see Settings → Legal."),
+         Qt::AlignTop);
+    line("power", QStringLiteral("Closing finalizes an active take, saves it, and releases every recorder resource."),
+         Qt::AlignVCenter);
+    return notice;
+}
+
+void SystemAudioRecorderView::close() {
+    if (recorder_->isBusy()) return;
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
+        dialog->reject();
+    else
+        window()->close();
+}
+
+void SystemAudioRecorderView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (opened_) return;
+    opened_ = true;
+    // Escape and the window's own close obey the Close button: refused while a take starts or finalizes.
+    if (window() != this) window()->installEventFilter(this);
+    refreshSequence();
+}
+
+bool SystemAudioRecorderView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == window() && recorder_->isBusy()) {
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void SystemAudioRecorderView::refreshSequence() {
+    recorder_->refreshSources();
+    recorder_->refreshInputDevices();
+    requestMonitoring();
+}
+
+void SystemAudioRecorderView::requestMonitoring() {
+    if (monitoringAsked_) return;
+    monitoringAsked_ = true;
+    QTimer::singleShot(0, this, [this] {
+        monitoringAsked_ = false;
+        recorder_->prepareMonitoring();
+    });
+}
+
+void SystemAudioRecorderView::applySourceMode(SourceMode mode) {
+    recorder_->setSourceMode(mode);
+    switch (mode) {
+    case SourceMode::system: recorder_->setSelectedSourceID(std::string(SystemAudioRecorder::kSystemSourceID)); break;
+    case SourceMode::application: {
+        const auto apps = applicationSources(*recorder_);
+        const bool listed =
+            std::any_of(apps.begin(), apps.end(), [&](const auto& s) { return s.id == recorder_->selectedSourceID(); });
+        if (!listed) recorder_->setSelectedSourceID(apps.empty() ? std::string() : apps.front().id);
+        break;
+    }
+    case SourceMode::device: recorder_->refreshInputDevices(); break;
+    }
+    requestMonitoring();
+}
+
+void SystemAudioRecorderView::onSelectionChanged() {
+    const SystemAudioRecorder& r = *recorder_;
+    // A new application or device is monitored at once, whatever changed it (the operator, a refresh, an
+    // application that quit).
+    const bool picked = (r.sourceMode() == SourceMode::application && r.selectedSourceID() != lastSourceID_) ||
+                        (r.sourceMode() == SourceMode::device && r.selectedDeviceID() != lastDeviceID_);
+    lastSourceID_ = r.selectedSourceID();
+    lastDeviceID_ = r.selectedDeviceID();
+    sourcePanel_->sync();
+    recorderPanel_->syncPhase();
+    if (picked) requestMonitoring();
+}
+
+void SystemAudioRecorderView::onPhaseChanged() {
+    settlePending();
+    sourcePanel_->sync();
+    recorderPanel_->syncPhase();
+    folderPanel_->sync();
+    statusRow_->show(*recorder_, localStatus_);
+    close_->setEnabled(!recorder_->isBusy());
+}
+
+void SystemAudioRecorderView::setLocalStatus(std::string status) {
+    localStatus_ = std::move(status);
+    statusRow_->show(*recorder_, localStatus_);
+}
+
+void SystemAudioRecorderView::settlePending() {
+    const auto& phase = recorder_->phase();
+    switch (pending_) {
+    case Pending::none: return;
+    case Pending::start:
+        // Until the take runs or fails; the recorder may reach preparing a turn after start() returned.
+        if (phase.kind != PhaseKind::recording && phase.kind != PhaseKind::failed) return;
+        pending_ = Pending::none;
+        if (phase.kind == PhaseKind::failed) setLocalStatus(phase.message);
+        return;
+    case Pending::stop:
+        if (phase.kind == PhaseKind::recording || phase.kind == PhaseKind::finishing) return;
+        pending_ = Pending::none;
+        setLocalStatus(recorder_->recordingURL() ? "Take finalized" : "No audio captured");
+        return;
+    }
+}
+
+void SystemAudioRecorderView::toggleRecording() {
+    SystemAudioRecorder& r = *recorder_;
+    const SystemAudioRecorder::Phase before = r.phase();
+    if (r.phase().kind == PhaseKind::recording) {
+        pending_ = Pending::stop;
+        r.stop(true);
+        // What the recorder already was says nothing of this stop; only a change does.
+        if (r.phase() != before) settlePending();
+        return;
+    }
+    if (r.isBusy()) return;
+    if (r.sourceMode() == SourceMode::application && applicationSources(r).empty()) {
+        setLocalStatus("Choose an open application before recording");
+        return;
+    }
+    if (r.sourceMode() == SourceMode::device && !selectedDevice(r)) {
+        setLocalStatus("Choose an audio input device before recording");
+        return;
+    }
+    setLocalStatus("Arming " + activeSourceName(r) + "…");
+    pending_ = Pending::start;
+    r.start(safeTitle(sourcePanel_->title()));
+    if (r.phase() != before) settlePending();
+}
+
+void SystemAudioRecorderView::addToBoard(const RecordedTake& take) {
+    editing_.importRenderedAudioToBoard(take.url, takeName(take), kSourceLabel);
+    setLocalStatus(shell_.statusMessage());
+}
+
+void SystemAudioRecorderView::addToStack(const RecordedTake& take) {
+    editing_.importRenderedAudioToStack(take.url, takeName(take), kSourceLabel);
+    setLocalStatus(shell_.statusMessage());
+}
+
+void SystemAudioRecorderView::chooseOutputFolder() {
+    if (recorder_->isTakeActive()) return;
+    StoreFilePanel panel;
+    panel.title = "Choose where Quorvales Recorder saves every take";
+    panel.directory = recorder_->outputFolderURL();
+    panel.foldersOnly = true;
+    panel.prompt = "Choose";
+    const auto folder = services_.prompter().openFile(panel);
+    if (!folder || folder->empty()) return;
+    recorder_->setOutputFolder(*folder);
+    setLocalStatus("Output folder updated");
+}
+
+} // namespace qv::recorderviews

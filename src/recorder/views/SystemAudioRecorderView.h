@@ -1,0 +1,100 @@
+#pragma once
+// The recorder's window, shown as a fixed 940 × 740 sheet over the main window: the header with Close,
+// the recording deck (source panel, recorder panel, status row), the output folder and takes panels and
+// the footer notice. It owns one SystemAudioRecorder while it is open: on showing it lists the sources
+// and starts monitoring; when it goes, the recorder is shut down (a take under way is finalized and
+// listed) and kept alive until that take has settled.
+//
+// The window's own status line (`localStatus`) is written only by its actions: the record button, the
+// folder chooser and the placing of a take. The recorder's operations return at once; their outcome
+// arrives with the recorder's phase, and the window reads it then. Folder panels and reveal go through
+// the store's prompter. Main thread.
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "recorder/SystemAudioRecorder.h"
+
+class QPushButton;
+class QLabel;
+
+namespace qv {
+class Settings;
+class ShellState;
+class ShowEditing;
+class ViewServices;
+} // namespace qv
+
+namespace qv::recorderviews {
+
+class RecorderSourcePanel;
+class RecorderPanel;
+class RecorderOutputFolderPanel;
+class RecorderTakesPanel;
+class RecorderStatusRow;
+
+class SystemAudioRecorderView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kFrame{940, 740};
+    using SourceMode = recorder::SystemAudioRecorder::SourceMode;
+    using RecordedTake = recorder::SystemAudioRecorder::RecordedTake;
+
+    /// `settings` holds the recorder's folder, gain and format and outlives the window.
+    SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell, ViewServices& services,
+                            QWidget* parent = nullptr);
+    ~SystemAudioRecorderView() override;
+
+    recorder::SystemAudioRecorder& recorder() const { return *recorder_; }
+    const std::string& localStatus() const { return localStatus_; }
+
+    /// Stops the take under way, or starts one of the chosen source (refused, with a message, when
+    /// the application or device mode has nothing to record).
+    void toggleRecording();
+    /// The source type picker changed to `mode`.
+    void applySourceMode(SourceMode mode);
+    /// Places the take on the first empty pad of the page (or also on the active stack); the store's
+    /// status becomes the window's.
+    void addToBoard(const RecordedTake& take);
+    void addToStack(const RecordedTake& take);
+    void chooseOutputFolder();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* header();
+    QWidget* recordingDeck();
+    QWidget* footerNotice();
+    void close();
+    void refreshSequence();
+    /// One prepareMonitoring() on the next turn, however many asked for it before.
+    void requestMonitoring();
+    void setLocalStatus(std::string status);
+    void onPhaseChanged();
+    void onSelectionChanged();
+    /// Settles the start or stop this window asked for, once the recorder's phase tells its outcome.
+    void settlePending();
+
+    recorder::SystemAudioRecorder* recorder_;
+    ShowEditing& editing_;
+    ShellState& shell_;
+    ViewServices& services_;
+    std::string localStatus_;
+    RecorderSourcePanel* sourcePanel_ = nullptr;
+    RecorderPanel* recorderPanel_ = nullptr;
+    RecorderStatusRow* statusRow_ = nullptr;
+    RecorderOutputFolderPanel* folderPanel_ = nullptr;
+    RecorderTakesPanel* takesPanel_ = nullptr;
+    QPushButton* close_ = nullptr;
+    std::string lastSourceID_, lastDeviceID_;
+    bool opened_ = false;
+    bool monitoringAsked_ = false;
+    enum class Pending { none, start, stop };
+    Pending pending_ = Pending::none;
+};
+
+} // namespace qv::recorderviews

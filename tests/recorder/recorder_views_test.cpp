@@ -1,0 +1,437 @@
+// The recorder window offscreen over a real store on the dummy backend: its texts, the level trace,
+// the sheet in every phase (rendered to images/recorder_*.png), and what its controls do to the
+// recorder, the store and the window's status line. The recorder's published fields are set directly
+// (SystemAudioRecorderTestAccess), so each phase is shown without a sound server.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "platform/settings/Settings.h"
+#include "recorder/SystemAudioRecorder.h"
+#include "recorder/views/RecorderTexts.h"
+#include "recorder/views/RecorderViewKit.h"
+#include "recorder/views/RecorderWaveformMonitor.h"
+#include "recorder/views/SystemAudioRecorderView.h"
+#include "shell/icons/ShellIcons.h"
+#include "shell/theme/ShellStyle.h"
+#include "shell/widgets/SegmentedPicker.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/shell/ShellState.h"
+#include "support/GuiApp.h"
+#include "support/StoreRig.h"
+#include "support/ViewImages.h"
+
+namespace qv::recorder {
+
+/// Sets the recorder's published state as its capture side would, and announces it.
+struct SystemAudioRecorderTestAccess {
+    using R = SystemAudioRecorder;
+    static void phase(R& r, R::Phase::Kind kind, std::string message = {}) {
+        r.phase_ = {kind, std::move(message)};
+        emit r.phaseChanged();
+    }
+    static void meters(R& r, float l, float rr, float pl, float pr, bool clipping, std::vector<float> history) {
+        r.levelL_ = l;
+        r.levelR_ = rr;
+        r.peakL_ = pl;
+        r.peakR_ = pr;
+        r.isClipping_ = clipping;
+        r.waveformLevels_ = std::move(history);
+        emit r.metersChanged();
+    }
+    static void elapsed(R& r, double seconds) {
+        r.elapsed_ = seconds;
+        emit r.elapsedChanged();
+    }
+    static void sources(R& r, std::vector<R::CaptureSource> apps, std::vector<R::InputDevice> devices) {
+        r.captureSources_ = {R::systemSource()};
+        r.captureSources_.insert(r.captureSources_.end(), apps.begin(), apps.end());
+        r.inputDevices_ = std::move(devices);
+        emit r.sourcesChanged();
+    }
+    static void sourceStatus(R& r, std::string text) {
+        r.sourceStatus_ = std::move(text);
+        emit r.sourceStatusChanged();
+    }
+    static void recordingURL(R& r, std::optional<std::filesystem::path> url) { r.recordingURL_ = std::move(url); }
+    static void auditioning(R& r, std::optional<std::string> id) {
+        r.auditioningTakeID_ = std::move(id);
+        emit r.auditionChanged();
+    }
+};
+
+} // namespace qv::recorder
+
+namespace {
+
+using namespace qv;
+using namespace qv::recorderviews;
+using Access = qv::recorder::SystemAudioRecorderTestAccess;
+using Kind = SystemAudioRecorder::Phase::Kind;
+namespace fs = std::filesystem;
+
+struct RecorderViewRig : test::GuiFirst {
+    test::StoreRig rig;
+    AppStore* store = nullptr;
+    fs::path takes;
+    std::unique_ptr<SystemAudioRecorderView> view;
+
+    RecorderViewRig() {
+        ShellStyle::applyToApplication(test::guiApp());
+        ShellIcons::clearUnresolvedRequests();
+        takes = rig.folder.path() / "Takes";
+        Settings::standard().set(SystemAudioRecorder::outputFolderKey, takes.string());
+        store = &rig.start();
+        store->document().setShow(ShowSet::empty("Recorder"));
+        view =
+            std::make_unique<SystemAudioRecorderView>(Settings::standard(), store->editing(), store->shell(), *store);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    SystemAudioRecorder& rec() { return view->recorder(); }
+    template <class T = QWidget> T* find(const char* name) const {
+        T* w = view->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    /// A short WAV take in the output folder, listed.
+    fs::path take(const std::string& file) {
+        const fs::path path = takes / file;
+        test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
+        rec().reloadTakes();
+        return path;
+    }
+    void shoot(const char* name) {
+        QCoreApplication::processEvents();
+        const QImage image = test::savePng(*view, QString::fromUtf8(name));
+        EXPECT_EQ(image.size(), SystemAudioRecorderView::kFrame * image.devicePixelRatio());
+    }
+};
+
+} // namespace
+
+TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
+    const std::pair<double, const char*> clocks[] = {{0, "00:00"},      {59.99, "00:59"},       {60, "01:00"},
+                                                     {3599.5, "59:59"}, {3600, "60:00"},        {6000, "100:00"},
+                                                     {-3, "00:00"},     {std::nan(""), "00:00"}};
+    for (auto [seconds, want] : clocks)
+        EXPECT_EQ(format(seconds), want) << seconds;
+    const std::pair<float, const char*> gains[] = {{0, "0.0 dB"},     {0.04f, "0.0 dB"}, {-6, "-6.0 dB"},
+                                                   {2.5f, "+2.5 dB"}, {30, "+24.0 dB"},  {-0.06f, "-0.1 dB"}};
+    for (auto [dB, want] : gains)
+        EXPECT_EQ(gainText(dB), want) << dB;
+    EXPECT_TRUE(isUnityGain(0.04f));
+    EXPECT_FALSE(isUnityGain(-6));
+    SystemAudioRecorder::RecordedTake gig;
+    gig.url = "/takes/Gig.take.m4a";
+    EXPECT_EQ(takeName(gig), "Gig.take");
+    EXPECT_EQ(safeTitle(QStringLiteral(" \n\t ")), "Quorvales Recording");
+    EXPECT_EQ(safeTitle(QStringLiteral("  Crowd noise #2 \n")), "Crowd noise #2");
+}
+
+TEST(RecorderViewTexts, PhaseWordsAndStatusLine) {
+    struct Row {
+        Kind kind;
+        const char* phase;
+        const char* status;
+        bool alert;
+    };
+    const Row rows[] = {{Kind::idle, "READY", "mine", false},
+                        {Kind::preparing, "ARMING", "Opening capture source…", false},
+                        {Kind::recording, "RECORDING", "Recording System Audio", true},
+                        {Kind::finishing, "FINALIZING", "Finalizing take…", false},
+                        {Kind::ready, "TAKE READY", "mine", false},
+                        {Kind::failed, "ERROR", "Source unavailable · gone", true}};
+    test::GuiFirst app;
+    auto settings = makeMemorySettingsStore();
+    test::TempFolder folder;
+    Settings s(settings);
+    s.set(SystemAudioRecorder::outputFolderKey, folder.path().string());
+    SystemAudioRecorder r(s);
+    for (const Row& row : rows) {
+        Access::phase(r, row.kind, "Source unavailable · gone");
+        EXPECT_EQ(phaseText(r.phase()), row.phase);
+        EXPECT_EQ(statusText(r, "mine"), row.status);
+        EXPECT_EQ(statusIsAlert(r.phase()), row.alert);
+    }
+    // A stale application reads as the whole mix; a device that is not there as "Audio Device".
+    r.setSourceMode(SystemAudioRecorder::SourceMode::application);
+    r.setSelectedSourceID("app-gone");
+    EXPECT_EQ(activeSourceName(r), "System Audio");
+    r.setSourceMode(SystemAudioRecorder::SourceMode::device);
+    r.setSelectedDeviceID("nothing");
+    EXPECT_EQ(activeSourceName(r), "Audio Device");
+}
+
+TEST(RecorderWaveform, TraceLiesAboveTheCentreLineClampedToItsReach) {
+    test::GuiFirst app;
+    constexpr int w = 240, h = 100;
+    const auto draw = [](const std::vector<float>& levels) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        QPainter p(&image);
+        RecorderWaveformMonitor::draw(p, w, h, levels);
+        return image;
+    };
+    const QColor bg(6, 8, 14), centre(26, 34, 48);
+    // 0.78 of the half height above the centre: y = 50 - 39 = 11.
+    const auto lineAt = [&](const QImage& image, int y) {
+        int lit = 0;
+        for (int x = 4; x < w - 4; ++x)
+            lit += qRed(image.pixel(x, y)) > 100 ? 1 : 0;
+        return lit;
+    };
+    for (const auto& levels : {std::vector<float>{}, std::vector<float>{1.0f}}) {
+        const QImage image = draw(levels);
+        EXPECT_EQ(QColor(image.pixel(10, 10)), bg);
+        EXPECT_EQ(QColor(image.pixel(10, 50)), centre);
+        EXPECT_EQ(lineAt(image, 11), 0);
+    }
+    EXPECT_GT(lineAt(draw(std::vector<float>(240, 1.0f)), 11), w - 10);
+    EXPECT_GT(lineAt(draw(std::vector<float>(240, 7.0f)), 11), w - 10);
+    const QImage silent = draw(std::vector<float>(240, 0.0f));
+    EXPECT_GT(lineAt(silent, 50), w - 10);
+    EXPECT_EQ(lineAt(draw(std::vector<float>(240, -1.0f)), 50), lineAt(silent, 50))
+        << "a negative level lies on the centre";
+    // Two entries: one segment from the left edge (silence) to the right edge (full).
+    const QImage ramp = draw({0.0f, 1.0f});
+    EXPECT_GT(std::max(qRed(ramp.pixel(1, 49)), qRed(ramp.pixel(1, 50))), 100);
+    EXPECT_GT(qRed(ramp.pixel(w - 2, 11)), 100);
+}
+
+TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    EXPECT_EQ(t.find<QLineEdit>("recorder.title")->text(), "System Capture");
+    EXPECT_EQ(t.text("recorder.status"), "Monitoring source");
+    EXPECT_EQ(t.text("recorder.takeCount"), "0 in output folder");
+    EXPECT_TRUE(t.find<QLabel>("recorder.noTakes")->isVisible());
+    t.shoot("recorder_idle");
+
+    struct Row {
+        Kind kind;
+        const char* name;
+        const char* button;
+        bool recordEnabled, closeEnabled, locked;
+    };
+    const Row rows[] = {{Kind::preparing, "recorder_preparing", "Record", false, false, true},
+                        {Kind::recording, "recorder_recording", "Stop", true, true, true},
+                        {Kind::finishing, "recorder_finishing", "Record", false, false, true},
+                        {Kind::ready, "recorder_ready", "Record", true, true, false},
+                        {Kind::failed, "recorder_failed", "Record", true, true, false}};
+    Access::sources(r, {{"app-41", "Firefox", "", 41}}, {{"in-1", "USB Console"}});
+    Access::sourceStatus(r, "2 applications · 1 input");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == Kind::recording) {
+            std::vector<float> history(240);
+            for (std::size_t i = 0; i < history.size(); ++i)
+                history[i] = 0.5f + 0.45f * std::sin(float(i) / 9.0f);
+            Access::meters(r, 0.82f, 0.97f, 0.9f, 1.0f, true, history);
+            Access::elapsed(r, 754.6);
+        }
+        if (row.kind == Kind::finishing) Access::meters(r, 0, 0, 0, 0, false, std::vector<float>(240, 0.0f));
+        if (row.kind == Kind::ready) {
+            t.take("Crowd-noise-2-20250301-201500.wav");
+            t.take("Gig.take.m4a");
+            Access::auditioning(r, r.takes().back().id);
+        }
+        Access::phase(r, row.kind, "Source unavailable · Connection refused");
+        EXPECT_EQ(t.find<QPushButton>("recorder.record")->text(), row.button);
+        EXPECT_EQ(t.find<QPushButton>("recorder.record")->isEnabled(), row.recordEnabled);
+        EXPECT_EQ(t.find<QPushButton>("recorder.close")->isEnabled(), row.closeEnabled);
+        for (const char* control : {"recorder.refresh", "recorder.sourceType", "recorder.title", "recorder.format"})
+            EXPECT_EQ(t.find(control)->isEnabled(), !row.locked) << control;
+        EXPECT_EQ(t.find<QPushButton>("recorder.chooseFolder")->isEnabled(), !row.locked);
+        EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(statusText(r, "Monitoring source")));
+        t.shoot(row.name);
+        if (row.kind == Kind::recording) {
+            EXPECT_EQ(t.text("recorder.clock"), "12:34");
+            EXPECT_TRUE(t.find<QLabel>("recorder.clip")->isVisible());
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::btnStop, 0.85));
+        }
+        if (row.kind == Kind::finishing) {
+            EXPECT_FALSE(t.find<QLabel>("recorder.clip")->isVisible());
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::border, 0.85));
+        }
+    }
+    EXPECT_EQ(t.text("recorder.takeCount"), "2 in output folder");
+    QStringList names;
+    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
+        if (name->isVisible()) names << name->text();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_TRUE(names.contains("Gig.take")) << names.join(", ").toStdString();
+    EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
+}
+
+TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* slider = t.find<QSlider>("recorder.gain");
+    auto* reset = t.find<QPushButton>("recorder.gainReset");
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_EQ(t.text("recorder.gainValue"), "0.0 dB");
+    // Each step of a drag is applied and stored, not only the last.
+    slider->setValue(-30);
+    EXPECT_FLOAT_EQ(r.inputGainDB(), -3.0f);
+    EXPECT_DOUBLE_EQ(Settings::standard().get(SystemAudioRecorder::inputGainKey), -3.0);
+    slider->setValue(-60);
+    EXPECT_EQ(t.text("recorder.gainValue"), "-6.0 dB");
+    EXPECT_TRUE(reset->isEnabled());
+    reset->click();
+    EXPECT_FLOAT_EQ(r.inputGainDB(), 0.0f);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_DOUBLE_EQ(Settings::standard().get(SystemAudioRecorder::inputGainKey), 0.0);
+
+    auto* format = t.find<QComboBox>("recorder.format");
+    format->activated(2);
+    EXPECT_EQ(r.recordingFormat(), capture::RecordingFormat::aiffPCM);
+
+    // Application, then System, then Application again: the first application, not the one chosen.
+    Access::sources(r, {{"app-1", "Firefox", "", 1}, {"app-2", "Ardour", "", 2}}, {});
+    auto* type = t.find<SegmentedPicker>("recorder.sourceType");
+    type->option(1)->click();
+    EXPECT_EQ(r.sourceMode(), SystemAudioRecorder::SourceMode::application);
+    EXPECT_EQ(r.selectedSourceID(), "app-1");
+    auto* apps = t.find<QComboBox>("recorder.application");
+    apps->activated(1);
+    EXPECT_EQ(r.selectedSourceID(), "app-2");
+    EXPECT_EQ(t.text("recorder.sourceName"), "Ardour");
+    t.shoot("recorder_application");
+    type->option(1)->click();
+    EXPECT_EQ(r.selectedSourceID(), "app-2") << "kept while still listed";
+    type->option(0)->click();
+    EXPECT_EQ(r.selectedSourceID(), "system-mix");
+    type->option(1)->click();
+    EXPECT_EQ(r.selectedSourceID(), "app-1");
+
+    // Input mode with no device: the picker says so and is disabled, and record refuses.
+    type->option(2)->click();
+    auto* devices = t.find<QComboBox>("recorder.device");
+    EXPECT_EQ(devices->currentText(), "No audio input devices available");
+    EXPECT_FALSE(devices->isEnabled());
+    t.find<QPushButton>("recorder.record")->click();
+    EXPECT_EQ(t.view->localStatus(), "Choose an audio input device before recording");
+    EXPECT_EQ(r.phase().kind, Kind::idle);
+}
+
+TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* record = t.find<QPushButton>("recorder.record");
+
+    // No application open: refused, nothing starts.
+    t.find<SegmentedPicker>("recorder.sourceType")->option(1)->click();
+    EXPECT_EQ(t.find<QComboBox>("recorder.application")->currentText(), "No audio applications available");
+    EXPECT_EQ(t.text("recorder.sourceDescription"), "Open the application you want to capture, then refresh.");
+    record->click();
+    EXPECT_EQ(t.text("recorder.status"), "Choose an open application before recording");
+    EXPECT_EQ(r.phase().kind, Kind::idle);
+
+    t.find<SegmentedPicker>("recorder.sourceType")->option(0)->click();
+    record->click();
+    EXPECT_EQ(t.view->localStatus(), "Arming System Audio…");
+    // The start ends in a failure: its message becomes the window's own.
+    Access::phase(r, Kind::preparing);
+    Access::phase(r, Kind::failed, "Source unavailable · Connection refused");
+    EXPECT_EQ(t.view->localStatus(), "Source unavailable · Connection refused");
+
+    record->click();
+    Access::phase(r, Kind::preparing);
+    Access::phase(r, Kind::recording);
+    EXPECT_EQ(t.text("recorder.status"), "Recording System Audio");
+    EXPECT_EQ(t.text("recorder.hint"), "Recording post-gain to the selected output folder");
+    // Stop: the outcome is read once the take is finalized.
+    record->click();
+    Access::phase(r, Kind::finishing);
+    EXPECT_EQ(t.text("recorder.status"), "Finalizing take…");
+    Access::recordingURL(r, t.take("System-Capture-20250301-201500.wav"));
+    Access::phase(r, Kind::ready);
+    EXPECT_EQ(t.text("recorder.status"), "Take finalized");
+
+    Access::phase(r, Kind::recording);
+    record->click();
+    Access::recordingURL(r, std::nullopt);
+    Access::phase(r, Kind::idle);
+    EXPECT_EQ(t.text("recorder.status"), "No audio captured");
+}
+
+TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    const fs::path gig = t.take("Gig.take.wav");
+    auto* board = t.find<QPushButton>("take.board");
+    board->click();
+    EXPECT_EQ(t.view->localStatus(), "Audio Recorder → Board · Gig.take");
+    EXPECT_EQ(t.store->document().currentPage().buttons.front().filePath.value_or(""), gig.string());
+
+    t.find<QPushButton>("take.reveal")->click();
+    ASSERT_EQ(t.rig.prompter->revealed.size(), 1u);
+    EXPECT_EQ(t.rig.prompter->revealed.back(), gig);
+    t.find<QPushButton>("recorder.showFolder")->click();
+    EXPECT_EQ(t.rig.prompter->revealed.back(), r.outputFolderURL());
+
+    // Fill the page, then: the store's message, and nothing changes.
+    while (t.store->editing().importRenderedAudioToBoard(gig, "filler", "Test")) {
+    }
+    const ShowSet before = t.store->document().show();
+    for (const char* button : {"take.board", "take.stack"}) {
+        t.store->shell().setStatusMessage("Ready");
+        t.find<QPushButton>(button)->click();
+        EXPECT_EQ(t.view->localStatus(), "No empty pad — free a pad or add a page first") << button;
+        EXPECT_EQ(t.text("recorder.status"), "No empty pad — free a pad or add a page first");
+        EXPECT_EQ(t.store->document().show(), before) << button;
+    }
+
+    // The folder panel: cancelled changes nothing; a folder chosen is taken and said.
+    const std::string status = t.view->localStatus();
+    t.find<QPushButton>("recorder.chooseFolder")->click();
+    EXPECT_EQ(t.view->localStatus(), status);
+    const fs::path other = t.rig.folder.path() / "Other takes";
+    t.rig.prompter->openAnswers.push_back(other);
+    t.find<QPushButton>("recorder.chooseFolder")->click();
+    EXPECT_TRUE(t.rig.prompter->panelsShown.back().foldersOnly);
+    EXPECT_EQ(r.outputFolderURL(), other);
+    EXPECT_EQ(t.view->localStatus(), "Output folder updated");
+    EXPECT_EQ(t.text("recorder.takeCount"), "0 in output folder");
+}
+
+TEST(RecorderSheet, ClosingHoldsTheRecorderUntilTheTakeIsFinalized) {
+    RecorderViewRig t;
+    t.view.reset();
+    auto* dialog = new QDialog;
+    auto* view =
+        new SystemAudioRecorderView(Settings::standard(), t.store->editing(), t.store->shell(), *t.store, dialog);
+    dialog->show();
+    QCoreApplication::processEvents();
+    QPointer<SystemAudioRecorder> rec = &view->recorder();
+
+    // Escape is refused while a take starts; Close too.
+    Access::phase(*rec, Kind::preparing);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(view->findChild<QPushButton*>("recorder.close")->isEnabled());
+
+    // While recording, Close closes; the recorder outlives the window until its take settles.
+    Access::phase(*rec, Kind::recording);
+    view->findChild<QPushButton*>("recorder.close")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+    ASSERT_TRUE(rec);
+    Access::phase(*rec, Kind::finishing);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(rec);
+    Access::phase(*rec, Kind::ready);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rec);
+}
