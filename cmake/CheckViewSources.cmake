@@ -2,9 +2,10 @@
 # engine, the realtime graph or the device layer ("engine/...", "platform/audio/...",
 # "platform/audio_hw/..."): views read the sound through the store's LiveSound and change it through store
 # operations. The one exception is the engine's waveform view (engine/views/RealWaveformView.h), a
-# read-only widget that draws peaks it is given and links nothing of the engine.
+# read-only widget that draws peaks it is given and links nothing of the engine. The recorder's model
+# (recorder/, outside its views) opens captures itself: it never goes through the engine.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckViewSources.cmake
-set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder import
+set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder/views import
     settings help)
 set(sources "")
 foreach(folder IN LISTS view_folders)

@@ -80,14 +80,14 @@ using Access = qv::recorder::SystemAudioRecorderTestAccess;
 using Kind = SystemAudioRecorder::Phase::Kind;
 namespace fs = std::filesystem;
 
-struct RecorderViewRig : test::GuiFirst {
-    test::StoreRig rig;
+struct RecorderViewRig : qv::test::GuiFirst {
+    qv::test::StoreRig rig;
     AppStore* store = nullptr;
     fs::path takes;
     std::unique_ptr<SystemAudioRecorderView> view;
 
     RecorderViewRig() {
-        ShellStyle::applyToApplication(test::guiApp());
+        ShellStyle::applyToApplication(qv::test::guiApp());
         ShellIcons::clearUnresolvedRequests();
         takes = rig.folder.path() / "Takes";
         Settings::standard().set(SystemAudioRecorder::outputFolderKey, takes.string());
@@ -108,13 +108,13 @@ struct RecorderViewRig : test::GuiFirst {
     /// A short WAV take in the output folder, listed.
     fs::path take(const std::string& file) {
         const fs::path path = takes / file;
-        test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
+        qv::test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
         rec().reloadTakes();
         return path;
     }
     void shoot(const char* name) {
         QCoreApplication::processEvents();
-        const QImage image = test::savePng(*view, QString::fromUtf8(name));
+        const QImage image = qv::test::savePng(*view, QString::fromUtf8(name));
         EXPECT_EQ(image.size(), SystemAudioRecorderView::kFrame * image.devicePixelRatio());
     }
 };
@@ -153,9 +153,9 @@ TEST(RecorderViewTexts, PhaseWordsAndStatusLine) {
                         {Kind::finishing, "FINALIZING", "Finalizing take…", false},
                         {Kind::ready, "TAKE READY", "mine", false},
                         {Kind::failed, "ERROR", "Source unavailable · gone", true}};
-    test::GuiFirst app;
+    qv::test::GuiFirst app;
     auto settings = makeMemorySettingsStore();
-    test::TempFolder folder;
+    qv::test::TempFolder folder;
     Settings s(settings);
     s.set(SystemAudioRecorder::outputFolderKey, folder.path().string());
     SystemAudioRecorder r(s);
@@ -175,7 +175,7 @@ TEST(RecorderViewTexts, PhaseWordsAndStatusLine) {
 }
 
 TEST(RecorderWaveform, TraceLiesAboveTheCentreLineClampedToItsReach) {
-    test::GuiFirst app;
+    qv::test::GuiFirst app;
     constexpr int w = 240, h = 100;
     const auto draw = [](const std::vector<float>& levels) {
         QImage image(w, h, QImage::Format_ARGB32);
