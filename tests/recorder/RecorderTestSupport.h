@@ -1,5 +1,5 @@
 #pragma once
-// What the recorder's test files share: the gain in decibels, and takes read back.
+// What the recorder's test files share: the gain in decibels, a test tone, and takes read back.
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -8,15 +8,32 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace qv::test {
 
+/// Frames in one second at the recorder's rate.
+constexpr std::size_t kSecond = 48000;
+
 inline float dbToLinear(float dB) { return std::pow(10.0f, dB / 20.0f); }
+
+/// A 1 kHz sine of `peak` at 48 kHz, the same in each of `channels`, interleaved: frame 12 of each
+/// period is a crest.
+inline std::vector<float> sineFrames(std::size_t frames, float peak, int channels = 2) {
+    const auto n = std::size_t(channels);
+    std::vector<float> out(frames * n);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float v = peak * float(std::sin(2 * std::numbers::pi * double(i % 48) / 48));
+        std::fill_n(out.begin() + long(i * n), n, v);
+    }
+    return out;
+}
 
 /// A full disk for as long as it lives: a file-size limit of about one second of 24-bit stereo, so
 /// writes past it fail (EFBIG) as they would on a full disk (ENOSPC).
