@@ -24,6 +24,7 @@ using qv::capture::test::coreApp;
 using qv::capture::test::FakeDirectory;
 using qv::capture::test::ManualTimer;
 using qv::capture::test::waitFor;
+using qv::test::kSecond;
 using audiohw::CaptureTarget;
 using audiohw::DummyCaptureSource;
 namespace fs = std::filesystem;
@@ -32,15 +33,6 @@ using Mode = SystemAudioRecorder::SourceMode;
 
 namespace {
 
-constexpr std::size_t kSecond = 48000;
-
-/// A 1 kHz sine of `peak`, interleaved stereo: frame 12 of each period is a crest.
-std::vector<float> sine(std::size_t frames, float peak) {
-    std::vector<float> out(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i)
-        out[2 * i] = out[2 * i + 1] = peak * float(std::sin(2 * std::numbers::pi * double(i % 48) / 48));
-    return out;
-}
 
 std::size_t filesIn(const fs::path& folder) {
     std::size_t n = 0;
@@ -95,7 +87,7 @@ protected:
     test::TempFolder home;
     fs::path takes = home.path() / "Takes";
     Settings settings{makeMemorySettingsStore()};
-    std::vector<float> audio = sine(kSecond, 0.25f);
+    std::vector<float> audio = test::sineFrames(kSecond, 0.25f);
     std::vector<audiohw::CaptureApplication> apps;
     std::vector<audiohw::CaptureInput> inputs;
     FakeDirectory* directory = nullptr;

@@ -233,6 +233,7 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
             EXPECT_EQ(m.codec, "aac");
             EXPECT_EQ(m.rate, kRate);
             EXPECT_EQ(m.channels, 2);
+            EXPECT_EQ(m.nominalBitRate, 256000);
             EXPECT_NEAR(double(m.declaredBitRate), 256000, 256000 * 0.2); // a pure tone needs a little less
             EXPECT_NEAR(m.bitRate, 256000, 256000 * 0.2);
             EXPECT_NEAR(m.seconds, 2.0, 0.05);

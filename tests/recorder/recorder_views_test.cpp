@@ -1,7 +1,8 @@
 // The recorder window offscreen over a real store on the dummy backend: its texts, the level trace,
 // the sheet in every phase (rendered to images/recorder_*.png), and what its controls do to the
-// recorder, the store and the window's status line. The recorder's published fields are set directly
-// (SystemAudioRecorderTestAccess), so each phase is shown without a sound server.
+// recorder, the store and the window's status line. The recorder captures from sources of the test's
+// own, fed by hand, so its takes are really written; to render each phase, its published fields are
+// also set directly (SystemAudioRecorderTestAccess).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,12 +16,15 @@
 #include <QSlider>
 #include <QTest>
 
+#include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
 #include "recorder/SystemAudioRecorder.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
 #include "recorder/views/RecorderWaveformMonitor.h"
 #include "recorder/views/SystemAudioRecorderView.h"
+#include "recorder_capture/CaptureTestSupport.h"
+#include "RecorderTestSupport.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
@@ -63,7 +67,6 @@ struct SystemAudioRecorderTestAccess {
         r.sourceStatus_ = std::move(text);
         emit r.sourceStatusChanged();
     }
-    static void recordingURL(R& r, std::optional<std::filesystem::path> url) { r.recordingURL_ = std::move(url); }
     static void auditioning(R& r, std::optional<std::string> id) {
         r.auditioningTakeID_ = std::move(id);
         emit r.auditionChanged();
@@ -80,23 +83,63 @@ using Access = qv::recorder::SystemAudioRecorderTestAccess;
 using Kind = SystemAudioRecorder::Phase::Kind;
 namespace fs = std::filesystem;
 
+using qv::capture::test::waitFor;
+using qv::test::kSecond;
+
 struct RecorderViewRig : qv::test::GuiFirst {
     qv::test::StoreRig rig;
     AppStore* store = nullptr;
     fs::path takes;
     std::unique_ptr<SystemAudioRecorderView> view;
+    /// What every capture plays, looped, when pumped.
+    std::vector<float> audio = qv::test::sineFrames(kSecond, 0.25f);
+    /// Every capture the recorder opened, the last one current (alive while the recorder holds it).
+    std::vector<audiohw::DummyCaptureSource*> opened;
+    /// A start of a capture opened from now on fails with this, as on a sound server that went away.
+    std::string refuseStarts;
+    qv::capture::test::FakeDirectory* directory = nullptr;
+    std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
+        std::make_shared<qv::capture::test::ManualTimer::State>();
 
     RecorderViewRig() {
         ShellStyle::applyToApplication(qv::test::guiApp());
         ShellIcons::clearUnresolvedRequests();
         takes = rig.folder.path() / "Takes";
         Settings::standard().set(SystemAudioRecorder::outputFolderKey, takes.string());
+        Settings::standard().set(SystemAudioRecorder::formatKey,
+                                 std::string(capture::displayText(capture::RecordingFormat::wavPCM)));
         store = &rig.start();
         store->document().setShow(ShowSet::empty("Recorder"));
-        view =
-            std::make_unique<SystemAudioRecorderView>(Settings::standard(), store->editing(), store->shell(), *store);
+        view.reset(make());
         view->show();
-        QCoreApplication::processEvents();
+        settle();
+    }
+    /// A window whose recorder captures from the test's sources and lists from its directory.
+    SystemAudioRecorderView* make(QWidget* parent = nullptr) {
+        SystemAudioRecorder::Services capture;
+        capture.openSource = [this](const audiohw::CaptureTarget&) {
+            auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
+            if (!refuseStarts.empty()) source->failNextStart(refuseStarts);
+            opened.push_back(source.get());
+            return source;
+        };
+        auto fake = std::make_unique<qv::capture::test::FakeDirectory>();
+        directory = fake.get();
+        capture.directory = std::move(fake);
+        capture.refreshTimer = std::make_unique<qv::capture::test::ManualTimer>(refresh);
+        capture.auditionHardware = rig.hardware;
+        return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
+                                           store->editing(), store->shell(), *store, parent);
+    }
+    /// Runs what the window and recorder queued (the first monitoring, a start's second half).
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    /// Feeds `frames` through the capture running now, as its thread would.
+    void pump(std::size_t frames) {
+        ASSERT_FALSE(opened.empty());
+        opened.back()->pump(frames);
     }
     SystemAudioRecorder& rec() { return view->recorder(); }
     template <class T = QWidget> T* find(const char* name) const {
@@ -298,22 +341,27 @@ TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
     EXPECT_EQ(r.recordingFormat(), capture::RecordingFormat::aiffPCM);
 
     // Application, then System, then Application again: the first application, not the one chosen.
-    Access::sources(r, {{"app-1", "Firefox", "", 1}, {"app-2", "Ardour", "", 2}}, {});
+    // The list is sorted by name; the chosen application is monitored at once.
+    t.directory->apps = std::vector<audiohw::CaptureApplication>{{11, 1, 1, "Firefox"}, {12, 2, 2, "Ardour"}};
+    r.refreshSources();
     auto* type = t.find<SegmentedPicker>("recorder.sourceType");
     type->option(1)->click();
     EXPECT_EQ(r.sourceMode(), SystemAudioRecorder::SourceMode::application);
-    EXPECT_EQ(r.selectedSourceID(), "app-1");
+    EXPECT_EQ(r.selectedSourceID(), "app-2");
     auto* apps = t.find<QComboBox>("recorder.application");
     apps->activated(1);
-    EXPECT_EQ(r.selectedSourceID(), "app-2");
-    EXPECT_EQ(t.text("recorder.sourceName"), "Ardour");
+    EXPECT_EQ(r.selectedSourceID(), "app-1");
+    EXPECT_EQ(t.text("recorder.sourceName"), "Firefox");
+    t.settle();
+    EXPECT_EQ(t.opened.size(), 2u);
+    EXPECT_EQ(t.text("recorder.sourceStatus"), "Monitoring Firefox");
     t.shoot("recorder_application");
     type->option(1)->click();
-    EXPECT_EQ(r.selectedSourceID(), "app-2") << "kept while still listed";
+    EXPECT_EQ(r.selectedSourceID(), "app-1") << "kept while still listed";
     type->option(0)->click();
     EXPECT_EQ(r.selectedSourceID(), "system-mix");
     type->option(1)->click();
-    EXPECT_EQ(r.selectedSourceID(), "app-1");
+    EXPECT_EQ(r.selectedSourceID(), "app-2");
 
     // Input mode with no device: the picker says so and is disabled, and record refuses.
     type->option(2)->click();
@@ -338,32 +386,53 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     EXPECT_EQ(t.text("recorder.status"), "Choose an open application before recording");
     EXPECT_EQ(r.phase().kind, Kind::idle);
 
+    // The sound server went away under the monitor, and the start cannot open a capture: the failure's
+    // message becomes the window's own.
     t.find<SegmentedPicker>("recorder.sourceType")->option(0)->click();
+    t.settle();
+    t.refuseStarts = "Connection refused";
+    t.opened.back()->endWithError("Connection refused");
+    ASSERT_TRUE(waitFor([&] { return r.sourceStatus() == "Source unavailable · Connection refused"; }));
     record->click();
     EXPECT_EQ(t.view->localStatus(), "Arming System Audio…");
-    // The start ends in a failure: its message becomes the window's own.
-    Access::phase(r, Kind::preparing);
-    Access::phase(r, Kind::failed, "Source unavailable · Connection refused");
+    EXPECT_EQ(t.text("recorder.status"), "Opening capture source…");
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    EXPECT_EQ(r.phase().kind, Kind::failed);
     EXPECT_EQ(t.view->localStatus(), "Source unavailable · Connection refused");
+    EXPECT_EQ(t.text("recorder.status"), "Source unavailable · Connection refused");
 
+    // The server is back: a take runs.
+    t.refuseStarts.clear();
     record->click();
-    Access::phase(r, Kind::preparing);
-    Access::phase(r, Kind::recording);
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     EXPECT_EQ(t.text("recorder.status"), "Recording System Audio");
     EXPECT_EQ(t.text("recorder.hint"), "Recording post-gain to the selected output folder");
-    // Stop: the outcome is read once the take is finalized.
-    record->click();
-    Access::phase(r, Kind::finishing);
-    EXPECT_EQ(t.text("recorder.status"), "Finalizing take…");
-    Access::recordingURL(r, t.take("System-Capture-20250301-201500.wav"));
-    Access::phase(r, Kind::ready);
-    EXPECT_EQ(t.text("recorder.status"), "Take finalized");
+    t.pump(kSecond);
 
-    Access::phase(r, Kind::recording);
+    // Stop: the line says the take is being finalized, then the outcome once it is.
+    QStringList shown;
+    QObject::connect(&r, &SystemAudioRecorder::phaseChanged, t.view.get(),
+                     [&] { shown << t.text("recorder.status"); });
     record->click();
-    Access::recordingURL(r, std::nullopt);
-    Access::phase(r, Kind::idle);
-    EXPECT_EQ(t.text("recorder.status"), "No audio captured");
+    EXPECT_EQ(shown, QStringList({"Finalizing take…", "Take finalized"}));
+    ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    ASSERT_TRUE(r.recordingURL());
+    EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond));
+    ASSERT_EQ(r.takes().size(), 1u);
+    EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
+
+    // A take stopped before any audio came leaves no file: the window says so, the line gives the reason.
+    shown.clear();
+    record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    record->click();
+    EXPECT_FALSE(r.recordingURL());
+    EXPECT_EQ(t.view->localStatus(), "No audio captured");
+    EXPECT_EQ(t.text("recorder.status"), QString::fromUtf8(r.phase().message));
+    EXPECT_EQ(r.phase().kind, Kind::failed);
+    EXPECT_EQ(r.takes().size(), 1u);
 }
 
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
@@ -406,32 +475,49 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     EXPECT_EQ(t.text("recorder.takeCount"), "0 in output folder");
 }
 
-TEST(RecorderSheet, ClosingHoldsTheRecorderUntilTheTakeIsFinalized) {
+TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     RecorderViewRig t;
     t.view.reset();
     auto* dialog = new QDialog;
-    auto* view =
-        new SystemAudioRecorderView(Settings::standard(), t.store->editing(), t.store->shell(), *t.store, dialog);
+    SystemAudioRecorderView* view = t.make(dialog);
     dialog->show();
-    QCoreApplication::processEvents();
+    t.settle();
     QPointer<SystemAudioRecorder> rec = &view->recorder();
+    auto* close = view->findChild<QPushButton*>("recorder.close");
 
-    // Escape is refused while a take starts; Close too.
-    Access::phase(*rec, Kind::preparing);
+    // Escape, Close and the window's own close are refused while the take starts.
+    view->findChild<QPushButton*>("recorder.record")->click();
+    ASSERT_EQ(rec->phase().kind, Kind::preparing);
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(view->findChild<QPushButton*>("recorder.close")->isEnabled());
+    EXPECT_FALSE(close->isEnabled());
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
 
-    // While recording, Close closes; the recorder outlives the window until its take settles.
-    Access::phase(*rec, Kind::recording);
-    view->findChild<QPushButton*>("recorder.close")->click();
+    // While recording, Close closes; the take is finalized and listed as the window goes, and the
+    // recorder with its capture goes too.
+    ASSERT_TRUE(waitFor([&] { return rec->phase().kind != Kind::preparing; }));
+    ASSERT_EQ(rec->phase().kind, Kind::recording) << rec->phase().message;
+    t.pump(kSecond / 2);
+    EXPECT_TRUE(close->isEnabled());
+    close->click();
     EXPECT_FALSE(dialog->isVisible());
     delete dialog;
-    ASSERT_TRUE(rec);
-    Access::phase(*rec, Kind::finishing);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(rec);
-    Access::phase(*rec, Kind::ready);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(rec);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(t.takes))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(qv::test::readPcm(files[0]).info.frames, sf_count_t(kSecond / 2));
+
+    // Reopened, the sheet lists it.
+    t.view.reset(t.make());
+    t.view->show();
+    t.settle();
+    EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
+    QStringList names;
+    for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
+        if (name->isVisible()) names << name->text();
+    EXPECT_EQ(names, QStringList{QString::fromStdString(files[0].stem().string())});
 }

@@ -24,15 +24,6 @@ template <class T> SampleBuffer bufferOf(std::vector<T>& samples, std::uint32_t 
     return {samples.data(), channels, std::uint32_t(samples.size() * sizeof(T))};
 }
 
-std::vector<float> sine(std::size_t frames, float peak, int channels) {
-    std::vector<float> out(frames * std::size_t(channels));
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            out[i * std::size_t(channels) + std::size_t(c)] = peak * std::sin(2.0f * float(M_PI) * float(i) / 48.0f);
-    return out;
-}
-
-
 } // namespace
 
 TEST(RecorderSampleProcessor, MeasuresLevelsPeaksAndClipsAsIfTheGainWereApplied) {
@@ -54,7 +45,7 @@ TEST(RecorderSampleProcessor, MeasuresLevelsPeaksAndClipsAsIfTheGainWereApplied)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto samples = sine(4800, c.peak, 2);
+        auto samples = qv::test::sineFrames(4800, c.peak);
         SampleBuffer b = bufferOf(samples, 2);
         const auto a = rsp::measure({&b, 1}, kStereoFloat, c.gain);
         ASSERT_TRUE(a.has_value());
@@ -82,7 +73,7 @@ TEST(RecorderSampleProcessor, EdgeCasesOfTheBufferList) {
     }
 
     // Mono: one side measured, reported on both.
-    auto mono = sine(480, 0.5f, 1);
+    auto mono = qv::test::sineFrames(480, 0.5f, 1);
     SampleBuffer m = bufferOf(mono, 1);
     const auto a = rsp::measure({&m, 1}, kMonoFloat, 1.0f);
     ASSERT_TRUE(a.has_value());
@@ -137,7 +128,7 @@ TEST(RecorderSampleProcessor, SixteenBitGainClipsAndTruncates) {
 }
 
 TEST(RecorderSampleProcessor, WriteCopyOnlyAwayFromUnity) {
-    auto samples = sine(480, 0.25f, 2);
+    auto samples = qv::test::sineFrames(480, 0.25f);
     SampleBuffer b = bufferOf(samples, 2);
     SampleBufferCopy copy;
 
@@ -173,7 +164,7 @@ TEST(RecorderSampleProcessor, WriteCopyOnlyAwayFromUnity) {
 }
 
 TEST(RecorderSampleProcessor, GainInPlaceGivesTheExpectedPeakFromTheFirstFrameAndClipsAtPlus24) {
-    auto samples = sine(48, 0.25f, 2); // one period: frame 12 is the crest
+    auto samples = qv::test::sineFrames(48, 0.25f, 2); // one period: frame 12 is the crest
     SampleBuffer b = bufferOf(samples, 2);
     auto a = rsp::applyGainInPlace({&b, 1}, kStereoFloat, qv::test::dbToLinear(6));
     ASSERT_TRUE(a.has_value());
@@ -181,7 +172,7 @@ TEST(RecorderSampleProcessor, GainInPlaceGivesTheExpectedPeakFromTheFirstFrameAn
     EXPECT_NEAR(samples[24], 0.49882f, 1e-5f);
     EXPECT_FALSE(a->clipped);
 
-    auto loud = sine(48, 0.25f, 2);
+    auto loud = qv::test::sineFrames(48, 0.25f);
     SampleBuffer c = bufferOf(loud, 2);
     a = rsp::applyGainInPlace({&c, 1}, kStereoFloat, qv::test::dbToLinear(24));
     ASSERT_TRUE(a.has_value());

@@ -1,6 +1,5 @@
 #include "recorder/views/SystemAudioRecorderView.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -139,7 +138,11 @@ private:
 
 SystemAudioRecorderView::SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell,
                                                  ViewServices& services, QWidget* parent)
-    : QWidget(parent), recorder_(new SystemAudioRecorder(settings)), editing_(editing), shell_(shell),
+    : SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(settings), editing, shell, services, parent) {}
+
+SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioRecorder> recorder, ShowEditing& editing,
+                                                 ShellState& shell, ViewServices& services, QWidget* parent)
+    : QWidget(parent), recorder_(std::move(recorder)), editing_(editing), shell_(shell),
       services_(services), localStatus_(kOpeningStatus) {
     setObjectName("recorder.window");
     setFixedSize(kFrame);
@@ -200,19 +203,12 @@ SystemAudioRecorderView::SystemAudioRecorderView(Settings& settings, ShowEditing
 }
 
 SystemAudioRecorderView::~SystemAudioRecorderView() {
-    SystemAudioRecorder* r = recorder_;
-    disconnect(r, nullptr, this, nullptr);
-    // Closing finalizes a take under way; the recorder stays until that take is listed, so nothing of it
-    // is lost with the window. At the latest it goes with the application.
-    r->shutdown();
-    if (!r->isTakeActive()) {
-        delete r;
-        return;
-    }
-    r->setParent(QCoreApplication::instance());
-    connect(r, &SystemAudioRecorder::phaseChanged, r, [r] {
-        if (!r->isTakeActive()) r->deleteLater();
-    });
+    // Closing finalizes a take under way: shutdown() returns once its file is complete and listed, so
+    // the recorder can go with the window. What it announces meanwhile reaches no part of the window,
+    // which is being taken apart.
+    recorder_->disconnect();
+    recorder_->shutdown();
+    recorder_.reset();
 }
 
 QWidget* SystemAudioRecorderView::header() {

@@ -3,7 +3,7 @@
 // the recording deck (source panel, recorder panel, status row), the output folder and takes panels and
 // the footer notice. It owns one SystemAudioRecorder while it is open: on showing it lists the sources
 // and starts monitoring; when it goes, the recorder is shut down (a take under way is finalized and
-// listed) and kept alive until that take has settled.
+// listed) and released with it.
 //
 // The window's own status line (`localStatus`) is written only by its actions: the record button, the
 // folder chooser and the placing of a take. The recorder's operations return at once; their outcome
@@ -42,9 +42,13 @@ public:
     using SourceMode = recorder::SystemAudioRecorder::SourceMode;
     using RecordedTake = recorder::SystemAudioRecorder::RecordedTake;
 
-    /// `settings` holds the recorder's folder, gain and format and outlives the window.
+    /// `settings` holds the recorder's folder, gain and format and outlives the window; the recorder
+    /// captures with the run's audio backend.
     SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell, ViewServices& services,
                             QWidget* parent = nullptr);
+    /// The window of a recorder made by the caller (one capturing from elsewhere).
+    SystemAudioRecorderView(std::unique_ptr<recorder::SystemAudioRecorder> recorder, ShowEditing& editing,
+                            ShellState& shell, ViewServices& services, QWidget* parent = nullptr);
     ~SystemAudioRecorderView() override;
 
     recorder::SystemAudioRecorder& recorder() const { return *recorder_; }
@@ -79,7 +83,7 @@ private:
     /// Settles the start or stop this window asked for, once the recorder's phase tells its outcome.
     void settlePending();
 
-    recorder::SystemAudioRecorder* recorder_;
+    std::unique_ptr<recorder::SystemAudioRecorder> recorder_;
     ShowEditing& editing_;
     ShellState& shell_;
     ViewServices& services_;
