@@ -17,6 +17,8 @@
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/TestFiles.h"
 
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -159,7 +161,11 @@ protected:
         std::string why;
         directory = PulseCaptureDirectory::open(&why);
         ASSERT_TRUE(directory) << why;
-        ASSERT_TRUE(directory->applications()) << "the server gave no application list";
+        // A busy test server may refuse the first connect; the directory connects again by itself.
+        std::string error;
+        for (int i = 0; i < 100 && !directory->applications(&error); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(directory->applications(&error)) << "the server gave no application list: " << error;
     }
 
     static inline OwnServer* server = nullptr;
