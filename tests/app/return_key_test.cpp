@@ -19,6 +19,7 @@
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/RealTimeWait.h"
 #include "support/BoardViews.h"
 
 namespace qv::test {
@@ -73,6 +74,8 @@ struct ReturnKeyRig : FullSceneRig {
         EXPECT_EQ(store().stacks().stackFlashStepId(), step(0).id);
         store().playback().stopAllSounds(false);
         store().stacks().stackResetPlayhead();
+        // The stop reaches the render thread on its next block, which a loaded machine may run late.
+        EXPECT_TRUE(waitInEventLoop([&] { return !store().engine().isPlaying(); }, 2));
         settle();
     }
 };
