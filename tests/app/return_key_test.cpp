@@ -19,8 +19,8 @@
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
-#include "support/RealTimeWait.h"
 #include "support/BoardViews.h"
+#include "support/RealTimeWait.h"
 
 namespace qv::test {
 namespace {
