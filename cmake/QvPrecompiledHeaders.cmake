@@ -9,9 +9,9 @@
 # _REENTRANT (libpulse's pkg-config asks it), also where a suite uses neither, and the Qt modules of its
 # header linked, so that Qt's definitions match too. A library of several files makes a header of its own
 # from its own flags, without any change to the folder's CMakeLists.txt.
-# Off by default: with GCC 12 at RelWithDebInfo a test file compiled against the shared header took more
-# CPU time than without it (13.2 s against 16.8 s, 16.0 against 19.0, 11.1 against 15.0): the header
-# with its debug information is 150-250 MB, and loading it costs more than the parsing it saves.
+# Off by default: with GCC 12 at RelWithDebInfo a test batch compiled against the shared header took more
+# CPU time than without it (11.4 s against 8.4 s): the header is over 200 MB even with line tables only,
+# and loading it costs more than the parsing it saves.
 option(QV_PCH "Precompile the headers the files of a target share" OFF)
 
 set(QV_TEST_PCH_OPTIONS -fPIC -D_REENTRANT)
@@ -30,7 +30,10 @@ function(_qv_test_pch name)
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp CONTENT "// Only the header is made here.\n")
   add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest nlohmann_json::nlohmann_json ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE ${QV_TEST_PCH_OPTIONS})
+  # The suites' own optimisation and debug level: GCC refuses a header made at another -O (its
+  # __OPTIMIZE__ differs).
+  target_compile_options(${name} PRIVATE ${QV_TEST_PCH_OPTIONS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>
+    $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_precompile_headers(${name} PRIVATE ${QV_TEST_PCH_HEADERS} ${ARG_HEADERS})
 endfunction()
 
