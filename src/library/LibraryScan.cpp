@@ -221,6 +221,7 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
     for (const auto& b : batches)
         listed += b.names.size();
     result.tracks.resize(listed);
+    result.fingerprints.reserve(listed);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < batches.size(); ++i) {
         work[i].waitForFinished();

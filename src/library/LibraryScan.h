@@ -4,8 +4,8 @@
 // the index a scan replaces. Pure functions of their arguments; the walks may run on any thread.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/playback/PlaybackServices.h"
@@ -17,8 +17,9 @@ namespace qv::library {
 /// the main thread, from several threads at once.
 using DurationReader = std::function<double(const std::string& path, int fd, std::int64_t size)>;
 
-/// File path to "modified|size" text: what the poll compares with the last scan.
-using Fingerprints = std::map<std::string, std::string>;
+/// File path to "modified|size" text: what the poll compares with the last scan. Only ever looked up, so
+/// a hash map: the scan fills it on one thread while the pool reads, and a sorted map cost it milliseconds.
+using Fingerprints = std::unordered_map<std::string, std::string>;
 
 struct ScanResult {
     std::vector<LibraryTrack> tracks; // in root order, each root's files in natural path order
