@@ -127,11 +127,11 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     });
     column->addWidget(format_);
 
-    auto* specRow = new QHBoxLayout;
-    specRow->setSpacing(8);
-    specRow->addWidget(formatSpec(QStringLiteral("SAMPLE RATE"), QStringLiteral("48 kHz"), this), 1);
-    specRow->addWidget(formatSpec(QStringLiteral("CHANNELS"), QStringLiteral("STEREO"), this), 1);
-    column->addLayout(specRow);
+    auto* formatRow = new QHBoxLayout;
+    formatRow->setSpacing(8);
+    formatRow->addWidget(formatSpec(QStringLiteral("SAMPLE RATE"), QStringLiteral("48 kHz"), this), 1);
+    formatRow->addWidget(formatSpec(QStringLiteral("CHANNELS"), QStringLiteral("STEREO"), this), 1);
+    column->addLayout(formatRow);
     column->addStretch(1);
 
     sync();

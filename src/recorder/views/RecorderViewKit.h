@@ -1,5 +1,5 @@
 #pragma once
-// The recorder window's small shared pieces: its palette as Qt colours, the section label, the spec
+// The recorder window's small shared pieces: its palette as Qt colours, the section label, the format
 // tile, a rounded panel that paints its own fill and outline, and the window's bordered buttons.
 #include <QColor>
 #include <QFont>

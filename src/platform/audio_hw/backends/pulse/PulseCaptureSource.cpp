@@ -110,7 +110,7 @@ bool PulseCaptureSource::start(CaptureConsumer& consumer) {
     frames_.store(0, std::memory_order_relaxed);
     if (!ensureConnection()) return false;
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kCaptureSampleRate, kCaptureChannels};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kCaptureSampleRate, kCaptureChannels};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
     pa_buffer_attr attr{};
@@ -122,7 +122,7 @@ bool PulseCaptureSource::start(CaptureConsumer& consumer) {
     std::string source;
     bool ok = resolveSource(&source);
     if (ok) {
-        stream_ = pa_stream_new(connection_.context(), "Quorvales capture", &spec, &map);
+        stream_ = pa_stream_new(connection_.context(), "Quorvales capture", &format, &map);
         ok = stream_ != nullptr;
         if (!ok) noteError(pa_context_errno(connection_.context()));
     }
