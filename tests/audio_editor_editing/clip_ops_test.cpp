@@ -2,6 +2,7 @@
 
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/MiniDawClips.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@ namespace qv::audioeditor {
 namespace {
 
 using test::StoreRig;
-
-MiniDawClip clip(std::string name, double start, double duration, double fadeIn = 0, double fadeOut = 0) {
-    MiniDawClip c;
-    c.name = std::move(name);
-    c.filePath = "/nowhere/" + c.name + ".wav";
-    c.timelineStart = start;
-    c.duration = duration;
-    c.fadeIn = fadeIn;
-    c.fadeOut = fadeOut;
-    return c;
-}
 
 struct Editor {
     explicit Editor(std::vector<MiniDawClip> channel1) {
@@ -41,7 +31,7 @@ struct Editor {
 };
 
 TEST(MiniDawClipOpsTest, UpdatesCapFadesAndCoalescePerClip) {
-    Editor e({clip("a", 0, 4), clip("b", 5, 4, 2, 2)});
+    Editor e({qv::test::namedClip("a", 0, 4), qv::test::namedClip("b", 5, 4, 2, 2)});
     const Uuid a = e.at(0).id, b = e.at(1).id;
     updateClip(*e.state, 1, a, [](MiniDawClip& c) { c.fadeIn = 5; });
     EXPECT_DOUBLE_EQ(e.at(0).fadeIn, 1.96);
@@ -70,7 +60,7 @@ TEST(MiniDawClipOpsTest, UpdatesCapFadesAndCoalescePerClip) {
 }
 
 TEST(MiniDawClipOpsTest, RemovalsRecordOneStepOnlyWhenSomethingGoes) {
-    Editor e({clip("a", 0, 2, 1.5, 1.5), clip("b", 5, 4)});
+    Editor e({qv::test::namedClip("a", 0, 2, 1.5, 1.5), qv::test::namedClip("b", 5, 4)});
     const Uuid a = e.at(0).id, b = e.at(1).id;
     // A 2 s clip with its fades capped at 0.98 s.
     updateClip(*e.state, 1, a, [](MiniDawClip&) {});
@@ -116,7 +106,7 @@ TEST(MiniDawClipOpsTest, TrackForMoveAndFadePromptShape) {
             << c.from << " by " << c.deltaY;
     }
 
-    Editor e({clip("a", 0, 4)});
+    Editor e({qv::test::namedClip("a", 0, 4)});
     updateClip(*e.state, 1, e.at(0).id, [](MiniDawClip& c) { c.fadeShape = MiniDawFadeShape::sCurve; });
     openFadePrompt(*e.state);
     EXPECT_EQ(e.state->fadePromptShape, MiniDawFadeShape::linear) << "nothing selected";
@@ -128,7 +118,7 @@ TEST(MiniDawClipOpsTest, TrackForMoveAndFadePromptShape) {
 }
 
 TEST(MiniDawClipOpsTest, CrossfadesResizeAndComeFromARange) {
-    Editor e({clip("Intro", 0, 4, 0, 1), clip("Verse", 3, 4, 1, 0)});
+    Editor e({qv::test::namedClip("Intro", 0, 4, 0, 1), qv::test::namedClip("Verse", 3, 4, 1, 0)});
     const Uuid verse = e.at(1).id;
     ASSERT_TRUE(crossfadeRole(*e.state, verse, 1).has_value());
 
@@ -149,7 +139,7 @@ TEST(MiniDawClipOpsTest, CrossfadesResizeAndComeFromARange) {
 }
 
 TEST(MiniDawClipOpsTest, ACrossfadeFromARangeJoinsTheClipsUnderIt) {
-    Editor e({clip("Intro", 0, 4, 0, 1), clip("Verse", 3, 4, 1, 0)});
+    Editor e({qv::test::namedClip("Intro", 0, 4, 0, 1), qv::test::namedClip("Verse", 3, 4, 1, 0)});
     const Uuid verse = e.at(1).id;
     // A selection under 15 ms, or one where nothing overlaps, builds nothing.
     EXPECT_FALSE(applyCrossfadeFromRange(*e.state, 3.5, 3.51));

@@ -8,6 +8,7 @@
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 #include "support/ViewImages.h"
+#include "support/MiniDawClips.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,21 +23,11 @@
 namespace qv::audioeditor {
 namespace {
 
-MiniDawClip laneClip(std::string name, double start, double duration, double fadeIn = 0) {
-    MiniDawClip c;
-    c.name = std::move(name);
-    c.filePath = "/nowhere/" + c.name + ".wav";
-    c.timelineStart = start;
-    c.duration = duration;
-    c.fadeIn = fadeIn;
-    return c;
-}
-
 MiniDawSession mix(int tracks = 4) {
     MiniDawSession s = MiniDawSession::blank("Mix");
     s.ensureFourTracks();
-    s.tracks[1].clips = {laneClip("Horn", 2, 3), laneClip("Hit", 10, 4, 0.8)};
-    s.tracks[2].clips = {laneClip("Bed", 0, 4)};
+    s.tracks[1].clips = {qv::test::namedClip("Horn", 2, 3), qv::test::namedClip("Hit", 10, 4, 0.8)};
+    s.tracks[2].clips = {qv::test::namedClip("Bed", 0, 4)};
     s.tracks.resize(std::size_t(tracks));
     return s;
 }
@@ -204,7 +195,7 @@ TEST_F(Lanes, NewPlacesStayWithinTheTimelineAndStatusesSayWhereTheyLanded) {
 
 TEST_F(Lanes, DuplicateAtOwnEndAndPasteAtThePlayhead) {
     MiniDawSession s = state->session();
-    s.tracks[1].clips.push_back(laneClip("Tail", 12, 1, 0.8));
+    s.tracks[1].clips.push_back(qv::test::namedClip("Tail", 12, 1, 0.8));
     state->setSession(s);
     const int before = steps();
     callbacks(1, "Hit").onDuplicateAtEnd();
@@ -321,7 +312,7 @@ TEST_F(Lanes, ClipCallbacksEndInTheirEdits) {
 }
 
 TEST(LaneSelection, ABlockGetsTheSelectionThatConcernsIt) {
-    MiniDawClip a = laneClip("A", 2, 3), b = laneClip("B", 5, 2);
+    MiniDawClip a = qv::test::namedClip("A", 2, 3), b = qv::test::namedClip("B", 5, 2);
     using S = MiniDawEditSelection;
     struct Case {
         S selection;

@@ -1,4 +1,5 @@
 #include "model/MiniDawCrossfade.h"
+#include "support/MiniDawClips.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@ using Edge = MiniDawClipEdit::CrossfadeEdge;
 namespace {
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
-
-MiniDawClip clip(std::string name, double start, double duration, double fadeIn = 0, double fadeOut = 0) {
-    MiniDawClip c;
-    c.name = std::move(name);
-    c.filePath = "/media/" + c.name + ".wav";
-    c.timelineStart = start;
-    c.duration = duration;
-    c.fadeIn = fadeIn;
-    c.fadeOut = fadeOut;
-    return c;
-}
 
 std::vector<MiniDawTrack> oneChannel(std::vector<MiniDawClip> clips) {
     std::vector<MiniDawTrack> tracks(4);
@@ -37,8 +27,8 @@ TEST(MiniDawCrossfadeTest, LinksNeedMoreThanTwentyMillisecondsOfOverlapAndFades)
     };
     for (const Case c : {Case{0.02, 0.02, false}, Case{0.021, 0.021, true}, Case{0.5, 0.02, false},
                          Case{0.015, 0.5, false}, Case{1.0, 1.0, true}, Case{1.0, 0.5, false}}) {
-        const MiniDawClip a = clip("a", 0, 4, 0, c.fades);
-        const MiniDawClip b = clip("b", 4 - c.overlap, 4, c.fades, 0);
+        const MiniDawClip a = qv::test::namedClip("a", 0, 4, 0, c.fades);
+        const MiniDawClip b = qv::test::namedClip("b", 4 - c.overlap, 4, c.fades, 0);
         const auto links = MiniDawCrossfade::detect(oneChannel({b, a}));
         ASSERT_EQ(links.size(), c.linked ? 1u : 0u) << c.overlap << " / " << c.fades;
         if (c.linked) {
@@ -53,17 +43,17 @@ TEST(MiniDawCrossfadeTest, LinksNeedMoreThanTwentyMillisecondsOfOverlapAndFades)
 
 TEST(MiniDawCrossfadeTest, RolesAndCarriedLengthsFollowDetectionOrder) {
     // A long clip under two later ones links twice; the middle of a chain is incoming first.
-    const MiniDawClip longOne = clip("long", 0, 10, 0, 6);
-    const MiniDawClip early = clip("early", 5, 2, 1, 0);
-    const MiniDawClip late = clip("late", 8, 4, 1.5, 0);
+    const MiniDawClip longOne = qv::test::namedClip("long", 0, 10, 0, 6);
+    const MiniDawClip early = qv::test::namedClip("early", 5, 2, 1, 0);
+    const MiniDawClip late = qv::test::namedClip("late", 8, 4, 1.5, 0);
     const auto links = MiniDawCrossfade::detect(oneChannel({longOne, early, late}));
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].outClipId, longOne.id);
     EXPECT_EQ(links[1].outClipId, longOne.id);
 
-    const MiniDawClip a = clip("a", 0, 4, 0, 1);
-    const MiniDawClip b = clip("b", 3, 4, 1, 1);
-    const MiniDawClip c = clip("c", 6, 4, 1, 0);
+    const MiniDawClip a = qv::test::namedClip("a", 0, 4, 0, 1);
+    const MiniDawClip b = qv::test::namedClip("b", 3, 4, 1, 1);
+    const MiniDawClip c = qv::test::namedClip("c", 6, 4, 1, 0);
     const auto tracks = oneChannel({a, b, c});
     const auto chain = MiniDawCrossfade::detect(tracks);
     ASSERT_EQ(chain.size(), 2u);
@@ -74,7 +64,7 @@ TEST(MiniDawCrossfadeTest, RolesAndCarriedLengthsFollowDetectionOrder) {
     EXPECT_FALSE(MiniDawCrossfade::role(chain, a.id, 0).has_value()) << "another channel";
 
     EXPECT_DOUBLE_EQ(*MiniDawCrossfade::intendedLength(tracks, b.id, 1), 1.0);
-    const auto lone = oneChannel({clip("x", 0, 4, 0.5, 0.01), clip("y", 10, 4, 0.01, 0.02)});
+    const auto lone = oneChannel({qv::test::namedClip("x", 0, 4, 0.5, 0.01), qv::test::namedClip("y", 10, 4, 0.01, 0.02)});
     EXPECT_DOUBLE_EQ(*MiniDawCrossfade::intendedLength(lone, lone[1].clips[0].id, 1), 0.5);
     EXPECT_FALSE(MiniDawCrossfade::intendedLength(lone, lone[1].clips[1].id, 1).has_value());
     EXPECT_FALSE(MiniDawCrossfade::intendedLength(lone, lone[1].clips[0].id, 9).has_value());
@@ -83,14 +73,14 @@ TEST(MiniDawCrossfadeTest, RolesAndCarriedLengthsFollowDetectionOrder) {
 TEST(MiniDawCrossfadeTest, ResizeFitsTheFadesToTheClipsAndTheirSources) {
     {
         // Dragged to nothing: both facing fades at the 20 ms floor.
-        MiniDawClip out = clip("a", 0, 4, 0, 1), in = clip("b", 3, 4, 1, 0);
+        MiniDawClip out = qv::test::namedClip("a", 0, 4, 0, 1), in = qv::test::namedClip("b", 3, 4, 1, 0);
         MiniDawCrossfade::resize(out, in, 0, Edge::end, kNoLength, kNoLength);
         EXPECT_DOUBLE_EQ(out.fadeOut, 0.02);
         EXPECT_DOUBLE_EQ(in.fadeIn, 0.02);
     }
     {
         // The right edge to 2 s: the outgoing clip reaches on to 5 s, the incoming one keeps its start.
-        MiniDawClip out = clip("a", 0, 4, 0, 1), in = clip("b", 3, 4, 1, 0);
+        MiniDawClip out = qv::test::namedClip("a", 0, 4, 0, 1), in = qv::test::namedClip("b", 3, 4, 1, 0);
         MiniDawCrossfade::resize(out, in, 2, Edge::end, kNoLength, kNoLength);
         EXPECT_DOUBLE_EQ(out.end(), 5);
         EXPECT_DOUBLE_EQ(in.timelineStart, 3);
@@ -99,7 +89,7 @@ TEST(MiniDawCrossfadeTest, ResizeFitsTheFadesToTheClipsAndTheirSources) {
     }
     {
         // The outgoing file holds only 4.5 s: the crossfade stops at its end.
-        MiniDawClip out = clip("a", 0, 4, 0, 1), in = clip("b", 3, 4, 1, 0);
+        MiniDawClip out = qv::test::namedClip("a", 0, 4, 0, 1), in = qv::test::namedClip("b", 3, 4, 1, 0);
         MiniDawCrossfade::resize(out, in, 3, Edge::end, 4.5, kNoLength);
         EXPECT_DOUBLE_EQ(out.duration, 4.5);
         EXPECT_DOUBLE_EQ(out.fadeOut, 3);
@@ -113,7 +103,7 @@ TEST(MiniDawCrossfadeTest, ASlideKeepsTheCrossfadeFittedToTheNewOverlap) {
     };
     // The outgoing clip (0…6 s) carries a 1.5 s crossfade into a clip starting at 5 s.
     for (const Case c : {Case{1, 1.5}, Case{0, 1.0}, Case{-20, -1}}) {
-        std::vector<MiniDawClip> clips{clip("m", 0, 6, 0, 1.5), clip("o", 5, 6, 1.5, 0)};
+        std::vector<MiniDawClip> clips{qv::test::namedClip("m", 0, 6, 0, 1.5), qv::test::namedClip("o", 5, 6, 1.5, 0)};
         const Uuid moved = clips[0].id;
         clips[0].timelineStart = c.movedStart < 0 ? 20 : c.movedStart;
         const bool changed = MiniDawCrossfade::maintainAfterSlide(clips, moved, std::nullopt);

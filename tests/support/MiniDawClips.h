@@ -17,4 +17,12 @@ inline MiniDawClip fileClip(const std::filesystem::path& file, std::string name,
     return c;
 }
 
+/// A clip named `name` of a file that does not exist, for edits that never read audio.
+inline MiniDawClip namedClip(std::string name, double start, double duration, double fadeIn = 0, double fadeOut = 0) {
+    MiniDawClip c = fileClip("/nowhere/" + name + ".wav", std::move(name), start, duration);
+    c.fadeIn = fadeIn;
+    c.fadeOut = fadeOut;
+    return c;
+}
+
 } // namespace qv::test
