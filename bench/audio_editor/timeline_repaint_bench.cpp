@@ -23,6 +23,7 @@
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"
+#include "support/GuiBench.h"
 
 using namespace qv;
 using namespace qv::audioeditor;
@@ -117,10 +118,7 @@ struct Editor {
 } // namespace
 
 int main() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication& app = test::guiApp();
-    QVMotion::setAnimationsEnabled(true);
-    ShellStyle::applyToApplication(app);
+    bench::styledOffscreenApp(true);
     test::StoreRig rig;
     rig.start();
     const auto file = rig.folder / "take.wav";

@@ -20,6 +20,7 @@
 #include "support/GuiApp.h"
 #include "support/ProgramParts.h"
 #include "support/StoreRig.h"
+#include "support/GuiBench.h"
 
 using namespace qv;
 
@@ -54,10 +55,7 @@ double area(const QRegion& r) {
 } // namespace
 
 int main() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication& app = test::guiApp();
-    QVMotion::setAnimationsEnabled(false);
-    ShellStyle::applyToApplication(app);
+    QApplication& app = bench::styledOffscreenApp(false);
 
     test::StoreRig rig;
     AppStore& store = rig.start();

@@ -22,6 +22,7 @@
 #include "support/FaderPointer.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
+#include "support/GuiBench.h"
 
 using namespace qv;
 using qv::bench::bestSeconds;
@@ -55,10 +56,7 @@ double drag(QApplication& app, ProfessionalFader& fader) {
 } // namespace
 
 int main() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication& app = test::guiApp();
-    QVMotion::setAnimationsEnabled(true);
-    ShellStyle::applyToApplication(app);
+    QApplication& app = bench::styledOffscreenApp(true);
     test::StoreRig rig;
     AppStore& store = rig.start();
 

@@ -27,6 +27,7 @@
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"
+#include "support/GuiBench.h"
 
 using namespace qv;
 
@@ -90,10 +91,7 @@ double median(const Painted& w) { return w.times[w.times.size() / 2]; }
 } // namespace
 
 int main() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication& app = test::guiApp();
-    QVMotion::setAnimationsEnabled(true);
-    ShellStyle::applyToApplication(app);
+    QApplication& app = bench::styledOffscreenApp(true);
 
     test::TempFolder folder;
     const std::string path = (folder / "ten_minutes.wav").string();

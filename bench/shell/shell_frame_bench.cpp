@@ -19,14 +19,12 @@
 #include "support/GuiApp.h"
 #include "support/ProgramParts.h"
 #include "support/StoreRig.h"
+#include "support/GuiBench.h"
 
 using namespace qv;
 
 int main() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication& app = test::guiApp();
-    QVMotion::setAnimationsEnabled(false);
-    ShellStyle::applyToApplication(app);
+    QApplication& app = bench::styledOffscreenApp(false);
     test::StoreRig rig;
     AppStore& store = rig.start();
     store.playback().setMultiPlay(true);
