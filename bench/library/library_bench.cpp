@@ -1,14 +1,20 @@
 // The media library over 10,000 generated WAV files in 100 folders: a scan that reads every duration
 // against a bare walk of the same tree (every entry listed, nothing opened) in the same run, and one
-// unchanged poll as a share of the poll's 5 s period. The scan is timed once, as the first scan of a new
-// folder runs; a second scan, a scan that reads no duration and the header reads alone are printed for
-// reference (durations are not cached: every scan reads them again).
+// unchanged poll as a share of the poll's 5 s period. The scan runs as the service runs it, on the global
+// pool, as the first scan of a new folder (no earlier tracks to carry ids from); durations are not
+// cached, so every scan reads every header again. Walk and scan are each the median of five runs; the
+// first scan of the process (it starts the pool's threads and grows their heaps) is printed beside it,
+// with a scan that reads no duration and the header reads alone, one file after the other.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
+
+#include <unistd.h>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/LibraryQueries.h"
@@ -53,6 +59,8 @@ int main() {
             test::writeWav(folder / ("Track " + std::to_string(i) + ".wav"),
                            {std::vector<float>(std::size_t(400 + 80 * i), 0.1f)}, 8000, 16);
         }
+    // The tree just written is flushed first: its write-back is no part of a scan.
+    ::sync();
     LibraryRoot r;
     r.id = Uuid::random();
     r.path = root.string();
@@ -69,10 +77,25 @@ int main() {
         for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
             if (it->is_regular_file()) (void)audio::probeMediaDuration(it->path());
     });
+    // Each scan fills a result of its own; the one it replaces is freed outside the timing.
     library::ScanResult result;
-    const double scan = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDurationOfOpen); });
-    const double again = seconds([&] { result = library::scanRoots(roots, WaveformAnalyzer::quickDurationOfOpen); });
-    const double listing = seconds([&] { (void)library::scanRoots(roots, nullptr); });
+    auto scanOnPool = [&](const library::DurationReader& duration) {
+        library::ScanResult fresh;
+        const double t = seconds(
+            [&] { fresh = QtConcurrent::run([&] { return library::scanRoots(roots, duration); }).takeResult(); });
+        result = std::move(fresh);
+        return t;
+    };
+    auto medianScan = [&](const library::DurationReader& duration) {
+        std::vector<double> t;
+        for (int i = 0; i < 5; ++i)
+            t.push_back(scanOnPool(duration));
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    const double first = scanOnPool(WaveformAnalyzer::quickDurationOfOpen);
+    const double listing = medianScan(nullptr);
+    const double scan = medianScan(WaveformAnalyzer::quickDurationOfOpen);
     const bool durations = std::all_of(result.tracks.begin(), result.tracks.end(),
                                        [](const LibraryTrack& t) { return t.duration > 0.04; });
     if (result.tracks.size() != std::size_t(folders * perFolder) || !durations) {
@@ -95,9 +118,9 @@ int main() {
     const double search = median(5, [&] { shown = library::groupByFolder(library::filterTracks(result.tracks, "track 1")).size(); });
     std::printf("browser lists: all %zu tracks sorted %.2f ms; a search, grouped: %.2f ms\n", result.tracks.size(),
                 everything * 1e3, search * 1e3);
-    std::printf("walk of %zu entries: %.2f ms; scan without durations: %.2f ms; scan with durations: %.2f ms, again "
-                "%.2f ms; header reads alone, one at a time: %.2f ms; poll: %.2f ms\n",
-                entries, walk * 1e3, listing * 1e3, scan * 1e3, again * 1e3, headers * 1e3, poll * 1e3);
+    std::printf("walk of %zu entries: %.2f ms; scan with durations: %.2f ms (the process's first: %.2f ms); scan "
+                "without durations: %.2f ms; header reads alone, one at a time: %.2f ms; poll: %.2f ms\n",
+                entries, walk * 1e3, scan * 1e3, first * 1e3, listing * 1e3, headers * 1e3, poll * 1e3);
     std::printf("figure library_scan_vs_walk %.2f x target <=5\n", scan / walk);
     std::printf("figure library_poll_share %.3f percent target <=1\n", 100.0 * poll / pollPeriod);
     return 0;

@@ -6,14 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,11 +30,6 @@ namespace qv::library {
 
 namespace {
 
-struct FileFacts {
-    double modified = 0;
-    std::int64_t size = 0;
-};
-
 constexpr int kMaxDepth = 256;
 
 // The audio extensions, tested on the name's bytes without building a path.
@@ -45,8 +42,8 @@ bool audioName(std::string_view name) {
     return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), ext) != kAudioExtensions.end();
 }
 
-FileFacts factsOf(const struct stat& st) {
-    return FileFacts{double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9, std::int64_t(st.st_size)};
+FileStamp stampOf(const struct stat& st) {
+    return FileStamp{double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9, std::int64_t(st.st_size)};
 }
 
 // Walks one folder through its descriptor: names are looked at relative to it (no path is resolved
@@ -88,7 +85,13 @@ template <class Each> void walkFolder(int dirFd, const std::string& prefix, int 
     ::closedir(d);
 }
 
-// The root's folder as the walk's path prefix ("/Music/"), and every folder with sound names under it.
+// The text every path the walk lists under `root` begins with ("/Music/").
+std::string pathPrefixOf(const LibraryRoot& root) {
+    const std::string base = persistence::normalized(root.path).string();
+    return base == "/" ? base : base + "/";
+}
+
+// The root's folder as the walk's path prefix, and every folder with sound names under it.
 template <class Each>
 std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, Each&& each) {
     std::vector<std::string> unreadable;
@@ -99,8 +102,7 @@ std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool o
             unreadable.push_back(root.name());
             continue;
         }
-        const std::string base = persistence::normalized(root.path).string();
-        const std::string rootPrefix = base == "/" ? base : base + "/";
+        const std::string rootPrefix = pathPrefixOf(root);
         auto inRoot = [&](const std::string& prefix, std::vector<std::string>& names, int dirFd) {
             each(root, rootPrefix, prefix, names, dirFd);
         };
@@ -109,15 +111,145 @@ std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool o
     return unreadable;
 }
 
-} // namespace
+// What reading one file found.
+struct FileRead {
+    FileStamp stamp;
+    double duration = 0;
+    bool listed = false; // false for a file passed over (gone, a pipe, a link to a folder)
+};
 
-std::string fingerprintText(double modified, std::int64_t size) {
-    char buf[64];
-    auto end = std::to_chars(buf, buf + sizeof buf, std::isfinite(modified) ? modified : 0.0).ptr;
-    *end++ = '|';
-    end = std::to_chars(end, buf + sizeof buf, size).ptr;
-    return std::string(buf, end);
+// Status and length of the file at `path`. One open serves both. The walk hands on plain files and links
+// only; a link to a file counts as that file, a link to anything else is passed over unopened, and
+// nothing is waited on should a pipe take a file's place meanwhile.
+FileRead readFile(const std::string& path, const DurationReader& duration) {
+    FileRead r;
+    struct stat st {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ELOOP) {
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return r;
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    }
+    const bool known = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    if (known && S_ISREG(st.st_mode)) {
+        r.stamp = stampOf(st);
+        r.listed = true;
+        // An unreadable file is still listed, without a length.
+        if (duration && fd >= 0 && r.stamp.size > 0) {
+            const double seconds = duration(path, fd, r.stamp.size);
+            r.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return r;
 }
+
+// The files the walk lists, in batches, and the pool's readers taking them in walk order. Reading costs a
+// few system calls a file, so the readers overlap them with each other and with the rest of the walk. A
+// reader starts only on a free pool thread and ends when it finds nothing queued; whoever gathers the
+// batches reads a batch nobody has taken, so the scan finishes with a full pool, or on the pool itself.
+// Shared with the readers, which may outlive the scan by the moment they take to leave.
+class ReadQueue : public std::enable_shared_from_this<ReadQueue> {
+public:
+    static constexpr std::size_t kBatch = 32;
+
+    struct Batch {
+        const LibraryRoot* root;
+        const std::string* prefix;
+        std::size_t relativeStart; // where the part below the root begins in the prefix
+        const std::string* folder;
+        std::vector<std::string> names;
+        std::vector<FileRead> reads; // one per name, once read
+        std::atomic<bool> taken{false};
+        std::atomic<bool> read{false};
+    };
+
+    explicit ReadQueue(DurationReader duration)
+        : duration_(std::move(duration)), maxReaders_(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) {}
+
+    void push(const LibraryRoot* root, const std::string* prefix, std::size_t relativeStart, const std::string* folder,
+              std::vector<std::string> names) {
+        files_ += names.size();
+        bool startReader = false;
+        {
+            std::lock_guard lock(mutex_);
+            Batch& b = batches_.emplace_back();
+            b.root = root;
+            b.prefix = prefix;
+            b.relativeStart = relativeStart;
+            b.folder = folder;
+            b.names = std::move(names);
+            if (readers_ < maxReaders_) {
+                ++readers_;
+                startReader = true;
+            }
+        }
+        if (startReader && !QThreadPool::globalInstance()->tryStart([self = shared_from_this()] { self->readOn(); })) {
+            std::lock_guard lock(mutex_);
+            --readers_;
+        }
+    }
+
+    /// The walk has listed everything; no batch is added after this.
+    void walked() {
+        std::lock_guard lock(mutex_);
+        count_ = batches_.size();
+    }
+    std::size_t batchCount() const { return count_; }
+    std::size_t fileCount() const { return files_; }
+
+    /// Batch `i`, read: by this thread when no reader has taken it, else once its reader is done.
+    Batch& awaitBatch(std::size_t i) {
+        Batch* b;
+        {
+            std::lock_guard lock(mutex_);
+            b = &batches_[i];
+        }
+        if (!b->taken.exchange(true))
+            readBatch(*b);
+        else
+            b->read.wait(false);
+        return *b;
+    }
+
+private:
+    void readOn() {
+        for (;;) {
+            Batch* b = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                while (next_ < batches_.size() && !b) {
+                    Batch& candidate = batches_[next_++];
+                    if (!candidate.taken.exchange(true)) b = &candidate;
+                }
+                if (!b) {
+                    --readers_;
+                    return;
+                }
+            }
+            readBatch(*b);
+        }
+    }
+
+    void readBatch(Batch& b) {
+        thread_local std::string path; // grown once per thread, not once per file
+        b.reads.resize(b.names.size());
+        for (std::size_t i = 0; i < b.names.size(); ++i)
+            b.reads[i] = readFile(path.assign(*b.prefix).append(b.names[i]), duration_);
+        b.read.store(true);
+        b.read.notify_one();
+    }
+
+    const DurationReader duration_;
+    const int maxReaders_;
+    std::mutex mutex_;
+    std::deque<Batch> batches_; // guarded; a batch's own fields belong to whoever took it
+    std::size_t next_ = 0;      // the first batch no reader has looked at
+    int readers_ = 0;           // readers started and not yet ended
+    std::size_t count_ = 0;
+    std::size_t files_ = 0;
+};
+
+} // namespace
 
 std::string relativePathBelow(const fs::path& file, const fs::path& root) {
     if (auto below = persistence::pathBelow(file, root)) return *below;
@@ -131,67 +263,9 @@ std::string folderName(const fs::path& file, const fs::path& root) {
 }
 
 ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration) {
-    // The walk only lists names. Each folder's files go to the pool as soon as the folder is listed, in
-    // small batches: a file's status and header cost a few system calls each, which the pool's threads
-    // overlap with each other and with the rest of the walk.
-    constexpr std::size_t kBatch = 32;
-    struct Batch {
-        const LibraryRoot* root;
-        const std::string* prefix;
-        std::size_t relativeStart; // where the part below the root begins in the prefix
-        const std::string* folder;
-        std::vector<std::string> names;
-        std::vector<LibraryTrack> tracks;      // one per name; an empty path for a file passed over
-        std::vector<std::string> fingerprints; // one per track
-    };
-    // Stable addresses while the pool works on them.
-    std::deque<std::string> texts;
-    std::deque<Batch> batches;
-    std::vector<QFuture<void>> work;
-    auto read = [&duration](Batch& b) {
-        b.tracks.resize(b.names.size());
-        b.fingerprints.resize(b.names.size());
-        for (std::size_t i = 0; i < b.names.size(); ++i) {
-            const std::string& name = b.names[i];
-            std::string path = *b.prefix + name;
-            // One open per file serves its status and its header. The walk hands on plain files and
-            // links only; a link to a file counts as that file, a link to anything else is passed over
-            // unopened, and nothing is waited on should a pipe take a file's place meanwhile.
-            struct stat st {};
-            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0 && errno == ELOOP) {
-                if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-                fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            }
-            if (fd >= 0 ? ::fstat(fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) {
-                if (fd >= 0) ::close(fd);
-                continue;
-            }
-            if (!S_ISREG(st.st_mode)) {
-                if (fd >= 0) ::close(fd);
-                continue;
-            }
-            const FileFacts facts = factsOf(st);
-            LibraryTrack& t = b.tracks[i];
-            t.id = Uuid::random();
-            t.relativePath = path.substr(b.relativeStart);
-            t.rootId = b.root->id;
-            t.fileName = name;
-            t.title = name.substr(0, name.rfind('.'));
-            t.folder = *b.folder;
-            t.modified = facts.modified;
-            t.fileSize = facts.size;
-            b.fingerprints[i] = fingerprintText(facts.modified, facts.size);
-            // An unreadable file is still listed, without a length.
-            if (duration && fd >= 0 && facts.size > 0) {
-                const double seconds = duration(path, fd, facts.size);
-                t.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-            }
-            if (fd >= 0) ::close(fd);
-            t.path = std::move(path);
-        }
-    };
+    auto queue = std::make_shared<ReadQueue>(duration);
     ScanResult result;
+    std::deque<std::string> texts; // folder names and prefixes, at stable addresses
     result.unreadableRoots =
         walkRoots(roots, true,
                   [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
@@ -202,37 +276,42 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
                       const std::string& folder =
                           texts.emplace_back(below.empty() ? std::string_view{} : below.substr(below.rfind('/') + 1));
                       const std::string& folderPrefix = texts.emplace_back(prefix);
-                      for (std::size_t from = 0; from < names.size(); from += kBatch) {
+                      for (std::size_t from = 0; from < names.size(); from += ReadQueue::kBatch) {
                           const auto first = names.begin() + std::ptrdiff_t(from);
-                          const auto last = names.begin() + std::ptrdiff_t(std::min(names.size(), from + kBatch));
-                          Batch& b = batches.emplace_back(Batch{
-                              &root,
-                              &folderPrefix,
-                              rootPrefix.size(),
-                              &folder,
-                              std::vector<std::string>(std::make_move_iterator(first), std::make_move_iterator(last)),
-                              {},
-                              {}});
-                          work.push_back(QtConcurrent::run([&read, &b] { read(b); }));
+                          const auto last =
+                              names.begin() + std::ptrdiff_t(std::min(names.size(), from + ReadQueue::kBatch));
+                          queue->push(&root, &folderPrefix, rootPrefix.size(), &folder,
+                                      std::vector<std::string>(std::make_move_iterator(first),
+                                                               std::make_move_iterator(last)));
                       }
                   });
-    // The result is laid out and gathered while the pool still reads: batch by batch, in walk order.
-    std::size_t listed = 0;
-    for (const auto& b : batches)
-        listed += b.names.size();
-    result.tracks.resize(listed);
+    queue->walked();
+    // The tracks are made batch by batch, in walk order, while the pool still reads the later ones; a
+    // batch no reader has taken yet is read here.
+    const std::size_t listed = queue->fileCount();
+    result.tracks.reserve(listed);
     result.fingerprints.reserve(listed);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < batches.size(); ++i) {
-        work[i].waitForFinished();
-        Batch& b = batches[i];
-        for (std::size_t k = 0; k < b.tracks.size(); ++k) {
-            if (b.tracks[k].path.empty()) continue;
-            result.fingerprints.insert_or_assign(b.tracks[k].path, std::move(b.fingerprints[k]));
-            result.tracks[kept++] = std::move(b.tracks[k]);
+    for (std::size_t i = 0; i < queue->batchCount(); ++i) {
+        ReadQueue::Batch& b = queue->awaitBatch(i);
+        for (std::size_t k = 0; k < b.names.size(); ++k) {
+            const FileRead& r = b.reads[k];
+            if (!r.listed) continue;
+            std::string& name = b.names[k];
+            LibraryTrack& t = result.tracks.emplace_back();
+            t.path.reserve(b.prefix->size() + name.size());
+            t.path.assign(*b.prefix).append(name);
+            t.relativePath.assign(t.path, b.relativeStart);
+            t.title.assign(name, 0, name.rfind('.'));
+            t.fileName = std::move(name);
+            t.folder = *b.folder;
+            t.id = Uuid::random();
+            t.rootId = b.root->id;
+            t.modified = r.stamp.modified;
+            t.fileSize = r.stamp.size;
+            t.duration = r.duration;
+            result.fingerprints.insert_or_assign(t.path, r.stamp);
         }
     }
-    result.tracks.resize(kept);
     return result;
 }
 
@@ -250,32 +329,54 @@ bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprint
                       struct stat st {};
                       // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
                       if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-                      const FileFacts facts = factsOf(st);
                       path.assign(prefix).append(name);
                       const auto it = seen.find(path);
-                      if (it == seen.end() || it->second != fingerprintText(facts.modified, facts.size))
+                      if (it == seen.end() || it->second != stampOf(st))
                           differ = true;
                       else
                           met.insert(&it->first);
                   }
               });
-    return differ || met.size() != seen.size();
+    if (differ) return true;
+    // Every file the last scan saw under these roots must have been met again.
+    std::vector<std::string> prefixes;
+    for (const auto& root : roots)
+        prefixes.push_back(pathPrefixOf(root));
+    std::size_t below = 0;
+    for (const auto& [file, stamp] : seen)
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return file.starts_with(p); }))
+            ++below;
+    return met.size() != below;
 }
 
 void carryOver(std::vector<LibraryTrack>& fresh, const std::vector<LibraryTrack>& earlier) {
     // Overlapping roots list one file once per root: the earlier track of the same root gives its id, so
     // each listing keeps its own; an earlier track at the path whose id no listing kept stands in for a
-    // root that is new. No two tracks end up with one id.
-    std::unordered_map<std::string, const LibraryTrack*> byPath;
-    std::unordered_map<std::string, const LibraryTrack*> byRootAndPath;
+    // root that is new. No two tracks end up with one id. Keys point into `earlier`: ten thousand tracks
+    // are matched without a copied path.
+    struct RootAndPath {
+        Uuid root;
+        std::string_view path;
+        bool operator==(const RootAndPath&) const = default;
+    };
+    struct RootAndPathHash {
+        std::size_t operator()(const RootAndPath& k) const {
+            return std::hash<Uuid>{}(k.root) ^ (std::hash<std::string_view>{}(k.path) * 31);
+        }
+    };
+    std::unordered_map<std::string_view, const LibraryTrack*> byPath;
+    std::unordered_map<RootAndPath, const LibraryTrack*, RootAndPathHash> byRootAndPath;
+    byPath.reserve(earlier.size());
+    byRootAndPath.reserve(earlier.size());
     for (const auto& t : earlier) {
         byPath.emplace(t.path, &t);
-        byRootAndPath.emplace(t.rootId.string() + t.path, &t);
+        byRootAndPath.emplace(RootAndPath{t.rootId, t.path}, &t);
     }
     std::vector<const LibraryTrack*> from(fresh.size(), nullptr);
     std::unordered_set<Uuid> kept;
+    kept.reserve(fresh.size());
     for (std::size_t i = 0; i < fresh.size(); ++i)
-        if (auto it = byRootAndPath.find(fresh[i].rootId.string() + fresh[i].path); it != byRootAndPath.end())
+        if (auto it = byRootAndPath.find(RootAndPath{fresh[i].rootId, fresh[i].path}); it != byRootAndPath.end())
             if (kept.insert(it->second->id).second) from[i] = it->second;
     for (std::size_t i = 0; i < fresh.size(); ++i)
         if (!from[i])

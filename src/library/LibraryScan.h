@@ -17,9 +17,16 @@ namespace qv::library {
 /// the main thread, from several threads at once.
 using DurationReader = std::function<double(const std::string& path, int fd, std::int64_t size)>;
 
-/// File path to "modified|size" text: what the poll compares with the last scan. Only ever looked up, so
-/// a hash map: the scan fills it on one thread while the pool reads, and a sorted map cost it milliseconds.
-using Fingerprints = std::unordered_map<std::string, std::string>;
+/// What the poll compares of a file: its modification time and size.
+struct FileStamp {
+    double modified = 0; // seconds since 1970
+    std::int64_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+/// File path to its stamp at the last scan. Only ever looked up, so a hash map: the scan fills it on one
+/// thread while the pool reads, and a sorted map cost it milliseconds.
+using Fingerprints = std::unordered_map<std::string, FileStamp>;
 
 struct ScanResult {
     std::vector<LibraryTrack> tracks; // in root order, each root's files in natural path order
@@ -31,12 +38,10 @@ struct ScanResult {
 /// tracks with fresh ids, reading each file's duration with `duration`.
 ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration);
 
-/// Whether the audio files under `roots` differ from `seen` (a file added, gone, or with another time or
-/// size), without opening a file or building a map: the folder poll's question.
+/// Whether the audio files under `roots` differ from what the last scan saw (`seen`, which may hold files
+/// of other roots too): a file added, gone, or with another time or size. Opens no file and builds no
+/// map: the folder poll's question.
 bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen);
-
-/// The fingerprint text of a file: modification time and size.
-std::string fingerprintText(double modified, std::int64_t size);
 
 /// The file's path below its root ("Live/Intro.wav"), compared component by component; the file name
 /// when the file does not lie below the root.

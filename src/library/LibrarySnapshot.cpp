@@ -69,11 +69,16 @@ double finite(double v) { return std::isfinite(v) ? v : 0.0; }
 } // namespace
 
 std::string encodeSnapshot(const MediaLibrarySnapshot& snapshot) {
+    return encodeSnapshot(snapshot.roots, snapshot.tracks, snapshot.lastScan);
+}
+
+std::string encodeSnapshot(const std::vector<LibraryRoot>& rootList, const std::vector<LibraryTrack>& trackList,
+                           const std::optional<Date>& lastScan) {
     // nlohmann's object keeps its keys sorted: the same library always writes the same bytes.
     json top = json::object();
-    if (snapshot.lastScan) top["lastScan"] = snapshot.lastScan->iso8601();
+    if (lastScan) top["lastScan"] = lastScan->iso8601();
     json roots = json::array();
-    for (const auto& r : snapshot.roots) {
+    for (const auto& r : rootList) {
         json o = {{"id", r.id.string()}, {"path", r.path}, {"watch", r.watch}, {"label", r.label}};
         if (r.bookmark) {
             const QByteArray bytes(r.bookmark->data(), qsizetype(r.bookmark->size()));
@@ -83,7 +88,7 @@ std::string encodeSnapshot(const MediaLibrarySnapshot& snapshot) {
     }
     top["roots"] = std::move(roots);
     json tracks = json::array();
-    for (const auto& t : snapshot.tracks)
+    for (const auto& t : trackList)
         tracks.push_back(json{{"duration", finite(t.duration)},
                           {"fileName", t.fileName},
                           {"fileSize", t.fileSize},

@@ -24,6 +24,9 @@ inline constexpr const char* kSnapshotFileName = "media-library.json";
 
 /// The file's text. Never fails: text that is not valid UTF-8 is written with replacement characters.
 std::string encodeSnapshot(const MediaLibrarySnapshot& snapshot);
+/// The same, from the parts: the service's tracks reach the writer shared, not copied.
+std::string encodeSnapshot(const std::vector<LibraryRoot>& roots, const std::vector<LibraryTrack>& tracks,
+                           const std::optional<Date>& lastScan);
 /// The snapshot in `text`; nothing, with `error` saying why, when any part of it does not read.
 std::optional<MediaLibrarySnapshot> decodeSnapshot(std::string_view text, std::string* error = nullptr);
 

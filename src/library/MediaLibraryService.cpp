@@ -85,7 +85,7 @@ void MediaLibraryService::load() {
         return;
     }
     roots_ = std::move(snapshot->roots);
-    tracks_ = std::move(snapshot->tracks);
+    tracks_ = std::make_shared<const std::vector<LibraryTrack>>(std::move(snapshot->tracks));
     lastScan_ = snapshot->lastScan;
     for (const auto& root : roots_) {
         if (!root.bookmark) continue;
@@ -93,10 +93,10 @@ void MediaLibraryService::load() {
         const auto folder = options_.access->resolveBookmark(*root.bookmark);
         if (folder && options_.access->startAccess(*folder)) access_[root.id] = *folder;
     }
-    setStatus("Library loaded: " + std::to_string(tracks_.size()) + " tracks");
+    setStatus("Library loaded: " + std::to_string(tracks_->size()) + " tracks");
 }
 
-void MediaLibraryService::persist() { snapshot_->save({roots_, tracks_, lastScan_}); }
+void MediaLibraryService::persist() { snapshot_->save(roots_, tracks_, lastScan_); }
 
 void MediaLibraryService::waitForWrites() { snapshot_->waitForWrites(); }
 
@@ -173,13 +173,18 @@ void MediaLibraryService::removeRoot(const Uuid& id) {
         access_.erase(it);
     }
     const auto rootCount = roots_.size();
-    const auto trackCount = tracks_.size();
+    const auto trackCount = tracks_->size();
     std::erase_if(roots_, [&](const LibraryRoot& r) { return r.id == id; });
-    std::erase_if(tracks_, [&](const LibraryTrack& t) { return t.rootId == id; });
+    if (std::any_of(tracks_->begin(), tracks_->end(), [&](const LibraryTrack& t) { return t.rootId == id; })) {
+        auto kept = std::make_shared<std::vector<LibraryTrack>>();
+        std::copy_if(tracks_->begin(), tracks_->end(), std::back_inserter(*kept),
+                     [&](const LibraryTrack& t) { return t.rootId != id; });
+        tracks_ = std::move(kept);
+    }
     setStatus("Removed library root");
     persist();
     if (roots_.size() != rootCount) emit rootsChanged();
-    if (tracks_.size() != trackCount) emit tracksChanged();
+    if (tracks_->size() != trackCount) emit tracksChanged();
 }
 
 void MediaLibraryService::setWatch(const Uuid& id, bool on) {
@@ -199,18 +204,39 @@ void MediaLibraryService::scanAll(const std::string& reason, std::function<void(
     scanning_ = true;
     emit scanningChanged();
     setStatus("Scanning library… (" + reason + ")");
+    // The ids are carried over on the scan's thread too: with ten thousand tracks that and a copy of the
+    // result would hold the main thread for tens of milliseconds.
     offMainThread(
-        this, [roots = roots_, duration = options_.duration] { return scanRoots(roots, duration); },
-        [this, reason](ScanResult result) { publishScan(reason, std::move(result)); });
+        this,
+        [roots = roots_, duration = options_.duration, earlier = tracks_] {
+            ScanResult result = scanRoots(roots, duration);
+            carryOver(result.tracks, *earlier);
+            std::vector<Uuid> ids;
+            for (const auto& r : roots)
+                ids.push_back(r.id);
+            return ScanOutcome{std::make_shared<const std::vector<LibraryTrack>>(std::move(result.tracks)),
+                               std::make_shared<const Fingerprints>(std::move(result.fingerprints)),
+                               std::move(result.unreadableRoots), std::move(ids)};
+        },
+        [this, reason](ScanOutcome outcome) { publishScan(reason, std::move(outcome)); });
 }
 
-void MediaLibraryService::publishScan(const std::string& reason, ScanResult result) {
-    carryOver(result.tracks, tracks_);
+void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome result) {
     tracks_ = std::move(result.tracks);
+    // A root removed while the scan ran takes its tracks with it.
+    std::unordered_set<Uuid> gone(result.roots.begin(), result.roots.end());
+    for (const auto& r : roots_)
+        gone.erase(r.id);
+    if (!gone.empty()) {
+        auto kept = std::make_shared<std::vector<LibraryTrack>>();
+        std::copy_if(tracks_->begin(), tracks_->end(), std::back_inserter(*kept),
+                     [&](const LibraryTrack& t) { return !gone.count(t.rootId); });
+        tracks_ = std::move(kept);
+    }
     lastFingerprint_ = std::move(result.fingerprints);
     lastScan_ = Date::now();
     scanning_ = false;
-    std::string text = "Library: " + std::to_string(tracks_.size()) + " tracks · " + std::to_string(roots_.size()) +
+    std::string text = "Library: " + std::to_string(tracks_->size()) + " tracks · " + std::to_string(roots_.size()) +
                        " root" + (roots_.size() == 1 ? "" : "s") + " · scanned " + reason;
     if (!result.unreadableRoots.empty()) {
         text += " · can’t read ";
@@ -240,16 +266,11 @@ void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
         if (done) done();
         return;
     }
-    std::unordered_set<Uuid> watchedIds;
-    for (const auto& r : watched)
-        watchedIds.insert(r.id);
-    Fingerprints seen;
-    for (const auto& t : tracks_)
-        if (watchedIds.count(t.rootId))
-            if (const auto it = lastFingerprint_.find(t.path); it != lastFingerprint_.end()) seen.insert(*it);
     polling_ = true;
+    // The last scan's fingerprints are shared with the poll's thread, not copied: nothing grows with the
+    // library on the main thread every period.
     offMainThread(
-        this, [watched = std::move(watched), seen = std::move(seen)] { return fingerprintsDiffer(watched, seen); },
+        this, [watched = std::move(watched), seen = lastFingerprint_] { return fingerprintsDiffer(watched, *seen); },
         [this, done = std::move(done)](bool changed) mutable {
             polling_ = false;
             if (changed)
@@ -261,7 +282,7 @@ void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
 
 // ---- Queries
 
-int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, tracks_); }
+int MediaLibraryService::relink(ShowSet& show) { return relinkShow(show, *tracks_); }
 
 void MediaLibraryService::setSearchQuery(const std::string& query) {
     if (query == searchQuery_) return;

@@ -51,7 +51,7 @@ public:
     LibraryRoot addRoot(const std::filesystem::path& folder, bool watch) override;
     void scanAll(const std::string& reason, std::function<void()> done = {}) override;
     std::vector<std::filesystem::path> roots() const override;
-    std::vector<LibraryTrack> tracks() const override { return tracks_; }
+    std::vector<LibraryTrack> tracks() const override { return *tracks_; }
     int relink(ShowSet& show) override;
     std::vector<LibraryRoot> rootRecords() const override { return roots_; }
     void removeRoot(const Uuid& id) override;
@@ -59,7 +59,7 @@ public:
     std::string status() const override { return status_; }
     bool isScanning() const override { return scanning_; }
 
-    const std::vector<LibraryTrack>& trackList() const { return tracks_; }
+    const std::vector<LibraryTrack>& trackList() const { return *tracks_; }
     std::optional<Date> lastScan() const { return lastScan_; }
     const std::filesystem::path& snapshotFile() const;
     /// Blocks until the snapshot file holds the library as it now stands (tests, and quit).
@@ -69,7 +69,7 @@ public:
     const std::string& searchQuery() const { return searchQuery_; }
     void setSearchQuery(const std::string& query);
     /// The tracks matching the search text, sorted; computed on every call.
-    std::vector<LibraryTrack> filteredTracks() const { return filterTracks(tracks_, searchQuery_); }
+    std::vector<LibraryTrack> filteredTracks() const { return filterTracks(*tracks_, searchQuery_); }
     std::vector<FolderGroup> folderGroups() const { return groupByFolder(filteredTracks()); }
 
     /// One poll of the watched roots: when their audio files differ from what the last scan saw, a scan
@@ -89,13 +89,22 @@ private:
     void persist();
     void setStatus(std::string text);
     void startAccess(const LibraryRoot& root);
-    void publishScan(const std::string& reason, ScanResult result);
+    // What a scan hands the main thread: tracks with their ids carried over, and the poll's fingerprints,
+    // made on the scan's thread and shared, so that publishing copies nothing.
+    using SharedTracks = std::shared_ptr<const std::vector<LibraryTrack>>;
+    struct ScanOutcome {
+        SharedTracks tracks;
+        std::shared_ptr<const Fingerprints> fingerprints;
+        std::vector<std::string> unreadableRoots;
+        std::vector<Uuid> roots; // the roots scanned
+    };
+    void publishScan(const std::string& reason, ScanOutcome outcome);
     void finishWaiters();
 
     MediaLibraryOptions options_;
     std::unique_ptr<SnapshotFile> snapshot_;
     std::vector<LibraryRoot> roots_;
-    std::vector<LibraryTrack> tracks_;
+    SharedTracks tracks_ = std::make_shared<const std::vector<LibraryTrack>>();
     std::optional<Date> lastScan_;
     bool scanning_ = false;
     bool polling_ = false;
@@ -103,7 +112,7 @@ private:
     std::string searchQuery_;
     std::unordered_map<Uuid, std::filesystem::path> access_;
     QTimer pollTimer_;
-    Fingerprints lastFingerprint_;
+    std::shared_ptr<const Fingerprints> lastFingerprint_ = std::make_shared<const Fingerprints>();
     std::vector<std::function<void()>> scanWaiters_;
     /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
     std::string asideNotice_;

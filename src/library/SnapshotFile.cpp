@@ -31,12 +31,13 @@ std::optional<MediaLibrarySnapshot> SnapshotFile::read(std::string& why) {
     return snapshot;
 }
 
-void SnapshotFile::save(MediaLibrarySnapshot snapshot) {
+void SnapshotFile::save(std::vector<LibraryRoot> roots, std::shared_ptr<const std::vector<LibraryTrack>> tracks,
+                        std::optional<Date> lastScan) {
     bool queued = false;
     {
         std::lock_guard lock(mutex_);
         queued = pending_.has_value();
-        pending_ = std::move(snapshot);
+        pending_ = Pending{std::move(roots), std::move(tracks), lastScan};
     }
     if (!queued) worker_.start([this] { writePending(); });
 }
@@ -44,7 +45,7 @@ void SnapshotFile::save(MediaLibrarySnapshot snapshot) {
 void SnapshotFile::waitForWrites() { worker_.waitForDone(); }
 
 void SnapshotFile::writePending() {
-    std::optional<MediaLibrarySnapshot> snapshot;
+    std::optional<Pending> snapshot;
     {
         std::lock_guard lock(mutex_);
         snapshot.swap(pending_);
@@ -53,7 +54,7 @@ void SnapshotFile::writePending() {
     // Never write over a file that could not be read: it may hold every root the operator had.
     if (unreadable_ && !moveUnreadableAside()) return;
     std::string error;
-    if (!writeFileAtomically(file_, encodeSnapshot(*snapshot), &error)) {
+    if (!writeFileAtomically(file_, encodeSnapshot(snapshot->roots, *snapshot->tracks, snapshot->lastScan), &error)) {
         std::printf("Library save: %s\n", error.c_str());
         std::fflush(stdout);
     }

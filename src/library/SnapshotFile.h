@@ -10,9 +10,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "library/LibrarySnapshot.h"
 
@@ -33,8 +35,10 @@ public:
     /// (`why` says why; the file is then kept for the first save to move aside). Never changes the file.
     std::optional<MediaLibrarySnapshot> read(std::string& why);
 
-    /// Queues the snapshot for writing. Any failure is a diagnostic line on standard output.
-    void save(MediaLibrarySnapshot snapshot);
+    /// Queues the library for writing; the tracks are shared with the caller, never changed. Any failure
+    /// is a diagnostic line on standard output.
+    void save(std::vector<LibraryRoot> roots, std::shared_ptr<const std::vector<LibraryTrack>> tracks,
+              std::optional<Date> lastScan);
     /// Blocks until every queued snapshot is on disk.
     void waitForWrites();
 
@@ -45,7 +49,12 @@ private:
     std::filesystem::path file_;
     std::function<void(const std::string&)> setAside_;
     std::mutex mutex_;
-    std::optional<MediaLibrarySnapshot> pending_; // guarded by mutex_
+    struct Pending {
+        std::vector<LibraryRoot> roots;
+        std::shared_ptr<const std::vector<LibraryTrack>> tracks;
+        std::optional<Date> lastScan;
+    };
+    std::optional<Pending> pending_; // guarded by mutex_
     bool unreadable_ = false;                     // set by read(), then only the worker touches it
     QThreadPool worker_;
 };

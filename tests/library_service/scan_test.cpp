@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "LibraryKit.h"
 #include "library/LibraryScan.h"
@@ -231,22 +236,36 @@ TEST_F(ScanTest, AFolderOfManySoundsKeepsNameOrderAndEachFileItsOwnDuration) {
     r.id = Uuid::random();
     r.path = root.string();
 
-    const auto result = library::scanRoots({r}, WaveformAnalyzer::quickDurationOfOpen);
-    ASSERT_EQ(result.tracks.size(), std::size_t(count + 2));
-    EXPECT_EQ(result.tracks[0].fileName, "Link.wav"); // a link to a file counts as that file
-    EXPECT_NEAR(result.tracks[0].duration, 0.03, 1e-9);
-    for (int i = 1; i <= count; ++i) {
-        const auto& t = result.tracks[std::size_t(i)];
-        EXPECT_EQ(t.fileName, "Take " + std::to_string(i) + ".wav");
-        EXPECT_EQ(t.relativePath, t.fileName);
-        EXPECT_EQ(t.folder, "");
-        EXPECT_NEAR(t.duration, 0.01 * i, 1e-9) << t.fileName;
-        EXPECT_EQ(result.fingerprints.at(t.path), library::fingerprintText(t.modified, t.fileSize));
+    // With the pool free, and with every pool thread busy (the scan then reads every batch itself).
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "pool busy" : "pool free");
+        QThreadPool* pool = QThreadPool::globalInstance();
+        std::atomic<bool> release{false};
+        if (busy)
+            for (int i = 0; i < pool->maxThreadCount(); ++i)
+                pool->start([&release] {
+                    while (!release)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
+        const auto result = library::scanRoots({r}, WaveformAnalyzer::quickDurationOfOpen);
+        release = true;
+        pool->waitForDone();
+        ASSERT_EQ(result.tracks.size(), std::size_t(count + 2));
+        EXPECT_EQ(result.tracks[0].fileName, "Link.wav"); // a link to a file counts as that file
+        EXPECT_NEAR(result.tracks[0].duration, 0.03, 1e-9);
+        for (int i = 1; i <= count; ++i) {
+            const auto& t = result.tracks[std::size_t(i)];
+            EXPECT_EQ(t.fileName, "Take " + std::to_string(i) + ".wav");
+            EXPECT_EQ(t.relativePath, t.fileName);
+            EXPECT_EQ(t.folder, "");
+            EXPECT_NEAR(t.duration, 0.01 * i, 1e-9) << t.fileName;
+            EXPECT_EQ(result.fingerprints.at(t.path), (library::FileStamp{t.modified, t.fileSize}));
+        }
+        EXPECT_EQ(result.tracks.back().relativePath, "Sub/inner.wav");
+        EXPECT_EQ(result.tracks.back().folder, "Sub");
+        EXPECT_EQ(result.fingerprints.size(), result.tracks.size());
+        EXPECT_FALSE(library::fingerprintsDiffer({r}, result.fingerprints));
     }
-    EXPECT_EQ(result.tracks.back().relativePath, "Sub/inner.wav");
-    EXPECT_EQ(result.tracks.back().folder, "Sub");
-    EXPECT_EQ(result.fingerprints.size(), result.tracks.size());
-    EXPECT_FALSE(library::fingerprintsDiffer({r}, result.fingerprints));
 }
 
 } // namespace

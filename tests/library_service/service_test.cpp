@@ -48,6 +48,16 @@ TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
     EXPECT_EQ(s->trackList()[0].fileName, "b.wav");
     EXPECT_EQ(s->roots(), std::vector<fs::path>{dir("B")});
 
+    // Removed while a scan runs: the scan's result does not bring its tracks back.
+    const auto c = s->addRoot(dir("C"), true);
+    wav(dir("C") / "c.wav");
+    bool done = false;
+    s->scanAll("manual", [&] { done = true; });
+    s->removeRoot(c.id);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_EQ(s->trackList().size(), 1u);
+    EXPECT_EQ(s->trackList()[0].fileName, "b.wav");
+
     s->waitForWrites();
     fs::remove(snapshot());
     s->removeRoot(Uuid::random());

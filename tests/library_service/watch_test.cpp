@@ -18,7 +18,8 @@ protected:
     }
     bool rescanned() const { return *s->lastScan() != last; }
 
-    fs::path watched = dir("Watched"), unwatched = dir("Unwatched");
+    // The unwatched root's path text begins with the watched one's: the poll tells them apart by folder.
+    fs::path watched = dir("Watched"), unwatched = dir("Watched 2");
     std::unique_ptr<MediaLibraryService> s;
     Date last;
 };
