@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -27,14 +28,8 @@ QStringList nameFilters(const StoreFilePanel& panel) {
 
 QString qs(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-} // namespace
-
-QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
-
-int QtStorePrompter::alert(const StoreAlert& a) { return alertWithCheckBox(a).button; }
-
-StoreAlertAnswer QtStorePrompter::alertWithCheckBox(const StoreAlert& a) {
-    QMessageBox box(parent());
+StoreAlertAnswer runAlert(QWidget* parent, const StoreAlert& a) {
+    QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(QString::fromStdString(a.title));
     box.setInformativeText(QString::fromStdString(a.message));
@@ -63,6 +58,14 @@ StoreAlertAnswer QtStorePrompter::alertWithCheckBox(const StoreAlert& a) {
         if (box.clickedButton() == buttons[std::size_t(i)]) answer.button = i;
     return answer;
 }
+
+} // namespace
+
+QWidget* QtStorePrompter::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+
+int QtStorePrompter::alert(const StoreAlert& a) { return alertWithCheckBox(a).button; }
+
+StoreAlertAnswer QtStorePrompter::alertWithCheckBox(const StoreAlert& a) { return runAlert(parent(), a); }
 
 std::optional<std::filesystem::path> QtStorePrompter::openFile(const StoreFilePanel& panel) {
     QFileDialog dialog(parent(), QString::fromStdString(panel.title), qs(panel.directory));
@@ -123,11 +126,14 @@ std::optional<std::filesystem::path> QtStorePrompter::saveFile(const StoreFilePa
 void QtStorePrompter::reveal(const std::filesystem::path& path) {
     std::error_code ec;
     const auto opener = openUrl;
-    const auto open = [opener](const QUrl& url) {
-        if (opener)
-            opener(url);
-        else
-            QDesktopServices::openUrl(url);
+    // Nothing on this desktop opens folders: the operator is told where the file is rather than nothing.
+    const auto open = [opener, window = QPointer<QWidget>(parent())](const QUrl& url) {
+        if (opener ? opener(url) : QDesktopServices::openUrl(url)) return;
+        StoreAlert a;
+        a.title = "Couldn’t open the file manager";
+        a.message = "No file manager opened “" + url.toLocalFile().toStdString() + "”.";
+        a.style = StoreAlert::Style::warning;
+        runAlert(window ? window.data() : QApplication::activeWindow(), a);
     };
     // A folder is opened itself; a file is shown selected in its folder when the file manager can.
     if (std::filesystem::is_directory(path, ec)) {

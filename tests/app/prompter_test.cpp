@@ -1,6 +1,6 @@
 // The Qt prompter's open panel as the operator sees it: the store's title and confirm button text, and
 // a panel that takes folders as well as files; an alert's check box; reveal showing a file selected, else
-// opening its folder.
+// opening its folder, else saying that nothing could.
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -137,6 +137,20 @@ TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {
     prompter.reveal(folder / "gone.wav");
     EXPECT_EQ(opened, (std::vector<QUrl>{folderUrl, folderUrl}));
     EXPECT_TRUE(shown.empty());
+
+    // Nothing opens the folder: the operator is told so, not left waiting.
+    prompter.openUrl = [](const QUrl&) { return false; };
+    QString told;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        told = box->text() + " " + box->informativeText();
+        box->escapeButton()->click();
+    });
+    poll.start(10);
+    prompter.reveal(folder);
+    EXPECT_EQ(told, "Couldn’t open the file manager No file manager opened “" + folderUrl.toLocalFile() + "”.");
 }
 
 } // namespace qv::test
