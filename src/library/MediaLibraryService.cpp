@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 #include "library/SnapshotFile.h"
 #include "platform/paths/QuorvalePaths.h"
@@ -198,10 +199,21 @@ void MediaLibraryService::setWatch(const Uuid& id, bool on) {
 // ---- Scanning and the folder poll
 
 void MediaLibraryService::scanAll(const std::string& reason, std::function<void()> done) {
-    // A request that meets a running scan starts none; its `done` waits for the running scan's tracks.
+    // A request that meets a running scan starts none; its `done` waits for the running scan's tracks,
+    // unless the roots have changed since that scan began (a folder added meanwhile): then one more scan
+    // follows it, for every such request at once.
+    if (scanning_) {
+        if (roots_ != scanningRoots_) {
+            followUpReason_ = reason;
+            if (done) followUpWaiters_.push_back(std::move(done));
+        } else if (done) {
+            scanWaiters_.push_back(std::move(done));
+        }
+        return;
+    }
     if (done) scanWaiters_.push_back(std::move(done));
-    if (scanning_) return;
     scanning_ = true;
+    scanningRoots_ = roots_;
     emit scanningChanged();
     setStatus("Scanning library… (" + reason + ")");
     // The ids are carried over on the scan's thread too: with ten thousand tracks that and a copy of the
@@ -249,6 +261,11 @@ void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome res
     emit tracksChanged();
     emit scanningChanged();
     finishWaiters();
+    if (followUpReason_) {
+        const std::string next = *std::exchange(followUpReason_, std::nullopt);
+        scanWaiters_ = std::exchange(followUpWaiters_, {});
+        scanAll(next);
+    }
 }
 
 void MediaLibraryService::finishWaiters() {

@@ -114,6 +114,9 @@ private:
     QTimer pollTimer_;
     std::shared_ptr<const Fingerprints> lastFingerprint_ = std::make_shared<const Fingerprints>();
     std::vector<std::function<void()>> scanWaiters_;
+    std::vector<LibraryRoot> scanningRoots_; // the roots the running scan walks
+    std::optional<std::string> followUpReason_; // a scan asked for after the roots changed under a running one
+    std::vector<std::function<void()>> followUpWaiters_;
     /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
     std::string asideNotice_;
 };

@@ -70,6 +70,21 @@ TEST_F(ServiceTest, RemovingARootDropsItsTracksAtOnce) {
     EXPECT_FALSE(fs::exists(snapshot())) << "setWatch with an unknown id writes nothing";
 }
 
+TEST_F(ServiceTest, AFolderAddedWhileAScanRunsIsScannedAfterIt) {
+    wav(dir("A") / "a.wav");
+    wav(dir("B") / "b.wav");
+    auto s = makeService();
+    s->addRoot(dir("A"), true);
+    scan(*s);
+    bool done = false;
+    s->scanAll("manual", [&] { done = true; });
+    s->addRoot(dir("B"), true); // its own scan request meets the running one
+    ASSERT_TRUE(spinUntil([&] { return s->status() == "Library: 2 tracks · 2 roots · scanned root added"; }))
+        << s->status();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(s->isScanning());
+}
+
 TEST_F(ServiceTest, TheLibraryComesBackInTheNextRun) {
     wav(dir("Music") / "Live" / "song.wav");
     std::vector<LibraryRoot> roots;
