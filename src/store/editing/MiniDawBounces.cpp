@@ -6,6 +6,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/Settings.h"
+#include "store/media/MiniDawMedia.h"
 #include "store/persistence/PersistenceFiles.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -66,17 +67,7 @@ QFuture<MiniDawBounces::Outcome> MiniDawBounces::bounceIntoFolderAsync(MiniDawSe
 
 fs::path MiniDawBounces::boardFolder() { return QuorvalePaths::appSupport({"MiniDAW", "Bounces"}); }
 
-std::string MiniDawBounces::safeName(const std::string& name) {
-    std::string s = name;
-    for (char& c : s)
-        if (c == '/') c = '-';
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && blank(static_cast<unsigned char>(s[e - 1]))) --e;
-    s = s.substr(b, e - b);
-    return s.empty() ? "Mix" : s;
-}
+std::string MiniDawBounces::safeName(const std::string& name) { return MiniDawMedia::safeBaseName(name, "Mix"); }
 
 std::string MiniDawBounces::candidateName(const std::string& safe, int n) {
     return n <= 1 ? safe + ".wav" : safe + " (" + std::to_string(n) + ").wav";

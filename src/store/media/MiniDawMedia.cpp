@@ -60,12 +60,12 @@ void removeQuietly(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string MiniDawMedia::safeBaseName(const std::string& baseName) {
+std::string MiniDawMedia::safeBaseName(const std::string& baseName, const std::string& whenEmpty) {
     std::string safe = baseName;
     for (char& c : safe)
         if (c == '/') c = '-';
     safe = asciiTrimmed(safe);
-    return safe.empty() ? "Clip" : safe;
+    return safe.empty() ? whenEmpty : safe;
 }
 
 std::string MiniDawMedia::candidateName(const std::string& safeBase, const std::string& ext, std::int64_t seconds,

@@ -58,8 +58,9 @@ public:
     /// than cover art.
     static bool opensAsAudio(const std::filesystem::path& path);
 
-    /// The base name made safe for a file name: "/" becomes "-", blanks trimmed, "Clip" when empty.
-    static std::string safeBaseName(const std::string& baseName);
+    /// The base name made safe for a file name: "/" becomes "-", blanks trimmed, `whenEmpty` when nothing
+    /// is left.
+    static std::string safeBaseName(const std::string& baseName, const std::string& whenEmpty = "Clip");
     /// The n-th candidate name (n from 1) for `safeBase` and `ext` at `seconds` since 1970.
     static std::string candidateName(const std::string& safeBase, const std::string& ext, std::int64_t seconds, int n);
 
