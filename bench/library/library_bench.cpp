@@ -6,10 +6,8 @@
 // first scan of the process (it starts the pool's threads and grows their heaps) is printed beside it,
 // with a scan that reads no duration and the header reads alone, one file after the other.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 #include <unistd.h>
@@ -22,28 +20,10 @@
 #include "library/LibrarySnapshot.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/audio/AudioFile.h"
+#include "support/BenchTiming.h"
 #include "support/TestFiles.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i)
-        t.push_back(seconds(f));
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-} // namespace
 
 int main() {
     using namespace qv;
@@ -67,35 +47,27 @@ int main() {
     const std::vector<LibraryRoot> roots{r};
 
     std::size_t entries = 0;
-    const double walk = median(5, [&] {
+    const double walk = bench::medianSeconds(5, [&] {
         entries = 0;
         for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
             ++entries;
     });
     // For reference: the shared reader's header reads alone, one file after the other.
-    const double headers = seconds([&] {
+    const double headers = bench::medianSeconds(1, [&] {
         for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
             if (it->is_regular_file()) (void)audio::probeMediaDuration(it->path());
     });
     // Each scan fills a result of its own; the one it replaces is freed outside the timing.
-    library::ScanResult result;
-    auto scanOnPool = [&](const library::DurationReader& duration) {
-        library::ScanResult fresh;
-        const double t = seconds(
-            [&] { fresh = QtConcurrent::run([&] { return library::scanRoots(roots, duration); }).takeResult(); });
-        result = std::move(fresh);
-        return t;
+    library::ScanResult result, fresh;
+    auto scanOnPool = [&](library::DurationReader duration) {
+        return [&, duration] {
+            fresh = QtConcurrent::run([&] { return library::scanRoots(roots, duration); }).takeResult();
+        };
     };
-    auto medianScan = [&](const library::DurationReader& duration) {
-        std::vector<double> t;
-        for (int i = 0; i < 5; ++i)
-            t.push_back(scanOnPool(duration));
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    };
-    const double first = scanOnPool(WaveformAnalyzer::quickDurationOfOpen);
-    const double listing = medianScan(nullptr);
-    const double scan = medianScan(WaveformAnalyzer::quickDurationOfOpen);
+    auto keep = [&] { result = std::move(fresh); };
+    const double first = bench::medianSeconds(1, scanOnPool(WaveformAnalyzer::quickDurationOfOpen), keep);
+    const double listing = bench::medianSeconds(5, scanOnPool(nullptr), keep);
+    const double scan = bench::medianSeconds(5, scanOnPool(WaveformAnalyzer::quickDurationOfOpen), keep);
     const bool durations = std::all_of(result.tracks.begin(), result.tracks.end(),
                                        [](const LibraryTrack& t) { return t.duration > 0.04; });
     if (result.tracks.size() != std::size_t(folders * perFolder) || !durations) {
@@ -103,19 +75,19 @@ int main() {
         return 1;
     }
     bool differ = false;
-    const double poll = median(5, [&] { differ = library::fingerprintsDiffer(roots, result.fingerprints); });
+    const double poll = bench::medianSeconds(5, [&] { differ = library::fingerprintsDiffer(roots, result.fingerprints); });
     if (differ) {
         std::fprintf(stderr, "the unchanged poll saw a change\n");
         return 1;
     }
 
     library::MediaLibrarySnapshot snapshot{roots, result.tracks, Date::now()};
-    const double save = median(5, [&] { writeFileAtomically(tmp / "media-library.json", library::encodeSnapshot(snapshot)); });
+    const double save = bench::medianSeconds(5, [&] { writeFileAtomically(tmp / "media-library.json", library::encodeSnapshot(snapshot)); });
     std::printf("snapshot of %zu tracks encoded and written (on the writer's thread): %.2f ms\n", snapshot.tracks.size(),
                 save * 1e3);
     std::size_t shown = 0;
-    const double everything = median(5, [&] { shown = library::filterTracks(result.tracks, "").size(); });
-    const double search = median(5, [&] { shown = library::groupByFolder(library::filterTracks(result.tracks, "track 1")).size(); });
+    const double everything = bench::medianSeconds(5, [&] { shown = library::filterTracks(result.tracks, "").size(); });
+    const double search = bench::medianSeconds(5, [&] { shown = library::groupByFolder(library::filterTracks(result.tracks, "track 1")).size(); });
     std::printf("browser lists: all %zu tracks sorted %.2f ms; a search, grouped: %.2f ms\n", result.tracks.size(),
                 everything * 1e3, search * 1e3);
     std::printf("walk of %zu entries: %.2f ms; scan with durations: %.2f ms (the process's first: %.2f ms); scan "

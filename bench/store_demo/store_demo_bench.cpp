@@ -2,12 +2,8 @@
 // and speed against real time), the start-up's check when the pack is already in place, building and
 // installing the demo show from an installed pack, and healing the demo show's paths when every file is
 // there. Each start-up figure is the median of several runs.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
-#include <vector>
 
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
@@ -16,26 +12,8 @@
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
 #include "store/media/MediaIntegrity.h"
+#include "support/BenchTiming.h"
 #include "support/TestFiles.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double medianSeconds(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        t.push_back(seconds(start));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-} // namespace
 
 int main() {
     using namespace qv;
@@ -58,13 +36,13 @@ int main() {
     std::printf("stock pack: %d sounds, %.0f s of audio, made in %.2f s (%.2f s of processor time)\n", first.generated,
                 audioSeconds, first.seconds, cpu);
 
-    const double check = medianSeconds(15, [&] { stock.ensureInstalled(false); });
+    const double check = bench::medianSeconds(15, [&] { stock.ensureInstalled(false); });
     DemoFactory factory(stock);
     ShowSet demo;
-    const double build = medianSeconds(5, [&] { demo = factory.buildDemoShow(); });
+    const double build = bench::medianSeconds(5, [&] { demo = factory.buildDemoShow(); });
     DefaultShow installed(factory, {});
-    const double install = medianSeconds(5, [&] { installed.rebuildFromPack(); });
-    const double heal = medianSeconds(15, [&] {
+    const double install = bench::medianSeconds(5, [&] { installed.rebuildFromPack(); });
+    const double heal = bench::medianSeconds(15, [&] {
         ShowSet copy = demo;
         MediaIntegrity::healShowPaths(copy, {}, &stock);
     });

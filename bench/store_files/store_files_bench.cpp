@@ -3,38 +3,16 @@
 // (encoding it and writing its bytes atomically), in the same run. The draft flush a save asks for runs on
 // the store's writer thread and is waited for outside the timed part. Each time is the median of several
 // runs; the bytes-only write is printed for reference.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
+#include "support/BenchTiming.h"
 #include "support/LargeShow.h"
 #include "support/StoreRig.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double medianSeconds(
-    int runs, const std::function<void()>& f, const std::function<void()>& between = [] {}) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        between();
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-} // namespace
 
 int main() {
     using namespace qv;
@@ -52,16 +30,16 @@ int main() {
     constexpr int runs = 5;
     bool ok = true;
     std::size_t size = 0;
-    const double save = medianSeconds(
+    const double save = bench::medianSeconds(
         runs, [&] { ok = store.files().saveSet(project, false) && ok; }, [&] { rig.waitForWrites(); });
-    const double document = medianSeconds(runs, [&] {
+    const double document = bench::medianSeconds(runs, [&] {
         const auto encoded = json::encodePretty(store.document().show());
         ok = encoded && writeFileAtomically(plain, *encoded.text) && ok;
         size = encoded.text ? encoded.text->size() : 0;
     });
     std::string bytes;
     ok = readWholeFile(plain, bytes) && ok;
-    const double write = medianSeconds(runs, [&] { ok = writeFileAtomically(plain, bytes) && ok; });
+    const double write = bench::medianSeconds(runs, [&] { ok = writeFileAtomically(plain, bytes) && ok; });
     if (!ok) {
         std::fprintf(stderr, "a save or write failed\n");
         return 1;

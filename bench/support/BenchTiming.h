@@ -1,8 +1,10 @@
 #pragma once
-// Timing for the benchmarks that time whole operations: the best of several runs, in seconds.
+// Timing for the benchmarks that time whole operations: the best or the median of several runs, in
+// seconds.
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace qv::bench {
 
@@ -14,6 +16,21 @@ inline double bestSeconds(int runs, const std::function<void()>& f) {
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+/// The median time of `runs` calls of `f`; `between` runs after each call, outside the timing (to free
+/// or undo what the call made).
+inline double medianSeconds(
+    int runs, const std::function<void()>& f, const std::function<void()>& between = [] {}) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        between();
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 } // namespace qv::bench
