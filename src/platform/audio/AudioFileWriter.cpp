@@ -216,8 +216,8 @@ CommitResult AudioFileWriter::commit(Placement placement, AudioError* error) {
         if (!direct_) discard(); // a direct file keeps what reached it
         return CommitResult::failed;
     }
-    placed_ = true;
-    if (direct_) return CommitResult::placed; // already where it belongs // from here the temporary file is placeFinishedFile's
+    placed_ = true; // from here the temporary file is placeFinishedFile's
+    if (direct_) return CommitResult::placed; // already where it belongs
     return placeFinishedFile(temp_, target_, placement, error);
 }
 

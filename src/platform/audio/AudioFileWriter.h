@@ -74,7 +74,6 @@ public:
     void discard();
 
     std::int64_t framesWritten() const { return written_; }
-    int channels() const { return channels_; }
     const std::filesystem::path& target() const { return target_; }
     const std::filesystem::path& temporaryPath() const { return temp_; }
 

@@ -26,7 +26,6 @@ public:
     /// Main thread: sends the frames to `writer` from the next callback on (nothing: back to the
     /// meters). Returns once no callback still uses the previous writer, so it may be finished then.
     void setRecordingWriter(SystemAudioCaptureWriter* writer) noexcept;
-    SystemAudioCaptureWriter* recordingWriter() const noexcept { return writer_.load(std::memory_order_acquire); }
 
 private:
     std::shared_ptr<RecorderGainLinearBox> gain_;

@@ -77,9 +77,7 @@ void SystemAudioCaptureWriter::setMeter(std::shared_ptr<LevelMailbox> mailbox) {
 bool SystemAudioCaptureWriter::push(const float* interleavedStereo, std::size_t frames) noexcept {
     if (!accepting_.load(std::memory_order_acquire)) return false;
     const std::size_t taken = ring_.pushSome(reinterpret_cast<const StereoFrame*>(interleavedStereo), frames);
-    if (taken == frames) return true;
-    dropped_.fetch_add(frames - taken, std::memory_order_relaxed);
-    return false;
+    return taken == frames;
 }
 
 void SystemAudioCaptureWriter::report(const std::string& message) {

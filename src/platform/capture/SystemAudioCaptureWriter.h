@@ -82,7 +82,7 @@ public:
     void setMeter(std::shared_ptr<LevelMailbox> mailbox);
 
     /// Capture thread: copies `frames` frames into the ring. False when the take no longer writes or
-    /// the ring was full (what did not fit is dropped and counted). Never blocks, never allocates.
+    /// the ring was full (what did not fit is dropped). Never blocks, never allocates.
     bool push(const float* interleavedStereo, std::size_t frames) noexcept;
 
     /// Any thread: the capture source failed with `message` (its stream ended or moved, the server went
@@ -96,11 +96,6 @@ public:
 
     /// Stops the take and removes its file (a take abandoned before it began). Returns at once.
     void cancel();
-
-    /// Frames the ring could not take.
-    std::uint64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }
-    /// The gain applied to the last block written. Writer thread, or after finish().
-    float smoothedGain() const { return smoothGain_; }
 
     /// The smoothing step: the gain moves a quarter of the way to `target`, and onto it within 0.0005.
     static float smoothTowards(float current, float target);
@@ -126,7 +121,6 @@ private:
     std::atomic<Command> command_{Command::none};
     std::atomic<bool> accepting_{true};
     std::atomic<bool> reported_{false};
-    std::atomic<std::uint64_t> dropped_{0};
 
     std::mutex mutex_; // guards what the handler and report() hand across, never taken by push()
     std::function<void(const std::string&)> failureHandler_;

@@ -26,8 +26,6 @@ public:
     std::string error() const override;
     std::uint64_t deliveredFrames() const override { return frames_.load(std::memory_order_relaxed); }
 
-    const CaptureTarget& target() const { return target_; }
-
 private:
     bool ensureConnection();
     /// Lock held. The name of the source to record; false with the error noted when there is none.
