@@ -42,19 +42,12 @@ MiniDawBounces::Outcome MiniDawBounces::bounceIntoFolder(const MiniDawSession& s
     const fs::path staging = audio::temporarySibling(folder, safe + ".wav");
     if (auto error = MiniDawBounce::bounce(session, staging, MiniDawBounceFormat::wav, range))
         return {std::nullopt, error->errorDescription()};
+    const auto move =
+        persistence::moveToFreeName(staging, folder, [&](int n) { return candidateName(safe, n); }, 100);
+    if (move.placed) return {*move.placed, {}};
     std::error_code ec;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path target =
-            folder / persistence::firstFreeName({folder}, [&](int n) { return candidateName(safe, n); });
-        const int err = renameWithoutReplacing(staging, target);
-        if (err == 0) return {target, {}};
-        if (err != EEXIST) {
-            fs::remove(staging, ec);
-            return {std::nullopt, "Bounce failed: " + target.string() + ": " + std::strerror(err)};
-        }
-        // Another writer took the name between the look and the rename: the next free one.
-    }
     fs::remove(staging, ec);
+    if (move.error != EEXIST) return {std::nullopt, "Bounce failed: " + move.tried.string() + ": " + std::strerror(move.error)};
     return {std::nullopt, "Bounce failed: no free name for " + safe + ".wav in " + folder.string()};
 }
 

@@ -2,7 +2,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "platform/audio/AudioConverter.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioFileWriter.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Uuid.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/media/MediaFiles.h"
@@ -42,15 +40,12 @@ std::optional<std::filesystem::path> claimFreeName(const std::filesystem::path& 
                                                    const std::string& ext) {
     const auto seconds = secondsSince1970();
     const auto nameFor = [&](int n) { return MiniDawMedia::candidateName(base, ext, seconds, n); };
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        const auto target = folder / persistence::firstFreeName({folder}, nameFor);
-        const int rc = renameWithoutReplacing(finished, target);
-        if (rc == 0) return target;
-        if (rc != EEXIST) break;
+    const auto move = persistence::moveToFreeName(finished, folder, nameFor, kMaxNameAttempts);
+    if (!move.placed) {
+        std::error_code ec;
+        std::filesystem::remove(finished, ec);
     }
-    std::error_code ec;
-    std::filesystem::remove(finished, ec);
-    return std::nullopt;
+    return move.placed;
 }
 
 void removeQuietly(const std::filesystem::path& path) {

@@ -149,4 +149,20 @@ std::string firstFreeName(const std::vector<fs::path>& folders, const std::funct
     }
 }
 
+FreeNameMove moveToFreeName(const fs::path& from, const fs::path& folder, const std::function<std::string(int)>& nameFor,
+                            int attempts) {
+    FreeNameMove move;
+    move.error = EEXIST;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        move.tried = folder / firstFreeName({folder}, nameFor);
+        move.error = renameWithoutReplacing(from, move.tried);
+        if (move.error == 0) {
+            move.placed = move.tried;
+            return move;
+        }
+        if (move.error != EEXIST) break;
+    }
+    return move;
+}
+
 } // namespace qv::persistence

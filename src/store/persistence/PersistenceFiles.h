@@ -54,4 +54,17 @@ PlaceResult copyIntoPlace(const std::filesystem::path& source, const std::filesy
 std::string firstFreeName(const std::vector<std::filesystem::path>& folders,
                           const std::function<std::string(int serial)>& nameFor);
 
+/// Where moveToFreeName put a file, or why it could not.
+struct FreeNameMove {
+    std::optional<std::filesystem::path> placed;
+    int error = 0;              // of the rename that failed; EEXIST when every name tried was taken
+    std::filesystem::path tried; // the last name tried
+};
+
+/// Moves the finished file `from` into `folder` under the first free name of nameFor(1), nameFor(2) …,
+/// never over another file: a name taken between the look and the rename is passed over, at most
+/// `attempts` times. On failure `from` is left where it is.
+FreeNameMove moveToFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
+                            const std::function<std::string(int serial)>& nameFor, int attempts);
+
 } // namespace qv::persistence
