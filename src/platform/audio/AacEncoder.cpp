@@ -1,6 +1,7 @@
 #include "platform/audio/AacEncoder.h"
 
 #include "platform/audio/AacFileWriter.h"
+#include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/FfmpegText.h"
 
 extern "C" {
@@ -179,8 +180,7 @@ private:
 EncodeResult encodeToM4A(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const AacEncodeOptions& options) {
     quietFfmpegLogOnce();
-    const auto folder = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
-    auto temp = temporarySibling(folder, destination.filename().string());
+    auto temp = temporarySibling(folderOf(destination), destination.filename().string());
     EncodeResult result;
     {
         M4aTranscode job{options};

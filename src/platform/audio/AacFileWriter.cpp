@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -14,26 +13,11 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/FfmpegText.h"
 
 namespace qv::audio {
-
-void quietFfmpegLogOnce() {
-    static std::once_flag once;
-    // Failures come back as results; FFmpeg's own lines would only be noise on stderr.
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
-    });
-}
-
-std::string ffmpegErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 namespace {
 

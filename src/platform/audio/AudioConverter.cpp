@@ -2,7 +2,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -11,6 +10,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/ChannelMix.h"
+#include "platform/audio/FfmpegText.h"
 
 namespace qv::audio {
 
@@ -68,10 +68,9 @@ bool AudioConverter::open(AudioError* error) {
     }
     if (rc >= 0) rc = swr_init(swr_);
     if (rc < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(rc, text, sizeof text);
         return setAudioError(error, AudioError::Code::conversionFailed,
-                             "cannot convert " + from_.description() + " to " + to_.description() + ": " + text);
+                             "cannot convert " + from_.description() + " to " + to_.description() + ": " +
+                                 ffmpegErrorText(rc));
     }
     return true;
 }

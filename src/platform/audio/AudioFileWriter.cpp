@@ -40,6 +40,10 @@ std::string randomTag() {
 
 } // namespace
 
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+}
+
 std::filesystem::path temporarySibling(const std::filesystem::path& folder, const std::string& targetName) {
     std::error_code ec;
     for (;;) {
@@ -74,10 +78,6 @@ namespace {
 bool validShape(const std::filesystem::path& target, int channels, double sampleRate, AudioError* error) {
     if (channels >= 1 && channels <= 64 && sampleRate >= 1000 && sampleRate <= 768000) return true;
     return setAudioError(error, AudioError::Code::badArgument, target.string() + ": unsupported channels or rate");
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& target) {
-    return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
 }
 
 } // namespace

@@ -90,6 +90,9 @@ private:
     bool direct_ = false;
 };
 
+/// The folder `target` goes into: its parent, or "." for a bare file name.
+std::filesystem::path folderOf(const std::filesystem::path& target);
+
 /// A hidden, not yet existing name in `folder` for a temporary file of a write to `targetName`
 /// (".<targetName>.<random>.part"); the caller creates it exclusively.
 std::filesystem::path temporarySibling(const std::filesystem::path& folder, const std::string& targetName);

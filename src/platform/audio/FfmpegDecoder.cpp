@@ -23,38 +23,22 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
-#include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/FfmpegFrame.h"
+#include "platform/audio/FfmpegText.h"
 #include "platform/audio/MpegInfoFrame.h"
 
 namespace qv::audio {
 
 namespace {
-
-std::string avErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void quietFfmpegOnce() {
-    static std::once_flag once;
-    // Failures are reported through AudioError; FFmpeg's own warnings would only be noise on stderr.
-    // A level somebody set on purpose is kept.
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
-    });
-}
 
 bool nameHas(const AVInputFormat* f, std::initializer_list<std::string_view> names) {
     const std::string_view name = f && f->name ? f->name : "";
@@ -101,7 +85,7 @@ public:
         if (rc < 0 || !haveBlock_)
             return setAudioError(error, AudioError::Code::empty,
                                  path.string() + ": no audio frame could be decoded" +
-                                     (rc < 0 && rc != AVERROR_EOF ? " (" + avErrorText(rc) + ")" : ""));
+                                     (rc < 0 && rc != AVERROR_EOF ? " (" + ffmpegErrorText(rc) + ")" : ""));
         checkPacketTable(input_->streams[stream_]);
         if (length_ <= 0 && !measureLength(error)) return false;
         openedTo_ = decodedTo_;
@@ -156,7 +140,7 @@ public:
                 break;
             }
             if (rc < 0) {
-                setAudioError(error, AudioError::Code::decodeFailed, "decoding failed: " + avErrorText(rc));
+                setAudioError(error, AudioError::Code::decodeFailed, "decoding failed: " + ffmpegErrorText(rc));
                 return done > 0 ? done : -1;
             }
             if (landing_) {
@@ -189,7 +173,7 @@ private:
         int rc = avformat_open_input(&input_, name.c_str(), nullptr, nullptr);
         if (rc < 0)
             return setAudioError(error, AudioError::Code::notAudio,
-                                 name + ": not a readable audio file (" + avErrorText(rc) + ")");
+                                 name + ": not a readable audio file (" + ffmpegErrorText(rc) + ")");
         if (params_ && reopened()) {
             // Opened again to start afresh: what the stream holds is known, and probing it again (reading
             // and decoding seconds of it) would make every seek cost as much as the first open.
@@ -198,7 +182,7 @@ private:
             rc = avformat_find_stream_info(input_, nullptr);
             if (rc < 0)
                 return setAudioError(error, AudioError::Code::notAudio,
-                                     name + ": no stream information (" + avErrorText(rc) + ")");
+                                     name + ": no stream information (" + ffmpegErrorText(rc) + ")");
             const int stream = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &codecDef_, 0);
             if (stream < 0 || !codecDef_)
                 return setAudioError(error, AudioError::Code::notAudio,
@@ -262,7 +246,7 @@ private:
         if (rc >= 0) rc = avcodec_open2(codec_, codecDef_, nullptr);
         if (rc < 0)
             return setAudioError(error, AudioError::Code::notAudio,
-                                 path_.string() + ": cannot open the decoder (" + avErrorText(rc) + ")");
+                                 path_.string() + ": cannot open the decoder (" + ffmpegErrorText(rc) + ")");
         return true;
     }
 
@@ -389,7 +373,7 @@ private:
         }
         if (rc != AVERROR_EOF || !haveBlock_)
             return setAudioError(error, AudioError::Code::decodeFailed,
-                                 path_.string() + ": decoding failed: " + avErrorText(rc));
+                                 path_.string() + ": decoding failed: " + ffmpegErrorText(rc));
         length_ = decodedTo_;
         end_ = decodedTo_;
         estimate_ = false;
@@ -634,14 +618,14 @@ private:
 } // namespace
 
 std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error) {
-    quietFfmpegOnce();
+    quietFfmpegLogOnce();
     auto decoder = std::make_unique<FfmpegDecoder>();
     if (!decoder->open(path, error)) return nullptr;
     return decoder;
 }
 
 std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path) {
-    quietFfmpegOnce();
+    quietFfmpegLogOnce();
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
     // Most containers state the duration in their header; only the others need a probe of packets.

@@ -18,8 +18,7 @@ void RecorderMeterOutput::accept(const float* interleavedStereo, std::size_t fra
     } else if (levels_) {
         SampleBuffer buffer{const_cast<float*>(interleavedStereo), kRecordingChannels,
                             std::uint32_t(frames * kRecordingChannels * sizeof(float))};
-        const FormatInfo format{true, 32, kRecordingChannels};
-        if (auto a = RecorderSampleProcessor::measure({&buffer, 1}, format, gain_ ? gain_->load() : 1.0f))
+        if (auto a = RecorderSampleProcessor::measure({&buffer, 1}, kCaptureFormat, gain_ ? gain_->load() : 1.0f))
             levels_->publish(*a);
     }
     inCallback_.fetch_sub(1, std::memory_order_acq_rel);

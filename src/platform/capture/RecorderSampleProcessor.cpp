@@ -67,44 +67,46 @@ Analysis fromPeaks(float peakL, float peakR, bool clipped) {
     return {std::min(peakL, 1.0f), std::min(peakR, 1.0f), peakL, peakR, clipped};
 }
 
-/// Scales one buffer of unit-range samples in place, clipping to full scale; its peak after clipping.
-float scaleBuffer(SampleBuffer& b, SampleKind k, float gain, bool& clipped) {
-    const std::size_t n = samplesIn(b, k);
-    if (n == 0) return 0;
-    if (k == SampleKind::float32) {
-        auto* s = static_cast<float*>(b.data);
-        float m = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            s[i] *= gain;
-            m = std::max(m, std::fabs(s[i]));
-        }
-        if (m > 1.0f) {
-            clipped = true;
-            for (std::size_t i = 0; i < n; ++i) s[i] = std::clamp(s[i], -1.0f, 1.0f);
-        }
-        return std::min(m, 1.0f);
-    }
-    auto* s = static_cast<std::int16_t*>(b.data);
+/// Scales one unit-range sample in place, clipping to full scale; its magnitude after clipping.
+float scaleSample(float& s, float gain, bool& clipped) {
+    const float v = s * gain;
+    if (std::fabs(v) > 1.0f) clipped = true;
+    s = std::clamp(v, -1.0f, 1.0f);
+    return std::fabs(s);
+}
+
+float scaleSample(std::int16_t& s, float gain, bool& clipped) {
+    const float v = float(s) / 32768.0f * gain;
+    if (std::fabs(v) > 1.0f) clipped = true;
+    const float c = std::clamp(v, -1.0f, 1.0f);
+    s = static_cast<std::int16_t>(c * 32767.0f); // truncated toward zero; never beyond ±32767
+    return std::fabs(c);
+}
+
+template <class T> float scaleSamples(SampleBuffer& b, float gain, bool& clipped) {
+    const std::size_t n = b.data ? b.byteSize / sizeof(T) : 0;
+    auto* s = static_cast<T*>(b.data);
     float peak = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float v = float(s[i]) / 32768.0f * gain;
-        if (std::fabs(v) > 1.0f) clipped = true;
-        const float c = std::clamp(v, -1.0f, 1.0f);
-        s[i] = static_cast<std::int16_t>(c * 32767.0f); // truncated toward zero; never beyond ±32767
-        peak = std::max(peak, std::fabs(c));
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        peak = std::max(peak, scaleSample(s[i], gain, clipped));
     return peak;
 }
 
-template <class T, class Scale> Analysis scaleInterleaved(SampleBuffer& b, float gain, Scale scale) {
+/// Scales one buffer in place, clipping to full scale; its peak after clipping.
+float scaleBuffer(SampleBuffer& b, SampleKind k, float gain, bool& clipped) {
+    return k == SampleKind::float32 ? scaleSamples<float>(b, gain, clipped)
+                                    : scaleSamples<std::int16_t>(b, gain, clipped);
+}
+
+template <class T> Analysis scaleInterleaved(SampleBuffer& b, float gain) {
     if (!b.data || b.byteSize < 2 * sizeof(T)) return {};
     auto* s = static_cast<T*>(b.data);
     const std::size_t frames = b.byteSize / sizeof(T) / 2;
     float peakL = 0, peakR = 0;
     bool clipped = false;
     for (std::size_t f = 0; f < frames; ++f) {
-        peakL = std::max(peakL, scale(s[2 * f], gain, clipped));
-        peakR = std::max(peakR, scale(s[2 * f + 1], gain, clipped));
+        peakL = std::max(peakL, scaleSample(s[2 * f], gain, clipped));
+        peakR = std::max(peakR, scaleSample(s[2 * f + 1], gain, clipped));
     }
     return fromPeaks(peakL, peakR, clipped);
 }
@@ -160,28 +162,15 @@ std::optional<Analysis> applyGainInPlace(std::span<SampleBuffer> buffers, Format
     return std::nullopt;
 }
 
-Analysis scaleFloatInterleaved(SampleBuffer& buffer, float gain) {
-    return scaleInterleaved<float>(buffer, gain, [](float& s, float g, bool& clipped) {
-        const float v = s * g;
-        if (std::fabs(v) > 1.0f) clipped = true;
-        s = std::clamp(v, -1.0f, 1.0f);
-        return std::fabs(s);
-    });
-}
+Analysis scaleFloatInterleaved(SampleBuffer& buffer, float gain) { return scaleInterleaved<float>(buffer, gain); }
 
 Analysis scaleInt16Interleaved(SampleBuffer& buffer, float gain) {
-    return scaleInterleaved<std::int16_t>(buffer, gain, [](std::int16_t& s, float g, bool& clipped) {
-        const float v = float(s) / 32768.0f * g;
-        if (std::fabs(v) > 1.0f) clipped = true;
-        const float c = std::clamp(v, -1.0f, 1.0f);
-        s = static_cast<std::int16_t>(c * 32767.0f);
-        return std::fabs(c);
-    });
+    return scaleInterleaved<std::int16_t>(buffer, gain);
 }
 
 std::optional<WriteChoice> processForWrite(std::span<const SampleBuffer> buffers, FormatInfo format,
                                            float linearGain, SampleBufferCopy& copy) {
-    if (std::fabs(linearGain - 1.0f) < 0.001f)
+    if (isUnityGain(linearGain))
         return WriteChoice{buffers, measure(buffers, format, 1.0f).value_or(Analysis{}), true};
     if (buffers.empty() || kindOf(format) == SampleKind::unsupported) return std::nullopt;
     copy.storage.resize(buffers.size());

@@ -4,6 +4,7 @@
 // scaled. Buffers come as a list: two or more are planar (0 left, 1 right, the rest untouched), one
 // holds interleaved stereo or mono. No state between calls; any thread. measure() and the in-place
 // routines neither allocate nor block, so a capture callback may call them.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,9 +66,12 @@ std::optional<Analysis> applyGainInPlace(std::span<SampleBuffer> buffers, Format
 Analysis scaleFloatInterleaved(SampleBuffer& buffer, float gain);
 Analysis scaleInt16Interleaved(SampleBuffer& buffer, float gain);
 
-/// The buffers to write at `linearGain`: the source itself (measured at unity) when the gain is within
-/// 0.001 of 1, otherwise a scaled copy in `copy`. Nothing for an empty list, a buffer of no bytes or an
-/// unsupported format at a gain other than unity.
+/// A gain within 0.001 of 1, which leaves samples as they are.
+inline bool isUnityGain(float linearGain) { return std::fabs(linearGain - 1.0f) < 0.001f; }
+
+/// The buffers to write at `linearGain`: the source itself (measured at unity) when isUnityGain(),
+/// otherwise a scaled copy in `copy`. Nothing for an empty list, a buffer of no bytes or an unsupported
+/// format at a gain other than unity.
 std::optional<WriteChoice> processForWrite(std::span<const SampleBuffer> buffers, FormatInfo format,
                                            float linearGain, SampleBufferCopy& copy);
 

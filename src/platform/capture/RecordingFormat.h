@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/capture/RecorderSampleProcessor.h"
+
 namespace qv::capture {
 
 enum class RecordingFormat {
@@ -16,6 +18,8 @@ inline constexpr RecordingFormat kRecordingFormats[] = {RecordingFormat::m4aAAC,
 /// Takes are written at this rate, in stereo.
 inline constexpr int kRecordingSampleRate = 48000;
 inline constexpr int kRecordingChannels = 2;
+/// Captured audio as it reaches meters and take writers: interleaved float32.
+inline constexpr FormatInfo kCaptureFormat{true, 32, kRecordingChannels};
 inline constexpr int kRecordingAacBitRate = 256000;
 
 constexpr std::string_view displayText(RecordingFormat f) {

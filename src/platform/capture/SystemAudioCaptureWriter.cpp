@@ -13,7 +13,6 @@ namespace {
 
 /// How long the writer rests when the ring is empty: short beside the ring's seconds of room.
 constexpr auto kIdleWait = std::chrono::milliseconds(2);
-constexpr FormatInfo kCaptureFormat{true, 32, kRecordingChannels};
 
 std::string createText(const audio::AudioError& e) {
     return "The take file could not be created: " + (e.message.empty() ? std::string("unknown error") : e.message);
@@ -140,7 +139,7 @@ bool SystemAudioCaptureWriter::writeBlock(std::size_t frames, std::string& error
     if (meter) {
         if (auto a = RecorderSampleProcessor::measure(list, kCaptureFormat, g)) meter->publish(*a);
     }
-    if (std::fabs(g - 1.0f) >= 0.001f) RecorderSampleProcessor::applyGainInPlace(list, kCaptureFormat, g);
+    if (!RecorderSampleProcessor::isUnityGain(g)) RecorderSampleProcessor::applyGainInPlace(list, kCaptureFormat, g);
     const auto* samples = reinterpret_cast<const float*>(block_.data());
     audio::AudioError e;
     const bool ok = pcm_ ? pcm_->writeInterleaved(samples, std::int64_t(frames), &e)

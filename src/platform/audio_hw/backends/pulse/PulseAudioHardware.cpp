@@ -76,14 +76,9 @@ void PulseAudioHardware::serverStateChanged(pa_context_state_t state) {
             if (op) pa_operation_unref(op);
         return;
     }
-    if (PA_CONTEXT_IS_GOOD(state) || retryPending_) return;
+    if (PA_CONTEXT_IS_GOOD(state) || !connection_.reconnectLater()) return;
     reachable_ = false;
     changed(markAllDead());
-    retryPending_ = true;
-    connection_.after(kReconnectInterval, [this] {
-        retryPending_ = false;
-        connection_.reconnect();
-    });
 }
 
 void PulseAudioHardware::subscriptionEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index,
@@ -128,7 +123,7 @@ void PulseAudioHardware::sinkInfo(pa_context*, const pa_sink_info* i, int eol, v
     DeviceInfo d;
     d.id = i->index;
     d.uid = i->name;
-    d.name = i->description && *i->description ? i->description : i->name;
+    d.name = deviceDisplayName(*i);
     d.outputChannels = i->sample_spec.channels;
     d.nominalSampleRate = i->sample_spec.rate;
     d.bufferFrameSize = kDefaultBufferFrames;
@@ -143,12 +138,12 @@ void PulseAudioHardware::sinkInfo(pa_context*, const pa_sink_info* i, int eol, v
 
 void PulseAudioHardware::sourceInfo(pa_context*, const pa_source_info* i, int eol, void* userdata) {
     if (eol || !i) return;
-    if (i->monitor_of_sink != PA_INVALID_INDEX) return; // a sink's monitor is not an input device
+    if (!isInputDevice(*i)) return;
     auto* self = static_cast<PulseAudioHardware*>(userdata);
     DeviceInfo d;
     d.id = i->index | kSourceIdFlag;
     d.uid = i->name;
-    d.name = i->description && *i->description ? i->description : i->name;
+    d.name = deviceDisplayName(*i);
     d.inputChannels = i->sample_spec.channels;
     d.nominalSampleRate = i->sample_spec.rate;
     d.bufferFrameSize = kDefaultBufferFrames;

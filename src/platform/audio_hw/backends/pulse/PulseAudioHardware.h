@@ -22,14 +22,13 @@ namespace qv::audiohw {
 class PulseAudioHardware final : public AudioHardwareBase {
 public:
     static constexpr std::uint32_t kDefaultBufferFrames = 512;
-    static constexpr std::chrono::milliseconds kReconnectInterval{1000};
 
     /// Main thread. Connects and reads the device list; null with a reason when no server answers.
     static std::shared_ptr<PulseAudioHardware> create(std::string* reason);
     /// Main thread. Like create, but without a server (none running, refusing, or not answering within
     /// the connect timeout) it starts with no devices, says why in `notice`, and keeps trying every
-    /// kReconnectInterval: the devices appear, with a device-list notification, when a server does.
-    /// Null (with the reason) only when libpulse itself cannot start.
+    /// PulseConnection::kReconnectInterval: the devices appear, with a device-list notification, when a
+    /// server does. Null (with the reason) only when libpulse itself cannot start.
     static std::shared_ptr<PulseAudioHardware> createWaitingForServer(std::string* notice);
     ~PulseAudioHardware() override;
 
@@ -64,8 +63,7 @@ private:
     void applyPreferences(DeviceInfo& info);
 
     PulseConnection connection_;
-    bool listReady_ = false;    // loop thread, lock held: the initial list is in; notify from now on
-    bool retryPending_ = false; // loop thread, lock held: a reconnection is scheduled
+    bool listReady_ = false; // loop thread, lock held: the initial list is in; notify from now on
     std::atomic<bool> reachable_{false};
 
     std::mutex prefsMutex_;

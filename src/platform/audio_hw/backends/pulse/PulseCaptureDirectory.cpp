@@ -104,7 +104,7 @@ void PulseCaptureDirectory::serverStateChanged(pa_context_state_t state) {
         requestLists();
         return;
     }
-    if (PA_CONTEXT_IS_GOOD(state) || retryPending_) return;
+    if (PA_CONTEXT_IS_GOOD(state) || !connection_.reconnectLater()) return;
     bool wasListed = false;
     {
         std::lock_guard lock(mutex_);
@@ -115,11 +115,6 @@ void PulseCaptureDirectory::serverStateChanged(pa_context_state_t state) {
     }
     // Told once when the server goes, not at every failed retry.
     if (wasListed) notify();
-    retryPending_ = true;
-    connection_.after(kReconnectInterval, [this] {
-        retryPending_ = false;
-        connection_.reconnect();
-    });
 }
 
 void PulseCaptureDirectory::subscriptionEvent(pa_context* c, pa_subscription_event_type_t t, std::uint32_t index,
@@ -185,8 +180,8 @@ void PulseCaptureDirectory::sourceInfo(pa_context*, const pa_source_info* i, int
         self->notify();
         return;
     }
-    if (eol < 0 || !i || i->monitor_of_sink != PA_INVALID_INDEX) return;
-    CaptureInput input{i->name, i->description && *i->description ? i->description : i->name};
+    if (eol < 0 || !i || !isInputDevice(*i)) return;
+    CaptureInput input{i->name, deviceDisplayName(*i)};
     {
         std::lock_guard lock(self->mutex_);
         self->inputs_[i->index] = std::move(input);

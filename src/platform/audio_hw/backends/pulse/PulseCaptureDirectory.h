@@ -11,11 +11,10 @@ namespace qv::audiohw {
 /// The applications (sink inputs) and input devices (sources that are not monitors) of the server,
 /// read once at open and kept current from the sink-input, source and server subscriptions on this
 /// object's own loop thread, so that asking never waits for the server. When the server goes away the
-/// applications are unavailable until it returns; a new connection is tried every kReconnectInterval.
+/// applications are unavailable until it returns; a new connection is tried every
+/// PulseConnection::kReconnectInterval.
 class PulseCaptureDirectory final : public CaptureDirectory {
 public:
-    static constexpr std::chrono::milliseconds kReconnectInterval{1000};
-
     /// Main thread. Null (with the reason) only when libpulse itself cannot start; without a server it
     /// opens empty and keeps trying.
     static std::unique_ptr<PulseCaptureDirectory> open(std::string* why = nullptr);
@@ -36,7 +35,6 @@ private:
     static void sourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self);
 
     PulseConnection connection_;
-    bool retryPending_ = false;      // loop thread
     std::function<void()> listener_; // loop lock held
 
     mutable std::mutex mutex_; // guards what follows; held only to copy or change it

@@ -87,7 +87,7 @@ bool PulseCaptureSource::resolveSource(std::string* source) {
             if (eol == 0 && i) {
                 a->found = true;
                 a->name = i->name;
-                a->isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
+                a->isMonitor = !isInputDevice(*i);
             }
         };
         if (target_.device.empty() ||
@@ -133,11 +133,7 @@ bool PulseCaptureSource::start(CaptureConsumer& consumer) {
         pa_stream_set_read_callback(stream_, &PulseCaptureSource::readable, this);
         if (target_.kind == CaptureTarget::Kind::application) pa_stream_set_monitor_stream(stream_, target_.stream);
         ok = pa_stream_connect_record(stream_, source.c_str(), &attr, flags) == 0;
-        if (ok) {
-            connection_.waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
-                                  PulseConnection::kConnectTimeout);
-            ok = pa_stream_get_state(stream_) == PA_STREAM_READY;
-        }
+        ok = ok && connection_.waitStreamReady(stream_);
         if (!ok)
             noteError(pa_context_errno(connection_.context()) ? pa_context_errno(connection_.context())
                                                               : PA_ERR_TIMEOUT);

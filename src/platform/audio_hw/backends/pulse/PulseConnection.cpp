@@ -158,6 +158,16 @@ void PulseConnection::after(std::chrono::milliseconds delay, std::function<void(
     });
 }
 
+bool PulseConnection::reconnectLater(std::chrono::milliseconds interval) {
+    if (reconnectPending_) return false;
+    reconnectPending_ = true;
+    after(interval, [this] {
+        reconnectPending_ = false;
+        reconnect();
+    });
+    return true;
+}
+
 void PulseConnection::close() {
     if (!loop_) return;
     if (context_) {
@@ -203,6 +213,11 @@ bool PulseConnection::sync(pa_operation* op, std::chrono::milliseconds timeout) 
     pa_operation_set_state_callback(op, nullptr, nullptr);
     pa_operation_unref(op);
     return finished;
+}
+
+bool PulseConnection::waitStreamReady(pa_stream* stream) {
+    waitUntil([stream] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, kConnectTimeout);
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
 }
 
 void PulseConnection::closeStream(pa_stream*& stream) {

@@ -16,6 +16,8 @@ public:
     /// How long a server may take to accept us, or to answer one request, before we give up.
     static constexpr std::chrono::milliseconds kConnectTimeout{2000};
     static constexpr std::chrono::milliseconds kOperationTimeout{2000};
+    /// How long after losing the server a new connection is tried.
+    static constexpr std::chrono::milliseconds kReconnectInterval{1000};
 
     PulseConnection() = default;
     PulseConnection(const PulseConnection&) = delete;
@@ -53,6 +55,10 @@ public:
     /// Lock held. Waits for the operation to finish (cancelling it after the timeout) and releases it.
     /// False for a null operation or a timeout.
     bool sync(pa_operation* op, std::chrono::milliseconds timeout = kOperationTimeout);
+    /// Lock held, not on the loop thread, after a stream's connect call succeeded. Waits up to the
+    /// connect timeout for it to leave the creating state; true when it is ready. The stream's state
+    /// callback calls signal().
+    bool waitStreamReady(pa_stream* stream);
 
     /// Loop thread, lock held, never inside a callback of the context itself. Drops a failed context and
     /// starts connecting a fresh one to the same server with the same state hook; false when that failed
@@ -61,6 +67,10 @@ public:
     /// Lock held. Runs `fn` once on the loop thread (lock held) after `delay`, unless the connection is
     /// closed first.
     void after(std::chrono::milliseconds delay, std::function<void()> fn);
+    /// Loop thread, lock held, after the context failed. Schedules reconnect() after `interval`; false
+    /// (nothing scheduled) while an earlier one is still pending, so a server that keeps failing is
+    /// tried once per interval.
+    bool reconnectLater(std::chrono::milliseconds interval = kReconnectInterval);
 
     /// Main thread, lock not held. Silences a stream's callbacks, disconnects and releases it (null
     /// afterwards); once it returns no callback of the stream runs.
@@ -85,6 +95,15 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::function<void(pa_context_state_t)> onState_;
+    bool reconnectPending_ = false; // loop thread, lock held
 };
+
+/// False for a sink's monitor: only the other sources are input devices.
+inline bool isInputDevice(const pa_source_info& source) { return source.monitor_of_sink == PA_INVALID_INDEX; }
+
+/// What a sink or source is shown as: its description, or its name when it has none.
+template <class Info> const char* deviceDisplayName(const Info& device) {
+    return device.description && *device.description ? device.description : device.name;
+}
 
 } // namespace qv::audiohw

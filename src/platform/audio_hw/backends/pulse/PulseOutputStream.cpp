@@ -60,15 +60,7 @@ Status PulseOutputStream::startBackend(const DeviceInfo& info) {
         pa_stream_set_moved_callback(stream_, &PulseOutputStream::moved, this);
         ok = pa_stream_connect_playback(stream_, info.uid.c_str(), &attr, flags, nullptr, nullptr) == 0;
     }
-    if (ok) {
-        connection_.waitUntil(
-            [this] {
-                const auto s = pa_stream_get_state(stream_);
-                return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
-            },
-            PulseConnection::kConnectTimeout);
-        ok = pa_stream_get_state(stream_) == PA_STREAM_READY;
-    }
+    ok = ok && connection_.waitStreamReady(stream_);
     connection_.unlock();
     return ok ? kOk : kBackendFailure;
 }
