@@ -12,6 +12,7 @@
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/ChannelValues.h"
 #include "support/FaderPointer.h"
 #include "support/ViewImages.h"
 
@@ -33,9 +34,6 @@ using audioeditor::LaneFlagButton;
 using audioeditor::MiniDawTimelineArea;
 using audioeditor::MiniDawTrackHeaderCell;
 using audioeditor::MiniDawTrackUpdates;
-
-const double kPlus6 = std::pow(10.0, 6.0 / 20);
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct HeaderRig : AudioEditorRig {
     explicit HeaderRig(MiniDawSession session = fourChannels()) : AudioEditorRig(std::move(session)) { build(); }
@@ -404,10 +402,7 @@ TEST(AudioEditorHeaderCell, FourCellsRenderAtTwoRowHeights) {
 struct LiveHeaderRig : GuiFirst, StoreRig {
     LiveHeaderRig() {
         start();
-        state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
-            store->makeMiniDawPreview(), loudAndQuietChannels(folder.path()));
+        state = makeEditorState(*store, loudAndQuietChannels(folder.path()), store->makeMiniDawPreview());
         area = std::make_unique<MiniDawTimelineArea>(*state, parts);
         area->resize(1000, 600);
         area->show();

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "audio_editor/views/MiniDawWindow.h"
-#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "support/AudioEditorWindow.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
@@ -57,9 +57,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
     // A closed editor lets go of its filters later; they count into this rig, so they go first.
     ~EditorWindowRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    MiniDawEditorState::Store groups() {
-        return {store->document(), store->files(), store->editing(), store->shell(), *store};
-    }
+    MiniDawEditorState::Store groups() { return test::editorGroups(*store); }
 
     /// Parts that record; `bounce` false leaves the bounce hook out.
     MiniDawWindowParts recordingParts(bool bounce = true) {
@@ -82,15 +80,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
         return makeWindow(size, recordingParts(bounce));
     }
     std::unique_ptr<MiniDawWindow> makeWindow(QSize size, MiniDawWindowParts parts) {
-        auto fake = std::make_unique<test::FakeMiniDawPreview>();
-        preview = fake.get();
-        auto w = std::make_unique<MiniDawWindow>(groups(), std::move(fake), std::move(parts));
-        ShellStyle::applyTo(w.get()); // as the main window's sheets are
-        w->resize(size);
-        w->show();
-        settle();
-        QCoreApplication::processEvents();
-        return w;
+        return test::showEditorWindow(*this, std::move(parts), size, &preview);
     }
 
     /// A clip of `seconds` at `start` on a file that exists.

@@ -14,12 +14,16 @@
 
 namespace qv::test {
 
+/// The store groups an editor state works on.
+inline audioeditor::MiniDawEditorState::Store editorGroups(AppStore& store) {
+    return {store.document(), store.files(), store.editing(), store.shell(), store};
+}
+
 /// The editor state of `session` over `store`, playing on `preview` (the store's own, or a fake).
 inline std::unique_ptr<audioeditor::MiniDawEditorState> makeEditorState(AppStore& store, MiniDawSession session,
                                                                         std::unique_ptr<MiniDawPreview> preview) {
-    return std::make_unique<audioeditor::MiniDawEditorState>(
-        audioeditor::MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
-        std::move(preview), std::move(session));
+    return std::make_unique<audioeditor::MiniDawEditorState>(editorGroups(store), std::move(preview),
+                                                             std::move(session));
 }
 
 /// The editor state of `session` over `store`; `fake` (when given) receives the preview it plays on.
@@ -43,12 +47,12 @@ inline MiniDawSession loudAndQuietChannels(const std::filesystem::path& folder) 
     return s;
 }
 
-/// The loudest sample of the last `seconds` the rig's device rendered on its left channel.
-inline float recentPeak(const StoreRig& rig, double seconds) {
-    const auto left = rig.channel(0);
-    const auto n = std::min<std::size_t>(left.size(), std::size_t(seconds * StoreRig::kRate));
+/// The loudest sample of the last `seconds` the rig's device rendered on output `channel`.
+inline float recentPeak(const StoreRig& rig, double seconds, int channel = 0) {
+    const auto samples = rig.channel(channel);
+    const auto n = std::min<std::size_t>(samples.size(), std::size_t(seconds * StoreRig::kRate));
     float peak = 0;
-    for (std::size_t i = left.size() - n; i < left.size(); ++i) peak = std::max(peak, std::abs(left[i]));
+    for (std::size_t i = samples.size() - n; i < samples.size(); ++i) peak = std::max(peak, std::abs(samples[i]));
     return peak;
 }
 
