@@ -34,12 +34,7 @@ struct EditorRig : StoreRig {
     }
 
     static MiniDawClip clip(std::string name, double start, double duration, std::string path = "/tmp/none.wav") {
-        MiniDawClip c;
-        c.name = std::move(name);
-        c.timelineStart = start;
-        c.duration = duration;
-        c.filePath = std::move(path);
-        return c;
+        return fileClip(path, std::move(name), start, duration);
     }
 
     /// A session with `count` clips of 1 s, spread over the channels.

@@ -382,12 +382,7 @@ TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
     MiniDawSession s = MiniDawSession::blank("Ghost");
     s.ensureFourTracks();
     for (int i = 0; i < 8; ++i) {
-        MiniDawClip c;
-        c.name = "Take " + std::to_string(i);
-        c.filePath = "/nowhere/take.wav";
-        c.timelineStart = i * 2.5;
-        c.duration = 2;
-        s.tracks[0].clips.push_back(c);
+        s.tracks[0].clips.push_back(test::fileClip("/nowhere/take.wav", "Take " + std::to_string(i), i * 2.5, 2));
     }
     r.store->document().setMiniDawSession(s);
     auto window = test::showEditorWindow(r.rig, programWindowParts(), {1280, 820}, nullptr, false);

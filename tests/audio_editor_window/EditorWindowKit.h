@@ -87,12 +87,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
     MiniDawClip clip(const std::string& name, double start, double seconds) {
         const auto path = folder / (name + ".wav");
         if (!std::filesystem::exists(path)) test::writeWav(path, {std::vector<float>(480, 0.f)}, 48000, 16);
-        MiniDawClip c;
-        c.name = name;
-        c.filePath = path.string();
-        c.timelineStart = start;
-        c.duration = seconds;
-        return c;
+        return test::fileClip(path, name, start, seconds);
     }
 
     /// Four channels with clips, in the store, as the editor loads it on appear.
