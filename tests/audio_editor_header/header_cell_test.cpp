@@ -46,8 +46,7 @@ struct HeaderRig : AudioEditorRig {
     }
 
     void build() {
-        parts.addFiles = [this](audioeditor::MiniDawEditorState&, const std::vector<std::string>& paths, int track,
-                                double at) { added.push_back({paths, track, at}); };
+        parts.addFiles = recordAddedFiles(added);
         area = std::make_unique<MiniDawTimelineArea>(*state, parts);
         area->resize(1000, 600);
         area->show();
@@ -55,22 +54,10 @@ struct HeaderRig : AudioEditorRig {
     }
 
     MiniDawTrackHeaderCell& cell(int i) { return *area->cells()[std::size_t(i)]; }
-    const MiniDawTrack& track(int i) const { return state->session().tracks[std::size_t(i)]; }
     ShowDocument& doc() { return store->document(); }
-    void settle() { rig.settle(); }
-    /// Moves the store clock on (debounces, undo coalescing) and runs what it queued.
-    void wait(double seconds) {
-        rig.clock->advance(seconds);
-        rig.settle();
-    }
 
-    struct Added {
-        std::vector<std::string> paths;
-        int track;
-        double at;
-    };
     audioeditor::MiniDawWindowParts parts;
-    std::vector<Added> added;
+    std::vector<AddedFiles> added;
     std::unique_ptr<MiniDawTimelineArea> area;
 };
 

@@ -23,12 +23,6 @@ namespace qv::aewindowtest {
 
 using namespace audioeditor;
 
-struct AddedFiles {
-    std::vector<std::string> paths;
-    int track = -1;
-    double at = -1;
-};
-
 struct Bounced {
     BounceDestination destination;
     BounceRangeMode mode;
@@ -62,9 +56,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
     /// Parts that record; `bounce` false leaves the bounce hook out.
     MiniDawWindowParts recordingParts(bool bounce = true) {
         MiniDawWindowParts parts;
-        parts.addFiles = [this](MiniDawEditorState&, const std::vector<std::string>& paths, int track, double at) {
-            added.push_back({paths, track, at});
-        };
+        parts.addFiles = test::recordAddedFiles(added);
         if (bounce) {
             parts.runBounce = [this](MiniDawEditorState&, BounceDestination d, BounceRangeMode m) {
                 bounced.push_back({d, m});
@@ -107,7 +99,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
         store->document().setMiniDawSession(s);
     }
 
-    std::vector<AddedFiles> added;
+    std::vector<test::AddedFiles> added;
     std::vector<Bounced> bounced;
     Monitors keys;
     Monitors scrolls;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -56,11 +58,34 @@ inline float recentPeak(const StoreRig& rig, double seconds, int channel = 0) {
     return peak;
 }
 
+/// One call of an editor's addFiles part.
+struct AddedFiles {
+    std::vector<std::string> paths;
+    int track = -1;
+    double at = -1;
+};
+
+/// An addFiles part that records each call into `added`.
+inline auto recordAddedFiles(std::vector<AddedFiles>& added) {
+    return [&added](audioeditor::MiniDawEditorState&, const std::vector<std::string>& paths, int track, double at) {
+        added.push_back({paths, track, at});
+    };
+}
+
 struct AudioEditorRig : GuiFirst {
     explicit AudioEditorRig(MiniDawSession session = MiniDawSession::blank("Mix")) {
         store = &rig.start();
         state = makeEditorState(*store, std::move(session), &preview);
     }
+
+    /// Runs the state's coalesced change signal and other queued calls.
+    void settle() { rig.settle(); }
+    /// Moves the store clock on (debounces, undo coalescing) and runs what it queued.
+    void wait(double seconds) {
+        rig.clock->advance(seconds);
+        rig.settle();
+    }
+    const MiniDawTrack& track(int i) const { return state->session().tracks[std::size_t(i)]; }
 
     StoreRig rig;
     AppStore* store = nullptr;
