@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -26,13 +27,21 @@ struct Shown {
     bool takesSeveral = false;
 };
 
+/// Hands the modal dialog of type `Box` to `answer` as soon as one is up (polled every 10 ms) while the
+/// returned timer lives; `answer` closes it.
+template <class Box, class Answer> std::unique_ptr<QTimer> answerModal(Answer answer) {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [answer] {
+        if (auto* box = qobject_cast<Box*>(QApplication::activeModalWidget())) answer(box);
+    });
+    poll->start(10);
+    return poll;
+}
+
 /// `several`: the panel that chooses several files at once.
 Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel, bool several = false) {
     Shown shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+    const auto poll = answerModal<QFileDialog>([&](QFileDialog* dialog) {
         shown.title = dialog->windowTitle();
         shown.accept = dialog->labelText(QFileDialog::Accept);
         for (auto* button : dialog->findChildren<QPushButton*>())
@@ -40,7 +49,6 @@ Shown openAndCancel(app::QtStorePrompter& prompter, const StoreFilePanel& panel,
         shown.takesSeveral = dialog->fileMode() == QFileDialog::ExistingFiles;
         dialog->reject();
     });
-    poll.start(10);
     if (several) {
         EXPECT_FALSE(prompter.openFiles(panel).has_value());
     } else {
@@ -60,15 +68,12 @@ TEST(QtPrompter, AnAlertsCheckBoxIsReportedWithTheButton) {
     alert.checkBoxTitle = "Don’t ask again";
     for (const bool tick : {true, false}) {
         QString shownBox;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->checkBox()) return;
+        const auto poll = answerModal<QMessageBox>([&](QMessageBox* box) {
+            if (!box->checkBox()) return;
             shownBox = box->checkBox()->text();
             box->checkBox()->setChecked(tick);
             box->escapeButton()->click();
         });
-        poll.start(10);
         const StoreAlertAnswer answer = prompter.alertWithCheckBox(alert);
         EXPECT_EQ(shownBox, "Don’t ask again");
         EXPECT_EQ(answer.button, 1);
@@ -141,14 +146,10 @@ TEST(QtPrompter, RevealShowsAFileSelectedElseOpensItsFolder) {
     // Nothing opens the folder: the operator is told so, not left waiting.
     prompter.openUrl = [](const QUrl&) { return false; };
     QString told;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+    const auto poll = answerModal<QMessageBox>([&](QMessageBox* box) {
         told = box->text() + " " + box->informativeText();
         box->escapeButton()->click();
     });
-    poll.start(10);
     prompter.reveal(folder);
     EXPECT_EQ(told, "Couldn’t open the file manager No file manager opened “" + folderUrl.toLocalFile() + "”.");
 }

@@ -62,9 +62,6 @@ struct EditorRig : test::AudioEditorRig {
         ShellStyle::applyToApplication(test::guiApp());
     }
 
-    /// Runs the state's coalesced change signal and other queued calls.
-    void settle() { rig.settle(); }
-
     void editSession(const std::function<void(MiniDawSession&)>& edit) {
         MiniDawSession s = state->session();
         edit(s);

@@ -24,6 +24,7 @@
 #include "store/editing/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/AudioEditorRig.h"
+#include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
 
 namespace qv::aeexporttest {
@@ -31,29 +32,13 @@ namespace qv::aeexporttest {
 using namespace audioeditor;
 namespace fs = std::filesystem;
 
-/// $HOME pointed elsewhere for the life of the object.
-class HomeFolder {
-public:
-    explicit HomeFolder(const fs::path& home) {
-        if (const char* h = std::getenv("HOME")) saved_ = h;
-        fs::create_directories(home);
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeFolder() {
-        if (saved_) ::setenv("HOME", saved_->c_str(), 1);
-        else ::unsetenv("HOME");
-    }
-    HomeFolder(const HomeFolder&) = delete;
-    HomeFolder& operator=(const HomeFolder&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
-
-inline std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+/// `home`, made, for $HOME.
+inline fs::path madeHome(const fs::path& home) {
+    fs::create_directories(home);
+    return home;
 }
+
+using test::readBytes;
 
 /// Frames and rate of an audio file; {0, 0} when it does not open.
 struct FileLength {
@@ -68,7 +53,7 @@ inline FileLength lengthOf(const fs::path& p) {
 }
 
 struct ExportRig : test::AudioEditorRig {
-    ExportRig() : home(rig.folder / "home") {
+    ExportRig() : home("HOME", madeHome(rig.folder / "home").c_str()) {
         store->document().setShow(ShowSet::empty("Test Show"));
         store->editing().selectGroup(0);
         store->document().resetHistory();
@@ -96,12 +81,7 @@ struct ExportRig : test::AudioEditorRig {
             for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(2 * M_PI * 440 * double(i) / 48000));
             test::writeWav(path, {tone, tone}, 48000, 16);
         }
-        MiniDawClip c;
-        c.name = "tone";
-        c.filePath = path.string();
-        c.timelineStart = start;
-        c.duration = seconds;
-        return c;
+        return test::fileClip(path, "tone", start, seconds);
     }
 
     void rename(const std::string& name) {
@@ -129,7 +109,7 @@ struct ExportRig : test::AudioEditorRig {
         return n;
     }
 
-    HomeFolder home;
+    test::ScopedEnv home;
     std::vector<BounceSaveRequest> asked;
     std::deque<std::optional<fs::path>> answers;
 };

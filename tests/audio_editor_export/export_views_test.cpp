@@ -16,6 +16,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/SegmentedPicker.h"
+#include "support/AudioEditorWindow.h"
 #include "support/ViewImages.h"
 
 namespace qv::aeexporttest {
@@ -149,14 +150,9 @@ TEST_F(ExportViews, TheSheetShowsItsRowsAndPicturesWell) {
 }
 
 TEST_F(ExportViews, TheEditorWindowBouncesFromTheBarToAPad) {
-    auto preview = std::make_unique<test::FakeMiniDawPreview>();
-    MiniDawEditorState::Store groups{store->document(), store->files(), store->editing(), store->shell(), *store};
     store->document().setMiniDawSession(state->session());
-    MiniDawWindow window(groups, std::move(preview), programWindowParts());
-    ShellStyle::applyTo(&window);
-    window.resize(1280, 820);
-    window.show();
-    settle();
+    const auto shown = test::showEditorWindow(rig, programWindowParts());
+    MiniDawWindow& window = *shown;
     auto* bar = window.findChild<MiniDawExportBar*>();
     ASSERT_TRUE(bar);
     for (int round = 0; round < 2; ++round) {

@@ -11,6 +11,7 @@
 #include "model/MiniDawCrossfade.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/Menus.h"
 #include "support/RealTimeWait.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"
@@ -29,6 +30,8 @@ namespace {
 using gesturetest::kInf;
 using gesturetest::Recorder;
 using gesturetest::threeSecondClip;
+using test::menuAction;
+using test::menuTexts;
 
 class ClipBlockTest : public ::testing::Test, public test::AudioEditorRig {
 protected:
@@ -210,27 +213,13 @@ TEST_F(ClipBlockTest, FadeGesturesOnTheEditorRecordOneStepEach) {
     EXPECT_EQ(steps(), before + 2);
 }
 
-std::vector<QString> itemTexts(const QMenu& menu) {
-    std::vector<QString> out;
-    for (QAction* a : menu.actions())
-        out.push_back(a->isSeparator() ? QStringLiteral("—") : a->text());
-    return out;
-}
-
-QAction* item(const QMenu& menu, const QString& text) {
-    for (QAction* a : menu.actions()) {
-        if (a->text() == text) return a;
-    }
-    return nullptr;
-}
-
 TEST_F(ClipBlockTest, ContextMenu) {
     show(inputs(threeSecondClip()));
     // A right-click in the upper body puts the edit point there first.
     auto menu = block->toolView()->buildMenu({250, 10});
     ASSERT_EQ(rec.selections.size(), 1u);
     EXPECT_NEAR(rec.selections[0].first, 12.5, 1e-9);
-    const std::vector<QString> plain{"Slice",
+    const QStringList plain{"Slice",
                                      "Delete Selection",
                                      "—",
                                      "Loop to extend",
@@ -240,8 +229,8 @@ TEST_F(ClipBlockTest, ContextMenu) {
                                      "Clear drawn envelope",
                                      "—",
                                      "Remove Clip"};
-    EXPECT_EQ(itemTexts(*menu), plain);
-    EXPECT_EQ(item(*menu, "Slice")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(menuTexts(*menu), plain);
+    EXPECT_EQ(menuAction(*menu, "Slice")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     // In the lower body the selection stays; on the fade-out corner of a clip without one, nothing.
     block->toolView()->buildMenu({150, 50});
     block->toolView()->buildMenu({295, 5});
@@ -257,13 +246,13 @@ TEST_F(ClipBlockTest, ContextMenu) {
                                                       {"Remove Clip", "remove"}}) {
         for (int i = 0; i < 2; ++i) {
             rec.calls.clear();
-            item(*menu, text)->trigger();
+            menuAction(*menu, text)->trigger();
             EXPECT_EQ(rec.calls, std::vector<std::string>{call}) << text.toStdString();
         }
     }
 
     // Loop: a 3 s clip of a 5 s file becomes 10 s; off again it keeps 10 s.
-    item(*menu, "Loop to extend")->trigger();
+    menuAction(*menu, "Loop to extend")->trigger();
     EXPECT_TRUE(rec.stored.loop);
     EXPECT_NEAR(rec.stored.duration, 10, 1e-9);
     MiniDawClipBlock::toggleLoop(rec.stored, 5);
@@ -280,13 +269,13 @@ TEST_F(ClipBlockTest, ContextMenu) {
     block->setInputs(inputs(faded), rec.callbacks());
     auto full = block->toolView()->buildMenu({295, 5});
     EXPECT_EQ(rec.selectedFades.back(), MiniDawFadeSide::fadeOut);
-    const auto texts = itemTexts(*full);
+    const auto texts = menuTexts(*full);
     EXPECT_EQ(std::vector<QString>(texts.begin(), texts.begin() + 3),
               (std::vector<QString>{"Remove Fade In", "Remove Fade Out", "—"}));
-    EXPECT_TRUE(item(*full, "Loop · On ✓"));
-    item(*full, "Remove Fade Out")->trigger();
+    EXPECT_TRUE(menuAction(*full, "Loop · On ✓"));
+    menuAction(*full, "Remove Fade Out")->trigger();
     EXPECT_EQ(rec.removedFades.back(), MiniDawFadeSide::fadeOut);
-    item(*full, "Clear drawn envelope")->trigger();
+    menuAction(*full, "Clear drawn envelope")->trigger();
     EXPECT_FALSE(rec.stored.volumeEnvelope);
     EXPECT_EQ(rec.stored.fadeIn, 0);
     EXPECT_EQ(rec.stored.fadeOut, 0);
@@ -307,7 +296,7 @@ TEST_F(ClipBlockTest, LoopOnAFileOfUnknownLengthKeepsTheDuration) {
     rec.stored = threeSecondClip();
     show(inputs(threeSecondClip()));
     auto menu = block->toolView()->buildMenu({150, 50});
-    item(*menu, "Loop to extend")->trigger();
+    menuAction(*menu, "Loop to extend")->trigger();
     EXPECT_TRUE(rec.stored.loop);
     EXPECT_EQ(rec.stored.duration, 3);
     EXPECT_TRUE(std::isfinite(rec.stored.duration));

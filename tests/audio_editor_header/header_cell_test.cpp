@@ -12,6 +12,7 @@
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/ChannelValues.h"
 #include "support/FaderPointer.h"
 #include "support/ViewImages.h"
 
@@ -34,9 +35,6 @@ using audioeditor::MiniDawTimelineArea;
 using audioeditor::MiniDawTrackHeaderCell;
 using audioeditor::MiniDawTrackUpdates;
 
-const double kPlus6 = std::pow(10.0, 6.0 / 20);
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 struct HeaderRig : AudioEditorRig {
     explicit HeaderRig(MiniDawSession session = fourChannels()) : AudioEditorRig(std::move(session)) { build(); }
 
@@ -48,8 +46,7 @@ struct HeaderRig : AudioEditorRig {
     }
 
     void build() {
-        parts.addFiles = [this](audioeditor::MiniDawEditorState&, const std::vector<std::string>& paths, int track,
-                                double at) { added.push_back({paths, track, at}); };
+        parts.addFiles = recordAddedFiles(added);
         area = std::make_unique<MiniDawTimelineArea>(*state, parts);
         area->resize(1000, 600);
         area->show();
@@ -57,22 +54,10 @@ struct HeaderRig : AudioEditorRig {
     }
 
     MiniDawTrackHeaderCell& cell(int i) { return *area->cells()[std::size_t(i)]; }
-    const MiniDawTrack& track(int i) const { return state->session().tracks[std::size_t(i)]; }
     ShowDocument& doc() { return store->document(); }
-    void settle() { rig.settle(); }
-    /// Moves the store clock on (debounces, undo coalescing) and runs what it queued.
-    void wait(double seconds) {
-        rig.clock->advance(seconds);
-        rig.settle();
-    }
 
-    struct Added {
-        std::vector<std::string> paths;
-        int track;
-        double at;
-    };
     audioeditor::MiniDawWindowParts parts;
-    std::vector<Added> added;
+    std::vector<AddedFiles> added;
     std::unique_ptr<MiniDawTimelineArea> area;
 };
 
@@ -404,10 +389,7 @@ TEST(AudioEditorHeaderCell, FourCellsRenderAtTwoRowHeights) {
 struct LiveHeaderRig : GuiFirst, StoreRig {
     LiveHeaderRig() {
         start();
-        state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
-            store->makeMiniDawPreview(), loudAndQuietChannels(folder.path()));
+        state = makeEditorState(*store, loudAndQuietChannels(folder.path()), store->makeMiniDawPreview());
         area = std::make_unique<MiniDawTimelineArea>(*state, parts);
         area->resize(1000, 600);
         area->show();

@@ -6,11 +6,11 @@
 #include "audio_editor/views/MiniDawTimelineArea.h"
 #include "audio_editor/views/MiniDawWindow.h"
 #include "model/MiniDawCrossfade.h"
-#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "support/FakeMiniDawPreview.h"
+#include "support/AudioEditorWindow.h"
 #include "support/GuiApp.h"
+#include "support/Menus.h"
 #include "support/MiniDawClips.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"
@@ -42,13 +42,7 @@ struct FlowRig : test::GuiFirst, test::StoreRig {
         s.tracks[1].clips = {test::fileClip(take, "Verse", 0, 10)};
         s.tracks[2].clips = {test::fileClip(take, "Intro", 0, 6), test::fileClip(take, "Chorus", 4.5, 6)};
         store->document().setMiniDawSession(s);
-        window = std::make_unique<MiniDawWindow>(
-            MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(), *store},
-            std::make_unique<test::FakeMiniDawPreview>(), programWindowParts());
-        ShellStyle::applyTo(window.get());
-        window->resize(1280, 820);
-        window->show();
-        settle();
+        window = test::showEditorWindow(*this, programWindowParts());
         state().pixelsPerSecond = kPps;
         state().touch();
         flush();
@@ -111,9 +105,7 @@ struct FlowRig : test::GuiFirst, test::StoreRig {
         QTest::mousePress(view, Qt::RightButton, {}, p);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) throw std::runtime_error("no menu");
-        QAction* action = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == item) action = a;
+        QAction* action = test::menuAction(*menu, item);
         if (!action) throw std::runtime_error("no menu item " + item.toStdString());
         menu->close();
         action->trigger();

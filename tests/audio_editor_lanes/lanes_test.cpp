@@ -32,18 +32,10 @@ MiniDawSession mix(int tracks = 4) {
     return s;
 }
 
-struct Added {
-    std::vector<std::string> paths;
-    int track = -1;
-    double at = -1;
-};
-
 /// Four lanes stacked as the timeline stacks them, refreshed on every change of the state.
 struct LanesRig : test::AudioEditorRig {
     explicit LanesRig(MiniDawSession session = mix()) : AudioEditorRig(std::move(session)) {
-        parts.addFiles = [this](MiniDawEditorState&, const std::vector<std::string>& paths, int track, double at) {
-            added.push_back({paths, track, at});
-        };
+        parts.addFiles = test::recordAddedFiles(added);
         host.resize(1000, 4 * 104);
         for (int i = 0; i < 4; ++i) {
             lanes.push_back(new MiniDawTrackLane(*state, parts, i, &host));
@@ -82,7 +74,7 @@ struct LanesRig : test::AudioEditorRig {
     Uuid trackId(int i) const { return state->session().tracks[std::size_t(i)].id; }
 
     MiniDawWindowParts parts;
-    std::vector<Added> added;
+    std::vector<test::AddedFiles> added;
     QWidget host;
     std::vector<MiniDawTrackLane*> lanes;
 };

@@ -38,8 +38,6 @@ struct PagesRig : AudioEditorRig {
         return view;
     }
 
-    void settle() { rig.settle(); }
-    const MiniDawTrack& track(int i) const { return state->session().tracks[std::size_t(i)]; }
     int undoDepth() const { return store->document().undoDepth(); }
     void forget() {
         preview->calls.clear();

@@ -374,14 +374,7 @@ struct RealPreviewRig : PagesRig {
     }
 
     /// The loudest sample of the last 20 ms rendered on output channel `c`.
-    float recentPeak(int c) {
-        const auto samples = rig.channel(c);
-        const auto n = std::min<std::size_t>(samples.size(), std::size_t(0.02 * StoreRig::kRate));
-        float peak = 0;
-        for (std::size_t i = samples.size() - n; i < samples.size(); ++i)
-            peak = std::max(peak, std::abs(samples[i]));
-        return peak;
-    }
+    float recentPeak(int c) const { return test::recentPeak(rig, 0.02, c); }
 };
 
 TEST(AudioEditorPagesLive, DragsSwitchesAndBypassChangeWhatThePreviewRenders) {

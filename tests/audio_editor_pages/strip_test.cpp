@@ -52,8 +52,8 @@ MiniDawSession stripSession() {
     return s;
 }
 
-struct StripRig : PagesRig {
-    StripRig() : PagesRig(stripSession()) {}
+struct InspectorRig : PagesRig {
+    InspectorRig() : PagesRig(stripSession()) {}
 
     void select(int track, std::optional<int> clip = std::nullopt) {
         state->selectedTrackId = this->track(track).id;
@@ -68,7 +68,7 @@ struct StripRig : PagesRig {
 };
 
 TEST(AudioEditorInspectorStrip, WithoutAChannelOnlyTheHintShows) {
-    StripRig rig;
+    InspectorRig rig;
     for (bool stranger : {false, true}) {
         if (stranger) rig.state->selectedTrackId = Uuid::random();
         MiniDawInspectorStrip strip(*rig.state);
@@ -87,7 +87,7 @@ TEST(AudioEditorInspectorStrip, WithoutAChannelOnlyTheHintShows) {
 }
 
 TEST(AudioEditorInspectorStrip, ShowsTheChannelAndTheClipOnItOnly) {
-    StripRig rig;
+    InspectorRig rig;
     rig.select(1);
     {
         MiniDawInspectorStrip strip(*rig.state);
@@ -115,7 +115,7 @@ TEST(AudioEditorInspectorStrip, PaddingsAndSpacingFollowTheWidth) {
         EXPECT_EQ(MiniDawInspectorStrip::sidePadding(width), side);
         EXPECT_EQ(MiniDawInspectorStrip::columnSpacing(width), spacing);
     }
-    StripRig rig;
+    InspectorRig rig;
     rig.select(1);
     auto* strip = rig.place(new MiniDawInspectorStrip(*rig.state), {1000, 218});
     auto* row = static_cast<QHBoxLayout*>(strip->layout());
@@ -128,7 +128,7 @@ TEST(AudioEditorInspectorStrip, PaddingsAndSpacingFollowTheWidth) {
 }
 
 TEST(AudioEditorInspectorStrip, PageSwitchKeepsBothPagesAsTheyAreTwice) {
-    StripRig rig;
+    InspectorRig rig;
     rig.select(1);
     auto* strip = rig.place(new MiniDawInspectorStrip(*rig.state));
     auto* pane = strip->toolsPane();
@@ -159,7 +159,7 @@ TEST(AudioEditorInspectorStrip, PageSwitchKeepsBothPagesAsTheyAreTwice) {
 }
 
 TEST(AudioEditorInspectorStrip, TheWindowsStripFollowsTheSelectionAndKeepsThePage) {
-    StripRig rig;
+    InspectorRig rig;
     const audioeditor::MiniDawWindowParts parts = audioeditor::programWindowParts();
     auto* chrome = rig.place(new audioeditor::MiniDawBottomChrome(*rig.state, parts), {1200, 260});
     const auto shown = [&] { return chrome->processorStrip()->findChild<MiniDawInspectorStrip*>(); };
@@ -199,7 +199,7 @@ TEST(AudioEditorInspectorStrip, TheWindowsStripFollowsTheSelectionAndKeepsThePag
 }
 
 TEST(AudioEditorInspectorStrip, PicturesOfBothPages) {
-    StripRig rig;
+    InspectorRig rig;
     rig.select(1, 1);
     rig.preview->playing = true;
     rig.preview->meters[1] = {-14, 0.8f, 4.5f, false, true};

@@ -6,6 +6,7 @@
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
+#include "support/AudioEditorRig.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/StoreRig.h"
 
@@ -16,9 +17,7 @@ namespace qv::test {
 struct EditorRig : StoreRig {
     EditorRig() { start(); }
 
-    audioeditor::MiniDawEditorState::Store groups() {
-        return {store->document(), store->files(), store->editing(), store->shell(), *store};
-    }
+    audioeditor::MiniDawEditorState::Store groups() { return editorGroups(*store); }
 
     /// A state on `session` with the recording preview (`fake` points at it).
     audioeditor::MiniDawEditorState& make(MiniDawSession session = MiniDawSession::blank("Mix")) {
@@ -35,12 +34,7 @@ struct EditorRig : StoreRig {
     }
 
     static MiniDawClip clip(std::string name, double start, double duration, std::string path = "/tmp/none.wav") {
-        MiniDawClip c;
-        c.name = std::move(name);
-        c.timelineStart = start;
-        c.duration = duration;
-        c.filePath = std::move(path);
-        return c;
+        return fileClip(path, std::move(name), start, duration);
     }
 
     /// A session with `count` clips of 1 s, spread over the channels.

@@ -5,6 +5,7 @@
 
 #include "model/MiniDawTrackEdit.h"
 #include "shell/widgets/ProfessionalFader.h"
+#include "support/ChannelValues.h"
 #include "support/FaderPointer.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@ namespace {
 
 using audioeditor::MiniDawTrackUpdates;
 using Write = MiniDawTrackEdit::Write;
-
-const double kPlus6 = std::pow(10.0, 6.0 / 20);
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(MiniDawTrackEditMath, OutcomesLevelsAndReadouts) {
     EXPECT_EQ(MiniDawTrackEdit::outcome(true, false, true), Write::quietNow);

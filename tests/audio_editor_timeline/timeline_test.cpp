@@ -29,7 +29,7 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
-#include "support/FakeMiniDawPreview.h"
+#include "support/AudioEditorWindow.h"
 #include "support/ViewImages.h"
 
 namespace qv {
@@ -330,16 +330,10 @@ TEST(TimelineScroll, SetScrollXKeepsTheVerticalOffset) {
 
 TEST(TimelineScroll, TheEditorFindsItsLanesAndZoomKeepsTheFocusInPlace) {
     test::AudioEditorRig r;
-    MiniDawEditorState::Store groups{r.store->document(), r.store->files(), r.store->editing(), r.store->shell(),
-                                     *r.store};
     MiniDawWindowParts parts = programWindowParts();
     parts.keyMonitor = nullptr;
     parts.scrollMonitor = nullptr;
-    auto window = std::make_unique<MiniDawWindow>(groups, std::make_unique<test::FakeMiniDawPreview>(), parts);
-    window->resize(1280, 820);
-    window->show();
-    r.rig.settle();
-    QApplication::processEvents();
+    auto window = test::showEditorWindow(r.rig, parts, {1280, 820}, nullptr, false);
     MiniDawTimelineArea& timeline = *window->timeline();
     QAbstractScrollArea* lanes = timeline.scrollArea();
     ASSERT_TRUE(timeline.ruler());
@@ -388,22 +382,10 @@ TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
     MiniDawSession s = MiniDawSession::blank("Ghost");
     s.ensureFourTracks();
     for (int i = 0; i < 8; ++i) {
-        MiniDawClip c;
-        c.name = "Take " + std::to_string(i);
-        c.filePath = "/nowhere/take.wav";
-        c.timelineStart = i * 2.5;
-        c.duration = 2;
-        s.tracks[0].clips.push_back(c);
+        s.tracks[0].clips.push_back(test::fileClip("/nowhere/take.wav", "Take " + std::to_string(i), i * 2.5, 2));
     }
     r.store->document().setMiniDawSession(s);
-    MiniDawEditorState::Store groups{r.store->document(), r.store->files(), r.store->editing(), r.store->shell(),
-                                     *r.store};
-    auto window = std::make_unique<MiniDawWindow>(groups, std::make_unique<test::FakeMiniDawPreview>(),
-                                                  programWindowParts());
-    window->resize(1280, 820);
-    window->show();
-    r.rig.settle();
-    QApplication::processEvents();
+    auto window = test::showEditorWindow(r.rig, programWindowParts(), {1280, 820}, nullptr, false);
     MiniDawEditorState& state = window->state();
     MiniDawTimelineArea& timeline = *window->timeline();
     const auto& lanes = timeline.lanes();

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "audio_editor/views/MiniDawWindow.h"
-#include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "support/AudioEditorWindow.h"
 #include "support/FakeMiniDawPreview.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
@@ -22,12 +22,6 @@
 namespace qv::aewindowtest {
 
 using namespace audioeditor;
-
-struct AddedFiles {
-    std::vector<std::string> paths;
-    int track = -1;
-    double at = -1;
-};
 
 struct Bounced {
     BounceDestination destination;
@@ -57,16 +51,12 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
     // A closed editor lets go of its filters later; they count into this rig, so they go first.
     ~EditorWindowRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    MiniDawEditorState::Store groups() {
-        return {store->document(), store->files(), store->editing(), store->shell(), *store};
-    }
+    MiniDawEditorState::Store groups() { return test::editorGroups(*store); }
 
     /// Parts that record; `bounce` false leaves the bounce hook out.
     MiniDawWindowParts recordingParts(bool bounce = true) {
         MiniDawWindowParts parts;
-        parts.addFiles = [this](MiniDawEditorState&, const std::vector<std::string>& paths, int track, double at) {
-            added.push_back({paths, track, at});
-        };
+        parts.addFiles = test::recordAddedFiles(added);
         if (bounce) {
             parts.runBounce = [this](MiniDawEditorState&, BounceDestination d, BounceRangeMode m) {
                 bounced.push_back({d, m});
@@ -82,27 +72,14 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
         return makeWindow(size, recordingParts(bounce));
     }
     std::unique_ptr<MiniDawWindow> makeWindow(QSize size, MiniDawWindowParts parts) {
-        auto fake = std::make_unique<test::FakeMiniDawPreview>();
-        preview = fake.get();
-        auto w = std::make_unique<MiniDawWindow>(groups(), std::move(fake), std::move(parts));
-        ShellStyle::applyTo(w.get()); // as the main window's sheets are
-        w->resize(size);
-        w->show();
-        settle();
-        QCoreApplication::processEvents();
-        return w;
+        return test::showEditorWindow(*this, std::move(parts), size, &preview);
     }
 
     /// A clip of `seconds` at `start` on a file that exists.
     MiniDawClip clip(const std::string& name, double start, double seconds) {
         const auto path = folder / (name + ".wav");
         if (!std::filesystem::exists(path)) test::writeWav(path, {std::vector<float>(480, 0.f)}, 48000, 16);
-        MiniDawClip c;
-        c.name = name;
-        c.filePath = path.string();
-        c.timelineStart = start;
-        c.duration = seconds;
-        return c;
+        return test::fileClip(path, name, start, seconds);
     }
 
     /// Four channels with clips, in the store, as the editor loads it on appear.
@@ -122,7 +99,7 @@ struct EditorWindowRig : test::GuiFirst, test::StoreRig {
         store->document().setMiniDawSession(s);
     }
 
-    std::vector<AddedFiles> added;
+    std::vector<test::AddedFiles> added;
     std::vector<Bounced> bounced;
     Monitors keys;
     Monitors scrolls;

@@ -1,4 +1,5 @@
 #include "platform/audio_hw/AudioHardware.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +9,7 @@
 
 using namespace qv::audiohw;
 
-namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
+using qv::test::ScopedEnv;
 
 TEST(AudioHardwareFactory, DummyOnRequest) {
     ScopedEnv backend("QUORVALES_AUDIO_BACKEND", "dummy");

@@ -27,6 +27,7 @@
 #include "recorder/SystemAudioRecorder.h"
 #include "support/AllocationCounter.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
 
 using namespace qv;
@@ -79,23 +80,9 @@ struct RecorderRig {
     qv::test::TempFolder home;
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
     Settings settings{store};
-    std::string oldHome;
-    std::optional<std::string> oldBackend;
+    qv::test::ScopedEnv homeVar{"HOME", home.path().c_str()};
     // The model opens the run's capture backend: the dummy one keeps these tests off any sound server.
-    RecorderRig() {
-        if (const char* h = std::getenv("HOME")) oldHome = h;
-        if (const char* b = std::getenv("QUORVALES_AUDIO_BACKEND")) oldBackend = b;
-        ::setenv("HOME", home.path().c_str(), 1);
-        ::setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
-    }
-    ~RecorderRig() {
-        ::setenv("HOME", oldHome.c_str(), 1);
-        if (oldBackend) {
-            ::setenv("QUORVALES_AUDIO_BACKEND", oldBackend->c_str(), 1);
-        } else {
-            ::unsetenv("QUORVALES_AUDIO_BACKEND");
-        }
-    }
+    qv::test::ScopedEnv backend{"QUORVALES_AUDIO_BACKEND", "dummy"};
 };
 
 } // namespace

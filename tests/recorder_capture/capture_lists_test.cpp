@@ -5,6 +5,7 @@
 #include "platform/capture/RecorderSources.h"
 #include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -265,10 +266,11 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
 // Headless runs on the dummy backend: the recorder still captures (silence) and lists the system mix.
 TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
     coreApp();
-    setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
+    std::optional<qv::test::ScopedEnv> backend;
+    backend.emplace("QUORVALES_AUDIO_BACKEND", "dummy");
     auto source = openCaptureSource(audiohw::CaptureTarget::systemMix());
     auto directory = openCaptureDirectory();
-    unsetenv("QUORVALES_AUDIO_BACKEND");
+    backend.reset();
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source->start(kept)) << source->error();
     EXPECT_TRUE(waitFor([&] { return kept.frames() >= 960; }));

@@ -21,6 +21,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/GuiApp.h"
+#include "support/Menus.h"
 #include "support/StoreRig.h"
 #include "support/ViewImages.h"
 
@@ -31,20 +32,6 @@ inline void ensureStacksGui() {
     QApplication& app = guiApp();
     QVMotion::setAnimationsEnabled(false);
     ShellStyle::applyToApplication(app);
-}
-
-/// The action of a menu with this text (separators and submenus skipped), or nullptr.
-inline QAction* menuAction(QMenu& menu, const QString& text) {
-    for (QAction* a : menu.actions())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
-inline QStringList menuTexts(QMenu& menu) {
-    QStringList out;
-    for (QAction* a : menu.actions())
-        out << (a->isSeparator() ? QStringLiteral("—") : a->text());
-    return out;
 }
 
 struct StacksFixture : ::testing::Test {

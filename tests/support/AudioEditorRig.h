@@ -11,15 +11,21 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv::test {
+
+/// The store groups an editor state works on.
+inline audioeditor::MiniDawEditorState::Store editorGroups(AppStore& store) {
+    return {store.document(), store.files(), store.editing(), store.shell(), store};
+}
 
 /// The editor state of `session` over `store`, playing on `preview` (the store's own, or a fake).
 inline std::unique_ptr<audioeditor::MiniDawEditorState> makeEditorState(AppStore& store, MiniDawSession session,
                                                                         std::unique_ptr<MiniDawPreview> preview) {
-    return std::make_unique<audioeditor::MiniDawEditorState>(
-        audioeditor::MiniDawEditorState::Store{store.document(), store.files(), store.editing(), store.shell(), store},
-        std::move(preview), std::move(session));
+    return std::make_unique<audioeditor::MiniDawEditorState>(editorGroups(store), std::move(preview),
+                                                             std::move(session));
 }
 
 /// The editor state of `session` over `store`; `fake` (when given) receives the preview it plays on.
@@ -43,13 +49,27 @@ inline MiniDawSession loudAndQuietChannels(const std::filesystem::path& folder) 
     return s;
 }
 
-/// The loudest sample of the last `seconds` the rig's device rendered on its left channel.
-inline float recentPeak(const StoreRig& rig, double seconds) {
-    const auto left = rig.channel(0);
-    const auto n = std::min<std::size_t>(left.size(), std::size_t(seconds * StoreRig::kRate));
+/// The loudest sample of the last `seconds` the rig's device rendered on output `channel`.
+inline float recentPeak(const StoreRig& rig, double seconds, int channel = 0) {
+    const auto samples = rig.channel(channel);
+    const auto n = std::min<std::size_t>(samples.size(), std::size_t(seconds * StoreRig::kRate));
     float peak = 0;
-    for (std::size_t i = left.size() - n; i < left.size(); ++i) peak = std::max(peak, std::abs(left[i]));
+    for (std::size_t i = samples.size() - n; i < samples.size(); ++i) peak = std::max(peak, std::abs(samples[i]));
     return peak;
+}
+
+/// One call of an editor's addFiles part.
+struct AddedFiles {
+    std::vector<std::string> paths;
+    int track = -1;
+    double at = -1;
+};
+
+/// An addFiles part that records each call into `added`.
+inline auto recordAddedFiles(std::vector<AddedFiles>& added) {
+    return [&added](audioeditor::MiniDawEditorState&, const std::vector<std::string>& paths, int track, double at) {
+        added.push_back({paths, track, at});
+    };
 }
 
 struct AudioEditorRig : GuiFirst {
@@ -57,6 +77,15 @@ struct AudioEditorRig : GuiFirst {
         store = &rig.start();
         state = makeEditorState(*store, std::move(session), &preview);
     }
+
+    /// Runs the state's coalesced change signal and other queued calls.
+    void settle() { rig.settle(); }
+    /// Moves the store clock on (debounces, undo coalescing) and runs what it queued.
+    void wait(double seconds) {
+        rig.clock->advance(seconds);
+        rig.settle();
+    }
+    const MiniDawTrack& track(int i) const { return state->session().tracks[std::size_t(i)]; }
 
     StoreRig rig;
     AppStore* store = nullptr;

@@ -19,11 +19,6 @@ namespace qv::test {
 /// The frames every lie here claims: 264,811,680 (about 100 minutes at 44.1 kHz).
 constexpr std::uint32_t kClaimedFrames = 264811680;
 
-inline std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

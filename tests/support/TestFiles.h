@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The whole of a file's bytes (none when it does not open).
+inline std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 /// Writes a WAV: `bits` 16, 24 or 32 (integer, `planes[c][i]` clamped to -1..1), or 32 with `isFloat`
 /// (stored as given, so a fixture may hold levels beyond full scale). `planes[c][i]` is channel c's
