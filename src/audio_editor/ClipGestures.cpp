@@ -316,10 +316,8 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
     if (cb_.onSelect) cb_.onSelect();
     clipSnapshot_ = in_.clip;
     const MiniDawClip& clip = in_.clip;
-    double length = in_.sourceFileDuration;
-    if (!(std::isfinite(length) && length > 0.05)) {
-        length = env_.measureDuration && !clip.filePath.empty() ? env_.measureDuration(clip.filePath) : 0;
-    }
+    const double length =
+        env_.measureDuration && !clip.filePath.empty() ? env_.measureDuration(clip.filePath) : 0;
     const bool known = std::isfinite(length) && length > 0.05;
     ClipToolSnapshot snap;
     snap.timelineStart = clip.timelineStart;

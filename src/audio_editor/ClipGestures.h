@@ -82,8 +82,6 @@ struct ClipToolInputs {
     double trimInset = 0;
     double fadeCorner = 16; // hit-tested at least 20 px
     double fadeEdgeHit = 7; // reach of fade and crossfade lines; at least 11 px is used
-    /// The source file's length; infinity when unknown.
-    double sourceFileDuration = std::numeric_limits<double>::infinity();
     std::optional<ClipCrossfadeRole> crossfade;
     bool envelopeInteractive = false;
 };

@@ -34,7 +34,10 @@ void noteCtrlHover(MiniDawEditorState& state, int trackIndex, bool held);
 /// A change of the clip as stored (updateClip), then the canvas and an automatic Out grow to the content.
 void updateClipFromLane(MiniDawEditorState& state, int trackIndex, const Uuid& clipId,
                         const std::function<void(MiniDawClip&)>& mutate);
-/// Loop on makes room for two passes of its file (when the file's length is known); loop off keeps the length.
+/// The loop toggle: flips `loop`; switching it on makes the clip at least two passes of a file of
+/// `sourceLength` seconds (a length that is unknown, not finite or not positive keeps the duration).
+void toggleLoop(MiniDawClip& clip, double sourceLength);
+/// The loop toggle on the stored clip with its file's length; loop off keeps the length.
 void toggleClipLoop(MiniDawEditorState& state, int trackIndex, const Uuid& clipId);
 
 // ---- Dragging a clip

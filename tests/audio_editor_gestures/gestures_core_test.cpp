@@ -27,11 +27,11 @@ struct Host {
     explicit Host(const MiniDawClip& clip, std::optional<ClipCrossfadeRole> role = {}, double fileLength = kInf)
         : rec(clip) {
         coord.environment().uptime = [this] { return clock; };
+        coord.environment().measureDuration = [fileLength](const std::string&) { return fileLength; };
         ClipToolInputs in;
         in.clip = clip;
         in.pixelsPerSecond = 100;
         in.edgeW = 12;
-        in.sourceFileDuration = fileLength;
         in.crossfade = role;
         coord.setHost(in, rec.callbacks());
     }

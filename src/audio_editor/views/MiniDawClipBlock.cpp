@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qv::audioeditor {
 namespace {
@@ -136,28 +135,7 @@ double MiniDawClipBlock::stackOrder(const ClipBlockInputs& in) {
     return in.selected ? 1000 : (in.trackIndex + 100) + in.clip.timelineStart * 0.001;
 }
 
-void MiniDawClipBlock::toggleLoop(MiniDawClip& clip, double sourceLength) {
-    clip.loop = !clip.loop;
-    // A file of unknown length keeps the clip as it is: an endless clip could be neither shown nor saved.
-    if (clip.loop && std::isfinite(sourceLength) && sourceLength > 0) {
-        clip.duration = std::max(clip.duration, 2 * sourceLength);
-    }
-}
-
 double MiniDawClipBlock::thumbLayoutWidth(double blockWidth) { return std::round(blockWidth / 200) * 200; }
-
-ClipCallbacks MiniDawClipBlock::toolCallbacks() const {
-    ClipCallbacks cb = cb_;
-    const auto update = cb_.onUpdate;
-    const auto lengthOf = in_.sourceDuration;
-    const std::string path = in_.clip.filePath;
-    cb.onToggleLoop = [update, lengthOf, path] {
-        if (!update) return;
-        const double length = lengthOf ? lengthOf(path) : std::numeric_limits<double>::infinity();
-        update([length](MiniDawClip& clip) { toggleLoop(clip, length); });
-    };
-    return cb;
-}
 
 void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallbacks& callbacks) {
     in_ = inputs;
@@ -171,11 +149,9 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
     tool.trimInset = kTrimInset;
     tool.fadeCorner = kFadeCorner;
     tool.fadeEdgeHit = kFadeEdgeHit;
-    tool.sourceFileDuration =
-        in_.sourceDuration ? in_.sourceDuration(in_.clip.filePath) : std::numeric_limits<double>::infinity();
     tool.crossfade = in_.crossfade;
     tool.envelopeInteractive = in_.envelopeInteractive;
-    tool_->setHost(tool, toolCallbacks());
+    tool_->setHost(tool, cb_);
 
     WaveThumbInputs wave;
     wave.clipId = in_.clip.id;

@@ -185,8 +185,6 @@ ClipBlockInputs clipBlockInputs(const MiniDawEditorState& state, const MiniDawCl
         in.selectedFadeSide = state.selectedFade->side;
     in.envelopeInteractive = true;
     in.showVolumeAutomation = showVolumeForCtrl || (clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2);
-    const MiniDawEditorState* editor = &state;
-    in.sourceDuration = [editor](const std::string& path) { return sourceDuration(*editor, path); };
     return in;
 }
 
