@@ -38,28 +38,45 @@ QPainterPath blockBodyPath(double w, double h, double inset = 0) {
 
 // ---- Crossfade drawings
 
-std::vector<double> CrossfadeGainMask::stripOpacities(double width, double height) const {
+namespace {
+
+/// The strips of a gain mask: one per point of the width (at least 32), none for 1 px or less.
+struct GainMaskStrips {
+    std::vector<EnvelopePoint> points;
+    double length = 0;
+    int count = 0;
+
+    double opacity(int i) const { return std::clamp(CueEffects::gain((i + 0.5) * length / count, points), 0.04, 1.0); }
+};
+
+GainMaskStrips gainMaskStrips(const CrossfadeGainMask& mask, double width, double height) {
     if (!(width > 1) || !(height > 1)) return {};
-    const double L = std::max(duration, 0.02);
-    const auto points = MiniDawClip::shapedEnvelope(shape, fadeIn, fadeOut, L);
-    const int n = std::max(int(std::min(width, 100000.0)), 32);
-    std::vector<double> out(std::size_t(n), 1.0);
-    for (int i = 0; i < n; ++i)
-        out[std::size_t(i)] = std::clamp(CueEffects::gain((i + 0.5) * L / n, points), 0.04, 1.0);
+    const double L = std::max(mask.duration, 0.02);
+    return {MiniDawClip::shapedEnvelope(mask.shape, mask.fadeIn, mask.fadeOut, L), L,
+            std::max(int(std::min(width, 100000.0)), 32)};
+}
+
+} // namespace
+
+std::vector<double> CrossfadeGainMask::stripOpacities(double width, double height) const {
+    const GainMaskStrips strips = gainMaskStrips(*this, width, height);
+    std::vector<double> out(std::size_t(strips.count), 1.0);
+    for (int i = 0; i < strips.count; ++i)
+        out[std::size_t(i)] = strips.opacity(i);
     return out;
 }
 
 QBrush CrossfadeGainMask::brush(double width, double height) const {
-    const std::vector<double> strips = stripOpacities(width, height);
-    if (strips.empty()) return QBrush(Qt::transparent);
+    const GainMaskStrips strips = gainMaskStrips(*this, width, height);
+    if (strips.count == 0) return QBrush(Qt::transparent);
     QLinearGradient gradient(0, 0, width, 0);
-    // A stop per strip up to a few hundred; a wider clip samples every k-th strip.
-    const std::size_t n = strips.size(), step = std::max<std::size_t>(1, n / 400);
-    for (std::size_t i = 0; i < n; i += step) {
-        gradient.setColorAt((double(i) + 0.5) / double(n), withAlpha(Qt::black, strips[i]));
+    // A stop per strip up to a few hundred; a wider clip samples every k-th strip, and only those are computed.
+    const int n = strips.count, step = std::max(1, n / 400);
+    for (int i = 0; i < n; i += step) {
+        gradient.setColorAt((double(i) + 0.5) / double(n), withAlpha(Qt::black, strips.opacity(i)));
     }
-    gradient.setColorAt(0, withAlpha(Qt::black, strips.front()));
-    gradient.setColorAt(1, withAlpha(Qt::black, strips.back()));
+    gradient.setColorAt(0, withAlpha(Qt::black, strips.opacity(0)));
+    gradient.setColorAt(1, withAlpha(Qt::black, strips.opacity(n - 1)));
     return QBrush(gradient);
 }
 
@@ -162,8 +179,11 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
     wave.layoutWidth = thumbLayoutWidth(w);
     if (thumb_->inputs() != wave) thumb_->setInputs(wave);
 
-    resize(int(std::lround(w)), int(std::lround(h)));
-    layoutLayers();
+    const QSize next(int(std::lround(w)), int(std::lround(h)));
+    // A visible block's resize lays the layers out through its resize event, at once.
+    const bool laidOutByResize = isVisible() && next != size();
+    resize(next);
+    if (!laidOutByResize) layoutLayers();
     body_->update();
     title_->update();
     overlay_->update();

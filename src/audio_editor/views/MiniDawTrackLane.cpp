@@ -248,7 +248,7 @@ MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindo
     connect(&state_, &MiniDawEditorState::sessionChanged, this, &MiniDawTrackLane::repaintIfChanged);
 }
 
-void MiniDawTrackLane::refresh(double laneHeight) {
+void MiniDawTrackLane::refresh(double laneHeight, const std::vector<CrossfadeLink>& links) {
     laneH_ = laneHeight;
     const auto& tracks = state_.session().tracks;
     const MiniDawTrack* track = index_ >= 0 && index_ < int(tracks.size()) ? &tracks[std::size_t(index_)] : nullptr;
@@ -258,8 +258,6 @@ void MiniDawTrackLane::refresh(double laneHeight) {
         std::stable_sort(clips.begin(), clips.end(),
                          [](const MiniDawClip* a, const MiniDawClip* b) { return a->timelineStart < b->timelineStart; });
     }
-    const std::vector<CrossfadeLink> links = clips.empty() ? std::vector<CrossfadeLink>{}
-                                                           : MiniDawCrossfade::detect(tracks);
     const bool showVolume = state_.ctrlVolumeTrackIndex == index_;
 
     std::vector<Placed> placed;
