@@ -92,14 +92,13 @@ bool nearEnvelopeLine(const MiniDawClip& clip, QPointF p, QSizeF bounds, double 
     return false;
 }
 
-std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds) {
+std::optional<Uuid> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds) {
     if (!hasStoredEnvelope(clip)) return std::nullopt;
     const auto [W, H, D] = frameOf(clip, bounds);
     const double rawW = bounds.width();
-    std::vector<EnvelopePoint> anchors = clip.editableEnvelopeAnchors();
     std::optional<Uuid> best;
     double bestDistance = 12;
-    for (const EnvelopePoint& a : anchors) {
+    for (const EnvelopePoint& a : clip.editableEnvelopeAnchors()) {
         const double x = a.time / D * rawW, y = VolumeAutomationMap::yFromGain(a.level, H);
         // A point under a fade corner belongs to the corner's handle.
         if ((x <= fadeCorner && y <= fadeCorner) || (x >= rawW - fadeCorner && y <= fadeCorner)) continue;
@@ -109,8 +108,7 @@ std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double f
             best = a.id;
         }
     }
-    if (!best) return std::nullopt;
-    return NearestEnvPoint{*best, std::move(anchors)};
+    return best;
 }
 
 double timeAt(const MiniDawClip& clip, double x, double width) {
@@ -327,7 +325,6 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
     snap.fadeOut = clip.fadeOut;
     snap.sourceFileDuration = known ? length : std::numeric_limits<double>::infinity();
     snap.loop = clip.loop;
-    snap.envelope = clip.volumeEnvelope;
     snap_ = std::move(snap);
     accumDX_ = accumDY_ = 0;
     dragged_ = false;
@@ -353,7 +350,7 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
             addEnvPoint(p, bounds);
             hit = clipgesture::nearestEnvPoint(in_.clip, in_.fadeCorner, p, bounds);
         }
-        if (hit) tool_ = ClipToolKind::envPoint(hit->id);
+        if (hit) tool_ = ClipToolKind::envPoint(*hit);
         setCursor(ClipCursor::pointingHand);
         return;
     }
@@ -405,7 +402,7 @@ void ClipToolCoordinator::beginZone(HoverZone zone, QPointF p, QSizeF bounds, bo
     }
     // A volume point can be grabbed without Ctrl.
     if (auto hit = clipgesture::nearestEnvPoint(clip, corner, p, bounds)) {
-        tool_ = ClipToolKind::envPoint(hit->id);
+        tool_ = ClipToolKind::envPoint(*hit);
         setCursor(ClipCursor::pointingHand);
         return;
     }
@@ -544,9 +541,9 @@ void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window
     case GestureTool::move:
         if (dragged_) {
             const bool copy = optionDuplicating_ || altNow(alt);
-            const MiniDawClip before = clipSnapshot_ ? *clipSnapshot_ : in_.clip;
-            if (cb_.onFinishMove)
-                cb_.onFinishMove(std::max(snap_->timelineStart + accumDX_ / pps, 0.0), accumDY_, copy, before);
+            if (cb_.onFinishMove) {
+                cb_.onFinishMove(std::max(snap_->timelineStart + accumDX_ / pps, 0.0), accumDY_, copy, *clipSnapshot_);
+            }
         } else if (cb_.onClearLiveDrag) {
             cb_.onClearLiveDrag();
         }

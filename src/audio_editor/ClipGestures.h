@@ -71,7 +71,6 @@ struct ClipToolSnapshot {
     /// Infinity when no length was found.
     double sourceFileDuration = std::numeric_limits<double>::infinity();
     bool loop = false;
-    std::optional<std::vector<EnvelopePoint>> envelope;
 };
 
 /// What the clip block tells its gesture layer.
@@ -79,11 +78,9 @@ struct ClipToolInputs {
     MiniDawClip clip;
     double pixelsPerSecond = 100;
     double edgeW = 12; // trim band; at least 14 px is used
-    double trimInset = 0;
     double fadeCorner = 16; // hit-tested at least 20 px
     double fadeEdgeHit = 7; // reach of fade and crossfade lines; at least 11 px is used
     std::optional<ClipCrossfadeRole> crossfade;
-    bool envelopeInteractive = false;
 };
 
 namespace clipgesture {
@@ -100,12 +97,8 @@ HoverZone zoneAt(const ClipToolInputs& in, QPointF p, QSizeF bounds);
 /// Within `threshold` px of the drawn volume line (needs two points).
 bool nearEnvelopeLine(const MiniDawClip& clip, QPointF p, QSizeF bounds, double threshold);
 
-struct NearestEnvPoint {
-    Uuid id;
-    std::vector<EnvelopePoint> anchors;
-};
 /// The volume point under the pointer (within 12 px, outside the fade corners); needs a stored envelope.
-std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds);
+std::optional<Uuid> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds);
 
 /// The timeline time under x, limited to 0…86400 s.
 double timeAt(const MiniDawClip& clip, double x, double width);
@@ -189,10 +182,7 @@ public:
     void applyCursor(QPointF p, QSizeF bounds);
 
     const std::optional<ClipToolKind>& tool() const { return tool_; }
-    const std::optional<ClipToolSnapshot>& snapshot() const { return snap_; }
     const ClipToolLive& live() const { return live_; }
-    bool dragged() const { return dragged_; }
-    bool optionDuplicating() const { return optionDuplicating_; }
     double xfadeFixedAbs() const { return xfadeFixedAbs_; }
 
 private:

@@ -3,8 +3,9 @@
 #include "model/CueEffects.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/widgets/MiniDawCursors.h"
+#include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,16 +18,6 @@
 
 namespace qv::audioeditor {
 namespace {
-
-double clipToolSeconds() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    // Offset so that the first reading is already past any throttle window.
-    return 1000 + double(timer.nsecsElapsed()) / 1e9;
-}
 
 bool clipModifierHeld(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
 
@@ -64,12 +55,13 @@ QCursor clipCursor(ClipCursor c) {
     return Qt::ArrowCursor;
 }
 
-ClipToolView::ClipToolView(QWidget* parent) : QWidget(parent) {
+ClipToolView::ClipToolView(ViewServices& services, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     ClipToolCoordinator::Environment& env = coord_.environment();
-    env.uptime = clipToolSeconds;
+    env.uptime = [&services] { return services.uptime(); };
+    env.measureDuration = [&services](const std::string& path) { return services.live().duration(path); };
     env.altHeld = [] { return clipModifierHeld(Qt::AltModifier); };
     env.ctrlHeld = [] { return clipModifierHeld(Qt::ControlModifier); };
     env.redraw = [this] { update(); };

@@ -134,11 +134,7 @@ MiniDawClipBlock::MiniDawClipBlock(MiniDawEditorState& state, QWidget* parent) :
     thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
     title_ = new PaintLayer(body_, [this](QPainter& p) { paintTitle(p); });
     overlay_ = new PaintLayer(this, [this](QPainter& p) { paintOverlay(p); });
-    tool_ = new ClipToolView(this);
-    ViewServices& services = state_.store.services;
-    ClipToolCoordinator::Environment& env = tool_->coordinator().environment();
-    env.uptime = [&services] { return services.uptime(); };
-    env.measureDuration = [&services](const std::string& path) { return services.live().duration(path); };
+    tool_ = new ClipToolView(state_.store.services, this);
 }
 
 double MiniDawClipBlock::blockWidth(const ClipBlockInputs& in) {
@@ -163,11 +159,9 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
     tool.clip = in_.clip;
     tool.pixelsPerSecond = in_.pixelsPerSecond;
     tool.edgeW = in_.selected ? 16 : 12;
-    tool.trimInset = kTrimInset;
     tool.fadeCorner = kFadeCorner;
     tool.fadeEdgeHit = kFadeEdgeHit;
     tool.crossfade = in_.crossfade;
-    tool.envelopeInteractive = in_.envelopeInteractive;
     tool_->setHost(tool, cb_);
 
     WaveThumbInputs wave;

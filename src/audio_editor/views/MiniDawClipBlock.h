@@ -31,7 +31,6 @@ struct ClipBlockInputs {
     std::optional<MiniDawEditSelection> editSelection;
     std::optional<ClipCrossfadeRole> crossfade;
     std::optional<MiniDawFadeSide> selectedFadeSide;
-    bool envelopeInteractive = false;
     bool showVolumeAutomation = false;
 };
 
@@ -73,7 +72,6 @@ class MiniDawWaveThumb;
 class MiniDawClipBlock : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double kTrimInset = 0;
     static constexpr double kFadeCorner = 16;
     static constexpr double kFadeEdgeHit = 7;
 

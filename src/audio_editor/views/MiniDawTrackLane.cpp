@@ -44,7 +44,7 @@ bool sameInputs(const ClipBlockInputs& a, const ClipBlockInputs& b) {
     return a.clip == b.clip && a.trackIndex == b.trackIndex && a.laneHeight == b.laneHeight &&
            a.pixelsPerSecond == b.pixelsPerSecond && a.selected == b.selected && a.editSelection == b.editSelection &&
            a.crossfade == b.crossfade && a.selectedFadeSide == b.selectedFadeSide &&
-           a.envelopeInteractive == b.envelopeInteractive && a.showVolumeAutomation == b.showVolumeAutomation;
+           a.showVolumeAutomation == b.showVolumeAutomation;
 }
 
 /// Where a dragged clip lands: its name in a translucent block, dashed with a copy badge for an Alt-copy.
@@ -183,7 +183,6 @@ ClipBlockInputs clipBlockInputs(const MiniDawEditorState& state, const MiniDawCl
     in.crossfade = MiniDawCrossfade::role(links, clip.id, trackIndex);
     if (state.selectedFade && state.selectedFade->trackIndex == trackIndex && state.selectedFade->clipId == clip.id)
         in.selectedFadeSide = state.selectedFade->side;
-    in.envelopeInteractive = true;
     in.showVolumeAutomation = showVolumeForCtrl || (clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2);
     return in;
 }
