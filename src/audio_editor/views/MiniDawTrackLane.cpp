@@ -33,11 +33,6 @@ const QColor kExportTint{52, 199, 89}; // the system green
 const QColor kRangeFill{91, 159, 212};
 const QColor kRangeEdge{142, 200, 240};
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 int px(double x) { return int(std::lround(std::clamp(x, -kWidgetLimit, kWidgetLimit))); }
 
 bool sameInputs(const ClipBlockInputs& a, const ClipBlockInputs& b) {
@@ -369,7 +364,7 @@ void MiniDawTrackLane::paintTints(QPainter& p, const QRectF& dirty) const {
     const double pps = l.pixelsPerSecond;
     const double h = height();
     p.fillRect(QRectF(l.exportStart * pps, 0, std::max((l.exportEnd - l.exportStart) * pps, 2.0), h),
-               alpha(kExportTint, 0.04));
+               withAlpha(kExportTint, 0.04));
 
     const auto& sel = l.selection;
     if (!sel) return;
@@ -378,12 +373,12 @@ void MiniDawTrackLane::paintTints(QPainter& p, const QRectF& dirty) const {
     if (span >= kPointSelection) {
         const QRectF range(lo * pps, 0, std::max(span * pps, 2.0), h);
         if (!range.intersects(dirty.adjusted(-1, 0, 1, 0))) return;
-        p.fillRect(range, alpha(kRangeFill, allTracks ? 0.18 : 0.22));
-        p.setPen(QPen(alpha(kRangeEdge, 0.55), 1));
+        p.fillRect(range, withAlpha(kRangeFill, allTracks ? 0.18 : 0.22));
+        p.setPen(QPen(withAlpha(kRangeEdge, 0.55), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(range.adjusted(0.5, 0.5, -0.5, -0.5));
     } else {
-        p.fillRect(QRectF(lo * pps, 0, 1.5, h), alpha(kRangeEdge, 0.9));
+        p.fillRect(QRectF(lo * pps, 0, 1.5, h), withAlpha(kRangeEdge, 0.9));
     }
 }
 
