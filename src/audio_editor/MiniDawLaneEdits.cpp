@@ -54,6 +54,13 @@ std::optional<MiniDawEditSelection> selectionOnClip(const std::optional<MiniDawE
     return shown ? selection : std::nullopt;
 }
 
+void selectChannel(MiniDawEditorState& state, int trackIndex) {
+    const MiniDawTrack* track = laneChannel(state, trackIndex);
+    if (!track || state.selectedTrackId == track->id) return;
+    state.selectedTrackId = track->id;
+    state.touch();
+}
+
 void pressLane(MiniDawEditorState& state, int trackIndex) {
     const MiniDawTrack* track = laneChannel(state, trackIndex);
     if (!track) return;

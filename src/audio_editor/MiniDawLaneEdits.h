@@ -14,6 +14,9 @@ namespace qv::audioeditor {
 std::optional<MiniDawEditSelection> selectionOnClip(const std::optional<MiniDawEditSelection>& selection,
                                                     const MiniDawClip& clip, int trackIndex);
 
+/// Selects the lane's channel; no change is signalled when it is selected already.
+void selectChannel(MiniDawEditorState& state, int trackIndex);
+
 // ---- Empty lane area
 /// A press: leaves text entry and selects the lane's channel; clip, range and fade selections stay.
 void pressLane(MiniDawEditorState& state, int trackIndex);

@@ -1,6 +1,6 @@
 #include "audio_editor/views/ClipToolView.h"
 
-#include "model/CueEffects.h"
+#include "audio_editor/views/ClipDrawings.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/widgets/MiniDawCursors.h"
 #include "store/core/LiveSound.h"
@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -20,23 +19,6 @@ namespace qv::audioeditor {
 namespace {
 
 bool clipModifierHeld(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
-
-/// The area under a live fade, darkened: `from`…`to` seconds of a clip `length` long.
-QPainterPath clipLiveFadePath(MiniDawFadeShape shape, bool isIn, double seconds, double length, double W, double H) {
-    const auto points = MiniDawClip::shapedEnvelope(shape, isIn ? seconds : 0, isIn ? 0 : seconds, length);
-    const double s = isIn ? 0 : std::max(length - seconds, 0.0);
-    const auto x = [&](double t) { return t / length * W; };
-    QPainterPath path;
-    path.moveTo(x(s), H);
-    path.lineTo(x(s), 0);
-    for (int i = 0; i <= 40; ++i) {
-        const double t = s + i / 40.0 * seconds;
-        path.lineTo(x(t), (1 - CueEffects::gain(t, points)) * H);
-    }
-    path.lineTo(isIn ? x(seconds) : W, H);
-    path.closeSubpath();
-    return path;
-}
 
 } // namespace
 
@@ -84,9 +66,9 @@ void ClipToolView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor shade = withAlpha(Qt::black, 0.45);
     if (live.fadeIn && *live.fadeIn > 0.001)
-        p.fillPath(clipLiveFadePath(live.fadeShape, true, *live.fadeIn, L, W, H), shade);
+        p.fillPath(fadeShadePaths(live.fadeShape, true, *live.fadeIn, L, W, H, 40).shade, shade);
     if (live.fadeOut && *live.fadeOut > 0.001) {
-        p.fillPath(clipLiveFadePath(live.fadeShape, false, *live.fadeOut, L, W, H), shade);
+        p.fillPath(fadeShadePaths(live.fadeShape, false, *live.fadeOut, L, W, H, 40).shade, shade);
     }
     if (live.selectA && live.selectB) {
         const double d = std::max(clip.duration, 0.001), s = clip.timelineStart;

@@ -346,12 +346,7 @@ LaneDropDelegate MiniDawTrackLane::dropDelegate() const {
     d.fallbackTime = std::max(state_.preview().playhead(), 0.0);
     MiniDawEditorState* s = &state_;
     const int index = index_;
-    d.onSelectTrack = [s, index] {
-        const auto& tracks = s->session().tracks;
-        if (index < 0 || index >= int(tracks.size()) || s->selectedTrackId == tracks[std::size_t(index)].id) return;
-        s->selectedTrackId = tracks[std::size_t(index)].id;
-        s->touch();
-    };
+    d.onSelectTrack = [s, index] { selectChannel(*s, index); };
     const MiniDawWindowParts* parts = &parts_;
     d.onFiles = [s, parts, index](const std::vector<std::string>& paths, double time) {
         if (parts->addFiles) parts->addFiles(*s, paths, index, time);
