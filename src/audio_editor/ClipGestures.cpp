@@ -277,8 +277,6 @@ void ClipToolCoordinator::setHost(const ClipToolInputs& inputs, const ClipCallba
 
 double ClipToolCoordinator::now() const { return env_.uptime ? env_.uptime() : 0; }
 
-bool ClipToolCoordinator::altNow(bool alt) const { return alt || (env_.altHeld && env_.altHeld()); }
-
 bool ClipToolCoordinator::throttleOpen() {
     const double t = now();
     if (lastPreviewPublish_ && t - *lastPreviewPublish_ < clipgesture::kThrottle) return false;
@@ -443,7 +441,7 @@ void ClipToolCoordinator::drag(QPointF window, QPointF p, QSizeF bounds, bool al
     accumDX_ = window.x() - downWindow_.x();
     accumDY_ = window.y() - downWindow_.y();
     if (std::hypot(accumDX_, accumDY_) > 1) dragged_ = true;
-    if (altNow(alt)) {
+    if (alt) {
         // Alt during a range drag that has moved turns it into a copy of the clip; letting go of Alt
         // later keeps it a copy.
         if (tool_->tool == GestureTool::select && dragged_) {
@@ -520,10 +518,10 @@ void ClipToolCoordinator::drag(QPointF window, QPointF p, QSizeF bounds, bool al
     }
 }
 
-void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window) {
+void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, bool ctrl, QPointF window) {
     if (!tool_ || !snap_) {
         reset();
-        applyCursor(p, bounds);
+        applyCursor(p, bounds, ctrl);
         return;
     }
     accumDX_ = window.x() - downWindow_.x();
@@ -540,7 +538,7 @@ void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window
     switch (t) {
     case GestureTool::move:
         if (dragged_) {
-            const bool copy = optionDuplicating_ || altNow(alt);
+            const bool copy = optionDuplicating_ || alt;
             if (cb_.onFinishMove) {
                 cb_.onFinishMove(std::max(snap_->timelineStart + accumDX_ / pps, 0.0), accumDY_, copy, *clipSnapshot_);
             }
@@ -572,7 +570,7 @@ void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window
     case GestureTool::trimRight: break;
     }
     reset();
-    applyCursor(p, bounds);
+    applyCursor(p, bounds, ctrl);
 }
 
 void ClipToolCoordinator::commitFade(bool fadeIn, QPointF p, QSizeF bounds) {
@@ -617,9 +615,9 @@ void ClipToolCoordinator::reset() {
     lastPreviewPublish_.reset();
 }
 
-void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds) {
+void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds, bool ctrl) {
     if (tool_) return;
-    if (env_.ctrlHeld && env_.ctrlHeld()) {
+    if (ctrl) {
         if (cb_.onCtrlHover) cb_.onCtrlHover(true);
         setCursor(ClipCursor::pointingHand);
         return;

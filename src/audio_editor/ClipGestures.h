@@ -158,8 +158,6 @@ public:
     struct Environment {
         std::function<double()> uptime; // monotonic seconds: the live throttle and the double-click guard
         std::function<double(const std::string& path)> measureDuration; // the file's length, 0 when unknown
-        std::function<bool()> altHeld;
-        std::function<bool()> ctrlHeld;
         std::function<void()> redraw;
         std::function<void(ClipCursor)> setCursor;
     };
@@ -174,12 +172,12 @@ public:
 
     HoverZone zone(QPointF p, QSizeF bounds) const { return clipgesture::zoneAt(in_, p, bounds); }
     /// `window` is the event's position in the window (y down): travel is measured there, so a block that
-    /// moves under the pointer does not disturb it.
+    /// moves under the pointer does not disturb it. `alt`, `ctrl` and `shift`: the keys held at the event.
     void begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, bool shift, QPointF window);
     void drag(QPointF window, QPointF p, QSizeF bounds, bool alt);
-    void end(QPointF p, QSizeF bounds, bool alt, QPointF window);
+    void end(QPointF p, QSizeF bounds, bool alt, bool ctrl, QPointF window);
     /// The hover cursor and the Ctrl-hover report; nothing while a gesture runs.
-    void applyCursor(QPointF p, QSizeF bounds);
+    void applyCursor(QPointF p, QSizeF bounds, bool ctrl);
 
     const std::optional<ClipToolKind>& tool() const { return tool_; }
     const ClipToolLive& live() const { return live_; }
@@ -187,7 +185,6 @@ public:
 
 private:
     double now() const;
-    bool altNow(bool alt) const;
     bool throttleOpen();
     void setCursor(ClipCursor c);
     void redraw();

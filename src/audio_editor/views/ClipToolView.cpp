@@ -16,11 +16,6 @@
 #include <algorithm>
 
 namespace qv::audioeditor {
-namespace {
-
-bool clipModifierHeld(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
-
-} // namespace
 
 QCursor clipCursor(ClipCursor c) {
     switch (c) {
@@ -44,8 +39,6 @@ ClipToolView::ClipToolView(ViewServices& services, QWidget* parent) : QWidget(pa
     ClipToolCoordinator::Environment& env = coord_.environment();
     env.uptime = [&services] { return services.uptime(); };
     env.measureDuration = [&services](const std::string& path) { return services.live().duration(path); };
-    env.altHeld = [] { return clipModifierHeld(Qt::AltModifier); };
-    env.ctrlHeld = [] { return clipModifierHeld(Qt::ControlModifier); };
     env.redraw = [this] { update(); };
     env.setCursor = [this](ClipCursor c) { setCursor(clipCursor(c)); };
 }
@@ -54,7 +47,11 @@ void ClipToolView::setHost(const ClipToolInputs& inputs, const ClipCallbacks& ca
     coord_.setHost(inputs, callbacks);
 }
 
-void ClipToolView::cursorHere() { coord_.applyCursor(mapFromGlobal(QCursor::pos()), size()); }
+void ClipToolView::cursorHere() {
+    // A modifier key's own event may report the keys as they were before it: ask for those held now.
+    coord_.applyCursor(mapFromGlobal(QCursor::pos()), size(),
+                       QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+}
 
 void ClipToolView::paintEvent(QPaintEvent*) {
     const ClipToolLive& live = coord_.live();
@@ -102,14 +99,16 @@ void ClipToolView::mouseMoveEvent(QMouseEvent* event) {
     if (leftDown_ && event->buttons().testFlag(Qt::LeftButton)) {
         coord_.drag(event->scenePosition(), event->position(), size(), event->modifiers().testFlag(Qt::AltModifier));
     } else {
-        coord_.applyCursor(event->position(), size());
+        coord_.applyCursor(event->position(), size(), event->modifiers().testFlag(Qt::ControlModifier));
     }
 }
 
 void ClipToolView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !leftDown_) return;
     leftDown_ = false;
-    coord_.end(event->position(), size(), event->modifiers().testFlag(Qt::AltModifier), event->scenePosition());
+    const Qt::KeyboardModifiers m = event->modifiers();
+    coord_.end(event->position(), size(), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ControlModifier),
+               event->scenePosition());
 }
 
 void ClipToolView::leaveEvent(QEvent* event) {
