@@ -268,6 +268,16 @@ std::optional<ClipCursor> zoneCursor(HoverZone zone) {
 
 using GestureTool = ClipToolKind::Tool;
 
+namespace {
+
+/// Over a fade corner's zone: the fade's cursor on its handle, an arrow on the rest of the zone.
+ClipCursor fadeCornerCursor(bool fadeIn, QPointF p, QSizeF bounds, double corner) {
+    if (fadeIn) return p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow;
+    return p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow;
+}
+
+} // namespace
+
 ClipToolCoordinator::ClipToolCoordinator(Environment env) : env_(std::move(env)) {}
 
 void ClipToolCoordinator::setHost(const ClipToolInputs& inputs, const ClipCallbacks& callbacks) {
@@ -361,13 +371,12 @@ void ClipToolCoordinator::beginZone(HoverZone zone, QPointF p, QSizeF bounds, bo
     switch (zone) {
     case HoverZone::fadeIn:
         tool_ = ClipToolKind{GestureTool::fadeIn};
-        setCursor(p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow);
+        setCursor(fadeCornerCursor(true, p, bounds, corner));
         return;
-    case HoverZone::fadeOut: {
+    case HoverZone::fadeOut:
         tool_ = ClipToolKind{GestureTool::fadeOut};
-        setCursor(p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow);
+        setCursor(fadeCornerCursor(false, p, bounds, corner));
         return;
-    }
     case HoverZone::fadeInEdge:
         tool_ = ClipToolKind{GestureTool::fadeInEdge};
         setCursor(ClipCursor::fadeIn);
@@ -631,11 +640,7 @@ void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds, bool ctrl) {
     case HoverZone::fadeInEdge: setCursor(ClipCursor::fadeIn); return;
     case HoverZone::fadeOutEdge: setCursor(ClipCursor::fadeOut); return;
     case HoverZone::fadeIn:
-        setCursor(p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow);
-        return;
-    case HoverZone::fadeOut:
-        setCursor(p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow);
-        return;
+    case HoverZone::fadeOut: setCursor(fadeCornerCursor(z == HoverZone::fadeIn, p, bounds, corner)); return;
     default: break;
     }
     if (clipgesture::nearestEnvPoint(in_.clip, corner, p, bounds)) {
