@@ -20,7 +20,7 @@ Frame frameOf(const MiniDawClip& clip, QSizeF bounds) {
     return {std::max(bounds.width(), 1.0), std::max(bounds.height(), 1.0), std::max(clip.duration, 0.001)};
 }
 
-double clampTime(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, kMaxTime) : 0.0; }
+double clampTime(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, MiniDawSession::maxCanvasSeconds) : 0.0; }
 
 bool hasStoredEnvelope(const MiniDawClip& clip) { return clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2; }
 

@@ -8,6 +8,7 @@
 #include "model/EnvelopePoint.h"
 #include "model/MiniDawClip.h"
 #include "model/MiniDawCrossfade.h"
+#include "model/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 
 #include <QPointF>
@@ -85,7 +86,6 @@ struct ClipToolInputs {
 
 namespace clipgesture {
 
-constexpr double kMaxTime = 86400;
 constexpr double kMinClip = 0.05;         // a trimmed clip keeps this much
 constexpr double kDraggedFadeCap = 0.48;  // of the clip, while a fade is dragged
 constexpr double kStoredFadeCap = 0.49;   // of the clip, on every stored clip

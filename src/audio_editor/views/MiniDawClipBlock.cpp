@@ -1,5 +1,6 @@
 #include "audio_editor/views/MiniDawClipBlock.h"
 
+#include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/views/ClipDrawings.h"
 #include "audio_editor/views/ClipToolView.h"
 #include "audio_editor/views/EditorColors.h"
@@ -26,7 +27,6 @@ const QColor kBlockBg(30, 58, 95, 235);
 const QColor kBlockRangeFill = withAlpha(QColor(142, 200, 240), 0.42);
 const QColor kBlockRangeLine = withAlpha(QColor(208, 235, 255), 0.9);
 const QColor kBlockPointMark = withAlpha(QColor(240, 248, 255), 0.95);
-constexpr double kMaxWidgetWidth = 16'000'000;
 
 QPainterPath blockBodyPath(double w, double h, double inset = 0) {
     QPainterPath path;
@@ -153,7 +153,7 @@ double MiniDawClipBlock::thumbLayoutWidth(double blockWidth) { return std::round
 void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallbacks& callbacks) {
     in_ = inputs;
     cb_ = callbacks;
-    const double w = std::min(blockWidth(in_), kMaxWidgetWidth), h = blockHeight(in_);
+    const double w = std::min(blockWidth(in_), layout::kMaxWidgetExtent), h = blockHeight(in_);
 
     ClipToolInputs tool;
     tool.clip = in_.clip;

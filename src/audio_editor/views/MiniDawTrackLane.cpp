@@ -27,13 +27,12 @@ namespace qv::audioeditor {
 namespace {
 
 constexpr double kBlockTop = 3;
-constexpr double kWidgetLimit = 16'000'000; // Qt's widget coordinates stay below 2^24
 
 const QColor kExportTint{52, 199, 89}; // the system green
 const QColor kRangeFill{91, 159, 212};
 const QColor kRangeEdge{142, 200, 240};
 
-int px(double x) { return int(std::lround(std::clamp(x, -kWidgetLimit, kWidgetLimit))); }
+int px(double x) { return int(std::lround(std::clamp(x, -layout::kMaxWidgetExtent, layout::kMaxWidgetExtent))); }
 
 bool sameInputs(const ClipBlockInputs& a, const ClipBlockInputs& b) {
     return a.clip == b.clip && a.trackIndex == b.trackIndex && a.laneHeight == b.laneHeight &&
