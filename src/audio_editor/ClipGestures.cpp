@@ -20,7 +20,7 @@ Frame frameOf(const MiniDawClip& clip, QSizeF bounds) {
     return {std::max(bounds.width(), 1.0), std::max(bounds.height(), 1.0), std::max(clip.duration, 0.001)};
 }
 
-double clampTime(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, kMaxTime) : 0.0; }
+double clampTime(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, MiniDawSession::maxCanvasSeconds) : 0.0; }
 
 bool hasStoredEnvelope(const MiniDawClip& clip) { return clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2; }
 
@@ -92,14 +92,13 @@ bool nearEnvelopeLine(const MiniDawClip& clip, QPointF p, QSizeF bounds, double 
     return false;
 }
 
-std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds) {
+std::optional<Uuid> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds) {
     if (!hasStoredEnvelope(clip)) return std::nullopt;
     const auto [W, H, D] = frameOf(clip, bounds);
     const double rawW = bounds.width();
-    std::vector<EnvelopePoint> anchors = clip.editableEnvelopeAnchors();
     std::optional<Uuid> best;
     double bestDistance = 12;
-    for (const EnvelopePoint& a : anchors) {
+    for (const EnvelopePoint& a : clip.editableEnvelopeAnchors()) {
         const double x = a.time / D * rawW, y = VolumeAutomationMap::yFromGain(a.level, H);
         // A point under a fade corner belongs to the corner's handle.
         if ((x <= fadeCorner && y <= fadeCorner) || (x >= rawW - fadeCorner && y <= fadeCorner)) continue;
@@ -109,8 +108,7 @@ std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double f
             best = a.id;
         }
     }
-    if (!best) return std::nullopt;
-    return NearestEnvPoint{*best, std::move(anchors)};
+    return best;
 }
 
 double timeAt(const MiniDawClip& clip, double x, double width) {
@@ -270,6 +268,16 @@ std::optional<ClipCursor> zoneCursor(HoverZone zone) {
 
 using GestureTool = ClipToolKind::Tool;
 
+namespace {
+
+/// Over a fade corner's zone: the fade's cursor on its handle, an arrow on the rest of the zone.
+ClipCursor fadeCornerCursor(bool fadeIn, QPointF p, QSizeF bounds, double corner) {
+    if (fadeIn) return p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow;
+    return p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow;
+}
+
+} // namespace
+
 ClipToolCoordinator::ClipToolCoordinator(Environment env) : env_(std::move(env)) {}
 
 void ClipToolCoordinator::setHost(const ClipToolInputs& inputs, const ClipCallbacks& callbacks) {
@@ -278,8 +286,6 @@ void ClipToolCoordinator::setHost(const ClipToolInputs& inputs, const ClipCallba
 }
 
 double ClipToolCoordinator::now() const { return env_.uptime ? env_.uptime() : 0; }
-
-bool ClipToolCoordinator::altNow(bool alt) const { return alt || (env_.altHeld && env_.altHeld()); }
 
 bool ClipToolCoordinator::throttleOpen() {
     const double t = now();
@@ -316,10 +322,8 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
     if (cb_.onSelect) cb_.onSelect();
     clipSnapshot_ = in_.clip;
     const MiniDawClip& clip = in_.clip;
-    double length = in_.sourceFileDuration;
-    if (!(std::isfinite(length) && length > 0.05)) {
-        length = env_.measureDuration && !clip.filePath.empty() ? env_.measureDuration(clip.filePath) : 0;
-    }
+    const double length =
+        env_.measureDuration && !clip.filePath.empty() ? env_.measureDuration(clip.filePath) : 0;
     const bool known = std::isfinite(length) && length > 0.05;
     ClipToolSnapshot snap;
     snap.timelineStart = clip.timelineStart;
@@ -329,7 +333,6 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
     snap.fadeOut = clip.fadeOut;
     snap.sourceFileDuration = known ? length : std::numeric_limits<double>::infinity();
     snap.loop = clip.loop;
-    snap.envelope = clip.volumeEnvelope;
     snap_ = std::move(snap);
     accumDX_ = accumDY_ = 0;
     dragged_ = false;
@@ -355,7 +358,7 @@ void ClipToolCoordinator::begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, b
             addEnvPoint(p, bounds);
             hit = clipgesture::nearestEnvPoint(in_.clip, in_.fadeCorner, p, bounds);
         }
-        if (hit) tool_ = ClipToolKind::envPoint(hit->id);
+        if (hit) tool_ = ClipToolKind::envPoint(*hit);
         setCursor(ClipCursor::pointingHand);
         return;
     }
@@ -368,13 +371,12 @@ void ClipToolCoordinator::beginZone(HoverZone zone, QPointF p, QSizeF bounds, bo
     switch (zone) {
     case HoverZone::fadeIn:
         tool_ = ClipToolKind{GestureTool::fadeIn};
-        setCursor(p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow);
+        setCursor(fadeCornerCursor(true, p, bounds, corner));
         return;
-    case HoverZone::fadeOut: {
+    case HoverZone::fadeOut:
         tool_ = ClipToolKind{GestureTool::fadeOut};
-        setCursor(p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow);
+        setCursor(fadeCornerCursor(false, p, bounds, corner));
         return;
-    }
     case HoverZone::fadeInEdge:
         tool_ = ClipToolKind{GestureTool::fadeInEdge};
         setCursor(ClipCursor::fadeIn);
@@ -407,7 +409,7 @@ void ClipToolCoordinator::beginZone(HoverZone zone, QPointF p, QSizeF bounds, bo
     }
     // A volume point can be grabbed without Ctrl.
     if (auto hit = clipgesture::nearestEnvPoint(clip, corner, p, bounds)) {
-        tool_ = ClipToolKind::envPoint(hit->id);
+        tool_ = ClipToolKind::envPoint(*hit);
         setCursor(ClipCursor::pointingHand);
         return;
     }
@@ -448,7 +450,7 @@ void ClipToolCoordinator::drag(QPointF window, QPointF p, QSizeF bounds, bool al
     accumDX_ = window.x() - downWindow_.x();
     accumDY_ = window.y() - downWindow_.y();
     if (std::hypot(accumDX_, accumDY_) > 1) dragged_ = true;
-    if (altNow(alt)) {
+    if (alt) {
         // Alt during a range drag that has moved turns it into a copy of the clip; letting go of Alt
         // later keeps it a copy.
         if (tool_->tool == GestureTool::select && dragged_) {
@@ -525,10 +527,10 @@ void ClipToolCoordinator::drag(QPointF window, QPointF p, QSizeF bounds, bool al
     }
 }
 
-void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window) {
+void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, bool ctrl, QPointF window) {
     if (!tool_ || !snap_) {
         reset();
-        applyCursor(p, bounds);
+        applyCursor(p, bounds, ctrl);
         return;
     }
     accumDX_ = window.x() - downWindow_.x();
@@ -545,10 +547,10 @@ void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window
     switch (t) {
     case GestureTool::move:
         if (dragged_) {
-            const bool copy = optionDuplicating_ || altNow(alt);
-            const MiniDawClip before = clipSnapshot_ ? *clipSnapshot_ : in_.clip;
-            if (cb_.onFinishMove)
-                cb_.onFinishMove(std::max(snap_->timelineStart + accumDX_ / pps, 0.0), accumDY_, copy, before);
+            const bool copy = optionDuplicating_ || alt;
+            if (cb_.onFinishMove) {
+                cb_.onFinishMove(std::max(snap_->timelineStart + accumDX_ / pps, 0.0), accumDY_, copy, *clipSnapshot_);
+            }
         } else if (cb_.onClearLiveDrag) {
             cb_.onClearLiveDrag();
         }
@@ -577,7 +579,7 @@ void ClipToolCoordinator::end(QPointF p, QSizeF bounds, bool alt, QPointF window
     case GestureTool::trimRight: break;
     }
     reset();
-    applyCursor(p, bounds);
+    applyCursor(p, bounds, ctrl);
 }
 
 void ClipToolCoordinator::commitFade(bool fadeIn, QPointF p, QSizeF bounds) {
@@ -622,9 +624,9 @@ void ClipToolCoordinator::reset() {
     lastPreviewPublish_.reset();
 }
 
-void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds) {
+void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds, bool ctrl) {
     if (tool_) return;
-    if (env_.ctrlHeld && env_.ctrlHeld()) {
+    if (ctrl) {
         if (cb_.onCtrlHover) cb_.onCtrlHover(true);
         setCursor(ClipCursor::pointingHand);
         return;
@@ -638,11 +640,7 @@ void ClipToolCoordinator::applyCursor(QPointF p, QSizeF bounds) {
     case HoverZone::fadeInEdge: setCursor(ClipCursor::fadeIn); return;
     case HoverZone::fadeOutEdge: setCursor(ClipCursor::fadeOut); return;
     case HoverZone::fadeIn:
-        setCursor(p.x() <= corner && p.y() <= corner ? ClipCursor::fadeIn : ClipCursor::arrow);
-        return;
-    case HoverZone::fadeOut:
-        setCursor(p.x() >= bounds.width() - corner && p.y() <= corner ? ClipCursor::fadeOut : ClipCursor::arrow);
-        return;
+    case HoverZone::fadeOut: setCursor(fadeCornerCursor(z == HoverZone::fadeIn, p, bounds, corner)); return;
     default: break;
     }
     if (clipgesture::nearestEnvPoint(in_.clip, corner, p, bounds)) {

@@ -8,6 +8,7 @@
 #include "model/EnvelopePoint.h"
 #include "model/MiniDawClip.h"
 #include "model/MiniDawCrossfade.h"
+#include "model/MiniDawSession.h"
 #include "platform/core/Uuid.h"
 
 #include <QPointF>
@@ -71,7 +72,6 @@ struct ClipToolSnapshot {
     /// Infinity when no length was found.
     double sourceFileDuration = std::numeric_limits<double>::infinity();
     bool loop = false;
-    std::optional<std::vector<EnvelopePoint>> envelope;
 };
 
 /// What the clip block tells its gesture layer.
@@ -79,18 +79,13 @@ struct ClipToolInputs {
     MiniDawClip clip;
     double pixelsPerSecond = 100;
     double edgeW = 12; // trim band; at least 14 px is used
-    double trimInset = 0;
     double fadeCorner = 16; // hit-tested at least 20 px
     double fadeEdgeHit = 7; // reach of fade and crossfade lines; at least 11 px is used
-    /// The source file's length; infinity when unknown.
-    double sourceFileDuration = std::numeric_limits<double>::infinity();
     std::optional<ClipCrossfadeRole> crossfade;
-    bool envelopeInteractive = false;
 };
 
 namespace clipgesture {
 
-constexpr double kMaxTime = 86400;
 constexpr double kMinClip = 0.05;         // a trimmed clip keeps this much
 constexpr double kDraggedFadeCap = 0.48;  // of the clip, while a fade is dragged
 constexpr double kStoredFadeCap = 0.49;   // of the clip, on every stored clip
@@ -102,12 +97,8 @@ HoverZone zoneAt(const ClipToolInputs& in, QPointF p, QSizeF bounds);
 /// Within `threshold` px of the drawn volume line (needs two points).
 bool nearEnvelopeLine(const MiniDawClip& clip, QPointF p, QSizeF bounds, double threshold);
 
-struct NearestEnvPoint {
-    Uuid id;
-    std::vector<EnvelopePoint> anchors;
-};
 /// The volume point under the pointer (within 12 px, outside the fade corners); needs a stored envelope.
-std::optional<NearestEnvPoint> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds);
+std::optional<Uuid> nearestEnvPoint(const MiniDawClip& clip, double fadeCorner, QPointF p, QSizeF bounds);
 
 /// The timeline time under x, limited to 0…86400 s.
 double timeAt(const MiniDawClip& clip, double x, double width);
@@ -167,8 +158,6 @@ public:
     struct Environment {
         std::function<double()> uptime; // monotonic seconds: the live throttle and the double-click guard
         std::function<double(const std::string& path)> measureDuration; // the file's length, 0 when unknown
-        std::function<bool()> altHeld;
-        std::function<bool()> ctrlHeld;
         std::function<void()> redraw;
         std::function<void(ClipCursor)> setCursor;
     };
@@ -183,23 +172,19 @@ public:
 
     HoverZone zone(QPointF p, QSizeF bounds) const { return clipgesture::zoneAt(in_, p, bounds); }
     /// `window` is the event's position in the window (y down): travel is measured there, so a block that
-    /// moves under the pointer does not disturb it.
+    /// moves under the pointer does not disturb it. `alt`, `ctrl` and `shift`: the keys held at the event.
     void begin(QPointF p, QSizeF bounds, bool alt, bool ctrl, bool shift, QPointF window);
     void drag(QPointF window, QPointF p, QSizeF bounds, bool alt);
-    void end(QPointF p, QSizeF bounds, bool alt, QPointF window);
+    void end(QPointF p, QSizeF bounds, bool alt, bool ctrl, QPointF window);
     /// The hover cursor and the Ctrl-hover report; nothing while a gesture runs.
-    void applyCursor(QPointF p, QSizeF bounds);
+    void applyCursor(QPointF p, QSizeF bounds, bool ctrl);
 
     const std::optional<ClipToolKind>& tool() const { return tool_; }
-    const std::optional<ClipToolSnapshot>& snapshot() const { return snap_; }
     const ClipToolLive& live() const { return live_; }
-    bool dragged() const { return dragged_; }
-    bool optionDuplicating() const { return optionDuplicating_; }
     double xfadeFixedAbs() const { return xfadeFixedAbs_; }
 
 private:
     double now() const;
-    bool altNow(bool alt) const;
     bool throttleOpen();
     void setCursor(ClipCursor c);
     void redraw();

@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kTouch = 0.0005; // closer than this counts as the same time
 constexpr double kSlicePieceSlack = 0.03; // a piece this close to both range ends is the range's own
-constexpr double kLatestTime = 86400; // the timeline's last second
 
 bool validTrack(const MiniDawSession& session, int trackIndex) {
     return trackIndex >= 0 && trackIndex < int(session.tracks.size());
@@ -354,7 +353,7 @@ bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
 }
 
 double newClipStart(double at, double duration) {
-    const double latest = std::max(kLatestTime - (std::isfinite(duration) ? duration : 0.0), 0.0);
+    const double latest = std::max(MiniDawSession::maxCanvasSeconds - (std::isfinite(duration) ? duration : 0.0), 0.0);
     return std::isfinite(at) ? std::clamp(at, 0.0, latest) : 0.0;
 }
 

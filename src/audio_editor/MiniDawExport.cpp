@@ -48,14 +48,10 @@ std::optional<MiniDawSession::Range> resolvedBounceRange(const MiniDawEditorStat
     switch (mode) {
     case BounceRangeMode::selection: {
         if (!hasBounceSelection(state)) return std::nullopt;
-        const double lo = std::min(state.editSelection->a, state.editSelection->b);
-        const double hi = std::max(state.editSelection->a, state.editSelection->b);
+        const double lo = state.editSelection->lo(), hi = state.editSelection->hi();
         return MiniDawSession::Range{lo, std::max(hi, lo + kMinBounce)};
     }
-    case BounceRangeMode::markers: {
-        const double in = std::max(session.exportIn, 0.0);
-        return MiniDawSession::Range{std::min(in, session.effectiveExportOut()), session.resolvedExportEnd()};
-    }
+    case BounceRangeMode::markers: return MiniDawSession::Range{layout::clampedIn(session), session.resolvedExportEnd()};
     case BounceRangeMode::entireProject: return session.entireProjectBounceRange();
     }
     return std::nullopt;

@@ -54,6 +54,13 @@ std::optional<MiniDawEditSelection> selectionOnClip(const std::optional<MiniDawE
     return shown ? selection : std::nullopt;
 }
 
+void selectChannel(MiniDawEditorState& state, int trackIndex) {
+    const MiniDawTrack* track = laneChannel(state, trackIndex);
+    if (!track || state.selectedTrackId == track->id) return;
+    state.selectedTrackId = track->id;
+    state.touch();
+}
+
 void pressLane(MiniDawEditorState& state, int trackIndex) {
     const MiniDawTrack* track = laneChannel(state, trackIndex);
     if (!track) return;
@@ -126,15 +133,19 @@ void updateClipFromLane(MiniDawEditorState& state, int trackIndex, const Uuid& c
     if (!(session == state.session())) state.setSession(std::move(session));
 }
 
+void toggleLoop(MiniDawClip& clip, double sourceLength) {
+    clip.loop = !clip.loop;
+    // A file of unknown length keeps the clip as it is: an endless clip could be neither shown nor saved.
+    if (clip.loop && std::isfinite(sourceLength) && sourceLength > 0) {
+        clip.duration = std::max(clip.duration, 2 * sourceLength);
+    }
+}
+
 void toggleClipLoop(MiniDawEditorState& state, int trackIndex, const Uuid& clipId) {
     const MiniDawClip* clip = state.session().findClip(trackIndex, clipId);
     if (!clip) return;
-    // A file of unknown length keeps the clip's length: JSON holds no infinite duration.
     const double file = sourceDuration(state, clip->filePath);
-    updateClipFromLane(state, trackIndex, clipId, [file](MiniDawClip& c) {
-        c.loop = !c.loop;
-        if (c.loop && std::isfinite(file)) c.duration = std::max(c.duration, 2 * file);
-    });
+    updateClipFromLane(state, trackIndex, clipId, [file](MiniDawClip& c) { toggleLoop(c, file); });
 }
 
 void previewClipDrag(MiniDawEditorState& state, int trackIndex, const MiniDawClip& clip, double start,

@@ -14,6 +14,9 @@ namespace qv::audioeditor {
 std::optional<MiniDawEditSelection> selectionOnClip(const std::optional<MiniDawEditSelection>& selection,
                                                     const MiniDawClip& clip, int trackIndex);
 
+/// Selects the lane's channel; no change is signalled when it is selected already.
+void selectChannel(MiniDawEditorState& state, int trackIndex);
+
 // ---- Empty lane area
 /// A press: leaves text entry and selects the lane's channel; clip, range and fade selections stay.
 void pressLane(MiniDawEditorState& state, int trackIndex);
@@ -34,7 +37,10 @@ void noteCtrlHover(MiniDawEditorState& state, int trackIndex, bool held);
 /// A change of the clip as stored (updateClip), then the canvas and an automatic Out grow to the content.
 void updateClipFromLane(MiniDawEditorState& state, int trackIndex, const Uuid& clipId,
                         const std::function<void(MiniDawClip&)>& mutate);
-/// Loop on makes room for two passes of its file (when the file's length is known); loop off keeps the length.
+/// The loop toggle: flips `loop`; switching it on makes the clip at least two passes of a file of
+/// `sourceLength` seconds (a length that is unknown, not finite or not positive keeps the duration).
+void toggleLoop(MiniDawClip& clip, double sourceLength);
+/// The loop toggle on the stored clip with its file's length; loop off keeps the length.
 void toggleClipLoop(MiniDawEditorState& state, int trackIndex, const Uuid& clipId);
 
 // ---- Dragging a clip

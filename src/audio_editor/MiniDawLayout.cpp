@@ -25,7 +25,7 @@ bool compactRow(double rowH) { return rowH < kCompactRowH; }
 double dropTime(double x, double pixelsPerSecond) {
     // Any zoom, also below 1 px/s, maps x the same way; the lowest zoom honoured is 0.05 px/s.
     const double t = x / std::max(std::isfinite(pixelsPerSecond) ? pixelsPerSecond : 0.0, kMinTimePPS);
-    return std::isfinite(t) ? std::clamp(t, 0.0, kMaxLaneTime) : 0.0;
+    return std::isfinite(t) ? std::clamp(t, 0.0, MiniDawSession::maxCanvasSeconds) : 0.0;
 }
 
 double clampedIn(const MiniDawSession& session) {

@@ -26,9 +26,10 @@ inline constexpr double kProcessorStripH = 218;
 inline constexpr double kCompactRowH = 104;
 /// A drag range shorter than this is no selection for the bounce sheet.
 inline constexpr double kMinSelection = 0.015;
-/// The lowest zoom a time read from x honours, and the latest time on a lane.
+/// The lowest zoom a time read from x (or a tick placed) honours.
 inline constexpr double kMinTimePPS = 0.05;
-inline constexpr double kMaxLaneTime = 86400;
+/// Qt's widget coordinates stay below 2^24: no lane or block reaches past this.
+inline constexpr double kMaxWidgetExtent = 16'000'000;
 
 /// The visible lane width for a timeline area `width` wide.
 double viewportWidth(double width);

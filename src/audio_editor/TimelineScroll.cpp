@@ -43,7 +43,7 @@ double score(const QAbstractScrollArea& area) {
     return -1;
 }
 
-void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestScore) {
+void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestScore, const QWidget* visited) {
     if (!root) return;
     std::vector<QWidget*> stack{root};
     while (!stack.empty()) {
@@ -57,7 +57,7 @@ void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestSc
             }
         }
         for (QObject* child : w->children()) {
-            if (child->isWidgetType()) stack.push_back(static_cast<QWidget*>(child));
+            if (child->isWidgetType() && child != visited) stack.push_back(static_cast<QWidget*>(child));
         }
     }
 }
@@ -65,7 +65,13 @@ void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestSc
 QAbstractScrollArea* horizontalScrollView(QWidget* near) {
     QAbstractScrollArea* best = nullptr;
     double bestScore = -1;
-    for (QWidget* w = near; w; w = w->parentWidget()) collectHorizontal(w, best, bestScore);
+    // Each ancestor adds only what lies outside the subtree already walked; an area seen again could not
+    // have won, as only a higher score replaces the best.
+    const QWidget* walked = nullptr;
+    for (QWidget* w = near; w; w = w->parentWidget()) {
+        collectHorizontal(w, best, bestScore, walked);
+        walked = w;
+    }
     return best;
 }
 

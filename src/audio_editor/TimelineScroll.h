@@ -14,8 +14,9 @@ namespace TimelineScroll {
 /// taller in proportion and without a horizontal scroll bar).
 double score(const QAbstractScrollArea& area);
 /// Walks `root` and everything below it (depth first, the last child first) and keeps in `best` the area
-/// of the highest score above `bestScore`; an equal score keeps the area found first.
-void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestScore);
+/// of the highest score above `bestScore`; an equal score keeps the area found first. `visited`: a child of
+/// root whose subtree was walked already; it is not walked again.
+void collectHorizontal(QWidget* root, QAbstractScrollArea*& best, double& bestScore, const QWidget* visited = nullptr);
 /// The best area found from `near` and then from each of its ancestors; none when nothing scrolls sideways.
 QAbstractScrollArea* horizontalScrollView(QWidget* near);
 /// The best area of the active window; none without one.

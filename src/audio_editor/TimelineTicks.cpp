@@ -1,5 +1,7 @@
 #include "audio_editor/TimelineTicks.h"
 
+#include "audio_editor/MiniDawLayout.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -39,7 +41,7 @@ std::vector<Mark> marks(double from, double right, double duration, double pps, 
 int first(double x, double pps, int step) {
     step = std::max(step, 1);
     if (!std::isfinite(x)) return 0;
-    const double t = double(step) * std::floor(x / std::max(pps, kMinPps) / double(step));
+    const double t = double(step) * std::floor(x / std::max(pps, layout::kMinTimePPS) / double(step));
     if (!(t > 0)) return 0;
     return int(std::min(t, double(INT_MAX - INT_MAX % step)));
 }

@@ -12,8 +12,6 @@ namespace TimelineTicks {
 
 /// Candidate steps in whole seconds (there is no 15-minute step).
 inline constexpr std::array<int, 13> ladder{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600, 7200};
-/// The smallest zoom honoured when turning x into time.
-inline constexpr double kMinPps = 0.05;
 /// Minimum spacings in px: grid lines, ruler ticks, ruler labels.
 inline constexpr double kGridSpacing = 12;
 inline constexpr double kTickSpacing = 8;

@@ -4,6 +4,7 @@
 #include "GestureKit.h"
 
 #include "audio_editor/MiniDawClipOps.h"
+#include "audio_editor/MiniDawLaneEdits.h"
 #include "audio_editor/views/ClipToolView.h"
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawClipBlock.h"
@@ -45,14 +46,25 @@ protected:
         in.clip = clip;
         in.pixelsPerSecond = 100;
         in.laneHeight = 66;
-        in.sourceDuration = [this](const std::string&) { return fileLength; };
         return in;
     }
-    /// A block at (20, 30) of a lane stand-in, so window and clip coordinates differ.
+    /// The recorded callbacks, with the loop toggle applied through onUpdate for a file of `fileLength`.
+    ClipCallbacks callbacks() {
+        ClipCallbacks cb = rec.callbacks();
+        cb.onToggleLoop = [this, update = cb.onUpdate] {
+            update([this](MiniDawClip& clip) { toggleLoop(clip, fileLength); });
+        };
+        return cb;
+    }
+    /// A block at (20, 30) of a lane stand-in, so window and clip coordinates differ; its files are
+    /// `fileLength` long.
     void show(const ClipBlockInputs& in) {
         lane.resize(400, 120);
         block = new MiniDawClipBlock(*state, &lane);
-        block->setInputs(in, rec.callbacks());
+        block->toolView()->coordinator().environment().measureDuration = [this](const std::string&) {
+            return fileLength;
+        };
+        block->setInputs(in, callbacks());
         block->move(20, 30);
         block->show();
         lane.show();
@@ -255,7 +267,7 @@ TEST_F(ClipBlockTest, ContextMenu) {
     menuAction(*menu, "Loop to extend")->trigger();
     EXPECT_TRUE(rec.stored.loop);
     EXPECT_NEAR(rec.stored.duration, 10, 1e-9);
-    MiniDawClipBlock::toggleLoop(rec.stored, 5);
+    toggleLoop(rec.stored, 5);
     EXPECT_FALSE(rec.stored.loop);
     EXPECT_NEAR(rec.stored.duration, 10, 1e-9);
 
@@ -266,7 +278,7 @@ TEST_F(ClipBlockTest, ContextMenu) {
     faded.loop = true;
     faded.volumeEnvelope = std::vector<EnvelopePoint>{{Uuid::random(), 0, 0.5}, {Uuid::random(), 3, 0.5}};
     rec.stored = faded;
-    block->setInputs(inputs(faded), rec.callbacks());
+    block->setInputs(inputs(faded), callbacks());
     auto full = block->toolView()->buildMenu({295, 5});
     EXPECT_EQ(rec.selectedFades.back(), MiniDawFadeSide::fadeOut);
     const auto texts = menuTexts(*full);
@@ -290,7 +302,7 @@ TEST_F(ClipBlockTest, ContextMenu) {
 
 TEST_F(ClipBlockTest, LoopOnAFileOfUnknownLengthKeepsTheDuration) {
     fileLength = kInf;
-    MiniDawClipBlock::toggleLoop(rec.stored, kInf);
+    toggleLoop(rec.stored, kInf);
     EXPECT_TRUE(rec.stored.loop);
     EXPECT_EQ(rec.stored.duration, 3);
     rec.stored = threeSecondClip();
@@ -302,7 +314,7 @@ TEST_F(ClipBlockTest, LoopOnAFileOfUnknownLengthKeepsTheDuration) {
     EXPECT_TRUE(std::isfinite(rec.stored.duration));
     for (double bad : {std::nan(""), 0.0, -2.0}) {
         MiniDawClip c = threeSecondClip();
-        MiniDawClipBlock::toggleLoop(c, bad);
+        toggleLoop(c, bad);
         EXPECT_EQ(c.duration, 3) << bad;
     }
 }

@@ -27,11 +27,11 @@ struct Host {
     explicit Host(const MiniDawClip& clip, std::optional<ClipCrossfadeRole> role = {}, double fileLength = kInf)
         : rec(clip) {
         coord.environment().uptime = [this] { return clock; };
+        coord.environment().measureDuration = [fileLength](const std::string&) { return fileLength; };
         ClipToolInputs in;
         in.clip = clip;
         in.pixelsPerSecond = 100;
         in.edgeW = 12;
-        in.sourceFileDuration = fileLength;
         in.crossfade = role;
         coord.setHost(in, rec.callbacks());
     }
@@ -39,7 +39,7 @@ struct Host {
         coord.begin(p, bounds, alt, ctrl, shift, p);
     }
     void dragTo(QPointF p, bool alt = false) { coord.drag(p, p, bounds, alt); }
-    void release(QPointF p, bool alt = false) { coord.end(p, bounds, alt, p); }
+    void release(QPointF p, bool alt = false) { coord.end(p, bounds, alt, false, p); }
 };
 
 TEST(ClipGesturesTest, HitZonesOfA300By60Clip) {
@@ -332,7 +332,7 @@ TEST(ClipGesturesTest, ZoneCursors) {
     std::vector<ClipCursor> shown;
     h.coord.environment().setCursor = [&](ClipCursor c) { shown.push_back(c); };
     h.press({150, 50});
-    h.coord.applyCursor({296, 40}, h.bounds);
+    h.coord.applyCursor({296, 40}, h.bounds, false);
     EXPECT_EQ(shown, std::vector<ClipCursor>{ClipCursor::closedHand});
     h.release({150, 10});
     EXPECT_EQ(shown.back(), ClipCursor::select);

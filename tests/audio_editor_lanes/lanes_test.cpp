@@ -47,7 +47,8 @@ struct LanesRig : test::AudioEditorRig {
         QCoreApplication::processEvents();
     }
     void refresh() {
-        for (auto* lane : lanes) lane->refresh(100);
+        const auto links = MiniDawCrossfade::detect(state->session().tracks);
+        for (auto* lane : lanes) lane->refresh(100, links);
     }
     const std::vector<MiniDawClip>& clips(int track) const { return state->session().tracks[std::size_t(track)].clips; }
     const MiniDawClip& named(int track, const std::string& name) const {

@@ -65,36 +65,33 @@ void ClipEnvelopeOverlay::paint(QPainter& p, const QRectF& area) const {
     p.restore();
 }
 
+FadeShadePaths fadeShadePaths(MiniDawFadeShape shape, bool isIn, double seconds, double length, double w, double h,
+                              int steps) {
+    const auto points = MiniDawClip::shapedEnvelope(shape, isIn ? seconds : 0, isIn ? 0 : seconds, length);
+    const auto x = [&](double t) { return t / length * w; };
+    const auto y = [&](double t) { return (1 - CueEffects::gain(t, points)) * h; };
+    const double start = isIn ? 0 : std::max(0.0, length - seconds);
+
+    FadeShadePaths paths;
+    paths.shade.moveTo(x(start), h);
+    paths.shade.lineTo(x(start), 0);
+    for (int k = 0; k <= steps; ++k) {
+        const double t = start + double(k) / steps * seconds;
+        if (k == 0) {
+            paths.curve.moveTo(x(t), y(t));
+        } else {
+            paths.curve.lineTo(x(t), y(t));
+        }
+        paths.shade.lineTo(x(t), y(t));
+    }
+    paths.shade.lineTo(isIn ? x(seconds) : w, h);
+    paths.shade.closeSubpath();
+    return paths;
+}
+
 void ShapedFadeShade::paint(QPainter& p, const QRectF& area) const {
     if (!(duration > 0.01) || !(fadeSeconds > 0.001)) return;
-    const double w = area.width(), h = area.height();
-    const auto points = MiniDawClip::shapedEnvelope(shape, isIn ? fadeSeconds : 0, isIn ? 0 : fadeSeconds, duration);
-    const auto x = [&](double t) { return t / duration * w; };
-    const auto y = [&](double t) { return (1 - CueEffects::gain(t, points)) * h; };
-    const double start = isIn ? 0 : std::max(0.0, duration - fadeSeconds);
-
-    QPainterPath curve;
-    for (int k = 0; k <= 48; ++k) {
-        const double t = start + k / 48.0 * fadeSeconds;
-        if (k == 0) {
-            curve.moveTo(x(t), y(t));
-        } else {
-            curve.lineTo(x(t), y(t));
-        }
-    }
-    QPainterPath shade;
-    if (isIn) {
-        shade.moveTo(0, h);
-        shade.lineTo(0, 0);
-        shade.connectPath(curve);
-        shade.lineTo(x(fadeSeconds), h);
-    } else {
-        shade.moveTo(x(start), h);
-        shade.lineTo(x(start), 0);
-        shade.connectPath(curve);
-        shade.lineTo(w, h);
-    }
-    shade.closeSubpath();
+    const auto [curve, shade] = fadeShadePaths(shape, isIn, fadeSeconds, duration, area.width(), area.height(), 48);
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

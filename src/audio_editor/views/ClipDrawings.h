@@ -5,12 +5,23 @@
 #include "model/EnvelopePoint.h"
 #include "model/MiniDawClip.h"
 
+#include <QPainterPath>
+
 #include <vector>
 
 class QPainter;
 class QRectF;
 
 namespace qv::audioeditor {
+
+/// One fade of a clip `length` seconds long drawn over w × h: its gain curve in `steps` segments, and the
+/// area above it shaded down to the bottom edge.
+struct FadeShadePaths {
+    QPainterPath curve;
+    QPainterPath shade;
+};
+FadeShadePaths fadeShadePaths(MiniDawFadeShape shape, bool isIn, double seconds, double length, double w, double h,
+                              int steps);
 
 /// The volume line's height for a gain: silence at the bottom, unity at 16 % from the top, +6 dB (and
 /// more) at the top, dB-scaled above unity.

@@ -1,53 +1,21 @@
 #include "audio_editor/views/ClipToolView.h"
 
-#include "model/CueEffects.h"
+#include "audio_editor/views/ClipDrawings.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/widgets/MiniDawCursors.h"
+#include "store/core/LiveSound.h"
+#include "store/core/ViewServices.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace qv::audioeditor {
-namespace {
-
-double clipToolSeconds() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    // Offset so that the first reading is already past any throttle window.
-    return 1000 + double(timer.nsecsElapsed()) / 1e9;
-}
-
-bool clipModifierHeld(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
-
-/// The area under a live fade, darkened: `from`…`to` seconds of a clip `length` long.
-QPainterPath clipLiveFadePath(MiniDawFadeShape shape, bool isIn, double seconds, double length, double W, double H) {
-    const auto points = MiniDawClip::shapedEnvelope(shape, isIn ? seconds : 0, isIn ? 0 : seconds, length);
-    const double s = isIn ? 0 : std::max(length - seconds, 0.0);
-    const auto x = [&](double t) { return t / length * W; };
-    QPainterPath path;
-    path.moveTo(x(s), H);
-    path.lineTo(x(s), 0);
-    for (int i = 0; i <= 40; ++i) {
-        const double t = s + i / 40.0 * seconds;
-        path.lineTo(x(t), (1 - CueEffects::gain(t, points)) * H);
-    }
-    path.lineTo(isIn ? x(seconds) : W, H);
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
 
 QCursor clipCursor(ClipCursor c) {
     switch (c) {
@@ -64,14 +32,13 @@ QCursor clipCursor(ClipCursor c) {
     return Qt::ArrowCursor;
 }
 
-ClipToolView::ClipToolView(QWidget* parent) : QWidget(parent) {
+ClipToolView::ClipToolView(ViewServices& services, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     ClipToolCoordinator::Environment& env = coord_.environment();
-    env.uptime = clipToolSeconds;
-    env.altHeld = [] { return clipModifierHeld(Qt::AltModifier); };
-    env.ctrlHeld = [] { return clipModifierHeld(Qt::ControlModifier); };
+    env.uptime = [&services] { return services.uptime(); };
+    env.measureDuration = [&services](const std::string& path) { return services.live().duration(path); };
     env.redraw = [this] { update(); };
     env.setCursor = [this](ClipCursor c) { setCursor(clipCursor(c)); };
 }
@@ -80,7 +47,11 @@ void ClipToolView::setHost(const ClipToolInputs& inputs, const ClipCallbacks& ca
     coord_.setHost(inputs, callbacks);
 }
 
-void ClipToolView::cursorHere() { coord_.applyCursor(mapFromGlobal(QCursor::pos()), size()); }
+void ClipToolView::cursorHere() {
+    // A modifier key's own event may report the keys as they were before it: ask for those held now.
+    coord_.applyCursor(mapFromGlobal(QCursor::pos()), size(),
+                       QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+}
 
 void ClipToolView::paintEvent(QPaintEvent*) {
     const ClipToolLive& live = coord_.live();
@@ -92,9 +63,9 @@ void ClipToolView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor shade = withAlpha(Qt::black, 0.45);
     if (live.fadeIn && *live.fadeIn > 0.001)
-        p.fillPath(clipLiveFadePath(live.fadeShape, true, *live.fadeIn, L, W, H), shade);
+        p.fillPath(fadeShadePaths(live.fadeShape, true, *live.fadeIn, L, W, H, 40).shade, shade);
     if (live.fadeOut && *live.fadeOut > 0.001) {
-        p.fillPath(clipLiveFadePath(live.fadeShape, false, *live.fadeOut, L, W, H), shade);
+        p.fillPath(fadeShadePaths(live.fadeShape, false, *live.fadeOut, L, W, H, 40).shade, shade);
     }
     if (live.selectA && live.selectB) {
         const double d = std::max(clip.duration, 0.001), s = clip.timelineStart;
@@ -128,14 +99,16 @@ void ClipToolView::mouseMoveEvent(QMouseEvent* event) {
     if (leftDown_ && event->buttons().testFlag(Qt::LeftButton)) {
         coord_.drag(event->scenePosition(), event->position(), size(), event->modifiers().testFlag(Qt::AltModifier));
     } else {
-        coord_.applyCursor(event->position(), size());
+        coord_.applyCursor(event->position(), size(), event->modifiers().testFlag(Qt::ControlModifier));
     }
 }
 
 void ClipToolView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !leftDown_) return;
     leftDown_ = false;
-    coord_.end(event->position(), size(), event->modifiers().testFlag(Qt::AltModifier), event->scenePosition());
+    const Qt::KeyboardModifiers m = event->modifiers();
+    coord_.end(event->position(), size(), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ControlModifier),
+               event->scenePosition());
 }
 
 void ClipToolView::leaveEvent(QEvent* event) {

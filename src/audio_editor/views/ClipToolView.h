@@ -11,6 +11,10 @@
 
 class QMenu;
 
+namespace qv {
+class ViewServices;
+}
+
 namespace qv::audioeditor {
 
 /// The cursor a clip shows for `c`.
@@ -19,7 +23,8 @@ QCursor clipCursor(ClipCursor c);
 class ClipToolView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ClipToolView(QWidget* parent = nullptr);
+    /// The uptime clock and file lengths come from `services`.
+    ClipToolView(ViewServices& services, QWidget* parent = nullptr);
 
     /// The latest inputs and callbacks (a running gesture keeps its snapshot); requests no redraw.
     void setHost(const ClipToolInputs& inputs, const ClipCallbacks& callbacks);

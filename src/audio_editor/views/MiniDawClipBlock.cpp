@@ -1,5 +1,6 @@
 #include "audio_editor/views/MiniDawClipBlock.h"
 
+#include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/views/ClipDrawings.h"
 #include "audio_editor/views/ClipToolView.h"
 #include "audio_editor/views/EditorColors.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qv::audioeditor {
 namespace {
@@ -27,7 +27,6 @@ const QColor kBlockBg(30, 58, 95, 235);
 const QColor kBlockRangeFill = withAlpha(QColor(142, 200, 240), 0.42);
 const QColor kBlockRangeLine = withAlpha(QColor(208, 235, 255), 0.9);
 const QColor kBlockPointMark = withAlpha(QColor(240, 248, 255), 0.95);
-constexpr double kMaxWidgetWidth = 16'000'000;
 
 QPainterPath blockBodyPath(double w, double h, double inset = 0) {
     QPainterPath path;
@@ -39,28 +38,45 @@ QPainterPath blockBodyPath(double w, double h, double inset = 0) {
 
 // ---- Crossfade drawings
 
-std::vector<double> CrossfadeGainMask::stripOpacities(double width, double height) const {
+namespace {
+
+/// The strips of a gain mask: one per point of the width (at least 32), none for 1 px or less.
+struct GainMaskStrips {
+    std::vector<EnvelopePoint> points;
+    double length = 0;
+    int count = 0;
+
+    double opacity(int i) const { return std::clamp(CueEffects::gain((i + 0.5) * length / count, points), 0.04, 1.0); }
+};
+
+GainMaskStrips gainMaskStrips(const CrossfadeGainMask& mask, double width, double height) {
     if (!(width > 1) || !(height > 1)) return {};
-    const double L = std::max(duration, 0.02);
-    const auto points = MiniDawClip::shapedEnvelope(shape, fadeIn, fadeOut, L);
-    const int n = std::max(int(std::min(width, 100000.0)), 32);
-    std::vector<double> out(std::size_t(n), 1.0);
-    for (int i = 0; i < n; ++i)
-        out[std::size_t(i)] = std::clamp(CueEffects::gain((i + 0.5) * L / n, points), 0.04, 1.0);
+    const double L = std::max(mask.duration, 0.02);
+    return {MiniDawClip::shapedEnvelope(mask.shape, mask.fadeIn, mask.fadeOut, L), L,
+            std::max(int(std::min(width, 100000.0)), 32)};
+}
+
+} // namespace
+
+std::vector<double> CrossfadeGainMask::stripOpacities(double width, double height) const {
+    const GainMaskStrips strips = gainMaskStrips(*this, width, height);
+    std::vector<double> out(std::size_t(strips.count), 1.0);
+    for (int i = 0; i < strips.count; ++i)
+        out[std::size_t(i)] = strips.opacity(i);
     return out;
 }
 
 QBrush CrossfadeGainMask::brush(double width, double height) const {
-    const std::vector<double> strips = stripOpacities(width, height);
-    if (strips.empty()) return QBrush(Qt::transparent);
+    const GainMaskStrips strips = gainMaskStrips(*this, width, height);
+    if (strips.count == 0) return QBrush(Qt::transparent);
     QLinearGradient gradient(0, 0, width, 0);
-    // A stop per strip up to a few hundred; a wider clip samples every k-th strip.
-    const std::size_t n = strips.size(), step = std::max<std::size_t>(1, n / 400);
-    for (std::size_t i = 0; i < n; i += step) {
-        gradient.setColorAt((double(i) + 0.5) / double(n), withAlpha(Qt::black, strips[i]));
+    // A stop per strip up to a few hundred; a wider clip samples every k-th strip, and only those are computed.
+    const int n = strips.count, step = std::max(1, n / 400);
+    for (int i = 0; i < n; i += step) {
+        gradient.setColorAt((double(i) + 0.5) / double(n), withAlpha(Qt::black, strips.opacity(i)));
     }
-    gradient.setColorAt(0, withAlpha(Qt::black, strips.front()));
-    gradient.setColorAt(1, withAlpha(Qt::black, strips.back()));
+    gradient.setColorAt(0, withAlpha(Qt::black, strips.opacity(0)));
+    gradient.setColorAt(1, withAlpha(Qt::black, strips.opacity(n - 1)));
     return QBrush(gradient);
 }
 
@@ -118,11 +134,7 @@ MiniDawClipBlock::MiniDawClipBlock(MiniDawEditorState& state, QWidget* parent) :
     thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
     title_ = new PaintLayer(body_, [this](QPainter& p) { paintTitle(p); });
     overlay_ = new PaintLayer(this, [this](QPainter& p) { paintOverlay(p); });
-    tool_ = new ClipToolView(this);
-    ViewServices& services = state_.store.services;
-    ClipToolCoordinator::Environment& env = tool_->coordinator().environment();
-    env.uptime = [&services] { return services.uptime(); };
-    env.measureDuration = [&services](const std::string& path) { return services.live().duration(path); };
+    tool_ = new ClipToolView(state_.store.services, this);
 }
 
 double MiniDawClipBlock::blockWidth(const ClipBlockInputs& in) {
@@ -136,46 +148,21 @@ double MiniDawClipBlock::stackOrder(const ClipBlockInputs& in) {
     return in.selected ? 1000 : (in.trackIndex + 100) + in.clip.timelineStart * 0.001;
 }
 
-void MiniDawClipBlock::toggleLoop(MiniDawClip& clip, double sourceLength) {
-    clip.loop = !clip.loop;
-    // A file of unknown length keeps the clip as it is: an endless clip could be neither shown nor saved.
-    if (clip.loop && std::isfinite(sourceLength) && sourceLength > 0) {
-        clip.duration = std::max(clip.duration, 2 * sourceLength);
-    }
-}
-
 double MiniDawClipBlock::thumbLayoutWidth(double blockWidth) { return std::round(blockWidth / 200) * 200; }
-
-ClipCallbacks MiniDawClipBlock::toolCallbacks() const {
-    ClipCallbacks cb = cb_;
-    const auto update = cb_.onUpdate;
-    const auto lengthOf = in_.sourceDuration;
-    const std::string path = in_.clip.filePath;
-    cb.onToggleLoop = [update, lengthOf, path] {
-        if (!update) return;
-        const double length = lengthOf ? lengthOf(path) : std::numeric_limits<double>::infinity();
-        update([length](MiniDawClip& clip) { toggleLoop(clip, length); });
-    };
-    return cb;
-}
 
 void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallbacks& callbacks) {
     in_ = inputs;
     cb_ = callbacks;
-    const double w = std::min(blockWidth(in_), kMaxWidgetWidth), h = blockHeight(in_);
+    const double w = std::min(blockWidth(in_), layout::kMaxWidgetExtent), h = blockHeight(in_);
 
     ClipToolInputs tool;
     tool.clip = in_.clip;
     tool.pixelsPerSecond = in_.pixelsPerSecond;
     tool.edgeW = in_.selected ? 16 : 12;
-    tool.trimInset = kTrimInset;
     tool.fadeCorner = kFadeCorner;
     tool.fadeEdgeHit = kFadeEdgeHit;
-    tool.sourceFileDuration =
-        in_.sourceDuration ? in_.sourceDuration(in_.clip.filePath) : std::numeric_limits<double>::infinity();
     tool.crossfade = in_.crossfade;
-    tool.envelopeInteractive = in_.envelopeInteractive;
-    tool_->setHost(tool, toolCallbacks());
+    tool_->setHost(tool, cb_);
 
     WaveThumbInputs wave;
     wave.clipId = in_.clip.id;
@@ -186,8 +173,11 @@ void MiniDawClipBlock::setInputs(const ClipBlockInputs& inputs, const ClipCallba
     wave.layoutWidth = thumbLayoutWidth(w);
     if (thumb_->inputs() != wave) thumb_->setInputs(wave);
 
-    resize(int(std::lround(w)), int(std::lround(h)));
-    layoutLayers();
+    const QSize next(int(std::lround(w)), int(std::lround(h)));
+    // A visible block's resize lays the layers out through its resize event, at once.
+    const bool laidOutByResize = isVisible() && next != size();
+    resize(next);
+    if (!laidOutByResize) layoutLayers();
     body_->update();
     title_->update();
     overlay_->update();

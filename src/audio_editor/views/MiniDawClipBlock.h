@@ -1,8 +1,8 @@
 #pragma once
 // One clip on a lane of the Audio Editor's timeline: its background, waveform, name, fades, crossfade
 // marks, volume line and the part of the time selection on it, with the gesture layer over it that turns
-// the mouse into the callbacks. The block edits nothing itself (its one change of its own is the loop
-// toggle, handed to onUpdate); the lane fills its inputs and callbacks, places and stacks it.
+// the mouse into the callbacks. The block edits nothing itself; the lane fills its inputs and callbacks,
+// places and stacks it.
 #include "audio_editor/MiniDawEditorState.h"
 #include "audio_editor/views/ClipCallbacks.h"
 #include "model/MiniDawClip.h"
@@ -13,9 +13,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 class QPainter;
@@ -33,10 +31,7 @@ struct ClipBlockInputs {
     std::optional<MiniDawEditSelection> editSelection;
     std::optional<ClipCrossfadeRole> crossfade;
     std::optional<MiniDawFadeSide> selectedFadeSide;
-    bool envelopeInteractive = false;
     bool showVolumeAutomation = false;
-    /// The length of a source file in seconds (infinity when unknown).
-    std::function<double(const std::string& path)> sourceDuration;
 };
 
 /// The opacity of a crossfaded clip's body along its width, following the clip's own shaped fade gain,
@@ -77,7 +72,6 @@ class MiniDawWaveThumb;
 class MiniDawClipBlock : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double kTrimInset = 0;
     static constexpr double kFadeCorner = 16;
     static constexpr double kFadeEdgeHit = 7;
 
@@ -93,9 +87,6 @@ public:
     static double blockHeight(const ClipBlockInputs& in);
     /// Where the lane stacks the block: the selected clip over all, else later starts over earlier ones.
     static double stackOrder(const ClipBlockInputs& in);
-    /// The loop toggle: flips `loop`; switching it on makes the clip at least two passes of a file of
-    /// `sourceLength` seconds (a length that is unknown or not finite keeps the duration).
-    static void toggleLoop(MiniDawClip& clip, double sourceLength);
     /// The waveform's layout width: the block's width rounded to steps of 200 points.
     static double thumbLayoutWidth(double blockWidth);
 
@@ -112,7 +103,6 @@ private:
     void paintBackground(QPainter& p) const;
     void layoutLayers();
     void applyMask();
-    ClipCallbacks toolCallbacks() const;
 
     MiniDawEditorState& state_;
     ClipBlockInputs in_;

@@ -206,13 +206,14 @@ void MiniDawTimelineArea::refresh() {
     content_->resize(int(std::ceil(laneW)), int(std::lround(contentH)));
     static_cast<RowsGround*>(content_)->laneH = laneH_;
     if (ruler_) ruler_->setGeometry(0, 0, content_->width(), int(layout::kRulerH));
+    const std::vector<CrossfadeLink> links = MiniDawCrossfade::detect(state_.session().tracks);
     for (int i = 0; i < int(cells_.size()); ++i) {
         const int y = int(std::lround(layout::kRulerH + i * (laneH_ + layout::kSeparatorH)));
         const int rowH = int(std::lround(laneH_));
         cells_[std::size_t(i)]->setGeometry(0, y, colW, rowH);
         cells_[std::size_t(i)]->refresh(laneH_);
         lanes_[std::size_t(i)]->setGeometry(0, y, content_->width(), rowH);
-        lanes_[std::size_t(i)]->refresh(laneH_);
+        lanes_[std::size_t(i)]->refresh(laneH_, links);
     }
     hairline_->setGeometry(0, 0, content_->width(), content_->height());
     // Raising repaints the whole line's area (and the lanes beneath): only when something went over it.

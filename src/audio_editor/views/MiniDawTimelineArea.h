@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QMimeData;
 class QScrollArea;
 class QTimer;
 

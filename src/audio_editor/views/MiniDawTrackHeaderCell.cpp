@@ -1,5 +1,6 @@
 #include "audio_editor/views/MiniDawTrackHeaderCell.h"
 
+#include "audio_editor/MiniDawLaneEdits.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/MiniDawTrackUpdates.h"
 #include "audio_editor/views/EditorColors.h"
@@ -196,12 +197,7 @@ bool MiniDawTrackHeaderCell::dynamicsEngaged(const MiniDawTrack& track) {
     return track.dynamics.anyStageOn() || std::abs(track.dynamics.makeupGainDB) > 0.05;
 }
 
-void MiniDawTrackHeaderCell::select() {
-    const MiniDawTrack* t = track();
-    if (!t || state_.selectedTrackId == t->id) return;
-    state_.selectedTrackId = t->id;
-    state_.touch();
-}
+void MiniDawTrackHeaderCell::select() { selectChannel(state_, index_); }
 
 void MiniDawTrackHeaderCell::refresh(double rowH) {
     rowH_ = rowH;

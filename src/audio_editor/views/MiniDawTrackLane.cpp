@@ -27,24 +27,18 @@ namespace qv::audioeditor {
 namespace {
 
 constexpr double kBlockTop = 3;
-constexpr double kWidgetLimit = 16'000'000; // Qt's widget coordinates stay below 2^24
 
 const QColor kExportTint{52, 199, 89}; // the system green
 const QColor kRangeFill{91, 159, 212};
 const QColor kRangeEdge{142, 200, 240};
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
-int px(double x) { return int(std::lround(std::clamp(x, -kWidgetLimit, kWidgetLimit))); }
+int px(double x) { return int(std::lround(std::clamp(x, -layout::kMaxWidgetExtent, layout::kMaxWidgetExtent))); }
 
 bool sameInputs(const ClipBlockInputs& a, const ClipBlockInputs& b) {
     return a.clip == b.clip && a.trackIndex == b.trackIndex && a.laneHeight == b.laneHeight &&
            a.pixelsPerSecond == b.pixelsPerSecond && a.selected == b.selected && a.editSelection == b.editSelection &&
            a.crossfade == b.crossfade && a.selectedFadeSide == b.selectedFadeSide &&
-           a.envelopeInteractive == b.envelopeInteractive && a.showVolumeAutomation == b.showVolumeAutomation;
+           a.showVolumeAutomation == b.showVolumeAutomation;
 }
 
 /// Where a dragged clip lands: its name in a translucent block, dashed with a copy badge for an Alt-copy.
@@ -183,10 +177,7 @@ ClipBlockInputs clipBlockInputs(const MiniDawEditorState& state, const MiniDawCl
     in.crossfade = MiniDawCrossfade::role(links, clip.id, trackIndex);
     if (state.selectedFade && state.selectedFade->trackIndex == trackIndex && state.selectedFade->clipId == clip.id)
         in.selectedFadeSide = state.selectedFade->side;
-    in.envelopeInteractive = true;
     in.showVolumeAutomation = showVolumeForCtrl || (clip.volumeEnvelope && clip.volumeEnvelope->size() >= 2);
-    const MiniDawEditorState* editor = &state;
-    in.sourceDuration = [editor](const std::string& path) { return sourceDuration(*editor, path); };
     return in;
 }
 
@@ -250,7 +241,7 @@ MiniDawTrackLane::MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindo
     connect(&state_, &MiniDawEditorState::sessionChanged, this, &MiniDawTrackLane::repaintIfChanged);
 }
 
-void MiniDawTrackLane::refresh(double laneHeight) {
+void MiniDawTrackLane::refresh(double laneHeight, const std::vector<CrossfadeLink>& links) {
     laneH_ = laneHeight;
     const auto& tracks = state_.session().tracks;
     const MiniDawTrack* track = index_ >= 0 && index_ < int(tracks.size()) ? &tracks[std::size_t(index_)] : nullptr;
@@ -260,8 +251,6 @@ void MiniDawTrackLane::refresh(double laneHeight) {
         std::stable_sort(clips.begin(), clips.end(),
                          [](const MiniDawClip* a, const MiniDawClip* b) { return a->timelineStart < b->timelineStart; });
     }
-    const std::vector<CrossfadeLink> links = clips.empty() ? std::vector<CrossfadeLink>{}
-                                                           : MiniDawCrossfade::detect(tracks);
     const bool showVolume = state_.ctrlVolumeTrackIndex == index_;
 
     std::vector<Placed> placed;
@@ -356,12 +345,7 @@ LaneDropDelegate MiniDawTrackLane::dropDelegate() const {
     d.fallbackTime = std::max(state_.preview().playhead(), 0.0);
     MiniDawEditorState* s = &state_;
     const int index = index_;
-    d.onSelectTrack = [s, index] {
-        const auto& tracks = s->session().tracks;
-        if (index < 0 || index >= int(tracks.size()) || s->selectedTrackId == tracks[std::size_t(index)].id) return;
-        s->selectedTrackId = tracks[std::size_t(index)].id;
-        s->touch();
-    };
+    d.onSelectTrack = [s, index] { selectChannel(*s, index); };
     const MiniDawWindowParts* parts = &parts_;
     d.onFiles = [s, parts, index](const std::vector<std::string>& paths, double time) {
         if (parts->addFiles) parts->addFiles(*s, paths, index, time);
@@ -374,7 +358,7 @@ void MiniDawTrackLane::paintTints(QPainter& p, const QRectF& dirty) const {
     const double pps = l.pixelsPerSecond;
     const double h = height();
     p.fillRect(QRectF(l.exportStart * pps, 0, std::max((l.exportEnd - l.exportStart) * pps, 2.0), h),
-               alpha(kExportTint, 0.04));
+               withAlpha(kExportTint, 0.04));
 
     const auto& sel = l.selection;
     if (!sel) return;
@@ -383,12 +367,12 @@ void MiniDawTrackLane::paintTints(QPainter& p, const QRectF& dirty) const {
     if (span >= kPointSelection) {
         const QRectF range(lo * pps, 0, std::max(span * pps, 2.0), h);
         if (!range.intersects(dirty.adjusted(-1, 0, 1, 0))) return;
-        p.fillRect(range, alpha(kRangeFill, allTracks ? 0.18 : 0.22));
-        p.setPen(QPen(alpha(kRangeEdge, 0.55), 1));
+        p.fillRect(range, withAlpha(kRangeFill, allTracks ? 0.18 : 0.22));
+        p.setPen(QPen(withAlpha(kRangeEdge, 0.55), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(range.adjusted(0.5, 0.5, -0.5, -0.5));
     } else {
-        p.fillRect(QRectF(lo * pps, 0, 1.5, h), alpha(kRangeEdge, 0.9));
+        p.fillRect(QRectF(lo * pps, 0, 1.5, h), withAlpha(kRangeEdge, 0.9));
     }
 }
 

@@ -75,8 +75,9 @@ public:
     MiniDawTrackLane(MiniDawEditorState& state, const MiniDawWindowParts& parts, int index, QWidget* parent = nullptr);
 
     int index() const { return index_; }
-    /// Brings the blocks, the ghost and the tints up to the state, at lane height `laneHeight`.
-    void refresh(double laneHeight);
+    /// Brings the blocks, the ghost and the tints up to the state, at lane height `laneHeight`; `links` are
+    /// the session's crossfades, detected once for all lanes.
+    void refresh(double laneHeight, const std::vector<CrossfadeLink>& links);
     /// Brings only the drag ghost up to the state: shown here while a clip is dragged onto this lane.
     void followDrag();
 

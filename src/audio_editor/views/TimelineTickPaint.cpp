@@ -1,6 +1,7 @@
 #include "audio_editor/views/TimelineTickPaint.h"
 
 #include "audio_editor/TimelineTicks.h"
+#include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 
 #include <QPainter>
@@ -12,8 +13,6 @@ namespace {
 
 constexpr double kMinorTickH = 6;
 
-QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
-
 /// A crisp vertical line of width 1 at x.
 void vline(QPainter& p, double x, double y0, double y1) { p.drawLine(QPointF(x + 0.5, y0), QPointF(x + 0.5, y1)); }
 
@@ -24,8 +23,8 @@ void paintLaneGrid(QPainter& p, const QRectF& dirty, double height, double durat
     if (marks.empty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QPen major(white(0.07), 1);
-    const QPen minor(white(0.035), 1);
+    const QPen major(withAlpha(Qt::white, 0.07), 1);
+    const QPen minor(withAlpha(Qt::white, 0.035), 1);
     for (const auto& m : marks) {
         p.setPen(m.major ? major : minor);
         vline(p, m.x, 0, height);
@@ -41,8 +40,8 @@ void paintRulerTicks(QPainter& p, const QRectF& dirty, double height, double dur
     const QFont font = QVFonts::mono(9, QFont::Medium);
     p.setFont(font);
     const QFontMetricsF metrics(font);
-    const QPen major(white(0.38), 1);
-    const QPen minor(white(0.16), 1);
+    const QPen major(withAlpha(Qt::white, 0.38), 1);
+    const QPen minor(withAlpha(Qt::white, 0.16), 1);
     const QColor text = QColor::fromRgbF(0.62f, 0.62f, 0.62f, 0.9f);
     for (const auto& m : marks) {
         p.setPen(m.major ? major : minor);
