@@ -114,7 +114,6 @@ public:
 
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
-    static std::string_view displayText(SourceMode mode);
 
     /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
     /// output folder and lists its takes.

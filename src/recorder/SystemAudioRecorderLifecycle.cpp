@@ -155,7 +155,6 @@ void SystemAudioRecorder::shutdown() {
     }
     audition_->stop();
     closeMonitor();
-    reloadTakes();
 }
 
 } // namespace qv::recorder
