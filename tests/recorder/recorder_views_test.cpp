@@ -301,11 +301,11 @@ TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
         if (row.kind == Kind::recording) {
             EXPECT_EQ(t.text("recorder.clock"), "12:34");
             EXPECT_TRUE(t.find<QLabel>("recorder.clip")->isVisible());
-            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::btnStop, 0.85));
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), tone(QVColor::btnStop, 0.85));
         }
         if (row.kind == Kind::finishing) {
             EXPECT_FALSE(t.find<QLabel>("recorder.clip")->isVisible());
-            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::border, 0.85));
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), tone(QVColor::border, 0.85));
         }
     }
     EXPECT_EQ(t.text("recorder.takeCount"), "2 in output folder");
