@@ -116,17 +116,14 @@ struct RecorderViewRig : qv::test::GuiFirst {
     }
     /// A window whose recorder captures from the test's sources and lists from its directory.
     SystemAudioRecorderView* make(QWidget* parent = nullptr) {
-        SystemAudioRecorder::Services capture;
-        capture.openSource = [this](const audiohw::CaptureTarget&) {
-            auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
-            if (!refuseStarts.empty()) source->failNextStart(refuseStarts);
-            opened.push_back(source.get());
-            return source;
-        };
-        auto fake = std::make_unique<qv::capture::test::FakeDirectory>();
-        directory = fake.get();
-        capture.directory = std::move(fake);
-        capture.refreshTimer = std::make_unique<qv::capture::test::ManualTimer>(refresh);
+        auto capture = qv::capture::test::fakeServices(
+            [this](const audiohw::CaptureTarget&) {
+                auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
+                if (!refuseStarts.empty()) source->failNextStart(refuseStarts);
+                opened.push_back(source.get());
+                return source;
+            },
+            directory, refresh);
         capture.auditionHardware = rig.hardware;
         return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
                                            store->editing(), store->shell(), *store, parent);

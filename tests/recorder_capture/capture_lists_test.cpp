@@ -36,7 +36,7 @@ std::vector<std::string> ids(const RecorderSources& sources) {
 
 class CaptureLists : public testing::Test {
 protected:
-    CaptureLists() { coreApp(); }
+    CaptureLists() { ensureCoreApp(); }
     FakeDirectory directory;
     std::shared_ptr<ManualTimer::State> timer = std::make_shared<ManualTimer::State>();
     RecorderSources sources{directory, std::make_unique<ManualTimer>(timer)};
@@ -251,7 +251,7 @@ TEST(DummyCapture, FailuresAreToldAndAFailedStopKeepsWhatCameIn) {
 }
 
 TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
-    coreApp();
+    ensureCoreApp();
     audiohw::DummyCaptureSource source(ramp(480), true, audiohw::DummyCaptureSource::Clock::realTime);
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source.start(kept));
@@ -264,7 +264,7 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
 
 // Headless runs on the dummy backend: the recorder still captures (silence) and lists the system mix.
 TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
-    coreApp();
+    ensureCoreApp();
     setenv("QUORVALES_AUDIO_BACKEND", "dummy", 1);
     auto source = openCaptureSource(audiohw::CaptureTarget::systemMix());
     auto directory = openCaptureDirectory();
