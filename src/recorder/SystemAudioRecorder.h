@@ -187,6 +187,8 @@ public:
     void refreshInputDevices();
     /// Listens to the chosen source for the meters while no take runs.
     void prepareMonitoring();
+    /// prepareMonitoring() unless the monitor already runs on the chosen source.
+    void monitorSelection();
     void stopMonitoring();
     /// Starts a take of the chosen source named after `title`: the phase is preparing at once and
     /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then

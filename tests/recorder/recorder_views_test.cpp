@@ -360,6 +360,19 @@ TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
     type->option(1)->click();
     EXPECT_EQ(r.selectedSourceID(), "app-2");
 
+    // The monitored application quits: the scheduled refresh falls back to the whole mix, opened once.
+    t.settle();
+    const std::size_t openedBefore = t.opened.size();
+    t.directory->apps = std::vector<audiohw::CaptureApplication>{{11, 1, 1, "Firefox"}};
+    t.directory->changed();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t.refresh->pending);
+    std::exchange(t.refresh->pending, nullptr)();
+    t.settle();
+    EXPECT_EQ(r.selectedSourceID(), "system-mix");
+    EXPECT_EQ(t.opened.size(), openedBefore + 1) << "the fallback was monitored more than once";
+    EXPECT_EQ(t.text("recorder.sourceStatus"), "Monitoring System Audio");
+
     // Input mode with no device: the picker says so and is disabled, and record refuses.
     type->option(2)->click();
     auto* devices = t.find<QComboBox>("recorder.device");

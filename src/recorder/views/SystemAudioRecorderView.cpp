@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "platform/settings/Settings.h"
 #include "recorder/views/RecorderPanel.h"
 #include "recorder/views/RecorderSourcePanel.h"
@@ -307,12 +309,16 @@ void SystemAudioRecorderView::refreshSequence() {
     requestMonitoring();
 }
 
-void SystemAudioRecorderView::requestMonitoring() {
+void SystemAudioRecorderView::requestMonitoring(bool forced) {
+    monitoringForced_ = monitoringForced_ || forced;
     if (monitoringAsked_) return;
     monitoringAsked_ = true;
     QTimer::singleShot(0, this, [this] {
         monitoringAsked_ = false;
-        recorder_->prepareMonitoring();
+        if (std::exchange(monitoringForced_, false))
+            recorder_->prepareMonitoring();
+        else
+            recorder_->monitorSelection();
     });
 }
 
@@ -335,14 +341,14 @@ void SystemAudioRecorderView::applySourceMode(SourceMode mode) {
 void SystemAudioRecorderView::onSelectionChanged() {
     const SystemAudioRecorder& r = *recorder_;
     // A new application or device is monitored at once, whatever changed it (the operator, a refresh, an
-    // application that quit).
+    // application that quit); where the recorder already moved its monitor there, it is not opened again.
     const bool picked = (r.sourceMode() == SourceMode::application && r.selectedSourceID() != lastSourceID_) ||
                         (r.sourceMode() == SourceMode::device && r.selectedDeviceID() != lastDeviceID_);
     lastSourceID_ = r.selectedSourceID();
     lastDeviceID_ = r.selectedDeviceID();
     sourcePanel_->sync();
     recorderPanel_->syncPhase();
-    if (picked) requestMonitoring();
+    if (picked) requestMonitoring(false);
 }
 
 void SystemAudioRecorderView::onPhaseChanged() {
