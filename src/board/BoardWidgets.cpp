@@ -57,23 +57,4 @@ void applyWave(RealWaveformView* view, WaveInputs& shown, const WaveInputs& next
     shown = next;
 }
 
-Dot::Dot(double diameter, QWidget* parent) : QWidget(parent) {
-    setFixedSize(int(diameter), int(diameter));
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void Dot::setColor(const QColor& c) {
-    if (c == color_) return;
-    color_ = c;
-    update();
-}
-
-void Dot::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    p.drawEllipse(QRectF(rect()));
-}
-
 } // namespace qv::board

@@ -40,19 +40,5 @@ struct WaveInputs {
 };
 void applyWave(RealWaveformView* view, WaveInputs& shown, const WaveInputs& next);
 
-/// A filled circle of `diameter` in a colour that can change.
-class Dot : public QWidget {
-public:
-    Dot(double diameter, QWidget* parent);
-    void setColor(const QColor& c);
-    QColor color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor color_;
-};
-
 } // namespace board
 } // namespace qv

@@ -49,15 +49,6 @@ SystemAudioRecorder::CaptureSource SystemAudioRecorder::systemSource() {
             std::nullopt};
 }
 
-std::string_view SystemAudioRecorder::displayText(SourceMode mode) {
-    switch (mode) {
-    case SourceMode::system: return "System Audio";
-    case SourceMode::application: return "Application Audio";
-    case SourceMode::device: return "Audio Device";
-    }
-    return {};
-}
-
 void SystemAudioRecorder::loadSettings() {
     const auto stored = settings_.find(outputFolderKey);
     outputFolder_ = stored ? fs::path(*stored) : defaultOutputFolder();
@@ -65,7 +56,6 @@ void SystemAudioRecorder::loadSettings() {
     setInputGainDB(float(settings_.get(inputGainKey)), false);
     if (auto name = settings_.find(formatKey))
         format_ = capture::recordingFormatNamed(*name).value_or(format_);
-    ensureOutputFolder();
     reloadTakes();
 }
 
@@ -87,7 +77,6 @@ void SystemAudioRecorder::ensureOutputFolder() {
 void SystemAudioRecorder::setOutputFolder(const fs::path& folder) {
     if (isTakeActive()) return;
     outputFolder_ = folder;
-    ensureOutputFolder();
     settings_.set(outputFolderKey, folder.string());
     emit outputFolderChanged();
     reloadTakes();

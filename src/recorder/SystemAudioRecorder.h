@@ -114,7 +114,6 @@ public:
 
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
-    static std::string_view displayText(SourceMode mode);
 
     /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
     /// output folder and lists its takes.
@@ -188,6 +187,8 @@ public:
     void refreshInputDevices();
     /// Listens to the chosen source for the meters while no take runs.
     void prepareMonitoring();
+    /// prepareMonitoring() unless the monitor already runs on the chosen source.
+    void monitorSelection();
     void stopMonitoring();
     /// Starts a take of the chosen source named after `title`: the phase is preparing at once and
     /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then

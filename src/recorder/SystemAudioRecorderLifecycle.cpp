@@ -127,8 +127,8 @@ void SystemAudioRecorder::finishTake(const std::string& failure, bool restartMon
         setPhase({Phase::Kind::failed, file ? keptText(error) : error});
     if (!restartMonitoring)
         closeMonitor();
-    else if (!monitorFollowsSelection())
-        prepareMonitoring();
+    else
+        monitorSelection();
 }
 
 // Detaches the writer from the capture and finalizes it: the file when it holds audio, and the writer's
@@ -155,7 +155,6 @@ void SystemAudioRecorder::shutdown() {
     }
     audition_->stop();
     closeMonitor();
-    reloadTakes();
 }
 
 } // namespace qv::recorder

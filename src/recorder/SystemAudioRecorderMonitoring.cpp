@@ -164,6 +164,10 @@ void SystemAudioRecorder::prepareMonitoring() {
         startStreamMonitoring();
 }
 
+void SystemAudioRecorder::monitorSelection() {
+    if (!monitorFollowsSelection()) prepareMonitoring();
+}
+
 void SystemAudioRecorder::stopMonitoring() {
     // A take is written from the monitor: it stays open until the take ends.
     if (writer_) return;

@@ -6,9 +6,6 @@
 
 #include <QSignalSpy>
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
@@ -20,8 +17,9 @@
 
 using namespace qv;
 using namespace qv::recorder;
-using qv::capture::test::coreApp;
+using qv::capture::test::ensureCoreApp;
 using qv::capture::test::FakeDirectory;
+using qv::capture::test::fakeServices;
 using qv::capture::test::ManualTimer;
 using qv::capture::test::waitFor;
 using qv::test::kSecond;
@@ -43,25 +41,22 @@ std::size_t filesIn(const fs::path& folder) {
 class RecorderLifecycle : public testing::Test {
 protected:
     RecorderLifecycle() {
-        coreApp();
+        ensureCoreApp();
         settings.set(SystemAudioRecorder::outputFolderKey, takes.string());
         settings.set(SystemAudioRecorder::formatKey, std::string(capture::displayText(capture::RecordingFormat::wavPCM)));
     }
 
     /// The recorder over the test's own capture: every source it opens plays `audio` (looped) when pumped.
     SystemAudioRecorder& make() {
-        SystemAudioRecorder::Services services;
-        services.openSource = [this](const CaptureTarget& target) {
-            auto source = std::make_unique<DummyCaptureSource>(audio, true);
-            opened.push_back({target, source.get()});
-            return source;
-        };
-        auto fake = std::make_unique<FakeDirectory>();
-        directory = fake.get();
+        auto services = fakeServices(
+            [this](const CaptureTarget& target) {
+                auto source = std::make_unique<DummyCaptureSource>(audio, true);
+                opened.push_back({target, source.get()});
+                return source;
+            },
+            directory, refresh);
         directory->apps = apps;
         directory->inputs = inputs;
-        services.directory = std::move(fake);
-        services.refreshTimer = std::make_unique<ManualTimer>(refresh);
         recorder = std::make_unique<SystemAudioRecorder>(settings, std::move(services));
         recorder->refreshSources();
         return *recorder;

@@ -4,9 +4,6 @@
 // allocates or locks.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QSignalSpy>
 
 #include <chrono>
@@ -44,15 +41,8 @@ namespace {
 
 constexpr int kRate = kRecordingSampleRate;
 
-
 /// `seconds` of a 1 kHz sine of `peak`, interleaved stereo: frame 12 of each period is a crest.
-std::vector<float> tone(double seconds, float peak) {
-    const std::size_t frames = std::size_t(seconds * kRate);
-    std::vector<float> out(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i)
-        out[2 * i] = out[2 * i + 1] = peak * std::sin(2.0f * float(M_PI) * float(i % 48) / 48.0f);
-    return out;
-}
+std::vector<float> tone(double seconds, float peak) { return qv::test::sineFrames(std::size_t(seconds * kRate), peak); }
 
 /// Feeds `audio` as a capture thread would, 480 frames at a time, waiting while the ring is full
 /// (a test is no capture callback and may wait).

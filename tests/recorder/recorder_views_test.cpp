@@ -116,17 +116,14 @@ struct RecorderViewRig : qv::test::GuiFirst {
     }
     /// A window whose recorder captures from the test's sources and lists from its directory.
     SystemAudioRecorderView* make(QWidget* parent = nullptr) {
-        SystemAudioRecorder::Services capture;
-        capture.openSource = [this](const audiohw::CaptureTarget&) {
-            auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
-            if (!refuseStarts.empty()) source->failNextStart(refuseStarts);
-            opened.push_back(source.get());
-            return source;
-        };
-        auto fake = std::make_unique<qv::capture::test::FakeDirectory>();
-        directory = fake.get();
-        capture.directory = std::move(fake);
-        capture.refreshTimer = std::make_unique<qv::capture::test::ManualTimer>(refresh);
+        auto capture = qv::capture::test::fakeServices(
+            [this](const audiohw::CaptureTarget&) {
+                auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
+                if (!refuseStarts.empty()) source->failNextStart(refuseStarts);
+                opened.push_back(source.get());
+                return source;
+            },
+            directory, refresh);
         capture.auditionHardware = rig.hardware;
         return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
                                            store->editing(), store->shell(), *store, parent);
@@ -301,11 +298,11 @@ TEST(RecorderSheet, EveryPhaseRendersWithItsControls) {
         if (row.kind == Kind::recording) {
             EXPECT_EQ(t.text("recorder.clock"), "12:34");
             EXPECT_TRUE(t.find<QLabel>("recorder.clip")->isVisible());
-            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::btnStop, 0.85));
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), tone(QVColor::btnStop, 0.85));
         }
         if (row.kind == Kind::finishing) {
             EXPECT_FALSE(t.find<QLabel>("recorder.clip")->isVisible());
-            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), color(QVColor::border, 0.85));
+            EXPECT_EQ(t.find<RoundedPanel>("recorder.meterWell")->outline(), tone(QVColor::border, 0.85));
         }
     }
     EXPECT_EQ(t.text("recorder.takeCount"), "2 in output folder");
@@ -362,6 +359,19 @@ TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
     EXPECT_EQ(r.selectedSourceID(), "system-mix");
     type->option(1)->click();
     EXPECT_EQ(r.selectedSourceID(), "app-2");
+
+    // The monitored application quits: the scheduled refresh falls back to the whole mix, opened once.
+    t.settle();
+    const std::size_t openedBefore = t.opened.size();
+    t.directory->apps = std::vector<audiohw::CaptureApplication>{{11, 1, 1, "Firefox"}};
+    t.directory->changed();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t.refresh->pending);
+    std::exchange(t.refresh->pending, nullptr)();
+    t.settle();
+    EXPECT_EQ(r.selectedSourceID(), "system-mix");
+    EXPECT_EQ(t.opened.size(), openedBefore + 1) << "the fallback was monitored more than once";
+    EXPECT_EQ(t.text("recorder.sourceStatus"), "Monitoring System Audio");
 
     // Input mode with no device: the picker says so and is disabled, and record refuses.
     type->option(2)->click();

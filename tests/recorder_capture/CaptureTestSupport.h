@@ -1,16 +1,18 @@
 #pragma once
 // What the capture tests share: a consumer that keeps what it is given in memory sized up front (as a
-// recorder's ring would, it neither allocates nor locks when called), a core application, and a wait
-// that keeps the event loop turning.
+// recorder's ring would, it neither allocates nor locks when called), a core application, a wait that
+// keeps the event loop turning, and a recorder's services over fakes.
 #include "platform/audio_hw/CaptureDirectory.h"
 #include "platform/audio_hw/CaptureSource.h"
 #include "platform/capture/RecorderSources.h"
-
-#include <QCoreApplication>
+#include "recorder/SystemAudioRecorder.h"
+#include "support/CoreApp.h"
+#include "support/RealTimeWait.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,24 +21,12 @@
 
 namespace qv::capture::test {
 
-inline QCoreApplication& coreApp() {
-    if (auto* existing = QCoreApplication::instance()) return *existing;
-    static int argc = 1;
-    static char name[] = "qv_recorder_capture_tests";
-    static char* argv[] = {name, nullptr};
-    return *new QCoreApplication(argc, argv);
-}
+using qv::test::ensureCoreApp;
 
 /// Waits until `done` holds, turning the event loop; false after `guard` (a hang guard, not a timing
 /// check).
 inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
-    const auto until = std::chrono::steady_clock::now() + guard;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return qv::test::waitInEventLoop(done, std::chrono::duration<double>(guard).count());
 }
 
 class KeptCapture final : public audiohw::CaptureConsumer {
@@ -129,5 +119,19 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+/// A recorder's services over the test's own capture (`open`), a fake directory (kept in `directory`)
+/// and the refresh delay run by hand.
+inline recorder::SystemAudioRecorder::Services
+fakeServices(std::function<std::unique_ptr<audiohw::CaptureSource>(const audiohw::CaptureTarget&)> open,
+             FakeDirectory*& directory, std::shared_ptr<ManualTimer::State> refresh) {
+    recorder::SystemAudioRecorder::Services services;
+    services.openSource = std::move(open);
+    auto fake = std::make_unique<FakeDirectory>();
+    directory = fake.get();
+    services.directory = std::move(fake);
+    services.refreshTimer = std::make_unique<ManualTimer>(std::move(refresh));
+    return services;
+}
 
 } // namespace qv::capture::test

@@ -37,7 +37,7 @@ std::vector<std::string> ids(const RecorderSources& sources) {
 
 class CaptureLists : public testing::Test {
 protected:
-    CaptureLists() { coreApp(); }
+    CaptureLists() { ensureCoreApp(); }
     FakeDirectory directory;
     std::shared_ptr<ManualTimer::State> timer = std::make_shared<ManualTimer::State>();
     RecorderSources sources{directory, std::make_unique<ManualTimer>(timer)};
@@ -252,7 +252,7 @@ TEST(DummyCapture, FailuresAreToldAndAFailedStopKeepsWhatCameIn) {
 }
 
 TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
-    coreApp();
+    ensureCoreApp();
     audiohw::DummyCaptureSource source(ramp(480), true, audiohw::DummyCaptureSource::Clock::realTime);
     KeptCapture kept(48000 * 5);
     ASSERT_TRUE(source.start(kept));
@@ -265,7 +265,7 @@ TEST(DummyCapture, TheRealTimeClockDeliversUntilStopped) {
 
 // Headless runs on the dummy backend: the recorder still captures (silence) and lists the system mix.
 TEST(DummyCapture, TheDummyBackendCapturesSilenceAndListsOnlyTheSystemMix) {
-    coreApp();
+    ensureCoreApp();
     std::optional<qv::test::ScopedEnv> backend;
     backend.emplace("QUORVALES_AUDIO_BACKEND", "dummy");
     auto source = openCaptureSource(audiohw::CaptureTarget::systemMix());

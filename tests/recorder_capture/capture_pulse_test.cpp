@@ -147,7 +147,7 @@ std::vector<float> channelOf(const qv::test::PcmFile& f, int c) {
 class PulseCapture : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coreApp();
+        ensureCoreApp();
         server = new OwnServer();
         serverUp = server->start();
         if (serverUp) setenv("PULSE_SERVER", server->address().c_str(), 1);
@@ -443,7 +443,7 @@ TEST_F(PulseCapture, TheRecorderTakesOnlyTheChosenApplicationAndFallsBackWhenItE
 // follows says it failed without waiting, and the list says the applications cannot be listed until
 // the server returns.
 TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
-    coreApp();
+    ensureCoreApp();
     OwnServer server;
     ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
     setenv("PULSE_SERVER", server.address().c_str(), 1);
@@ -483,7 +483,7 @@ TEST(PulseCaptureServerLoss, AServerStoppedMidCaptureEndsItWithAClearError) {
 
 // The server goes away mid-take: the take ends with the server's reason and keeps what it recorded.
 TEST(PulseCaptureServerLoss, ATakeWhoseServerStopsKeepsItsAudioAndSaysWhy) {
-    coreApp();
+    ensureCoreApp();
     OwnServer server;
     ASSERT_TRUE(server.start()) << "could not start a sound server of the test's own";
     setenv("PULSE_SERVER", server.address().c_str(), 1);

@@ -15,17 +15,9 @@
 #include "engine/core/EngineClock.h"
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
+#include "support/CoreApp.h"
 
 namespace qv::test {
-
-/// The one QCoreApplication of a test process (a QApplication made first by a test stays in charge).
-inline void ensureCoreApp() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 /// A stereo (or wider) 48 kHz device with 256-frame blocks.
 inline audiohw::DummyDeviceConfig dummyTestDevice(int channels = 2) {

@@ -4,8 +4,7 @@
 
 namespace qv::audioeditor {
 
-/// A colour of the shared palette at `opacity`.
-inline QColor tone(RgbaColor c, double opacity = 1) { return withAlpha(toQColor(c), opacity); }
+using qv::tone;
 
 namespace editorTone {
 inline const QColor lanesBg{12, 16, 24};

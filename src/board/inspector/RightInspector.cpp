@@ -25,6 +25,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/TimeText.h"
+#include "shell/widgets/ColorDot.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
@@ -161,7 +162,7 @@ QWidget* RightInspector::buildColumn() {
     v->setSpacing(12);
 
     auto* status = new QHBoxLayout;
-    dot_ = new board::Dot(8, col);
+    dot_ = new ColorDot(8, col);
     status->addWidget(dot_);
     statusWord_ = board::makeLabel("", QVFonts::system(11, QFont::DemiBold), QVChrome::muted, col);
     status->addWidget(statusWord_);
@@ -334,7 +335,7 @@ void RightInspector::refresh() {
     }
     const bool playing = services_.live().isButtonPlaying(pad->id);
     const bool file = hasFile(*pad);
-    static_cast<board::Dot*>(dot_)->setColor(playing ? QVChrome::play : withAlpha(QVChrome::muted, 0.4));
+    static_cast<ColorDot*>(dot_)->setColor(playing ? QVChrome::play : withAlpha(QVChrome::muted, 0.4));
     statusWord_->setText(playing ? "Playing" : file ? "Ready" : "Empty");
     board::setLabelColor(statusWord_, playing ? QVChrome::play : QVChrome::muted);
 

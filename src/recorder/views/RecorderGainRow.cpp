@@ -35,14 +35,14 @@ RecorderGainRow::RecorderGainRow(recorder::SystemAudioRecorder& recorder, QWidge
     labelColumn->setSpacing(2);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    titleLine->addWidget(textLabel(QStringLiteral("INPUT GAIN"), QVFonts::tracked(QVFonts::system(9, kHeavy), 0.9),
-                                   color(QVColor::muted), labels));
+    titleLine->addWidget(themed::makeLabel(
+        QStringLiteral("INPUT GAIN"), QVFonts::tracked(QVFonts::system(9, kHeavy), 0.9), tone(QVColor::muted), labels));
     clip_ = new QLabel(QStringLiteral("CLIP"), labels);
     clip_->setObjectName("recorder.clip");
     clip_->setFont(QVFonts::tracked(QVFonts::system(9, kHeavy), 0.8));
     clip_->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 3px; padding: 1px 5px;")
-            .arg(color(QVColor::btnStop).name(QColor::HexArgb), color(QVColor::btnStop, 0.18).name(QColor::HexArgb)));
+            .arg(tone(QVColor::btnStop).name(QColor::HexArgb), tone(QVColor::btnStop, 0.18).name(QColor::HexArgb)));
     // The badge comes and goes with the clip indication; its place stays so the row does not jump.
     QSizePolicy keep = clip_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -50,8 +50,8 @@ RecorderGainRow::RecorderGainRow(recorder::SystemAudioRecorder& recorder, QWidge
     titleLine->addWidget(clip_);
     titleLine->addStretch(1);
     labelColumn->addLayout(titleLine);
-    labelColumn->addWidget(textLabel(QStringLiteral("Amplitude · 10^(dB/20) · written to disk"),
-                                     QVFonts::system(9, QFont::Medium), color(QVColor::muted, 0.9), labels));
+    labelColumn->addWidget(themed::makeLabel(QStringLiteral("Amplitude · 10^(dB/20) · written to disk"),
+                                             QVFonts::system(9, QFont::Medium), tone(QVColor::muted, 0.9), labels));
     row->addWidget(labels);
 
     slider_ = new QSlider(Qt::Horizontal, this);
@@ -67,7 +67,7 @@ RecorderGainRow::RecorderGainRow(recorder::SystemAudioRecorder& recorder, QWidge
             [this](int tenths) { recorder_.setInputGainDB(float(tenths) / float(kSliderSteps), true); });
     row->addWidget(slider_, 1);
 
-    value_ = textLabel({}, QVFonts::mono(12, QFont::DemiBold), color(QVColor::muted), this);
+    value_ = themed::makeLabel({}, QVFonts::mono(12, QFont::DemiBold), tone(QVColor::muted), this);
     value_->setObjectName("recorder.gainValue");
     value_->setFixedWidth(72);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -91,7 +91,7 @@ void RecorderGainRow::syncGain() {
     }
     const bool unity = isUnityGain(dB);
     value_->setText(QString::fromStdString(gainText(dB)));
-    themed::setLabelColor(value_, color(unity ? QVColor::muted : QVColor::text));
+    themed::setLabelColor(value_, tone(unity ? QVColor::muted : QVColor::text));
     reset_->setEnabled(!unity);
 }
 

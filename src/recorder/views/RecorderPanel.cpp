@@ -26,7 +26,7 @@ QPushButton* recordButton(QWidget* parent) {
     b->setMinimumWidth(82);
     b->setFont(QVFonts::system(12, QFont::Bold));
     b->setIconSize(QSize(14, 14));
-    const QColor tint = color(QVColor::btnStop);
+    const QColor tint = tone(QVColor::btnStop);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
                                     "border-radius: 6px; padding: 5px 12px; }"
                                     "QPushButton:hover { background: %2; }"
@@ -50,24 +50,24 @@ RecorderPanel::RecorderPanel(recorder::SystemAudioRecorder& recorder, QWidget* p
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(sectionLabel(QStringLiteral("LIVE INPUT")));
-    sourceName_ = textLabel({}, QVFonts::system(11, QFont::DemiBold), color(QVColor::text), this);
+    sourceName_ = themed::makeLabel({}, QVFonts::system(11, QFont::DemiBold), tone(QVColor::text), this);
     sourceName_->setObjectName("recorder.sourceName");
     left->addWidget(sourceName_);
     header->addLayout(left);
     header->addStretch(1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    phase_ = textLabel({}, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.1), color(QVColor::muted), this);
+    phase_ = themed::makeLabel({}, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.1), tone(QVColor::muted), this);
     phase_->setObjectName("recorder.phase");
     phase_->setAlignment(Qt::AlignRight);
     right->addWidget(phase_, 0, Qt::AlignRight);
-    clock_ = textLabel({}, QVFonts::mono(24, QFont::DemiBold), color(QVColor::text), this);
+    clock_ = themed::makeLabel({}, QVFonts::mono(24, QFont::DemiBold), tone(QVColor::text), this);
     clock_->setObjectName("recorder.clock");
     right->addWidget(clock_, 0, Qt::AlignRight);
     header->addLayout(right);
     column->addLayout(header);
 
-    well_ = new RoundedPanel(7, color(QVColor::meterWell), color(QVColor::border, 0.85), this);
+    well_ = new RoundedPanel(7, tone(QVColor::meterWell), tone(QVColor::border, 0.85), this);
     well_->setObjectName("recorder.meterWell");
     auto* wellRow = new QHBoxLayout(well_);
     wellRow->setContentsMargins(9, 9, 9, 9);
@@ -89,7 +89,7 @@ RecorderPanel::RecorderPanel(recorder::SystemAudioRecorder& recorder, QWidget* p
     record_ = recordButton(this);
     connect(record_, &QPushButton::clicked, this, &RecorderPanel::recordPressed);
     transport->addWidget(record_);
-    hint_ = textLabel({}, QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+    hint_ = themed::makeLabel({}, QVFonts::system(10, QFont::Medium), tone(QVColor::muted), this);
     hint_->setObjectName("recorder.hint");
     transport->addWidget(hint_);
     transport->addStretch(1);
@@ -106,7 +106,7 @@ void RecorderPanel::syncPhase() {
     const bool recording = phase.kind == PhaseKind::recording;
     sourceName_->setText(qs(activeSourceName(recorder_)));
     phase_->setText(qs(phaseText(phase)));
-    themed::setLabelColor(phase_, color(recording ? QVColor::btnStop : QVColor::muted));
+    themed::setLabelColor(phase_, tone(recording ? QVColor::btnStop : QVColor::muted));
     record_->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
     record_->setIcon(ShellIcons::icon(recording ? "stop.fill" : "record.circle.fill", Qt::white, 14));
     record_->setToolTip(recording ? QStringLiteral("Stop and finalize recording")
@@ -121,7 +121,7 @@ void RecorderPanel::syncElapsed() { clock_->setText(qs(format(recorder_.elapsed(
 void RecorderPanel::syncMeters() {
     waveform_->setLevels(recorder_.waveformLevels());
     ladder_->setLevels(recorder_.levelL(), recorder_.levelR(), recorder_.peakL(), recorder_.peakR());
-    well_->setOutline(color(recorder_.isClipping() ? QVColor::btnStop : QVColor::border, 0.85));
+    well_->setOutline(tone(recorder_.isClipping() ? QVColor::btnStop : QVColor::border, 0.85));
     gainRow_->syncClipping();
 }
 

@@ -61,7 +61,7 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     refresh_->setObjectName("recorder.refresh");
     refresh_->setFlat(true);
     refresh_->setAutoDefault(false);
-    refresh_->setIcon(ShellIcons::icon("arrow.clockwise", color(QVColor::muted), 14));
+    refresh_->setIcon(ShellIcons::icon("arrow.clockwise", tone(QVColor::muted), 14));
     refresh_->setIconSize(QSize(14, 14));
     refresh_->setToolTip(QStringLiteral("Refresh applications and audio devices"));
     refresh_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px; }"));
@@ -86,10 +86,10 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     systemLine->setSpacing(7);
     auto* screen = new QLabel(systemRow);
     screen->setPixmap(
-        ShellIcons::pixmap("desktopcomputer", color(QVColor::accent), 15, QFont::Normal, devicePixelRatioF()));
+        ShellIcons::pixmap("desktopcomputer", tone(QVColor::accent), 15, QFont::Normal, devicePixelRatioF()));
     systemLine->addWidget(screen);
-    systemLine->addWidget(textLabel(QStringLiteral("The system's default output mix"),
-                                    QVFonts::system(11, QFont::DemiBold), color(QVColor::text), systemRow));
+    systemLine->addWidget(themed::makeLabel(QStringLiteral("The system's default output mix"),
+                                            QVFonts::system(11, QFont::DemiBold), tone(QVColor::text), systemRow));
     systemLine->addStretch(1);
     sourceControl_->addWidget(systemRow);
     applications_ = sourcePicker("recorder.application", sourceControl_);
@@ -104,7 +104,7 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
     sourceControl_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(sourceControl_);
 
-    description_ = textLabel({}, QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+    description_ = themed::makeLabel({}, QVFonts::system(10, QFont::Medium), tone(QVColor::muted), this);
     description_->setObjectName("recorder.sourceDescription");
     description_->setWordWrap(true);
     column->addWidget(description_);
@@ -129,8 +129,11 @@ RecorderSourcePanel::RecorderSourcePanel(recorder::SystemAudioRecorder& recorder
 
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(8);
-    formatRow->addWidget(formatSpec(QStringLiteral("SAMPLE RATE"), QStringLiteral("48 kHz"), this), 1);
-    formatRow->addWidget(formatSpec(QStringLiteral("CHANNELS"), QStringLiteral("STEREO"), this), 1);
+    static_assert(capture::kRecordingChannels == 2, "the channels tile says STEREO");
+    formatRow->addWidget(formatTile(QStringLiteral("SAMPLE RATE"),
+                                    QStringLiteral("%1 kHz").arg(capture::kRecordingSampleRate / 1000), this),
+                         1);
+    formatRow->addWidget(formatTile(QStringLiteral("CHANNELS"), QStringLiteral("STEREO"), this), 1);
     column->addLayout(formatRow);
     column->addStretch(1);
 
@@ -150,7 +153,7 @@ void RecorderSourcePanel::fillPickers() {
 void RecorderSourcePanel::sync() {
     fillPickers();
     const SourceMode mode = recorder_.sourceMode();
-    const bool locked = recorder_.phase().kind == PhaseKind::recording || recorder_.isBusy();
+    const bool locked = recorder_.isTakeActive();
     const bool hasApplications = !applicationSources(recorder_).empty();
     sourceType_->setCurrent(modeIndex(mode));
     sourceControl_->setCurrentIndex(modeIndex(mode));

@@ -45,20 +45,20 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), color(QVColor::meterWell, 0.52));
-        p.setPen(QPen(color(QVColor::border, 0.7), 1));
+        p.fillRect(rect(), tone(QVColor::meterWell, 0.52));
+        p.setPen(QPen(tone(QVColor::border, 0.7), 1));
         p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
 
 QIcon auditionIcon(bool playing) {
-    return ShellIcons::icon(playing ? "stop.fill" : "play.fill", color(QVColor::text), 18);
+    return ShellIcons::icon(playing ? "stop.fill" : "play.fill", tone(QVColor::text), 18);
 }
 
 } // namespace
 
 RecorderOutputFolderPanel::RecorderOutputFolderPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
-    : RoundedPanel(8, color(QVColor::panelElevated), color(QVColor::border), parent), recorder_(recorder) {
+    : RoundedPanel(8, tone(QVColor::panelElevated), tone(QVColor::border), parent), recorder_(recorder) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
@@ -68,7 +68,7 @@ RecorderOutputFolderPanel::RecorderOutputFolderPanel(recorder::SystemAudioRecord
     text->addWidget(sectionLabel(QStringLiteral("RECORDING OUTPUT")));
     auto* path = new MiddleElidedLabel(this);
     path->setFont(QVFonts::mono(10, QFont::Medium));
-    path->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color(QVColor::text).name()));
+    path->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tone(QVColor::text).name()));
     path->setObjectName("recorder.outputFolder");
     path_ = path;
     text->addWidget(path_);
@@ -90,21 +90,21 @@ void RecorderOutputFolderPanel::sync() {
 }
 
 RecorderTakesPanel::RecorderTakesPanel(recorder::SystemAudioRecorder& recorder, QWidget* parent)
-    : RoundedPanel(8, color(QVColor::panelElevated), color(QVColor::border), parent), recorder_(recorder) {
+    : RoundedPanel(8, tone(QVColor::panelElevated), tone(QVColor::border), parent), recorder_(recorder) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->addWidget(sectionLabel(QStringLiteral("TAKES")));
     header->addStretch(1);
-    count_ = textLabel({}, QVFonts::system(9, QFont::Medium), color(QVColor::muted), this);
+    count_ = themed::makeLabel({}, QVFonts::system(9, QFont::Medium), tone(QVColor::muted), this);
     count_->setObjectName("recorder.takeCount");
     header->addWidget(count_);
     column->addLayout(header);
 
-    empty_ = textLabel(
+    empty_ = themed::makeLabel(
         QStringLiteral("Recorded takes appear here for auditioning and direct placement on a Board or Stack."),
-        QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+        QVFonts::system(10, QFont::Medium), tone(QVColor::muted), this);
     empty_->setObjectName("recorder.noTakes");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
@@ -147,11 +147,11 @@ QWidget* RecorderTakesPanel::takeRow(const RecordedTake& take) {
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel* name = textLabel(QString::fromStdString(takeName(take)), QVFonts::system(10, QFont::DemiBold),
-                             color(QVColor::text), row);
+    QLabel* name = themed::makeLabel(QString::fromStdString(takeName(take)), QVFonts::system(10, QFont::DemiBold),
+                                     tone(QVColor::text), row);
     name->setObjectName("take.name");
     text->addWidget(name);
-    text->addWidget(textLabel(takeDetail(take), QVFonts::system(9, QFont::Medium), color(QVColor::muted), row));
+    text->addWidget(themed::makeLabel(takeDetail(take), QVFonts::system(9, QFont::Medium), tone(QVColor::muted), row));
     line->addLayout(text);
     line->addStretch(1);
 

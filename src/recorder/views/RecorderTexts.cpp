@@ -20,20 +20,16 @@ std::string format(double seconds) {
     return buf;
 }
 
-std::string phaseLabel(const SystemAudioRecorder::Phase& phase) {
+std::string phaseText(const SystemAudioRecorder::Phase& phase) {
     switch (phase.kind) {
     case PhaseKind::idle: return "READY";
     case PhaseKind::preparing: return "ARMING";
+    case PhaseKind::recording: return "RECORDING";
     case PhaseKind::finishing: return "FINALIZING";
     case PhaseKind::ready: return "TAKE READY";
     case PhaseKind::failed: return "ERROR";
-    case PhaseKind::recording: break;
     }
     return "READY";
-}
-
-std::string phaseText(const SystemAudioRecorder::Phase& phase) {
-    return phase.kind == PhaseKind::recording ? "RECORDING" : phaseLabel(phase);
 }
 
 std::vector<SystemAudioRecorder::CaptureSource> applicationSources(const SystemAudioRecorder& recorder) {

@@ -22,10 +22,7 @@ inline constexpr const char* kSourceLabel = "Audio Recorder";
 /// The running clock: whole seconds as "%02d:%02d" minutes and seconds, minutes unwrapped; negative
 /// reads 00:00.
 std::string format(double seconds);
-/// The phase's word for every phase but recording ("READY", "ARMING", "FINALIZING", "TAKE READY",
-/// "ERROR").
-std::string phaseLabel(const SystemAudioRecorder::Phase& phase);
-/// "RECORDING" while recording, else phaseLabel.
+/// The phase's word: "READY", "ARMING", "RECORDING", "FINALIZING", "TAKE READY" or "ERROR".
 std::string phaseText(const SystemAudioRecorder::Phase& phase);
 
 /// The capture sources that are applications (the system mix is never among them), in list order.

@@ -13,24 +13,22 @@
 
 namespace qv::recorderviews {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& c, QWidget* parent) {
-    return themed::makeLabel(text, font, c, parent);
-}
-
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
-    QLabel* l = textLabel(text, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.05), color(QVColor::muted), parent);
+    QLabel* l =
+        themed::makeLabel(text, QVFonts::tracked(QVFonts::system(9, kHeavy), 1.05), tone(QVColor::muted), parent);
     // Shown verbatim, never as a rich-text or translated string.
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-QWidget* formatSpec(const QString& label, const QString& value, QWidget* parent) {
-    auto* tile = new RoundedPanel(5, color(QVColor::meterWell, 0.55), Qt::transparent, parent);
+QWidget* formatTile(const QString& label, const QString& value, QWidget* parent) {
+    auto* tile = new RoundedPanel(5, tone(QVColor::meterWell, 0.55), Qt::transparent, parent);
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(3);
-    column->addWidget(textLabel(label, QVFonts::tracked(QVFonts::system(8, kHeavy), 0.8), color(QVColor::muted), tile));
-    column->addWidget(textLabel(value, QVFonts::mono(11, QFont::DemiBold), color(QVColor::text), tile));
+    column->addWidget(
+        themed::makeLabel(label, QVFonts::tracked(QVFonts::system(8, kHeavy), 0.8), tone(QVColor::muted), tile));
+    column->addWidget(themed::makeLabel(value, QVFonts::mono(11, QFont::DemiBold), tone(QVColor::text), tile));
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return tile;
 }
@@ -46,7 +44,7 @@ QPushButton* borderedButton(const QString& text, bool small, QWidget* parent) {
 QPushButton* symbolButton(const char* symbol, const QString& toolTip, QWidget* parent) {
     auto* b = new QPushButton(parent);
     b->setAutoDefault(false);
-    b->setIcon(ShellIcons::icon(symbol, color(QVColor::text), 14));
+    b->setIcon(ShellIcons::icon(symbol, tone(QVColor::text), 14));
     b->setIconSize(QSize(14, 14));
     b->setToolTip(toolTip);
     b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 7px; }"));

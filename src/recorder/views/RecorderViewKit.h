@@ -1,6 +1,6 @@
 #pragma once
-// The recorder window's small shared pieces: its palette as Qt colours, the section label, the format
-// tile, a rounded panel that paints its own fill and outline, and the window's bordered buttons.
+// The recorder window's small shared pieces: the section label, the format tile, a rounded panel that
+// paints its own fill and outline, and the window's bordered buttons.
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -19,17 +19,13 @@ namespace qv::recorderviews {
 
 using themed::qs;
 
-inline QColor color(RgbaColor c, double opacity = 1.0) { return withAlpha(toQColor(c), opacity); }
-
 /// The design's "heavy" weight.
 inline constexpr QFont::Weight kHeavy = QFont::ExtraBold;
 
-/// A label in `font` and `color` that draws nothing behind itself.
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 /// The panels' titles ("CAPTURE SOURCE", "TAKES"): 9 heavy, tracked, muted.
 QLabel* sectionLabel(const QString& text, QWidget* parent = nullptr);
 /// A tile of a fixed property: a small tracked label above a monospaced value on the meter well.
-QWidget* formatSpec(const QString& label, const QString& value, QWidget* parent = nullptr);
+QWidget* formatTile(const QString& label, const QString& value, QWidget* parent = nullptr);
 /// A bordered push button in the shell's style; `small` is the compact size of rows and the gain reset.
 QPushButton* borderedButton(const QString& text, bool small, QWidget* parent = nullptr);
 /// A bordered button showing only a symbol.

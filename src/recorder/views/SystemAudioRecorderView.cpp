@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "platform/settings/Settings.h"
 #include "recorder/views/RecorderPanel.h"
 #include "recorder/views/RecorderSourcePanel.h"
@@ -19,6 +21,7 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
+#include "shell/widgets/ColorDot.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/editing/ShowEditing.h"
@@ -45,7 +48,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color(QVColor::border, 0.72)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), tone(QVColor::border, 0.72)); }
 };
 
 /// The deck's rounded card; the status row's band is drawn here so it keeps to the rounded corners.
@@ -56,43 +59,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.fillPath(card, color(QVColor::panelElevated));
-        if (band) {
+        // The meters repaint the card many times a second: its paths follow only its and the band's geometry.
+        const QRect bandRect = band ? band->geometry() : QRect();
+        if (rect() != cardRect_ || bandRect != bandRect_) {
+            cardRect_ = rect();
+            bandRect_ = bandRect;
+            card_ = QPainterPath();
+            card_.addRoundedRect(QRectF(cardRect_).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
             QPainterPath strip;
-            strip.addRect(QRectF(band->geometry()));
-            p.fillPath(card.intersected(strip), color(QVColor::meterWell, 0.38));
+            strip.addRect(QRectF(bandRect_));
+            bandPath_ = band ? card_.intersected(strip) : QPainterPath();
         }
-        p.setPen(QPen(color(QVColor::border), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(card);
-    }
-};
-
-/// The status dot.
-class StatusDot final : public QWidget {
-public:
-    explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-    void setColor(const QColor& c) {
-        if (c == color_) return;
-        color_ = c;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(QRectF(rect()));
+        p.fillPath(card_, tone(QVColor::panelElevated));
+        if (band) p.fillPath(bandPath_, tone(QVColor::meterWell, 0.38));
+        p.setPen(QPen(tone(QVColor::border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(card_);
     }
 
 private:
-    QColor color_;
+    QRect cardRect_, bandRect_;
+    QPainterPath card_, bandPath_;
 };
 
 QLabel* symbolLabel(const char* symbol, const QColor& c, double size, QWidget* parent) {
@@ -112,18 +101,18 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(8);
-        dot_ = new StatusDot(this);
+        dot_ = new ColorDot(6, this);
         row->addWidget(dot_);
-        text_ = textLabel({}, QVFonts::system(11, QFont::DemiBold), color(QVColor::muted), this);
+        text_ = themed::makeLabel({}, QVFonts::system(11, QFont::DemiBold), tone(QVColor::muted), this);
         text_->setObjectName("recorder.status");
         row->addWidget(text_);
         row->addStretch(1);
-        source_ = textLabel({}, QVFonts::system(10, QFont::Medium), color(QVColor::muted), this);
+        source_ = themed::makeLabel({}, QVFonts::system(10, QFont::Medium), tone(QVColor::muted), this);
         source_->setObjectName("recorder.sourceStatus");
         row->addWidget(source_);
     }
     void show(const SystemAudioRecorder& recorder, const std::string& localStatus) {
-        const QColor c = color(statusIsAlert(recorder.phase()) ? QVColor::btnStop : QVColor::muted);
+        const QColor c = tone(statusIsAlert(recorder.phase()) ? QVColor::btnStop : QVColor::muted);
         dot_->setColor(c);
         text_->setText(qs(statusText(recorder, localStatus)));
         themed::setLabelColor(text_, c);
@@ -131,7 +120,7 @@ public:
     }
 
 private:
-    StatusDot* dot_;
+    ColorDot* dot_;
     QLabel* text_;
     QLabel* source_;
 };
@@ -148,8 +137,8 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     setFixedSize(kFrame);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, color(QVColor::appBg));
-    pal.setColor(QPalette::WindowText, color(QVColor::text));
+    pal.setColor(QPalette::Window, tone(QVColor::appBg));
+    pal.setColor(QPalette::WindowText, tone(QVColor::text));
     setPalette(pal);
 
     auto* column = new QVBoxLayout(this);
@@ -219,13 +208,14 @@ QWidget* SystemAudioRecorderView::header() {
     titles->setSpacing(3);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    titleLine->addWidget(symbolLabel("waveform.badge.mic", color(QVColor::accent), 18, bar));
-    titleLine->addWidget(textLabel(QStringLiteral("AUDIO RECORDER"), QVFonts::tracked(QVFonts::system(18, kHeavy), 0.6),
-                                   color(QVColor::text), bar));
+    titleLine->addWidget(symbolLabel("waveform.badge.mic", tone(QVColor::accent), 18, bar));
+    titleLine->addWidget(themed::makeLabel(QStringLiteral("AUDIO RECORDER"),
+                                           QVFonts::tracked(QVFonts::system(18, kHeavy), 0.6), tone(QVColor::text),
+                                           bar));
     titleLine->addStretch(1);
     titles->addLayout(titleLine);
-    titles->addWidget(textLabel(QStringLiteral("Audio-only capture · independent of Quorvales live playback"),
-                                QVFonts::system(11, QFont::Medium), color(QVColor::muted), bar));
+    titles->addWidget(themed::makeLabel(QStringLiteral("Audio-only capture · independent of Quorvales live playback"),
+                                        QVFonts::system(11, QFont::Medium), tone(QVColor::muted), bar));
     row->addLayout(titles);
     row->addStretch(1);
     close_ = borderedButton(QStringLiteral("Close"), false, bar);
@@ -267,12 +257,12 @@ QWidget* SystemAudioRecorderView::footerNotice() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
     const QFont font = QVFonts::system(10, QFont::Medium);
-    const QColor muted = color(QVColor::muted);
+    const QColor muted = tone(QVColor::muted);
     const auto line = [&](const char* symbol, const QString& text, Qt::Alignment align) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(symbolLabel(symbol, muted, 12, notice), 0, align);
-        QLabel* label = textLabel(text, font, muted, notice);
+        QLabel* label = themed::makeLabel(text, font, muted, notice);
         label->setWordWrap(true);
         row->addWidget(label, 1, align);
         column->addLayout(row);
@@ -316,16 +306,19 @@ bool SystemAudioRecorderView::eventFilter(QObject* watched, QEvent* e) {
 
 void SystemAudioRecorderView::refreshSequence() {
     recorder_->refreshSources();
-    recorder_->refreshInputDevices();
     requestMonitoring();
 }
 
-void SystemAudioRecorderView::requestMonitoring() {
+void SystemAudioRecorderView::requestMonitoring(bool forced) {
+    monitoringForced_ = monitoringForced_ || forced;
     if (monitoringAsked_) return;
     monitoringAsked_ = true;
     QTimer::singleShot(0, this, [this] {
         monitoringAsked_ = false;
-        recorder_->prepareMonitoring();
+        if (std::exchange(monitoringForced_, false))
+            recorder_->prepareMonitoring();
+        else
+            recorder_->monitorSelection();
     });
 }
 
@@ -348,14 +341,14 @@ void SystemAudioRecorderView::applySourceMode(SourceMode mode) {
 void SystemAudioRecorderView::onSelectionChanged() {
     const SystemAudioRecorder& r = *recorder_;
     // A new application or device is monitored at once, whatever changed it (the operator, a refresh, an
-    // application that quit).
+    // application that quit); where the recorder already moved its monitor there, it is not opened again.
     const bool picked = (r.sourceMode() == SourceMode::application && r.selectedSourceID() != lastSourceID_) ||
                         (r.sourceMode() == SourceMode::device && r.selectedDeviceID() != lastDeviceID_);
     lastSourceID_ = r.selectedSourceID();
     lastDeviceID_ = r.selectedDeviceID();
     sourcePanel_->sync();
     recorderPanel_->syncPhase();
-    if (picked) requestMonitoring();
+    if (picked) requestMonitoring(false);
 }
 
 void SystemAudioRecorderView::onPhaseChanged() {
@@ -406,7 +399,7 @@ void SystemAudioRecorderView::toggleRecording() {
         return;
     }
     if (r.sourceMode() == SourceMode::device && !selectedDevice(r)) {
-        setLocalStatus("Choose an audio input device before recording");
+        setLocalStatus(SystemAudioRecorder::kNoInputMessage);
         return;
     }
     setLocalStatus("Arming " + activeSourceName(r) + "…");

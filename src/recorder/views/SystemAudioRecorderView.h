@@ -75,8 +75,9 @@ private:
     QWidget* footerNotice();
     void close();
     void refreshSequence();
-    /// One prepareMonitoring() on the next turn, however many asked for it before.
-    void requestMonitoring();
+    /// One monitoring request on the next turn, however many asked for it before: prepareMonitoring()
+    /// when any was `forced`, else monitorSelection().
+    void requestMonitoring(bool forced = true);
     void setLocalStatus(std::string status);
     void onPhaseChanged();
     void onSelectionChanged();
@@ -97,6 +98,7 @@ private:
     std::string lastSourceID_, lastDeviceID_;
     bool opened_ = false;
     bool monitoringAsked_ = false;
+    bool monitoringForced_ = false;
     enum class Pending { none, start, stop };
     Pending pending_ = Pending::none;
 };

@@ -36,4 +36,7 @@ inline QColor mixColors(const QColor& a, const QColor& b, double t) {
 
 inline QColor toQColor(RgbaColor c) { return QColor(c.red, c.green, c.blue, c.alpha); }
 
+/// A colour of the shared palette at `opacity`.
+inline QColor tone(RgbaColor c, double opacity = 1) { return withAlpha(toQColor(c), opacity); }
+
 } // namespace qv
