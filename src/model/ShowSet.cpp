@@ -49,6 +49,31 @@ std::optional<std::string> ShowSet::nextGroupLetter() const {
     return std::nullopt;
 }
 
+std::size_t ShowSet::padCount() const {
+    std::size_t n = 0;
+    for (const auto& g : groups)
+        for (const auto& p : g.pages)
+            n += p.buttons.size();
+    return n;
+}
+
+namespace {
+
+/// "12,000": the digits in groups of three.
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits;
+}
+
+} // namespace
+
+std::optional<std::string> ShowSet::padBoundProblem(std::size_t pads) {
+    if (pads <= kMaxPads) return std::nullopt;
+    return grouped(pads) + " pads, more than the " + grouped(kMaxPads) + " a show may hold";
+}
+
 std::optional<SoundButton> ShowSet::button(const Uuid& id) const {
     for (const auto& g : groups)
         for (const auto& p : g.pages)
@@ -74,11 +99,9 @@ void ShowSet::updateButton(const SoundButton& button) {
 
 std::vector<ShowSet::ListedButton> ShowSet::allButtons() const {
     std::vector<ListedButton> out;
-    for (const auto& g : groups)
-        for (const auto& p : g.pages)
-            for (const auto& b : p.buttons)
-                if (b.kind == ButtonKind::sound && (b.filePath || !b.title.empty()))
-                    out.push_back(ListedButton{g.letter, p.name, b});
+    forEachListedButton([&](const std::string& group, const std::string& page, const SoundButton& b) {
+        out.push_back(ListedButton{group, page, b});
+    });
     return out;
 }
 
@@ -86,8 +109,30 @@ std::vector<ShowSet::ListedButton> ShowSet::allButtons() const {
 
 namespace qv::json {
 
+namespace {
+
+/// The pads a show's text holds, counted before any is decoded: a show past the bound is refused before it
+/// costs the time and memory of its pads.
+std::size_t storedPads(const ObjectReader& show) {
+    std::size_t n = 0;
+    const auto* groups = show.find("groups");
+    if (!groups || !groups->is_array()) return 0;
+    for (const auto& g : *groups) {
+        const auto pages = g.is_object() ? g.find("pages") : g.end();
+        if (pages == g.end() || !pages->is_array()) continue;
+        for (const auto& page : *pages) {
+            const auto buttons = page.is_object() ? page.find("buttons") : page.end();
+            if (buttons != page.end() && buttons->is_array()) n += buttons->size();
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 ShowSet Codec<ShowSet>::decode(const Json& j, const Path& p) {
     ObjectReader r(j, p);
+    if (const auto problem = ShowSet::padBoundProblem(storedPads(r))) failAt(p, "the show holds " + *problem);
     ShowSet s;
     s.name = r.required<std::string>("name");
     s.groups = r.required<std::vector<SoundGroup>>("groups");

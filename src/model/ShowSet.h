@@ -11,6 +11,7 @@
 #include "model/json/JsonFwd.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ namespace qv {
 struct ShowSet {
     /// Letters of the boards of a new show.
     static constexpr std::array<std::string_view, 4> defaultGroupLetters{"A", "B", "C", "D"};
+    /// The most pads a show may hold. At this size the start-up, the windows and the draft and recovery
+    /// writes stay within ten times a 100-pad show's (bench/large_show measures it); an import or a show
+    /// file past it is refused.
+    static constexpr std::size_t kMaxPads = 10'000;
 
     std::string name;
     std::vector<SoundGroup> groups;
@@ -60,8 +65,20 @@ struct ShowSet {
         std::string page;  // page name
         SoundButton button;
     };
+    /// Every pad of every page of every board, blank ones included.
+    std::size_t padCount() const;
+    /// Past kMaxPads: "12,000 pads, more than the 10,000 a show may hold"; nothing within it.
+    static std::optional<std::string> padBoundProblem(std::size_t pads);
+
     /// Every sound pad with a file path (even an empty one) or a non-empty title, in document order.
     std::vector<ListedButton> allButtons() const;
+    /// The same pads in the same order, visited in place: `visit(group letter, page name, pad)`.
+    template <class Visit> void forEachListedButton(Visit&& visit) const {
+        for (const auto& g : groups)
+            for (const auto& p : g.pages)
+                for (const auto& b : p.buttons)
+                    if (b.kind == ButtonKind::sound && (b.filePath || !b.title.empty())) visit(g.letter, p.name, b);
+    }
 
     friend bool operator==(const ShowSet&, const ShowSet&) = default;
 };

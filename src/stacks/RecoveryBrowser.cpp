@@ -167,8 +167,8 @@ RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const Show
     done_ = new QPushButton("Done");
     done_->setDefault(true);
     connect(snapshot_, &QPushButton::clicked, this, [this] {
+        // The list is read after the snapshot on the store's writer queue, so it comes back with the new file.
         files_.writeRecoverySnapshot("manual");
-        files_.waitForDraftWrites(); // the list shows the new file at once
         reload();
     });
     connect(done_, &QPushButton::clicked, this,
@@ -205,6 +205,11 @@ RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const Show
     column->addLayout(stack, 1);
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this, stack] { stack->setCurrentWidget(model_->rowCount() ? static_cast<QWidget*>(list_) : empty_); });
+    connect(&files_, &ShowFiles::recoveryEntriesChanged, this, [this] {
+        read_ = true;
+        showEmptyText();
+        model_->load(files_.recoveryEntries());
+    });
     reload();
 }
 
@@ -215,10 +220,16 @@ bool RecoveryBrowser::showsEmptyText() const { return model_->rowCount() == 0; }
 void RecoveryBrowser::reload() {
     subtitle_->setText(QString("Dated snapshots (last %1) · working cache is separate & always current")
                            .arg(ProjectDraft::recoveryKeepCount()));
-    empty_->setText(QString("No recovery snapshots yet — they appear every %1 min while the app runs, and on quit / "
-                            "load / new.")
-                        .arg(ProjectDraft::recoveryIntervalMinutes()));
-    model_->load(ProjectDraft::listRecoveryEntries());
+    showEmptyText();
+    // Read off the main thread: the snapshots of a large show take a while to read.
+    files_.readRecoveryEntries();
+}
+
+void RecoveryBrowser::showEmptyText() {
+    empty_->setText(read_ ? QString("No recovery snapshots yet — they appear every %1 min while the app runs, and on "
+                                    "quit / load / new.")
+                                .arg(ProjectDraft::recoveryIntervalMinutes())
+                          : QString("Reading recovery files…"));
 }
 
 void RecoveryBrowser::chooseEntry(int row) {

@@ -1,7 +1,8 @@
 #pragma once
 // The recovery browser sheet: the open show's state, the dated recovery snapshots (newest first), a
 // snapshot taken on demand, and a restore of the clicked snapshot after the store's confirmation
-// question. The list is read when the sheet opens and after "Snapshot now" only.
+// question. The list is read when the sheet opens and after "Snapshot now" only, on the store's writer
+// queue; it fills in when the read is back.
 #include <QListView>
 #include <QWidget>
 
@@ -49,12 +50,15 @@ public:
     QString emptyText() const;
     /// A click on an entry: asks, then restores it.
     void chooseEntry(int row);
+    /// Asks the store to read the list again.
     void reload();
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void showEmptyText();
+
     ShowFiles& files_;
     ShellState& shell_;
     ViewServices& services_;
@@ -65,6 +69,7 @@ private:
     QPushButton* snapshot_;
     QPushButton* done_;
     class RecoveryStatusStrip* status_;
+    bool read_ = false; // a read of the list has come back
 };
 
 } // namespace stacks

@@ -221,6 +221,8 @@ void AppStore::chooseStartShow() {
         document().setLastSavedAt(draft->lastSavedAt);
         shell().setStatusMessage(draft->message);
         files().applySessionUI(draft->session);
+        // Written again only once the show or its record changes (the repairs that follow may do so).
+        if (loaded.draftMeta) files().draftIsOnDisk(*loaded.draftMeta);
         return;
     }
     if (draft) {

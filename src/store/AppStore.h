@@ -137,8 +137,8 @@ public:
     std::unique_ptr<MiniDawPreview> makeMiniDawPreview(QObject* parent = nullptr) const;
 
     // ---- Application life cycle (AppStoreLinks.cpp)
-    /// The application is terminating: the final draft and the "quit" snapshot are written before this
-    /// returns.
+    /// The application is terminating: the final draft and the "quit" snapshot (of a show changed since the
+    /// last one) are written before this returns, or given up after ShowFiles::kQuitWriteBound.
     void applicationWillTerminate();
     /// The application went to the background: the draft is flushed.
     void applicationDidResignActive();

@@ -1,6 +1,7 @@
 // The working draft and the recovery snapshots. The main thread takes the show (shared, immutable) and a
 // small metadata record; encoding and writing run on the writer queue, so an autosave never stalls the
 // show. Restoring a snapshot reads on the main thread: the operator asked for it and waits for it.
+#include <cstdio>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -37,16 +38,22 @@ ProjectDraft::Meta ShowFiles::draftMeta(const Date& now) const {
 void ShowFiles::flushDraftNow() {
     store_.document().syncOptionsIntoShowForSave();
     auto meta = draftMeta(store_.clock().now());
+    const auto& show = store_.document().sharedShow();
+    // Encoding a large show costs the writer a second: what is on disk already is not written again.
+    if (draftWritten_ && draftWritten_->same(show, meta)) return;
+    draftWritten_ = WrittenContent{show, meta};
     // A failing draft (a full or read-only disk) is said once on the status line, and again only after a
     // write has worked, so the operator knows unsaved work is not being kept without being flooded.
     QPointer<ShowFiles> self(this);
-    draftWriter_->postDraft([self, show = store_.document().sharedShow(), meta = std::move(meta)] {
+    draftWriter_->postDraft([self, show, meta = std::move(meta)] {
         std::string error;
         const bool written = ProjectDraft::flushWorkingDraft(meta, *show, &error);
         QMetaObject::invokeMethod(
             self.data(),
             [self, written, error] {
-                if (!self || written == !self->draftFailing_) return;
+                if (!self) return;
+                if (!written) self->draftWritten_.reset(); // the next flush tries again
+                if (written == !self->draftFailing_) return;
                 self->draftFailing_ = !written;
                 if (!written)
                     self->store_.shell().setStatusMessage(
@@ -70,6 +77,19 @@ void ShowFiles::waitForDraftWrites() {
     store_.deliverPostedEvents();
 }
 
+bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
+    if (draftWriter_->finishWithin(bound)) return true;
+    std::printf("Quitting before the working draft and recovery snapshot were written: the disk did not answer "
+                "within %.1f s\n",
+                double(bound.count()) / 1000.0);
+    std::fflush(stdout);
+    return false;
+}
+
+void ShowFiles::draftIsOnDisk(const ProjectDraft::Meta& meta) {
+    draftWritten_ = WrittenContent{store_.document().sharedShow(), meta};
+}
+
 void ShowFiles::probeDataFolder() {
     if (const auto problem = folderWriteProblem(QuorvalePaths::applicationSupportRoot())) {
         draftFailing_ = true; // said once, by the start notice, not again by the first draft write
@@ -90,14 +110,17 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason) { writeRecovery
 
 void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) {
     flushDraftNow();
-    // An idle show is not snapshotted again by the timer, so the snapshots of real events stay kept.
-    if (reason == "timer" && lastSnapshotShow_ == store_.document().sharedShow()) return;
-    lastSnapshotShow_ = store_.document().sharedShow();
     const Date now = store_.clock().now();
+    auto meta = draftMeta(now);
+    const auto& show = store_.document().sharedShow();
+    // A show unchanged since the last snapshot is in it already: only the operator's own request writes
+    // another, so the timer and the events keep the snapshots of real changes and cost no disk.
+    if (reason != "manual" && snapshotWritten_ && snapshotWritten_->same(show, meta)) return;
+    snapshotWritten_ = WrittenContent{show, meta};
     const int keep = ProjectDraft::recoveryKeepCount();
     QPointer<ShowFiles> self(this);
     draftWriter_->post(
-        [self, show = store_.document().sharedShow(), meta = draftMeta(now), reason, now, keep, extraKept] {
+        [self, show, meta = std::move(meta), reason, now, keep, extraKept] {
             std::string why;
             auto file = ProjectDraft::writeRecoverySnapshot(meta, *show, reason, now, keep + extraKept, &why);
             QMetaObject::invokeMethod(
@@ -105,6 +128,7 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
                 [self, reason, now, keep, file, why] {
                     if (!self) return;
                     if (!file) {
+                        self->snapshotWritten_.reset();
                         // Only the operator's own request is answered on the status line; the timer's
                         // failures are in the log.
                         if (reason == "manual")
@@ -120,6 +144,21 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
                 },
                 Qt::QueuedConnection);
         });
+}
+
+void ShowFiles::readRecoveryEntries() {
+    QPointer<ShowFiles> self(this);
+    draftWriter_->post([self] {
+        auto entries = ProjectDraft::listRecoveryEntries();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, entries = std::move(entries)]() mutable {
+                if (!self) return;
+                self->recoveryEntries_ = std::move(entries);
+                emit self->recoveryEntriesChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShowFiles::keepWorkingDraftAside(const std::string& reason) {

@@ -83,7 +83,7 @@ void AppStore::applicationWillTerminate() {
     terminated_ = true;
     files().flushDraftNow();
     files().writeRecoverySnapshot("quit");
-    files().waitForDraftWrites();
+    files().finishDraftWritesWithin(ShowFiles::kQuitWriteBound);
 }
 
 } // namespace qv

@@ -156,18 +156,14 @@ std::vector<ShowSet::ListedButton> ShellState::searchHits() const {
     const auto contains = [&](const std::string& text) {
         return QString::fromStdString(text).toLower().contains(query);
     };
+    // Only the hits are copied: the top bar counts them at every change of the show.
     std::vector<ShowSet::ListedButton> hits;
-    for (auto& entry : store_.document().show().allButtons()) {
-        if (!entry.button.filePath) continue;
-        if (query.isEmpty()) {
-            hits.push_back(std::move(entry));
-            if (hits.size() == kEmptyQueryLimit) break;
-            continue;
-        }
-        const auto& b = entry.button;
-        if (contains(b.title) || contains(b.subtitle) || (b.hotkey && contains(*b.hotkey)))
-            hits.push_back(std::move(entry));
-    }
+    store_.document().show().forEachListedButton(
+        [&](const std::string& group, const std::string& page, const SoundButton& b) {
+            if (!b.filePath || (query.isEmpty() && hits.size() == kEmptyQueryLimit)) return;
+            if (query.isEmpty() || contains(b.title) || contains(b.subtitle) || (b.hotkey && contains(*b.hotkey)))
+                hits.push_back({group, page, b});
+        });
     return hits;
 }
 
@@ -194,20 +190,19 @@ void ShellState::submitSearch() {
     setStatusMessage("Selected · " + hits.front().button.title);
 }
 
+// The dock reads both at every change of the show: a pass over the pads, copying none.
 int Playback::soundCount() const {
     int n = 0;
-    for (const auto& entry : store_.document().show().allButtons())
-        n += entry.button.filePath ? 1 : 0;
+    store_.document().show().forEachListedButton(
+        [&](const std::string&, const std::string&, const SoundButton& b) { n += b.filePath ? 1 : 0; });
     return n;
 }
 
 double Playback::totalDuration() const {
     double total = 0;
-    for (const auto& entry : store_.document().show().allButtons()) {
-        const auto& b = entry.button;
-        if (!b.filePath) continue;
-        total += std::max(playedEnd(b) - b.markIn, 0.0);
-    }
+    store_.document().show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
+        if (b.filePath) total += std::max(playedEnd(b) - b.markIn, 0.0);
+    });
     return total;
 }
 

@@ -58,5 +58,34 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
         << "the imported cue plays on GO";
 }
 
+// Every cue becomes a pad: a workspace with more cues than a show may hold pads is refused, before any of
+// its media is looked at, and the open show stays.
+TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) {
+    test::QLabRig q;
+    W w;
+    std::vector<W::Ref> cues;
+    for (std::size_t i = 0; i <= ShowSet::kMaxPads; ++i)
+        cues.push_back(w.audioCue("Cue " + std::to_string(i), "audio/cue.wav"));
+    q.wav(q.workspaceDir / "audio" / "cue.wav", 0.1);
+    const auto workspace = q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
+
+    test::StoreRig rig;
+    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked) {
+        return QLabImporter::importShow(picked, options);
+    };
+    AppStore& store = rig.start();
+    const auto show = store.document().sharedShow();
+    store.files().importQLabShow(workspace);
+    store.files().waitForQLabImport();
+
+    const std::string why =
+        "The workspace's cues would make 10,001 pads, more than the 10,000 a show may hold: nothing was imported.";
+    EXPECT_EQ(store.shell().statusMessage(), "QLab import failed: " + why);
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked[0].message, why);
+    EXPECT_EQ(store.document().sharedShow(), show);
+    EXPECT_FALSE(std::filesystem::exists(q.cacheRoot)) << "no media was copied";
+}
+
 } // namespace
 } // namespace qv

@@ -182,12 +182,15 @@ TEST_F(StepInspectorTest, RenumberSheetPreviewsAndRenumbers) {
 TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
     stacks::RecoveryBrowser browser(store().files(), store().shell(), store().document(), store());
+    EXPECT_EQ(browser.emptyText(), "Reading recovery files…") << "the list is read off the main thread";
+    rig.waitForWrites();
     EXPECT_TRUE(browser.showsEmptyText());
     EXPECT_EQ(browser.subtitle(), "Dated snapshots (last 10) · working cache is separate & always current");
     EXPECT_EQ(browser.emptyText(), "No recovery snapshots yet — they appear every 5 min while the app runs, and on "
                                    "quit / load / new.");
     const std::string before = store().document().show().name;
     QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
+    rig.waitForWrites();
     ASSERT_EQ(browser.model()->rowCount(), 1);
     EXPECT_NE(browser.model()->rowAt(0)->entry.label.find("manual"), std::string::npos);
     EXPECT_EQ(store().shell().statusMessage(), "Recovery snapshot saved · keeping last 10");
@@ -211,6 +214,7 @@ TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
     store().document().editShow([](ShowSet& s) { s.name = "Changed again"; });
     QTest::mouseClick(browser.snapshotButton(), Qt::LeftButton);
+    rig.waitForWrites();
     EXPECT_EQ(store().shell().statusMessage().rfind("Recovery snapshot failed", 0), 0u)
         << store().shell().statusMessage();
 }

@@ -5,13 +5,19 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/core/AtomicFile.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/persistence/ProjectDraft.h"
 #include "store/shell/ShellState.h"
+#include "support/HeldDraftWriter.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -34,6 +40,28 @@ std::vector<std::filesystem::path> snapshots(const test::StoreRig& rig) {
     for (const auto& e : std::filesystem::directory_iterator(rig.workingDraftFolder() / "Recovery", ec))
         if (e.path().filename().string().rfind("recovery-", 0) == 0) out.push_back(e.path());
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// The file's inode: every write through a temporary file renamed into place gives the name a new one.
+ino_t inodeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string draftShowName(const test::StoreRig& rig) {
+    const auto bundle = ProjectDraft::readBundleFile(draftFile(rig));
+    return bundle ? bundle->show.name : "(unreadable)";
+}
+
+/// The hidden entries (temporary files) of the draft folder and its recovery folder.
+std::vector<std::string> hiddenEntries(const test::StoreRig& rig) {
+    std::vector<std::string> out;
+    for (const auto& folder : {rig.workingDraftFolder(), rig.workingDraftFolder() / "Recovery"}) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.path().filename().string().front() == '.') out.push_back(e.path().filename().string());
+    }
     return out;
 }
 
@@ -180,6 +208,7 @@ TEST(StoreDraft, ARestoreKeepsEveryListedSnapshot) {
     }
     const auto listed = snapshots(rig);
     ASSERT_EQ(listed.size(), 3u);
+    rename(store, "Current work"); // kept by the restore's own first snapshot
     store.files().restoreRecoveryFile(listed.front());
     rig.waitForWrites();
     const auto after = snapshots(rig);
@@ -213,4 +242,54 @@ TEST(StoreDraft, AFailedManualSnapshotIsOnTheStatusLine) {
     store.files().writeRecoverySnapshot("timer");
     rig.waitForWrites();
     EXPECT_EQ(store.shell().statusMessage(), "Ready");
+}
+
+TEST(StoreDraft, DraftsAndSnapshotsAreWrittenOnlyAfterAChangeWholeAndByTheWriterThread) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rename(store, "First");
+    store.files().flushDraftNow();
+    store.files().writeRecoverySnapshot("timer");
+    rig.waitForWrites();
+    const auto inode = inodeOf(draftFile(rig));
+    const auto taken = snapshots(rig).size();
+
+    // Nothing changed: neither the draft nor any event's snapshot is written again.
+    store.files().flushDraftNow();
+    for (const char* reason : {"timer", "quit", "pre-load", "pre-qlab-import"})
+        store.files().writeRecoverySnapshot(reason);
+    rig.waitForWrites();
+    EXPECT_EQ(inodeOf(draftFile(rig)), inode) << "an unchanged draft was written again";
+    EXPECT_EQ(snapshots(rig).size(), taken) << "an unchanged show was snapshotted again";
+
+    // A change is written, on the writer's thread: the calls return while it is held, and until then the
+    // files on disk are the earlier ones, whole.
+    test::HeldDraftWriter held(store.files().draftWriter(), true);
+    rename(store, "Second");
+    store.files().flushDraftNow();
+    store.files().writeRecoverySnapshot("timer");
+    EXPECT_EQ(inodeOf(draftFile(rig)), inode);
+    EXPECT_EQ(snapshots(rig).size(), taken);
+    held.release();
+    rig.waitForWrites();
+    EXPECT_NE(*held.ran, std::this_thread::get_id());
+    EXPECT_EQ(draftShowName(rig), "Second");
+    EXPECT_EQ(snapshots(rig).size(), taken + 1);
+    EXPECT_EQ(hiddenEntries(rig), std::vector<std::string>{}) << "a temporary file was left beside the draft";
+}
+
+TEST(StoreDraft, QuittingGivesUpOnADiskThatDoesNotAnswerAndTheStoreStillGoes) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rename(store, "Kept");
+    store.files().flushDraftNow();
+    rig.waitForWrites();
+    test::HeldDraftWriter held(store.files().draftWriter(), true);
+    rename(store, "Not yet written");
+    store.files().flushDraftNow();
+    store.files().writeRecoverySnapshot("quit");
+    EXPECT_FALSE(store.files().finishDraftWritesWithin(std::chrono::milliseconds(50)));
+    rig.store.reset(); // does not wait for the held writer
+    held.release();
+    EXPECT_EQ(draftShowName(rig), "Kept") << "the draft on disk stays whole";
 }

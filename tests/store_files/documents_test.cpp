@@ -99,6 +99,23 @@ TEST(StoreOpen, AFileThatCannotBeOpenedChangesNothingAndTheShowPlaysOn) {
     }
 }
 
+TEST(StoreOpen, AShowPastThePadsAShowMayHoldIsRefusedAndTheOpenOneStays) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    ShowSet huge = ShowSet::empty("Huge");
+    huge.groups[0].pages[0].buttons.resize(ShowSet::kMaxPads + 1 - (huge.padCount() - 48));
+    ASSERT_EQ(huge.padCount(), ShowSet::kMaxPads + 1);
+    const auto file = writeShow(rig.folder / "Huge.quorvale", huge);
+    const auto show = store.document().sharedShow();
+
+    store.files().loadSet(file);
+
+    EXPECT_EQ(store.shell().statusMessage(), "Load failed: Huge.quorvale cannot be opened as a show (the show holds "
+                                             "10,001 pads, more than the 10,000 a show may hold)");
+    EXPECT_TRUE(rig.prompter->alertsAsked.empty());
+    EXPECT_EQ(store.document().sharedShow(), show);
+}
+
 TEST(StoreOpen, AGoodFileReplacesTheShowAndKeepsTheWayBack) {
     PlayingStore p;
     auto& store = p.store;

@@ -15,6 +15,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/FakeQLabImporter.h"
+#include "support/HeldDraftWriter.h"
 
 using namespace qv;
 using namespace qv::filestest;
@@ -164,6 +165,30 @@ TEST(StoreQLabImport, AFailedImportSaysWhyAndLeavesShowPlaybackAndPreviousSessio
         EXPECT_EQ(r.previousSession(), "Earlier") << "the real previous session stays";
         EXPECT_FALSE(store.files().qlabImportRunning());
     }
+}
+
+// The draft flush, the "pre-qlab-import" snapshot and the stash of a large show take the writer seconds:
+// the import goes through on the main thread while they wait their turn, and they keep the show it replaced.
+TEST(StoreQLabImport, TheSafetyCopiesBeforeAnImportAreWrittenByTheWriterNotTheMainThread) {
+    FakeImporter importer;
+    importer.state->outcome = importedResult();
+    ImportRig r(importer);
+    auto& store = r.store();
+    store.document().editShow([](ShowSet& s) { s.name = "Current, changed"; });
+    test::HeldDraftWriter held(store.files().draftWriter(), true);
+
+    store.files().importQLabShow(r.workspace());
+    store.files().waitForQLabImport();
+    EXPECT_EQ(store.document().show().name, "Gala Night") << "the import went through while the writer was held";
+    EXPECT_TRUE(snapshots(r.rig, "pre-qlab-import").empty()) << "written on the main thread";
+
+    held.release();
+    r.rig.waitForWrites();
+    EXPECT_NE(*held.ran, std::this_thread::get_id());
+    const auto written = snapshots(r.rig, "pre-qlab-import");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(ProjectDraft::readBundleFile(written.front())->show.name, "Current, changed");
+    EXPECT_EQ(r.previousSession(), "Current, changed");
 }
 
 TEST(StoreQLabImport, AShowLetGoAtTheLeaveQuestionIsStillUnsavedWhenTheImportFails) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
+
+#include "store/persistence/PersistenceFiles.h"
 
 using namespace qv;
 using test::PersistenceFixture;
@@ -153,4 +156,29 @@ TEST_F(PersistenceFixture, ConcurrentFlushesAndStashesKeepEachPairWhole) {
     }
     flusher.join();
     EXPECT_GT(stashes, 0);
+}
+
+// The menus ask whether there is a previous session at every change of the show, and the recent list is
+// read and written on the main thread: neither waits while a write of a large show holds the draft folder.
+TEST_F(PersistenceFixture, ThePreviousSessionAndRecentListAreAnsweredWhileAWriteHoldsTheFolder) {
+    const fs::path doc = docs / "Show.quorvale";
+    write(doc, "{}");
+    writeDraft(show("Earlier"), meta(show("Earlier")));
+    ASSERT_TRUE(ProjectDraft::stashCurrentAsPrevious());
+    std::promise<void> held, answered;
+    auto answeredFuture = answered.get_future();
+    bool answeredWhileHeld = false;
+    std::thread writer([&] {
+        std::lock_guard lock(persistence::folderLock());
+        held.set_value();
+        // A generous bound: the main thread answers at once, or the test fails instead of hanging.
+        answeredWhileHeld = answeredFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    });
+    held.get_future().wait();
+    EXPECT_TRUE(ProjectDraft::hasPreviousSession());
+    ProjectDraft::rememberRecent(doc);
+    EXPECT_EQ(ProjectDraft::recentPaths(8), std::vector<std::string>{doc.string()});
+    answered.set_value();
+    writer.join();
+    EXPECT_TRUE(answeredWhileHeld);
 }

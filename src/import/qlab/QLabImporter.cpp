@@ -394,6 +394,9 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     for (const auto& list : lists)
         cueCount += list.cues.size();
     if (cueCount == 0) return Failure::of(ImportError::noCues);
+    // Every cue becomes a pad: a workspace past the pads a show may hold is refused before any media is read.
+    if (const auto problem = ShowSet::padBoundProblem(cueCount))
+        return Failure{std::nullopt, "The workspace's cues would make " + *problem + ": nothing was imported."};
 
     const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;
     const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);

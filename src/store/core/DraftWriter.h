@@ -4,11 +4,14 @@
 // waits on the disk during a show. A draft flush that has not started yet is replaced by a newer one
 // (only the latest show matters); every other job runs.
 //
+// Quitting waits for the queue only so long (finishWithin): a disk that does not answer leaves the job it
+// hangs in to the thread, which the writer then lets go; the files it was writing stay whole (each is
+// renamed into place only once written).
+//
 // Threads: post from the main thread; jobs run on the queue's own thread.
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace qv {
@@ -16,7 +19,7 @@ namespace qv {
 class DraftWriter {
 public:
     DraftWriter();
-    /// Runs what was posted, then stops.
+    /// Runs what was posted, then stops; after finishWithin() gave up, leaves the running job to its thread.
     ~DraftWriter();
     DraftWriter(const DraftWriter&) = delete;
     DraftWriter& operator=(const DraftWriter&) = delete;
@@ -27,20 +30,20 @@ public:
     void post(std::function<void()> job);
     /// Blocks until everything posted so far has run.
     void waitUntilIdle();
+    /// Blocks until everything posted so far has run, or `bound` has passed; true when all ran. Past the
+    /// bound the jobs not yet started are dropped, later posts are ignored and the running one is no longer
+    /// waited for (quitting).
+    bool finishWithin(std::chrono::milliseconds bound);
+    /// The queue's thread (tests: which thread wrote).
+    std::thread::id threadId() const { return thread_.get_id(); }
 
 private:
-    struct Job {
-        std::function<void()> run;
-        bool draft = false;
-    };
-    void loop();
+    struct State;
+    static void loop(const std::shared_ptr<State>& state);
+    void push(std::function<void()> job, bool draft);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Job> jobs_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    // Shared with the thread, which may outlive the writer once it was let go.
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -1,7 +1,5 @@
 // The MIDI map's reads and edits: which pads a note or controller triggers, and removing a command's
 // binding.
-#include <algorithm>
-
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
@@ -9,11 +7,11 @@
 namespace qv {
 
 std::vector<ShowSet::ListedButton> ShowEditing::midiCueMaps() const {
-    auto listed = store_.document().show().allButtons();
-    std::erase_if(listed, [](const ShowSet::ListedButton& entry) {
-        const auto& midi = entry.button.midi;
-        return !midi || (!midi->inNote && !midi->inCC);
-    });
+    std::vector<ShowSet::ListedButton> listed;
+    store_.document().show().forEachListedButton(
+        [&](const std::string& group, const std::string& page, const SoundButton& b) {
+            if (b.midi && (b.midi->inNote || b.midi->inCC)) listed.push_back({group, page, b});
+        });
     return listed;
 }
 

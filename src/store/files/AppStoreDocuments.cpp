@@ -48,7 +48,7 @@ std::optional<ShowSet> readShowDocument(const fs::path& file, std::string& error
     if (!readWholeFile(file, bytes, &error)) return std::nullopt;
     auto decoded = json::decodeText<ShowSet>(bytes);
     if (!decoded) {
-        error = file.filename().string() + " is not a show document (" + decoded.error + ")";
+        error = file.filename().string() + " cannot be opened as a show (" + decoded.error + ")";
         return std::nullopt;
     }
     return std::move(*decoded.value);

@@ -102,11 +102,15 @@ void ShowFiles::newShow(bool demo) {
         refreshDocumentsCopy = store_.prompter().alert(alert) == 0;
     }
 
+    // The show set aside becomes the previous session: its name is known here, without waiting for the
+    // stash of a large show to reach the disk.
+    const std::string previous = store_.document().show().name;
     setAsideCurrentShow("pre-new");
     const std::string workspace(rawValue(UIPrefs::defaultWorkspaceMode()));
     if (demo) {
         // After the stash on the writer queue: the stash copies the old draft first.
         draftWriter_->post([] { ProjectDraft::clear(); });
+        draftWritten_.reset();
         ShowSet show = demoFactory_.buildDemoShow();
         show.workspaceMode = workspace;
         // The installed files are replaced in one step each, never deleted first: a write that fails keeps
@@ -132,9 +136,6 @@ void ShowFiles::newShow(bool demo) {
     }
     flushDraftNow();
 
-    // The previous session's name is read once the stash above is on disk.
-    draftWriter_->waitUntilIdle();
-    const std::string previous = ProjectDraft::previousSessionName().value_or("previous session");
     store_.shell().setStatusMessage(demo ? std::string(DemoFactory::kDemoShowName) +
                                                " loaded (saved) · Restore Previous Session for “" + previous + "”"
                                          : "Blank show · Restore Previous Session if you need “" + previous + "”");

@@ -40,7 +40,8 @@ struct Result {
     std::string notes;
 };
 
-/// An import error, or a file system error that has only its sentence.
+/// An import error, or a failure that has only its sentence (a file system error, a workspace larger than a
+/// show may be).
 struct Failure {
     std::optional<ImportError> error;
     std::string description;

@@ -12,6 +12,7 @@
 // and stay with the healing.
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,9 @@ public:
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
+    /// How long quitting waits for the draft and snapshot writes still to do (a disk that does not answer
+    /// must not keep the program from ending).
+    static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
 
     // ---- Show and services (AppStoreProperties.cpp)
     /// The stock sound pack (installed at start-up) and the demo show built from it.
@@ -57,14 +61,15 @@ public:
     DefaultShow& defaultShow() { return defaultShow_; }
 
     // ---- Working draft and recovery (AppStoreDraft.cpp)
-    /// Writes both draft files from the show as it is now (the write runs on the store's writer queue).
+    /// Writes both draft files from the show as it is now (the write runs on the store's writer queue);
+    /// nothing when the show and its record are as the last write had them.
     void flushDraftNow();
     /// A flush 0.75 s after the last request.
     void scheduleDraftAutosave();
     ProjectDraft::SessionUI currentSessionUI() const;
     /// Writes one snapshot after a draft flush. The write runs on the writer queue; once it is on disk
-    /// `lastRecoveryAt` and `lastRecoveryFile` say so (a failure is logged). The timer's snapshot is
-    /// skipped while the show is unchanged since the last snapshot.
+    /// `lastRecoveryAt` and `lastRecoveryFile` say so (a failure is logged). Only the operator's own
+    /// ("manual") snapshot is written of a show unchanged since the last snapshot.
     void writeRecoverySnapshot(const std::string& reason);
     /// The same, pruning the folder to `extraKept` snapshots more than the keep count.
     void writeRecoverySnapshot(const std::string& reason, int extraKept);
@@ -74,8 +79,21 @@ public:
     const std::optional<Date>& lastRecoveryAt() const { return lastRecoveryAt_; }
     /// The file of the last snapshot written.
     const std::optional<std::filesystem::path>& lastRecoveryFile() const { return lastRecoveryFile_; }
-    /// Blocks until every draft, snapshot and stash write asked for so far is on disk (quit, tests).
+    /// Reads the recovery folder's snapshots on the writer queue, after the writes asked for before; once
+    /// back on the main thread `recoveryEntries` holds them and `recoveryEntriesChanged` is emitted.
+    void readRecoveryEntries();
+    /// The snapshots as last read, newest first (empty before a read came back).
+    const std::vector<ProjectDraft::RecoveryEntry>& recoveryEntries() const { return recoveryEntries_; }
+    /// Blocks until every draft, snapshot and stash write asked for so far is on disk (tests).
     void waitForDraftWrites();
+    /// Quitting: waits at most `bound` for the writes asked for; past it the rest is given up (and said on
+    /// standard output) so the program can end. True when everything was written.
+    bool finishDraftWritesWithin(std::chrono::milliseconds bound);
+    /// The writer queue (tests hold it to see what the main thread leaves to it).
+    DraftWriter& draftWriter() { return *draftWriter_; }
+    /// Start-up: the working draft on disk holds the current show with this record, so it is not written
+    /// again until one of them changes.
+    void draftIsOnDisk(const ProjectDraft::Meta& meta);
 
     // ---- Start-up notice (AppStoreDraft.cpp)
     /// What the start-up found that the operator must know and a later status would hide: the data folder
@@ -182,6 +200,7 @@ public:
 
 signals:
     void lastRecoveryAtChanged();
+    void recoveryEntriesChanged();
     void saveProjectModelChanged();
     void qlabImportRunningChanged();
 
@@ -205,8 +224,19 @@ private:
     std::unique_ptr<DraftWriter> draftWriter_;
     std::optional<Date> lastRecoveryAt_;
     std::optional<std::filesystem::path> lastRecoveryFile_;
-    /// The show the last timer snapshot was taken of: an unchanged show is not snapshotted again.
-    std::shared_ptr<const ShowSet> lastSnapshotShow_;
+    std::vector<ProjectDraft::RecoveryEntry> recoveryEntries_;
+    /// A show and its record as a write was last asked for (the record's date does not count): an unchanged
+    /// pair is not written again.
+    struct WrittenContent {
+        std::shared_ptr<const ShowSet> show;
+        ProjectDraft::Meta meta;
+        bool same(const std::shared_ptr<const ShowSet>& otherShow, ProjectDraft::Meta otherMeta) const {
+            otherMeta.lastDraftAt = meta.lastDraftAt;
+            return show == otherShow && meta == otherMeta;
+        }
+    };
+    std::optional<WrittenContent> draftWritten_;
+    std::optional<WrittenContent> snapshotWritten_;
     bool draftFailing_ = false; // the last working-draft write failed
     std::optional<std::string> startNotice_;
 

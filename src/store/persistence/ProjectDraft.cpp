@@ -6,6 +6,7 @@
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,7 +20,8 @@ using namespace persistence;
 // ---- folders and process state -------------------------------------------------------------------
 
 namespace {
-bool gLegacyNamesMigrated = false;
+// Read without the folder lock by the main thread's quick checks, once the migration has run.
+std::atomic<bool> gLegacyNamesMigrated = false;
 // An unreadable draft found at start-up that could not be moved out of the way: until it has been,
 // no flush may replace it.
 bool gUnreadableDraftInPlace = false;
@@ -82,9 +84,9 @@ void ProjectDraft::resetForTesting() {
 // ---- legacy draft-file names -----------------------------------------------------------------------
 
 void ProjectDraft::migrateLegacyDraftNamesIfNeeded() {
+    if (gLegacyNamesMigrated) return; // the usual case: no wait for a write holding the folder
     std::lock_guard lock(folderLock());
     if (gLegacyNamesMigrated) return;
-    gLegacyNamesMigrated = true;
     const std::string legacyEnding = "." + ShowDocumentFormat::privateImportExtension() + ".json";
     const std::string currentEnding = ".quorvale.json";
     const fs::path dir = workingDraftDir();
@@ -102,6 +104,7 @@ void ProjectDraft::migrateLegacyDraftNamesIfNeeded() {
         moveIfFree(it->path(),
                    it->path().parent_path() / (name.substr(0, name.size() - legacyEnding.size()) + currentEnding));
     }
+    gLegacyNamesMigrated = true;
 }
 
 // ---- the working draft -----------------------------------------------------------------------------
@@ -215,6 +218,7 @@ ProjectDraft::DraftLoad ProjectDraft::loadForRecovery() {
     } else {
         r.message = quoted("Restored last session “", name);
     }
+    out.draftMeta = meta;
     r.show = std::move(bundle->show);
     out.restored = std::move(r);
     return out;

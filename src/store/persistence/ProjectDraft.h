@@ -154,6 +154,8 @@ public:
         std::optional<std::filesystem::path> keptAt;
         /// For the status line when `unreadable`: what happened and where the file is.
         std::string notice;
+        /// The draft's own record when `restored` holds the draft's show (not the project document's).
+        std::optional<Meta> draftMeta;
     };
     /// The start-up choice between the working draft and the project document it came from, with
     /// its status message. Main thread at start-up (safe on any).
@@ -217,7 +219,8 @@ public:
     /// The same for the "Backups" folder beside a project document, counting only the snapshot files
     /// this program writes there (isSnapshotFileName), never other files of the operator's folder.
     static void pruneProjectBackups(const std::filesystem::path& projectDocument, int keep);
-    /// The readable snapshots of the recovery folder, newest first. Any thread.
+    /// The readable snapshots of the recovery folder, newest first: each read in one pass that builds
+    /// nothing of its show. Any thread; the store reads them on its writer queue.
     static std::vector<RecoveryEntry> listRecoveryEntries();
 
     /// "qv.recoveryIntervalMinutes": default 5, clamped to 1…60; a value of another type gives 5.

@@ -4,6 +4,7 @@
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/persistence/ProjectPackage.h"
+#include "store/persistence/SnapshotSummary.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -160,18 +161,16 @@ std::vector<ProjectDraft::RecoveryEntry> ProjectDraft::listRecoveryEntries() {
     std::vector<RecoveryEntry> out;
     for (const auto& file : visibleEntries(recoveryDir())) {
         if (!file.filename().string().starts_with(kSnapshotPrefix)) continue;
-        auto bundle = readBundleFile(file);
-        if (!bundle) continue;
+        auto summary = SnapshotSummary::read(file);
+        if (!summary) continue;
         RecoveryEntry e;
         e.url = file;
         const auto modified = modifiedNanos(file);
-        e.date = modified ? dateOfNanos(*modified) : bundle->meta.lastDraftAt;
-        e.label = bundle->meta.recoveryLabel.value_or(file.stem().string());
-        e.projectName = bundle->meta.projectName;
-        e.isDirty = bundle->meta.isDirty;
-        if (bundle->show.stacks)
-            for (const auto& s : *bundle->show.stacks)
-                e.stackSteps += std::int64_t(s.steps.size());
+        e.date = modified ? dateOfNanos(*modified) : summary->meta.lastDraftAt;
+        e.label = summary->meta.recoveryLabel.value_or(file.stem().string());
+        e.projectName = summary->meta.projectName;
+        e.isDirty = summary->meta.isDirty;
+        e.stackSteps = summary->stackSteps;
         out.push_back(std::move(e));
     }
     std::stable_sort(out.begin(), out.end(),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace qv {
@@ -15,7 +16,8 @@ using namespace persistence;
 // ---- previous session ------------------------------------------------------------------------------
 
 bool ProjectDraft::hasPreviousSession() {
-    std::lock_guard lock(folderLock());
+    // Without the folder lock: the menus ask at every change of the show, and a stash of a large show holds
+    // the lock for a second. The stash renames a whole file into place, so the file is there or it is not.
     migrateLegacyDraftNamesIfNeeded();
     return existsAt(workingDraftDir() / previousFile);
 }
@@ -74,11 +76,20 @@ bool ProjectDraft::stashCurrentAsPrevious(std::string* error) {
 
 // ---- recent projects -------------------------------------------------------------------------------
 
+namespace {
+// The recent list has a lock of its own: the main thread reads and writes it, and must not wait for a draft
+// write holding the folder's.
+std::recursive_mutex& recentLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+} // namespace
+
 std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
     std::vector<std::string> out;
     std::string bytes;
     {
-        std::lock_guard lock(folderLock());
+        std::lock_guard lock(recentLock());
         if (!readWholeFile(workingDraftDir() / recentFile, bytes)) return out;
     }
     const auto j = parseBoundedJson(bytes);
@@ -93,7 +104,7 @@ std::vector<std::string> ProjectDraft::recentPaths(std::size_t limit) {
 }
 
 void ProjectDraft::rememberRecent(const fs::path& document) {
-    std::lock_guard lock(folderLock());
+    std::lock_guard lock(recentLock());
     const std::string path = document.string();
     auto list = recentPaths(20);
     std::erase(list, path);
