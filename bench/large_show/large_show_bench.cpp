@@ -1,29 +1,37 @@
-// A show at the most pads a show may hold against a 100-pad show, in the same run, with the whole program
-// as its entry builds it: the start-up with the show as the working draft, opening the settings hub, an
-// edit until its draft is on disk (the 0.75 s wait for more edits included), and the longest turn of the
-// main thread's event loop while a draft and while a recovery snapshot are written. Each time is the
-// median (the start-up the best) of several runs.
+// A show at the most pads a show may hold (ShowSet::kMaxPads) against a 100-pad show, in the same run:
+// the program's start-up with the show as its working draft (the real program launched, until it says it
+// is ready) and its end on SIGTERM; then, with the whole program as its entry builds it in this process,
+// opening the settings hub and every other sheet of the main window, an edit until its draft is on disk
+// (the 0.75 s wait for more edits included), and the longest turn of the main thread's event loop while a
+// draft and while a recovery snapshot are written. Times are medians of several runs (the start-up the
+// best of three).
 #include <QApplication>
-#include <QPixmap>
+#include <QDialog>
+#include <QPointer>
+#include <QProcess>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "model/json/JsonCodec.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings/SettingsHub.h"
 #include "shell/ShellRoot.h"
+#include "shell/sheets/ShellSheets.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
+#include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "support/GuiBench.h"
 #include "support/LargeShow.h"
@@ -36,6 +44,7 @@ using namespace qv;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Sheet = ShellState::Sheet;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -67,54 +76,124 @@ std::filesystem::file_time_type draftWrittenAt() {
 }
 
 struct Figures {
-    double startup = 0;
+    double startup = 0;     // the program launched until it says it is ready
+    double sceneStart = 0;  // the program's scene built in this process
+    double sigterm = 0;     // from SIGTERM until the program has ended
     double settings = 0;
     double editToDraft = 0;
     double edit = 0;
     double draftStall = 0;
     double snapshotStall = 0;
+    std::map<std::string, double> sheets; // opening each sheet of the main window
 };
 
-bool measure(int pads, Figures& f) {
+/// The folders of a run: the program's data folder (holding the stock pack and the working draft), its
+/// documents, configuration and runtime folders, under one temporary home.
+struct Home {
     test::TempFolder folder;
-    test::installSharedStockPack(folder / "support");
-    QuorvalePaths::setBaseFolders(folder / "support", folder / "documents");
-    QuorvalePaths::resetMigrationForTesting();
-    SettingsStore::installStandard(makeMemorySettingsStore());
-    ProjectDraft::resetForTesting();
+    std::filesystem::path data = folder / "data";
 
+    Home() {
+        test::installSharedStockPack(data);
+        QuorvalePaths::setBaseFolders(data, folder / "Documents");
+        QuorvalePaths::resetMigrationForTesting();
+        SettingsStore::installStandard(makeMemorySettingsStore());
+        ProjectDraft::resetForTesting();
+    }
+    QProcessEnvironment environment() const {
+        auto env = QProcessEnvironment::systemEnvironment();
+        const auto runtime = folder / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        env.insert("HOME", QString::fromStdString(folder.path().string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUORVALES_AUDIO_BACKEND", "dummy");
+        return env;
+    }
+};
+
+/// Launches the program until it says it is ready, then ends it with SIGTERM: both times, or false.
+bool launch(const Home& home, double& ready, double& ended) {
+    QProcess program;
+    program.setProcessEnvironment(home.environment());
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    const auto t0 = Clock::now();
+    program.start(QStringLiteral(QV_PROGRAM), {});
+    QByteArray out;
+    while (!out.contains("Quorvales ready:")) {
+        if (!program.waitForReadyRead(120000)) return false;
+        out += program.readAllStandardOutput();
+    }
+    ready = since(t0);
+    const auto t1 = Clock::now();
+    program.terminate();
+    if (!program.waitForFinished(60000)) return false;
+    ended = since(t1);
+    return program.exitStatus() == QProcess::NormalExit;
+}
+
+/// Opens a sheet of the main window through the store, as its menu item does, until its dialog is on
+/// screen and painted, then closes it until it is gone: seconds for both, or a negative value when it did
+/// not open.
+double openAndCloseSheet(AppStore& store, ShellRoot& window, Sheet sheet) {
+    const auto t0 = Clock::now();
+    store.shell().setShown(sheet, true);
+    QPointer<QDialog> dialog;
+    if (longestTurnUntil(
+            [&] {
+                dialog = window.sheets()->dialog(sheet);
+                return dialog && dialog->isVisible();
+            },
+            120) < 0)
+        return -1;
+    (void)dialog->grab();
+    store.shell().setShown(sheet, false);
+    longestTurnUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
+    });
+    return since(t0);
+}
+
+bool measure(int pads, Figures& f) {
+    Home home;
     const ShowSet show = bench::showOfPads(pads);
     const auto meta = ProjectDraft::Meta::of(show, std::nullopt, true, std::nullopt, std::nullopt, Date::now());
     const auto bundle = ProjectDraft::encodeBundle(meta, show);
     const auto metaBytes = ProjectDraft::encodeMeta(meta);
     if (!bundle || !metaBytes) return false;
 
-    // The start-up: the program built, its window shown and its first queued work run.
-    std::vector<double> starts;
+    f.startup = 1e9;
     for (int run = 0; run < 3; ++run) {
-        if (!ProjectDraft::writeWorkingDraft(*bundle, *metaBytes)) return false;
-        bench::ProgramScene program;
-        const auto t0 = Clock::now();
-        if (!program.start()) return false;
-        starts.push_back(since(t0));
-        if (program.store().document().show().padCount() != show.padCount()) {
-            std::fprintf(stderr, "the draft of %d pads was not restored\n", pads);
+        double ready = 0, ended = 0;
+        if (!ProjectDraft::writeWorkingDraft(*bundle, *metaBytes) || !launch(home, ready, ended)) {
+            std::fprintf(stderr, "the program with %d pads did not start and end\n", pads);
             return false;
         }
+        f.startup = std::min(f.startup, ready);
+        f.sigterm = std::max(f.sigterm, ended);
     }
-    f.startup = *std::min_element(starts.begin(), starts.end());
 
     if (!ProjectDraft::writeWorkingDraft(*bundle, *metaBytes)) return false;
     bench::ProgramScene program;
+    auto t0 = Clock::now();
     if (!program.start()) return false;
+    f.sceneStart = since(t0);
     AppStore& store = program.store();
     ShellRoot& window = program.scene->mainWindow();
+    if (store.document().show().padCount() != show.padCount()) {
+        std::fprintf(stderr, "the draft of %d pads was not restored\n", pads);
+        return false;
+    }
     longestTurnUntil([] { return true; });
 
-    // Opening the settings hub, painted once.
+    // The settings hub as Ctrl+, opens it, painted once.
     std::vector<double> opens;
     for (int run = 0; run < 5; ++run) {
-        const auto t0 = Clock::now();
+        t0 = Clock::now();
         store.shell().openSettings(SettingsPane::general);
         SettingsHub* hub = nullptr;
         longestTurnUntil([&] {
@@ -127,21 +206,23 @@ bool measure(int pads, Figures& f) {
         }
         (void)hub->window()->grab();
         opens.push_back(since(t0));
-        store.shell().setShown(ShellState::Sheet::showSetup, false);
-        longestTurnUntil([&] { return !hub->isVisible(); });
+        store.shell().setShown(Sheet::showSetup, false);
+        longestTurnUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !window.sheets()->dialog(Sheet::showSetup);
+        });
     }
     f.settings = median(opens);
 
     // An edit until its draft is on disk, and the longest turn of the event loop meanwhile.
-    std::vector<double> toDraft, edits, stalls;
     std::vector<Uuid> ids;
     for (const auto& pad : store.document().show().groups.front().pages.front().buttons)
         ids.push_back(pad.id);
+    std::vector<double> toDraft, edits, stalls;
     for (int run = 0; run < 5; ++run) {
         const auto before = draftWrittenAt();
-        const Uuid id = ids[std::size_t(run)];
-        const auto t0 = Clock::now();
-        store.editing().renameButton(id, "Edited " + std::to_string(run), std::nullopt, false);
+        t0 = Clock::now();
+        store.editing().renameButton(ids[std::size_t(run)], "Edited " + std::to_string(run), std::nullopt, false);
         edits.push_back(since(t0));
         const double stall = longestTurnUntil([&] { return draftWrittenAt() != before; });
         if (stall < 0) {
@@ -158,10 +239,9 @@ bool measure(int pads, Figures& f) {
     // A recovery snapshot of a changed show (the timer's), from the call until it is on disk.
     stalls.clear();
     for (int run = 0; run < 3; ++run) {
-        store.editing().renameButton(ids[std::size_t(run)], "Snapshot " + std::to_string(run), std::nullopt,
-                                     false);
+        store.editing().renameButton(ids[std::size_t(run)], "Snapshot " + std::to_string(run), std::nullopt, false);
         const auto before = store.files().lastRecoveryAt();
-        const auto t0 = Clock::now();
+        t0 = Clock::now();
         store.files().writeRecoverySnapshot("timer");
         const double call = since(t0);
         const double stall = longestTurnUntil([&] { return store.files().lastRecoveryAt() != before; });
@@ -172,6 +252,24 @@ bool measure(int pads, Figures& f) {
         stalls.push_back(std::max(call, stall));
     }
     f.snapshotStall = *std::max_element(stalls.begin(), stalls.end());
+
+    // Every other sheet, with a pad selected for those that show one.
+    const SoundButton first = store.document().show().groups.front().pages.front().buttons.front();
+    store.playback().setSelectedButtonId(first.id);
+    store.shell().setWaveformStudioButton(first);
+    for (const auto& entry : ShellSheets::entries()) {
+        if (entry.sheet == Sheet::showSetup) continue;
+        std::vector<double> times;
+        for (int run = 0; run < 3; ++run) {
+            const double t = openAndCloseSheet(store, window, entry.sheet);
+            if (t < 0) {
+                std::fprintf(stderr, "the sheet \"%s\" did not open\n", entry.title);
+                return false;
+            }
+            times.push_back(t);
+        }
+        f.sheets[entry.title] = median(times);
+    }
     return true;
 }
 
@@ -186,15 +284,28 @@ int main() {
         std::fprintf(stderr, "a measurement failed\n");
         return 1;
     }
-    std::printf("%-28s %10s %10s\n", "", "100 pads", "max pads");
-    std::printf("%-28s %10.1f %10.1f ms\n", "start-up", s.startup * 1e3, l.startup * 1e3);
-    std::printf("%-28s %10.1f %10.1f ms\n", "settings hub open", s.settings * 1e3, l.settings * 1e3);
-    std::printf("%-28s %10.1f %10.1f ms\n", "edit until draft written", s.editToDraft * 1e3, l.editToDraft * 1e3);
-    std::printf("%-28s %10.2f %10.2f ms\n", "the edit itself", s.edit * 1e3, l.edit * 1e3);
-    std::printf("%-28s %10.2f %10.2f ms\n", "longest turn, draft", s.draftStall * 1e3, l.draftStall * 1e3);
-    std::printf("%-28s %10.2f %10.2f ms\n", "longest turn, snapshot", s.snapshotStall * 1e3, l.snapshotStall * 1e3);
+    const auto row = [](const char* what, double a, double b) {
+        std::printf("%-36s %10.2f %10.2f ms %8.2f x\n", what, a * 1e3, b * 1e3, b / a);
+    };
+    std::printf("%-36s %10s %10s\n", "", "100 pads", "max pads");
+    row("start-up (program launched)", s.startup, l.startup);
+    row("end on SIGTERM", s.sigterm, l.sigterm);
+    row("start-up (scene in this process)", s.sceneStart, l.sceneStart);
+    row("settings hub open", s.settings, l.settings);
+    std::string worstSheet;
+    double worst = 0;
+    for (const auto& [title, seconds] : l.sheets) {
+        row(("sheet open and closed: " + title).c_str(), s.sheets[title], seconds);
+        if (seconds / s.sheets[title] > worst) worst = seconds / s.sheets[title], worstSheet = title;
+    }
+    row("edit until draft written", s.editToDraft, l.editToDraft);
+    row("the edit itself", s.edit, l.edit);
+    row("longest turn, draft", s.draftStall, l.draftStall);
+    row("longest turn, snapshot", s.snapshotStall, l.snapshotStall);
+    std::printf("the slowest sheet against its 100-pad time: %s\n", worstSheet.c_str());
     std::printf("figure large_show_startup %.2f x target <=10\n", l.startup / s.startup);
     std::printf("figure large_show_settings_open %.2f x target <=10\n", l.settings / s.settings);
+    std::printf("figure large_show_sheet_open_worst %.2f x target <=10\n", worst);
     std::printf("figure large_show_edit_to_draft %.2f x target <=10\n", l.editToDraft / s.editToDraft);
     std::printf("figure large_show_draft_stall %.2f ms target <=16\n", l.draftStall * 1e3);
     std::printf("figure large_show_snapshot_stall %.2f ms target <=16\n", l.snapshotStall * 1e3);

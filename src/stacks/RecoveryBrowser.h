@@ -6,7 +6,7 @@
 #include <QListView>
 #include <QWidget>
 
-#include "stacks/RowDiffModel.h"
+#include "shell/widgets/RowDiffModel.h"
 #include "store/persistence/ProjectDraft.h"
 
 class QLabel;

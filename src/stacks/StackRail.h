@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/core/Uuid.h"
-#include "stacks/RowDiffModel.h"
+#include "shell/widgets/RowDiffModel.h"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 // whole stack and the flags its row shows. Refreshed from the store's signals; rows whose look did not
 // change are left alone.
 #include "model/Quorvale.h"
-#include "stacks/RowDiffModel.h"
+#include "shell/widgets/RowDiffModel.h"
 
 namespace qv {
 

@@ -106,7 +106,7 @@ void ShowFiles::hydrateMiniDawFromShow() {
     if (!store_.document().show().miniDawSession) {
         if (store_.document().setURL())
             if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(*store_.document().setURL(),
-                                                                         MediaIntegrity::resolvedPath)) {
+                                                                         MediaIntegrity::resolverForOnePass())) {
                 store_.document().editShow([&](ShowSet& s) { s.miniDawSession = *sidecar; });
                 store_.document().setMiniDawSession(std::move(*sidecar));
                 return;
@@ -120,7 +120,8 @@ void ShowFiles::hydrateMiniDawFromShow() {
     if (store_.document().setURL()) {
         // The show's own copy takes the absolute clip paths; the store's copy also gets four tracks.
         MiniDawSession absolute = session;
-        ProjectPackage::absolutizeMiniDawPaths(absolute, *store_.document().setURL(), MediaIntegrity::resolvedPath);
+        ProjectPackage::absolutizeMiniDawPaths(absolute, *store_.document().setURL(),
+                                               MediaIntegrity::resolverForOnePass());
         if (!(absolute == session)) store_.document().editShow([&](ShowSet& s) { s.miniDawSession = absolute; });
         session = std::move(absolute);
     }
@@ -161,6 +162,7 @@ int ShowFiles::healTruncatedStockMarks() {
     int changed = 0;
     // The demo places one stock file on several pads: each file is measured once.
     std::map<std::string, double> fileSeconds;
+    const auto resolve = MediaIntegrity::resolverForOnePass();
     for (auto& group : copy.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
@@ -172,7 +174,7 @@ int ShowFiles::healTruncatedStockMarks() {
                     stored.find(StockSFX::kLegacyFolder) == std::string::npos)
                     continue;
                 if (!StockSFX::isBuiltInDemoPath(stored)) continue;
-                const std::string path = MediaIntegrity::resolvedPath(stored).value_or(stored);
+                const std::string path = resolve(stored).value_or(stored);
                 auto known = fileSeconds.find(path);
                 if (known == fileSeconds.end())
                     known = fileSeconds.emplace(path, WaveformAnalyzer::duration(path)).first;

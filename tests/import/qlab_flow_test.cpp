@@ -58,13 +58,15 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
         << "the imported cue plays on GO";
 }
 
-// Every cue becomes a pad: a workspace with more cues than a show may hold pads is refused, before any of
-// its media is looked at, and the open show stays.
+// Every cue becomes a pad on whole pages: a workspace whose show would hold more pads than a show may is
+// refused, before any of its media is looked at, and the open show stays.
 TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) {
     test::QLabRig q;
     W w;
     std::vector<W::Ref> cues;
-    for (std::size_t i = 0; i <= ShowSet::kMaxPads; ++i)
+    // 9,841 cues make 206 pages of 48 pads on the first board and, with the new show's other three boards,
+    // 10,032 pads (one cue fewer makes 9,984).
+    for (int i = 0; i < 9841; ++i)
         cues.push_back(w.audioCue("Cue " + std::to_string(i), "audio/cue.wav"));
     q.wav(q.workspaceDir / "audio" / "cue.wav", 0.1);
     const auto workspace = q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
@@ -79,7 +81,7 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     store.files().waitForQLabImport();
 
     const std::string why =
-        "The workspace's cues would make 10,001 pads, more than the 10,000 a show may hold: nothing was imported.";
+        "The workspace's cues would make 10,032 pads, more than the 10,000 a show may hold: nothing was imported.";
     EXPECT_EQ(store.shell().statusMessage(), "QLab import failed: " + why);
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
     EXPECT_EQ(rig.prompter->alertsAsked[0].message, why);

@@ -3,16 +3,19 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "MidiMapFixture.h"
 #include "shell/MotionTestSupport.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
+#include "shell/midi/MidiCueListModel.h"
 #include "shell/midi/MidiMapParts.h"
 #include "shell/midi/MidiMapSheet.h"
 #include "shell/sheets/ShellSheets.h"
@@ -41,6 +44,16 @@ struct MidiMapSheetTest : test::MidiMapFixture {
         for (auto* r : rows)
             out.emplace_back(r->title->fullText(), r->detail->fullText());
         return out;
+    }
+    static std::vector<std::pair<QString, QString>> padTexts(const MidiMapSheet& s) {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& r : s.padModel().rows())
+            out.emplace_back(QString::fromStdString(r.title), QString::fromStdString(r.detail));
+        return out;
+    }
+    /// Clicks a cue row's Re-learn or Clear where the list draws it.
+    static void clickPad(MidiMapSheet& s, int row, bool clear) {
+        QTest::mouseClick(s.padList()->viewport(), Qt::LeftButton, {}, s.padButtonRect(row, clear).center());
     }
     const std::optional<MidiLearnTarget>& learnTarget() {
         return store().playback().playbackServices().midi->learnTarget();
@@ -95,17 +108,17 @@ TEST_F(MidiMapSheetTest, TheLearnButtonsTintMovesAlongTheChipCurveWithAnimations
 TEST_F(MidiMapSheetTest, PadRowsListMappedPadsInDocumentOrderWithTheirDetailLine) {
     loadMappedShow();
     auto s = sheet();
-    EXPECT_EQ(texts(s->padRows()), (std::vector<std::pair<QString, QString>>{
-                                       {"Untitled", "A/Page 1 · Ch1 · Note 60"},
-                                       {"Horn", "A/Page 1 · Omni · CC 7"},
-                                       {"Thunder", "A/Page 2 · Ch10 · Note 36"},
-                                       {"Applause", "B/Main · Ch2 · Note 61"},
-                                   }));
-    for (auto* r : s->padRows()) {
-        EXPECT_TRUE(r->isVisible());
-        EXPECT_FALSE(r->feedback->isVisible()) << "pad rows have two lines";
-        EXPECT_EQ(r->remove->text(), "Clear");
-        EXPECT_FALSE(r->highlighted());
+    EXPECT_EQ(padTexts(*s), (std::vector<std::pair<QString, QString>>{
+                                {"Untitled", "A/Page 1 · Ch1 · Note 60"},
+                                {"Horn", "A/Page 1 · Omni · CC 7"},
+                                {"Thunder", "A/Page 2 · Ch10 · Note 36"},
+                                {"Applause", "B/Main · Ch2 · Note 61"},
+                            }));
+    EXPECT_TRUE(s->padList()->isVisible());
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FALSE(s->padModel().isHighlighted(row));
+        // Every row is drawn whole in the list: the sheet's one scroll area scrolls it.
+        EXPECT_TRUE(s->padList()->viewport()->rect().contains(s->padButtonRect(row, true)));
     }
     EXPECT_FALSE(s->emptyCueText()->isVisible());
     EXPECT_TRUE(s->emptyCommandText()->isVisible());
@@ -115,21 +128,20 @@ TEST_F(MidiMapSheetTest, PadRowsListMappedPadsInDocumentOrderWithTheirDetailLine
 TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBannerAndKeepsIt) {
     loadMappedShow();
     auto s = sheet();
-    MidiMapSheet::Row* hornRow = s->padRows()[1];
-    QTest::mouseClick(s->padRows()[2]->relearn, Qt::LeftButton);
+    clickPad(*s, 2, false);
     ASSERT_TRUE(learnTarget());
     EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(thunder.id));
     EXPECT_EQ(store().playback().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)");
-    ASSERT_EQ(s->padRows().size(), 4u) << "re-learn leaves the row in place";
-    EXPECT_EQ(s->padRows()[2]->id, thunder.id);
+    ASSERT_EQ(s->padModel().rowCount(), 4) << "re-learn leaves the row in place";
+    EXPECT_EQ(s->padModel().rows()[2].key, thunder.id);
 
-    QTest::mouseClick(s->padRows()[0]->remove, Qt::LeftButton);
-    EXPECT_EQ(texts(s->padRows()), (std::vector<std::pair<QString, QString>>{
-                                       {"Horn", "A/Page 1 · Omni · CC 7"},
-                                       {"Thunder", "A/Page 2 · Ch10 · Note 36"},
-                                       {"Applause", "B/Main · Ch2 · Note 61"},
-                                   }));
-    EXPECT_EQ(s->padRows()[0], hornRow) << "the rows left keep their identity";
+    clickPad(*s, 0, true);
+    EXPECT_EQ(padTexts(*s), (std::vector<std::pair<QString, QString>>{
+                                {"Horn", "A/Page 1 · Omni · CC 7"},
+                                {"Thunder", "A/Page 2 · Ch10 · Note 36"},
+                                {"Applause", "B/Main · Ch2 · Note 61"},
+                            }));
+    EXPECT_EQ(s->padModel().rows()[0].key, horn.id);
     const auto cleared = store().document().show().button(untitled.id);
     ASSERT_TRUE(cleared && cleared->midi);
     EXPECT_FALSE(cleared->midi->inNote || cleared->midi->inCC);
@@ -137,13 +149,14 @@ TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBann
     settle(); // the removed row goes once its click is over
 
     ASSERT_TRUE(store().document().undo());
-    ASSERT_EQ(s->padRows().size(), 4u) << "undo brings the row back";
-    EXPECT_EQ(s->padRows()[0]->title->fullText(), "Untitled");
+    ASSERT_EQ(s->padModel().rowCount(), 4) << "undo brings the row back";
+    EXPECT_EQ(s->padModel().rows()[0].title, "Untitled");
 
-    for (int i = 0; i < 4; ++i)
-        QTest::mouseClick(s->padRows().front()->remove, Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(s->padRows().empty());
+    for (int i = 0; i < 4; ++i) {
+        clickPad(*s, 0, true);
+        settle();
+    }
+    EXPECT_EQ(s->padModel().rowCount(), 0);
     EXPECT_TRUE(s->emptyCueText()->isVisible());
     EXPECT_EQ(s->emptyCueText()->text(), "No pads mapped yet — Learn or right-click pad → MIDI.");
 }
@@ -247,7 +260,7 @@ TEST_F(MidiMapSheetTest, TheLearnCommandMenuListsTheTwelveCommandsAndArmsTheOneC
 TEST_F(MidiMapSheetTest, AnEmptyShowShowsBothEmptyTextsAndKeepsTheMenu) {
     store().document().setShow(ShowSet::empty("Nothing mapped"));
     auto s = sheet();
-    EXPECT_TRUE(s->padRows().empty());
+    EXPECT_EQ(s->padModel().rowCount(), 0);
     EXPECT_TRUE(s->commandRows().empty());
     EXPECT_TRUE(s->emptyCueText()->isVisible());
     EXPECT_TRUE(s->emptyCommandText()->isVisible());
@@ -271,18 +284,25 @@ TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
             out.push_back(r->highlighted());
         return out;
     };
+    const auto litPads = [&] {
+        std::vector<bool> out;
+        for (int row = 0; row < s->padModel().rowCount(); ++row)
+            out.push_back(s->padModel().isHighlighted(row));
+        return out;
+    };
     store().playback().setMidiFlashButtonId(thunder.id);
-    EXPECT_EQ(lit(s->padRows()), (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(litPads(), (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, false}));
     store().playback().setMidiFlashCommandRaw("pause");
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, true}));
     // The fill is the warn colour at a fifth, over the elevated rows around it.
     const QImage image = test::savePng(*s, "midi_map_highlighted");
-    const auto fillOf = [&](MidiMapSheet::Row* r) {
-        return image.pixelColor(r->mapTo(s.get(), QPoint(r->width() / 2, 3)));
+    const auto fillOf = [&](int row) {
+        const QRect item = s->padList()->visualRect(s->padModel().index(row));
+        return image.pixelColor(s->padList()->viewport()->mapTo(s.get(), QPoint(item.center().x(), item.top() + 3)));
     };
-    const QColor litFill = fillOf(s->padRows()[2]);
-    const QColor plainFill = fillOf(s->padRows()[1]);
+    const QColor litFill = fillOf(2);
+    const QColor plainFill = fillOf(1);
     EXPECT_EQ(plainFill, QVChrome::elevated);
     EXPECT_GT(litFill.red(), plainFill.red());
     EXPECT_NEAR(litFill.red(), QVChrome::panel.red() + (QVChrome::warn.red() - QVChrome::panel.red()) * 0.2, 2);
@@ -294,11 +314,11 @@ TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{true, false}));
     store().playback().setMidiFlashButtonId(std::nullopt);
     store().playback().setMidiFlashCommandRaw(std::nullopt);
-    EXPECT_EQ(lit(s->padRows()), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(litPads(), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, false}));
     // A flash id that names a pad without a row lights nothing.
     store().playback().setMidiFlashButtonId(idle.id);
-    EXPECT_EQ(lit(s->padRows()), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(litPads(), (std::vector<bool>{false, false, false, false}));
 }
 
 TEST_F(MidiMapSheetTest, ManyRowsScrollInsideTheFixedSheet) {
@@ -310,6 +330,36 @@ TEST_F(MidiMapSheetTest, ManyRowsScrollInsideTheFixedSheet) {
     EXPECT_EQ(s->size(), QSize(560, 520));
     EXPECT_GT(s->scrollArea()->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(s->scrollArea()->verticalScrollBar()->isVisible()) << "the scroll indicator shows";
+}
+
+// A show may map thousands of pads: the sheet draws their rows from its list model and holds no widget of
+// its own for any of them, so opening it costs a pass over the pads.
+TEST_F(MidiMapSheetTest, ThousandsOfMappedPadsAreRowsOfTheListNotWidgets) {
+    loadMappedShow();
+    auto s = sheet();
+    const auto widgets = s->findChildren<QWidget*>().size();
+    store().document().editShow([&](ShowSet& show) {
+        auto& pads = show.groups[0].pages[0].buttons;
+        for (int i = 0; i < 2000; ++i)
+            pads.push_back(test::mappedPad("Pad " + std::to_string(i), test::noteIn(1, i % 128)));
+    });
+    settle();
+    ASSERT_EQ(s->padModel().rowCount(), 2004);
+    EXPECT_EQ(s->padModel().rows()[2].title, "Pad 0");
+    EXPECT_EQ(s->findChildren<QWidget*>().size(), widgets) << "a widget per mapped pad";
+    // The wheel over the rows scrolls the sheet; the last row is reached that way and answers its buttons.
+    QScrollBar* bar = s->scrollArea()->verticalScrollBar();
+    const QPoint over = s->padList()->viewport()->mapFromGlobal(s->scrollArea()->viewport()->mapToGlobal(QPoint(40, 40)));
+    QWheelEvent wheel(over, s->padList()->viewport()->mapToGlobal(over), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s->padList()->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0) << "the wheel over the cue rows scrolls the sheet";
+    s->scrollArea()->ensureVisible(0, s->padList()->geometry().bottom(), 0, 0);
+    settle();
+    EXPECT_GT(s->padButtonRect(2003, false).top(), 100000);
+    clickPad(*s, 2003, false);
+    ASSERT_TRUE(learnTarget());
+    EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(applause.id));
 }
 
 // Through the main window: the dock's MIDI Map chip opens the sheet (ShellSheets), Return is its Done,

@@ -298,6 +298,19 @@ std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::pa
     return std::nullopt;
 }
 
+/// The pads of the show buildShow makes of `cues` cues: whole pages of a new show's grid on the first board,
+/// beside the new show's other boards.
+std::size_t padsFor(std::size_t cues) {
+    const ShowSet blank = ShowSet::empty({});
+    const auto& first = blank.groups.front();
+    std::size_t onFirst = 0;
+    for (const auto& page : first.pages)
+        onFirst += page.buttons.size();
+    const std::size_t perPage = first.pages.empty() ? 0 : first.pages.front().buttons.size();
+    const std::size_t pages = perPage == 0 ? 1 : std::max<std::size_t>(1, (cues + perPage - 1) / perPage);
+    return blank.padCount() - onFirst + std::max(pages * perPage, cues);
+}
+
 BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& lists,
                     const std::vector<ResolvedEntry>& resolved, const fs::path& source) {
     BuiltShow out{ShowSet::empty(name), {}};
@@ -394,8 +407,8 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     for (const auto& list : lists)
         cueCount += list.cues.size();
     if (cueCount == 0) return Failure::of(ImportError::noCues);
-    // Every cue becomes a pad: a workspace past the pads a show may hold is refused before any media is read.
-    if (const auto problem = ShowSet::padBoundProblem(cueCount))
+    // A workspace whose show would hold more pads than a show may is refused before any media is read.
+    if (const auto problem = ShowSet::padBoundProblem(padsFor(cueCount)))
         return Failure{std::nullopt, "The workspace's cues would make " + *problem + ": nothing was imported."};
 
     const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;

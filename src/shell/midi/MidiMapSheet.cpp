@@ -1,18 +1,23 @@
 #include "shell/midi/MidiMapSheet.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "shell/ShowKeymap.h"
+#include "shell/midi/MidiCueListModel.h"
+#include "shell/midi/MidiCueRowDelegate.h"
 #include "shell/menus/MenuText.h"
 #include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
@@ -168,10 +173,37 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(18);
     stack->addWidget(sectionHeader(QStringLiteral("CUE MAPS"), content));
-    padList_ = new QWidget(content);
-    auto* pads = new QVBoxLayout(padList_);
-    pads->setContentsMargins(0, 0, 0, 0);
-    pads->setSpacing(18);
+    // The buttons the cue rows draw: hidden, in the sheet so that they are styled as its other buttons.
+    auto* relearn = rowButton(QStringLiteral("Re-learn"), false, this);
+    auto* clear = rowButton(QStringLiteral("Clear"), true, this);
+    relearn->hide();
+    clear->hide();
+    padModel_ = new MidiCueListModel(this);
+    padList_ = new QListView(content);
+    padList_->setObjectName("MidiMapSheet.cues");
+    padList_->setModel(padModel_);
+    padDelegate_ = new MidiCueRowDelegate(
+        *relearn, *clear,
+        [this](int row, bool clearIt) {
+            if (row < 0 || row >= int(padModel_->rows().size())) return;
+            const Uuid id = padModel_->rows()[std::size_t(row)].key;
+            if (clearIt)
+                editing_.clearMidiOnButton(id);
+            else
+                playback_.armMidiLearn(MidiLearnTarget::cue(id));
+        },
+        padList_);
+    padList_->setItemDelegate(padDelegate_);
+    padList_->setUniformItemSizes(true);
+    padList_->setFrameShape(QFrame::NoFrame);
+    padList_->setFocusPolicy(Qt::NoFocus); // Return stays the sheet's Done
+    padList_->setSelectionMode(QAbstractItemView::NoSelection);
+    padList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    padList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    padList_->setAttribute(Qt::WA_TranslucentBackground);
+    padList_->viewport()->setAutoFillBackground(false);
+    padList_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    padList_->viewport()->installEventFilter(this);
     stack->addWidget(padList_);
     emptyCues_ = mutedNote(QStringLiteral("No pads mapped yet — Learn or right-click pad → MIDI."), 12, content);
     stack->addWidget(emptyCues_);
@@ -224,21 +256,28 @@ void MidiMapSheet::showEvent(QShowEvent* event) {
     if (window() != this) window()->setProperty(ShowKeymap::kOwnsKeysProperty, true);
 }
 
+bool MidiMapSheet::eventFilter(QObject* watched, QEvent* event) {
+    // The cue list never scrolls itself (it is as tall as its rows): the wheel over it scrolls the sheet.
+    if (watched == padList_->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MidiMapSheet::refreshLearnButton() {
     const bool on = playback_.globalMidiLearn();
     learn_->setText(on ? QStringLiteral("Learn ON") : QStringLiteral("Start Learn"));
     learn_->setLook(learnLook(on), QVMotion::chip());
 }
 
-MidiMapSheet::Row* MidiMapSheet::padRow(const Uuid& id) {
-    for (Row* r : padRows_)
-        if (r->id == id) return r;
-    auto* r = new Row(padList_);
-    r->id = id;
-    r->remove->setText(QStringLiteral("Clear"));
-    connect(r->relearn, &QPushButton::clicked, this, [this, id] { playback_.armMidiLearn(MidiLearnTarget::cue(id)); });
-    connect(r->remove, &QPushButton::clicked, this, [this, id] { editing_.clearMidiOnButton(id); });
-    return r;
+QRect MidiMapSheet::padButtonRect(int row, bool clear) const {
+    return padDelegate_->buttonRect(padList_->visualRect(padModel_->index(row)), clear);
+}
+
+void MidiMapSheet::fitPadList() {
+    const int height = padModel_->rowCount() * padDelegate_->rowHeight() - MidiCueRowDelegate::kGap;
+    padList_->setFixedHeight(std::max(height, 0));
 }
 
 MidiMapSheet::Row* MidiMapSheet::commandRow(const Uuid& id) {
@@ -278,17 +317,14 @@ void MidiMapSheet::placeRows(QVBoxLayout* column, const std::vector<Row*>& rows,
 }
 
 void MidiMapSheet::refreshLists() {
-    std::vector<Row*> pads;
+    std::vector<MidiCueRow> pads;
     for (const auto& entry : editing_.midiCueMaps()) {
-        Row* r = padRow(entry.button.id);
-        r->title->setFullText(entry.button.title.empty() ? QStringLiteral("Untitled")
-                                                         : QString::fromStdString(entry.button.title));
         const std::string summary = entry.button.midi ? entry.button.midi->inSummary() : "\u2014";
-        r->detail->setFullText(QString::fromStdString(entry.group + "/" + entry.page + " \u00b7 " + summary));
-        pads.push_back(r);
+        pads.push_back({entry.button.id, entry.button.title.empty() ? "Untitled" : entry.button.title,
+                        entry.group + "/" + entry.page + " \u00b7 " + summary});
     }
-    placeRows(static_cast<QVBoxLayout*>(padList_->layout()), pads, padRows_);
-    padRows_ = std::move(pads);
+    padModel_->setCues(std::move(pads));
+    fitPadList();
 
     std::vector<Row*> commands;
     for (const auto& binding : document_.show().midiCommands.value_or(std::vector<MidiCommandBinding>{})) {
@@ -308,17 +344,16 @@ void MidiMapSheet::refreshLists() {
     placeRows(static_cast<QVBoxLayout*>(commandList_->layout()), commands, commandRows_);
     commandRows_ = std::move(commands);
 
-    padList_->setVisible(!padRows_.empty());
-    emptyCues_->setVisible(padRows_.empty());
+    const bool anyPad = padModel_->rowCount() > 0;
+    padList_->setVisible(anyPad);
+    emptyCues_->setVisible(!anyPad);
     commandList_->setVisible(!commandRows_.empty());
     emptyCommands_->setVisible(commandRows_.empty());
     refreshHighlights();
 }
 
 void MidiMapSheet::refreshHighlights() {
-    const auto& pad = playback_.midiFlashButtonId();
-    for (Row* r : padRows_)
-        r->setHighlighted(pad && *pad == r->id);
+    padModel_->setHighlighted(playback_.midiFlashButtonId());
     const auto& command = playback_.midiFlashCommandRaw();
     for (Row* r : commandRows_) {
         const auto bound = commandOf(r->id);

@@ -2,7 +2,8 @@
 // The "MIDI Map" sheet: every pad a note or controller triggers and every command bound to MIDI, each a
 // row with Re-learn and Clear or Remove; the global learn mode's button, the "Learn command…" menu and
 // Done (the sheet's Return). It keeps no copy of the mappings: rows follow the store's lists, matched by
-// pad or binding id, and light while the store's flash ids name them.
+// pad or binding id, and light while the store's flash ids name them. The cue rows are a list model drawn
+// by a delegate (a show may map thousands of pads); the few command rows are widgets.
 #include <QWidget>
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/core/Uuid.h"
 
 class QLabel;
+class QListView;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -21,6 +23,8 @@ namespace qv {
 
 class CueStacks;
 class ElidedLabel;
+class MidiCueListModel;
+class MidiCueRowDelegate;
 class Playback;
 class QVButton;
 class ShellState;
@@ -33,7 +37,7 @@ public:
     MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditing& editing, CueStacks& stacks, ShellState& shell,
                  QWidget* parent = nullptr);
 
-    /// One pad or command row.
+    /// One command row.
     class Row : public QWidget {
     public:
         explicit Row(QWidget* parent);
@@ -55,8 +59,11 @@ public:
         bool highlighted_ = false;
     };
 
-    /// The rows in list order.
-    const std::vector<Row*>& padRows() const { return padRows_; }
+    /// The cue rows in list order, and where a row's Re-learn or Clear button is in the list's viewport.
+    QListView* padList() const { return padList_; }
+    MidiCueListModel& padModel() const { return *padModel_; }
+    QRect padButtonRect(int row, bool clear) const;
+    /// The command rows in list order.
     const std::vector<Row*>& commandRows() const { return commandRows_; }
     QVButton* learnButton() const { return learn_; }
     QPushButton* doneButton() const { return done_; }
@@ -69,12 +76,14 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshLearnButton();
     void refreshLists();
     void refreshHighlights();
-    Row* padRow(const Uuid& id);
+    /// The cue list as tall as its rows: the sheet's one scroll area scrolls it with the commands.
+    void fitPadList();
     Row* commandRow(const Uuid& id);
     /// The command of the binding with `id` in the show, if it is still there.
     std::optional<MidiCommand> commandOf(const Uuid& id) const;
@@ -91,10 +100,11 @@ private:
     QPushButton* learnCommand_ = nullptr;
     QLabel* emptyCues_ = nullptr;
     QLabel* emptyCommands_ = nullptr;
-    QWidget* padList_ = nullptr;
+    QListView* padList_ = nullptr;
+    MidiCueListModel* padModel_ = nullptr;
+    MidiCueRowDelegate* padDelegate_ = nullptr;
     QWidget* commandList_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    std::vector<Row*> padRows_;
     std::vector<Row*> commandRows_;
 };
 

@@ -129,9 +129,10 @@ void ShowFiles::loadSet(const fs::path& file) {
     if (!confirmLeaveCurrentShow("opening another show")) return;
 
     ShowSet show = std::move(*decoded);
-    const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, MediaIntegrity::resolvedPath);
+    const auto resolve = MediaIntegrity::resolverForOnePass();
+    const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, resolve);
     if (!show.miniDawSession)
-        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, MediaIntegrity::resolvedPath))
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve))
             show.miniDawSession = std::move(*sidecar);
 
     setAsideCurrentShow("pre-load");

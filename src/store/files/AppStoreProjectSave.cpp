@@ -131,8 +131,9 @@ void ShowFiles::pickSaveProjectLocation() {
 }
 
 std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
-    return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(), MediaIntegrity::resolvedPath,
-                                     MediaIntegrity::unplayableReason);
+    // One search for the whole pass: a show of thousands of missing files walks the search roots once.
+    return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(),
+                                     MediaIntegrity::resolverForOnePass(), MediaIntegrity::unplayableReason);
 }
 
 std::string ShowFiles::mediaSaveSummary() const {

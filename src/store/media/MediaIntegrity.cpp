@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/paths/QuorvalePaths.h"
@@ -133,6 +134,10 @@ std::vector<fs::path> MediaIntegrity::searchRoots() {
 
 std::optional<std::string> MediaIntegrity::resolvedPath(const std::string& storedPath) {
     return RootSearch().find(storedPath);
+}
+
+std::function<std::optional<std::string>(const std::string&)> MediaIntegrity::resolverForOnePass() {
+    return [search = std::make_shared<RootSearch>()](const std::string& storedPath) { return search->find(storedPath); };
 }
 
 std::optional<std::string> MediaIntegrity::unplayableReason(const std::string& path) {

@@ -47,6 +47,9 @@ public:
     /// then anywhere below it a file of that name, then a media file of that stem. Among several files
     /// below a root the shallowest wins, then the first in path order. Nothing when none is found.
     static std::optional<std::string> resolvedPath(const std::string& storedPath);
+    /// The same search for one pass over many paths: each search root is walked at most once for all of
+    /// them (resolvedPath walks them for every path it does not find directly). Only for the pass.
+    static std::function<std::optional<std::string>(const std::string&)> resolverForOnePass();
 
     /// Why the media file at a found path cannot be played, told without decoding it: it is not a regular
     /// file with bytes in it (a pipe or a device is never opened, so this never waits), or its first bytes

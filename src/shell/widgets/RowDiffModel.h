@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace qv::stacks {
+namespace qv {
 
 /// `Row` has `key` (compared for identity) and equality over everything it shows.
 template <class Row> class RowDiffModel : public QAbstractListModel {
@@ -46,4 +46,4 @@ private:
     std::vector<Row> rows_;
 };
 
-} // namespace qv::stacks
+} // namespace qv
