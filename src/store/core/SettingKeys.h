@@ -22,7 +22,8 @@ inline const BoolKey folderDropSpill{"qv.folderDropSpill", true};
 inline const DoubleKey stripHeight{"qv.ui.stacks.stripH", 40, 28, 120, true};
 inline const DoubleKey heroHeight{"qv.ui.board.heroH", 86, 28, 140, true};
 inline const DoubleKey padFont{"qv.ui.board.padFont", 11, 9, 18, true};
-inline const DoubleKey padGap{"qv.ui.board.padGap", 4, 0, 16, true};
+// A gap of 0 is a choice of the Board pane, not "not set".
+inline const DoubleKey padGap{"qv.ui.board.padGap", 4, 0, 16};
 inline const DoubleKey padCorner{"qv.ui.board.padCorner", 8, 2, 16, true};
 inline const DoubleKey padInner{"qv.ui.board.padInner", 8, 2, 16, true};
 inline const DoubleKey listFont{"qv.ui.stacks.listFont", 12.5, 10, 20, true};
