@@ -28,8 +28,15 @@ void paintBackdrop(QPainter& painter, const QRectF& rect) {
 QFont fittedFont(const QFont& font, const QString& text, double width, double smallestShare) {
     const double advance = QFontMetricsF(font).horizontalAdvance(text);
     if (advance <= width || advance <= 0) return font;
+    const double smallest = font.pointSizeF() * smallestShare;
+    double size = std::max(smallest, font.pointSizeF() * width / advance);
     QFont f = font;
-    f.setPointSizeF(font.pointSizeF() * std::max(smallestShare, width / advance));
+    // Advances do not scale exactly with the size: the size drawn is measured, and stepped down until it fits.
+    for (int i = 0; i < 40; ++i) {
+        f.setPointSizeF(size);
+        if (size <= smallest || QFontMetricsF(f).horizontalAdvance(text) <= width) break;
+        size = std::max(smallest, size * 0.98);
+    }
     return f;
 }
 
