@@ -1,8 +1,11 @@
 #include "shell/theme/QVFonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QThread>
+
+#include <algorithm>
 
 #ifndef QV_FONT_DIR
 #error "QV_FONT_DIR is set by the build"
@@ -67,6 +70,21 @@ QFont QVFonts::monoDigits(double size, QFont::Weight weight) {
 QFont QVFonts::tracked(QFont font, double tracking) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     return font;
+}
+
+QFont QVFonts::fitted(const QFont& font, const QString& text, double width, double smallestShare) {
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (advance <= width || advance <= 0) return font;
+    const double smallest = font.pointSizeF() * smallestShare;
+    double size = std::max(smallest, font.pointSizeF() * width / advance);
+    QFont f = font;
+    // Advances do not scale exactly with the size: the size drawn is measured, and stepped down until it fits.
+    for (int i = 0; i < 40; ++i) {
+        f.setPointSizeF(size);
+        if (size <= smallest || QFontMetricsF(f).horizontalAdvance(text) <= width) break;
+        size = std::max(smallest, size * 0.98);
+    }
+    return f;
 }
 
 QFont QVFonts::applicationFont(const QFont& current) {

@@ -26,6 +26,9 @@ public:
     static QFont applicationFont(const QFont& current);
     /// `font` with extra spacing between letters, in design points.
     static QFont tracked(QFont font, double tracking);
+    /// `font` shrunk until `text` fits `width`, measured in the size drawn, to no less than `smallestShare`
+    /// of its size (the caller elides what still does not fit).
+    static QFont fitted(const QFont& font, const QString& text, double width, double smallestShare);
 };
 
 namespace QVMetrics {

@@ -37,7 +37,7 @@ struct Row {
 
 /// One centred line, shrunk (then cut) to the board's width.
 Row centredLine(const QString& text, const QFont& font, const QColor& color, const QRectF& area) {
-    const QFont f = scoreboard::fittedFont(font, text, area.width(), 0.6);
+    const QFont f = QVFonts::fitted(font, text, area.width(), 0.6);
     const QFontMetricsF m(f);
     const QString shown = m.elidedText(text, Qt::ElideRight, area.width());
     const double w = std::min(area.width(), m.horizontalAdvance(shown));
