@@ -107,7 +107,7 @@ public:
     static constexpr std::chrono::milliseconds kDiskAnswerBound{5000};
     /// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to
     /// its writer.
-    static constexpr std::chrono::milliseconds kShutdownWait{1000};
+    static constexpr std::chrono::milliseconds kShutdownWait{500};
 
     /// What the recorder captures with and lists from. Each is optional: an empty one is the run's
     /// audio backend (openCaptureSource, openCaptureDirectory, the event loop's timer, the default

@@ -8,7 +8,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/capture/LevelMailbox.h"
@@ -119,7 +118,7 @@ void SystemAudioRecorder::failAndTearDown(const std::string& message) { finishTa
 std::string SystemAudioRecorder::lostAudioText(std::int64_t frames) {
     const double seconds = std::max(0.1, double(frames) / capture::kRecordingSampleRate);
     char text[64];
-    std::snprintf(text, sizeof text, "Disk too slow: %.1f s lost", std::floor(seconds * 10 + 0.5) / 10);
+    std::snprintf(text, sizeof text, "Disk too slow: %.1f s lost", seconds);
     return text;
 }
 

@@ -175,6 +175,12 @@ TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
                                                    {2.5f, "+2.5 dB"}, {30, "+24.0 dB"},  {-0.06f, "-0.1 dB"}};
     for (auto [dB, want] : gains)
         EXPECT_EQ(gainText(dB), want) << dB;
+    // A gap is told to the tenth of a second, and never as nothing.
+    const std::pair<std::int64_t, const char*> gaps[] = {{1, "Disk too slow: 0.1 s lost"},
+                                                         {57600, "Disk too slow: 1.2 s lost"},
+                                                         {48000 * 75, "Disk too slow: 75.0 s lost"}};
+    for (auto [frames, want] : gaps)
+        EXPECT_EQ(SystemAudioRecorder::lostAudioText(frames), want) << frames;
     EXPECT_TRUE(isUnityGain(0.04f));
     EXPECT_FALSE(isUnityGain(-6));
     SystemAudioRecorder::RecordedTake gig;
