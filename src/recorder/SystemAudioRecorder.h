@@ -119,7 +119,7 @@ public:
         std::shared_ptr<audiohw::AudioHardware> auditionHardware;
         /// Makes a take's file (TakeFile::create when empty); tests give files whose disk stalls.
         std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
-                                                          std::string* error)>
+                                                         std::string* error)>
             openTakeFile;
         std::chrono::milliseconds diskAnswerBound = kDiskAnswerBound;
     };
@@ -307,7 +307,7 @@ private:
     };
     std::optional<Finishing> finishing_;
     std::chrono::milliseconds diskAnswerBound_;
-    QTimer diskWatch_;  // while a take is finished: its writer still makes headway
+    QTimer diskWatch_; // while a take is finished: its writer still makes headway
     std::int64_t lostFrames_ = 0;
     /// Counts starts, stops and shutdowns: a start, or a writer's report, that finds it moved on gives up.
     std::uint64_t generation_ = 0;

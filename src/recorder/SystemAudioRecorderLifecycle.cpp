@@ -87,7 +87,8 @@ void SystemAudioRecorder::continueStart(std::uint64_t generation, const std::fil
         }
     }
     std::string error;
-    if (auto file = openTakeFile_(url, format_, &error)) writer_ = SystemAudioCaptureWriter::create(std::move(file), gainBox_);
+    if (auto file = openTakeFile_(url, format_, &error))
+        writer_ = SystemAudioCaptureWriter::create(std::move(file), gainBox_);
     if (!writer_) {
         failAndTearDown(error);
         return;

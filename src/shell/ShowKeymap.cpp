@@ -100,8 +100,7 @@ private:
         if (target->isWidgetType() &&
             static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
             return false;
-        const bool returnOrSpace =
-            e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
         if (returnOrSpace && target->isWidgetType() &&
             static_cast<QWidget*>(target)->window()->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
             return false;

@@ -100,8 +100,10 @@ SystemAudioCaptureWriter::~SystemAudioCaptureWriter() {
     if (!done_) finish(Completion{});
     if (!thread_.joinable()) return;
     // A thread still at work may be held by a disk that does not answer: it ends by itself.
-    if (ended) thread_.join();
-    else thread_.detach();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 void SystemAudioCaptureWriter::setFailureHandler(std::function<void(const std::string&)> handler) {
@@ -234,8 +236,10 @@ void SystemAudioCaptureWriter::finish(Completion done) {
         std::lock_guard lock(t.mutex);
         if (done_) {
             // The take's end is under way or over: its outcome is the one already on its way.
-            if (done && t.ended) done(t.result);
-            else if (done) t.completion = std::move(done);
+            if (done && t.ended)
+                done(t.result);
+            else if (done)
+                t.completion = std::move(done);
             return;
         }
         t.completion = std::move(done);

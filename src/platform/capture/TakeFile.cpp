@@ -59,7 +59,8 @@ std::unique_ptr<TakeFile> TakeFile::create(const std::filesystem::path& wanted, 
         break;
     }
     if (!file && error)
-        *error = "The take file could not be created: " + (e.message.empty() ? std::string("unknown error") : e.message);
+        *error =
+            "The take file could not be created: " + (e.message.empty() ? std::string("unknown error") : e.message);
     return file;
 }
 

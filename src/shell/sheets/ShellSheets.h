@@ -34,7 +34,8 @@ public:
         const char* description; // what the placeholder says the sheet will do
         QSize frame;             // the dialog's size
         QSize minimum;           // its lower bound (empty: the frame)
-        bool besideBoard = false; // not modal: opens at the main window's top right, the board stays live
+        /// Not modal: opens at the main window's top right, and the board stays live.
+        bool besideBoard = false;
     };
     /// The routed sheets, in the order they are attached.
     static const std::vector<SheetEntry>& entries();
