@@ -168,8 +168,10 @@ public:
         std::atomic<bool> read{false};
     };
 
+    // One core is the walk's own.
     ReadQueue(DurationReader duration, WalkProgress* progress)
-        : duration_(std::move(duration)), progress_(progress), maxReaders_(std::max(1, QThread::idealThreadCount())) {}
+        : duration_(std::move(duration)), progress_(progress),
+          maxReaders_(std::max(1, QThread::idealThreadCount() - 1)) {}
 
     void push(const LibraryRoot* root, const std::string* prefix, std::size_t relativeStart, const std::string* folder,
               std::vector<std::string> names) {
