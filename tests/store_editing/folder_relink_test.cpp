@@ -122,6 +122,14 @@ TEST(FolderRelink, TheWalkRunsOffTheMainThreadAndTheBoardStaysLive) {
     EXPECT_EQ(store.shell().statusMessage(), "Relink cancelled — the show is unchanged");
     EXPECT_EQ(store.document().show(), before);
     EXPECT_EQ(rig.undoSteps(), 0);
+
+    // A pad given another file while the walk ran keeps it.
+    rig.prompter->openAnswers = {folder};
+    store.media().relinkMissingFromFolderPanel();
+    rig.put(1, [](SoundButton& b) { b.filePath = "/gone/other.wav"; });
+    store.media().waitForFolderRelink();
+    EXPECT_EQ(rig.pad(1).filePath, "/gone/other.wav");
+    EXPECT_EQ(store.shell().statusMessage(), "Relinked 0 pads from folder · 1 pad changed meanwhile, left as they are");
 }
 
 TEST(FolderRelink, AFolderItCannotListIsNamedAndTheWalkGoesOn) {

@@ -186,9 +186,12 @@ void MediaOps::relinkMissingFromFolderPanel() {
                 store_.document().setShow(std::move(relinked));
                 store_.document().markShowChanged();
                 store_.playback().prefetchCurrentPage();
-                std::string status = count < 1
+                std::string status = count < 1 && plan->changes.empty()
                                          ? "No basename matches in that folder"
                                          : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder";
+                // Pads given another file (or gone) while the folder was walked keep what they have now.
+                if (const std::size_t left = plan->changes.size() - std::size_t(count); left > 0)
+                    status += " · " + editing::counted(left, "pad") + " changed meanwhile, left as they are";
                 if (!plan->unreadable.empty()) status += " · couldn’t read " + editing::namedList(plan->unreadable, 3);
                 store_.shell().setStatusMessage(status);
                 if (MediaIntegrity::missingItems(store_.document().show()).empty())
