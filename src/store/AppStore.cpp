@@ -13,6 +13,7 @@
 #include "platform/core/AtomicFile.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
@@ -143,6 +144,7 @@ ShowFiles::~ShowFiles() {
     draftTimer_.reset();
     recoveryTimer_.reset();
     draftWriter_.reset(); // finishes the writes already asked for
+    collect_.reset();     // a collection in flight is cancelled, not waited for
 }
 
 Playback::Playback(AppStore& store, PlaybackServices services)

@@ -24,6 +24,7 @@
 
 #include "model/ShowSet.h"
 #include "platform/core/Date.h"
+#include "platform/core/TaskControl.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/demo/DefaultShow.h"
@@ -37,6 +38,7 @@
 
 namespace qv {
 
+class BackgroundTask;
 class DraftWriter;
 
 class ShowFiles final : public StoreGroup {
@@ -151,8 +153,18 @@ public:
     /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
     /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
-    /// Copies the show's outside media into its project and saves; true when it ran.
+    /// Copies the show's outside media into its project after the question, then saves. The copies run
+    /// off the main thread (their progress in `collectProgress`); the show changes, pad by pad where each
+    /// still holds the path it had, and is saved once they are back, and the status tells the outcome
+    /// file by file. True when a collection started.
     bool collectProjectMedia();
+    /// The collection in flight: bytes copied of the whole, and the file being copied.
+    const TaskProgress& collectProgress() const { return collectProgress_; }
+    /// Stops the collection in flight: the copy under way is dropped, the pads not yet done stay as they
+    /// were, those done point at their copies.
+    void cancelCollect();
+    /// Blocks until the collection in flight has ended and its outcome is in place (tests, benchmarks).
+    void waitForCollect();
     /// Shows the project's "Media" folder in the file manager.
     void revealProjectMediaFolder();
     /// Swaps the current show and the previous session after a confirmation; true when swapped.
@@ -184,6 +196,7 @@ signals:
     void lastRecoveryAtChanged();
     void saveProjectModelChanged();
     void qlabImportRunningChanged();
+    void collectProgressChanged();
 
 private:
     // ---- Draft (AppStoreDraft.cpp)
@@ -227,6 +240,13 @@ private:
     bool actOnSaveAnswer(int answer, bool copyMedia);
     bool confirmRestorePreviousSession();
     std::optional<SaveProjectModel> saveProjectModel_;
+    /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
+    /// same show with the new paths.
+    void finishCollect(const std::filesystem::path& document, int external, const ShowSet& before,
+                       const ShowSet& collected, const ProjectPackage::CollectResult& result);
+    void setCollectProgress(TaskProgress progress);
+    TaskProgress collectProgress_;
+    std::unique_ptr<BackgroundTask> collect_;
 
     // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
     /// The importer's outcome, on the main thread.

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qv::persistence {
 
 namespace fs = std::filesystem;
@@ -87,14 +90,31 @@ bool failWith(std::string* error, const std::string& what) {
     return false;
 }
 
-// Copies the bytes of `source` into the open descriptor and flushes them to disk.
-bool copyInto(int fd, const fs::path& source, std::string* error) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+constexpr std::size_t kCopyChunk = 1 << 16;
+
+// Copies the bytes of `source` into the open descriptor and flushes them to disk. Only a regular file is
+// read (opened without waiting, so a pipe or a device never holds the copy), and no more than its size:
+// a file that grows while it is copied ends where it was. The control may stop it between two chunks.
+bool copyInto(int fd, const fs::path& source, std::string* error, const TaskControl& control) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) return failWith(error, "cannot open " + source.string());
-    std::array<char, 1 << 16> buf{};
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        if (error) *error = source.string() + " is not a regular file";
+        return false;
+    }
+    const std::int64_t size = st.st_size;
+    std::vector<char> buf(kCopyChunk);
     bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
+    std::int64_t copied = 0;
+    while (ok && copied < size) {
+        if (control.cancelled()) {
+            if (error) *error = "cancelled";
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::read(in, buf.data(), std::size_t(std::min<std::int64_t>(size - copied, kCopyChunk)));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -106,7 +126,8 @@ bool copyInto(int fd, const fs::path& source, std::string* error) {
             if (w < 0 && errno != EINTR) ok = failWith(error, "cannot write a copy of " + source.string());
             if (w > 0) done += w;
         }
-        if (!ok) break;
+        copied += n;
+        control.report(copied, size);
     }
     ::close(in);
     if (ok && ::fsync(fd) != 0) ok = failWith(error, "cannot flush a copy of " + source.string());
@@ -115,7 +136,8 @@ bool copyInto(int fd, const fs::path& source, std::string* error) {
 
 } // namespace
 
-PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::string* error) {
+PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::string* error,
+                          const TaskControl& control) {
     if (existsAt(target)) return PlaceResult::taken;
     std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
@@ -124,7 +146,7 @@ PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::s
         return PlaceResult::failed;
     }
     ::fchmod(fd, 0644);
-    bool ok = copyInto(fd, source, error);
+    bool ok = copyInto(fd, source, error, control);
     if (::close(fd) != 0 && ok) ok = failWith(error, "cannot flush a copy of " + source.string());
     if (!ok) {
         ::unlink(tmpl.c_str());

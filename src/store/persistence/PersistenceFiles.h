@@ -2,6 +2,7 @@
 // Internal to the persistence folder: the file helpers ProjectDraft and ProjectPackage share. Any
 // thread; nothing throws.
 #include "platform/core/Date.h"
+#include "platform/core/TaskControl.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,9 +47,11 @@ bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b)
 enum class PlaceResult { placed, taken, failed };
 /// Copies `source` to a hidden temporary file in the target's folder and renames it to `target`
 /// only when nothing is there: `taken` (nothing changed) when an item is, `failed` (and `error`)
-/// when the copy or the rename fails. The temporary file never stays behind.
+/// when the copy or the rename fails. Only a regular file is read, and no more than its size. The
+/// control's progress counts the bytes copied of the file's size; its cancel ends the copy (`failed`,
+/// "cancelled"). The temporary file never stays behind.
 PlaceResult copyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, const TaskControl& control = {});
 
 /// The first of nameFor(1), nameFor(2) … that names nothing in any of the folders.
 std::string firstFreeName(const std::vector<std::filesystem::path>& folders,
