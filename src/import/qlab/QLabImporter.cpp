@@ -26,8 +26,8 @@ namespace {
 // Bounds of the folder search, so that a picked home folder or a link farm cannot keep it busy.
 constexpr std::size_t kMaxSearchedEntries = 100'000;
 constexpr int kMaxSearchDepth = 16;
-// Larger files are no workspace (a workspace of 100,000 cues is about 10 MB); reading them whole would
-// only cost memory.
+// Larger files are no workspace (100,000 cues with the fields a real workspace carries take 33 MB);
+// reading them whole would only cost memory.
 constexpr std::uintmax_t kMaxWorkspaceBytes = 64ull << 20;
 // Room left for the hash and extension within a file-name limit of 255 bytes.
 constexpr std::size_t kMaxNameBytes = 150;
@@ -118,7 +118,10 @@ bool isOutside(const fs::path& file, const fs::path& folder) {
 // pad, so the show counts it missing like any other and a relink can find it.
 std::optional<std::string> expectedMediaPath(const ImportedCue& cue, const fs::path& workspaceDir) {
     if (cue.fileRelative && !cue.fileRelative->empty() && cue.fileRelative->front() != '/') {
-        const auto inside = workspaceDir / *cue.fileRelative;
+        const auto& relative = *cue.fileRelative;
+        // Without "..", it cannot leave the folder: only such a path needs resolving.
+        if (relative.find("..") == std::string::npos) return workspaceDir.native() + "/" + relative;
+        const auto inside = workspaceDir / relative;
         if (persistence::isInside(inside, workspaceDir)) return persistence::normalized(inside).string();
     }
     auto name = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
