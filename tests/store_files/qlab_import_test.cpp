@@ -346,6 +346,25 @@ TEST(StoreQLabImport, ACancelledImportLeavesTheShowAndThePreviousSessionAsTheyWe
     }
 }
 
+TEST(StoreQLabImport, AnotherShowPutInPlaceWhileTheImporterRunsEndsTheImport) {
+    FakeImporter importer;
+    importer.state->outcome = importedResult();
+    importer.state->heedsCancel = false;
+    ImportRig r(importer);
+    auto& store = r.store();
+    importer.hold();
+    store.files().importQLabShow(r.workspace());
+    importer.waitUntilHeld();
+    store.files().newShow(false);
+    const auto blank = store.document().show().name;
+    EXPECT_FALSE(store.files().qlabImportRunning());
+    importer.release();
+    EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
+    store.files().waitForQLabImport();
+    r.rig.settle();
+    EXPECT_EQ(store.document().show().name, blank) << "the import's outcome does not replace the new show";
+}
+
 TEST(StoreQLabImport, TheStoreGoesWithoutWaitingForAnImporterThatDoesNotReturn) {
     FakeImporter importer;
     importer.state->heedsCancel = false;
