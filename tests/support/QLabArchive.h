@@ -222,6 +222,10 @@ inline std::vector<CraftedWorkspace> craftedWorkspaces() {
         const auto cue = w.cue("AudioCue", {{"name", w.str("Top")}, {"extra", ArchiveWriter::uid(level)}});
         out.push_back({"shared", w.write(w.workspace("Shared", {w.group("Main", {cue})}), PlistForm::binary)});
     }
+    // Objects that hold the next one twice, and one 100 KB text listed 2,000 times: trees far larger than
+    // the file once parsed.
+    out.push_back({"doubling", doublingArchive(40)});
+    out.push_back({"sharedText", sharedTextArchive(100'000, 2'000)});
     { // Groups nested 60 deep, each holding one audio cue.
         ArchiveWriter w;
         auto inner = w.group("G60", {w.audioCue("Deepest", "d.wav")});
