@@ -185,6 +185,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         std::vector<Uuid> missingPads;
         std::string status;
         bool mediaViewOpens;
+        std::vector<std::string> outsideCues = {};
     };
     const std::vector<Case> cases = {
         {"all media found", {}, {}, "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…", false},
@@ -198,6 +199,13 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
          {Uuid::random()},
          "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…",
          true},
+        {"files from outside the workspace's folder",
+         {"../../../etc/passwd"},
+         {Uuid::random()},
+         "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · 1 missing file(s) · files from outside the "
+         "workspace folder: “Passwd”, “Intro”, “Bed” and 1 more · Save As…",
+         true,
+         {"Passwd", "Intro", "Bed", "Outro"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +213,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         Result result = importedResult();
         result.missingFiles = c.missingFiles;
         result.missingButtonIds = c.missingPads;
+        result.outsideCues = c.outsideCues;
         importer.state->outcome = result;
         ImportRig r(importer);
         auto& store = r.store();
