@@ -57,7 +57,7 @@ std::string importedStatus(const QLabImporter::Result& r) {
                          " list(s)";
     if (!r.missingFiles.empty()) status += " · " + std::to_string(r.missingFiles.size()) + " missing file(s)";
     if (!r.outsideCues.empty()) {
-        // Named, so that the operator can tell which pads point away from the workspace.
+        // Named: the operator must know which cues reached outside the workspace for their files.
         constexpr std::size_t kNamed = 3;
         status += " · files from outside the workspace folder: ";
         for (std::size_t i = 0; i < r.outsideCues.size() && i < kNamed; ++i)
