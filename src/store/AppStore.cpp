@@ -139,8 +139,8 @@ ShowFiles::ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter)
       defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
 ShowFiles::~ShowFiles() {
-    // A running importer finishes first; its outcome, queued to this group, goes with it.
-    qlabWorker_.reset();
+    // A running importer is cancelled; its outcome, should it still come, goes nowhere.
+    letGoOfQLabImport();
     draftTimer_.reset();
     recoveryTimer_.reset();
     draftWriter_.reset(); // finishes the writes already asked for

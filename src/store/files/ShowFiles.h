@@ -173,7 +173,8 @@ public:
     // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
     /// True when the store was given an importer.
     bool canImportQLab() const { return bool(qlabImporter_); }
-    /// True from the moment the importer is started until its outcome has been applied.
+    /// True from the moment the importer is started until its outcome has been applied or it was
+    /// cancelled.
     bool qlabImportRunning() const { return qlabImportRunning_; }
     /// The open panel for a workspace file, package or folder; the one chosen goes to importQLabShow.
     /// Nothing without an importer or while an import runs.
@@ -184,6 +185,10 @@ public:
     /// previous session is stashed only when the import succeeded. Nothing without an importer or while
     /// an import runs.
     void importQLabShow(const std::filesystem::path& picked);
+    /// Stops the running import: the importer is told to stop and its outcome will be dropped; the show,
+    /// the working draft and the previous session stay as they are, and the status says so. Nothing
+    /// when no import runs.
+    void cancelQLabImport();
     /// Blocks until the running importer has returned, then applies its outcome (tests).
     void waitForQLabImport();
 
@@ -249,13 +254,18 @@ private:
     std::unique_ptr<BackgroundTask> collect_;
 
     // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    /// One import's state, shared with the thread that runs it.
+    struct QLabImportJob;
     /// The importer's outcome, on the main thread.
-    void finishQLabImport(QLabImporter::Outcome outcome);
+    void finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome);
     void installImportedShow(QLabImporter::Result result);
     void setQLabImportRunning(bool running);
+    /// Before the group goes: the running importer is cancelled and waited for a moment, never longer (a
+    /// disk that stopped answering must not hold up quitting); its outcome is dropped.
+    void letGoOfQLabImport();
     QLabImporter::ImportFunction qlabImporter_;
-    /// One import at a time; made on first use, joined before the group goes.
-    std::unique_ptr<engine::SerialQueue> qlabWorker_;
+    /// The last import started; its thread runs detached and tells the job when it ends.
+    std::shared_ptr<QLabImportJob> qlabJob_;
     bool qlabImportRunning_ = false;
     /// The leave question's "Don't Save" cleared the dirty mark of a show a failed import leaves in place.
     bool qlabRestoreDirty_ = false;
