@@ -1,5 +1,7 @@
 #include "app/program/ProgramParts.h"
 
+#include <atomic>
+
 #include "audio_editor/views/AudioEditorParts.h"
 #include "audio_setup/AudioSetupParts.h"
 #include "board/BoardParts.h"
@@ -42,8 +44,8 @@ void addProgramParts(SceneOptions& options) {
         return std::make_unique<PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                card);
     };
-    options.qlabImporter = [](const std::filesystem::path& picked) {
-        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::duration});
+    options.qlabImporter = [](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
+        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::duration, &cancel});
     };
 }
 
