@@ -3,8 +3,9 @@
 // format and folder of new takes, the operator's input gain, the meters, and the takes found in the
 // output folder. One per open recorder window. The folder, gain and format are kept in the settings
 // owner. Main thread; the only state read elsewhere is the linear gain in gainBox(), which capture
-// threads read without a lock. The disk is never touched on the main thread: the folder is made and
-// listed on a thread of its own, and a take's file is made and written on its writer's.
+// threads read without a lock. Neither the output folder nor the take being written is touched on the
+// main thread: the folder is made and listed on a thread of its own, and a take's file is made and
+// written on its writer's.
 #include <QObject>
 
 #include <QTimer>
@@ -130,8 +131,8 @@ public:
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
 
-    /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
-    /// output folder and lists its takes.
+    /// Reads the folder, gain and format from `settings` (which must outlive the recorder) and asks for
+    /// the output folder to be made and its takes listed (reloadTakes()).
     explicit SystemAudioRecorder(Settings& settings, QObject* parent = nullptr);
     SystemAudioRecorder(Settings& settings, Services services, QObject* parent = nullptr);
     ~SystemAudioRecorder() override;
