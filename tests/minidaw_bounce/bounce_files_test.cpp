@@ -224,8 +224,8 @@ TEST_F(BounceFiles, TimesOutOfRangeAreRefusedBeforeAnythingIsRendered) {
     }
     // A year either way is still a time: far past the real world, within the frame arithmetic.
     auto s = centredSine();
-    s.tracks[0].clips[0].timelineStart = -kMiniDawTimeLimit;
-    EXPECT_FALSE(MiniDawBounce::rangeProblem(s, MiniDawSession::Range{0, 1}));
+    s.exportIn = -366 * 86400.0;
+    EXPECT_FALSE(MiniDawBounce::bounce(s, tmp_ / "year.wav", MiniDawBounceFormat::wav));
 }
 
 TEST_F(BounceFiles, AStoredSessionWithTimesOutOfRangeIsRefusedWhenRead) {
