@@ -103,7 +103,6 @@ ScopeCut cutScope(MiniDawSession& session, const MiniDawEditSelection& selection
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
 
-
 /// Records an undo step with `before` on the next turn of the loop.
 void registerLater(MiniDawEditorState& state, const std::string& label, MiniDawSession before, std::optional<std::string> key) {
     // After the whole burst of one event, so its registrations coalesce behind the first.
