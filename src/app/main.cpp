@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         return std::make_unique<qv::PadTileWidget>(store.playback(), store.view(), store.shell(), store.document(), pad,
                                                    card);
     };
-    options.qlabImporter = [](const std::filesystem::path& picked) {
-        return qv::QLabImporter::importShow(picked, {{}, qv::WaveformAnalyzer::duration});
+    options.qlabImporter = [](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
+        return qv::QLabImporter::importShow(picked, {{}, qv::WaveformAnalyzer::duration, &cancel});
     };
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();

@@ -1,7 +1,7 @@
 #pragma once
 // The recorder's model: what it captures (the system mix, one application or an input device), the
 // format and folder of new takes, the operator's input gain, the meters, and the takes found in the
-// output folder. One per open recorder sheet. The folder, gain and format are kept in the settings
+// output folder. One per open recorder window. The folder, gain and format are kept in the settings
 // owner. Main thread; the only state read elsewhere is the linear gain in gainBox(), which capture
 // threads read without a lock.
 #include <QObject>
@@ -38,6 +38,7 @@ class RecorderSources;
 class RefreshTimer;
 class SystemAudioCaptureWriter;
 class TakeAudition;
+class TakeFile;
 } // namespace qv::capture
 
 namespace qv::recorder {
@@ -101,6 +102,12 @@ public:
     static constexpr const char* kNoWriterMessage = "The recorder was not initialized.";
     static constexpr const char* kNoInputMessage = "Choose an audio input device before recording";
     static constexpr const char* kDeviceNotRunningMessage = "The selected audio device is not available.";
+    /// A take whose writer makes no headway on the disk for this long after stop ends with what the
+    /// disk took; the window is never held up by it.
+    static constexpr std::chrono::milliseconds kDiskAnswerBound{5000};
+    /// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to
+    /// its writer.
+    static constexpr std::chrono::milliseconds kShutdownWait{500};
 
     /// What the recorder captures with and lists from. Each is optional: an empty one is the run's
     /// audio backend (openCaptureSource, openCaptureDirectory, the event loop's timer, the default
@@ -110,6 +117,11 @@ public:
         std::unique_ptr<audiohw::CaptureDirectory> directory;
         std::unique_ptr<capture::RefreshTimer> refreshTimer;
         std::shared_ptr<audiohw::AudioHardware> auditionHardware;
+        /// Makes a take's file (TakeFile::create when empty); tests give files whose disk stalls.
+        std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
+                                                         std::string* error)>
+            openTakeFile;
+        std::chrono::milliseconds diskAnswerBound = kDiskAnswerBound;
     };
 
     /// The built-in source of the whole system mix; always first in captureSources().
@@ -146,6 +158,11 @@ public:
     const std::string& sourceStatus() const { return sourceStatus_; }
     const std::optional<std::string>& auditioningTakeID() const { return auditioningTakeID_; }
     float inputGainDB() const { return inputGainDB_; }
+    /// Frames of the take under way (or of the last one) that the capture could not hand to the disk in
+    /// time: a gap in the file.
+    std::int64_t lostFrames() const { return lostFrames_; }
+    /// What the operator is told of a gap: "Disk too slow: 1.2 s lost" (at least 0.1 s).
+    static std::string lostAudioText(std::int64_t frames);
 
     /// The holder shared with every meter output and capture writer.
     const std::shared_ptr<RecorderGainLinearBox>& gainBox() const { return gainBox_; }
@@ -194,10 +211,14 @@ public:
     /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then
     /// makes the start give up.
     void start(const std::string& title);
-    /// Finalizes the take and lists it; monitoring resumes when `restartMonitoring`. A take whose
-    /// source ended or whose file failed late keeps the audio it got, and the failed phase says so.
+    /// Ends the take and returns at once: the phase is finishing while the writer completes the file on
+    /// its thread, then ready (the take listed) or failed; monitoring resumes when `restartMonitoring`. A
+    /// take whose source ended or whose file failed late keeps the audio it got, and the failed phase
+    /// says so; so does a take whose disk did not answer within the bound, which ends with what the disk
+    /// took. The phase names a gap the disk left (lostFrames()).
     void stop(bool restartMonitoring);
-    /// Releases everything; the window is closing. A take under way is finalized, never lost.
+    /// Releases everything; the window is closing. A take under way is finalized, never lost: shutdown
+    /// waits a moment for its file (kShutdownWait at most) and otherwise leaves the writer to complete it.
     void shutdown();
     /// Plays the take, or stops it when it is the one playing.
     void toggleAudition(const RecordedTake& take);
@@ -217,6 +238,7 @@ signals:
     void selectionChanged();
     void metersChanged();
     void elapsedChanged();
+    void lostFramesChanged();
     void sourceStatusChanged();
     void auditionChanged();
 
@@ -240,7 +262,9 @@ private:
     void continueStart(std::uint64_t generation, const std::filesystem::path& url);
     void failAndTearDown(const std::string& message);
     void finishTake(const std::string& failure, bool restartMonitoring);
-    std::optional<std::filesystem::path> releaseTake(std::string* error);
+    void watchTheDisk();
+    void settleTake(const std::optional<std::filesystem::path>& file, const std::string& written, bool diskAnswered);
+    void noteLostFrames(std::int64_t frames);
     void poll();
 
     Settings& settings_;
@@ -272,7 +296,19 @@ private:
     // Monitoring; a take is written from it, so it starts with the press of record rather than after a
     // new stream's start-up latency.
     std::unique_ptr<LiveCapture> monitor_;
+    std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat, std::string*)>
+        openTakeFile_;
     std::unique_ptr<capture::SystemAudioCaptureWriter> writer_; // the take under way, fed by monitor_
+    /// A take being finished: how it was ended, and how far its writer had got when last looked at.
+    struct Finishing {
+        std::string failure;
+        bool restartMonitoring = true;
+        std::uint64_t progress = 0;
+    };
+    std::optional<Finishing> finishing_;
+    std::chrono::milliseconds diskAnswerBound_;
+    QTimer diskWatch_; // while a take is finished: its writer still makes headway
+    std::int64_t lostFrames_ = 0;
     /// Counts starts, stops and shutdowns: a start, or a writer's report, that finds it moved on gives up.
     std::uint64_t generation_ = 0;
     std::optional<SteadyClock::time_point> startedAt_;

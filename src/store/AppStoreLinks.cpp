@@ -81,6 +81,8 @@ void AppStore::applicationDidResignActive() {
 void AppStore::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    // Quitting stops an import: its copies and probes end while the draft and the snapshot are written.
+    files().cancelQLabImport();
     files().flushDraftNow();
     files().writeRecoverySnapshot("quit");
     files().waitForDraftWrites();

@@ -39,6 +39,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
 #include "import/ImportParts.h"
+#include "recorder/views/RecorderParts.h"
 #include "settings/SettingsParts.h"
 #include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
@@ -74,6 +75,7 @@ public:
         addEditorsParts(options.parts);
         addImportParts(options.parts);
         addMidiMapParts(options.parts);
+        addRecorderParts(options.parts);
         options.serviceParts = addSettingsPartsWithServices;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;

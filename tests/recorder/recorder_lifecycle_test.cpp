@@ -1,7 +1,7 @@
 // The recorder's lifecycle over capture sources of the test's own (fed by hand from memory) and a
 // source directory of its own: monitoring and the meters, takes of each path, and every way a take can
-// end: stopped, stopped by a failing capture, ended by its source, by a full disk, by shutdown, or
-// refused before it began.
+// end: stopped, stopped by a failing capture, ended by its source, by a full disk, by a disk that stops
+// answering, by shutdown, or refused before it began.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -11,13 +11,14 @@
 #include "platform/settings/SettingsStore.h"
 #include "recorder/SystemAudioRecorder.h"
 #include "recorder_capture/CaptureTestSupport.h"
+#include "HeldDisk.h"
 #include "RecorderTestSupport.h"
+#include "support/GuiApp.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TestFiles.h"
 
 using namespace qv;
 using namespace qv::recorder;
-using qv::capture::test::ensureCoreApp;
 using qv::capture::test::FakeDirectory;
 using qv::capture::test::fakeServices;
 using qv::capture::test::ManualTimer;
@@ -41,7 +42,7 @@ std::size_t filesIn(const fs::path& folder) {
 class RecorderLifecycle : public testing::Test {
 protected:
     RecorderLifecycle() {
-        ensureCoreApp();
+        test::guiApp(); // the binary's window tests need the application to be the widgets' one
         settings.set(SystemAudioRecorder::outputFolderKey, takes.string());
         settings.set(SystemAudioRecorder::formatKey, std::string(capture::displayText(capture::RecordingFormat::wavPCM)));
     }
@@ -55,6 +56,8 @@ protected:
                 return source;
             },
             directory, refresh);
+        services.openTakeFile = openTakeFile;
+        services.diskAnswerBound = diskBound;
         directory->apps = apps;
         directory->inputs = inputs;
         recorder = std::make_unique<SystemAudioRecorder>(settings, std::move(services));
@@ -69,6 +72,13 @@ protected:
         recorder->start(title);
         EXPECT_EQ(recorder->phase().kind, Kind::preparing);
         ASSERT_TRUE(waitFor([&] { return recorder->phase().kind != Kind::preparing; }));
+    }
+
+    /// Stops the take and waits while its file is finished: stop returns at once, in the finishing phase.
+    void stopTake(bool restartMonitoring) {
+        recorder->stop(restartMonitoring);
+        EXPECT_EQ(recorder->phase().kind, Kind::finishing);
+        ASSERT_TRUE(waitFor([&] { return recorder->phase().kind != Kind::finishing; }));
     }
 
     /// Feeds `frames` through the running capture, as its thread would, in 10 ms blocks.
@@ -88,6 +98,8 @@ protected:
     FakeDirectory* directory = nullptr;
     std::shared_ptr<ManualTimer::State> refresh = std::make_shared<ManualTimer::State>();
     std::vector<Opened> opened;
+    test::HeldDisk::Opener openTakeFile; // none: the recorder's own
+    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
     std::unique_ptr<SystemAudioRecorder> recorder;
 };
 
@@ -120,7 +132,7 @@ TEST_F(RecorderLifecycle, ASystemTakeIsWrittenAtTheGainFromTheFirstFrameListedAn
         EXPECT_EQ(r.isClipping(), c.clips);
         EXPECT_TRUE(waitFor([&] { return r.elapsed() > 0; })) << "the clock did not run";
 
-        r.stop(true);
+        stopTake(true);
         ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
         ASSERT_TRUE(r.recordingURL());
         ASSERT_EQ(r.takes().size(), 1u);
@@ -150,7 +162,7 @@ TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
     startTake("Refused stop");
     pump(kSecond / 2);
     current().failNextStop("Connection terminated");
-    r.stop(false); // the capture closes with the take
+    stopTake(false); // the capture closes with the take
     EXPECT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
@@ -178,6 +190,54 @@ TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
     ASSERT_TRUE(r.recordingURL());
     EXPECT_GT(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
     EXPECT_EQ(r.takes().size(), 3u);
+}
+
+// A disk that falls behind and then stops answering (a USB stick, a network folder): the gap is counted
+// while the take runs, every frame is either in the file or counted, Stop returns at once, and a disk
+// that makes no headway for the bound ends the take with what it took and says so, as does a shutdown;
+// the writer left behind completes the file when the disk answers again.
+TEST_F(RecorderLifecycle, ADiskThatStopsAnsweringEndsTheTakeWithItsGapAndNeverHoldsUpStop) {
+    test::HeldDisk disk;
+    openTakeFile = disk.opener();
+    diskBound = std::chrono::milliseconds(200);
+    auto& r = make();
+    r.prepareMonitoring();
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "shutdown" : "stop");
+        startTake(shutdown ? "Closing" : "Stopped");
+        ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+        disk.hold();
+        pump(8 * kSecond); // more than the ring's seconds
+        ASSERT_TRUE(disk.waitUntilSomethingWaits());
+        ASSERT_TRUE(waitFor([&] { return r.lostFrames() > 0; })) << "the gap was not counted while recording";
+        const auto lostWhileRecording = r.lostFrames();
+
+        if (shutdown) {
+            r.shutdown();
+        } else {
+            r.stop(true);
+            EXPECT_EQ(r.phase().kind, Kind::finishing) << "stop waited for the disk";
+            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+        }
+        EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed,
+                                                         "The disk did not answer for 0.2 s · the take ends with "
+                                                         "what was written · " +
+                                                             SystemAudioRecorder::lostAudioText(lostWhileRecording)}));
+        EXPECT_EQ(r.lostFrames(), lostWhileRecording);
+        ASSERT_TRUE(r.recordingURL());
+        if (!shutdown) {
+            EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes";
+        }
+
+        disk.release();
+        const fs::path file = *r.recordingURL();
+        EXPECT_TRUE(waitFor([&] {
+            return test::readPcm(file).info.frames + r.lostFrames() == sf_count_t(8 * kSecond);
+        })) << "the file and the gap do not add up to what was captured";
+        if (shutdown) break;
+        r.reloadTakes();
+        EXPECT_EQ(r.takes().size(), 1u);
+    }
 }
 
 TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGivesUp) {
@@ -266,7 +326,7 @@ TEST_F(RecorderLifecycle, ADeviceTakeIsWrittenFromTheRunningMonitorAndNoDeviceIs
     EXPECT_EQ(opened.size(), 1u) << "a device take records from the monitor";
     r.stopMonitoring(); // the window cannot starve a device take
     pump(kSecond / 2);
-    r.stop(true);
+    stopTake(true);
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
     EXPECT_TRUE(opened.size() == 1u && current().isRunning()) << "monitoring did not go on";

@@ -1,7 +1,8 @@
 // The recorder model (settings, output folder, takes, take file names) and the capture writer fed
 // from memory: each format read back, the gain from the first frame, the clip, empty, cancelled and
-// failed takes, a folder that takes no file, names never reused, and a capture side that never
-// allocates or locks.
+// failed takes, a folder that takes no file, names never reused, a disk that falls behind or stops
+// answering (its lost audio counted, nothing waiting on it), and a capture side that never allocates
+// or locks.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/SpscQueue.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/capture/LevelMailbox.h"
 #include "platform/capture/RecorderMeterOutput.h"
 #include "platform/capture/SystemAudioCaptureWriter.h"
+#include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "recorder/SystemAudioRecorder.h"
 #include "support/AllocationCounter.h"
@@ -53,6 +56,13 @@ void feed(Writer& w, const std::vector<float>& audio) {
         if (w.push(audio.data() + 2 * at, n)) at += n;
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+/// How the take ended, waited for (a hang guard, not a timing check).
+Writer::Result finished(Writer& w) {
+    const auto result = w.finish(std::chrono::seconds(20));
+    EXPECT_TRUE(result) << "the take's file was not finished";
+    return result.value_or(Writer::Result{});
 }
 
 std::tm at(int y, int mo, int d, int h, int mi, int s) {
@@ -197,7 +207,7 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
         auto meter = std::make_shared<LevelMailbox>();
         w->setMeter(meter);
         feed(*w, audio);
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.ok()) << result.error;
         EXPECT_EQ(*result.file, wanted);
         const auto levels = meter->take();
@@ -254,7 +264,7 @@ TEST(CaptureWriter, PlusTwentyFourDecibelsClipsInTheMetersAndTheFile) {
     auto meter = std::make_shared<LevelMailbox>();
     w->setMeter(meter);
     feed(*w, tone(0.5, 0.25f));
-    ASSERT_TRUE(w->finish().ok());
+    ASSERT_TRUE(finished(*w).ok());
     const auto levels = meter->take();
     ASSERT_TRUE(levels.has_value());
     EXPECT_TRUE(levels->clipped);
@@ -274,7 +284,7 @@ TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
         auto w = Writer::create(wanted, RecordingFormat::wavPCM, nullptr);
         ASSERT_TRUE(w);
         feed(*w, tone(0.1 * (take + 1), 0.25f));
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.ok()) << result.error;
         made.push_back(*result.file);
     }
@@ -290,7 +300,7 @@ TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->outputURL(), folder / "Set-2.m4a");
     feed(*w, tone(0.2, 0.25f));
-    EXPECT_TRUE(w->finish().ok());
+    EXPECT_TRUE(finished(*w).ok());
     std::string kept;
     std::getline(std::ifstream(m4a), kept);
     EXPECT_EQ(kept, "not ours");
@@ -327,11 +337,11 @@ TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
         auto w = Writer::create(path, format, nullptr);
         ASSERT_TRUE(w);
         EXPECT_TRUE(fs::exists(path));
-        auto result = w->finish();
+        auto result = finished(*w);
         EXPECT_FALSE(result.file);
         EXPECT_EQ(result.error, Writer::kNoAudioMessage);
         EXPECT_FALSE(fs::exists(path));
-        result = w->finish();
+        result = finished(*w);
         EXPECT_EQ(result.error, Writer::kNoAudioMessage);
 
         auto cancelled = Writer::create(path, format, nullptr);
@@ -339,7 +349,7 @@ TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
         feed(*cancelled, tone(0.1, 0.25f));
         cancelled->cancel();
         cancelled->cancel();
-        EXPECT_EQ(cancelled->finish().error, Writer::kNoAudioMessage);
+        EXPECT_EQ(finished(*cancelled).error, Writer::kNoAudioMessage);
         cancelled.reset();
         EXPECT_FALSE(fs::exists(path));
     }
@@ -361,7 +371,7 @@ TEST(CaptureWriter, ALateFailureKeepsWhatWasRecordedAndIsReportedOnce) {
         w->report("The application's stream ended.");
         w->report("A second report.");
         EXPECT_FALSE(w->push(tone(0.1, 0.25f).data(), 4800)); // nothing is taken after a failure
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.file);
         EXPECT_EQ(result.error, "The application's stream ended.");
         EXPECT_EQ(reports, std::vector<std::string>{"The application's stream ended."});
@@ -384,7 +394,7 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
     {
         qv::test::FullDisk full;
         feed(*w, tone(2.0, 0.25f));
-        result = w->finish();
+        result = finished(*w);
     }
     EXPECT_TRUE(failed);
     ASSERT_TRUE(result.file);
@@ -393,6 +403,56 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
     const PcmFile f = readPcm(*result.file);
     EXPECT_GT(f.info.frames, kRate / 2);
     EXPECT_LT(f.info.frames, 2 * kRate);
+}
+
+// A disk that stops answering mid-take (a USB stick, a network folder): the capture goes on handing
+// frames over without waiting, every frame the full ring refuses is counted, and nobody waits on the
+// disk: the finish returns at once, a bounded wait gives up, and a writer let go ends its take by itself.
+TEST(CaptureWriter, ADiskThatStopsAnsweringLosesCountedFramesAndHoldsNoOneUp) {
+    qv::test::TempFolder folder;
+    qv::test::HeldDisk disk;
+    constexpr std::size_t kRing = 16383; // a power of two less one: exactly what the ring holds
+    const auto audio = tone(1.0, 0.25f);
+    std::string error;
+    auto w = Writer::create(disk.opener()(folder / "Held.wav", RecordingFormat::wavPCM, &error), nullptr, kRing);
+    ASSERT_TRUE(w) << error;
+    disk.hold();
+    EXPECT_TRUE(w->push(audio.data(), 480));
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_EQ(disk.framesHeld(), 480); // the block the writer took before the disk held it
+    std::size_t refused = 0;
+    for (std::size_t at = 480; at < std::size_t(kRate); at += 480)
+        refused += w->push(audio.data() + 2 * at, 480) ? 0 : 1;
+    EXPECT_GT(refused, 0u);
+    const std::int64_t held = 480;
+    EXPECT_EQ(w->lostFrames(), kRate - std::int64_t(kRing) - held);
+    const auto stalled = w->progress();
+
+    bool called = false;
+    w->finish([&](const Writer::Result&) { called = true; }); // returns at once
+    EXPECT_FALSE(w->finish(std::chrono::milliseconds(50))) << "the outcome came from a disk that is held";
+    EXPECT_EQ(w->progress(), stalled);
+    disk.release();
+    const auto result = finished(*w);
+    EXPECT_TRUE(called);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.lostFrames, w->lostFrames());
+    EXPECT_EQ(readPcm(*result.file).info.frames, kRate - result.lostFrames);
+    EXPECT_GT(w->progress(), stalled);
+
+    // Let go while its disk holds it, a writer leaves at once and completes its take when the disk answers.
+    auto let = Writer::create(disk.opener()(folder / "Let go.wav", RecordingFormat::wavPCM, &error), nullptr);
+    ASSERT_TRUE(let) << error;
+    disk.hold();
+    EXPECT_TRUE(let->push(audio.data(), 4800));
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    const fs::path path = let->outputURL();
+    let.reset();
+    EXPECT_GT(disk.framesHeld(), 0) << "the writer's end waited for the disk";
+    disk.release();
+    for (int i = 0; i < 4000 && readPcm(path).info.frames != 4800; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(readPcm(path).info.frames, 4800);
 }
 
 TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
@@ -413,9 +473,13 @@ TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
         }
         EXPECT_GE(seen, wanted);
         const fs::path path = w->outputURL();
-        w.reset(); // a writer let go finishes its take
-        if (format == RecordingFormat::m4aAAC) EXPECT_NEAR(readM4a(path).seconds, 2.5, 0.05);
-        else EXPECT_EQ(readPcm(path).info.frames, 2.5 * kRate);
+        w.reset(); // a writer let go finishes its take by itself
+        const auto complete = [&] {
+            return format == RecordingFormat::m4aAAC ? std::fabs(readM4a(path).seconds - 2.5) < 0.05
+                                                     : readPcm(path).info.frames == sf_count_t(2.5 * kRate);
+        };
+        for (int i = 0; i < 4000 && !complete(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(complete());
     }
 }
 
@@ -430,6 +494,7 @@ TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
         qv::test::CountAllocations counter;
         for (int i = 0; i < 200; ++i) w->push(audio.data(), 480); // more than the ring holds: some are dropped
         for (int i = 0; i < 50; ++i) monitor.accept(audio.data(), 480);
+        EXPECT_GT(w->lostFrames(), 0); // and counted
         EXPECT_EQ(counter.count(), 0u) << counter.describe();
         EXPECT_EQ(counter.locks(), 0u) << counter.describe();
     }
@@ -438,7 +503,7 @@ TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
     monitor.accept(audio.data(), 480);
     EXPECT_FALSE(levels->take().has_value()); // the writer meters during a take
     monitor.setRecordingWriter(nullptr);
-    EXPECT_TRUE(w->finish().ok());
+    EXPECT_TRUE(finished(*w).ok());
 }
 
 TEST(CaptureWriter, TheRingCopiesRunsAcrossItsEndAndRefusesWhatDoesNotFit) {

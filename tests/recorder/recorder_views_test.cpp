@@ -24,6 +24,7 @@
 #include "recorder/views/RecorderWaveformMonitor.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "recorder_capture/CaptureTestSupport.h"
+#include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ShellStyle.h"
@@ -97,6 +98,8 @@ struct RecorderViewRig : qv::test::GuiFirst {
     std::vector<audiohw::DummyCaptureSource*> opened;
     /// A start of a capture opened from now on fails with this, as on a sound server that went away.
     std::string refuseStarts;
+    /// The disk the takes are written to.
+    qv::test::HeldDisk disk;
     qv::capture::test::FakeDirectory* directory = nullptr;
     std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
         std::make_shared<qv::capture::test::ManualTimer::State>();
@@ -125,6 +128,7 @@ struct RecorderViewRig : qv::test::GuiFirst {
             },
             directory, refresh);
         capture.auditionHardware = rig.hardware;
+        capture.openTakeFile = disk.opener();
         return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
                                            store->editing(), store->shell(), *store, parent);
     }
@@ -171,6 +175,12 @@ TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
                                                    {2.5f, "+2.5 dB"}, {30, "+24.0 dB"},  {-0.06f, "-0.1 dB"}};
     for (auto [dB, want] : gains)
         EXPECT_EQ(gainText(dB), want) << dB;
+    // A gap is told to the tenth of a second, and never as nothing.
+    const std::pair<std::int64_t, const char*> gaps[] = {{1, "Disk too slow: 0.1 s lost"},
+                                                         {57600, "Disk too slow: 1.2 s lost"},
+                                                         {48000 * 75, "Disk too slow: 75.0 s lost"}};
+    for (auto [frames, want] : gaps)
+        EXPECT_EQ(SystemAudioRecorder::lostAudioText(frames), want) << frames;
     EXPECT_TRUE(isUnityGain(0.04f));
     EXPECT_FALSE(isUnityGain(-6));
     SystemAudioRecorder::RecordedTake gig;
@@ -203,7 +213,7 @@ TEST(RecorderViewTexts, PhaseWordsAndStatusLine) {
         Access::phase(r, row.kind, "Source unavailable · gone");
         EXPECT_EQ(phaseText(r.phase()), row.phase);
         EXPECT_EQ(statusText(r, "mine"), row.status);
-        EXPECT_EQ(statusIsAlert(r.phase()), row.alert);
+        EXPECT_EQ(statusIsAlert(r), row.alert);
     }
     // A stale application reads as the whole mix; a device that is not there as "Audio Device".
     r.setSourceMode(SystemAudioRecorder::SourceMode::application);
@@ -425,6 +435,7 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     QObject::connect(&r, &SystemAudioRecorder::phaseChanged, t.view.get(),
                      [&] { shown << t.text("recorder.status"); });
     record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
     EXPECT_EQ(shown, QStringList({"Finalizing take…", "Take finalized"}));
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
@@ -438,11 +449,80 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
     EXPECT_FALSE(r.recordingURL());
     EXPECT_EQ(t.view->localStatus(), "No audio captured");
     EXPECT_EQ(t.text("recorder.status"), QString::fromUtf8(r.phase().message));
     EXPECT_EQ(r.phase().kind, Kind::failed);
     EXPECT_EQ(r.takes().size(), 1u);
+}
+
+/// Counts the paints of a label while it shows `text`: what the operator really saw.
+class PaintsOf final : public QObject {
+public:
+    PaintsOf(QLabel* label, QString text) : label_(label), text_(std::move(text)) { label_->installEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && label_->text() == text_) ++count_;
+        return false;
+    }
+
+private:
+    QLabel* label_;
+    QString text_;
+    int count_ = 0;
+};
+
+// A disk that falls behind during a take: the window says what is lost while recording, Stop returns at
+// once with "Finalizing take…" painted while the disk holds the file, and the take's end names the gap.
+// Close during a take on a held disk finishes it in view, and the window goes once it is over.
+TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* record = t.find<QPushButton>("recorder.record");
+    auto* status = t.find<QLabel>("recorder.status");
+    record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    t.disk.hold();
+    t.pump(7 * kSecond); // more than the ring's seconds
+    ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
+    ASSERT_TRUE(waitFor([&] { return status->text().contains("Disk too slow"); }));
+    const QString lost = QString::fromStdString(SystemAudioRecorder::lostAudioText(r.lostFrames()));
+    EXPECT_EQ(status->text(), "Recording System Audio · " + lost);
+    t.shoot("recorder_disk_too_slow");
+
+    PaintsOf finalizing(status, QStringLiteral("Finalizing take…"));
+    record->click();
+    EXPECT_EQ(r.phase().kind, Kind::finishing) << "Stop waited for the disk";
+    EXPECT_TRUE(waitFor([&] { return finalizing.count() > 0; })) << "the finishing was never painted";
+    t.shoot("recorder_finalizing_held_disk");
+    t.disk.release();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+    ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    EXPECT_EQ(status->text(), "Take finalized · " + lost);
+    EXPECT_TRUE(statusIsAlert(r));
+    EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames + r.lostFrames(), sf_count_t(7 * kSecond));
+    t.shoot("recorder_take_with_gap");
+
+    // Close during a take on a held disk.
+    record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    EXPECT_EQ(status->text(), "Recording System Audio") << "the last take's gap is not this one's";
+    t.disk.hold();
+    t.pump(kSecond / 2);
+    ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
+    auto* close = t.find<QPushButton>("recorder.close");
+    close->click();
+    EXPECT_EQ(r.phase().kind, Kind::finishing);
+    EXPECT_TRUE(t.view->isVisible());
+    EXPECT_FALSE(close->isEnabled());
+    t.disk.release();
+    EXPECT_TRUE(waitFor([&] { return !t.view->isVisible(); }));
+    EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
 }
 
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
@@ -504,14 +584,16 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
 
-    // While recording, Close closes; the take is finalized and listed as the window goes, and the
-    // recorder with its capture goes too.
+    // While recording, Close closes: the take is finalized in view first, the window goes once it is,
+    // the main window's status line says how it ended, and the recorder with its capture goes too.
     ASSERT_TRUE(waitFor([&] { return rec->phase().kind != Kind::preparing; }));
     ASSERT_EQ(rec->phase().kind, Kind::recording) << rec->phase().message;
     t.pump(kSecond / 2);
     EXPECT_TRUE(close->isEnabled());
     close->click();
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(rec->phase().kind, Kind::finishing);
+    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(rec);

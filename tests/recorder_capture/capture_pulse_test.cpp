@@ -123,13 +123,15 @@ struct RecorderOnServer {
     ~RecorderOnServer() {
         if (recorder) recorder->shutdown();
     }
-    /// Records about `seconds` (by the recorder's own clock) and stops; the phase says how it went.
+    /// Records about `seconds` (by the recorder's own clock) and stops; the phase says how it went once
+    /// the take's file is finished.
     void take(const std::string& title, double seconds) {
         recorder->start(title);
         if (!waitFor([&] { return recorder->phase().kind != TakeKind::preparing; })) return;
         if (recorder->phase().kind != TakeKind::recording) return;
         waitFor([&] { return recorder->elapsed() >= seconds; });
         recorder->stop(true);
+        waitFor([&] { return recorder->phase().kind != TakeKind::finishing; });
     }
     SystemAudioRecorder* operator->() { return recorder.get(); }
 

@@ -192,13 +192,13 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
         result.failureMessage = "Could not access " + name;
         return result;
     }
-    if (opensAsAudio(file->path())) {
+    if (opensAsAudio(file->descriptorPath())) {
         result.url = source;
         result.reusedSource = true;
         return result;
     }
     const auto root = mediaRoot(projectDocument);
-    if (auto extracted = extractAudioTrackToM4A(file->path(), source.stem().string(), root, options)) {
+    if (auto extracted = extractAudioTrackToM4A(file->descriptorPath(), source.stem().string(), root, options)) {
         result.url = *extracted;
         result.extractedAudio = true;
         return result;
