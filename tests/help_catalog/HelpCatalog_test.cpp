@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include "help/HelpCatalog.h"
-#include "help/KeyboardShortcuts.h"
+#include "shell/KeyboardShortcuts.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Short builders that keep the manual's article sources readable as text.
 #include "help/HelpModel.h"
-#include "help/KeyboardShortcuts.h"
+#include "shell/KeyboardShortcuts.h"
 
 namespace qv::manual {
 

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "help/KeyboardShortcuts.h"
 #include "platform/settings/Settings.h"
 #include "settings/SettingsControls.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/core/SettingKeys.h"

@@ -36,13 +36,6 @@ inline const DoubleKey numberIncrement{"qv.ui.stacks.numberIncrement", 1, std::n
 inline const IntKey recoveryIntervalMinutes{"qv.recoveryIntervalMinutes", 5, 1, 60};
 inline const IntKey recoveryKeepCount{"qv.recoveryKeepCount", 10, 3, 30};
 
-// ---- Update checks (the update manager's; the launch check reads them)
-inline const BoolKey updatesCheckOnLaunch{"qv.updates.checkOnLaunch", false};
-inline const BoolKey updatesPeriodicChecks{"qv.updates.periodicChecks", true};
-inline const StringKey updatesFrequency{"qv.updates.frequency", "daily"};
-/// When the last check that reached the feed ended, ISO 8601 in UTC; empty before the first.
-inline const StringKey updatesLastCheckDate{"qv.updates.lastCheckDate", ""};
-
 // ---- LAN control host (the port is checked when read: a stored port outside 1…65535 is ignored)
 inline const BoolKey remoteEnabled{"qv.remote.enabled", false};
 inline const IntKey remotePort{"qv.remote.port", 7473};
