@@ -11,8 +11,10 @@
 #include "shell/KeyboardShellHooks.h"
 #include "shell/PlaceholderPanel.h"
 #include "shell/ShowKeymap.h"
+#include "shell/WheelFocusRule.h"
 #include "shell/WorkspaceSettingsMenu.h"
 #include "shell/frame/AppWindowPlacement.h"
+#include "shell/frame/WorkspaceFrame.h"
 #include "shell/menus/MenuKit.h"
 #include "shell/sheets/ImportProgressDialog.h"
 #include "shell/sheets/ShellSheets.h"
@@ -92,13 +94,13 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     if (!parts_.transportDock) dock_->setFixedHeight(56);
 
     layout->addWidget(top_);
-    if (banner_) layout->addWidget(banner_);
     layout->addWidget(bodies_, 1);
     layout->addWidget(dock_);
     setCentralWidget(column);
 
     connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &ShellRoot::refreshChrome);
     connect(&store_.view(), &ViewPrefs::workspaceModeChanged, this, &ShellRoot::refreshWorkspace);
+    if (banner_) bodies_->installEventFilter(this);
     connect(&store_.document(), &ShowDocument::showChanged, this, &ShellRoot::refreshTitle);
     connect(&store_.document(), &ShowDocument::isDirtyChanged, this, &ShellRoot::refreshTitle);
     connect(&store_.document(), &ShowDocument::setURLChanged, this, &ShellRoot::refreshTitle);
@@ -112,6 +114,7 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
     importProgress_ = new ImportProgressDialog(store_.files(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
+    WheelFocusRule::install();
     new KeyboardShellHooks(store_.view(), this);
 }
 
@@ -155,6 +158,29 @@ void ShellRoot::refreshWorkspace() {
     if (const ShellParts::Workspace* workspace = parts_.workspace(store_.view().workspaceMode()))
         bodies_->setCurrentWidget(buildWorkspace(*workspace));
     if (animate && bodies_->currentWidget() != shown) RevealVeil::crossFade(bodies_, before, QVMotion::rail());
+    placeBanner();
+}
+
+bool ShellRoot::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        (watched == bodies_ || watched == bannerGround_))
+        placeBanner();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ShellRoot::placeBanner() {
+    if (!banner_) return;
+    QWidget* ground = bodies_;
+    if (auto* frame = qobject_cast<WorkspaceFrame*>(bodies_->currentWidget()); frame && frame->centre())
+        ground = frame->centre();
+    if (ground != bannerGround_) {
+        if (bannerGround_ && bannerGround_ != bodies_) bannerGround_->removeEventFilter(this);
+        bannerGround_ = ground;
+        if (ground != bodies_) ground->installEventFilter(this);
+    }
+    const QPoint at = ground->mapTo(banner_->parentWidget(), QPoint(0, 0));
+    banner_->setGeometry(at.x(), at.y(), ground->width(), banner_->height());
+    banner_->raise();
 }
 
 void ShellRoot::refreshTitle() { setWindowTitle(QString::fromStdString(store_.document().windowTitle())); }

@@ -1,9 +1,11 @@
 #pragma once
-// The operator's main window: top chrome bar, MIDI learn banner, the body of the workspace in front and
-// the transport dock, stacked in one column on the shell background. The workspaces come from the
-// parts' list; a board or stacks workspace not in it shows the shell's stand-in. It owns no show state:
-// everything follows the store's published fields.
+// The operator's main window: top chrome bar, the body of the workspace in front and the transport dock,
+// stacked in one column on the shell background, and the MIDI learn banner laid over the top of the
+// workspace's centre (the board's stage hero), so that it moves nothing under the pointer as it comes and
+// goes. The workspaces come from the parts' list; a board or stacks workspace not in it shows the shell's
+// stand-in. It owns no show state: everything follows the store's published fields.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 
@@ -48,7 +50,12 @@ public:
     /// The workspace import's progress dialog (shown while the store's import runs).
     QDialog* importProgress() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Lays the banner over the top edge of the centre of the workspace in front.
+    void placeBanner();
     void refreshChrome();
     void refreshWorkspace();
     void refreshTitle();
@@ -59,6 +66,8 @@ private:
     QWidget* top_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* bodies_ = nullptr;
+    /// The centre the banner lies over.
+    QPointer<QWidget> bannerGround_;
     std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;
