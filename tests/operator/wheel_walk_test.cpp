@@ -1,7 +1,9 @@
 // The mouse wheel turned over the program's controls as an operator scrolls past them, animations on:
-// every picker, spin box and slider of the dock, of each pane of the settings hub and of each tab of the
-// Cue Editor changes nothing while it lacks the keyboard focus, and the pane holding it scrolls instead;
-// clicked or tabbed into, a control takes the wheel as before.
+// every picker, spin box and slider of the dock, of each pane of the settings hub, of each tab of the Cue
+// Editor, of the Audio Patch window, the Audio Editor and the stage display editor changes nothing while
+// it lacks the keyboard focus, and the pane holding it scrolls instead; clicked or tabbed into, a control
+// takes the wheel as before.
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -10,12 +12,16 @@
 #include <QScrollBar>
 
 #include "OperatorRig.h"
+#include "audio_editor/views/AudioEditorParts.h"
+#include "audio_setup/AudioSetupParts.h"
 #include "editors/cue/AudioEffectManager.h"
 #include "editors/cue/CueEditorModel.h"
 #include "model/SettingsPane.h"
 #include "settings/SettingsHub.h"
 #include "shell/WheelFocusRule.h"
 #include "shell/dock/TransportDock.h"
+#include "shell/top/AudioPatchWindowHost.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "store/core/LiveSound.h"
 #include "store/shell/ShellState.h"
 
@@ -38,12 +44,18 @@ bool canChange(const QWidget* w) {
 }
 
 QString nameOf(const QWidget* w) {
-    return QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName() + " " +
-           w->accessibleName() + " [" + valueOf(w) + "]";
+    return QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName() + " " + w->accessibleName() +
+           " [" + valueOf(w) + "]";
 }
 
 struct WheelWalk : ::testing::Test {
-    OperatorRig rig;
+    /// With the windows beside the main one that hold controls: the patch window, the stage outputs (and
+    /// their display editor) and the Audio Editor.
+    OperatorRig rig{[](ShellParts& parts) {
+        addAudioPatchWindow(parts);
+        addStageOutputs(parts);
+        addAudioEditorParts(parts);
+    }};
     /// Controls the walk turned the wheel over, and those it saw take the wheel once focused.
     int turned = 0;
     int tookIt = 0;
@@ -132,9 +144,9 @@ TEST_F(WheelWalk, EveryPaneOfTheSettingsHub) {
         rig.settle();
         walk(hub->detailView());
         ASSERT_TRUE(rig.alive());
-        sheet->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/wheel_walk_settings_") +
-                           QString::fromUtf8(settings_pane::id(pane).data(), qsizetype(settings_pane::id(pane).size())) +
-                           ".png");
+        sheet->grab().save(
+            QStringLiteral(QV_VIEW_IMAGE_DIR "/wheel_walk_settings_") +
+            QString::fromUtf8(settings_pane::id(pane).data(), qsizetype(settings_pane::id(pane).size())) + ".png");
     }
     EXPECT_GT(turned, 20);
     EXPECT_GT(tookIt, 0);
@@ -160,6 +172,60 @@ TEST_F(WheelWalk, EveryTabOfTheCueEditor) {
     }
     EXPECT_GT(turned, 5);
     EXPECT_GT(tookIt, 0);
+}
+
+/// The window that came on screen since `before` was listed.
+QWidget* newWindow(const QWidgetList& before) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && !before.contains(w) && !qobject_cast<QMenu*>(w)) return w;
+    return nullptr;
+}
+
+TEST_F(WheelWalk, TheAudioPatchWindowTheAudioEditorAndTheStageDisplayEditor) {
+    QWidgetList before = QApplication::topLevelWidgets();
+    auto patch = rig.window().parts().window<AudioPatchWindowHost>();
+    ASSERT_TRUE(patch);
+    patch->open();
+    rig.settle();
+    QWidget* patchWindow = newWindow(before);
+    ASSERT_TRUE(patchWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(patchWindow));
+    walk(patchWindow);
+    const int inPatch = turned;
+    EXPECT_GT(inPatch, 0);
+    patchWindow->close();
+    rig.settle();
+
+    store().shell().setShown(ShellState::Sheet::showMiniDaw, true);
+    rig.settle();
+    QDialog* editor = rig.window().sheet(ShellState::Sheet::showMiniDaw);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    walk(editor);
+    EXPECT_GT(turned, inPatch);
+    store().shell().setShown(ShellState::Sheet::showMiniDaw, false);
+    rig.settle();
+
+    const int beforeStage = turned;
+    before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(rig.menu({"Stage"}, "Edit DSM\u2026"));
+    rig.settle();
+    QWidget* stageEditor = newWindow(before);
+    ASSERT_TRUE(stageEditor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stageEditor));
+    // Its layout and type cards open, as the operator opens them by their headers.
+    for (QAbstractButton* header : stageEditor->findChildren<QAbstractButton*>())
+        if (header->text() == "LAYOUT" || header->text() == "TYPE") {
+            if (auto* column = paneOf(header)) column->ensureWidgetVisible(header);
+            ASSERT_TRUE(rig.click(header));
+            rig.settle();
+        }
+    walk(stageEditor);
+    EXPECT_GT(turned, beforeStage);
+    EXPECT_GT(tookIt, 0);
+    stageEditor->close();
+    rig.settle();
+    ASSERT_TRUE(rig.alive());
 }
 
 } // namespace

@@ -55,11 +55,7 @@ public:
     void sendNoteOff(int c, int n) override { events.push_back({MidiEvent::noteOff, c, n, 0}); }
     void midiPanic() override { events.push_back({MidiEvent::panic}); }
     bool learnWaiting() const override { return learning; }
-    void armLearn(const MidiLearnTarget& t) override {
-        armed.push_back(t);
-        setLearnTarget(t); // as the service arms it
-        setLearnArmed(true);
-    }
+    void armLearn(const MidiLearnTarget& t) override { armed.push_back(t); }
 
     int count(MidiEvent::Kind kind) const {
         int n = 0;

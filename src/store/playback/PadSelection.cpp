@@ -74,9 +74,9 @@ bool Playback::moveBoardSelection(int dx, int dy) {
     setSelectedButtonId(pad.id);
     refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
-    store_.shell().setStatusMessage(
-        instantPlay_ ? "Selected · " + name + " · Space stacks" : "Armed · " + name + " · Space to fire",
-        whileSelected(pad.id));
+    store_.shell().setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks"
+                                                 : "Armed · " + name + " · Space to fire",
+                                    whileSelected(pad.id));
     return true;
 }
 

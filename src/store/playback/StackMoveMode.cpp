@@ -50,9 +50,9 @@ void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
     if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
     stackMoveArmPendingId_ = stepId;
-    store_.shell().setStatusMessage(
-        "Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) + "”…",
-        [this, stepId] { return stackMoveArmPendingId_ == stepId; });
+    store_.shell().setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) +
+                                        "”…",
+                                    [this, stepId] { return stackMoveArmPendingId_ == stepId; });
     stackMoveArmTimer_ = store_.clock().after(kStepArmSeconds, [this, stepId] {
         if (stackMoveArmPendingId_ != stepId) return; // released, replaced or cancelled meanwhile
         stackMoveArmPendingId_.reset();
