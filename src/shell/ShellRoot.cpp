@@ -63,6 +63,8 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     parts_.workspaces = withStandIns(std::move(parts_.workspaces));
     // Menus, tool tips and sheets are windows of their own: the dark look is the application's.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) ShellStyle::applyToApplication(*app);
+    // Before any control is built: the rule takes the wheel's own focusing away as each is first shown.
+    WheelFocusRule::install();
     ShellStyle::applyTo(this);
     setMinimumSize(QVMetrics::minWindow);
     resize(QVMetrics::defaultWindow);
@@ -114,7 +116,6 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
     sheets_ = new ShellSheets(store_.shell(), store_.document(), store_.view(), std::move(sheetContents), this);
     importProgress_ = new ImportProgressDialog(store_.files(), this);
     ShowKeymap::install(store_.playback(), store_.shell());
-    WheelFocusRule::install();
     new KeyboardShellHooks(store_.view(), this);
 }
 
