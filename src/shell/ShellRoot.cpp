@@ -102,7 +102,6 @@ ShellRoot::ShellRoot(AppStore& store, ShellParts parts, QWidget* parent)
 
     connect(&store_.view(), &ViewPrefs::viewChromeChanged, this, &ShellRoot::refreshChrome);
     connect(&store_.view(), &ViewPrefs::workspaceModeChanged, this, &ShellRoot::refreshWorkspace);
-    if (banner_) bodies_->installEventFilter(this);
     connect(&store_.document(), &ShowDocument::showChanged, this, &ShellRoot::refreshTitle);
     connect(&store_.document(), &ShowDocument::isDirtyChanged, this, &ShellRoot::refreshTitle);
     connect(&store_.document(), &ShowDocument::setURLChanged, this, &ShellRoot::refreshTitle);
@@ -163,21 +162,34 @@ void ShellRoot::refreshWorkspace() {
 }
 
 bool ShellRoot::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        (watched == bodies_ || watched == bannerGround_))
+    const auto type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
         placeBanner();
     return QMainWindow::eventFilter(watched, event);
 }
 
+QWidget* ShellRoot::bannerGround() const {
+    QWidget* body = bodies_->currentWidget();
+    if (!body) return bodies_;
+    for (QWidget* w : body->findChildren<QWidget*>())
+        if (w->property(ShellParts::kLearnBannerGround).toBool() && w->isVisibleTo(body)) return w;
+    if (auto* frame = qobject_cast<WorkspaceFrame*>(body); frame && frame->centre()) return frame->centre();
+    return body;
+}
+
 void ShellRoot::placeBanner() {
-    if (!banner_) return;
-    QWidget* ground = bodies_;
-    if (auto* frame = qobject_cast<WorkspaceFrame*>(bodies_->currentWidget()); frame && frame->centre())
-        ground = frame->centre();
-    if (ground != bannerGround_) {
-        if (bannerGround_ && bannerGround_ != bodies_) bannerGround_->removeEventFilter(this);
-        bannerGround_ = ground;
-        if (ground != bodies_) ground->installEventFilter(this);
+    if (!banner_ || !bodies_) return;
+    QWidget* ground = bannerGround();
+    // The ground and every widget between it and the body: a rail sliding moves the centre, not the ground.
+    std::vector<QPointer<QWidget>> watched;
+    for (QWidget* w = ground; w && w != bodies_->parentWidget(); w = w->parentWidget())
+        watched.emplace_back(w);
+    if (watched != bannerWatched_) {
+        for (const auto& w : bannerWatched_)
+            if (w) w->removeEventFilter(this);
+        for (const auto& w : watched)
+            w->installEventFilter(this);
+        bannerWatched_ = std::move(watched);
     }
     const QPoint at = ground->mapTo(banner_->parentWidget(), QPoint(0, 0));
     banner_->setGeometry(at.x(), at.y(), ground->width(), banner_->height());

@@ -1,13 +1,14 @@
 #pragma once
 // The operator's main window: top chrome bar, the body of the workspace in front and the transport dock,
-// stacked in one column on the shell background, and the MIDI learn banner laid over the top of the
-// workspace's centre (the board's stage hero), so that it moves nothing under the pointer as it comes and
-// goes. The workspaces come from the parts' list; a board or stacks workspace not in it shows the shell's
+// stacked in one column on the shell background, and the MIDI learn banner laid over the top of a piece of
+// the workspace that is only looked at while learning (the board's stage hero, the stacks' master strip),
+// so that it moves nothing under the pointer as it comes and goes. The workspaces come from the parts' list; a board or stacks workspace not in it shows the shell's
 // stand-in. It owns no show state: everything follows the store's published fields.
 #include <QMainWindow>
 #include <QPointer>
 
 #include <map>
+#include <vector>
 
 #include "shell/ShellParts.h"
 #include "store/shell/ShellState.h"
@@ -54,8 +55,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// Lays the banner over the top edge of the centre of the workspace in front.
+    /// Lays the banner over the top edge of the marked piece (else the centre) of the workspace in front.
     void placeBanner();
+    /// What the banner lies over in the workspace in front, and the widgets whose moves move it.
+    QWidget* bannerGround() const;
     void refreshChrome();
     void refreshWorkspace();
     void refreshTitle();
@@ -66,8 +69,8 @@ private:
     QWidget* top_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* bodies_ = nullptr;
-    /// The centre the banner lies over.
-    QPointer<QWidget> bannerGround_;
+    /// The widgets watched for moves that move the banner's ground.
+    std::vector<QPointer<QWidget>> bannerWatched_;
     std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;

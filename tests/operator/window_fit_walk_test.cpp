@@ -10,6 +10,7 @@
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/QVButton.h"
+#include "stacks/GoStrip.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 
@@ -70,6 +71,19 @@ TEST_F(WindowFit, TheLearnBannerMovesNoPadAndNamesThePadItWaitsFor) {
             ASSERT_TRUE(rig.alive());
         }
     }
+
+    // Over the stacks it lies over the master strip: GO stays where it was, in reach.
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    rig.settle();
+    QWidget* go = rig.find<stacks::GoStrip>()->goButton();
+    const QRect goAt(go->mapTo(&rig.window(), QPoint(0, 0)), go->size());
+    ASSERT_TRUE(rig.click(dock()->chip(TransportDock::Chip::midiLearn)));
+    rig.settle();
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(QRect(go->mapTo(&rig.window(), QPoint(0, 0)), go->size()), goAt);
+    QWidget* hit = rig.window().childAt(goAt.center());
+    EXPECT_TRUE(hit == go || go->isAncestorOf(hit)) << "GO is not covered";
+    rig.png("learn_banner_stacks");
 }
 
 TEST_F(WindowFit, TheStatusLineShowsASentenceWholeAt1280x800) {
