@@ -163,8 +163,7 @@ void ShellRoot::refreshWorkspace() {
 
 bool ShellRoot::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
-        placeBanner();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) placeBanner();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The operator's main window: top chrome bar, the body of the workspace in front and the transport dock,
 // stacked in one column on the shell background, and the MIDI learn banner laid over the top of a piece of
-// the workspace that is only looked at while learning (the board's stage hero, the stacks' master strip),
-// so that it moves nothing under the pointer as it comes and goes. The workspaces come from the parts' list; a board or stacks workspace not in it shows the shell's
-// stand-in. It owns no show state: everything follows the store's published fields.
+// the workspace that a learn never needs (the board's stage hero, the stacks' master strip), so that it
+// moves nothing under the pointer as it comes and goes. The workspaces come from the parts' list;
+// a board or stacks workspace not in it shows the shell's stand-in. It owns no show state: everything follows
+// the store's published fields.
 #include <QMainWindow>
 #include <QPointer>
 
