@@ -101,6 +101,10 @@ private:
         if (target->isWidgetType() &&
             static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
             return false;
+        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+        if (returnOrSpace && target->isWidgetType() &&
+            static_cast<QWidget*>(target)->window()->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
+            return false;
         QWidget* window = target->isWidgetType() ? static_cast<QWidget*>(target)->window() : nullptr;
         const bool inDialog = qobject_cast<QDialog*>(window) != nullptr;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.

@@ -30,6 +30,10 @@ public:
     /// A window with this property true takes a bare Space for itself while it is active (the game clock
     /// pop-out's start and pause); every other key still reaches the show keyboard.
     static constexpr const char* kTakesSpaceProperty = "quorvales.takesSpace";
+    /// A window beside the board with this property true keeps Return and Space for its own buttons (the
+    /// Audio Recorder's): from it they never run GO or the board's Space action; every other key still
+    /// reaches the show keyboard.
+    static constexpr const char* kKeepsReturnAndSpaceProperty = "quorvales.keepsReturnAndSpace";
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
     static void install(Playback& playback, ShellState& shell);

@@ -155,9 +155,10 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
 }
 
-TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
+TEST(Quit, DuringAWorkspaceImportTheImportIsCancelledAndNothingWaitsForTheImporter) {
     SceneRig r;
     FakeImporter importer;
+    importer.state->heedsCancel = false; // as an importer held by a disk that stopped answering
     r.qlabImporter = importer.function();
     r.start();
     importer.hold();
@@ -167,13 +168,12 @@ TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
     ASSERT_TRUE(r.window().importProgress()->isVisible());
     r.scene->terminate();
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
+    r.store().applicationWillTerminate(); // what the application's aboutToQuit runs
+    EXPECT_FALSE(r.store().files().qlabImportRunning());
     r.store().files().waitForDraftWrites();
-    {
-        ReleaseWhenGoing opener(importer);
-        opener.go();
-        r.scene.reset();
-    }
-    QCoreApplication::processEvents();
+    r.scene.reset(); // the importer is still held
+    importer.release();
+    EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
     EXPECT_EQ(importer.calls(), 1u);
 }
 

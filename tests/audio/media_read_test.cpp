@@ -38,6 +38,19 @@ fs::path writeMaster(const TempFolder& dir) {
     return master;
 }
 
+/// Three seconds of loud stereo noise at `rate`: AAC codes much of it by noise substitution.
+fs::path writeNoise(const TempFolder& dir, int rate, float level, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-level, level);
+    Planes planes(2, std::vector<float>(std::size_t(3 * rate)));
+    for (auto& plane : planes)
+        for (float& sample : plane)
+            sample = noise(random);
+    const auto path = dir / ("noise" + std::to_string(rate) + ".wav");
+    writeWav(path, planes, rate, 16);
+    return path;
+}
+
 void make(const std::string& recipe, const fs::path& in, const fs::path& out) {
     std::string command = recipe;
     command.replace(command.find("{in}"), 4, in.string());
@@ -87,6 +100,14 @@ std::string compare(const Planes& reference, const Planes& read, std::int64_t at
             if (worstAt(s) <= tolerance)
                 return text + ", " + std::to_string(std::abs(s)) + (s < 0 ? " frames early" : " frames late");
     return text;
+}
+
+/// Makes `path` from `source` by `recipe` and decodes it from the start to the end.
+Planes madeAndDecoded(const std::string& recipe, const fs::path& source, const fs::path& path) {
+    make(recipe, source, path);
+    auto file = AudioFile::openForReading(path);
+    EXPECT_TRUE(file) << path;
+    return file ? readToEnd(*file) : Planes(2);
 }
 
 /// Reads 700 frames at each position and compares them with the reference.
@@ -185,19 +206,13 @@ TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
 }
 
 TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
-    // Three seconds of loud noise: AAC codes much of it by noise substitution, whose samples come from a
-    // generator that only a decode from the start brings to the same state. A loop or a seek after the
-    // first pass must read the samples a fresh open reads at that frame, to the last bit; within the first
-    // two seconds (where a fresh open decodes on from the start) those of the sequential decode too.
+    // Loud noise, which some decoders code from state a preroll does not bring back to the last bit (AAC's
+    // noise substitution, Opus' filters). A loop or a seek after the first pass must read the samples a
+    // fresh open reads at that frame, to the last bit; within the first two seconds (where a fresh open
+    // decodes on from the start) those of the sequential decode too.
     TempFolder dir;
     constexpr int rate = 48000;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
-    Planes planes(2, std::vector<float>(3 * rate));
-    for (auto& plane : planes)
-        for (float& sample : plane)
-            sample = noise(random);
-    writeWav(dir / "noise.wav", planes, rate, 16);
+    const auto source = writeNoise(dir, rate, 0.6f, 11);
     const std::pair<const char*, const char*> kinds[] = {
         {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
         {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}"},
@@ -207,10 +222,7 @@ TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
     };
     for (const auto& [name, recipe] : kinds) {
         SCOPED_TRACE(name);
-        make(recipe, dir / "noise.wav", dir / name);
-        auto sequential = AudioFile::openForReading(dir / name);
-        ASSERT_TRUE(sequential);
-        const Planes reference = readToEnd(*sequential);
+        const Planes reference = madeAndDecoded(recipe, source, dir / name);
         const auto n = std::int64_t(reference[0].size());
         ASSERT_GT(n, 2 * rate);
 
@@ -230,6 +242,41 @@ TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
                 EXPECT_EQ(compare(reference, read, at, got, 0), "");
             }
         }
+    }
+}
+
+TEST(MediaReads, NoiseCodedStreamsReadAtAnyPositionTheSamplesOfTheSequentialDecode) {
+    // Three seconds of loud noise at 44.1 kHz: FFmpeg's AAC encoder codes much of it by noise substitution,
+    // and the AC-3 decoder dithers, each from a generator that runs on through the stream. A positioned
+    // read, from a fresh open or after a read to the end, gives the sequential decode's samples to the
+    // last bit: at the start's priming, across packet boundaries (1024 frames), in the middle and at the end.
+    TempFolder dir;
+    const auto source = writeNoise(dir, kMediaRate, 0.7f, 7);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"noise.ac3", "ffmpeg -y -i {in} -c:a ac3 {out}"},
+        {"noise.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}"},
+    };
+    for (const auto& [name, recipe] : kinds) {
+        SCOPED_TRACE(name);
+        const Planes reference = madeAndDecoded(recipe, source, dir / name);
+        const auto n = std::int64_t(reference[0].size());
+        ASSERT_GT(n, 127300 + 700);
+        std::vector<std::int64_t> positions;
+        for (std::int64_t at : {0, 1, 1023, 1024, 1025, 2047, 2048, 65535, 65536, 90000, 127300})
+            positions.push_back(at);
+        for (std::int64_t back : {1024, 700, 1})
+            positions.push_back(n - back);
+        for (std::int64_t at : positions) {
+            auto fresh = AudioFile::openForReading(dir / name);
+            checkPositionedReads(*fresh, reference, {at}, 0, "freshly opened");
+        }
+        auto looped = AudioFile::openForReading(dir / name);
+        readToEnd(*looped);
+        checkPositionedReads(*looped, reference, positions, 0, "after a read to the end");
+        std::reverse(positions.begin(), positions.end());
+        checkPositionedReads(*looped, reference, positions, 0, "backwards");
     }
 }
 
@@ -332,7 +379,8 @@ TEST(MediaReads, AFileCutShortReadsWhatItHoldsAndItsLengthFollows) {
 /// The bytes of one second of MPEG audio encoded with ffmpeg's `options`, as raw frames (no ID3 tag, no
 /// info frame), so that streams can be spliced.
 std::string mpegFrames(const TempFolder& dir, const std::string& options, const std::string& name) {
-    writeWav(dir / "src.wav", {sine(440, kMediaRate, kMediaRate, 0.5f), sine(660, kMediaRate, kMediaRate, 0.3f)}, kMediaRate, 16);
+    writeWav(dir / "src.wav", {sine(440, kMediaRate, kMediaRate, 0.5f), sine(660, kMediaRate, kMediaRate, 0.3f)},
+             kMediaRate, 16);
     const bool mp3 = fs::path(name).extension() == ".mp3";
     make("ffmpeg -y -i {in} " + options + (mp3 ? " -f mp3 -write_xing 0 -id3v2_version 0 {out}" : " -f mp2 {out}"),
          dir / "src.wav", dir / name);

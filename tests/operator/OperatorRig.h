@@ -41,6 +41,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
 #include "import/ImportParts.h"
+#include "recorder/views/RecorderParts.h"
 #include "settings/SettingsParts.h"
 #include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
@@ -82,6 +83,7 @@ public:
         addEditorsParts(options.parts);
         addImportParts(options.parts);
         addMidiMapParts(options.parts);
+        addRecorderParts(options.parts);
         if (moreParts) moreParts(options.parts);
         options.serviceParts = addSettingsPartsWithServices;
         options.padTile = test::padTile;

@@ -13,8 +13,12 @@
 // A seek makes a new decoder (a flushed one keeps state a fresh one does not have) and decodes from a
 // preroll before the target; a seek that cannot be placed opens the file again and reads from the
 // start, which is always exact. A target that a freshly opened file reaches by decoding on from its
-// start is reached the same way after any other read: some decoders (AAC's noise substitution) give
-// other samples after a preroll than after a decode from the start.
+// start is reached the same way after any other read.
+// Some decoders keep state that no preroll brings back: the noise generator of AAC's noise substitution
+// and AC-3's dither run on through the whole stream, so after a preroll they give other samples than a
+// read from the start does (AAC: by up to half of full scale). Those streams are decoded in stretches,
+// each by a fresh decoder that starts a preroll before it, in a read from the start as after a seek: a
+// frame comes out the same however it is reached.
 // A jump in the timestamps is silence only as long as a damaged stretch could be; a longer one is a
 // packet table that lies about durations: the frames after it follow on, and every seek in that file
 // decodes from the start so that it places them the same way. So the frames a file yields are the
@@ -26,6 +30,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -49,6 +54,17 @@ bool nameHas(const AVInputFormat* f, std::initializer_list<std::string_view> nam
 
 bool isMpegAudio(AVCodecID id) { return id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1; }
 
+/// Decoders whose noise generator or dither runs on through the stream: a preroll cannot bring it back.
+bool keepsNoiseState(AVCodecID id) {
+    switch (id) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_AAC_LATM:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3: return true;
+    default: return false;
+    }
+}
+
 class FfmpegDecoder final : public AudioDecoder {
 public:
     /// Frames decoded and dropped ahead of a sought position, so the codec has settled by then.
@@ -59,9 +75,13 @@ public:
     static constexpr int kMaxUnplaced = 4096;
     /// A jump in the timestamps longer than this many frames of the block after it is not silence of the file.
     static constexpr std::int64_t kMaxGapBlocks = 8;
+    /// Frames of a stretch that one decoder decodes, in a stream decoded in stretches: the prerolls cost an
+    /// eighth more decoding, and a seek decodes two stretches at most.
+    static constexpr std::int64_t kStretch = 8 * kPreroll;
 
     ~FfmpegDecoder() override {
         closeInput();
+        forgetRecent();
         avcodec_parameters_free(&params_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
@@ -76,6 +96,7 @@ public:
         const AVStream* st = input_->streams[stream_];
         timing_ = chooseTiming(st);
         preroll_ = prerollFor(st->codecpar->codec_id, rate_);
+        stretched_ = keepsNoiseState(st->codecpar->codec_id) && !(codecDef_->capabilities & AV_CODEC_CAP_DELAY);
         statedLength(st);
         boundByBytes();
         fit_.emplace(format_);
@@ -225,6 +246,8 @@ private:
         lastPlaced_.reset();
         shift_ = 0;
         unplaced_ = 0;
+        forgetRecent();
+        codecStretch_ = 0;
         return true;
     }
 
@@ -517,10 +540,62 @@ private:
                 continue;
             }
             refused = 0;
-            rc = avcodec_send_packet(codec_, packet_);
+            rc = stretched_ ? enterStretch() : 0;
+            if (rc == 0) rc = avcodec_send_packet(codec_, packet_);
             av_packet_unref(packet_);
             if (rc == AVERROR(ENOMEM)) return rc;
         }
+    }
+
+    /// The stretch of the packet placed at `at`.
+    static std::int64_t stretchOf(std::int64_t at) { return std::max<std::int64_t>(at, 0) / kStretch; }
+
+    /// In stretches, before the packet in packet_ is decoded: a packet of a later stretch than the
+    /// decoder's gets a fresh decoder, which first decodes the packets of the preroll before the stretch
+    /// (their frames were given already) as it would after a seek. The packet is kept for the next preroll.
+    int enterStretch() {
+        const std::int64_t stretch = stretchOf(packet_->pts);
+        if (stretch > codecStretch_) {
+            codecStretch_ = stretch;
+            if (!openCodec(nullptr)) return AVERROR(ENOMEM);
+            const std::int64_t from = stretch * kStretch - kPreroll;
+            for (const AVPacket* p : recent_) {
+                if (p->pts + p->duration <= from) continue; // as a seek's decoder skips it
+                if (avcodec_send_packet(codec_, p) == AVERROR(ENOMEM)) return AVERROR(ENOMEM);
+                while (avcodec_receive_frame(codec_, frame_) == 0)
+                    av_frame_unref(frame_);
+            }
+        }
+        while (!recent_.empty() && recent_.front()->pts + recent_.front()->duration <= packet_->pts - kPreroll) {
+            av_packet_free(&recent_.front());
+            recent_.pop_front();
+        }
+        AVPacket* kept = av_packet_clone(packet_);
+        if (!kept) return AVERROR(ENOMEM);
+        recent_.push_back(kept);
+        return 0;
+    }
+
+    void forgetRecent() {
+        for (AVPacket*& p : recent_)
+            av_packet_free(&p);
+        recent_.clear();
+    }
+
+    /// The place a fresh decoder starts from to give the frame at `target` as a read from the start does;
+    /// nothing for the start of the file. In stretches: a preroll before the stretch whose decoder gives
+    /// the target (the target's packet may begin in the stretch before its own: then that one).
+    std::optional<std::int64_t> freshStart(std::int64_t target) const {
+        if (!origin_ || preroll_ >= kFromStart) return std::nullopt;
+        if (!stretched_) return target - preroll_ > 0 ? std::optional(target - preroll_ + *origin_) : std::nullopt;
+        const std::int64_t stretch = stretchOf(target + *origin_ - kPreroll);
+        return stretch > 0 ? std::optional(stretch * kStretch - kPreroll) : std::nullopt;
+    }
+
+    /// The fresh decoder decodes from `start` (a place; nothing: the start of the file).
+    void startAt(std::optional<std::int64_t> start) {
+        skipUntil_ = start;
+        codecStretch_ = start && stretched_ ? stretchOf(*start + kPreroll) : 0;
     }
 
     /// Opens the file again (demuxer, decoder, parser as a fresh open has them) and reads from the start
@@ -531,7 +606,7 @@ private:
             if (error) error->code = AudioError::Code::decodeFailed;
             return false;
         }
-        if (origin_ && target - preroll_ > 0) skipUntil_ = target - preroll_ + *origin_;
+        startAt(freshStart(target));
         return true;
     }
 
@@ -539,8 +614,8 @@ private:
         seekTarget_ = target;
         // Within the reach of a fresh open: decode every packet from the start, as the fresh open does.
         if (target - openedTo_ <= reach()) return rewind(0, error);
-        const std::int64_t from = target - preroll_;
-        if (from <= 0 || !origin_ || timing_ == Timing::fromStart) return rewind(target, error);
+        const auto from = freshStart(target);
+        if (!from || timing_ == Timing::fromStart) return rewind(target, error);
         // A demuxer that has read on keeps state a fresh one has not (Ogg near its end lands off): seek
         // from a fresh one, as a fresh open would.
         closeInput();
@@ -548,12 +623,13 @@ private:
             if (error) error->code = AudioError::Code::decodeFailed;
             return false;
         }
-        const bool sought = timing_ == Timing::stamps ? seekByStamp(from + *origin_) : seekToPlaced(from + *origin_);
+        const bool sought = timing_ == Timing::stamps ? seekByStamp(*from) : seekToPlaced(*from);
         if (!sought) return rewind(target, error);
         anchored_ = false;
         unplaced_ = 0;
-        skipUntil_ = from + *origin_;
-        landing_ = target;
+        startAt(from);
+        // In stretches the first packet decoded must be the one the preroll starts in, as in a read from the start.
+        landing_ = stretched_ ? *from - *origin_ : target;
         return true;
     }
 
@@ -607,6 +683,9 @@ private:
     std::int64_t seekTarget_ = 0;
     int unplaced_ = 0;
     bool inputEnded_ = false;
+    bool stretched_ = false;        // decoded in stretches (keepsNoiseState)
+    std::int64_t codecStretch_ = 0; // the stretch the decoder was started for
+    std::deque<AVPacket*> recent_;  // packets decoded lately (placed), for the next stretch's preroll
 
     bool haveBlock_ = false;
     std::int64_t blockPos_ = 0; // position of the block's first frame
