@@ -176,6 +176,7 @@ TEST(DISABLED_FirstWindowOnOneScreen, OpensInsideTheScreenWithStopOnIt) {
     ASSERT_TRUE(rig.waitPlaying(pad.id));
     ASSERT_TRUE(rig.click(dock->stopButton()));
     EXPECT_TRUE(rig.waitPlaying(pad.id, false)) << "Stop is there to press";
+    rig.settle();
     rig.png(QStringLiteral("first_window_%1x%2").arg(area.width()).arg(area.height()));
 
     // A size restored from a larger screen comes back inside this one.
