@@ -30,6 +30,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
+#include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
@@ -196,6 +197,8 @@ bool QuorvaleApp::start() {
         }
     });
 #endif
+    // Sized for the screen it opens on before it is shown: a window manager places what it is given.
+    guardWindowSize(*window_);
     window_->show();
     return true;
 }
@@ -329,15 +332,23 @@ void QuorvaleApp::presentRelease(const FeedRelease& release) {
 }
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {
-    const QRect frame = window.frameGeometry(); // as restored, before the minimum applies
-    window.setMinimumSize(QVMetrics::minWindow);
-    if (frame.width() >= kSmallestKeptWindow.width() && frame.height() >= kSmallestKeptWindow.height()) return;
-    window.resize(QVMetrics::defaultWindow);
-    if (QScreen* screen = window.screen()) {
-        QRect placed = window.frameGeometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        window.move(placed.topLeft());
+    guardWindowSize(window, window.screen() ? window.screen()->availableGeometry() : QRect());
+}
+
+void QuorvaleApp::guardWindowSize(QWidget& window, const QRect& area) {
+    const QRect restored = window.frameGeometry(); // before the minimum applies
+    const QSize decorations = restored.size() - window.size();
+    QRect frame = restored;
+    if (frame.width() < kSmallestKeptWindow.width() || frame.height() < kSmallestKeptWindow.height()) {
+        frame.setSize(QVMetrics::defaultWindow + decorations);
+        if (!area.isEmpty()) frame.moveCenter(area.center());
     }
+    // On a screen smaller than the default (or the minimum) the window takes the screen, Stop included.
+    const auto fit = placement::fitMainWindow(frame, QVMetrics::minWindow + decorations, area);
+    window.setMinimumSize(fit.minimum - decorations);
+    if (fit.frame.size() != restored.size()) window.resize(fit.frame.size() - decorations);
+    // A window that fits where it is stays where the window manager put it.
+    if (fit.frame.topLeft() != restored.topLeft()) window.move(fit.frame.topLeft());
 }
 
 bool QuorvaleApp::requestQuit(int status) {

@@ -67,6 +67,7 @@ void Playback::masterPublished() {
 }
 
 void Playback::tickFired() {
+    store_.shell().lapseStatusMessage();
     const bool active = store_.engine().isPlaying() || store_.stacks().stackRunning();
     if (active && !store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
 }

@@ -115,7 +115,17 @@ void ShellState::setHelpArticleId(std::optional<std::string> id) {
 // ---- Status ----------------------------------------------------------------------------------------------
 
 void ShellState::setStatusMessage(std::string message) {
+    statusHolds_ = nullptr;
     assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::setStatusMessage(std::string message, std::function<bool()> holds) {
+    statusHolds_ = std::move(holds); // before the change is told: a listener's own message replaces it
+    assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::lapseStatusMessage() {
+    if (!statusHolds_ || statusHolds_()) return;
+    statusHolds_ = nullptr;
+    assign(statusMessage_, std::string(), &ShellState::statusMessageChanged);
 }
 void ShowDocument::setSetURL(std::optional<std::filesystem::path> url) {
     assign(setURL_, std::move(url), &ShowDocument::setURLChanged);

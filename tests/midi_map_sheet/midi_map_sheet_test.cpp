@@ -119,7 +119,8 @@ TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBann
     QTest::mouseClick(s->padRows()[2]->relearn, Qt::LeftButton);
     ASSERT_TRUE(learnTarget());
     EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(thunder.id));
-    EXPECT_EQ(store().playback().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)");
+    EXPECT_EQ(store().playback().midiLearnBanner(),
+              "MIDI LEARN · " + thunder.title + " — waiting for controller (cue)");
     ASSERT_EQ(s->padRows().size(), 4u) << "re-learn leaves the row in place";
     EXPECT_EQ(s->padRows()[2]->id, thunder.id);
 
