@@ -1,7 +1,8 @@
 // The LAN host's cost per request: POST /v1/fire on loopback, from connect to the server's close, through
 // the host (head, token, body, grammar, the store's fire of a cached pad, reply) against the same
 // connect-send-close with a server on the same event loop that only replies. A client thread makes the
-// requests one after another while the main thread's event loop serves.
+// requests one after another while the main thread's event loop serves. Then the same requests while
+// peers trickle a byte now and then on more connections than the host keeps open, against none.
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "control/hosts/BlePeripheral.h"
 #include "control/hosts/HttpWire.h"
@@ -33,7 +37,8 @@ constexpr const char* kToken = "QV-ABCDEFGHJK";
 constexpr int kRequests = 300;
 constexpr int kRounds = 5;
 
-/// Seconds per request: `count` requests in turn from a client thread while this thread serves.
+/// Seconds per request: `count` requests in turn from a client thread while this thread serves; infinite
+/// when one is not answered 200.
 double perRequest(std::uint16_t port, const std::string& request, int count) {
     QEventLoop loop;
     std::atomic<bool> ok{true};
@@ -43,14 +48,18 @@ double perRequest(std::uint16_t port, const std::string& request, int count) {
         for (int i = 0; i < count; ++i) {
             LoopbackClient c(port);
             c.send(request);
-            if (!c.readToEnd().closed) ok = false;
+            const auto reply = c.readToEnd();
+            if (!reply.closed || reply.bytes.rfind("HTTP/1.1 200 ", 0) != 0) ok = false;
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     client.join();
-    if (!ok) std::printf("a request did not end\n");
+    if (!ok) {
+        std::printf("a request was not answered\n");
+        return std::numeric_limits<double>::infinity();
+    }
     return seconds / count;
 }
 
@@ -72,6 +81,35 @@ public:
 
 private:
     std::string reply_;
+};
+
+/// Forty connections, sixteen from one device and eight from each of three others (none the requester's
+/// address), that each send one byte every 50 ms and never finish a head; one that is closed opens again
+/// on the next round, as a peer bent on holding the host would.
+class Trickle {
+public:
+    explicit Trickle(std::uint16_t port) : thread_([this, port] { run(port); }) {}
+    ~Trickle() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run(std::uint16_t port) {
+        const char* const from[] = {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+        std::vector<std::unique_ptr<LoopbackClient>> clients(40);
+        while (!stop_) {
+            for (std::size_t i = 0; i < clients.size(); ++i) {
+                auto& c = clients[i];
+                if (!c || c->closedNow()) c = std::make_unique<LoopbackClient>(port, from[i / 8]);
+                c->send("G");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace
@@ -138,10 +176,21 @@ int main() {
         lan = std::min(lan, perRequest(host.boundPort(), fire, kRequests));
         raw = std::min(raw, perRequest(baseline.serverPort(), fire, kRequests));
     }
+    // The same requests while every place the host keeps is held by a trickling stranger.
+    double trickled = 1e9;
+    {
+        Trickle trickle(host.boundPort());
+        if (!waitInEventLoop([&] { return host.openConnections() == RemoteControlService::kMaxConnections; }, 10))
+            std::printf("the trickling peers did not fill the host\n");
+        for (int round = 0; round < kRounds; ++round)
+            trickled = std::min(trickled, perRequest(host.boundPort(), fire, kRequests));
+    }
     device.stop();
-    std::printf("POST /v1/fire %.1f us per request, reply-only server %.1f us (best of %d rounds of %d)\n", lan * 1e6,
-                raw * 1e6, kRounds, kRequests);
+    std::printf("POST /v1/fire %.1f us per request, reply-only server %.1f us, with 40 trickling connections "
+                "%.1f us (best of %d rounds of %d)\n",
+                lan * 1e6, raw * 1e6, trickled * 1e6, kRounds, kRequests);
     std::printf("figure lan_fire_vs_reply_only %.3f x target <=2\n", lan / raw);
+    std::printf("figure lan_fire_trickled_vs_quiet %.3f x target <=2\n", trickled / lan);
     host.setEnabled(false);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "support/LargeShow.h"
+#include "support/MainThreadStall.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -39,29 +40,18 @@ void folderImportStall() {
         test::writeWav(folder / ("clip " + std::to_string(i) + ".wav"), clip, 48000, 16);
     rig.prompter->alertAnswers.push_back("Fill Pads");
 
-    double worst = 0;
-    auto busy = [&](auto&& work) {
-        const auto t0 = Clock::now();
-        work();
-        worst = std::max(worst, ms(Clock::now() - t0));
-    };
-    const auto start = Clock::now();
-    busy([&] { store.media().importFolderToPage(folder); });
-    int turns = 0;
-    // Non-blocking turns of the event loop: each turn's length is main-thread work, never waiting.
-    while (store.media().importProgress().active || !store.document().currentPage().buttons.back().filePath) {
-        busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        ++turns;
-        QThread::usleep(200);
-        if (ms(Clock::now() - start) > 60000) break;
-    }
-    const double total = ms(Clock::now() - start);
+    const auto stall = bench::measureMainThreadStall([&] { store.media().importFolderToPage(folder); },
+                                                     [&] {
+                                                         return store.media().importProgress().active ||
+                                                                !store.document().currentPage().buttons.back().filePath;
+                                                     },
+                                                     60000);
     const auto pads = store.document().currentPage().buttons; // a copy: the page is returned by value
     std::printf("folder import: 2000 files, %zu placed in %.0f ms over %d loop turns; %s\n",
                 std::size_t(std::count_if(pads.begin(), pads.end(),
                                           [](const SoundButton& b) { return b.filePath.has_value(); })),
-                total, turns, store.shell().statusMessage().c_str());
-    std::printf("figure store_folder_import_2000_main_stall_ms %.2f ms target <=16\n", worst);
+                stall.totalMs, stall.turns, store.shell().statusMessage().c_str());
+    std::printf("figure store_folder_import_2000_main_stall_ms %.2f ms target <=16\n", stall.worstMs);
 }
 
 void editToDraft() {

@@ -19,6 +19,7 @@
 #include "control/midi/MidiService.h"
 #include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
+#include "control/updates/UpdatePrompter.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "engine/waveform/WaveformAnalyzer.h"
@@ -29,6 +30,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
+#include "shell/frame/AppWindowPlacement.h"
 #include "shell/menus/MenuBar.h"
 #include "shell/top/AudioPatchWindowHost.h"
 #include "shell/top/StageOutputs.h"
@@ -52,6 +54,25 @@ constexpr QSize kSmallestKeptWindow{1100, 720};
 bool takesValue(const std::string& arg) {
     return arg == "--snapshot" || arg == "--report" || arg == "--snapshot-surface";
 }
+
+// The update checks ask through the store's prompter, so their alert looks and is scripted like every other.
+class StoreUpdatePrompter final : public UpdatePrompter {
+public:
+    explicit StoreUpdatePrompter(StorePrompter& prompter) : prompter_(prompter) {}
+
+    int alert(const UpdateAlert& a) override {
+        StoreAlert asked{.title = a.title, .message = a.message, .buttons = a.buttons};
+        switch (a.style) {
+        case UpdateAlert::Style::informational: asked.style = StoreAlert::Style::informational; break;
+        case UpdateAlert::Style::warning: asked.style = StoreAlert::Style::warning; break;
+        case UpdateAlert::Style::critical: asked.style = StoreAlert::Style::critical; break;
+        }
+        return prompter_.alert(asked);
+    }
+
+private:
+    StorePrompter& prompter_;
+};
 
 } // namespace
 
@@ -176,6 +197,8 @@ bool QuorvaleApp::start() {
         }
     });
 #endif
+    // Sized for the screen it opens on before it is shown: a window manager places what it is given.
+    guardWindowSize(*window_);
     window_->show();
     return true;
 }
@@ -297,7 +320,7 @@ void QuorvaleApp::presentRelease(const FeedRelease& release) {
     // After the manager has put its status line, and outside the check's callback: the alert is modal.
     QTimer::singleShot(0, this, [this, release] {
         if (!options_.prompter) return;
-        const int chosen = options_.prompter->alert(updateAvailableAlert(release, QV_VERSION));
+        const int chosen = StoreUpdatePrompter(*options_.prompter).alert(updateAvailableAlert(release, QV_VERSION));
         if (chosen != 0 || release.releaseNotes.empty() || !qtPrompter_) return;
         // Only the operator's click opens the notes, in the desktop's browser; nothing is fetched here.
         const QUrl notes(QString::fromStdString(release.releaseNotes));
@@ -309,15 +332,23 @@ void QuorvaleApp::presentRelease(const FeedRelease& release) {
 }
 
 void QuorvaleApp::guardWindowSize(QWidget& window) {
-    const QRect frame = window.frameGeometry(); // as restored, before the minimum applies
-    window.setMinimumSize(QVMetrics::minWindow);
-    if (frame.width() >= kSmallestKeptWindow.width() && frame.height() >= kSmallestKeptWindow.height()) return;
-    window.resize(QVMetrics::defaultWindow);
-    if (QScreen* screen = window.screen()) {
-        QRect placed = window.frameGeometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        window.move(placed.topLeft());
+    guardWindowSize(window, window.screen() ? window.screen()->availableGeometry() : QRect());
+}
+
+void QuorvaleApp::guardWindowSize(QWidget& window, const QRect& area) {
+    const QRect restored = window.frameGeometry(); // before the minimum applies
+    const QSize decorations = restored.size() - window.size();
+    QRect frame = restored;
+    if (frame.width() < kSmallestKeptWindow.width() || frame.height() < kSmallestKeptWindow.height()) {
+        frame.setSize(QVMetrics::defaultWindow + decorations);
+        if (!area.isEmpty()) frame.moveCenter(area.center());
     }
+    // On a screen smaller than the default (or the minimum) the window takes the screen, Stop included.
+    const auto fit = placement::fitMainWindow(frame, QVMetrics::minWindow + decorations, area);
+    window.setMinimumSize(fit.minimum - decorations);
+    if (fit.frame.size() != restored.size()) window.resize(fit.frame.size() - decorations);
+    // A window that fits where it is stays where the window manager put it.
+    if (fit.frame.topLeft() != restored.topLeft()) window.move(fit.frame.topLeft());
 }
 
 bool QuorvaleApp::requestQuit(int status) {

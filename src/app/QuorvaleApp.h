@@ -133,7 +133,10 @@ public:
     void settlePendingEdits();
 
     /// A window restored too small takes the default size, centred; every window keeps the minimum size.
+    /// Both, and the window's frame, stay within the available area of the screen it is on.
     static void guardWindowSize(QWidget& window);
+    /// The same within `area` (a screen's available area; empty: no screen).
+    static void guardWindowSize(QWidget& window, const QRect& area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,52 +9,31 @@
 #include <map>
 #include <unordered_map>
 
+#include "store/media/MediaFiles.h"
+
 namespace qv::library {
 
 namespace {
 
 std::string lowered(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
 int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks) {
-    std::unordered_map<std::string, std::string> byName;
-    // Keys in the order they first appear, each with the last track's path: a second-pass match takes
-    // the first key in track order.
-    std::vector<std::pair<std::string, std::string>> byRelative;
-    std::unordered_map<std::string, std::size_t> relativeSlot;
-    for (const auto& t : tracks) {
-        byName[lowered(t.fileName)] = t.path;
-        const std::string key = lowered(t.relativePath);
-        if (key.empty()) continue;
-        if (auto [it, added] = relativeSlot.emplace(key, byRelative.size()); added)
-            byRelative.emplace_back(key, t.path);
-        else
-            byRelative[it->second].second = t.path;
-    }
     if (tracks.empty()) return 0;
+    // The whole file name, never a part of it: "Bighat.wav" is another sound than "hat.wav".
+    std::unordered_map<std::string, std::string> byName;
+    for (const auto& t : tracks)
+        byName[lowered(t.fileName)] = t.path;
     int changed = 0;
     for (auto& group : show.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons) {
-                if (!pad.filePath || pad.filePath->empty()) continue;
-                std::error_code ec;
-                if (std::filesystem::exists(*pad.filePath, ec)) continue;
+                if (!pad.filePath || pad.filePath->empty() || isRegularFile(*pad.filePath)) continue;
                 const std::string name = lowered(std::filesystem::path(*pad.filePath).filename().string());
-                if (auto it = byName.find(name); it != byName.end() && !name.empty()) {
-                    pad.filePath = it->second;
-                    ++changed;
-                    continue;
-                }
-                const std::string whole = lowered(*pad.filePath);
-                const auto match = std::find_if(byRelative.begin(), byRelative.end(),
-                                                [&](const auto& entry) { return endsWith(whole, entry.first); });
-                if (match == byRelative.end()) continue;
-                pad.filePath = match->second;
+                const auto it = byName.find(name);
+                if (name.empty() || it == byName.end()) continue;
+                pad.filePath = it->second;
                 ++changed;
             }
     return changed;

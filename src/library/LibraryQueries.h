@@ -14,9 +14,9 @@ struct FolderGroup {
     std::vector<LibraryTrack> tracks;
 };
 
-/// Points every pad whose file is not on disk at a library track: first the track with the same file
-/// name (letter case ignored, the last such track wins), else the first track, in track order, whose
-/// path below its root ends the pad's path. Only `filePath` changes; the number of pads changed.
+/// Points every pad whose file is not on disk as a regular file at the library track with the same whole
+/// file name (letter case ignored; the last such track wins). Only `filePath` changes; the number of pads
+/// changed.
 int relinkShow(ShowSet& show, const std::vector<LibraryTrack>& tracks);
 
 /// The tracks matching `query` (trimmed, letter case ignored) in title, file name, folder or path below

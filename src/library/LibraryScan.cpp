@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/DetachedPool.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/media/MediaFiles.h"
 #include "store/persistence/PersistenceFiles.h"
@@ -50,7 +52,8 @@ FileStamp stampOf(const struct stat& st) {
 // again for every file), hidden names are skipped, folder links are not followed, and only files named
 // like sounds are handed on, a folder's at once: `each(prefix, names, dirFd)`. A sub-folder that cannot
 // be opened is passed over.
-template <class Each> void walkFolder(int dirFd, const std::string& prefix, int depth, bool ordered, Each& each) {
+template <class Each>
+void walkFolder(int dirFd, const std::string& prefix, int depth, bool ordered, Each& each, WalkProgress* progress) {
     DIR* d = ::fdopendir(dirFd);
     if (!d) {
         ::close(dirFd);
@@ -58,6 +61,7 @@ template <class Each> void walkFolder(int dirFd, const std::string& prefix, int 
     }
     std::vector<std::string> files, folders;
     while (const dirent* e = ::readdir(d)) {
+        if (progress) progress->fetch_add(1, std::memory_order_relaxed);
         const std::string_view name(e->d_name);
         if (name.empty() || name.front() == '.') continue;
         unsigned char type = e->d_type;
@@ -80,7 +84,7 @@ template <class Each> void walkFolder(int dirFd, const std::string& prefix, int 
     if (depth < kMaxDepth)
         for (const auto& name : folders) {
             const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) walkFolder(sub, prefix + name + "/", depth + 1, ordered, each);
+            if (sub >= 0) walkFolder(sub, prefix + name + "/", depth + 1, ordered, each, progress);
         }
     ::closedir(d);
 }
@@ -93,7 +97,8 @@ std::string pathPrefixOf(const LibraryRoot& root) {
 
 // The root's folder as the walk's path prefix, and every folder with sound names under it.
 template <class Each>
-std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, Each&& each) {
+std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool ordered, WalkProgress* progress,
+                                   Each&& each) {
     std::vector<std::string> unreadable;
     for (const auto& root : roots) {
         // The root itself may be a link the operator chose; below it no folder link is followed.
@@ -106,7 +111,7 @@ std::vector<std::string> walkRoots(const std::vector<LibraryRoot>& roots, bool o
         auto inRoot = [&](const std::string& prefix, std::vector<std::string>& names, int dirFd) {
             each(root, rootPrefix, prefix, names, dirFd);
         };
-        walkFolder(fd, rootPrefix, 0, ordered, inRoot);
+        walkFolder(fd, rootPrefix, 0, ordered, inRoot, progress);
     }
     return unreadable;
 }
@@ -163,8 +168,10 @@ public:
         std::atomic<bool> read{false};
     };
 
-    explicit ReadQueue(DurationReader duration)
-        : duration_(std::move(duration)), maxReaders_(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) {}
+    // One core is the walk's own.
+    ReadQueue(DurationReader duration, WalkProgress* progress)
+        : duration_(std::move(duration)), progress_(progress),
+          maxReaders_(std::max(1, QThread::idealThreadCount() - 1)) {}
 
     void push(const LibraryRoot* root, const std::string* prefix, std::size_t relativeStart, const std::string* folder,
               std::vector<std::string> names) {
@@ -183,7 +190,7 @@ public:
                 startReader = true;
             }
         }
-        if (startReader && !QThreadPool::globalInstance()->tryStart([self = shared_from_this()] { self->readOn(); })) {
+        if (startReader && !detachedPool().tryStart([self = shared_from_this()] { self->readOn(); })) {
             std::lock_guard lock(mutex_);
             --readers_;
         }
@@ -233,13 +240,16 @@ private:
     void readBatch(Batch& b) {
         thread_local std::string path; // grown once per thread, not once per file
         b.reads.resize(b.names.size());
-        for (std::size_t i = 0; i < b.names.size(); ++i)
+        for (std::size_t i = 0; i < b.names.size(); ++i) {
             b.reads[i] = readFile(path.assign(*b.prefix).append(b.names[i]), duration_);
+            if (progress_) progress_->fetch_add(1, std::memory_order_relaxed);
+        }
         b.read.store(true);
         b.read.notify_one();
     }
 
     const DurationReader duration_;
+    WalkProgress* const progress_; // outlives the readers: the scan waits for every batch it listed
     const int maxReaders_;
     std::mutex mutex_;
     std::deque<Batch> batches_; // guarded; a batch's own fields belong to whoever took it
@@ -262,12 +272,12 @@ std::string folderName(const fs::path& file, const fs::path& root) {
     return parent.filename().string();
 }
 
-ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration) {
-    auto queue = std::make_shared<ReadQueue>(duration);
+ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration, WalkProgress* progress) {
+    auto queue = std::make_shared<ReadQueue>(duration, progress);
     ScanResult result;
     std::deque<std::string> texts; // folder names and prefixes, at stable addresses
     result.unreadableRoots =
-        walkRoots(roots, true,
+        walkRoots(roots, true, progress,
                   [&](const LibraryRoot& root, const std::string& rootPrefix, const std::string& prefix,
                       std::vector<std::string>& names, int) {
                       std::string_view below(prefix);
@@ -315,17 +325,18 @@ ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader
     return result;
 }
 
-bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen) {
+bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen, WalkProgress* progress) {
     // Compared while walking, in no particular order: nothing is built but the set of entries met.
     bool differ = false;
     std::unordered_set<const std::string*> met;
     met.reserve(seen.size());
     std::string path;
-    walkRoots(roots, false,
+    walkRoots(roots, false, progress,
               [&](const LibraryRoot&, const std::string&, const std::string& prefix,
                   const std::vector<std::string>& names, int dirFd) {
                   for (const auto& name : names) {
                       if (differ) return;
+                      if (progress) progress->fetch_add(1, std::memory_order_relaxed);
                       struct stat st {};
                       // A link to a file counts as that file; a link to anything else, or a pipe, is passed over.
                       if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -2,6 +2,7 @@
 // The library's file-system half: walking the roots for audio files (their tracks and fingerprints),
 // the cheap fingerprint walk the folder poll compares, and carrying track ids and durations over from
 // the index a scan replaces. Pure functions of their arguments; the walks may run on any thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +29,10 @@ struct FileStamp {
 /// thread while the pool reads, and a sorted map cost it milliseconds.
 using Fingerprints = std::unordered_map<std::string, FileStamp>;
 
+/// Moved on by a walk at every entry it lists and every file it reads: how a watcher tells a walk that is
+/// slow from one blocked in the file system.
+using WalkProgress = std::atomic<std::uint64_t>;
+
 struct ScanResult {
     std::vector<LibraryTrack> tracks; // in root order, each root's files in natural path order
     Fingerprints fingerprints;
@@ -35,13 +40,16 @@ struct ScanResult {
 };
 
 /// Walks every root (hidden names skipped, folder links not followed) and lists its audio files as new
-/// tracks with fresh ids, reading each file's duration with `duration`.
-ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration);
+/// tracks with fresh ids, reading each file's duration with `duration` (on threads of the detached pool
+/// beside the walk).
+ScanResult scanRoots(const std::vector<LibraryRoot>& roots, const DurationReader& duration,
+                     WalkProgress* progress = nullptr);
 
 /// Whether the audio files under `roots` differ from what the last scan saw (`seen`, which may hold files
 /// of other roots too): a file added, gone, or with another time or size. Opens no file and builds no
 /// map: the folder poll's question.
-bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen);
+bool fingerprintsDiffer(const std::vector<LibraryRoot>& roots, const Fingerprints& seen,
+                        WalkProgress* progress = nullptr);
 
 /// The file's path below its root ("Live/Intro.wav"), compared component by component; the file name
 /// when the file does not lie below the root.

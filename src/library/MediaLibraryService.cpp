@@ -28,6 +28,12 @@ std::string rootPathText(const fs::path& folder) {
     return persistence::normalized(p).string();
 }
 
+// "Library: 120 tracks · 2 roots".
+std::string countsText(std::size_t tracks, std::size_t roots) {
+    return "Library: " + std::to_string(tracks) + " tracks · " + std::to_string(roots) + " root" +
+           (roots == 1 ? "" : "s");
+}
+
 // Runs `work` on the global pool and `then` with its result on the main thread, unless `owner` is gone.
 template <class Work, class Then> void offMainThread(QObject* owner, Work work, Then then) {
     using Result = decltype(work());
@@ -198,6 +204,28 @@ void MediaLibraryService::setWatch(const Uuid& id, bool on) {
 
 // ---- Scanning and the folder poll
 
+bool MediaLibraryService::stillBlocked(const Uuid& root) {
+    const auto it = blocked_.find(root);
+    if (it == blocked_.end()) return false;
+    if (!it->second->finished.load()) return true;
+    blocked_.erase(it);
+    return false;
+}
+
+bool MediaLibraryService::markNotAnswering(std::unordered_set<Uuid> roots) {
+    if (roots == notAnswering_) return false;
+    notAnswering_ = std::move(roots);
+    emit rootsChanged();
+    return true;
+}
+
+std::string MediaLibraryService::notAnsweringNote() const {
+    std::string text;
+    for (const auto& r : roots_)
+        if (notAnswering_.count(r.id)) text += (text.empty() ? " · not answering: " : ", ") + r.name();
+    return text;
+}
+
 void MediaLibraryService::scanAll(const std::string& reason, std::function<void()> done) {
     // A request that meets a running scan starts none; its `done` waits for the running scan's tracks,
     // unless the roots have changed since that scan began (a folder added meanwhile): then one more scan
@@ -216,24 +244,64 @@ void MediaLibraryService::scanAll(const std::string& reason, std::function<void(
     scanningRoots_ = roots_;
     emit scanningChanged();
     setStatus("Scanning library… (" + reason + ")");
-    // The ids are carried over on the scan's thread too: with ten thousand tracks that and a copy of the
-    // result would hold the main thread for tens of milliseconds.
-    offMainThread(
-        this,
-        [roots = roots_, duration = options_.duration, earlier = tracks_] {
-            ScanResult result = scanRoots(roots, duration);
-            carryOver(result.tracks, *earlier);
+    // One walk per root; a root whose earlier walk is still blocked is not walked again.
+    std::vector<LibraryRoot> walked;
+    std::vector<Uuid> passedOver;
+    for (const auto& r : roots_) {
+        if (stillBlocked(r.id))
+            passedOver.push_back(r.id);
+        else
+            walked.push_back(r);
+    }
+    auto results = std::make_shared<std::vector<ScanResult>>(walked.size());
+    std::vector<RootWalks::Work> works;
+    for (std::size_t i = 0; i < walked.size(); ++i)
+        works.push_back([root = walked[i], duration = options_.duration, results, i](WalkProgress& progress) {
+            (*results)[i] = scanRoots({root}, duration, &progress);
+        });
+    auto walks = std::make_shared<std::vector<std::shared_ptr<RootWalks::Walk>>>();
+    *walks = RootWalks::start(
+        std::move(works), options_.answerBoundMs, this,
+        [this, reason, walked, passedOver, results, walks](const std::vector<bool>& answered) {
+            std::vector<Uuid> notAnswering = passedOver;
+            auto answeredResults = std::make_shared<std::vector<ScanResult*>>();
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                if (answered[i]) {
+                    answeredResults->push_back(&(*results)[i]);
+                } else {
+                    notAnswering.push_back(walked[i].id);
+                    blocked_[walked[i].id] = (*walks)[i];
+                }
+            }
+            // The roots' listings joined in root order, with their ids carried over, on the pool: with ten
+            // thousand tracks that and a copy of the result would hold the main thread for tens of
+            // milliseconds. A walk given up may still write its own result meanwhile; it is not read.
             std::vector<Uuid> ids;
-            for (const auto& r : roots)
+            for (const auto& r : scanningRoots_)
                 ids.push_back(r.id);
-            return ScanOutcome{std::make_shared<const std::vector<LibraryTrack>>(std::move(result.tracks)),
-                               std::make_shared<const Fingerprints>(std::move(result.fingerprints)),
-                               std::move(result.unreadableRoots), std::move(ids)};
-        },
-        [this, reason](ScanOutcome outcome) { publishScan(reason, std::move(outcome)); });
+            offMainThread(
+                this,
+                [results, answeredResults, earlier = tracks_, ids = std::move(ids)] {
+                    ScanResult all;
+                    for (ScanResult* one : *answeredResults) {
+                        all.tracks.insert(all.tracks.end(), std::make_move_iterator(one->tracks.begin()),
+                                          std::make_move_iterator(one->tracks.end()));
+                        all.fingerprints.merge(one->fingerprints);
+                        all.unreadableRoots.insert(all.unreadableRoots.end(), one->unreadableRoots.begin(),
+                                                   one->unreadableRoots.end());
+                    }
+                    carryOver(all.tracks, *earlier);
+                    return ScanOutcome{std::make_shared<const std::vector<LibraryTrack>>(std::move(all.tracks)),
+                                       std::make_shared<const Fingerprints>(std::move(all.fingerprints)),
+                                       std::move(all.unreadableRoots), ids};
+                },
+                [this, reason, notAnswering](ScanOutcome outcome) {
+                    publishScan(reason, std::move(outcome), notAnswering);
+                });
+        });
 }
 
-void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome result) {
+void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome result, std::vector<Uuid> notAnswering) {
     tracks_ = std::move(result.tracks);
     // A root removed while the scan ran takes its tracks with it.
     std::unordered_set<Uuid> gone(result.roots.begin(), result.roots.end());
@@ -248,14 +316,14 @@ void MediaLibraryService::publishScan(const std::string& reason, ScanOutcome res
     lastFingerprint_ = std::move(result.fingerprints);
     lastScan_ = Date::now();
     scanning_ = false;
-    std::string text = "Library: " + std::to_string(tracks_->size()) + " tracks · " + std::to_string(roots_.size()) +
-                       " root" + (roots_.size() == 1 ? "" : "s") + " · scanned " + reason;
+    markNotAnswering({notAnswering.begin(), notAnswering.end()});
+    std::string text = countsText(tracks_->size(), roots_.size()) + " · scanned " + reason;
     if (!result.unreadableRoots.empty()) {
         text += " · can’t read ";
         for (std::size_t i = 0; i < result.unreadableRoots.size(); ++i)
             text += (i ? ", " : "") + result.unreadableRoots[i];
     }
-    setStatus(std::move(text));
+    setStatus(text + notAnsweringNote());
     asideNotice_.clear(); // shown until a scan has reported with it
     persist();
     emit tracksChanged();
@@ -277,19 +345,39 @@ void MediaLibraryService::finishWaiters() {
 
 void MediaLibraryService::pollIfNeeded(std::function<void()> done) {
     std::vector<LibraryRoot> watched;
-    std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(watched), [](const LibraryRoot& r) { return r.watch; });
+    std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(watched),
+                 [this](const LibraryRoot& r) { return r.watch && !stillBlocked(r.id); });
     // One poll at a time: on a slow share a poll may outlast the period, and stacked polls only add load.
     if (watched.empty() || scanning_ || polling_) {
         if (done) done();
         return;
     }
     polling_ = true;
-    // The last scan's fingerprints are shared with the poll's thread, not copied: nothing grows with the
-    // library on the main thread every period.
-    offMainThread(
-        this, [watched = std::move(watched), seen = lastFingerprint_] { return fingerprintsDiffer(watched, *seen); },
-        [this, done = std::move(done)](bool changed) mutable {
+    // Each root compared on its own thread against the last scan's fingerprints, which are shared, not
+    // copied: nothing grows with the library on the main thread every period.
+    auto differ = std::make_shared<std::vector<char>>(watched.size(), 0);
+    std::vector<RootWalks::Work> works;
+    for (std::size_t i = 0; i < watched.size(); ++i)
+        works.push_back([root = watched[i], seen = lastFingerprint_, differ, i](WalkProgress& progress) {
+            (*differ)[i] = fingerprintsDiffer({root}, *seen, &progress);
+        });
+    auto walks = std::make_shared<std::vector<std::shared_ptr<RootWalks::Walk>>>();
+    *walks = RootWalks::start(
+        std::move(works), options_.answerBoundMs, this,
+        [this, watched, differ, walks, done = std::move(done)](const std::vector<bool>& answered) mutable {
             polling_ = false;
+            bool changed = false;
+            auto marks = notAnswering_;
+            for (std::size_t i = 0; i < watched.size(); ++i) {
+                if (answered[i]) {
+                    changed = changed || (*differ)[i];
+                } else {
+                    marks.insert(watched[i].id);
+                    blocked_[watched[i].id] = (*walks)[i];
+                }
+            }
+            if (markNotAnswering(std::move(marks)))
+                setStatus(countsText(tracks_->size(), roots_.size()) + notAnsweringNote());
             if (changed)
                 scanAll("folder change", std::move(done));
             else if (done)

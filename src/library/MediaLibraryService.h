@@ -5,9 +5,14 @@
 // misses changes on network shares) and answers relinking and the browser's queries. The store reaches it
 // through PlaybackLibrary; views are given the service itself and redraw from its change signals.
 //
-// Threads: main thread only. Walks and duration reads run on the global thread pool on copies of the
-// roots and hand their results back through a queued signal; a result that comes back after the service
-// is gone is dropped. The snapshot file is written on a worker of its own (SnapshotFile).
+// A root whose walk makes no progress for the answer bound (a network mount that stopped answering) is
+// marked not answering: the scan or poll goes on with the other roots, its tracks leave the index, and
+// later scans pass it over until its blocked walk has come back.
+//
+// Threads: main thread only. Walks and duration reads run on the detached pool (RootWalks), one root
+// each, on copies of the roots, and hand their results back through queued calls; a result that comes
+// back after the service is gone is dropped, and nothing waits for a walk that does not come back. The
+// snapshot file is written on a worker of its own (SnapshotFile).
 #include <QObject>
 #include <QTimer>
 
@@ -17,11 +22,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/FolderAccess.h"
 #include "library/LibraryQueries.h"
 #include "library/LibraryScan.h"
+#include "library/RootWalks.h"
 #include "library/SnapshotFile.h"
 #include "platform/core/Date.h"
 #include "store/playback/PlaybackServices.h"
@@ -39,6 +46,9 @@ struct MediaLibraryOptions {
     int pollIntervalMs = 5000;
     /// Scan every root once the event loop runs after construction.
     bool startupScan = true;
+    /// How long a root's walk may go without listing an entry or reading a file before the root is
+    /// counted as not answering.
+    int answerBoundMs = 10000;
 };
 
 class MediaLibraryService final : public QObject, public PlaybackLibrary {
@@ -60,6 +70,8 @@ public:
     bool isScanning() const override { return scanning_; }
 
     const std::vector<LibraryTrack>& trackList() const { return *tracks_; }
+    /// False for a root whose last walk did not answer within the bound.
+    bool isAnswering(const Uuid& root) const { return !notAnswering_.count(root); }
     std::optional<Date> lastScan() const { return lastScan_; }
     const std::filesystem::path& snapshotFile() const;
     /// Blocks until the snapshot file holds the library as it now stands (tests, and quit).
@@ -98,8 +110,14 @@ private:
         std::vector<std::string> unreadableRoots;
         std::vector<Uuid> roots; // the roots scanned
     };
-    void publishScan(const std::string& reason, ScanOutcome outcome);
+    void publishScan(const std::string& reason, ScanOutcome outcome, std::vector<Uuid> notAnswering);
     void finishWaiters();
+    /// Roots whose given-up walk is still blocked are passed over; one that came back is walked again.
+    bool stillBlocked(const Uuid& root);
+    /// Marks the roots; true when the marks changed.
+    bool markNotAnswering(std::unordered_set<Uuid> roots);
+    /// " · not answering: NAS, Archive", or nothing.
+    std::string notAnsweringNote() const;
 
     MediaLibraryOptions options_;
     std::unique_ptr<SnapshotFile> snapshot_;
@@ -119,6 +137,9 @@ private:
     std::vector<std::function<void()>> followUpWaiters_;
     /// Where an unreadable snapshot file went: added to the status until a scan has reported with it.
     std::string asideNotice_;
+    std::unordered_set<Uuid> notAnswering_;
+    /// The walks given up, still blocked in the file system when last looked at.
+    std::unordered_map<Uuid, std::shared_ptr<const RootWalks::Walk>> blocked_;
 };
 
 } // namespace qv::library

@@ -1,9 +1,11 @@
 #pragma once
 // The recorder's model: what it captures (the system mix, one application or an input device), the
 // format and folder of new takes, the operator's input gain, the meters, and the takes found in the
-// output folder. One per open recorder sheet. The folder, gain and format are kept in the settings
+// output folder. One per open recorder window. The folder, gain and format are kept in the settings
 // owner. Main thread; the only state read elsewhere is the linear gain in gainBox(), which capture
-// threads read without a lock.
+// threads read without a lock. Neither the output folder nor the take being written is touched on the
+// main thread: the folder is made and listed on a thread of its own, and a take's file is made and
+// written on its writer's.
 #include <QObject>
 
 #include <QTimer>
@@ -38,6 +40,7 @@ class RecorderSources;
 class RefreshTimer;
 class SystemAudioCaptureWriter;
 class TakeAudition;
+class TakeFile;
 } // namespace qv::capture
 
 namespace qv::recorder {
@@ -101,6 +104,12 @@ public:
     static constexpr const char* kNoWriterMessage = "The recorder was not initialized.";
     static constexpr const char* kNoInputMessage = "Choose an audio input device before recording";
     static constexpr const char* kDeviceNotRunningMessage = "The selected audio device is not available.";
+    /// A disk that keeps a take's writer waiting this long fails the start, or ends the take (recording
+    /// or finishing) with what it took; the window is never held up by it.
+    static constexpr std::chrono::milliseconds kDiskAnswerBound{5000};
+    /// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to
+    /// its writer.
+    static constexpr std::chrono::milliseconds kShutdownWait{500};
 
     /// What the recorder captures with and lists from. Each is optional: an empty one is the run's
     /// audio backend (openCaptureSource, openCaptureDirectory, the event loop's timer, the default
@@ -110,13 +119,20 @@ public:
         std::unique_ptr<audiohw::CaptureDirectory> directory;
         std::unique_ptr<capture::RefreshTimer> refreshTimer;
         std::shared_ptr<audiohw::AudioHardware> auditionHardware;
+        /// Makes a take's file (TakeFile::create when empty); tests give files whose disk stalls.
+        std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
+                                                         std::string* error)>
+            openTakeFile;
+        /// Lists a folder's takes (listTakes() when empty); tests give a disk that stalls.
+        std::function<std::vector<RecordedTake>(const std::filesystem::path&)> listTakes;
+        std::chrono::milliseconds diskAnswerBound = kDiskAnswerBound;
     };
 
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
 
-    /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
-    /// output folder and lists its takes.
+    /// Reads the folder, gain and format from `settings` (which must outlive the recorder) and asks for
+    /// the output folder to be made and its takes listed (reloadTakes()).
     explicit SystemAudioRecorder(Settings& settings, QObject* parent = nullptr);
     SystemAudioRecorder(Settings& settings, Services services, QObject* parent = nullptr);
     ~SystemAudioRecorder() override;
@@ -146,6 +162,11 @@ public:
     const std::string& sourceStatus() const { return sourceStatus_; }
     const std::optional<std::string>& auditioningTakeID() const { return auditioningTakeID_; }
     float inputGainDB() const { return inputGainDB_; }
+    /// Frames of the take under way (or of the last one) that the capture could not hand to the disk in
+    /// time: a gap in the file.
+    std::int64_t lostFrames() const { return lostFrames_; }
+    /// What the operator is told of a gap: "Disk too slow: 1.2 s lost" (at least 0.1 s).
+    static std::string lostAudioText(std::int64_t frames);
 
     /// The holder shared with every meter output and capture writer.
     const std::shared_ptr<RecorderGainLinearBox>& gainBox() const { return gainBox_; }
@@ -158,8 +179,12 @@ public:
     /// Refused while a take is under way; remembered for the next sheet.
     void setRecordingFormat(RecordingFormat format);
     void setSourceMode(SourceMode mode);
-    /// Relists the takes in the output folder, newest first.
+    /// Relists the takes in the output folder off the main thread: takes() and takesChanged follow when
+    /// the newest listing asked for is back.
     void reloadTakes();
+    /// Makes `folder` where it is missing (an error leaves it out) and lists its audio files, newest
+    /// first. Waits on the disk: any thread but the main one.
+    static std::vector<RecordedTake> listTakes(const std::filesystem::path& folder);
 
     /// The take file for `title` started at `localTime` ("yyyyMMdd-HHmmss" of it): the title trimmed,
     /// stripped to ASCII letters, digits, spaces, underscores and hyphens, spaces made hyphens
@@ -190,14 +215,20 @@ public:
     /// prepareMonitoring() unless the monitor already runs on the chosen source.
     void monitorSelection();
     void stopMonitoring();
-    /// Starts a take of the chosen source named after `title`: the phase is preparing at once and
-    /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then
-    /// makes the start give up.
+    /// Starts a take of the chosen source named after `title`: the phase is preparing at once, and
+    /// recording once the capture runs and the take file is made on the writer's thread (the audio that
+    /// comes meanwhile is kept); failed, with the reason, when either cannot be or the disk does not
+    /// answer within the bound. A stop or shutdown before then makes the start give up.
     void start(const std::string& title);
-    /// Finalizes the take and lists it; monitoring resumes when `restartMonitoring`. A take whose
-    /// source ended or whose file failed late keeps the audio it got, and the failed phase says so.
+    /// Ends the take and returns at once: the phase is finishing while the writer completes the file on
+    /// its thread, then ready (the take listed) or failed; monitoring resumes when `restartMonitoring`. A
+    /// take whose source ended or whose file failed late keeps the audio it got, and the failed phase
+    /// says so; so does a take whose disk did not answer within the bound, which ends with what the disk
+    /// took. The phase names a gap the disk left (lostFrames()). A take recording on a disk that does not
+    /// answer within the bound ends so by itself.
     void stop(bool restartMonitoring);
-    /// Releases everything; the window is closing. A take under way is finalized, never lost.
+    /// Releases everything; the window is closing. A take under way is finalized, never lost: shutdown
+    /// waits a moment for its file (kShutdownWait at most) and otherwise leaves the writer to complete it.
     void shutdown();
     /// Plays the take, or stops it when it is the one playing.
     void toggleAudition(const RecordedTake& take);
@@ -217,15 +248,17 @@ signals:
     void selectionChanged();
     void metersChanged();
     void elapsedChanged();
+    void lostFramesChanged();
     void sourceStatusChanged();
     void auditionChanged();
 
 private:
     friend struct SystemAudioRecorderTestAccess; // tests set published fields directly
     struct LiveCapture;
+    struct TakeListing;
 
     void loadSettings();
-    void ensureOutputFolder();
+    void applyTakes(std::vector<RecordedTake> takes);
     void wireSources();
     void setPhase(Phase phase);
     void setSourceStatus(const std::string& status);
@@ -238,9 +271,13 @@ private:
     std::string sourceEndedText() const;
     bool monitorFollowsSelection() const;
     void continueStart(std::uint64_t generation, const std::filesystem::path& url);
+    void beginRecording(std::uint64_t generation);
+    void abandonStart(const std::string& message);
     void failAndTearDown(const std::string& message);
     void finishTake(const std::string& failure, bool restartMonitoring);
-    std::optional<std::filesystem::path> releaseTake(std::string* error);
+    void watchTheDisk();
+    void settleTake(const std::optional<std::filesystem::path>& file, const std::string& written, bool diskAnswered);
+    void noteLostFrames(std::int64_t frames);
     void poll();
 
     Settings& settings_;
@@ -250,6 +287,7 @@ private:
     std::vector<CaptureSource> captureSources_;
     std::vector<InputDevice> inputDevices_;
     std::vector<RecordedTake> takes_;
+    std::unique_ptr<TakeListing> listing_;
     std::filesystem::path outputFolder_;
     SourceMode sourceMode_ = SourceMode::system;
     RecordingFormat format_ = RecordingFormat::m4aAAC;
@@ -272,7 +310,18 @@ private:
     // Monitoring; a take is written from it, so it starts with the press of record rather than after a
     // new stream's start-up latency.
     std::unique_ptr<LiveCapture> monitor_;
+    std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat, std::string*)>
+        openTakeFile_;
     std::unique_ptr<capture::SystemAudioCaptureWriter> writer_; // the take under way, fed by monitor_
+    /// A take being finished: how it was ended.
+    struct Finishing {
+        std::string failure;
+        bool restartMonitoring = true;
+    };
+    std::optional<Finishing> finishing_;
+    std::chrono::milliseconds diskAnswerBound_;
+    QTimer diskWatch_; // while a take has a writer: how long its disk keeps it waiting
+    std::int64_t lostFrames_ = 0;
     /// Counts starts, stops and shutdowns: a start, or a writer's report, that finds it moved on gives up.
     std::uint64_t generation_ = 0;
     std::optional<SteadyClock::time_point> startedAt_;

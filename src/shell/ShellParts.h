@@ -41,7 +41,11 @@ struct ShellParts {
     std::vector<std::shared_ptr<ShellWindow>> windows;
 
     Factory transportDock;   // the strip along the window's bottom, both workspaces
-    Factory midiLearnBanner; // the banner under the top chrome bar while MIDI learn waits
+    Factory midiLearnBanner; // the banner over the top of the workspace while MIDI learn waits
+    /// A workspace marks the piece the MIDI learn banner lies over with this property (true): one that
+    /// nothing of a learn needs (the board's stage hero); without one the banner lies over the top of the
+    /// workspace's centre.
+    static constexpr const char* kLearnBannerGround = "quorvales.learnBannerGround";
 
     const Workspace* workspace(WorkspaceMode mode) const {
         for (const Workspace& w : workspaces)

@@ -1,11 +1,15 @@
 #pragma once
-// The operator's main window: top chrome bar, MIDI learn banner, the body of the workspace in front and
-// the transport dock, stacked in one column on the shell background. The workspaces come from the
-// parts' list; a board or stacks workspace not in it shows the shell's stand-in. It owns no show state:
-// everything follows the store's published fields.
+// The operator's main window: top chrome bar, the body of the workspace in front and the transport dock,
+// stacked in one column on the shell background, and the MIDI learn banner laid over the top of a piece of
+// the workspace that a learn never needs (the board's stage hero, the stacks' master strip), so that it
+// moves nothing under the pointer as it comes and goes. The workspaces come from the parts' list;
+// a board or stacks workspace not in it shows the shell's stand-in. It owns no show state: everything follows
+// the store's published fields.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
+#include <vector>
 
 #include "shell/ShellParts.h"
 #include "store/shell/ShellState.h"
@@ -48,7 +52,14 @@ public:
     /// The workspace import's progress dialog (shown while the store's import runs).
     QDialog* importProgress() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Lays the banner over the top edge of the marked piece (else the centre) of the workspace in front.
+    void placeBanner();
+    /// What the banner lies over in the workspace in front, and the widgets whose moves move it.
+    QWidget* bannerGround() const;
     void refreshChrome();
     void refreshWorkspace();
     void refreshTitle();
@@ -59,6 +70,8 @@ private:
     QWidget* top_ = nullptr;
     QWidget* banner_ = nullptr;
     QStackedWidget* bodies_ = nullptr;
+    /// The widgets watched for moves that move the banner's ground.
+    std::vector<QPointer<QWidget>> bannerWatched_;
     std::map<WorkspaceMode, QWidget*> workspaceBodies_;
     QWidget* dock_ = nullptr;
     class ShellSheets* sheets_ = nullptr;

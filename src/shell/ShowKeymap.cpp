@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -100,10 +101,18 @@ private:
         if (target->isWidgetType() &&
             static_cast<QWidget*>(target)->window()->property(ShowKeymap::kOwnsKeysProperty).toBool())
             return false;
-        const bool inDialog =
-            target->isWidgetType() && qobject_cast<QDialog*>(static_cast<QWidget*>(target)->window());
+        const bool returnOrSpace = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+        if (returnOrSpace && target->isWidgetType() &&
+            static_cast<QWidget*>(target)->window()->property(ShowKeymap::kKeepsReturnAndSpaceProperty).toBool())
+            return false;
+        QWidget* window = target->isWidgetType() ? static_cast<QWidget*>(target)->window() : nullptr;
+        const bool inDialog = qobject_cast<QDialog*>(window) != nullptr;
         // Escape in a sheet closes the sheet; it does not fade the show out behind it.
         if (e->key() == Qt::Key_Escape && inDialog) return false;
+        // Return typed in a sheet or in a window beside the main one is that window's (its default button,
+        // its focused control): the stacks' GO answers it only in the main window.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && window && !qobject_cast<QMainWindow*>(window))
+            return false;
         // A text field in a sheet or dialog keeps what is typed: the stacks workspace's GO and standby keys
         // end editing only in the main window, never a name being typed in front of it.
         if (inDialog && ShowKeymap::isTypingInTextField()) return false;

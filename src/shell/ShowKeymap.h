@@ -2,7 +2,8 @@
 // Connects the application's keyboard and mouse to the show. install() puts one application-wide event
 // filter in place, once per process: every key press goes to the store's show keyboard before the
 // focused control and the menu shortcuts see it, and what the store used goes no further; a key it left
-// to a text field being typed in (without Ctrl or Alt) reaches that field, never a menu shortcut. A left
+// to a text field being typed in (without Ctrl or Alt) reaches that field, never a menu shortcut; Return
+// typed in a sheet or a window beside the main one stays there (it is never the stacks' GO). A left
 // click outside every text-editing control takes the focus away from the board search field. The focus
 // tests tell the store and the editors whether keyboard input belongs to a text field.
 #include <QPointer>
@@ -29,6 +30,10 @@ public:
     /// A window with this property true takes a bare Space for itself while it is active (the game clock
     /// pop-out's start and pause); every other key still reaches the show keyboard.
     static constexpr const char* kTakesSpaceProperty = "quorvales.takesSpace";
+    /// A window beside the board with this property true keeps Return and Space for its own buttons (the
+    /// Audio Recorder's): from it they never run GO or the board's Space action; every other key still
+    /// reaches the show keyboard.
+    static constexpr const char* kKeepsReturnAndSpaceProperty = "quorvales.keepsReturnAndSpace";
 
     /// Installs the filter once; later calls do nothing (the first store's groups stay bound).
     static void install(Playback& playback, ShellState& shell);

@@ -13,6 +13,7 @@
 #include "platform/core/AtomicFile.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/DraftWriter.h"
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
@@ -138,11 +139,12 @@ ShowFiles::ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter)
       defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
       draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
 ShowFiles::~ShowFiles() {
-    // A running importer finishes first; its outcome, queued to this group, goes with it.
-    qlabWorker_.reset();
+    // A running importer is cancelled; its outcome, should it still come, goes nowhere.
+    letGoOfQLabImport();
     draftTimer_.reset();
     recoveryTimer_.reset();
     draftWriter_.reset(); // finishes the writes already asked for
+    collect_.reset();     // a collection in flight is cancelled, not waited for
 }
 
 Playback::Playback(AppStore& store, PlaybackServices services)

@@ -48,7 +48,10 @@ SoundPage ShowDocument::currentPage() const {
     if (groups.empty()) return SoundPage{};
     const auto i = show_->selectedGroupIndex;
     const auto& group = (i >= 0 && i < std::int64_t(groups.size())) ? groups[std::size_t(i)] : groups.front();
-    return group.selectedPage();
+    if (!group.pages.empty()) return group.selectedPage();
+    // A fresh page has fresh pad ids: listings and fire-by-index read the same ones each time.
+    if (!blankPage_ || blankPage_->first != group.id) blankPage_.emplace(group.id, group.selectedPage());
+    return blankPage_->second;
 }
 
 // ---- Transport fields without handlers ------------------------------------------------------------------
@@ -112,7 +115,17 @@ void ShellState::setHelpArticleId(std::optional<std::string> id) {
 // ---- Status ----------------------------------------------------------------------------------------------
 
 void ShellState::setStatusMessage(std::string message) {
+    statusHolds_ = nullptr;
     assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::setStatusMessage(std::string message, std::function<bool()> holds) {
+    statusHolds_ = std::move(holds); // before the change is told: a listener's own message replaces it
+    assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::lapseStatusMessage() {
+    if (!statusHolds_ || statusHolds_()) return;
+    statusHolds_ = nullptr;
+    assign(statusMessage_, std::string(), &ShellState::statusMessageChanged);
 }
 void ShowDocument::setSetURL(std::optional<std::filesystem::path> url) {
     assign(setURL_, std::move(url), &ShowDocument::setURLChanged);

@@ -155,9 +155,10 @@ TEST(Quit, AModalDialogAndTheProjectSheetAreEndedBeforeTheQuestion) {
     EXPECT_EQ(r.prompter->alertsAsked.size(), 1u);
 }
 
-TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
+TEST(Quit, DuringAWorkspaceImportTheImportIsCancelledAndNothingWaitsForTheImporter) {
     SceneRig r;
     FakeImporter importer;
+    importer.state->heedsCancel = false; // as an importer held by a disk that stopped answering
     r.qlabImporter = importer.function();
     r.start();
     importer.hold();
@@ -167,13 +168,12 @@ TEST(Quit, DuringAWorkspaceImportTheProgramEndsOnceTheImporterHasReturned) {
     ASSERT_TRUE(r.window().importProgress()->isVisible());
     r.scene->terminate();
     EXPECT_EQ(r.loopEndedWith, std::vector<int>{0});
+    r.store().applicationWillTerminate(); // what the application's aboutToQuit runs
+    EXPECT_FALSE(r.store().files().qlabImportRunning());
     r.store().files().waitForDraftWrites();
-    {
-        ReleaseWhenGoing opener(importer);
-        opener.go();
-        r.scene.reset();
-    }
-    QCoreApplication::processEvents();
+    r.scene.reset(); // the importer is still held
+    importer.release();
+    EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
     EXPECT_EQ(importer.calls(), 1u);
 }
 
@@ -187,16 +187,31 @@ TEST(Quit, WithoutTheStoreTheDelegateLetsTheProgramQuitWithoutAsking) {
     EXPECT_TRUE(r.prompter->alertsAsked.empty());
 }
 
-TEST(Scene, AWindowRestoredTooSmallTakesTheDefaultSizeAndALargeEnoughOneKeepsItsOwn) {
+TEST(Scene, AWindowRestoredTooSmallTakesTheDefaultSizeAndEveryWindowFitsItsScreen) {
     guiApp();
-    const std::pair<QSize, QSize> cases[] = {
-        {{1000, 700}, {1440, 900}}, {{1200, 760}, {1280, 800}}, {{1600, 1000}, {1600, 1000}}};
-    for (const auto& [restored, expected] : cases) {
+    struct Case {
+        QRect restored, area;
+        QRect expected;
+        QSize minimum;
+    };
+    const QRect large(0, 0, 1920, 1080), laptop(0, 30, 1280, 770), small(1920, 0, 1024, 768);
+    const Case cases[] = {
+        // On a large screen: too small takes the default size, centred; large enough keeps its own.
+        {{100, 100, 1000, 700}, large, {240, 90, 1440, 900}, {1280, 800}},
+        {{100, 100, 1200, 760}, large, {100, 100, 1280, 800}, {1280, 800}},
+        {{100, 50, 1600, 1000}, large, {100, 50, 1600, 1000}, {1280, 800}},
+        // On a 1280 x 800 screen under a 30 px panel, and on a 1024 x 768 screen to the right of it.
+        {{0, 0, 1440, 900}, laptop, {0, 30, 1280, 770}, {1280, 770}},
+        {{200, 100, 1000, 700}, laptop, {0, 30, 1280, 770}, {1280, 770}},
+        {{0, 0, 1440, 900}, small, {1920, 0, 1024, 768}, {1024, 768}},
+        {{2100, 200, 1100, 760}, small, {1920, 0, 1024, 768}, {1024, 768}},
+    };
+    for (const Case& c : cases) {
         QWidget window;
-        window.resize(restored);
-        QuorvaleApp::guardWindowSize(window);
-        EXPECT_EQ(window.size(), expected) << restored.width() << "x" << restored.height();
-        EXPECT_EQ(window.minimumSize(), QSize(1280, 800));
+        window.setGeometry(c.restored);
+        QuorvaleApp::guardWindowSize(window, c.area);
+        EXPECT_EQ(window.geometry(), c.expected) << c.restored.width() << "x" << c.restored.height();
+        EXPECT_EQ(window.minimumSize(), c.minimum);
     }
 }
 
@@ -204,7 +219,11 @@ TEST(Scene, TheMainWindowIsDarkTitledByTheStoreAndShowsItsStatus) {
     SceneRig r;
     r.start();
     auto& window = r.scene->mainWindow();
-    EXPECT_EQ(window.size(), QSize(1440, 900));
+    // The default size, its frame cut to the test screen's area.
+    const QRect area = window.screen()->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    EXPECT_EQ(window.frameGeometry().size(), (QSize(1440, 900) + frame).boundedTo(area.size()));
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
     EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().document().windowTitle());
     r.makeDirty();
     EXPECT_EQ(window.windowTitle().toStdString(), r.scene->store().document().windowTitle());

@@ -18,6 +18,7 @@
 #include "audio_setup/settings/BusRowRules.h"
 #include "audio_setup/settings/BusRows.h"
 #include "audio_setup/settings/ChannelPicker.h"
+#include "shell/WheelFocusRule.h"
 
 namespace qv::test {
 namespace {
@@ -275,7 +276,9 @@ TEST_F(BusRowTest, ThePickersOfferTheHouseDevicesChannels) {
     pick(row.leftPicker(), "Out 6");
     EXPECT_EQ(map(AudioBusId::aux1).outputChannels, Channels{5}) << "the same channel on both sides is mono";
 
-    // A wheel turned over the pickers and the level to scroll the pane changes nothing.
+    // A wheel turned over the pickers and the level to scroll the pane changes nothing (the program's
+    // wheel rule, installed with its main window).
+    WheelFocusRule::install();
     const ShowOptions before = store().document().showOptions();
     for (QWidget* control : std::initializer_list<QWidget*>{row.leftPicker(), row.rightPicker(), row.levelSlider()}) {
         const QPointF at = QRectF(control->rect()).center();

@@ -151,7 +151,7 @@ struct WindowLooks : test::BoardFixture, testing::WithParamInterface<Case> {
 /// Pixels of the dock's picture unlike its rail colour: text.
 bool ink(const QImage& image, int x, int y) { return colourDistance(image.pixelColor(x, y), QVChrome::rail) > 60; }
 
-TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersKeepTheirWidth) {
+TEST_P(WindowLooks, TheStatusLineHasASentencesRoomAndPastItIsCutWithAnEllipsis) {
     TransportDock* d = dock();
     ASSERT_TRUE(d);
     ElidedLabel* status = d->statusLabel();
@@ -163,16 +163,12 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
     store().document().setIsDirty(true);
     letMotionEnd();
     ASSERT_TRUE(d->unsavedBadge()->isVisible());
-    EXPECT_EQ(d->broadcastPicker()->width(), broadcastWidth) << "the badge takes no room from the pickers";
+    EXPECT_EQ(d->broadcastPicker()->width(), broadcastWidth) << "the badge moves nothing as it comes";
     EXPECT_EQ(d->monitorPicker()->width(), monitorWidth);
+    // The pickers (their captions first) give way to the status line's sentence, but only so far.
     for (QComboBox* box : {d->broadcastPicker(), d->monitorPicker()})
-        EXPECT_EQ(box->width(), box->sizeHint().width()) << "never squeezed";
-    // Where the row is short (1280 wide with every piece shown) the pickers' captions give way instead;
-    // the window's first size has room for them.
-    if (GetParam().size.width() >= 1440) {
-        EXPECT_TRUE(d->pickerCaption(false)->isVisible());
-        EXPECT_TRUE(d->pickerCaption(true)->isVisible());
-    }
+        EXPECT_GE(box->width(), 96);
+    EXPECT_GE(status->width(), QFontMetrics(status->font()).averageCharWidth() * 40) << "a sentence's room";
     EXPECT_EQ(d->broadcastPicker()->toolTip(), "Broadcast");
 
     // The longest texts the program says, and a short one.
@@ -199,8 +195,10 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
         const QRect badge(d->unsavedBadge()->mapTo(d, QPoint(0, 0)), d->unsavedBadge()->size());
         const QRect summary(d->summaryLabel()->mapTo(d, QPoint(0, 0)), d->summaryLabel()->size());
         const QRect picker(d->monitorPicker()->mapTo(d, QPoint(0, 0)), d->monitorPicker()->size());
+        // The sound summary gives way where the row is short of room.
+        const int end = d->summaryLabel()->isVisible() ? summary.left() : d->width();
         EXPECT_GE(at.left(), badge.right()) << "after the badge";
-        EXPECT_LE(at.right(), summary.left()) << "before the sound summary";
+        EXPECT_LE(at.right(), end) << "before the sound summary";
         EXPECT_EQ(d->monitorPicker()->width(), monitorWidth);
         if (std::ceil(QFontMetricsF(status->font()).horizontalAdvance(text)) <= at.width()) {
             EXPECT_EQ(shown, text) << "shown whole where it fits";
@@ -215,7 +213,7 @@ TEST_P(WindowLooks, TheStatusLineTakesTheRoomLeftCutWithAnEllipsisAndThePickersK
         const QImage image = d->grab().toImage();
         ASSERT_EQ(image.devicePixelRatio(), 1.0);
         int lastInk = -1;
-        for (int x = at.left(); x < summary.left(); ++x)
+        for (int x = at.left(); x < end; ++x)
             for (int y = at.top(); y <= at.bottom(); ++y)
                 if (ink(image, x, y)) lastInk = x;
         ASSERT_GE(lastInk, 0) << "the status is drawn";

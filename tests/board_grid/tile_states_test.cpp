@@ -271,7 +271,8 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     const QImage image = savePng(*grid, "tile_states");
 
     EXPECT_EQ(backgroundAt(image, 0), themeColor(theme.btnPlay).rgb()) << "playing";
-    EXPECT_GT(countNear(image, 0, QColor(255, 255, 255), 30), 40) << "progress ring, level bar and dot are drawn";
+    EXPECT_GT(countNear(image, 0, QColor(255, 255, 255), 30), 4) << "the progress ring is drawn";
+    EXPECT_GT(countNear(image, 0, Qt::black, 30), 40) << "the texts and the dot, in dark ink on the light green";
     EXPECT_GT(countNear(image, 1, PadTilePalette::missing), 12) << "the missing-file mark";
     EXPECT_GT(countReddish(image, 2), 6) << "the loop icon";
     EXPECT_EQ(backgroundAt(image, 3), PadTilePalette::video.rgb());

@@ -78,6 +78,13 @@ TEST(HttpWire, ClientLabelAndPresentedTokenFollowTheirOrder) {
     EXPECT_EQ(label("User-Agent: phone\r\nX-Forwarded-For: 10.0.0.9"), "10.0.0.9");
     EXPECT_EQ(label("User-Agent: phone"), "phone");
     EXPECT_EQ(label("Host: a"), "client");
+    // Cut to the limit in characters, never inside one.
+    const std::string limit(std::size_t(http::kClientLabelLimit), 'a');
+    EXPECT_EQ(label(("User-Agent: " + limit).c_str()), limit);
+    EXPECT_EQ(label(("User-Agent: " + limit + "b").c_str()), limit + "\u2026");
+    const std::string wide = std::string(std::size_t(http::kClientLabelLimit - 1), 'a') + "\U0001F3B9";
+    EXPECT_EQ(label(("User-Agent: " + wide + "b").c_str()), wide.substr(0, wide.size() - 4) + "\u2026");
+    EXPECT_EQ(label(("User-Agent: \u00e9" + limit).c_str()), "\u00e9" + limit.substr(1) + "\u2026");
 
     const auto token = [](const char* headers) {
         return http::presentedToken(*http::parseHead(std::string("GET / HTTP/1.1\r\n") + headers));

@@ -87,6 +87,7 @@ protected:
             return made;
         };
         o.idleTimeout = idle;
+        o.headTimeout = headTime;
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [this] { return address; };
         host = std::make_unique<RemoteControlService>(std::move(o));
@@ -117,6 +118,7 @@ protected:
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
     std::chrono::milliseconds idle = 10s;
+    std::chrono::milliseconds headTime = 5s;
     std::optional<std::string> address = "10.0.0.7";
     std::shared_ptr<BleJournal> ble = std::make_shared<BleJournal>();
     FakeBlePeripheral* peripheral = nullptr; // the Bluetooth host's current one
@@ -286,17 +288,18 @@ TEST_F(LanHostTest, RepliesAreFramedByteForByte) {
     EXPECT_EQ(info["bonjourName"], "Quorvales (stage-left)");
     EXPECT_EQ(info["authRequired"], true);
 
-    // A preflight needs no token, reaches no handler, and counts.
+    // A preflight needs no token and reaches no handler; it counts only with the token.
     const auto before = h.requestCount();
-    for (const std::string headers : {"", "X-Quorvales-Token: wrong\r\n"}) {
+    for (const std::string& headers : {std::string(), std::string("X-Quorvales-Token: wrong\r\n"),
+                                       "X-Quorvales-Token: " + std::string(kToken) + "\r\n"}) {
         r = send(request("OPTIONS", "/v1/anything", headers));
         EXPECT_EQ(r.head, http::preflightReply());
         EXPECT_EQ(r.body, "");
     }
-    EXPECT_EQ(h.requestCount(), before + 2);
+    EXPECT_EQ(h.requestCount(), before + 1);
 }
 
-TEST_F(LanHostTest, RoutesReachTheHandlerAndTheHostCountsReadableRequests) {
+TEST_F(LanHostTest, RoutesReachTheHandlerAndTheHostCountsTokenedRequests) {
     auto& h = running();
     auto r = send(withToken("GET", "/v1/status?verbose=1"));
     EXPECT_EQ(r.status, 200);
@@ -320,11 +323,39 @@ TEST_F(LanHostTest, RoutesReachTheHandlerAndTheHostCountsReadableRequests) {
 
     send(withToken("GET", "/health"));
     EXPECT_EQ(h.lastClient(), "client");
-    send(request("GET", "/health", "User-Agent: Companion/2\r\n"));
-    EXPECT_EQ(h.lastClient(), "Companion/2") << "counted and labelled before the token check";
-    send(request("GET", "/health", "User-Agent: Companion/2\r\nX-Forwarded-For: 10.0.0.9\r\n"));
+    const std::string token = std::string("X-Quorvales-Token: ") + kToken + "\r\n";
+    send(request("GET", "/health", token + "User-Agent: Companion/2\r\n"));
+    EXPECT_EQ(h.lastClient(), "Companion/2");
+    send(request("GET", "/health", token + "User-Agent: Companion/2\r\nX-Forwarded-For: 10.0.0.9\r\n"));
     EXPECT_EQ(h.lastClient(), "10.0.0.9");
     EXPECT_EQ(h.requestCount(), count + 3);
+}
+
+TEST_F(LanHostTest, AStrangerNeitherNamesItselfOnThePaneNorCountsAndALabelIsCut) {
+    auto& h = running();
+    const std::string token = std::string("X-Quorvales-Token: ") + kToken + "\r\n";
+    ASSERT_EQ(send(request("GET", "/v1/health", token + "User-Agent: Companion/2\r\n")).status, 200);
+    const auto count = h.requestCount();
+    int changes = 0;
+    QObject::connect(&h, &RemoteControlService::lastClientChanged, [&] { ++changes; });
+    QObject::connect(&h, &RemoteControlService::requestCountChanged, [&] { ++changes; });
+    const std::string huge = std::string(200'000, 'x');
+    const std::pair<std::string, int> strangers[] = {
+        {request("GET", "/v1/health", "User-Agent: intruder\r\n"), 401},
+        {request("POST", "/v1/fire", "X-Forwarded-For: 10.0.0.66\r\nX-Quorvales-Token: QV-WRONG23456\r\n"), 401},
+        {request("GET", "/v1/health", "User-Agent: " + huge + "\r\n"), 401},
+        {request("OPTIONS", "/v1/fire", "User-Agent: intruder\r\n"), 204},
+    };
+    for (const auto& [bytes, status] : strangers)
+        EXPECT_EQ(send(bytes).status, status);
+    EXPECT_EQ(h.lastClient(), "Companion/2");
+    EXPECT_EQ(h.requestCount(), count);
+    EXPECT_EQ(changes, 0);
+
+    // A companion that knows the token still names itself in a few words, however long its header.
+    ASSERT_EQ(send(request("GET", "/v1/health", token + "User-Agent: " + huge + "\r\n")).status, 200);
+    EXPECT_EQ(h.lastClient(), std::string(std::size_t(http::kClientLabelLimit), 'x') + "\u2026");
+    EXPECT_EQ(h.requestCount(), count + 1);
 }
 
 struct TokenCase {
@@ -471,40 +502,57 @@ TEST_F(LanHostTest, AHeadMayTakeTheLimitButOneByteMoreClosesWithoutReply) {
     EXPECT_TRUE(r.empty()) << "a longer head is refused even when its blank line came with it";
 }
 
-TEST_F(LanHostTest, AnIdleConnectionIsClosedWhileATrickleIsServed) {
+TEST_F(LanHostTest, AnIdleConnectionAndAHeadThatTricklesPastItsTimeAreClosedWithoutReply) {
     idle = 300ms;
+    headTime = 1500ms;
     auto& h = running();
     const auto port = h.boundPort();
-    auto silent = std::async(std::launch::async, [port] {
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](LoopbackClient& client, Clock::time_point t0) {
+        auto r = client.readToEnd(8s);
+        return std::make_pair(r, Clock::now() - t0);
+    };
+    auto silent = std::async(std::launch::async, [port, timed] {
         LoopbackClient client(port);
+        const auto t0 = Clock::now();
         client.send("GET /v1/health HTTP/1.1\r\n");
-        const auto t0 = std::chrono::steady_clock::now();
-        auto r = client.readToEnd(5s);
-        return std::make_pair(r, std::chrono::steady_clock::now() - t0);
+        return timed(client, t0);
     });
-    auto trickle = std::async(std::launch::async, [port] {
+    // One byte each 100 ms: never idle for 300 ms, and the head never whole.
+    auto trickle = std::async(std::launch::async, [port, timed] {
+        LoopbackClient client(port);
+        const auto t0 = Clock::now();
+        auto sending = std::async(std::launch::async, [&client] {
+            const std::string req = withToken("GET", "/v1/health") + std::string(5000, 'x');
+            for (std::size_t i = 0; i < 80 && client.send(req.substr(i, 1)); ++i)
+                std::this_thread::sleep_for(100ms);
+        });
+        return timed(client, t0);
+    });
+    // A head in pieces that is whole well within its time is served.
+    auto slow = std::async(std::launch::async, [port] {
         LoopbackClient client(port);
         const std::string req = withToken("GET", "/v1/health");
-        // One byte each 100 ms at first: idle never lasts 300 ms, though the whole request takes longer.
-        for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             client.send(req.substr(i, 1));
             std::this_thread::sleep_for(100ms);
         }
-        client.send(req.substr(8));
+        client.send(req.substr(3));
         return client.readToEnd(5s);
     });
-    ASSERT_TRUE(until(
-        [&] {
-            return silent.wait_for(0s) == std::future_status::ready &&
-                   trickle.wait_for(0s) == std::future_status::ready;
-        },
-        10));
-    const auto [quiet, took] = silent.get();
+    const auto ready = [](auto& f) { return f.wait_for(0s) == std::future_status::ready; };
+    ASSERT_TRUE(until([&] { return ready(silent) && ready(trickle) && ready(slow); }, 20));
+    const auto [quiet, quietTook] = silent.get();
     EXPECT_TRUE(quiet.closed);
     EXPECT_EQ(quiet.bytes, "") << "closed without a reply";
-    EXPECT_GE(took, 250ms);
-    EXPECT_LT(took, 3s);
-    EXPECT_EQ(split(trickle.get()).status, 200);
+    EXPECT_GE(quietTook, 250ms);
+    EXPECT_LT(quietTook, 1400ms) << "the idle time, not the head's";
+    const auto [trickled, trickleTook] = trickle.get();
+    EXPECT_TRUE(trickled.closed);
+    EXPECT_EQ(trickled.bytes, "") << "closed without a reply";
+    EXPECT_GE(trickleTook, 1400ms);
+    EXPECT_LT(trickleTook, 6s) << "bytes now and then do not keep a head open";
+    EXPECT_EQ(split(slow.get()).status, 200);
 }
 
 TEST_F(LanHostTest, APeerThatStopsSendingIsAnsweredOnlyWhenItsRequestIsWhole) {
@@ -532,29 +580,87 @@ TEST_F(LanHostTest, APeerThatStopsSendingIsAnsweredOnlyWhenItsRequestIsWhole) {
     }
 }
 
-TEST_F(LanHostTest, TheThirtyThirdConnectionIsClosedAtOnce) {
+/// Loopback addresses to connect from, each a peer of its own.
+const char* peerAddress(int i) {
+    static const char* const addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+    return addresses[i];
+}
+
+TEST_F(LanHostTest, TricklingPeersHoldOnlyTheirOwnFewPlacesAndATokenedRequestIsServed) {
+    headTime = 60s; // room comes from the caps alone here
     auto& h = running();
-    std::vector<std::unique_ptr<LoopbackClient>> held;
+    const auto port = h.boundPort();
+    using Clients = std::vector<std::unique_ptr<LoopbackClient>>;
+    const auto open = [port](Clients& clients, const char* from) {
+        clients.push_back(std::make_unique<LoopbackClient>(port, from));
+        clients.back()->send("G"); // as if more were coming
+    };
+    const auto closed = [](Clients& clients) {
+        return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->closedNow(); });
+    };
+    constexpr auto perPeer = std::int64_t(RemoteControlService::kMaxConnectionsPerPeer);
+    // One device opens 32 connections: only its newest few keep a place.
+    Clients device, others;
     for (int i = 0; i < 32; ++i)
-        held.push_back(std::make_unique<LoopbackClient>(h.boundPort()));
-    ASSERT_TRUE(until([&] { return h.openConnections() == 32; }));
-    LoopbackClient extra(h.boundPort());
-    ASSERT_TRUE(extra.connected());
-    ASSERT_TRUE(until([&] { return extra.closedNow(); }));
-    EXPECT_EQ(extra.early, "");
+        open(device, nullptr);
+    ASSERT_TRUE(until([&] { return closed(device) == 32 - perPeer; }));
+    EXPECT_EQ(h.openConnections(), std::size_t(perPeer));
+    // Three more open ten each, and every place is held by a stranger.
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 10; ++i)
+            open(others, peerAddress(p));
+    ASSERT_TRUE(until([&] { return closed(others) == 3 * (10 - perPeer); }));
+    ASSERT_EQ(h.openConnections(), RemoteControlService::kMaxConnections);
+    EXPECT_EQ(closed(device), 32 - perPeer);
+
+    // A tokened request takes the place of the oldest stranger: from the trickling device itself, then
+    // (the device having filled its place again) from a new peer.
+    const auto tokened = [port](const char* from) {
+        return split(served([port, from] {
+            LoopbackClient client(port, from);
+            client.send(withToken("GET", "/v1/health"));
+            return client.readToEnd(5s);
+        }));
+    };
+    EXPECT_EQ(tokened(nullptr).status, 200);
+    open(device, nullptr);
+    ASSERT_TRUE(until([&] { return h.openConnections() == RemoteControlService::kMaxConnections; }));
+    EXPECT_EQ(tokened(peerAddress(4)).status, 200);
+    EXPECT_EQ(h.requestCount(), 2);
+}
+
+TEST_F(LanHostTest, ATokenedConnectionKeepsItsPlaceAndOneMoreIsClosedWhenNoneCanGiveWay) {
+    auto& h = running();
+    const auto port = h.boundPort();
+    // Four peers, eight connections each, every one a tokened request still waiting for its body.
+    const std::string head =
+        "POST /v1/fire HTTP/1.1\r\nX-Quorvales-Token: " + std::string(kToken) + "\r\nContent-Length: 11\r\n\r\n";
+    std::vector<std::unique_ptr<LoopbackClient>> held;
+    for (int p = 0; p < 4; ++p)
+        for (std::size_t i = 0; i < RemoteControlService::kMaxConnectionsPerPeer; ++i) {
+            held.push_back(std::make_unique<LoopbackClient>(port, peerAddress(p)));
+            held.back()->send(head);
+        }
+    ASSERT_TRUE(until([&] { return h.requestCount() == 32; }));
+    ASSERT_EQ(h.openConnections(), 32u);
+    for (const char* from : {peerAddress(0), peerAddress(4)}) {
+        LoopbackClient extra(port, from);
+        ASSERT_TRUE(extra.connected());
+        ASSERT_TRUE(until([&] { return extra.closedNow(); })) << "a ninth from one peer, a 33rd in all";
+        EXPECT_EQ(extra.early, "");
+    }
     serveFor(0.05);
     for (auto& c : held)
         EXPECT_FALSE(c->closedNow());
     EXPECT_EQ(h.openConnections(), 32u);
 
-    // One leaves (its idle request dropped), and the next is served.
-    held.front()->close();
-    ASSERT_TRUE(until([&] { return h.openConnections() == 31; }));
-    EXPECT_EQ(send(withToken("GET", "/v1/health")).status, 200);
-    // The ones held open still get their replies.
-    held[1]->send(withToken("GET", "/v1/health"));
+    // The ones held open still get their replies; then the next is served.
+    held[1]->send(R"({"index":0})");
     ASSERT_TRUE(until([&] { return held[1]->closedNow(); }));
     EXPECT_EQ(split({held[1]->early, true}).status, 200);
+    held[1]->close();
+    ASSERT_TRUE(until([&] { return h.openConnections() == 31; }));
+    EXPECT_EQ(send(withToken("GET", "/v1/health")).status, 200);
 }
 
 TEST_F(LanHostTest, AfterStopAPendingRequestIsClosedWithoutReplyAndNoneIsAccepted) {

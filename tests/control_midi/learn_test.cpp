@@ -57,7 +57,8 @@ TEST_F(MidiLearnTest, APadLearnsANoteOrAControllerAndUndoGivesBackItsBinding) {
         });
         s->document().setIsDirty(false);
         play().armMidiLearn(MidiLearnTarget::cue(pad.id));
-        EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)") << c.name;
+        EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Tone — waiting for controller (cue)")
+            << c.name << ": the banner names the armed pad";
         EXPECT_EQ(play().selectedButtonId(), pad.id);
         feed(c.message);
         EXPECT_EQ(rig.pad(4).midi, c.after) << c.name;
@@ -84,7 +85,7 @@ TEST_F(MidiLearnTest, AStackStepLearnsForItsPadAndWithoutOneStaysPending) {
     s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(bare); });
 
     play().armMidiLearn(MidiLearnTarget::stackStep(bare.id));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (stack step → pad)");
+    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (stack step → pad)") << "no pad to name";
     const auto show = s->document().sharedShow();
     const int depth = s->document().undoDepth();
     noteOn(1, 50);
@@ -94,7 +95,7 @@ TEST_F(MidiLearnTest, AStackStepLearnsForItsPadAndWithoutOneStaysPending) {
     EXPECT_EQ(service->learnTarget(), MidiLearnTarget::stackStep(bare.id)) << "the learn stays pending";
 
     play().armMidiLearn(MidiLearnTarget::stackStep(step.id));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (stack step → pad)");
+    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Hit — waiting for controller (stack step → pad)");
     EXPECT_EQ(play().selectedButtonId(), pad.id);
     EXPECT_EQ(service->learnButtonId(), pad.id);
     cc(2, 30, 0); // any value is learned
@@ -201,7 +202,7 @@ TEST_F(MidiLearnTest, ALearnArmedOrToggledBeforeTheOldMappingsDelayEndsSurvivesI
         {"a pad armed after a single learn", false, [&] { play().armMidiLearn(MidiLearnTarget::cue(b.id)); },
          [&] {
              EXPECT_EQ(service->learnButtonId(), b.id);
-             EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)");
+             EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)");
              noteOn(1, 80);
              EXPECT_EQ(rig.pad(1).midi->inNote, std::optional<std::uint8_t>(80)) << "the learn was not dropped";
          }},
@@ -213,7 +214,7 @@ TEST_F(MidiLearnTest, ALearnArmedOrToggledBeforeTheOldMappingsDelayEndsSurvivesI
                        "MIDI LEARN · click a pad, stack step, or control — then press controller");
          }},
         {"a pad armed after a mapping in global learn", true, [&] { play().armMidiLearn(MidiLearnTarget::cue(b.id)); },
-         [&] { EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)"); }},
+         [&] { EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)"); }},
         {"global learn toggled off and on after a mapping in global learn", true,
          [&] {
              play().toggleGlobalMidiLearn();

@@ -35,6 +35,19 @@ struct QLabRig {
         writeWav(path, {std::vector<float>(std::size_t(seconds * 8000), level)}, 8000, 16);
         return path;
     }
+    /// A workspace "<name>.qlab5" of one list of three audio cues "One", "Two" and "Three" whose files
+    /// audio/take1.wav to take3.wav are there.
+    std::filesystem::path threeTakes(const std::string& name) const {
+        ArchiveWriter w;
+        std::vector<ArchiveWriter::Ref> cues;
+        int n = 0;
+        for (const char* cue : {"One", "Two", "Three"}) {
+            const auto file = "audio/take" + std::to_string(++n) + ".wav";
+            wav(workspaceDir / file, 0.1);
+            cues.push_back(w.audioCue(cue, file));
+        }
+        return write(name + ".qlab5", w.write(w.workspace(name, {w.group("Main", cues)}), PlistForm::binary));
+    }
     QLabImporter::Outcome run(const std::filesystem::path& picked) const {
         return QLabImporter::importShow(picked, options());
     }

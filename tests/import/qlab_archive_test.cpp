@@ -4,6 +4,7 @@
 
 #include "import/qlab/CueReader.h"
 #include "import/qlab/KeyedArchive.h"
+#include "support/AllocationCounter.h"
 #include "support/QLabArchive.h"
 
 using namespace qv;
@@ -175,6 +176,55 @@ TEST(WalkLimits, SharedReferencesFailPastTheNodeBound) {
                                    ArchiveLimits{.nodesPerObject = 1, .minResolvedNodes = 100, .maxResolvedNodes = 100})
                   .failure,
               DecodeFailure::tooLarge);
+}
+
+TEST(WalkLimits, SharedObjectsAreRefusedByWhatTheyExpandIntoWithBoundedMemory) {
+    // Parsed naively, each of these grows far past its size: objects that hold the next one twice
+    // (2^40 leaves from a few hundred bytes), one 100 KB text listed 2,000 times in the property list,
+    // and one 100 KB text an archive refers to 2,000 times (copied at every use by the walk).
+    ArchiveWriter w;
+    const auto text = w.add(plist_new_string(std::string(100'000, 'x').c_str()));
+    std::vector<std::pair<std::string, plist_t>> uses;
+    for (int i = 0; i < 2'000; ++i)
+        uses.emplace_back("use" + std::to_string(i), ArchiveWriter::uid(text));
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"doubling", test::doublingArchive(40)},
+        {"shared text in the property list", test::sharedTextArchive(100'000, 2'000)},
+        {"shared text in the archive", w.write(w.object("Uses", std::move(uses)), PlistForm::binary)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_LT(c.bytes.size(), 250'000u);
+        test::CountAllocations heap;
+        const auto outcome = KeyedArchive::decode(c.bytes);
+        EXPECT_FALSE(outcome.archive);
+        EXPECT_EQ(outcome.failure, DecodeFailure::tooLarge);
+        EXPECT_LT(heap.bytes(), std::size_t(64) << 20) << "asked of the heap";
+    }
+    EXPECT_LT(test::doublingArchive(40).size(), 700u);
+
+    // The same shapes at a size that expands within bounds still decode.
+    const auto few = KeyedArchive::decode(test::sharedTextArchive(100, 20));
+    EXPECT_EQ(few.failure, DecodeFailure::notArchive) << "walked: its root is no dictionary";
+    ArchiveWriter small;
+    const auto shortText = small.add(plist_new_string("shared"));
+    std::vector<std::pair<std::string, plist_t>> fewUses;
+    for (int i = 0; i < 20; ++i)
+        fewUses.emplace_back("use" + std::to_string(i), ArchiveWriter::uid(shortText));
+    const auto walked = KeyedArchive::decode(small.write(small.object("Uses", std::move(fewUses)), PlistForm::binary));
+    ASSERT_TRUE(walked.archive);
+    EXPECT_EQ(*walked.archive->root.find("use19")->text(), "shared");
+}
+
+TEST(WalkLimits, ARaisedCancelStopsTheWalk) {
+    const auto bytes = test::audioWorkspace(50, PlistForm::binary);
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(KeyedArchive::decode(bytes, {}, &cancel).failure, DecodeFailure::cancelled);
+    cancel = false;
+    EXPECT_TRUE(KeyedArchive::decode(bytes, {}, &cancel).archive);
 }
 
 TEST(WalkLimits, InputThatIsNoArchiveGivesNothing) {

@@ -283,7 +283,8 @@ std::vector<CueCase> cases() {
          [](const SoundButton& pad, const StackStep& step) {
              EXPECT_EQ(pad.title, "Intro.wav");
              EXPECT_EQ(step.title, "Intro.wav");
-             EXPECT_EQ(pad.filePath, std::nullopt);
+             ASSERT_TRUE(pad.filePath) << "a missing file keeps its place, so the show counts it missing";
+             EXPECT_TRUE(pad.filePath->ends_with("/Workspace/audio/Intro.wav")) << *pad.filePath;
          }},
         {"microphone", "MicCue", [](W&) -> W::Fields { return {}; },
          [](const SoundButton& pad, const StackStep&) {

@@ -1,11 +1,20 @@
 // The real importer behind the store's import: a workspace on disk becomes the open show, with its media
-// cached and timed, playable at once.
+// cached and timed, playable at once, and its missing media counted as any show's; a cancelled import
+// changes nothing, and the board plays on while the importer works.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "QLabRig.h"
+#include "engine/AudioEngine.h"
 #include "store/AppStore.h"
+#include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/MediaIntegrity.h"
+#include "store/persistence/ProjectDraft.h"
+#include "store/persistence/ProjectPackage.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "support/StoreRig.h"
@@ -30,8 +39,10 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
                 PlistForm::binary));
 
     test::StoreRig rig;
-    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked) {
-        return QLabImporter::importShow(picked, options);
+    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
+        auto withCancel = options;
+        withCancel.cancel = &cancel;
+        return QLabImporter::importShow(picked, withCancel);
     };
     AppStore& store = rig.start();
     rig.prompter->openAnswers = {workspace.parent_path()}; // the folder, as an operator may pick it
@@ -56,6 +67,77 @@ TEST(QLabImportFlow, AWorkspaceOnDiskBecomesTheOpenShowWithItsMediaCachedAndTime
     store.stacks().stackGo();
     EXPECT_TRUE(rig.waitFor([&] { return store.engine().isButtonPlaying(walkIn->id); }))
         << "the imported cue plays on GO";
+
+    // The cue whose file is gone is missing to Media Sync, to the list of missing media and to its tile.
+    const auto gone = show.button(*(*show.stacks)[1].steps[0].buttonId);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->filePath, (q.workspaceDir / "audio" / "gone.wav").string());
+    EXPECT_TRUE(MediaIntegrity::padFileMissing(*gone)) << "the tile's missing mark";
+    const auto missing = MediaIntegrity::missingItems(show);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].id, gone->id);
+    int inventoryMissing = 0;
+    for (const auto& entry : store.files().projectMediaInventory())
+        inventoryMissing += entry.status == ProjectPackage::MediaStatus::missing;
+    EXPECT_EQ(inventoryMissing, 1) << "Media Sync's count";
+}
+
+TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns) {
+    test::QLabRig q;
+    const auto workspace = q.threeTakes("Gala");
+    // The importer is held in its first duration read until the import is cancelled.
+    std::promise<void> reached;
+    std::atomic<bool> once{false};
+    test::StoreRig rig;
+    rig.qlabImporter = [&, options = q.options()](const std::filesystem::path& picked,
+                                                  const std::atomic<bool>& cancel) {
+        auto held = options;
+        held.cancel = &cancel;
+        held.mediaDuration = [&](const std::string&) {
+            if (!once.exchange(true)) reached.set_value();
+            while (!cancel.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0.5;
+        };
+        return QLabImporter::importShow(picked, held);
+    };
+    AppStore& store = rig.start();
+    rig.waitForWrites();
+    const auto showName = store.document().show().name;
+    const auto padIds = [&] {
+        std::vector<Uuid> ids;
+        for (const auto& pad : store.document().currentPage().buttons)
+            ids.push_back(pad.id);
+        return ids;
+    };
+    const auto pads = padIds();
+    const auto previous = ProjectDraft::previousSessionName();
+    store.files().importQLabShow(workspace);
+    reached.get_future().wait();
+
+    // The main thread is free: a pad fires and Stop stops it while the importer works.
+    const SoundButton pad = store.document().currentPage().buttons.front();
+    ASSERT_TRUE(pad.filePath) << "the start show's first pad has a sound";
+    store.perform(ShowCommand::fire(pad.id));
+    EXPECT_TRUE(rig.waitFor([&] {
+        rig.advance(0.02);
+        return store.engine().isButtonPlaying(pad.id);
+    }));
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    EXPECT_TRUE(rig.waitFor([&] {
+        rig.advance(0.02);
+        return !store.engine().isButtonPlaying(pad.id);
+    }));
+    EXPECT_TRUE(store.files().qlabImportRunning());
+
+    store.files().cancelQLabImport();
+    store.files().waitForQLabImport();
+    rig.waitForWrites();
+    EXPECT_EQ(store.document().show().name, showName);
+    EXPECT_EQ(padIds(), pads);
+    EXPECT_EQ(ProjectDraft::previousSessionName(), previous);
+    EXPECT_EQ(store.shell().statusMessage(), "QLab import cancelled · the show is as it was");
+    EXPECT_TRUE(std::filesystem::is_empty(q.cacheRoot / "Gala")) << "stopped before its first copy";
 }
 
 // Every cue becomes a pad on whole pages: a workspace whose show would hold more pads than a show may is

@@ -4,9 +4,15 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "QLabRig.h"
+#include "store/persistence/PersistenceFiles.h"
+#include "support/AllocationCounter.h"
+#include "support/Fifo.h"
 
 using namespace qv;
 using test::ArchiveWriter;
@@ -360,11 +366,194 @@ TEST(QLabImport, CraftedFilesFailClearlyOrLoseOnlyWhatTheyHide) {
         } else if (crafted.label == "pathNames") {
             ASSERT_TRUE(result);
             EXPECT_EQ(result->missingFiles, (std::vector<std::string>{"../x", "a/b"}));
+        } else if (crafted.label == "shared" || crafted.label == "doubling" || crafted.label == "sharedText") {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->error, QLabImporter::ImportError::damagedOrTooLarge);
+            EXPECT_EQ(failure->description, "This workspace is damaged or too large to import.");
         } else {
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->error, QLabImporter::ImportError::notQLab);
         }
     }
+}
+
+W::Ref relativeCue(W& w, const std::string& name, const std::string& relative) {
+    return w.cue("AudioCue", {{"name", w.str(name)},
+                              {"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str(relative)}}))}});
+}
+
+/// Files the test writes into the cache stay small while it lives: a copy without end fails (EFBIG) instead
+/// of filling the disk.
+class SmallFilesOnly {
+public:
+    SmallFilesOnly() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 64 << 20);
+        setrlimit(RLIMIT_FSIZE, &small);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SmallFilesOnly() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+std::vector<std::string> cacheEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(QLabImport, OnlyRegularFilesThatOpenAsAudioOrVideoAreTakenAndOutsideFilesAreNamed) {
+    test::QLabRig rig;
+    SmallFilesOnly guard;
+    const auto audio = rig.workspaceDir / "audio";
+    rig.wav(audio / "good.wav", 0.25);
+    rig.wav(rig.tmp / "outside.wav", 0.5); // beside the workspace's folder, not in it
+    test::Fifo fifo(audio / "fifo.wav");
+    ASSERT_TRUE(fifo.made());
+    fs::create_symlink("/dev/zero", audio / "zero.wav");
+    rig.write("audio/words.wav", "no sound in here, only words");
+    const std::string up = "../../../../../../../../../../../../etc/passwd";
+    W w;
+    const auto bytes = w.write(
+        w.workspace(
+            "Hostile",
+            {w.group("Main", {absoluteCue(w, "Device", "/dev/zero"), relativeCue(w, "Good", "audio/good.wav"),
+                              relativeCue(w, "Pipe", "audio/fifo.wav"), relativeCue(w, "Link", "audio/zero.wav"),
+                              relativeCue(w, "Words", "audio/words.wav"), relativeCue(w, "Passwd", up),
+                              relativeCue(w, "Outside", "../outside.wav")})}),
+        PlistForm::binary);
+    const auto workspace = rig.write("Hostile.qlab5", bytes);
+
+    QLabImporter::Outcome outcome;
+    EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { outcome = rig.run(workspace); })) << "waited on the FIFO";
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(outcome));
+    const auto& result = std::get<QLabImporter::Result>(outcome);
+    EXPECT_EQ(result.missingFiles,
+              (std::vector<std::string>{"/dev/zero", "audio/fifo.wav", "audio/zero.wav", "audio/words.wav", up}));
+    EXPECT_EQ(result.outsideCues, (std::vector<std::string>{"Passwd", "Outside"}));
+
+    const auto& pads = result.show.groups.front().pages.front().buttons;
+    const auto cache = rig.cacheRoot / "Hostile";
+    for (int taken : {1, 6}) {
+        ASSERT_TRUE(pads[taken].filePath) << pads[taken].title;
+        EXPECT_EQ(fs::path(*pads[taken].filePath).parent_path(), cache) << pads[taken].title;
+    }
+    EXPECT_EQ(test::readAll(*pads[6].filePath), test::readAll(rig.tmp / "outside.wav"));
+    // The others keep where their file belongs in the workspace's folder, never the device or the file
+    // outside it.
+    const std::vector<std::pair<int, fs::path>> kept{{0, audio / "zero"},
+                                                     {2, audio / "fifo.wav"},
+                                                     {3, audio / "zero.wav"},
+                                                     {4, audio / "words.wav"},
+                                                     {5, audio / "passwd"}};
+    for (const auto& [index, path] : kept)
+        EXPECT_EQ(pads[index].filePath, path.string()) << pads[index].title;
+    std::vector<Uuid> missingIds;
+    for (int index : {0, 2, 3, 4, 5})
+        missingIds.push_back(pads[index].id);
+    EXPECT_EQ(result.missingButtonIds, missingIds);
+    EXPECT_EQ(cacheEntries(cache).size(), 2u) << "nothing but the two sounds was copied";
+}
+
+TEST(QLabImport, ACopyNeverHasWiderPermissionsThanItsSourceOrTheUsersMask) {
+    struct Case {
+        mode_t source;
+        mode_t mask;
+        mode_t copy;
+    };
+    for (const auto& c : {Case{0640, 022, 0640}, Case{0666, 077, 0600}, Case{0604, 002, 0604}}) {
+        SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.mask));
+        test::QLabRig rig;
+        const auto source = rig.wav(rig.workspaceDir / "audio" / "take.wav", 0.1);
+        ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+        W w;
+        const auto workspace = rig.write(
+            "Modes.qlab5", w.write(w.workspace("Modes", {w.group("Main", {relativeCue(w, "Take", "audio/take.wav")})}),
+                                   PlistForm::binary));
+        const mode_t before = ::umask(c.mask);
+        const auto result = rig.imported(workspace);
+        ::umask(before);
+        const auto& pad = result.show.groups.front().pages.front().buttons.front();
+        ASSERT_TRUE(pad.filePath);
+        ASSERT_EQ(fs::path(*pad.filePath).parent_path(), rig.cacheRoot / "Modes");
+        struct stat st {};
+        ASSERT_EQ(::stat(pad.filePath->c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy);
+    }
+}
+
+TEST(QLabImport, AWorkspaceFileThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+    test::QLabRig rig;
+    test::Fifo fifo(rig.workspaceDir / "Pipe.qlab5");
+    ASSERT_TRUE(fifo.made());
+    fs::create_symlink("/dev/zero", rig.workspaceDir / "Zero.qlab5");
+    const auto large = rig.write("Large.qlab5", "bplist00");
+    fs::resize_file(large, 100ull << 20); // sparse: nothing is written
+    struct Case {
+        fs::path picked;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {fifo.path(), "Cannot open " + fifo.path().string() + ": not a regular file."},
+        {rig.workspaceDir / "Zero.qlab5",
+         "Cannot open " + (rig.workspaceDir / "Zero.qlab5").string() + ": not a regular file."},
+        {large, "This workspace is damaged or too large to import."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked.filename().string());
+        QLabImporter::Outcome outcome;
+        test::CountAllocations heap;
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { outcome = rig.run(c.picked); })) << "waited on the FIFO";
+        EXPECT_LT(heap.bytes(), std::size_t(16) << 20) << "nothing was read";
+        const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description, c.description);
+    }
+}
+
+TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
+    test::QLabRig rig;
+    const auto workspace = rig.threeTakes("Show");
+    // Left by a program that ended in the middle of copies, in this workspace's folder and another's.
+    for (const auto& stale : {rig.cacheRoot / "Show" / ".take1-0123456789ab.wav.partial-Ab3dE9",
+                              rig.cacheRoot / "Other" / ".song.wav.partial-zzzzzz"}) {
+        fs::create_directories(stale.parent_path());
+        std::ofstream(stale) << "half a copy";
+    }
+    std::ofstream(rig.cacheRoot / "Other" / "song.wav") << "kept";
+
+    // The import is cancelled while the second cue's file is looked at, before its copy.
+    std::atomic<bool> cancel{false};
+    auto options = rig.options();
+    options.cancel = &cancel;
+    int looked = 0;
+    options.mediaDuration = [&](const std::string&) {
+        cancel = ++looked == 2;
+        return 0.1;
+    };
+    const auto outcome = QLabImporter::importShow(workspace, options);
+    const auto* failure = std::get_if<QLabImporter::Failure>(&outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->error, QLabImporter::ImportError::cancelled);
+    EXPECT_EQ(cacheEntries(rig.cacheRoot / "Show").size(), 1u) << "the first copy only, no partial file";
+    EXPECT_EQ(cacheEntries(rig.cacheRoot / "Other"), std::vector<std::string>{"song.wav"});
+
+    // A copy under way stops at the cancel and leaves nothing.
+    std::string error;
+    EXPECT_EQ(persistence::copyIntoPlace(rig.workspaceDir / "audio" / "take2.wav", rig.tmp / "copy.wav", &error,
+                                         TaskControl{&cancel}),
+              persistence::PlaceResult::failed);
+    EXPECT_NE(error.find("take2.wav"), std::string::npos) << error;
+    EXPECT_EQ(cacheEntries(rig.tmp.path()), (std::vector<std::string>{"Workspace", "cache"}));
 }
 
 } // namespace

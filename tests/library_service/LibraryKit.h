@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -81,6 +83,33 @@ public:
             n += v;
         return n;
     }
+};
+
+/// A mount that stops answering, played by a duration reader that waits below `folder` until it is let go.
+struct HungMount {
+    void block() {
+        std::lock_guard lock(mutex);
+        open = false;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        wake.notify_all();
+    }
+    /// The reader holds the mount: a walk still blocked when the test ends may wake after it.
+    static library::DurationReader reader(std::shared_ptr<HungMount> mount) {
+        return [mount](const std::string& path, int fd, std::int64_t size) {
+            if (path.rfind(mount->folder.string(), 0) == 0) {
+                std::unique_lock lock(mount->mutex);
+                mount->wake.wait(lock, [&] { return mount->open; });
+            }
+            return WaveformAnalyzer::quickDurationOfOpen(path, fd, size);
+        };
+    }
+    fs::path folder;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool open = true;
 };
 
 class LibraryTest : public ::testing::Test {

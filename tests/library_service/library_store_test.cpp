@@ -1,5 +1,6 @@
 // The real library under a real store on the dummy backend: the library sync scans, then relinks the
-// show's missing pads and lists the roots in the show; a folder import adds its folder as a root.
+// show's missing pads and lists the roots in the show; a folder import adds its folder as a root; a root
+// that stops answering is marked and the others sync.
 #include "LibraryKit.h"
 #include "store/document/ShowDocument.h"
 #include "store/media/MediaOps.h"
@@ -45,6 +46,66 @@ TEST(LibraryOnTheStore, SyncRelinksMissingPadsFromAFreshScan) {
     const auto& folders = store.document().show().libraryFolders;
     EXPECT_NE(std::find(folders.begin(), folders.end(), music.string()), folders.end());
     EXPECT_EQ(library->status(), "Library: 2 tracks · 1 root · scanned sync");
+}
+
+TEST(LibraryOnTheStore, ARootThatStopsAnsweringIsMarkedAndTheOthersSync) {
+    test::StoreRig rig;
+    const fs::path music = rig.folder / "Music";
+    const fs::path kick = wav(music / "kick.wav");
+    auto nas = std::make_shared<HungMount>();
+    nas->folder = rig.folder / "NAS";
+    wav(nas->folder / "crowd.wav");
+    nas->block();
+    MediaLibraryOptions options;
+    options.duration = HungMount::reader(nas);
+    options.pollIntervalMs = 0;
+    options.startupScan = false;
+    options.answerBoundMs = 300;
+    auto library = std::make_shared<MediaLibraryService>(std::move(options));
+    rig.services.library = library;
+    AppStore& store = rig.start();
+    const Uuid musicRoot = library->addRoot(music, true).id, nasRoot = library->addRoot(nas->folder, true).id;
+    ASSERT_TRUE(spinUntil([&] { return !library->isScanning() && library->lastScan(); }));
+    EXPECT_FALSE(library->isAnswering(nasRoot));
+    EXPECT_TRUE(library->isAnswering(musicRoot));
+    EXPECT_EQ(library->status(), "Library: 1 tracks · 2 roots · scanned root added · not answering: NAS");
+
+    // Later syncs run, passing the root over, and relink from the others.
+    ShowSet show = store.document().show();
+    auto& pad = show.groups.at(0).pages.at(0).buttons.at(0);
+    pad.filePath = "/gone/kick.wav";
+    pad.kind = ButtonKind::sound;
+    store.document().setShow(std::move(show));
+    store.media().syncLibrary();
+    ASSERT_TRUE(spinUntil([&] { return store.shell().statusMessage().rfind("Library sync:", 0) == 0; }));
+    EXPECT_EQ(store.document().show().groups.at(0).pages.at(0).buttons.at(0).filePath, kick.string());
+    EXPECT_EQ(library->status(), "Library: 1 tracks · 2 roots · scanned sync · not answering: NAS");
+    // The poll looks at the roots that answer.
+    wav(music / "snare.wav");
+    bool polled = false;
+    library->pollIfNeeded([&] { polled = true; });
+    ASSERT_TRUE(spinUntil([&] { return polled; }));
+    EXPECT_EQ(library->trackList().size(), 2u);
+
+    // Once the mount answers again, the next scan takes the root back.
+    nas->release();
+    ASSERT_TRUE(spinUntil([&] {
+        bool scanned = false;
+        library->scanAll("manual", [&] { scanned = true; });
+        return spinUntil([&] { return scanned; }) && library->isAnswering(nasRoot);
+    }));
+    EXPECT_EQ(library->trackList().size(), 3u);
+    EXPECT_EQ(library->status(), "Library: 3 tracks · 2 roots · scanned manual");
+
+    // Quitting while a walk is blocked does not wait for it.
+    nas->block();
+    library->scanAll("manual");
+    ASSERT_TRUE(spinUntil([&] { return !library->isAnswering(nasRoot); }));
+    library->scanAll("manual");
+    rig.store.reset();
+    rig.services.library.reset();
+    library.reset();
+    nas->release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Relinking a show's missing pads and the browser's search, order and folder groups, as tables.
 #include "LibraryKit.h"
 #include "library/LibraryQueries.h"
+#include "support/Fifo.h"
 
 namespace qv::libtest {
 namespace {
@@ -31,45 +32,45 @@ ShowSet showWith(const std::vector<std::optional<std::string>>& files) {
     return show;
 }
 
-TEST(LibraryRelink, MissingPadsFindTheirFilesByName) {
+TEST(LibraryRelink, MissingPadsFindTheirFilesByTheWholeName) {
     test::TempFolder tmp;
     const std::string present = wav(tmp / "present" / "kick.wav").string();
+    // A pipe where a pad's file was is no sound file: the pad counts as missing.
+    test::Fifo pipe(tmp / "hat.wav");
     const std::vector<LibraryTrack> library = {
         track("/Media/A/kick.wav", "A/kick.wav", "A"),
         track("/Media/B/kick.wav", "B/kick.wav", "B"), // the later of two same names wins
         track("/Media/Root/snare.wav", "snare.wav"),
         track("/Media/Root/hat.wav", "hat.wav"),
+        track("/Media/Root/g kick.wav", "g kick.wav"),
         track("/Media/Root/ÉCLAIR.wav", "ÉCLAIR.wav"),
     };
     struct Row {
         std::optional<std::string> file;
         std::optional<std::string> after;
     } rows[] = {
-        {present, present},                                    // on disk: never changed
-        {"/Old/Show/Kick.WAV", "/Media/B/kick.wav"},           // name, letter case ignored
-        {"/Old/Big snare.wav", "/Media/Root/snare.wav"},       // plain text tail of a file in a root
-        {"/Old/Bighat.wav", "/Media/Root/hat.wav"},
-        {"/Old/éclair.wav", "/Media/Root/ÉCLAIR.wav"},         // beyond ASCII too
-        {"/Old/crash.wav", "/Old/crash.wav"},                  // nothing matches
-        {std::nullopt, std::nullopt},                          // no file
+        {present, present},                           // on disk: never changed
+        {"/Old/Show/Kick.WAV", "/Media/B/kick.wav"},  // name, letter case ignored
+        {"/Old/Big snare.wav", "/Old/Big snare.wav"}, // another sound whose name ends like one in the library
+        {"/Old/Bighat.wav", "/Old/Bighat.wav"},
+        {"/Old/big kick.wav", "/Old/big kick.wav"},
+        {"/Old/éclair.wav", "/Media/Root/ÉCLAIR.wav"}, // beyond ASCII too
+        {"/Old/crash.wav", "/Old/crash.wav"},          // nothing matches
+        {pipe.path().string(), "/Media/Root/hat.wav"},
+        {std::nullopt, std::nullopt}, // no file
     };
+    ASSERT_TRUE(pipe.made());
     std::vector<std::optional<std::string>> files;
     for (const auto& r : rows)
         files.push_back(r.file);
     ShowSet show = showWith(files);
-    EXPECT_EQ(library::relinkShow(show, library), 4);
+    EXPECT_EQ(library::relinkShow(show, library), 3);
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(show.groups[0].pages[0].buttons[i].filePath, rows[i].after) << i;
 
     ShowSet again = showWith({"/Old/Show/Kick.WAV"});
     EXPECT_EQ(library::relinkShow(again, {}), 0) << "an empty library changes nothing";
     EXPECT_EQ(again.groups[0].pages[0].buttons[0].filePath, "/Old/Show/Kick.WAV");
-}
-
-TEST(LibraryRelink, SeveralTailMatchesTakeTheFirstInTrackOrder) {
-    ShowSet show = showWith({"/Old/big kick.wav"});
-    EXPECT_EQ(library::relinkShow(show, {track("/M/g kick.wav", "g kick.wav"), track("/N/kick.wav", "kick.wav")}), 1);
-    EXPECT_EQ(show.groups[0].pages[0].buttons[0].filePath, "/M/g kick.wav");
 }
 
 std::vector<std::string> titles(const std::vector<LibraryTrack>& tracks) {

@@ -45,8 +45,10 @@ struct LibraryViewRig : test::GuiFirst {
     std::shared_ptr<MediaLibraryService> library;
     AppStore* store = nullptr;
 
-    /// `before` runs before the library is made, given the path of its snapshot file.
-    explicit LibraryViewRig(const std::function<void(const fs::path&)>& before = {}) {
+    /// `before` runs before the library is made, given the path of its snapshot file; `configure` may change
+    /// the library's options.
+    explicit LibraryViewRig(const std::function<void(const fs::path&)>& before = {},
+                            const std::function<void(library::MediaLibraryOptions&)>& configure = {}) {
         // The sheets live in the main window's styled application.
         ShellStyle::applyToApplication(test::guiApp());
         ShellIcons::clearUnresolvedRequests();
@@ -56,6 +58,7 @@ struct LibraryViewRig : test::GuiFirst {
         if (before) before(o.snapshotFile);
         o.pollIntervalMs = 0;
         o.startupScan = false;
+        if (configure) configure(o);
         library = std::make_shared<MediaLibraryService>(std::move(o));
         rig.services.library = library;
         store = &rig.start();

@@ -22,6 +22,8 @@ using libraryviews::MediaLibraryView;
 
 class LibraryBrowser : public ::testing::Test, public LibraryViewRig {
 protected:
+    explicit LibraryBrowser(const std::function<void(library::MediaLibraryOptions&)>& configure = {})
+        : LibraryViewRig({}, configure) {}
     /// Two roots: "Music" with a "Drums" folder and a file in the root, "Crowd" with two files.
     void twoRoots() {
         music = folder("Music");
@@ -430,6 +432,34 @@ TEST(LibraryBrowserStart, AnUnreadableLibraryFileIsToldInTheHeaderAndKeptAside) 
         kept |=
             e.path().filename().string().rfind("media-library", 0) == 0 && e.path().filename() != "media-library.json";
     EXPECT_TRUE(kept) << "the unreadable file is kept beside the new one";
+}
+
+/// A browser over a library one of whose roots lies on a mount that stops answering.
+class HungMountBrowser : public LibraryBrowser {
+protected:
+    explicit HungMountBrowser(std::shared_ptr<libtest::HungMount> mount = std::make_shared<libtest::HungMount>())
+        : LibraryBrowser([mount](library::MediaLibraryOptions& o) {
+              o.duration = libtest::HungMount::reader(mount);
+              o.answerBoundMs = 300;
+          }),
+          nas(std::move(mount)) {}
+    ~HungMountBrowser() override { nas->release(); }
+    std::shared_ptr<libtest::HungMount> nas;
+};
+
+TEST_F(HungMountBrowser, ARootThatDoesNotAnswerSaysSoOnItsRow) {
+    nas->folder = folder("NAS");
+    wav(nas->folder / "crowd.wav", 1.0);
+    wav(folder("Music") / "kick.wav", 1.0);
+    nas->block();
+    addRoot(folder("Music"));
+    addRoot(nas->folder);
+    auto v = makeView();
+    ASSERT_EQ(v->rootRowCount(), 2);
+    EXPECT_EQ(v->rootRow(0)->findChild<QLabel*>("watchNote")->text(), "Auto-updating");
+    EXPECT_EQ(v->rootRow(1)->findChild<QLabel*>("watchNote")->text(), "Not answering");
+    EXPECT_EQ(v->countLabel()->text(), "1 tracks");
+    test::savePng(*v, "library_browser_root_not_answering");
 }
 
 } // namespace

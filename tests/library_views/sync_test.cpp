@@ -3,6 +3,7 @@
 // show never saved and a show without media; the sheets opened through the shell's sheet presenter.
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
@@ -185,6 +186,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     // Collect, after the question: the outside file is copied and the list follows.
     rig.prompter->alertAnswers = {"Collect"};
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
+    store->files().waitForCollect();
     QCoreApplication::processEvents();
     EXPECT_TRUE(fs::exists(project.parent_path() / "Media" / "other.wav"));
     EXPECT_EQ(v->pill(1)->text(), "0 external");
@@ -192,6 +194,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     // Again, with only the missing file left: nothing is copied, nothing breaks.
     ASSERT_TRUE(v->collectButton()->isEnabled());
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
+    store->files().waitForCollect();
     QCoreApplication::processEvents();
     EXPECT_EQ(v->pill(0)->text(), "1 missing");
     EXPECT_EQ(v->pill(2)->text(), "2 in project");
@@ -201,10 +204,48 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     wav(found / "miss.wav");
     rig.prompter->openAnswers = {found};
     QTest::mouseClick(v->relinkFolderButton(), Qt::LeftButton);
+    store->media().waitForFolderRelink();
     QCoreApplication::processEvents();
     EXPECT_EQ(v->pill(0)->text(), "0 missing");
     EXPECT_FALSE(v->relinkFolderButton()->isEnabled());
     EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showMissingMedia));
+}
+
+// A folder relink or a collection in flight shows on the sheet with its Cancel, and holds the buttons that
+// would start another; Cancel ends it with the show as it was.
+TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
+    savedProject();
+    auto v = makeView();
+    EXPECT_FALSE(v->taskRow()->isVisible());
+    const fs::path found = folder("found");
+    wav(found / "miss.wav");
+    for (int twice = 0; twice < 2; ++twice) {
+        rig.prompter->openAnswers = {found};
+        QTest::mouseClick(v->relinkFolderButton(), Qt::LeftButton);
+        ASSERT_TRUE(v->taskRow()->isVisible());
+        EXPECT_EQ(v->taskLabel()->text(), "Relinking from “found”…");
+        EXPECT_FALSE(v->taskBar()->isVisible()) << "a walk has no end known beforehand";
+        EXPECT_FALSE(v->relinkFolderButton()->isEnabled());
+        EXPECT_FALSE(v->collectButton()->isEnabled());
+        if (twice == 0) test::savePng(*v, "media_sync_relinking");
+        QTest::mouseClick(v->taskCancelButton(), Qt::LeftButton);
+        EXPECT_EQ(v->taskLabel()->text(), "Cancelling…");
+        store->media().waitForFolderRelink();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(v->taskRow()->isVisible());
+        EXPECT_EQ(store->shell().statusMessage(), "Relink cancelled — the show is unchanged");
+        EXPECT_EQ(v->pill(0)->text(), "1 missing");
+        EXPECT_TRUE(v->relinkFolderButton()->isEnabled());
+    }
+
+    rig.prompter->alertAnswers = {"Collect"};
+    QTest::mouseClick(v->collectButton(), Qt::LeftButton);
+    ASSERT_TRUE(v->taskRow()->isVisible());
+    EXPECT_EQ(v->taskLabel()->text(), "Collecting media into Media/…");
+    store->files().waitForCollect();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(v->taskRow()->isVisible());
+    EXPECT_EQ(v->pill(1)->text(), "0 external");
 }
 
 TEST_F(MediaSync, ScanLibraryRescansAndRelinksFromTheLibrary) {

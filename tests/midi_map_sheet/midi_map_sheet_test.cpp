@@ -131,7 +131,8 @@ TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBann
     clickPad(*s, 2, false);
     ASSERT_TRUE(learnTarget());
     EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(thunder.id));
-    EXPECT_EQ(store().playback().midiLearnBanner(), "MIDI LEARN · waiting for controller (cue)");
+    EXPECT_EQ(store().playback().midiLearnBanner(),
+              "MIDI LEARN · " + thunder.title + " — waiting for controller (cue)");
     ASSERT_EQ(s->padModel().rowCount(), 4) << "re-learn leaves the row in place";
     EXPECT_EQ(s->padModel().rows()[2].key, thunder.id);
 

@@ -14,8 +14,10 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -39,6 +41,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/SlideRail.h"
 #include "import/ImportParts.h"
+#include "recorder/views/RecorderParts.h"
 #include "settings/SettingsParts.h"
 #include "editors/EditorsParts.h"
 #include "stacks/StacksParts.h"
@@ -55,7 +58,13 @@ namespace qv::test {
 
 class OperatorRig {
 public:
-    OperatorRig() {
+    /// The main window at the size of the operators' screens, or at the size it opens at on the screen.
+    enum class WindowSize { operators, asOpened };
+
+    /// `moreParts` adds the windows a walk needs beyond the board, the stacks, the editors, the import and
+    /// the MIDI map.
+    explicit OperatorRig(const std::function<void(ShellParts&)>& moreParts = {},
+                         WindowSize size = WindowSize::operators) {
         guiApp();
         // As `make run` has it; other suites in other processes switch it off, this one never does.
         QVMotion::setAnimationsEnabled(true);
@@ -74,6 +83,8 @@ public:
         addEditorsParts(options.parts);
         addImportParts(options.parts);
         addMidiMapParts(options.parts);
+        addRecorderParts(options.parts);
+        if (moreParts) moreParts(options.parts);
         options.serviceParts = addSettingsPartsWithServices;
         options.padTile = test::padTile;
         options.catchTerminationSignals = false;
@@ -82,7 +93,7 @@ public:
         scene_ = std::make_unique<app::QuorvaleApp>(std::move(options));
         started_ = scene_->start();
         if (!started_) return;
-        window().resize(1440, 900);
+        if (size == WindowSize::operators) window().resize(1440, 900);
         window().activateWindow();
         started_ = QTest::qWaitForWindowExposed(&window()) && QTest::qWaitForWindowActive(&window());
         settle();
@@ -134,6 +145,24 @@ public:
     /// Where `w`'s point `at` (its centre when not given) lies in its window.
     static QPoint inWindow(QWidget* w, std::optional<QPoint> at = std::nullopt) {
         return w->mapTo(w->window(), at.value_or(w->rect().center()));
+    }
+    /// One notch of the mouse wheel (`delta` 120 away from the operator, -120 towards) with the pointer
+    /// resting over `w`'s centre, delivered as the window system delivers it: to the widget under the
+    /// pointer, on to its parents while none takes it, and focusing a widget the wheel may focus.
+    ::testing::AssertionResult wheel(QWidget* w, int delta) {
+        QWindow* handle = nullptr;
+        QPoint pos;
+        if (auto why = aim(w, std::nullopt, handle, pos)) return ::testing::AssertionFailure() << *why;
+        QWidget* top = w->window();
+        QWidget* hit = top->childAt(pos);
+        if (!hit) hit = top;
+        const QPointF local = hit->mapFrom(top, QPointF(pos));
+        QWheelEvent turn(local, hit->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&turn);
+        qApp->notify(hit, &turn);
+        QCoreApplication::processEvents();
+        return ::testing::AssertionSuccess();
     }
     /// A key stroke as the window system delivers it (to the focus widget, shortcuts first).
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {

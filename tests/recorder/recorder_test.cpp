@@ -1,7 +1,8 @@
 // The recorder model (settings, output folder, takes, take file names) and the capture writer fed
 // from memory: each format read back, the gain from the first frame, the clip, empty, cancelled and
-// failed takes, a folder that takes no file, names never reused, and a capture side that never
-// allocates or locks.
+// failed takes, a folder that takes no file, names never reused, a disk that falls behind or stops
+// answering (its lost audio counted, nothing waiting on it), and a capture side that never allocates
+// or locks.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -15,14 +16,18 @@
 #include <vector>
 
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/SpscQueue.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/capture/LevelMailbox.h"
 #include "platform/capture/RecorderMeterOutput.h"
 #include "platform/capture/SystemAudioCaptureWriter.h"
+#include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "recorder/SystemAudioRecorder.h"
+#include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/GuiApp.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
@@ -32,6 +37,7 @@ using namespace qv::recorder;
 using namespace qv::capture;
 namespace fs = std::filesystem;
 using Writer = SystemAudioCaptureWriter;
+using qv::capture::test::waitFor;
 using qv::test::M4aFile;
 using qv::test::PcmFile;
 using qv::test::readM4a;
@@ -55,6 +61,13 @@ void feed(Writer& w, const std::vector<float>& audio) {
     }
 }
 
+/// How the take ended, waited for (a hang guard, not a timing check).
+Writer::Result finished(Writer& w) {
+    const auto result = w.finish(std::chrono::seconds(20));
+    EXPECT_TRUE(result) << "the take's file was not finished";
+    return result.value_or(Writer::Result{});
+}
+
 std::tm at(int y, int mo, int d, int h, int mi, int s) {
     std::tm t{};
     t.tm_year = y - 1900;
@@ -66,7 +79,7 @@ std::tm at(int y, int mo, int d, int h, int mi, int s) {
     return t;
 }
 
-struct RecorderRig {
+struct RecorderRig : qv::test::GuiFirst {
     qv::test::TempFolder home;
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
     Settings settings{store};
@@ -105,8 +118,10 @@ TEST(RecorderModel, DefaultsAndStoredSettings) {
     RecorderRig rig;
     {
         SystemAudioRecorder r(rig.settings);
+        QSignalSpy listed(&r, &SystemAudioRecorder::takesChanged);
         const fs::path expected = rig.home.path() / "Music" / "Quorvales Recordings";
         EXPECT_EQ(r.outputFolderURL(), expected);
+        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; })) << "the folder was never listed";
         EXPECT_TRUE(fs::is_directory(expected));
         EXPECT_EQ(r.inputGainDB(), 0.0f);
         EXPECT_FALSE(rig.settings.contains(SystemAudioRecorder::inputGainKey));
@@ -138,6 +153,7 @@ TEST(RecorderModel, GainFolderAndFormatPersist) {
     const fs::path elsewhere = rig.home / "Elsewhere";
     {
         SystemAudioRecorder r(rig.settings);
+        QSignalSpy listed(&r, &SystemAudioRecorder::takesChanged);
         QSignalSpy gainSpy(&r, &SystemAudioRecorder::inputGainChanged);
         r.setInputGainDB(0.00005f, false);
         EXPECT_EQ(gainSpy.count(), 0);
@@ -149,6 +165,7 @@ TEST(RecorderModel, GainFolderAndFormatPersist) {
         r.setInputGainDB(-6, true);
         r.setOutputFolder(elsewhere);
         r.setRecordingFormat(RecordingFormat::aiffPCM);
+        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; }));
         EXPECT_TRUE(fs::is_directory(elsewhere));
     }
     SystemAudioRecorder again(rig.settings);
@@ -165,7 +182,8 @@ TEST(RecorderModel, TakesListOnlyAudioFilesNewestFirst) {
     SystemAudioRecorder r(rig.settings);
     QSignalSpy spy(&r, &SystemAudioRecorder::takesChanged);
     r.setOutputFolder(folder);
-    EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+    EXPECT_EQ(spy.count(), 1) << "the first folder's listing came after the one asked for later";
     std::vector<std::string> names;
     for (const auto& t : r.takes()) names.push_back(t.url.filename().string());
     std::sort(names.begin(), names.end());
@@ -197,7 +215,7 @@ TEST(CaptureWriter, EachFormatReadsBackAt48kStereoWithTheGainFromTheFirstFrame) 
         auto meter = std::make_shared<LevelMailbox>();
         w->setMeter(meter);
         feed(*w, audio);
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.ok()) << result.error;
         EXPECT_EQ(*result.file, wanted);
         const auto levels = meter->take();
@@ -254,7 +272,7 @@ TEST(CaptureWriter, PlusTwentyFourDecibelsClipsInTheMetersAndTheFile) {
     auto meter = std::make_shared<LevelMailbox>();
     w->setMeter(meter);
     feed(*w, tone(0.5, 0.25f));
-    ASSERT_TRUE(w->finish().ok());
+    ASSERT_TRUE(finished(*w).ok());
     const auto levels = meter->take();
     ASSERT_TRUE(levels.has_value());
     EXPECT_TRUE(levels->clipped);
@@ -274,7 +292,7 @@ TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
         auto w = Writer::create(wanted, RecordingFormat::wavPCM, nullptr);
         ASSERT_TRUE(w);
         feed(*w, tone(0.1 * (take + 1), 0.25f));
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.ok()) << result.error;
         made.push_back(*result.file);
     }
@@ -290,7 +308,7 @@ TEST(CaptureWriter, TakesOfOneNameInOneSecondNeverReplaceAFile) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->outputURL(), folder / "Set-2.m4a");
     feed(*w, tone(0.2, 0.25f));
-    EXPECT_TRUE(w->finish().ok());
+    EXPECT_TRUE(finished(*w).ok());
     std::string kept;
     std::getline(std::ifstream(m4a), kept);
     EXPECT_EQ(kept, "not ours");
@@ -327,11 +345,11 @@ TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
         auto w = Writer::create(path, format, nullptr);
         ASSERT_TRUE(w);
         EXPECT_TRUE(fs::exists(path));
-        auto result = w->finish();
+        auto result = finished(*w);
         EXPECT_FALSE(result.file);
         EXPECT_EQ(result.error, Writer::kNoAudioMessage);
         EXPECT_FALSE(fs::exists(path));
-        result = w->finish();
+        result = finished(*w);
         EXPECT_EQ(result.error, Writer::kNoAudioMessage);
 
         auto cancelled = Writer::create(path, format, nullptr);
@@ -339,7 +357,7 @@ TEST(CaptureWriter, EmptyAndCancelledTakesLeaveNoFile) {
         feed(*cancelled, tone(0.1, 0.25f));
         cancelled->cancel();
         cancelled->cancel();
-        EXPECT_EQ(cancelled->finish().error, Writer::kNoAudioMessage);
+        EXPECT_EQ(finished(*cancelled).error, Writer::kNoAudioMessage);
         cancelled.reset();
         EXPECT_FALSE(fs::exists(path));
     }
@@ -361,7 +379,7 @@ TEST(CaptureWriter, ALateFailureKeepsWhatWasRecordedAndIsReportedOnce) {
         w->report("The application's stream ended.");
         w->report("A second report.");
         EXPECT_FALSE(w->push(tone(0.1, 0.25f).data(), 4800)); // nothing is taken after a failure
-        const auto result = w->finish();
+        const auto result = finished(*w);
         ASSERT_TRUE(result.file);
         EXPECT_EQ(result.error, "The application's stream ended.");
         EXPECT_EQ(reports, std::vector<std::string>{"The application's stream ended."});
@@ -384,7 +402,7 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
     {
         qv::test::FullDisk full;
         feed(*w, tone(2.0, 0.25f));
-        result = w->finish();
+        result = finished(*w);
     }
     EXPECT_TRUE(failed);
     ASSERT_TRUE(result.file);
@@ -393,6 +411,119 @@ TEST(CaptureWriter, AFullDiskEndsTheTakeWithTheAudioWrittenSoFar) {
     const PcmFile f = readPcm(*result.file);
     EXPECT_GT(f.info.frames, kRate / 2);
     EXPECT_LT(f.info.frames, 2 * kRate);
+}
+
+// A disk that stops answering mid-take (a USB stick, a network folder): the capture goes on handing
+// frames over without waiting, every frame the full ring refuses is counted, and nobody waits on the
+// disk: the finish returns at once, a bounded wait gives up, and a writer let go ends its take by itself.
+TEST(CaptureWriter, ADiskThatStopsAnsweringLosesCountedFramesAndHoldsNoOneUp) {
+    qv::test::TempFolder folder;
+    qv::test::HeldDisk disk;
+    constexpr std::size_t kRing = 16383; // a power of two less one: exactly what the ring holds
+    const auto audio = tone(1.0, 0.25f);
+    std::string error;
+    auto w = Writer::create(disk.opener()(folder / "Held.wav", RecordingFormat::wavPCM, &error), nullptr, kRing);
+    ASSERT_TRUE(w) << error;
+    disk.hold();
+    EXPECT_TRUE(w->push(audio.data(), 480));
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_EQ(disk.framesHeld(), 480); // the block the writer took before the disk held it
+    std::size_t refused = 0;
+    for (std::size_t at = 480; at < std::size_t(kRate); at += 480)
+        refused += w->push(audio.data() + 2 * at, 480) ? 0 : 1;
+    EXPECT_GT(refused, 0u);
+    const std::int64_t held = 480;
+    EXPECT_EQ(w->lostFrames(), kRate - std::int64_t(kRing) - held);
+
+    bool called = false;
+    w->finish([&](const Writer::Result&) { called = true; }); // returns at once
+    EXPECT_FALSE(w->finish(std::chrono::milliseconds(50))) << "the outcome came from a disk that is held";
+    EXPECT_GE(w->diskWait(), std::chrono::milliseconds(50)) << "the wait on the disk is not told";
+    disk.release();
+    const auto result = finished(*w);
+    EXPECT_TRUE(called);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.lostFrames, w->lostFrames());
+    EXPECT_EQ(readPcm(*result.file).info.frames, kRate - result.lostFrames);
+    EXPECT_EQ(w->diskWait().count(), 0) << "a writer whose take ended still waits on the disk";
+
+    // Let go while its disk holds it, a writer leaves at once and completes its take when the disk answers.
+    auto let = Writer::create(disk.opener()(folder / "Let go.wav", RecordingFormat::wavPCM, &error), nullptr);
+    ASSERT_TRUE(let) << error;
+    disk.hold();
+    EXPECT_TRUE(let->push(audio.data(), 4800));
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    const fs::path path = let->outputURL().value();
+    let.reset();
+    EXPECT_GT(disk.framesHeld(), 0) << "the writer's end waited for the disk";
+    disk.release();
+    for (int i = 0; i < 4000 && readPcm(path).info.frames != 4800; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(readPcm(path).info.frames, 4800);
+}
+
+// The file made on the writer's thread, as the recorder has it: the caller never waits on a disk that
+// does not answer, the audio that comes meanwhile waits in the ring and is in the take, a take cancelled
+// meanwhile leaves no file, and one whose file cannot be made fails with the maker's text. A handler set
+// after its event hears of it at once.
+TEST(CaptureWriter, TheFileIsMadeOnTheWritersThreadAndTheAudioMeanwhileIsKept) {
+    qv::test::TempFolder folder;
+    qv::test::HeldDisk disk;
+    const auto on = [open = disk.opener()](const fs::path& wanted) -> Writer::Opener {
+        return [open, wanted](std::string* error) { return open(wanted, RecordingFormat::wavPCM, error); };
+    };
+    const auto audio = tone(1.0, 0.25f);
+    disk.hold();
+    auto w = Writer::create(on(folder / "Late.wav"), nullptr);
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_FALSE(w->outputURL());
+    EXPECT_TRUE(w->push(audio.data(), std::size_t(kRate) / 2)) << "the ring did not take the audio meanwhile";
+    std::mutex m;
+    std::optional<fs::path> opened;
+    w->setOpenedHandler([&](const fs::path& path) {
+        std::lock_guard lock(m);
+        opened = path;
+    });
+    disk.release();
+    feed(*w, std::vector<float>(audio.begin() + kRate, audio.end()));
+    const auto result = finished(*w);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(*result.file, folder / "Late.wav");
+    EXPECT_EQ(w->outputURL(), result.file);
+    EXPECT_EQ(opened, result.file);
+    EXPECT_EQ(result.lostFrames, 0);
+    const PcmFile f = readPcm(*result.file);
+    ASSERT_EQ(f.info.frames, kRate);
+    float apart = 0;
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        apart = std::max(apart, std::fabs(f.samples[i] - audio[i]));
+    EXPECT_LT(apart, 2.5e-7f) << "the take is not the audio pushed, in order"; // within 24-bit rounding
+    bool told = false;
+    w->setOpenedHandler([&](const fs::path&) { told = true; });
+    EXPECT_TRUE(told);
+
+    disk.hold();
+    auto cancelled = Writer::create(on(folder / "Cancelled.wav"), nullptr);
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_TRUE(cancelled->push(audio.data(), 4800));
+    cancelled->cancel();
+    disk.release();
+    EXPECT_EQ(finished(*cancelled).error, Writer::kNoAudioMessage);
+    EXPECT_FALSE(fs::exists(folder / "Cancelled.wav"));
+
+    const std::string refusal = "The take file could not be created: cannot write in /nowhere";
+    auto refused = Writer::create(
+        [&](std::string* error) -> std::unique_ptr<TakeFile> {
+            *error = refusal;
+            return nullptr;
+        },
+        nullptr);
+    const auto failed = finished(*refused);
+    EXPECT_FALSE(failed.file);
+    EXPECT_EQ(failed.error, refusal);
+    std::string heard;
+    refused->setFailureHandler([&](const std::string& why) { heard = why; });
+    EXPECT_EQ(heard, refusal);
 }
 
 TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
@@ -407,15 +538,19 @@ TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
         const double wanted = format == RecordingFormat::m4aAAC ? 1.9 : 2.5; // M4A: up to its last whole second
         double seen = 0;
         for (int i = 0; i < 2000 && seen < wanted; ++i) {
-            seen = format == RecordingFormat::m4aAAC ? readM4a(w->outputURL()).seconds
-                                                     : double(readPcm(w->outputURL()).info.frames) / kRate;
+            seen = format == RecordingFormat::m4aAAC ? readM4a(*w->outputURL()).seconds
+                                                     : double(readPcm(*w->outputURL()).info.frames) / kRate;
             if (seen < wanted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_GE(seen, wanted);
-        const fs::path path = w->outputURL();
-        w.reset(); // a writer let go finishes its take
-        if (format == RecordingFormat::m4aAAC) EXPECT_NEAR(readM4a(path).seconds, 2.5, 0.05);
-        else EXPECT_EQ(readPcm(path).info.frames, 2.5 * kRate);
+        const fs::path path = *w->outputURL();
+        w.reset(); // a writer let go finishes its take by itself
+        const auto complete = [&] {
+            return format == RecordingFormat::m4aAAC ? std::fabs(readM4a(path).seconds - 2.5) < 0.05
+                                                     : readPcm(path).info.frames == sf_count_t(2.5 * kRate);
+        };
+        for (int i = 0; i < 4000 && !complete(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(complete());
     }
 }
 
@@ -430,6 +565,7 @@ TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
         qv::test::CountAllocations counter;
         for (int i = 0; i < 200; ++i) w->push(audio.data(), 480); // more than the ring holds: some are dropped
         for (int i = 0; i < 50; ++i) monitor.accept(audio.data(), 480);
+        EXPECT_GT(w->lostFrames(), 0); // and counted
         EXPECT_EQ(counter.count(), 0u) << counter.describe();
         EXPECT_EQ(counter.locks(), 0u) << counter.describe();
     }
@@ -438,7 +574,7 @@ TEST(CaptureWriter, TheCaptureSideNeverAllocatesOrLocks) {
     monitor.accept(audio.data(), 480);
     EXPECT_FALSE(levels->take().has_value()); // the writer meters during a take
     monitor.setRecordingWriter(nullptr);
-    EXPECT_TRUE(w->finish().ok());
+    EXPECT_TRUE(finished(*w).ok());
 }
 
 TEST(CaptureWriter, TheRingCopiesRunsAcrossItsEndAndRefusesWhatDoesNotFit) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
@@ -24,6 +25,7 @@
 #include "recorder/views/RecorderWaveformMonitor.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "recorder_capture/CaptureTestSupport.h"
+#include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/ShellStyle.h"
@@ -97,6 +99,9 @@ struct RecorderViewRig : qv::test::GuiFirst {
     std::vector<audiohw::DummyCaptureSource*> opened;
     /// A start of a capture opened from now on fails with this, as on a sound server that went away.
     std::string refuseStarts;
+    /// The disk the takes are written to, and how long the recorder waits on it.
+    qv::test::HeldDisk disk;
+    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
     qv::capture::test::FakeDirectory* directory = nullptr;
     std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
         std::make_shared<qv::capture::test::ManualTimer::State>();
@@ -125,6 +130,8 @@ struct RecorderViewRig : qv::test::GuiFirst {
             },
             directory, refresh);
         capture.auditionHardware = rig.hardware;
+        capture.openTakeFile = disk.opener();
+        capture.diskAnswerBound = diskBound;
         return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
                                            store->editing(), store->shell(), *store, parent);
     }
@@ -150,6 +157,10 @@ struct RecorderViewRig : qv::test::GuiFirst {
         const fs::path path = takes / file;
         qv::test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
         rec().reloadTakes();
+        const auto& listed = rec().takes();
+        EXPECT_TRUE(waitFor([&] {
+            return std::any_of(listed.begin(), listed.end(), [&](const auto& t) { return t.url == path; });
+        })) << "the take was not listed";
         return path;
     }
     void shoot(const char* name) {
@@ -171,6 +182,12 @@ TEST(RecorderViewTexts, ClockGainTakeNamesAndTitles) {
                                                    {2.5f, "+2.5 dB"}, {30, "+24.0 dB"},  {-0.06f, "-0.1 dB"}};
     for (auto [dB, want] : gains)
         EXPECT_EQ(gainText(dB), want) << dB;
+    // A gap is told to the tenth of a second, and never as nothing.
+    const std::pair<std::int64_t, const char*> gaps[] = {{1, "Disk too slow: 0.1 s lost"},
+                                                         {57600, "Disk too slow: 1.2 s lost"},
+                                                         {48000 * 75, "Disk too slow: 75.0 s lost"}};
+    for (auto [frames, want] : gaps)
+        EXPECT_EQ(SystemAudioRecorder::lostAudioText(frames), want) << frames;
     EXPECT_TRUE(isUnityGain(0.04f));
     EXPECT_FALSE(isUnityGain(-6));
     SystemAudioRecorder::RecordedTake gig;
@@ -203,7 +220,7 @@ TEST(RecorderViewTexts, PhaseWordsAndStatusLine) {
         Access::phase(r, row.kind, "Source unavailable · gone");
         EXPECT_EQ(phaseText(r.phase()), row.phase);
         EXPECT_EQ(statusText(r, "mine"), row.status);
-        EXPECT_EQ(statusIsAlert(r.phase()), row.alert);
+        EXPECT_EQ(statusIsAlert(r), row.alert);
     }
     // A stale application reads as the whole mix; a device that is not there as "Audio Device".
     r.setSourceMode(SystemAudioRecorder::SourceMode::application);
@@ -425,11 +442,12 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     QObject::connect(&r, &SystemAudioRecorder::phaseChanged, t.view.get(),
                      [&] { shown << t.text("recorder.status"); });
     record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
     EXPECT_EQ(shown, QStringList({"Finalizing take…", "Take finalized"}));
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond));
-    ASSERT_EQ(r.takes().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; })) << "the take was not listed";
     EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
 
     // A take stopped before any audio came leaves no file: the window says so, the line gives the reason.
@@ -438,11 +456,143 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
     ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
     record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
     EXPECT_FALSE(r.recordingURL());
     EXPECT_EQ(t.view->localStatus(), "No audio captured");
     EXPECT_EQ(t.text("recorder.status"), QString::fromUtf8(r.phase().message));
     EXPECT_EQ(r.phase().kind, Kind::failed);
     EXPECT_EQ(r.takes().size(), 1u);
+}
+
+/// Counts the paints of a label while it shows `text`: what the operator really saw.
+class PaintsOf final : public QObject {
+public:
+    PaintsOf(QLabel* label, QString text) : label_(label), text_(std::move(text)) { label_->installEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && label_->text() == text_) ++count_;
+        return false;
+    }
+
+private:
+    QLabel* label_;
+    QString text_;
+    int count_ = 0;
+};
+
+// A disk that falls behind during a take: the window says what is lost while recording, Stop returns at
+// once with "Finalizing take…" painted while the disk holds the file, and the take's end names the gap.
+// Close during a take on a held disk finishes it in view, and the window goes once it is over.
+TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
+    RecorderViewRig t;
+    auto& r = t.rec();
+    auto* record = t.find<QPushButton>("recorder.record");
+    auto* status = t.find<QLabel>("recorder.status");
+    record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    t.disk.hold();
+    t.pump(7 * kSecond); // more than the ring's seconds
+    ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
+    ASSERT_TRUE(waitFor([&] { return status->text().contains("Disk too slow"); }));
+    const QString lost = QString::fromStdString(SystemAudioRecorder::lostAudioText(r.lostFrames()));
+    EXPECT_EQ(status->text(), "Recording System Audio · " + lost);
+    t.shoot("recorder_disk_too_slow");
+
+    PaintsOf finalizing(status, QStringLiteral("Finalizing take…"));
+    record->click();
+    EXPECT_EQ(r.phase().kind, Kind::finishing) << "Stop waited for the disk";
+    EXPECT_TRUE(waitFor([&] { return finalizing.count() > 0; })) << "the finishing was never painted";
+    t.shoot("recorder_finalizing_held_disk");
+    t.disk.release();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+    ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+    EXPECT_EQ(status->text(), "Take finalized · " + lost);
+    EXPECT_TRUE(statusIsAlert(r));
+    EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames + r.lostFrames(), sf_count_t(7 * kSecond));
+    t.shoot("recorder_take_with_gap");
+
+    // Close during a take on a held disk.
+    record->click();
+    ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+    ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+    EXPECT_EQ(status->text(), "Recording System Audio") << "the last take's gap is not this one's";
+    t.disk.hold();
+    t.pump(kSecond / 2);
+    ASSERT_TRUE(t.disk.waitUntilSomethingWaits());
+    auto* close = t.find<QPushButton>("recorder.close");
+    close->click();
+    EXPECT_EQ(r.phase().kind, Kind::finishing);
+    EXPECT_TRUE(t.view->isVisible());
+    EXPECT_FALSE(close->isEnabled());
+    t.disk.release();
+    EXPECT_TRUE(waitFor([&] { return !t.view->isVisible(); }));
+    EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
+}
+
+// Record on a disk that does not answer while the take's file is made: the click returns at once and the
+// window stays live (ARMING); a file the disk makes within the bound holds the audio that came meanwhile,
+// and past the bound the start fails with the disk's words while Record and Close work again.
+TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
+    RecorderViewRig t;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    t.disk.hold();
+    t.find<QPushButton>("recorder.record")->click();
+    EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
+    ASSERT_TRUE(waitFor([&] { return t.disk.somethingWaits(); }));
+    t.pump(kSecond / 2);
+    ticks = 0;
+    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the window's event loop stood still";
+    EXPECT_TRUE(t.disk.somethingWaits());
+    EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
+    EXPECT_EQ(t.text("recorder.phase"), "ARMING");
+    EXPECT_EQ(t.text("recorder.status"), "Opening capture source…");
+    t.shoot("recorder_starting_held_disk");
+    t.disk.release();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
+    t.pump(kSecond / 2);
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::finishing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::ready) << t.rec().phase().message;
+    EXPECT_EQ(qv::test::readPcm(*t.rec().recordingURL()).info.frames, sf_count_t(kSecond));
+
+    t.view.reset();
+    t.diskBound = std::chrono::milliseconds(200);
+    t.view.reset(t.make());
+    t.view->show();
+    t.settle();
+    t.disk.hold();
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    const std::string silent = "The disk did not answer for 0.2 s · nothing was recorded";
+    EXPECT_EQ(t.rec().phase(), (SystemAudioRecorder::Phase{Kind::failed, silent}));
+    EXPECT_EQ(t.view->localStatus(), silent);
+    EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(silent));
+    EXPECT_EQ(t.text("recorder.phase"), "ERROR");
+    EXPECT_TRUE(t.find<QPushButton>("recorder.record")->isEnabled());
+    EXPECT_TRUE(t.find<QPushButton>("recorder.close")->isEnabled());
+    t.shoot("recorder_start_disk_silent");
+    t.disk.release();
+
+    // Recording, the disk stops answering: the take ends by itself with what was written.
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
+    t.disk.hold();
+    t.pump(7 * kSecond);
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind == Kind::failed; }));
+    const std::string ended = "The disk did not answer for 0.2 s · the take ends with what was written · " +
+                              SystemAudioRecorder::lostAudioText(t.rec().lostFrames());
+    EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(ended));
+    EXPECT_EQ(t.find<QPushButton>("recorder.record")->text(), "Record");
+    t.shoot("recorder_disk_silent_while_recording");
+    t.disk.release();
 }
 
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
@@ -482,7 +632,7 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     EXPECT_TRUE(t.rig.prompter->panelsShown.back().foldersOnly);
     EXPECT_EQ(r.outputFolderURL(), other);
     EXPECT_EQ(t.view->localStatus(), "Output folder updated");
-    EXPECT_EQ(t.text("recorder.takeCount"), "0 in output folder");
+    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "0 in output folder"; }));
 }
 
 TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
@@ -504,14 +654,16 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
 
-    // While recording, Close closes; the take is finalized and listed as the window goes, and the
-    // recorder with its capture goes too.
+    // While recording, Close closes: the take is finalized in view first, the window goes once it is,
+    // the main window's status line says how it ended, and the recorder with its capture goes too.
     ASSERT_TRUE(waitFor([&] { return rec->phase().kind != Kind::preparing; }));
     ASSERT_EQ(rec->phase().kind, Kind::recording) << rec->phase().message;
     t.pump(kSecond / 2);
     EXPECT_TRUE(close->isEnabled());
     close->click();
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(rec->phase().kind, Kind::finishing);
+    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(rec);
@@ -525,7 +677,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     t.view.reset(t.make());
     t.view->show();
     t.settle();
-    EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
+    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "1 in output folder"; }));
     QStringList names;
     for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
         if (name->isVisible()) names << name->text();

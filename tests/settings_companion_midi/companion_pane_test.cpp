@@ -28,9 +28,10 @@
 namespace qv::test {
 namespace {
 
-/// The HTTP status of GET /v1/health carrying `token` (none: no token header); 0 when nothing answered.
-int health(std::uint16_t port, const std::optional<std::string>& token) {
-    std::string request = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+/// The HTTP status of GET /v1/health carrying `token` (none: no token header) and `headers`; 0 when
+/// nothing answered.
+int health(std::uint16_t port, const std::optional<std::string>& token, const std::string& headers = "") {
+    std::string request = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
     if (token) request += "X-Quorvales-Token: " + *token + "\r\n";
     const auto reply = exchange(port, request + "\r\n").bytes;
     return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(reply.substr(9, 3)) : 0;
@@ -120,6 +121,18 @@ TEST_F(CompanionPaneTest, SwitchingOnShowsStartingThenListeningAndAToken) {
     EXPECT_EQ(health(host->port(), host->token()), 200);
     QApplication::processEvents();
     EXPECT_TRUE(p->footerLabel()->text().contains(" \u00b7 1 req \u00b7 "));
+    // A stranger leaves the footer as it was; a companion's long name is cut short there.
+    const QString footer = p->footerLabel()->text();
+    const std::string longAgent = "User-Agent: Companion/2 " + std::string(100'000, 'x') + "\r\n";
+    EXPECT_EQ(health(host->port(), std::nullopt, longAgent), 401);
+    QApplication::processEvents();
+    EXPECT_EQ(p->footerLabel()->text(), footer);
+    EXPECT_EQ(health(host->port(), host->token(), longAgent), 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(p->footerLabel()->text().startsWith("Last client: Companion/2 xxx"));
+    EXPECT_LT(p->footerLabel()->text().size(), 160);
+    renderPane([this](QWidget* parent) { return new CompanionPane(*host, s->shell(), parent); },
+               "companion_pane_long_client");
 
     ASSERT_TRUE(click(p->enableToggle()));
     EXPECT_FALSE(host->enabled());

@@ -166,6 +166,9 @@ TEST_F(MediaLibraryPaneTest, CollectAsksFirstAndCopiesExternalMediaIntoTheProjec
 
     click("mediaCollect");
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    // The copies run off the main thread; their progress and Cancel are on the Media Sync sheet.
+    EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMissingMedia));
+    store().files().waitForCollect();
     const auto collected = store().document().show().button(pad.id)->filePath.value_or("");
     EXPECT_NE(collected, *pad.filePath);
     EXPECT_NE(collected.find("Media"), std::string::npos) << collected;

@@ -1,12 +1,15 @@
-// The workspace import's progress dialog on the main window: up while the importer runs, with no way to
-// dismiss it, and gone before the outcome is said.
+// The workspace import's progress dialog on the main window: up while the importer runs, gone before the
+// outcome is said; the board stays live behind it, and Cancel, Escape in it or closing it cancel the import.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "ShellTestSupport.h"
+#include "engine/AudioEngine.h"
 #include "shell/ShellRoot.h"
+#include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/FakeQLabImporter.h"
@@ -17,39 +20,66 @@ namespace {
 
 struct ImportProgressTest : test::ShellFixture {
     test::FakeImporter importer;
-    ImportProgressTest() { rig.qlabImporter = importer.function(); }
+    ImportProgressTest() {
+        rig.qlabImporter = importer.function();
+        ShowKeymap::uninstallForTesting(); // the window binds the show keyboard to this test's store
+    }
+    ~ImportProgressTest() override { ShowKeymap::uninstallForTesting(); }
+
+    /// Starts an import that the importer holds, with the window up.
+    QDialog* startHeldImport(ShellRoot& root) {
+        importer.hold();
+        store().files().importQLabShow(rig.folder / "Gala.qlab5");
+        importer.waitUntilHeld();
+        settle();
+        return root.importProgress();
+    }
+    /// A key press as the window system delivers it: to the widget with the keyboard focus.
+    void press(ShellRoot& root, int key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &root, Qt::Key(key));
+        settle();
+    }
 };
 
 } // namespace
 
-TEST_F(ImportProgressTest, ShownOnlyWhileTheImporterRunsAndTheOperatorCannotDismissIt) {
+TEST_F(ImportProgressTest, ShownWhileTheImporterRunsWithTheBoardLiveBehindIt) {
     for (const bool animations : {true, false}) {
         SCOPED_TRACE(animations ? "animations on" : "animations off");
         QVMotion::setAnimationsEnabled(animations);
         store().shell().setStatusMessage("Ready");
         ShellRoot root(store());
         root.show();
-        QDialog* dialog = root.importProgress();
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_FALSE(dialog->isVisible());
+        QApplication::setActiveWindow(&root);
+        ASSERT_NE(root.importProgress(), nullptr);
+        EXPECT_FALSE(root.importProgress()->isVisible());
 
-        importer.hold();
-        store().files().importQLabShow(rig.folder / "Gala.qlab5");
-        importer.waitUntilHeld();
-        settle();
+        QDialog* dialog = startHeldImport(root);
         ASSERT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-        EXPECT_TRUE(dialog->findChildren<QAbstractButton*>().isEmpty()) << "no cancel";
+        EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is not blocked";
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Cancel");
         auto* bar = dialog->findChild<QProgressBar*>();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->minimum(), bar->maximum()) << "busy, without steps";
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            dialog->close();
-            settle();
-            EXPECT_TRUE(dialog->isVisible()) << "Escape and close leave it up, attempt " << attempt + 1;
-        }
         test::savePng(*dialog, animations ? "import_progress_animated" : "import_progress");
+
+        // A pad key fires and Escape in the main window stops the sound; the import goes on.
+        const SoundButton pad = store().document().currentPage().buttons.front();
+        ASSERT_TRUE(pad.filePath) << "the demo page starts with a sound";
+        QApplication::setActiveWindow(&root);
+        press(root, Qt::Key_1);
+        EXPECT_TRUE(rig.waitFor([&] {
+            rig.advance(0.02);
+            return store().engine().isButtonPlaying(pad.id);
+        }));
+        press(root, Qt::Key_Escape);
+        EXPECT_EQ(store().shell().statusMessage().rfind("Fade Stop", 0), 0u) << store().shell().statusMessage();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(store().files().qlabImportRunning());
 
         // The failure is said once the dialog is down, so its alert is never under it.
         bool upWhenSaid = true;
@@ -63,4 +93,33 @@ TEST_F(ImportProgressTest, ShownOnlyWhileTheImporterRunsAndTheOperatorCannotDism
         EXPECT_EQ(store().shell().statusMessage().rfind("QLab import failed: ", 0), 0u);
     }
     QVMotion::setAnimationsEnabled(false);
+}
+
+TEST_F(ImportProgressTest, CancelEscapeAndClosingTheDialogEachCancelTheImport) {
+    struct Case {
+        const char* label;
+        std::function<void(QDialog&)> act;
+    };
+    const std::vector<Case> cases{
+        {"Cancel", [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>(), Qt::LeftButton); }},
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close", [](QDialog& d) { d.close(); }},
+    };
+    ShellRoot root(store());
+    root.show();
+    const auto show = store().document().sharedShow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDialog* dialog = startHeldImport(root);
+        ASSERT_TRUE(dialog->isVisible());
+        c.act(*dialog);
+        settle();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(store().files().qlabImportRunning());
+        EXPECT_EQ(store().shell().statusMessage(), "QLab import cancelled · the show is as it was");
+        EXPECT_TRUE(importer.waitUntilLeft()) << "the importer was told to stop";
+        store().files().waitForQLabImport();
+        settle();
+        EXPECT_EQ(store().document().sharedShow(), show);
+    }
 }

@@ -25,7 +25,7 @@ TEST_F(SheetsTest, EverySheetOpensFromItsFlagAndClosesBack) {
         QDialog* d = root.sheet(entry.sheet);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(d->windowModality(), entry.besideBoard ? Qt::NonModal : Qt::WindowModal);
         EXPECT_EQ(d->windowTitle(), entry.title);
         if (root.sheets()->isPlaceholder(entry.sheet)) {
             auto* panel = d->findChild<PlaceholderPanel*>();

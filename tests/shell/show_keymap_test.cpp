@@ -219,6 +219,39 @@ TEST_F(KeymapTest, AWindowThatOwnsItsKeysGetsThemAllAndTheShowNone) {
     }
 }
 
+// A window beside the board (the Audio Recorder) over the stacks workspace, where Return and Space are
+// GO: they stay with its buttons; a pad key still fires the pad, and Escape closes it without stopping.
+TEST_F(KeymapTest, AWindowBesideTheBoardKeepsReturnAndSpaceAndLetsPadKeysThrough) {
+    store().view().setWorkspaceMode(WorkspaceMode::stacks);
+    QDialog beside(&window);
+    beside.setProperty(ShowKeymap::kKeepsReturnAndSpaceProperty, true);
+    auto* record = new QPushButton("Record", &beside);
+    int presses = 0;
+    QObject::connect(record, &QPushButton::clicked, [&] { ++presses; });
+    beside.show();
+    QApplication::setActiveWindow(&beside);
+    record->setFocus();
+    store().shell().setStatusMessage("Ready");
+    const std::int64_t playhead = store().stacks().stackPlayhead();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(record, key);
+    rig.advance(0.05);
+    EXPECT_EQ(presses, 3) << "Return, Enter and Space press the window's own button";
+    EXPECT_EQ(store().stacks().stackPlayhead(), playhead);
+    EXPECT_EQ(store().shell().statusMessage(), "Ready") << "no GO";
+
+    const SoundButton first = store().document().currentPage().buttons.front();
+    QTest::keyClick(record, Qt::Key_1);
+    EXPECT_TRUE(rig.waitFor([&] {
+        rig.advance(0.02);
+        return store().engine().isButtonPlaying(first.id);
+    })) << "digit 1 fires the first pad from the window beside the board";
+    EXPECT_EQ(presses, 3);
+    QTest::keyClick(record, Qt::Key_Escape);
+    EXPECT_FALSE(beside.isVisible());
+    EXPECT_TRUE(store().engine().isButtonPlaying(first.id)) << "Escape closed the window, not the show";
+}
+
 TEST_F(KeymapTest, AnOpenMenuTakesTheKeysTheShowWouldUse) {
     // No control has the focus: the window is the keys' first receiver, as in the main window at rest.
     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();

@@ -13,6 +13,7 @@
 
 #include "LayoutClockCardRig.h"
 #include "shell/MotionTestSupport.h"
+#include "shell/WheelFocusRule.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "stage/editor/LayoutCardRecipes.h"
 
@@ -124,6 +125,7 @@ TEST_F(LayoutCardTest, EachBuiltInLayoutAppliesItsRecipe) {
 }
 
 TEST_F(LayoutCardTest, TheWheelOverTheUnfocusedPickerChangesNoLayout) {
+    WheelFocusRule::install(); // the program's rule, installed with its main window
     chooseLayout(0);
     clean();
     const auto wheel = [&] {

@@ -11,6 +11,7 @@
 #include "model/DsmLayout.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/MotionTestSupport.h"
+#include "shell/WheelFocusRule.h"
 #include "stage/editor/TypeCardValues.h"
 
 namespace qv::test {
@@ -326,23 +327,39 @@ TEST_F(TypeCardTest, DraggingTheSizeKnobWritesEveryStepAndTheStoreDoesNotPullThe
     EXPECT_EQ(text("typeSizeText"), QString::number(*extras().messageSize));
 }
 
-TEST_F(TypeCardTest, TheWheelOverAControlScrollsTheColumnAndLeavesTheStageAlone) {
+TEST_F(TypeCardTest, TheWheelOverAnUnfocusedControlScrollsTheColumnAndAFocusedOneTakesIt) {
+    WheelFocusRule::install(); // the program's rule, installed with its main window
     open();
+    const auto turn = [](QWidget* w, int delta) {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        return wheel.isAccepted();
+    };
     for (const char* name : {"typeSize", "typeVertical", "typeSpacing", "typeFont", "typeWeight"}) {
         SCOPED_TRACE(name);
         QWidget* w = part(name);
-        w->setFocus();
-        const QPointF at = QRectF(w->rect()).center();
-        for (const int delta : {-120, 120, 120}) {
-            QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &wheel);
-            EXPECT_FALSE(wheel.isAccepted());
-        }
+        w->clearFocus();
+        for (const int delta : {-120, 120, 120})
+            EXPECT_FALSE(turn(w, delta)) << "left to the column";
         settle();
     }
     EXPECT_FALSE(options().dsmExtras.has_value());
     EXPECT_FALSE(dirty());
+
+    // Clicked or tabbed into, a control takes the wheel as it takes a drag or a pick.
+    for (const char* name : {"typeSize", "typeWeight"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = part(name);
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        const DsmStageExtras before = extras();
+        EXPECT_TRUE(turn(w, -120) || turn(w, 120));
+        settle();
+        EXPECT_NE(extras(), before);
+    }
+    EXPECT_TRUE(dirty());
 }
 
 TEST_F(TypeCardTest, PictureOfTheOpenCard) {

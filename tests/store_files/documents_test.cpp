@@ -221,9 +221,12 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
               "folder · 3 missing — fix in Media Sync");
 
     // Nor does a collection copy them into the project.
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia());
+    store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
-              "1 still missing — relink those pads first · 2 refused (not media or outside the project)");
+              "1 still missing — relink those pads first · 2 refused (not media or outside the project) — not "
+              "collected: “../secret.wav: leads outside the project folder”, “../../../../../../../../etc/passwd: "
+              "leads outside the project folder”");
     EXPECT_EQ(names(project / "Media"), (std::vector<std::string>{"away-kick-7.wav"}));
 }
 

@@ -2,6 +2,10 @@
 // collecting a project's media (a partial collection is never reported as done) and showing the folder.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
+
 #include "FilesRig.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/SettingsStore.h"
@@ -128,6 +132,7 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
 
     rig.prompter->alertAnswers = {"Collect"};
     EXPECT_TRUE(store.files().collectProjectMedia());
+    store.files().waitForCollect();
     const auto& alert = rig.prompter->alertsAsked.back();
     EXPECT_EQ(alert.title, "Collect media into project?");
     EXPECT_EQ(alert.message.rfind("Copy 2 external file(s) into:\n" + (project.parent_path() / "Media").string(), 0),
@@ -138,7 +143,8 @@ TEST(StoreCollectMedia, OutsideMediaAreCopiedAfterTheQuestionAndTheProjectSaved)
 
     // Everything already inside: nothing is saved, and the pads keep playable absolute paths.
     const std::string bytes = readText(project);
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia());
+    store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(readText(project), bytes);
     for (const auto& p : padPaths(store.document().show()))
@@ -157,12 +163,59 @@ TEST(StoreCollectMedia, APartialCollectionIsNeverReportedAsDone) {
     store.files().loadSet(writeShow(project, showWithPads("Partial", {good, key.string(), "/gone/lost-83.wav"})));
 
     rig.prompter->alertAnswers = {"Collect"};
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia());
+    store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(),
               "Collection incomplete · 1 copied · 0 already in project · 1 missing · 1 refused (not media or outside "
-              "the project)");
+              "the project) — not collected: “id_ed25519.wav: not an audio or video file”");
     EXPECT_TRUE(store.shell().isShown(ShellState::Sheet::showMissingMedia));
     EXPECT_EQ(names(project.parent_path() / "Media"), (std::vector<std::string>{"good.wav"}));
+}
+
+// Large files are copied off the main thread: a timer on it keeps firing while they are. A collection
+// cancelled at once copies nothing, leaves no partial file and no change in the show.
+TEST(StoreCollectMedia, LargeFilesAreCopiedOffTheMainThreadAndACancelLeavesTheShowAsItWas) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    auto bigFiles = [&](const std::string& drive) {
+        std::vector<std::string> files;
+        for (const char* name : {"film one.wav", "film two.wav", "film three.wav"}) {
+            const auto path = rig.folder / drive / name;
+            writeText(path, "");
+            std::filesystem::resize_file(path, 32 << 20);
+            files.push_back(path.string());
+        }
+        return files;
+    };
+    const auto project = rig.folder / "Big" / "Big.quorvale";
+    store.files().loadSet(writeShow(project, showWithPads("Big", bigFiles("drive"))));
+    auto collecting = [&] { return store.files().collectProgress().active; };
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += collecting(); });
+    timer.start(1);
+
+    rig.prompter->alertAnswers = {"Collect"};
+    ASSERT_TRUE(store.files().collectProjectMedia());
+    ASSERT_TRUE(collecting()) << "the copies run on after the command returns";
+    for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60); collecting();)
+        if (std::chrono::steady_clock::now() < giveUp) QCoreApplication::processEvents();
+    EXPECT_GT(ticks, 0) << "the main thread's timer kept firing during the copies";
+    EXPECT_EQ(store.shell().statusMessage(), "Collected 3 · 0 already in project · 0 missing");
+    EXPECT_EQ(names(project.parent_path() / "Media"),
+              (std::vector<std::string>{"film one.wav", "film three.wav", "film two.wav"}));
+
+    const auto other = rig.folder / "Other" / "Other.quorvale";
+    store.files().loadSet(writeShow(other, showWithPads("Other", bigFiles("drive2"))));
+    const ShowSet before = store.document().show();
+    rig.prompter->alertAnswers = {"Collect"};
+    ASSERT_TRUE(store.files().collectProjectMedia());
+    store.files().cancelCollect();
+    store.files().waitForCollect();
+    EXPECT_EQ(store.shell().statusMessage(),
+              "Collection cancelled · 0 copied · 0 already in project · 0 missing · 3 left as they were");
+    EXPECT_EQ(store.document().show(), before);
+    EXPECT_TRUE(names(other.parent_path() / "Media").empty()) << "no copy and no partial file";
 }
 
 TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
@@ -211,7 +264,8 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     // Collected once: later saves and collections find every file in place and copy nothing.
     ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
-    EXPECT_FALSE(store.files().collectProjectMedia());
+    EXPECT_TRUE(store.files().collectProjectMedia());
+    store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "All linked media already lives in Media/");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
 }
@@ -266,6 +320,7 @@ TEST(StoreMediaInventory, ListsEachPadsMediaWithItsStatus) {
     // After a collection the outside file is listed in the project; the missing ones stay missing.
     rig.prompter->alertAnswers = {"Collect"};
     store.files().collectProjectMedia();
+    store.files().waitForCollect();
     rows = store.files().projectMediaInventory();
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows[1].status, S::inProject);

@@ -210,6 +210,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         std::vector<Uuid> missingPads;
         std::string status;
         bool mediaViewOpens;
+        std::vector<std::string> outsideCues = {};
     };
     const std::vector<Case> cases = {
         {"all media found", {}, {}, "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…", false},
@@ -223,6 +224,13 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
          {Uuid::random()},
          "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · Save As…",
          true},
+        {"files from outside the workspace's folder",
+         {"../../../etc/passwd"},
+         {Uuid::random()},
+         "QLab · 3 audio · 1 MIDI · 0 video · 0 light · 2 list(s) · 1 missing file(s) · files from outside the "
+         "workspace folder: “Passwd”, “Intro”, “Bed” and 1 more · Save As…",
+         true,
+         {"Passwd", "Intro", "Bed", "Outro"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,6 +238,7 @@ TEST(StoreQLabImport, ASuccessfulImportReplacesTheShowAsANewUnsavedOne) {
         Result result = importedResult();
         result.missingFiles = c.missingFiles;
         result.missingButtonIds = c.missingPads;
+        result.outsideCues = c.outsideCues;
         importer.state->outcome = result;
         ImportRig r(importer);
         auto& store = r.store();
@@ -332,6 +341,75 @@ TEST(StoreQLabImport, TheStoreCanGoWhileTheImporterStillRuns) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(importer.calls(), 1u);
+}
+
+TEST(StoreQLabImport, ACancelledImportLeavesTheShowAndThePreviousSessionAsTheyWere) {
+    for (const bool heeds : {true, false}) {
+        SCOPED_TRACE(heeds ? "the importer stops" : "the importer goes on and succeeds");
+        FakeImporter importer;
+        importer.state->outcome = importedResult();
+        importer.state->heedsCancel = heeds;
+        ImportRig r(importer);
+        auto& store = r.store();
+        rename(store, "Busy");
+        r.rig.prompter->alertAnswers = {"Don’t Save"};
+        importer.hold();
+        store.files().importQLabShow(r.workspace());
+        importer.waitUntilHeld();
+        const auto show = store.document().sharedShow();
+
+        store.files().cancelQLabImport();
+        EXPECT_FALSE(store.files().qlabImportRunning()) << "at once, without waiting for the importer";
+        EXPECT_EQ(store.shell().statusMessage(), "QLab import cancelled · the show is as it was");
+        if (!heeds) importer.release();
+        EXPECT_TRUE(importer.waitUntilLeft()) << "the importer was told to stop";
+        store.files().waitForQLabImport();
+        r.rig.settle();
+
+        EXPECT_EQ(store.document().sharedShow(), show) << "its outcome, whatever it is, changes nothing";
+        EXPECT_TRUE(store.document().isDirty()) << "let go at the leave question, it is still unsaved";
+        EXPECT_EQ(r.previousSession(), "Earlier");
+        EXPECT_EQ(r.rig.prompter->alertsAsked.size(), 1u) << "only the leave question";
+
+        // The next import runs as any other.
+        importer.release();
+        r.rig.prompter->alertAnswers = {"Don’t Save"};
+        store.files().importQLabShow(r.workspace());
+        store.files().waitForQLabImport();
+        EXPECT_EQ(store.document().show().name, "Gala Night");
+    }
+}
+
+TEST(StoreQLabImport, AnotherShowPutInPlaceWhileTheImporterRunsEndsTheImport) {
+    FakeImporter importer;
+    importer.state->outcome = importedResult();
+    importer.state->heedsCancel = false;
+    ImportRig r(importer);
+    auto& store = r.store();
+    importer.hold();
+    store.files().importQLabShow(r.workspace());
+    importer.waitUntilHeld();
+    store.files().newShow(false);
+    const auto blank = store.document().show().name;
+    EXPECT_FALSE(store.files().qlabImportRunning());
+    importer.release();
+    EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
+    store.files().waitForQLabImport();
+    r.rig.settle();
+    EXPECT_EQ(store.document().show().name, blank) << "the import's outcome does not replace the new show";
+}
+
+TEST(StoreQLabImport, TheStoreGoesWithoutWaitingForAnImporterThatDoesNotReturn) {
+    FakeImporter importer;
+    importer.state->heedsCancel = false;
+    ImportRig r(importer);
+    importer.hold();
+    r.store().files().importQLabShow(r.workspace());
+    importer.waitUntilHeld();
+    r.store().files().waitForDraftWrites();
+    r.rig.store.reset(); // a quit: the importer is still held
+    importer.release();
+    EXPECT_TRUE(importer.waitUntilLeft()) << "it was told to stop";
 }
 
 TEST(StoreQLabImport, WithoutAnImporterNothingIsOffered) {

@@ -3,6 +3,8 @@
 // nothing is missing) and relinking from a folder by file name and by title.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "model/ShowSet.h"
 #include "store/demo/StockSFX.h"
 #include "store/demo/sounds/StockSounds.h"
@@ -221,32 +223,35 @@ TEST_F(MediaIntegrityTest, HealingWithTheStockPackInstallsItFirst) {
     EXPECT_NEAR(padAt(show, 0).duration, 0.1, 1e-9);
 }
 
-TEST_F(MediaIntegrityTest, RelinkingFromAFolderByNameAndByTitle) {
+TEST_F(MediaIntegrityTest, RelinkingFromAFolderByTheWholeNameOrTitle) {
     const fs::path folder = tmp_ / "picked";
-    for (const char* f : {"intro.wav", "crowd roar loud.wav", "crowd roar.mp3", "b/anthem 2.wav", "a/anthem 1.wav",
-                          "anthem 3.wav", "notes.txt", "show.mp4", ".hidden/secret.wav", "sub/Outro.WAV"})
+    for (const char* f :
+         {"intro.wav", "crowd roar loud.wav", "crowd roar.mp3", "b/anthem.wav", "a/anthem.wav", "anthem 3.wav",
+          "notes.txt", "show.mp4", ".hidden/secret.wav", "sub/Outro.WAV", "Bighat-old.wav", "Mr. Brightside.mp3"})
         writeSound(folder / f, 0.5);
     writeText(folder / "broken.wav", "not audio");
     ShowSet show = showWith({
         pad("Intro", gone("intro.wav").string()),                                // by file name
         pad("Placeholder", gone("outro.wav").string(), ButtonKind::placeholder), // any kind, by name
-        pad("Crowd Roar", std::nullopt),                                         // exact stem before a longer name
+        pad("Crowd Roar", std::nullopt),                                         // the whole stem, never a longer name
         pad("Anthem", std::nullopt),                                             // shallowest, then path order
         pad("notes", std::nullopt),                                              // not media: no relink
-        pad(".wav", std::nullopt),                                               // an empty prefix matches nothing
+        pad(".wav", std::nullopt),                                               // an empty stem matches nothing
         pad("Show.mp4", std::nullopt, ButtonKind::video),                        // the title as a file name
         pad("secret", std::nullopt),                                             // hidden files are not indexed
         pad("Broken", gone("broken.wav").string(), ButtonKind::sound, 0),        // unreadable: duration 0
         pad("Kept", gone("intro.wav").string(), ButtonKind::sound, 7),           // a known duration stays
         pad("Midi", std::nullopt, ButtonKind::midi),                             // titles relink media pads only
+        pad("Bighat", std::nullopt),                                             // never the start of a name
+        pad("Mr. Brightside", std::nullopt),                                     // a dot in the title itself
     });
     show.groups[0].pages[0].buttons[10].title = "Intro";
-    EXPECT_EQ(MediaIntegrity::relinkFromFolder(folder, show), 7);
+    EXPECT_EQ(MediaIntegrity::relinkFromFolder(folder, show), 8);
     EXPECT_EQ(padAt(show, 0).filePath, (folder / "intro.wav").string());
     EXPECT_DOUBLE_EQ(padAt(show, 0).duration, 0.5);
     EXPECT_EQ(padAt(show, 1).filePath, (folder / "sub" / "Outro.WAV").string());
     EXPECT_EQ(padAt(show, 2).filePath, (folder / "crowd roar.mp3").string());
-    EXPECT_EQ(padAt(show, 3).filePath, (folder / "anthem 3.wav").string());
+    EXPECT_EQ(padAt(show, 3).filePath, (folder / "a" / "anthem.wav").string());
     EXPECT_FALSE(padAt(show, 4).filePath);
     EXPECT_FALSE(padAt(show, 5).filePath);
     EXPECT_EQ(padAt(show, 6).filePath, (folder / "show.mp4").string());
@@ -255,7 +260,55 @@ TEST_F(MediaIntegrityTest, RelinkingFromAFolderByNameAndByTitle) {
     EXPECT_DOUBLE_EQ(padAt(show, 8).duration, 0);
     EXPECT_DOUBLE_EQ(padAt(show, 9).duration, 7);
     EXPECT_FALSE(padAt(show, 10).filePath);
+    EXPECT_FALSE(padAt(show, 11).filePath);
+    EXPECT_EQ(padAt(show, 12).filePath, (folder / "Mr. Brightside.mp3").string());
     EXPECT_EQ(MediaIntegrity::relinkFromFolder(tmp_ / "no such folder", show), 0);
+}
+
+// Only regular files are media on either side: a pipe or a device in the folder is never a pad's file, and
+// a pad left pointing at a pipe counts as missing.
+TEST_F(MediaIntegrityTest, ARelinkTakesOnlyRegularFiles) {
+    const fs::path folder = tmp_ / "picked";
+    writeSound(folder / "kick.wav", 0.2);
+    test::Fifo pipeInFolder(folder / "drum.wav");
+    fs::create_symlink("/dev/null", folder / "noise.wav");
+    test::Fifo pipeOnPad(tmp_ / "kick.wav");
+    ASSERT_TRUE(pipeInFolder.made() && pipeOnPad.made());
+    ShowSet show = showWith({pad("Kick", pipeOnPad.path().string()), pad("Drum", gone("drum.wav").string()),
+                             pad("Noise", gone("noise.wav").string())});
+    EXPECT_EQ(MediaIntegrity::relinkFromFolder(folder, show), 1);
+    EXPECT_EQ(padAt(show, 0).filePath, (folder / "kick.wav").string());
+    EXPECT_EQ(padAt(show, 1).filePath, gone("drum.wav").string());
+    EXPECT_EQ(padAt(show, 2).filePath, gone("noise.wav").string());
+}
+
+// The walk says how far it is and stops at the cancel; a relink stopped part way changes nothing.
+TEST_F(MediaIntegrityTest, ACancelledRelinkWalkStopsAndChangesNothing) {
+    const fs::path folder = tmp_ / "many";
+    fs::create_directories(folder);
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream(folder / ("take " + std::to_string(i) + ".txt"));
+    writeSound(folder / "kick.wav", 0.1);
+    const ShowSet show = showWith({pad("Kick", gone("kick.wav").string())});
+
+    std::atomic<bool> cancel{false};
+    std::int64_t reported = 0;
+    const TaskControl control{&cancel, [&](std::int64_t done, std::int64_t, const std::string&) {
+                                  reported = done;
+                                  cancel = true;
+                              }};
+    const auto stopped = MediaIntegrity::planRelinkFromFolder(folder, show, control);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(stopped.changes.empty());
+    EXPECT_GT(reported, 0);
+    EXPECT_LT(stopped.entries, 1500u) << "the walk ended soon after the cancel";
+
+    const auto whole = MediaIntegrity::planRelinkFromFolder(folder, show);
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(whole.entries, 3001u);
+    ASSERT_EQ(whole.changes.size(), 1u);
+    EXPECT_EQ(whole.changes[0].path, (folder / "kick.wav").string());
+    EXPECT_TRUE(whole.unreadable.empty());
 }
 
 TEST_F(MediaIntegrityTest, ProbedDurationsOfWhatIsAndIsNotMedia) {

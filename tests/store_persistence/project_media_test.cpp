@@ -1,4 +1,6 @@
 #include "PersistenceFixture.h"
+#include "store/persistence/PersistenceFiles.h"
+#include "support/Fifo.h"
 
 using namespace qv;
 using test::padPath;
@@ -159,6 +161,56 @@ TEST_F(ProjectMediaTest, AFailedCopyIsListedAndTheOthersStand) {
     EXPECT_FALSE(result.complete());
     EXPECT_EQ(padPath(live, 1), stock.string()) << "the pad keeps its file";
     EXPECT_EQ(padPath(live, 2), project.media("last.wav").string());
+    EXPECT_TRUE(hiddenLeftovers().empty());
+}
+
+// Cancelled during the second copy: the first file is in the project, the copy under way leaves nothing
+// behind, and the pads not yet done keep their paths. Progress counts bytes of all the copies.
+TEST_F(ProjectMediaTest, ACancelledCollectionLeavesThePadsNotDoneAsTheyWere) {
+    const std::int64_t size = 300'000; // several chunks each
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        write(outside / name, std::string(std::size_t(size), name[1]));
+    setPad(live, 0, (outside / "one.wav").string());
+    setPad(live, 1, (outside / "two.wav").string());
+    setPad(live, 2, (outside / "three.wav").string());
+
+    std::atomic<bool> cancel{false};
+    std::vector<std::int64_t> totals;
+    const TaskControl control{&cancel, [&](std::int64_t done, std::int64_t total, const std::string& file) {
+                                  totals.push_back(total);
+                                  if (file == "two.wav" && done > size) cancel = true;
+                              }};
+    const auto result = P::collectMedia(project.document, live, {}, control);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.copied, 1);
+    EXPECT_EQ(result.notDone, 2);
+    EXPECT_FALSE(result.complete());
+    EXPECT_EQ(padPath(live, 0), project.media("one.wav").string());
+    EXPECT_EQ(padPath(live, 1), (outside / "two.wav").string());
+    EXPECT_EQ(padPath(live, 2), (outside / "three.wav").string());
+    EXPECT_FALSE(fs::exists(project.media("two.wav")));
+    EXPECT_TRUE(hiddenLeftovers().empty());
+    ASSERT_FALSE(totals.empty());
+    for (const auto t : totals)
+        EXPECT_EQ(t, 3 * size);
+}
+
+// Only a regular file is copied, and never more of it than its size: a pipe is not waited on, a device
+// gives no file.
+TEST_F(ProjectMediaTest, ACopyTakesOnlyARegularFile) {
+    P::ensureProjectScaffold(project.document);
+    test::Fifo pipe(root / "pipe.wav");
+    ASSERT_TRUE(pipe.made());
+    std::string error;
+    auto placed = persistence::PlaceResult::placed;
+    EXPECT_TRUE(pipe.returnsWithoutAWriter(
+        [&] { placed = persistence::copyIntoPlace(pipe.path(), project.media("pipe.wav"), &error); }));
+    EXPECT_EQ(placed, persistence::PlaceResult::failed);
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(persistence::copyIntoPlace("/dev/null", project.media("null.wav"), &error),
+              persistence::PlaceResult::failed);
+    EXPECT_FALSE(fs::exists(project.media("pipe.wav")));
+    EXPECT_FALSE(fs::exists(project.media("null.wav")));
     EXPECT_TRUE(hiddenLeftovers().empty());
 }
 

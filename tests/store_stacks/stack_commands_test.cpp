@@ -32,6 +32,7 @@ TEST_F(StackCommands, ArmingLearnForACommandNamesItAndRunsNothing) {
     s->playback().fire(a);
     const bool multi = s->playback().multiPlay();
     const bool instant = s->playback().instantPlay();
+    rig.midi->learning = true; // the service waits for the controller, so the message holds
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         rig.midi->armed.clear();

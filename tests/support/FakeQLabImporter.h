@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the QLab workspace importer: answers a set outcome (or throws when told to), and can be
-// held at its start until the test lets it go, to look at what happens while an import runs.
+// held at its start until the test lets it go (or the import is cancelled, unless told to pay no heed),
+// to look at what happens while an import runs.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +17,8 @@
 namespace qv::test {
 
 /// An importer that answers `outcome` (or throws when asked to), held at its start while the test keeps
-/// the gate shut. Records where and with what it was called.
+/// the gate shut; a cancel ends the hold with ImportError::cancelled while `heedsCancel`. Records where
+/// and with what it was called.
 struct FakeImporter {
     struct State {
         std::mutex mutex;
@@ -24,6 +26,8 @@ struct FakeImporter {
         bool open = true;
         bool waiting = false;
         bool throws = false;
+        bool heedsCancel = true;
+        bool sawCancel = false;
         QLabImporter::Outcome outcome = QLabImporter::Failure::of(QLabImporter::ImportError::notQLab);
         std::vector<std::filesystem::path> picked;
         std::thread::id thread;
@@ -31,14 +35,21 @@ struct FakeImporter {
     std::shared_ptr<State> state = std::make_shared<State>();
 
     QLabImporter::ImportFunction function() const {
-        return [st = state](const std::filesystem::path& picked) -> QLabImporter::Outcome {
+        return [st = state](const std::filesystem::path& picked,
+                            const std::atomic<bool>& cancel) -> QLabImporter::Outcome {
             std::unique_lock lock(st->mutex);
             st->picked.push_back(picked);
             st->thread = std::this_thread::get_id();
             st->waiting = true;
             st->changed.notify_all();
-            st->changed.wait(lock, [&] { return st->open; });
+            // The cancel flag is no condition variable: it is looked at now and then.
+            while (!st->open && !(st->heedsCancel && cancel.load()))
+                st->changed.wait_for(lock, std::chrono::milliseconds(2));
             st->waiting = false;
+            st->sawCancel = cancel.load();
+            st->changed.notify_all();
+            if (st->sawCancel && st->heedsCancel)
+                return QLabImporter::Failure::of(QLabImporter::ImportError::cancelled);
             if (st->throws) throw std::runtime_error("bad plist");
             return st->outcome;
         };
@@ -56,6 +67,12 @@ struct FakeImporter {
     void waitUntilHeld() {
         std::unique_lock lock(state->mutex);
         state->changed.wait(lock, [&] { return state->waiting; });
+    }
+    /// Waits until the importer has left the gate, and tells whether it saw the cancel.
+    bool waitUntilLeft() {
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return !state->waiting; });
+        return state->sawCancel;
     }
     std::size_t calls() {
         std::lock_guard lock(state->mutex);

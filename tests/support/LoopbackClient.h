@@ -25,11 +25,18 @@ namespace qv::test {
 
 class LoopbackClient {
 public:
-    /// Connects at once (the kernel completes it; the server's loop need not run).
-    explicit LoopbackClient(std::uint16_t port) {
+    /// Connects at once (the kernel completes it; the server's loop need not run). `from`: the loopback
+    /// address it connects from (127.0.0.2, …), so one test can be several peers.
+    explicit LoopbackClient(std::uint16_t port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

@@ -113,6 +113,55 @@ inline std::string audioWorkspace(int count, PlistForm form, const std::string& 
     return w.write(w.workspace(name, {w.group("Main", cues)}), form);
 }
 
+/// A 4-byte big-endian number: a reference or an offset of the files written byte by byte below.
+inline std::string be4(std::uint64_t v) {
+    std::string out;
+    for (int i = 3; i >= 0; --i)
+        out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+/// A binary property list written byte by byte from its encoded objects (object 0 is the top), with
+/// 4-byte references and offsets: for shapes libplist would never write.
+inline std::string binaryPlist(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    const auto table = out.size();
+    for (auto o : offsets)
+        out += be4(o);
+    out += std::string(6, '\0');
+    out += char(4), out += char(4);
+    out += std::string(4, '\0') + be4(objects.size()) + std::string(8, '\0') + std::string(4, '\0') + be4(table);
+    return out;
+}
+
+/// A keyed archive written byte by byte: object 0 is {"$objects": 3, "$top": 4}, 4 is {"root": UID 0};
+/// `table` is object 3 (the "$objects" array) and `more` are objects 7 on.
+inline std::string binaryArchive(const std::string& table, const std::vector<std::string>& more) {
+    std::vector<std::string> objects{"\xD2" + be4(1) + be4(2) + be4(3) + be4(4),
+                                     "\x58$objects",
+                                     "\x54$top",
+                                     table,
+                                     "\xD1" + be4(5) + be4(6),
+                                     "\x54root",
+                                     std::string("\x80\0", 2)};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return binaryPlist(objects);
+}
+
+/// An array object of the references in `refs`.
+inline std::string arrayObject(const std::vector<std::uint64_t>& refs) {
+    std::string out = refs.size() < 15 ? std::string(1, char(0xA0 | refs.size()))
+                                       : "\xAF\x12" + be4(refs.size()); // the count as a 4-byte integer
+    for (auto r : refs)
+        out += be4(r);
+    return out;
+}
+
 /// A property list whose "$objects" holds arrays nested `levels` deep, written byte by byte (libplist
 /// itself would need as deep a recursion to write it).
 inline std::string deeplyNested(PlistForm form, int levels) {
@@ -125,41 +174,27 @@ inline std::string deeplyNested(PlistForm form, int levels) {
         return x + "<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>0</integer></dict></dict>"
                    "</dict></plist>";
     }
-    // Object 0 is the top dictionary {"$objects": 3, "$top": 4}; keys 1 and 2; 4 is {"root": UID 0}
-    // (key 5); arrays from object 6 on, each holding the next.
-    const auto be = [](std::string& out, std::uint64_t v, int size) {
-        for (int i = size - 1; i >= 0; --i)
-            out += char((v >> (8 * i)) & 0xFF);
-    };
-    const std::uint64_t count = 6 + std::uint64_t(levels);
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    const auto object = [&](std::string bytes) {
-        offsets.push_back(out.size());
-        out += bytes;
-    };
-    std::string top = "\xD2";
-    be(top, 1, 4), be(top, 2, 4), be(top, 6, 4), be(top, 4, 4);
-    object(top);
-    object("\x58$objects");
-    object("\x54$top");
-    object(std::string("\x80\0", 2)); // UID 0
-    std::string header = "\xD1";
-    be(header, 5, 4), be(header, 3, 4);
-    object(header);
-    object("\x54root");
-    for (int i = 0; i < levels; ++i) {
-        std::string a = i + 1 < levels ? "\xA1" : "\xA0";
-        if (i + 1 < levels) be(a, 7 + std::uint64_t(i), 4);
-        object(a);
-    }
-    const auto table = out.size();
-    for (auto o : offsets)
-        be(out, o, 4);
-    out += std::string(6, '\0');
-    out += char(4), out += char(4);
-    be(out, count, 8), be(out, 0, 8), be(out, table, 8);
-    return out;
+    // Arrays from object 7 on, each holding the next.
+    std::vector<std::string> arrays;
+    for (int i = 0; i < levels; ++i)
+        arrays.push_back(i + 1 < levels ? arrayObject({8 + std::uint64_t(i)}) : arrayObject({}));
+    return binaryArchive(arrayObject({7}), arrays);
+}
+
+/// An archive of a few hundred bytes whose objects each hold the next one twice: parsed naively, its
+/// tree has 2^levels leaves.
+inline std::string doublingArchive(int levels) {
+    std::vector<std::string> objects;
+    for (int i = 0; i < levels; ++i)
+        objects.push_back(arrayObject({8 + std::uint64_t(i), 8 + std::uint64_t(i)}));
+    objects.push_back("\x54leaf");
+    return binaryArchive(arrayObject({7}), objects);
+}
+
+/// An archive whose "$objects" lists one text of `bytes` bytes `uses` times.
+inline std::string sharedTextArchive(std::size_t bytes, std::size_t uses) {
+    return binaryArchive(arrayObject(std::vector<std::uint64_t>(uses, 7)),
+                         {"\x5F\x12" + be4(bytes) + std::string(bytes, 'x')});
 }
 
 /// Files that try to make the importer loop, hang or crash; each must give a clear error or lose
@@ -187,6 +222,10 @@ inline std::vector<CraftedWorkspace> craftedWorkspaces() {
         const auto cue = w.cue("AudioCue", {{"name", w.str("Top")}, {"extra", ArchiveWriter::uid(level)}});
         out.push_back({"shared", w.write(w.workspace("Shared", {w.group("Main", {cue})}), PlistForm::binary)});
     }
+    // Objects that hold the next one twice, and one 100 KB text listed 2,000 times: trees far larger than
+    // the file once parsed.
+    out.push_back({"doubling", doublingArchive(40)});
+    out.push_back({"sharedText", sharedTextArchive(100'000, 2'000)});
     { // Groups nested 60 deep, each holding one audio cue.
         ArchiveWriter w;
         auto inner = w.group("G60", {w.audioCue("Deepest", "d.wav")});

@@ -180,7 +180,6 @@ void AudioPatchSettings::buildNewCuesCard() {
     line->addWidget(label, 0, Qt::AlignVCenter);
     defaultBus_ = new QComboBox(this);
     defaultBus_->setObjectName(QStringLiteral("patchDefaultBus"));
-    patch::wheelOnlyWhenFocused(defaultBus_);
     for (CueOutputBus bus : kCueBuses)
         defaultBus_->addItem(cueBusLabel(bus), int(bus));
     label->setBuddy(defaultBus_);

@@ -103,7 +103,6 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     level_->setRange(0, kLevelSteps);
     level_->setMinimumWidth(60);
     level_->setMaximumWidth(140);
-    wheelOnlyWhenFocused(level_);
     // Every step of a drag reaches the engine; a redraw sets the slider under a blocker.
     connect(level_, &QSlider::valueChanged, this, [this](int v) {
         const float volume = float(v) / float(kLevelSteps);

@@ -1,38 +1,12 @@
 #include "audio_setup/settings/ChannelPicker.h"
 
-#include <QEvent>
 #include <QSignalBlocker>
 
 namespace qv::patch {
 
-namespace {
-
-class WheelGuard final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (!w->hasFocus()) {
-                event->ignore(); // on to the scrolling pane
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void wheelOnlyWhenFocused(QWidget* control) {
-    control->setFocusPolicy(Qt::StrongFocus);
-    control->installEventFilter(new WheelGuard(control));
-}
-
 ChannelPicker::ChannelPicker(bool allowMono, Commit commit, QWidget* parent)
     : QComboBox(parent), allowMono_(allowMono), commit_(std::move(commit)) {
     setAccessibleName(QStringLiteral("Channel"));
-    wheelOnlyWhenFocused(this);
     // activated is the operator's choice alone; a redraw's setCurrentIndex does not raise it.
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (commit_) commit_(itemData(index).toLongLong());

@@ -1,7 +1,7 @@
 #pragma once
 // The channel picker of a bus row: "Out 1" … "Out n", with "Mono" first on the right side, or "—" on the
 // left while the bus has no left channel. It reports only the operator's pick; a redraw from the store
-// never calls back, and the wheel reaches it only while it has focus.
+// never calls back.
 #include <QComboBox>
 
 #include <cstdint>
@@ -29,10 +29,6 @@ private:
     int count_ = -1;
     bool dash_ = false;
 };
-
-/// Lets `control` (a picker, a slider) take the mouse wheel only while it has focus: a wheel turned to
-/// scroll the pane past it must not repatch or re-level a bus. The pane scrolls instead.
-void wheelOnlyWhenFocused(QWidget* control);
 
 /// A picker over `count` channels showing `selected`, calling `commit` with the operator's pick.
 ChannelPicker* channelPicker(int count, std::int64_t selected, bool allowMono, ChannelPicker::Commit commit,

@@ -69,7 +69,7 @@ void AudioPatchWindowController::open() {
     }
     build(*store);
     shell.setShown(Sheet::showAudioPatch, true);
-    shell.setStatusMessage("Audio Patch open");
+    shell.setStatusMessage("Audio Patch open", [&shell] { return shell.isShown(Sheet::showAudioPatch); });
     store->patch().refreshDevices();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/theme/InkContrast.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "store/document/ShowDocument.h"
@@ -88,6 +89,12 @@ PadTileLook PadTileLook::derive(const SoundButton& pad, const PadBoardState& boa
         l.background = PadTilePalette::midi;
     else
         l.background = l.isEmptySlot ? PadTilePalette::emptySlot : themeColor(board.theme.btnIdle);
+
+    // The grid's panel lies over the shell's background; a translucent card shows it through.
+    const QColor grid =
+        paintedOver(withAlpha(themeColor(board.theme.panel), PadTileMetrics::gridPanelOpacity), QVChrome::bg);
+    l.ground = paintedOver(l.background, grid);
+    l.ink = inkOn(l.ground);
 
     l.titleLabel = pad.kind == ButtonKind::placeholder || pad.title.empty() ? " " : pad.title;
 

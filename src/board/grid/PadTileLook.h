@@ -61,6 +61,10 @@ struct PadTileLook {
     bool playing = false;
     bool missingFile = false;
     QColor background;
+    /// What the card's texts sit on: its background painted over the grid, opaque.
+    QColor ground;
+    /// The texts' colour, light or dark, whichever reads on the ground.
+    QColor ink;
     std::string titleLabel;
     QColor stroke;
     double strokeWidth = 0;

@@ -35,7 +35,7 @@ void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing
     const std::string title = pad.title.empty() ? "pad" : pad.title;
     add(midi, QObject::tr("Learn for this cue…"), [&playback, &shell, id, title] {
         playback.armMidiLearn(MidiLearnTarget::cue(id));
-        shell.setStatusMessage("MIDI Learn · press controller for " + title);
+        shell.setStatusMessage("MIDI Learn · press controller for " + title, playback.whileMidiLearnWaits());
     });
     QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/InkContrast.h"
 #include "shell/theme/PadTileTheme.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -95,7 +96,7 @@ void paintBottomRow(QPainter& p, const QRectF& row, const QFont& timeFont, const
                     const PadTileLook& look) {
     if (look.showLength) {
         p.setFont(timeFont);
-        p.setPen(withAlpha(PadTilePalette::title, 0.85));
+        p.setPen(readableDimmed(look.ink, 0.85, look.ground));
         p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(formatTime(look.shownLength)));
     }
     double x = row.right();
@@ -110,19 +111,21 @@ void paintBottomRow(QPainter& p, const QRectF& row, const QFont& timeFont, const
         const double h = QFontMetricsF(hk).height() + 4;
         QRectF r = item(pillWidth(text, hk, 4));
         r = QRectF(r.left(), row.center().y() - h / 2, r.width(), h);
-        drawPill(p, r, text, hk, withAlpha(Qt::black, 0.25), Qt::white);
+        // A darker chip under light ink, a lighter one under dark ink.
+        const bool lightInk = look.ink == QColor(Qt::white);
+        drawPill(p, r, text, hk, lightInk ? withAlpha(Qt::black, 0.25) : withAlpha(Qt::white, 0.35), look.ink);
     }
     if (look.showMidi)
-        ShellIcons::paint(p, item(midiIconSize), "pianokeys", withAlpha(Qt::white, 0.85), midiIconSize, QFont::Bold);
+        ShellIcons::paint(p, item(midiIconSize), "pianokeys", withAlpha(look.ink, 0.85), midiIconSize, QFont::Bold);
     if (look.playing) {
         const QRectF r = item(playingDot);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(Qt::white, 0.95));
+        p.setBrush(withAlpha(look.ink, 0.95));
         p.drawEllipse(QRectF(r.center().x() - playingDot / 2, r.center().y() - playingDot / 2, playingDot, playingDot));
     }
     if (look.showLoop)
         ShellIcons::paint(p, item(loopIconSize), "repeat", PadTilePalette::loopIcon, loopIconSize, QFont::Bold);
-    if (look.showVideo) ShellIcons::paint(p, item(10), "film", withAlpha(Qt::white, 0.85), 10, QFont::Bold);
+    if (look.showVideo) ShellIcons::paint(p, item(10), "film", withAlpha(look.ink, 0.85), 10, QFont::Bold);
     if (look.missingFile) ShellIcons::paint(p, item(10), "exclamationmark.triangle.fill", PadTilePalette::missing, 10);
 }
 
@@ -205,10 +208,10 @@ void PadTilePainter::paintCard(QPainter& p, QPointF origin, QSizeF size, const S
     const CardText text = layoutText(size, pad, look, board);
 
     // Top row: the title and at most one badge after it; the subtitle under them.
-    drawLines(p, text.title, text.parts.title.topLeft(), text.titleFont, PadTilePalette::title);
+    drawLines(p, text.title, text.parts.title.topLeft(), text.titleFont, look.ink);
     if (!text.badge.isEmpty())
         drawPill(p, text.parts.badge, text.badge, text.pillFont, themeColor(board.theme.accent), Qt::black);
-    drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, withAlpha(PadTilePalette::title, 0.9));
+    drawLines(p, text.sub, text.parts.subtitle.topLeft(), text.subFont, readableDimmed(look.ink, 0.9, look.ground));
 
     // Bottom row: the length on the left, the small state items on the right.
     const QRectF row = text.parts.bottomRow;

@@ -195,7 +195,8 @@ QString ModeStrip::modeHelp(const std::string& t) const {
 
 void ModeStrip::startCustomizing() {
     view_.setModeStripCustomizing(true);
-    shell_.setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished");
+    shell_.setStatusMessage("Customize mode strip — X hides · arrows reorder · Done when finished",
+                            [&view = view_] { return view.modeStripCustomizing(); });
 }
 
 ModeStrip::PillCell ModeStrip::makeCell(ModePillID pill, bool customizing) {

@@ -8,12 +8,19 @@
 
 namespace qv {
 
-HttpConnection::HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idle, QObject* parent)
+HttpConnection::HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idle, std::chrono::milliseconds headTime,
+                               QObject* parent)
     : QObject(parent), socket_(socket) {
     socket_->setParent(this);
     idle_.setSingleShot(true);
     idle_.setInterval(idle);
     connect(&idle_, &QTimer::timeout, this, [this] { drop(); });
+    // Not restarted by what arrives: a peer that sends a byte now and then holds no connection for longer.
+    headTime_.setSingleShot(true);
+    connect(&headTime_, &QTimer::timeout, this, [this] {
+        if (phase_ == Phase::head) drop();
+    });
+    headTime_.start(headTime);
     connect(socket_, &QTcpSocket::readyRead, this, [this] { readSome(); });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { close(); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] { replyWritten(); });
@@ -65,6 +72,7 @@ void HttpConnection::readSome() {
 }
 
 void HttpConnection::takeHead() {
+    headTime_.stop();
     phase_ = Phase::body;
     bodyLength_ = std::string::npos; // until the owner says
     if (onHead_) onHead_(*this);
@@ -114,6 +122,7 @@ void HttpConnection::close() {
     if (phase_ == Phase::closed) return;
     phase_ = Phase::closed;
     idle_.stop();
+    headTime_.stop();
     buffer_.clear();
     emit finished();
     deleteLater();

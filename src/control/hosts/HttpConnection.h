@@ -2,7 +2,8 @@
 // HttpConnection: one accepted LAN connection, read on the main thread through Qt's event loop (nothing
 // blocks). It takes bytes in reads of at most 64 KiB until the head's blank line, gives the head to its
 // owner, reads exactly the body the owner asks for, gives the request, writes one reply and closes. A
-// head over the limit, a peer that leaves early and a connection idle too long are closed without reply.
+// head over the limit, a head not whole in its time from the accept (however its bytes trickle), a peer
+// that leaves early and a connection idle too long are closed without reply.
 // After a reply the connection stops sending, reads and drops whatever the peer still sends until the
 // peer closes (bounded by the idle time), so an early reply is not lost to a reset.
 //
@@ -25,8 +26,10 @@ class HttpConnection final : public QObject {
 public:
     using Step = std::function<void(HttpConnection&)>;
 
-    /// Takes `socket` over (it becomes a child); `idle` bounds the time between two reads.
-    HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idle, QObject* parent = nullptr);
+    /// Takes `socket` over (it becomes a child); `idle` bounds the time between two reads, `headTime` the
+    /// time from now until the head is whole.
+    HttpConnection(QTcpSocket* socket, std::chrono::milliseconds idle, std::chrono::milliseconds headTime,
+                   QObject* parent = nullptr);
     ~HttpConnection() override;
 
     /// `onHead`: the head arrived; the owner replies, drops, or asks for the body with readBody(). Without
@@ -61,6 +64,7 @@ private:
 
     QTcpSocket* socket_;
     QTimer idle_;
+    QTimer headTime_;
     Phase phase_ = Phase::head;
     Step onHead_, onRequest_;
     std::string buffer_;

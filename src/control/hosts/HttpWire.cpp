@@ -121,9 +121,14 @@ std::optional<RequestHead> parseHead(std::string_view head) {
 }
 
 std::string clientLabel(const RequestHead& head) {
-    if (const auto* v = head.header("x-forwarded-for")) return *v;
-    if (const auto* v = head.header("user-agent")) return *v;
-    return "client";
+    const std::string* v = head.header("x-forwarded-for");
+    if (!v) v = head.header("user-agent");
+    if (!v) return "client";
+    const QString label = qtext(*v);
+    if (label.size() <= kClientLabelLimit) return *v;
+    // Never between the two halves of a character outside the basic plane.
+    const qsizetype cut = label.at(kClientLabelLimit - 1).isHighSurrogate() ? kClientLabelLimit - 1 : kClientLabelLimit;
+    return (label.left(cut) + QChar(0x2026)).toStdString();
 }
 
 std::optional<std::string> presentedToken(const RequestHead& head) {

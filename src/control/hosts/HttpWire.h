@@ -52,7 +52,10 @@ struct RequestHead {
 /// included).
 std::optional<RequestHead> parseHead(std::string_view head);
 
-/// Who sent it, for the operator: X-Forwarded-For, else User-Agent, else "client".
+/// The most characters of a client label; a longer one is cut there and ends in "…".
+inline constexpr int kClientLabelLimit = 64;
+
+/// Who sent it, for the operator: X-Forwarded-For, else User-Agent, else "client"; cut to the limit.
 std::string clientLabel(const RequestHead& head);
 
 /// The token the request presents: X-Quorvales-Token, else X-Quorvale-Token, else Authorization with

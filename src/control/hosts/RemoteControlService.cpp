@@ -1,5 +1,6 @@
 #include "control/hosts/RemoteControlService.h"
 
+#include <QHostAddress>
 #include <QPointer>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -7,6 +8,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -22,6 +24,14 @@ namespace qv {
 namespace {
 
 std::string replyBytes(const RemoteResponse& r) { return http::jsonReply(r.status, r.jsonText()); }
+
+/// The peer's address as text, an IPv4 peer of the dual-stack listener in its IPv4 form.
+std::string peerOf(const QTcpSocket& socket) {
+    const QHostAddress address = socket.peerAddress();
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return (v4 ? QHostAddress(ipv4) : address).toString().toStdString();
+}
 
 template <class T, class Signal> void assign(RemoteControlService* self, T& field, T value, Signal changed) {
     if (field == value) return;
@@ -44,9 +54,9 @@ RemoteControlService::RemoteControlService(Options options, QObject* parent)
 
 RemoteControlService::~RemoteControlService() {
     // Nothing is stopped; the connections go first so none reports to a half-destroyed service.
-    for (HttpConnection* c : std::exchange(connections_, {})) {
-        c->disconnect(this);
-        delete c;
+    for (const Open& open : std::exchange(connections_, {})) {
+        open.connection->disconnect(this);
+        delete open.connection;
     }
     delete server_;
 }
@@ -255,17 +265,32 @@ std::shared_ptr<const RemoteHostFacts> RemoteControlService::hostFacts() const {
 void RemoteControlService::accept() {
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* socket = server_->nextPendingConnection();
-        if (connections_.size() >= kMaxConnections) {
+        std::string peer = peerOf(*socket);
+        const auto fromPeer = std::count_if(connections_.begin(), connections_.end(),
+                                            [&](const Open& open) { return open.peer == peer; });
+        if ((std::size_t(fromPeer) >= kMaxConnectionsPerPeer && !makeRoom(&peer)) ||
+            (connections_.size() >= kMaxConnections && !makeRoom(nullptr))) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        auto* connection = new HttpConnection(socket, options_.idleTimeout, this);
-        connections_.insert(connection);
-        connect(connection, &HttpConnection::finished, this, [this, connection] { connections_.erase(connection); });
+        auto* connection = new HttpConnection(socket, options_.idleTimeout, options_.headTimeout, this);
+        connections_.push_back(Open{connection, std::move(peer)});
+        connect(connection, &HttpConnection::finished, this, [this, connection] {
+            std::erase_if(connections_, [&](const Open& open) { return open.connection == connection; });
+        });
         connection->start([this](HttpConnection& c) { headArrived(c); },
                           [this](HttpConnection& c) { requestArrived(c); });
     }
+}
+
+bool RemoteControlService::makeRoom(const std::string* peer) {
+    // The oldest stranger is the likeliest to be trickling; a tokened request is never cut off.
+    const auto oldest = std::find_if(connections_.begin(), connections_.end(),
+                                     [&](const Open& open) { return !open.trusted && (!peer || open.peer == *peer); });
+    if (oldest == connections_.end()) return false;
+    oldest->connection->drop(); // its finished() forgets it
+    return true;
 }
 
 bool RemoteControlService::authorized(const http::RequestHead& head) const {
@@ -278,12 +303,19 @@ void RemoteControlService::headArrived(HttpConnection& connection) {
     if (!server_) return connection.drop();
     const auto head = http::parseHead(connection.head());
     if (!head) return connection.reply(replyBytes(RemoteResponse::error(400, "bad request")));
-    ++requestCount_;
-    emit requestCountChanged();
-    assign(this, lastClient_, http::clientLabel(*head), &RemoteControlService::lastClientChanged);
+    const bool trusted = authorized(*head);
+    if (trusted) {
+        for (Open& open : connections_)
+            if (open.connection == &connection) open.trusted = true;
+        // Only a companion that knows the token shows on the pane: a stranger can neither name itself
+        // there nor move the count.
+        ++requestCount_;
+        emit requestCountChanged();
+        assign(this, lastClient_, http::clientLabel(*head), &RemoteControlService::lastClientChanged);
+    }
     if (head->method == "OPTIONS") return connection.reply(http::preflightReply());
     // Before the body: a stranger's request costs no more than its head.
-    if (!authorized(*head))
+    if (!trusted)
         return connection.reply(
             replyBytes(RemoteResponse{401, nlohmann::json{{"error", "unauthorized"}, {"hint", "X-Quorvales-Token"}}}));
     const std::int64_t length = http::parseContentLength(connection.head());

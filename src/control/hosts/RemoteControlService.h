@@ -11,7 +11,11 @@
 // empty token every request but a preflight is refused.
 //
 // Connections are read on the main thread through Qt's event loop; nothing blocks. At most 32 are open
-// at once, a head may take 262,144 bytes, a body 64 KiB, and a connection idle for 10 s is closed.
+// at once and 8 from one address; when there is no room the oldest connection that has not shown the
+// token gives its place (first one from the same address), so peers that trickle bytes cannot keep a
+// tokened request out. A head may take 262,144 bytes and must be whole 5 s after the accept, a body may
+// take 64 KiB, and a connection idle for 10 s is closed. Only a request that shows the token counts and
+// names the last client.
 //
 // Threads: main thread only; every property and its change signal.
 #include <QObject>
@@ -21,14 +25,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/hosts/CompanionBleHost.h"
-#include "control/remote/RemoteCommand.h"
-#include "control/remote/RemoteResponse.h"
 #include "platform/credentials/SecretStore.h"
+#include "platform/remote/RemoteCommand.h"
+#include "platform/remote/RemoteResponse.h"
 #include "store/remote/RemoteHandler.h"
 
 class QTcpServer;
@@ -54,6 +58,8 @@ struct RemoteControlOptions {
     CompanionBleHost::PeripheralFactory blePeripherals;
     /// A connection that receives nothing for this long is closed.
     std::chrono::milliseconds idleTimeout{10'000};
+    /// A connection whose request head is not whole this long after the accept is closed.
+    std::chrono::milliseconds headTimeout{5'000};
     /// This computer's name as people know it; none: the host name.
     std::function<std::string()> computerName;
     /// The address companions dial; none: localIPAddress().
@@ -66,6 +72,7 @@ class RemoteControlService final : public QObject, public RemoteHostFacts {
 public:
     static constexpr std::uint16_t kDefaultPort = 7473;
     static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::size_t kMaxConnectionsPerPeer = 8;
     static constexpr std::string_view kServiceType = "_quorvales._tcp";
     /// The keyring entry that holds the token.
     static constexpr std::string_view kTokenKey = "remote-token";
@@ -95,9 +102,9 @@ public:
     // ---- What the Companion pane shows
     bool isListening() const override { return listening_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
-    /// Who sent the latest request with a readable request line; "—" before the first.
+    /// Who sent the latest request that showed the token (http::clientLabel); "—" before the first.
     const std::string& lastClient() const { return lastClient_; }
-    /// Requests with a readable request line since construction.
+    /// Requests that showed the token since construction.
     std::int64_t requestCount() const { return requestCount_; }
     std::string bonjourName() const override { return bonjourName_; }
     /// "http://", this computer's address (127.0.0.1 when it has none) and the port, worked out afresh.
@@ -156,6 +163,8 @@ private:
     void setTokenPersistent(bool on);
     void advertise();
     void accept();
+    /// Closes the oldest connection that has not shown the token, from `peer` when given; false when none.
+    bool makeRoom(const std::string* peer);
     void headArrived(HttpConnection& connection);
     void requestArrived(HttpConnection& connection);
     bool authorized(const http::RequestHead& head) const;
@@ -164,7 +173,13 @@ private:
     Settings& settings_;
     CompanionBleHost* ble_;
     QTcpServer* server_ = nullptr;
-    std::set<HttpConnection*> connections_;
+    /// An accepted connection, in the order of accepting.
+    struct Open {
+        HttpConnection* connection;
+        std::string peer;     // its address
+        bool trusted = false; // its head showed the token
+    };
+    std::vector<Open> connections_;
     Handler handler_;
 
     bool enabled_ = false;

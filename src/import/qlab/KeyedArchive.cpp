@@ -22,25 +22,32 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 constexpr std::string_view kBinaryMagic = "bplist00";
 constexpr std::string_view kXmlMagic = "<?xml";
-// A nested archive is parsed at every use; its bytes are charged as nodes so that a data item shared
-// many times cannot make the parses unbounded.
+// Texts, bytes and nested archives are copied at every use: each 32 bytes copied cost as much as a node,
+// so that one large item shared many times cannot make the walk unbounded.
 constexpr std::size_t kBytesPerCharge = 32;
 
 struct WalkContext {
     const ArchiveLimits& limits;
+    const std::atomic<bool>* cancel = nullptr;
     std::size_t resolved = 0;
     std::size_t objectsRead = 0;
     std::vector<plist_t> nestedSeen; // data items whose tables have added to the bound
     bool overBudget = false;
+    bool cancelled = false;
     int cutCues = 0;
 
+    /// False once the walk must stop: past the bound, or cancelled.
     bool charge(std::size_t nodes) {
         resolved += nodes;
         const auto bound =
             std::clamp(objectsRead * limits.nodesPerObject, limits.minResolvedNodes, limits.maxResolvedNodes);
         if (resolved > bound) overBudget = true;
-        return !overBudget;
+        if (cancel && cancel->load(std::memory_order_relaxed)) cancelled = true;
+        return !stopped();
     }
+    /// The bytes a value copies, on top of the node it was charged as.
+    bool chargeCopy(std::size_t bytes) { return charge(bytes / kBytesPerCharge); }
+    bool stopped() const { return overBudget || cancelled; }
     // Each table raises the bound once, however often a nested archive is met.
     void addTable(plist_t source, std::size_t objects) {
         if (source) {
@@ -65,10 +72,27 @@ std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t size
     return v;
 }
 
-// Whether the binary property list nests containers at most `limit` deep. Malformed tables pass: the
-// parser refuses them itself.
-bool binaryNestingWithin(std::string_view bytes, int limit) {
-    if (bytes.size() < 8 + 32) return true;
+// What parsing a binary property list would build. The parser builds a shared object again at every
+// reference to it, so a few hundred bytes of objects that each refer twice to the next expand into a
+// tree of 2^levels nodes, and one large text referred to a thousand times into a thousand copies. Both
+// are found here in one pass over the objects (each object's size reckoned once) before anything is
+// parsed. Malformed tables pass: the parser refuses them itself.
+enum class BinaryShape { fits, tooDeep, tooLarge };
+
+// What the parser's tree takes for one value, besides its text or bytes.
+constexpr std::uint64_t kParsedNodeBytes = 96;
+// The tree a file may parse into: a multiple of its size within two bounds. References to shared texts
+// and numbers make a well-formed archive's tree up to about 50 times its size.
+constexpr std::uint64_t kParsedBytesPerFileByte = 64;
+constexpr std::uint64_t kMinParsedBytes = 64ull << 20;
+constexpr std::uint64_t kMaxParsedBytes = 2ull << 30;
+
+std::uint64_t parsedBytesBound(std::size_t fileBytes) {
+    return std::clamp(std::uint64_t(fileBytes) * kParsedBytesPerFileByte, kMinParsedBytes, kMaxParsedBytes);
+}
+
+BinaryShape binaryShape(std::string_view bytes, int depthLimit, std::uint64_t sizeLimit) {
+    if (bytes.size() < 8 + 32) return BinaryShape::fits;
     const auto trailer = bytes.size() - 32;
     const auto offsetSize = static_cast<std::size_t>(static_cast<unsigned char>(bytes[trailer + 6]));
     const auto refSize = static_cast<std::size_t>(static_cast<unsigned char>(bytes[trailer + 7]));
@@ -77,55 +101,79 @@ bool binaryNestingWithin(std::string_view bytes, int limit) {
     const auto table = bigEndian(bytes, trailer + 24, 8);
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count || table >= trailer ||
         count > (trailer - table) / offsetSize)
-        return true;
+        return BinaryShape::fits;
     const auto offsetOf = [&](std::uint64_t object) {
         return bigEndian(bytes, table + object * offsetSize, offsetSize);
     };
-    // The references of a container object, or none for a leaf or a malformed object.
-    const auto children = [&](std::uint64_t object, std::size_t& first, std::uint64_t& n) {
-        const auto at = offsetOf(object);
-        if (at >= trailer) return false;
-        const auto marker = static_cast<unsigned char>(bytes[at]);
-        const auto type = marker & 0xF0;
-        if (type != 0xA0 && type != 0xC0 && type != 0xD0) return false;
-        n = marker & 0x0F;
+    // An object's length: its marker's low nibble, or the integer that follows the marker.
+    const auto lengthOf = [&](std::size_t at, std::size_t& first, std::uint64_t& n) {
+        n = static_cast<unsigned char>(bytes[at]) & 0x0F;
         first = at + 1;
-        if (n == 0x0F) {
-            if (first >= trailer) return false;
-            const auto intMarker = static_cast<unsigned char>(bytes[first]);
-            if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return false;
-            const std::size_t size = std::size_t(1) << (intMarker & 0x0F);
-            if (first + 1 + size > trailer) return false;
-            n = bigEndian(bytes, first + 1, size);
-            first += 1 + size;
-        }
-        if (type == 0xD0) n *= 2;
-        return n <= (trailer - first) / refSize;
+        if (n != 0x0F) return true;
+        if (first >= trailer) return false;
+        const auto intMarker = static_cast<unsigned char>(bytes[first]);
+        if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return false;
+        const std::size_t size = std::size_t(1) << (intMarker & 0x0F);
+        if (first + 1 + size > trailer) return false;
+        n = bigEndian(bytes, first + 1, size);
+        first += 1 + size;
+        return true;
     };
-    // Depth-first with a stack of its own; each object's depth is found once.
+    // An object's own bytes in the tree, and where its references start and how many there are (none
+    // for a leaf or a malformed object).
+    const auto read = [&](std::uint64_t object, std::size_t& first, std::uint64_t& n, std::uint64_t& own) {
+        own = kParsedNodeBytes;
+        n = 0;
+        const auto at = offsetOf(object);
+        if (at >= trailer) return;
+        const auto type = static_cast<unsigned char>(bytes[at]) & 0xF0;
+        std::uint64_t length = 0;
+        if (type < 0x40 || type == 0x80 || !lengthOf(at, first, length)) return;
+        length = std::min<std::uint64_t>(length, trailer);
+        switch (type) {
+        case 0x40:                                // data
+        case 0x50:                                // ASCII text
+        case 0x70: own += length + 1; return;     // UTF-8 text
+        case 0x60: own += length * 3 + 1; return; // UTF-16 text, held as UTF-8
+        case 0xA0:
+        case 0xC0: n = length; break;
+        case 0xD0: n = length * 2; break; // keys and values
+        default: return;
+        }
+        if (n > (trailer - first) / refSize) n = 0;
+    };
+    // Depth-first with a stack of its own; each object's depth and size are found once.
     std::vector<std::int32_t> depth(count, -1); // -1 not seen, -2 on the current path
+    std::vector<std::uint64_t> size(count, 0);
     struct Frame {
         std::uint64_t object;
         std::size_t first;
         std::uint64_t n, next;
         std::int32_t deepest;
+        std::uint64_t size;
     };
     std::vector<Frame> stack;
     const auto enter = [&](std::uint64_t object) {
-        Frame f{object, 0, 0, 0, 0};
-        if (!children(object, f.first, f.n)) f.n = 0;
+        Frame f{object, 0, 0, 0, 0, 0};
+        read(object, f.first, f.n, f.size);
         depth[object] = -2;
         stack.push_back(f);
     };
     enter(top);
     while (!stack.empty()) {
-        if (static_cast<int>(stack.size()) > limit) return false;
+        if (static_cast<int>(stack.size()) > depthLimit) return BinaryShape::tooDeep;
         auto& f = stack.back();
+        if (f.size > sizeLimit) return BinaryShape::tooLarge;
         if (f.next == f.n) {
             depth[f.object] = f.deepest + 1;
+            size[f.object] = f.size;
             const auto d = depth[f.object];
+            const auto s = f.size;
             stack.pop_back();
-            if (!stack.empty()) stack.back().deepest = std::max(stack.back().deepest, d);
+            if (!stack.empty()) {
+                stack.back().deepest = std::max(stack.back().deepest, d);
+                stack.back().size += s;
+            }
             continue;
         }
         const auto child = bigEndian(bytes, f.first + f.next * refSize, refSize);
@@ -133,12 +181,13 @@ bool binaryNestingWithin(std::string_view bytes, int limit) {
         if (child >= count || depth[child] == -2) continue; // the parser refuses these itself
         if (depth[child] >= 0) {
             f.deepest = std::max(f.deepest, depth[child]);
-            if (static_cast<int>(stack.size()) + depth[child] > limit) return false;
+            f.size += size[child];
+            if (static_cast<int>(stack.size()) + depth[child] > depthLimit) return BinaryShape::tooDeep;
             continue;
         }
         enter(child);
     }
-    return true;
+    return BinaryShape::fits;
 }
 
 // Whether the XML property list opens arrays and dictionaries at most `limit` deep (counting tags).
@@ -218,8 +267,8 @@ public:
             std::uint64_t length = 0;
             const char* p = plist_get_data_ptr(node, &length);
             const std::string_view bytes(p ? p : "", p ? length : 0);
+            if (!ctx_.chargeCopy(bytes.size())) return std::nullopt;
             if (KeyedArchive::looksLikePlist(bytes)) {
-                if (!ctx_.charge(bytes.size() / kBytesPerCharge)) return std::nullopt;
                 if (auto nested = decodeWith(bytes, ctx_, nesting + 1, node)) return PlainValue(std::move(*nested));
                 return std::nullopt;
             }
@@ -235,7 +284,7 @@ public:
         case PLIST_DICT: return resolveDict(node, depth, nesting);
         case PLIST_STRING: {
             const auto text = keyOf(node);
-            if (text == "$null") return std::nullopt;
+            if (text == "$null" || !ctx_.chargeCopy(text.size())) return std::nullopt;
             return PlainValue(std::string(text));
         }
         case PLIST_BOOLEAN: {
@@ -330,7 +379,7 @@ private:
         out.reserve(entries_.size() - first + 1);
         if (name) out.append("$classname", *name);
         // By index: the resolves below push entries of their own.
-        for (auto i = first; i < entries_.size() && !ctx_.overBudget; ++i)
+        for (auto i = first; i < entries_.size() && ctx_.chargeCopy(entries_[i].first.size()); ++i)
             if (auto v = resolve(entries_[i].second, depth, nesting + 1))
                 out.append(std::move(entries_[i].first), std::move(*v));
         entries_.resize(first);
@@ -415,7 +464,7 @@ private:
         if (counted_.empty()) counted_.assign(count_, false);
         std::vector<std::uint32_t> pending{start};
         std::vector<plist_t> inside;
-        while (!pending.empty() && !ctx_.overBudget) {
+        while (!pending.empty() && !ctx_.stopped()) {
             const auto i = pending.back();
             pending.pop_back();
             if (counted_[i]) continue;
@@ -477,9 +526,13 @@ private:
 
 std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, int nesting, plist_t source) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    const bool shallow = bytes.starts_with(kBinaryMagic) ? binaryNestingWithin(bytes, kMaxPlistNesting)
-                                                         : xmlNestingWithin(bytes, kMaxPlistNesting);
-    if (!shallow) return std::nullopt;
+    if (bytes.starts_with(kBinaryMagic)) {
+        const auto shape = binaryShape(bytes, kMaxPlistNesting, parsedBytesBound(bytes.size()));
+        if (shape == BinaryShape::tooLarge) ctx.overBudget = true;
+        if (shape != BinaryShape::fits) return std::nullopt;
+    } else if (!xmlNestingWithin(bytes, kMaxPlistNesting)) {
+        return std::nullopt;
+    }
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
     const PlistPtr top(parsed);
@@ -493,7 +546,7 @@ std::optional<PlainDict> decodeWith(std::string_view bytes, WalkContext& ctx, in
     ctx.addTable(source, plist_array_get_size(objects));
     Walker walker(objects, ctx);
     auto value = walker.resolve(root, 0, nesting);
-    if (ctx.overBudget || !value || !value->dict()) return std::nullopt;
+    if (ctx.stopped() || !value || !value->dict()) return std::nullopt;
     return std::move(std::get<PlainDict>(value->v));
 }
 
@@ -506,9 +559,11 @@ bool KeyedArchive::looksLikePlist(std::string_view bytes) {
 // Archives are walked converted first, raw second. libplist reads either form into the tree a
 // conversion to XML would give, so the converted attempt is that tree, and the raw attempt (the same
 // bytes through the same reader) could only repeat it: one parse serves both.
-DecodeOutcome KeyedArchive::decode(std::string_view bytes, const ArchiveLimits& limits) {
-    WalkContext ctx{limits};
+DecodeOutcome KeyedArchive::decode(std::string_view bytes, const ArchiveLimits& limits,
+                                   const std::atomic<bool>* cancel) {
+    WalkContext ctx{limits, cancel};
     auto root = decodeWith(bytes, ctx, 0, nullptr);
+    if (ctx.cancelled) return {std::nullopt, DecodeFailure::cancelled};
     if (ctx.overBudget) return {std::nullopt, DecodeFailure::tooLarge};
     if (!root) return {std::nullopt, DecodeFailure::notArchive};
     return {DecodedArchive{std::move(*root), ctx.cutCues}, DecodeFailure::notArchive};

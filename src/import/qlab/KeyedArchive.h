@@ -4,6 +4,7 @@
 // converter process is run. Any thread; nothing is kept between calls.
 #include "import/qlab/PlainValue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@ struct ArchiveLimits {
     /// Reference follows from the root; what lies deeper is missing (its cues are counted as cut).
     int maxDepth = 40;
     /// Values resolved over the whole walk, nested archives included: `nodesPerObject` for each object
-    /// of the tables read, kept within the two bounds. Shared objects are resolved at every use, so a
-    /// file of doubly shared references would otherwise cost 2^depth steps (and as much memory).
+    /// of the tables read, kept within the two bounds. A value costs one, and the texts, bytes and nested
+    /// archives it copies one more for every 32 bytes. Shared objects are resolved (and copied) at every
+    /// use, so a file of doubly shared references would otherwise cost 2^depth steps (and as much memory).
     std::size_t nodesPerObject = 16;
     std::size_t minResolvedNodes = 1'000'000;
     std::size_t maxResolvedNodes = 8'000'000;
@@ -33,7 +35,8 @@ struct DecodedArchive {
 
 enum class DecodeFailure {
     notArchive, // not a property list, no "$objects"/"$top"/"root", or the root is not a dictionary
-    tooLarge,   // the resolved-node bound was reached
+    tooLarge,   // the resolved-node bound was reached, or the parse would have grown past its bound
+    cancelled,  // the caller's cancel flag was raised
 };
 
 struct DecodeOutcome {
@@ -46,8 +49,11 @@ namespace KeyedArchive {
 /// Whether the bytes start like a property list this reader takes ("bplist00" or "<?xml").
 bool looksLikePlist(std::string_view bytes);
 
-/// Decodes archive bytes of either form into the plain value tree.
-DecodeOutcome decode(std::string_view bytes, const ArchiveLimits& limits = {});
+/// Decodes archive bytes of either form into the plain value tree. A binary property list is parsed
+/// only when the tree its shared objects expand into stays within a bound set by its size. Stops soon
+/// after `cancel` (when given) is raised.
+DecodeOutcome decode(std::string_view bytes, const ArchiveLimits& limits = {},
+                     const std::atomic<bool>* cancel = nullptr);
 
 } // namespace KeyedArchive
 

@@ -2,7 +2,7 @@
 
 #include "import/qlab/KeyedArchive.h"
 #include "model/TextTrim.h"
-#include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/persistence/PersistenceFiles.h"
 
@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace qv::QLabImporter {
 
@@ -24,8 +26,9 @@ namespace {
 // Bounds of the folder search, so that a picked home folder or a link farm cannot keep it busy.
 constexpr std::size_t kMaxSearchedEntries = 100'000;
 constexpr int kMaxSearchDepth = 16;
-// Larger files are no workspace; reading them whole would only cost memory.
-constexpr std::uintmax_t kMaxWorkspaceBytes = 512ull << 20;
+// Larger files are no workspace (100,000 cues with the fields a real workspace carries take 33 MB);
+// reading them whole would only cost memory.
+constexpr std::uintmax_t kMaxWorkspaceBytes = 64ull << 20;
 // Room left for the hash and extension within a file-name limit of 255 bytes.
 constexpr std::size_t kMaxNameBytes = 150;
 // Larger folders are asked file by file.
@@ -57,10 +60,10 @@ std::optional<std::string> fileNameOf(const std::string& text) {
     return std::string(v);
 }
 
+// A regular file (links followed); whether it really is one is checked again on the opened descriptor.
 bool isFileAt(const fs::path& path) {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
-    return !ec && fs::exists(status) && !fs::is_directory(status);
+    return fs::is_regular_file(fs::status(path, ec));
 }
 
 std::string hashHex(std::string_view text) {
@@ -85,20 +88,47 @@ std::string cacheNameFor(const fs::path& source) {
 }
 
 // The cached copy when it holds the source's bytes, else the source itself.
-std::string cachedCopy(const fs::path& source, const fs::path& cacheDir) {
-    const auto target = cacheDir / cacheNameFor(source);
+std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel) {
+    const auto target = cacheDir / cacheNameFor(source.path());
     if (persistence::existsAt(target)) {
         if (persistence::sameContent(source, target)) return target.string();
         // The source changed since it was cached: replace the copy whole, never in place.
-        return persistence::copyFileAtomically(source, target) ? target.string() : source.string();
+        return persistence::replaceWithCopy(source, target, nullptr, TaskControl{cancel}) ? target.string()
+                                                                                          : source.path().string();
     }
-    switch (persistence::copyIntoPlace(source, target)) {
+    switch (persistence::copyIntoPlace(source, target, nullptr, TaskControl{cancel})) {
     case persistence::PlaceResult::placed: return target.string();
     case persistence::PlaceResult::taken:
-        return persistence::sameContent(source, target) ? target.string() : source.string();
-    case persistence::PlaceResult::failed: return source.string();
+        return persistence::sameContent(source, target) ? target.string() : source.path().string();
+    case persistence::PlaceResult::failed: return source.path().string();
     }
-    return source.string();
+    return source.path().string();
+}
+
+bool isOutside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    auto real = fs::canonical(file, ec);
+    if (ec) real = persistence::normalized(fs::absolute(file, ec));
+    auto realFolder = fs::canonical(folder, ec);
+    if (ec) realFolder = persistence::normalized(fs::absolute(folder, ec));
+    return !persistence::isInside(real, realFolder);
+}
+
+// Where the file a cue names but that was not found belongs in the workspace's folder: its relative path
+// when that stays inside, else "audio" and its file name (never a place outside the folder). Kept on the
+// pad, so the show counts it missing like any other and a relink can find it.
+std::optional<std::string> expectedMediaPath(const ImportedCue& cue, const fs::path& workspaceDir) {
+    if (cue.fileRelative && !cue.fileRelative->empty() && cue.fileRelative->front() != '/') {
+        const auto& relative = *cue.fileRelative;
+        // Without "..", it cannot leave the folder: only such a path needs resolving.
+        if (relative.find("..") == std::string::npos) return workspaceDir.native() + "/" + relative;
+        const auto inside = workspaceDir / relative;
+        if (persistence::isInside(inside, workspaceDir)) return persistence::normalized(inside).string();
+    }
+    auto name = cue.fileRelative ? fileNameOf(*cue.fileRelative) : std::nullopt;
+    if (!name && cue.fileAbsolute) name = fileNameOf(*cue.fileAbsolute);
+    if (!name) return std::nullopt;
+    return (workspaceDir / "audio" / *name).string();
 }
 
 // A time or rate that is not finite would reach the engine as a wait or tempo without end: it is dropped.
@@ -208,9 +238,11 @@ std::variant<fs::path, ImportError> locateWorkspace(const fs::path& picked) {
         return found.front();
     }
     if (isWorkspaceExtension(picked)) return picked;
-    std::ifstream in(picked, std::ios::binary);
+    // Only a regular file is looked into: a FIFO or a device would hold or feed the look without end.
+    const auto file = RegularFile::open(picked);
     char magic[8] = {};
-    if (!in || !in.read(magic, sizeof magic)) return ImportError::notQLab;
+    if (!file || ::pread(file->descriptor(), magic, sizeof magic, 0) != ssize_t(sizeof magic))
+        return ImportError::notQLab;
     if (std::string_view(magic, sizeof magic) != "bplist00") return ImportError::notQLab;
     return picked;
 }
@@ -251,8 +283,7 @@ bool FolderListings::isFile(std::string_view whole) {
                     break;
                 }
                 std::error_code typeError;
-                const bool folderEntry = it->is_directory(typeError);
-                (*listing)[it->path().filename().string()] = !folderEntry;
+                (*listing)[it->path().filename().string()] = it->is_regular_file(typeError);
             }
         } else if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
             listing.emplace(); // nothing can be inside
@@ -264,8 +295,8 @@ bool FolderListings::isFile(std::string_view whole) {
     return entry != found->second->end() && entry->second;
 }
 
-std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir,
-                                            const fs::path& cacheDir, FolderListings& listings) {
+MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDir, const fs::path& cacheDir,
+                             FolderListings& listings, const ImportOptions& options) {
     // Plain strings: most candidates are answered from a listing, and only a hit becomes a path.
     const auto& folder = workspaceDir.native();
     const auto in = [&](std::string_view sub, std::string_view name) {
@@ -290,12 +321,23 @@ std::optional<std::string> resolveMediaPath(const ImportedCue& cue, const fs::pa
     const auto name = cue.fileRelative ? relativeName : fileNameOf(cue.name);
     if (name) candidates.push_back(in("audio", *name));
 
+    MediaLookup found;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         // The same place twice would only be asked for twice.
         if (std::find(candidates.begin(), candidates.begin() + i, candidates[i]) != candidates.begin() + i) continue;
-        if (listings.isFile(candidates[i])) return cachedCopy(candidates[i], cacheDir);
+        if (!listings.isFile(candidates[i])) continue;
+        // Opened without waiting and checked on the descriptor: a FIFO or a device counts as missing.
+        const auto file = RegularFile::open(candidates[i]);
+        if (!file) continue;
+        found.outside = found.outside || isOutside(file->path(), workspaceDir);
+        // Only what opens as audio or video is taken: a file with a duration.
+        const double seconds = options.mediaDuration ? options.mediaDuration(file->path().string()) : 0;
+        if (!(seconds > 0 && std::isfinite(seconds))) continue;
+        found.path = cachedCopy(*file, cacheDir, options.cancel);
+        found.duration = seconds;
+        break;
     }
-    return std::nullopt;
+    return found;
 }
 
 /// The pads of the show buildShow makes of `cues` cues: whole pages of a new show's grid on the first board,
@@ -339,8 +381,7 @@ BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& l
         }
         auto pad = padFor(entry);
         padIds.push_back(pad.id);
-        const bool mediaKind = entry.cue->kind == ImportedKind::audio || entry.cue->kind == ImportedKind::video;
-        if (mediaKind && !entry.mediaPath) out.missingButtonIds.push_back(pad.id);
+        if (entry.missing) out.missingButtonIds.push_back(pad.id);
         if (used < page.buttons.size())
             page.buttons[used++] = std::move(pad);
         else
@@ -374,22 +415,35 @@ BuiltShow buildShow(const std::string& name, const std::vector<qlab::CueList>& l
 }
 
 Outcome importShow(const fs::path& picked, const ImportOptions& options) {
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(std::memory_order_relaxed); };
     const auto located = locateWorkspace(picked);
     if (const auto* error = std::get_if<ImportError>(&located)) return Failure::of(*error);
     const auto file = std::get<fs::path>(located);
     const auto workspaceDir = file.parent_path();
 
-    std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxWorkspaceBytes)
-        return Failure::of(ImportError::notQLab);
-    std::string bytes, error;
-    if (!readWholeFile(file, bytes, &error)) return Failure{std::nullopt, readError(error)};
+    int openError = 0;
+    const auto workspace = RegularFile::open(file, &openError);
+    if (!workspace)
+        return Failure{std::nullopt, readError((openError == EISDIR ? "cannot read " : "cannot open ") + file.string() +
+                                               ": " + describeOpenError(openError))};
+    // Refused from its size: reading it whole would only cost memory.
+    if (workspace->size() > kMaxWorkspaceBytes) return Failure::of(ImportError::damagedOrTooLarge);
+    std::string bytes;
+    if (!workspace->readAll(bytes, &openError))
+        return Failure{std::nullopt, readError("cannot read " + file.string() + ": " + std::strerror(openError))};
+    if (cancelled()) return Failure::of(ImportError::cancelled);
 
-    auto decoded = qlab::KeyedArchive::decode(bytes);
+    auto decoded = qlab::KeyedArchive::decode(bytes, {}, options.cancel);
     bytes = {};
-    if (!decoded.archive) return Failure::of(ImportError::notQLab);
+    if (!decoded.archive) {
+        switch (decoded.failure) {
+        case qlab::DecodeFailure::tooLarge: return Failure::of(ImportError::damagedOrTooLarge);
+        case qlab::DecodeFailure::cancelled: return Failure::of(ImportError::cancelled);
+        case qlab::DecodeFailure::notArchive: break;
+        }
+        return Failure::of(ImportError::notQLab);
+    }
     const auto& root = decoded.archive->root;
-
     const auto workspaceName = qlab::CueReader::string(root.find("workspaceName")).value_or(file.stem().string());
     const qlab::PlainDict* start = nullptr;
     if (const auto* cueLists = root.find("cueLists")) start = qlab::CueReader::unwrapCueRoot(cueLists);
@@ -413,7 +467,11 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
 
     const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;
     const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);
+    std::error_code ec;
     fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
+    // Copies a process ended in the middle of (killed, or left behind on a disk that stopped answering).
+    for (fs::directory_iterator it(cacheRoot, ec), end; !ec && it != end; it.increment(ec))
+        persistence::removePartialCopies(it->path());
 
     Result result;
     FolderListings listings;
@@ -421,12 +479,17 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     resolved.reserve(cueCount);
     for (const auto& list : lists)
         for (const auto& cue : list.cues) {
+            if (cancelled()) return Failure::of(ImportError::cancelled);
             ResolvedEntry entry{&list, &cue, std::nullopt, 0};
             double duration = 0;
             if (cue.kind == ImportedKind::audio || cue.kind == ImportedKind::video) {
-                entry.mediaPath = resolveMediaPath(cue, workspaceDir, cacheDir, listings);
-                if (entry.mediaPath && options.mediaDuration) duration = options.mediaDuration(*entry.mediaPath);
+                const auto found = resolveMediaPath(cue, workspaceDir, cacheDir, listings, options);
+                entry.mediaPath = found.path;
+                duration = found.duration;
+                if (found.outside) result.outsideCues.push_back(cue.name);
                 if (!entry.mediaPath) {
+                    entry.missing = true;
+                    entry.mediaPath = expectedMediaPath(cue, workspaceDir);
                     const auto missing = cue.fileRelative   ? *cue.fileRelative
                                          : cue.fileAbsolute ? *cue.fileAbsolute
                                                             : cue.name;

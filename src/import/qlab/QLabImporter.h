@@ -1,10 +1,12 @@
 #pragma once
 // The workspace importer: finds the workspace file the operator meant, reads its cue lists and cues,
 // finds and caches their media and builds a new show. Runs on the caller's thread (the store runs it
-// on a worker): it only reads files and writes its media cache.
+// on a worker): it only reads files and writes its media cache. Only regular files are read (a FIFO or a
+// device named by a cue counts as missing), and only audio and video are taken as media.
 #include "import/qlab/CueReader.h"
 #include "store/files/QLabImport.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,8 +22,11 @@ struct ImportOptions {
     /// Where each workspace gets its media cache folder; empty: "QLabImport" in the application-support
     /// folder.
     std::filesystem::path cacheRoot;
-    /// A media file's duration in seconds (0 or less when unreadable); absent: every duration unreadable.
+    /// A media file's duration in seconds (0 or less when unreadable). Only a file with a duration opens
+    /// as audio or video and is taken as a cue's media; absent: no file is taken.
     std::function<double(const std::string& path)> mediaDuration;
+    /// Raised from another thread to stop the import soon (its outcome is then ImportError::cancelled).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// Imports the workspace file, folder or package at `picked`.
@@ -34,7 +39,7 @@ std::variant<std::filesystem::path, ImportError> locateWorkspace(const std::file
 std::filesystem::path mediaCacheDirectory(const std::filesystem::path& cacheRoot, const std::string& workspaceName,
                                           const std::filesystem::path& workspaceFile);
 
-/// Whether a file (anything but a folder) is at a path, from one listing per folder: thousands of cues
+/// Whether a regular file (links followed) is at a path, from one listing per folder: thousands of cues
 /// looking in the same few folders cost a few folder reads instead of a file-system call per candidate.
 /// Lives for one import.
 class FolderListings {
@@ -47,22 +52,38 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     template <class V> using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
-    // Entry name to "not a folder"; nothing when the folder could not be listed whole.
+    // Entry name to "a regular file"; nothing when the folder could not be listed whole.
     Map<std::optional<Map<bool>>> folders_;
 };
 
-/// The media file to play for `cue`: found beside the workspace and copied into `cacheDir` under a
-/// name made from its whole source path; the found file itself when the copy fails; nothing when no
-/// candidate exists.
-std::optional<std::string> resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
-                                            const std::filesystem::path& cacheDir, FolderListings& listings);
+/// What the media search found for a cue.
+struct MediaLookup {
+    /// The media file to play: the first candidate that is a regular file that opens as audio or video, copied
+    /// into the cache folder under a name made from its whole source path; the found file itself when
+    /// the copy fails; nothing when no candidate qualifies.
+    std::optional<std::string> path;
+    /// The file's duration in seconds, by `ImportOptions::mediaDuration`.
+    double duration = 0;
+    /// A file found for the cue (taken, or passed over as no audio or video) lies outside the workspace's
+    /// folder, links resolved.
+    bool outside = false;
+};
+
+/// Looks for `cue`'s media beside the workspace and caches it in `cacheDir`, with `options`' duration
+/// reader as the test of media. A raised cancel stops a copy under way (the found file is then given).
+MediaLookup resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
+                             const std::filesystem::path& cacheDir, FolderListings& listings,
+                             const ImportOptions& options);
 
 /// One per imported cue; points into the cue lists, which outlive it.
 struct ResolvedEntry {
     const qlab::CueList* list = nullptr;
     const qlab::ImportedCue* cue = nullptr;
+    /// The media found, or for missing media the place in the workspace's folder it belongs.
     std::optional<std::string> mediaPath;
     double duration = 0;
+    /// An audio or video cue whose media was not found.
+    bool missing = false;
 };
 
 struct BuiltShow {

@@ -426,8 +426,15 @@ QWidget* MediaLibraryView::rootRowFor(const LibraryRoot& root) {
     path->setMaximumHeight(QFontMetrics(path->font()).lineSpacing() * 2 + 2);
     column->addWidget(path);
     auto* bottom = new QHBoxLayout;
-    QLabel* note = label(root.watch ? QStringLiteral("Auto-updating") : QStringLiteral("Manual only"),
-                         QVFonts::system(9, QFont::DemiBold), root.watch ? toQColor(QVColor::playlist) : muted());
+    // A root whose last walk did not answer (a network mount that hangs) says so before anything else.
+    const bool answering = library_.isAnswering(root.id);
+    QLabel* note = label(!answering   ? QStringLiteral("Not answering")
+                         : root.watch ? QStringLiteral("Auto-updating")
+                                      : QStringLiteral("Manual only"),
+                         QVFonts::system(9, QFont::DemiBold),
+                         !answering   ? QVChrome::danger
+                         : root.watch ? toQColor(QVColor::playlist)
+                                      : muted());
     note->setObjectName("watchNote");
     bottom->addWidget(note);
     bottom->addStretch(1);

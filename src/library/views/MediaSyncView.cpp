@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -171,6 +172,7 @@ MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps&
     column->addWidget(buildHeader());
     column->addWidget(divider());
     column->addWidget(buildToolbar());
+    column->addWidget(buildTaskRow());
     column->addWidget(divider());
     content_ = new QStackedWidget(this);
     listPane_ = buildList();
@@ -183,6 +185,9 @@ MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps&
 
     connect(&document_, &ShowDocument::showChanged, this, [this] { refreshOnce_.request(); });
     connect(&document_, &ShowDocument::setURLChanged, this, [this] { refreshOnce_.request(); });
+    connect(&media_, &MediaOps::folderRelinkProgressChanged, this, &MediaSyncView::syncTask);
+    connect(&files_, &ShowFiles::collectProgressChanged, this, &MediaSyncView::syncTask);
+    syncTask();
     refresh();
 }
 
@@ -259,6 +264,58 @@ QWidget* MediaSyncView::buildToolbar() {
         row->addWidget(b);
     }
     return bar;
+}
+
+QWidget* MediaSyncView::buildTaskRow() {
+    taskRow_ = band(kPaneBg, this);
+    taskRow_->setObjectName("syncTask");
+    auto* row = new QHBoxLayout(taskRow_);
+    row->setContentsMargins(14, 0, 14, 10);
+    row->setSpacing(10);
+    taskLabel_ = label({}, QVFonts::system(11), toQColor(QVColor::text));
+    taskLabel_->setObjectName("syncTaskLabel");
+    taskLabel_->setMinimumWidth(120);
+    taskLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(taskLabel_, 2);
+    taskBar_ = new QProgressBar;
+    taskBar_->setObjectName("syncTaskBar");
+    taskBar_->setRange(0, 1000);
+    taskBar_->setTextVisible(false);
+    taskBar_->setFixedHeight(6);
+    taskBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                           "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                                .arg(kWell.name(), toQColor(QVColor::accent).name()));
+    row->addWidget(taskBar_, 1);
+    taskCancel_ = new QPushButton(QStringLiteral("Cancel"));
+    taskCancel_->setObjectName("syncTaskCancel");
+    taskCancel_->setAutoDefault(false);
+    connect(taskCancel_, &QPushButton::clicked, this, [this] {
+        media_.cancelFolderRelink();
+        files_.cancelCollect();
+        taskLabel_->setText(QStringLiteral("Cancelling\u2026"));
+        taskCancel_->setEnabled(false);
+    });
+    row->addWidget(taskCancel_);
+    taskRow_->setVisible(false);
+    return taskRow_;
+}
+
+void MediaSyncView::syncTask() {
+    const TaskProgress& relink = media_.folderRelinkProgress();
+    const TaskProgress& collect = files_.collectProgress();
+    const TaskProgress& task = relink.active ? relink : collect;
+    if (!task.active) {
+        taskRow_->setVisible(false);
+        taskCancel_->setEnabled(true);
+        refreshOnce_.request(); // the buttons come back with the counts
+        return;
+    }
+    relinkFolder_->setEnabled(false);
+    collect_->setEnabled(false);
+    if (taskCancel_->isEnabled()) taskLabel_->setText(qs(task.label));
+    taskBar_->setVisible(task.total > 0);
+    if (task.total > 0) taskBar_->setValue(int(1000.0 * double(task.done) / double(task.total)));
+    taskRow_->setVisible(true);
 }
 
 QWidget* MediaSyncView::buildList() {
@@ -395,8 +452,9 @@ void MediaSyncView::refresh() {
             counts_.external > 0 ? toQColor(QVColor::footerChip) : muted());
     setPill(pills_[2], QString::number(counts_.inProject) + QStringLiteral(" in project"), toQColor(QVColor::playlist));
 
-    relinkFolder_->setEnabled(counts_.missing > 0);
-    collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0));
+    const bool busy = media_.folderRelinkProgress().active || files_.collectProgress().active;
+    relinkFolder_->setEnabled(counts_.missing > 0 && !busy);
+    collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0) && !busy);
     collect_->setToolTip(url ? QStringLiteral("Copy external files into this project\u2019s Media folder")
                              : QStringLiteral("Save the project first so Media can live next to the show file"));
     revealMedia_->setVisible(url.has_value());

@@ -2,7 +2,8 @@
 // MediaSyncView: the "Media Sync" sheet. An inventory of every media file the show's pads point at, in
 // the project's Media folder ("In Project"), elsewhere ("External") or nowhere ("Missing"), filtered by
 // kind; from it the operator relinks one pad or a folder of missing pads, rescans the library, collects
-// external files into the project and reveals files or the Media folder. The sheet owns no data: it runs
+// external files into the project and reveals files or the Media folder. A folder relink or a collection
+// runs off the main thread; the sheet shows how far it is, with a Cancel. The sheet owns no data: it runs
 // the store's inventory again on every change of the show or its file, and changes things only through
 // store operations.
 //
@@ -19,6 +20,7 @@
 #include "store/persistence/ProjectPackage.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTreeView;
@@ -72,6 +74,11 @@ public:
     QPushButton* scanLibraryButton() const { return scanLibrary_; }
     QPushButton* collectButton() const { return collect_; }
     QPushButton* revealMediaButton() const { return revealMedia_; }
+    /// The row that shows a folder relink or a collection in flight, with its Cancel.
+    QWidget* taskRow() const { return taskRow_; }
+    QLabel* taskLabel() const { return taskLabel_; }
+    QProgressBar* taskBar() const { return taskBar_; }
+    QPushButton* taskCancelButton() const { return taskCancel_; }
     QPushButton* openLibraryButton() const { return openLibrary_; }
     SegmentedPicker* filterPicker() const { return picker_; }
     QTreeView* list() const { return list_; }
@@ -88,6 +95,10 @@ private:
     QWidget* buildList();
     QWidget* buildEmptyState();
     QWidget* buildFooter();
+    QWidget* buildTaskRow();
+    /// Shows the relink or collection in flight (or hides the row) and holds the buttons that would start
+    /// another.
+    void syncTask();
     QWidget* rowActions(const ProjectPackage::MediaEntry& entry);
 
     ShowFiles& files_;
@@ -107,6 +118,10 @@ private:
     QPushButton* scanLibrary_ = nullptr;
     QPushButton* collect_ = nullptr;
     QPushButton* revealMedia_ = nullptr;
+    QWidget* taskRow_ = nullptr;
+    QLabel* taskLabel_ = nullptr;
+    QProgressBar* taskBar_ = nullptr;
+    QPushButton* taskCancel_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QWidget* listPane_ = nullptr;
     QTreeView* list_ = nullptr;

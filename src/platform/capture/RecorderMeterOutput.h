@@ -20,7 +20,8 @@ class RecorderMeterOutput {
 public:
     RecorderMeterOutput(std::shared_ptr<RecorderGainLinearBox> gain, std::shared_ptr<LevelMailbox> levels);
 
-    /// Capture thread: `frames` interleaved stereo float frames.
+    /// Capture thread: `frames` interleaved stereo float frames. During a take, what the writer's full ring
+    /// refuses is counted by the writer (its lostFrames()), never waited for.
     void accept(const float* interleavedStereo, std::size_t frames) noexcept;
 
     /// Main thread: sends the frames to `writer` from the next callback on (nothing: back to the

@@ -1,11 +1,15 @@
 #include "platform/capture/SystemAudioCaptureWriter.h"
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <vector>
 
-#include "platform/audio/AacFileWriter.h"
-#include "platform/audio/AudioFileWriter.h"
+#include "platform/audio/SpscQueue.h"
 #include "platform/capture/RecorderSampleProcessor.h"
+#include "platform/capture/TakeFile.h"
 
 namespace qv::capture {
 
@@ -13,187 +17,318 @@ namespace {
 
 /// How long the writer rests when the ring is empty: short beside the ring's seconds of room.
 constexpr auto kIdleWait = std::chrono::milliseconds(2);
+/// diskWait()'s mark while the writer waits on no disk call.
+constexpr std::int64_t kNoDiskCall = std::numeric_limits<std::int64_t>::min();
 
-std::string createText(const audio::AudioError& e) {
-    return "The take file could not be created: " + (e.message.empty() ? std::string("unknown error") : e.message);
-}
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the capture side counts without locks");
+
+std::int64_t steadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 } // namespace
+
+/// The take as the writer's thread works on it. The capture thread touches only the ring and the
+/// atomics; `mutex` guards what the handle and report() hand across and the handlers' calls, and is never
+/// taken by push().
+struct SystemAudioCaptureWriter::Take {
+    enum class Command { none, finish, cancel };
+
+    Take(Opener o, std::unique_ptr<TakeFile> f, std::shared_ptr<RecorderGainLinearBox> g, std::size_t ringFrames)
+        : open(std::move(o)), file(std::move(f)), gain(g ? std::move(g) : std::make_shared<RecorderGainLinearBox>()),
+          ring(ringFrames), block(kBlockFrames) {
+        if (file) path = file->path();
+    }
+    static std::unique_ptr<SystemAudioCaptureWriter> start(std::shared_ptr<Take> take);
+
+    void run();
+    void makeFile();
+    bool writeBlock(std::size_t frames, std::string& error);
+    void fail(const std::string& message);
+    Result finalize();
+    /// Runs `call`, which may wait on the disk, with the wait shown in diskWait().
+    template <class Call> decltype(auto) onDisk(Call call) {
+        diskCallSince.store(steadyNow(), std::memory_order_release);
+        struct Done {
+            std::atomic<std::int64_t>& since;
+            ~Done() { since.store(kNoDiskCall, std::memory_order_release); }
+        } done{diskCallSince};
+        return call();
+    }
+
+    Opener open;                    // the writer's thread, once
+    std::unique_ptr<TakeFile> file; // the writer's thread; gone once the take ended
+    std::shared_ptr<RecorderGainLinearBox> gain;
+    audio::SpscQueue<StereoFrame> ring;
+    std::vector<StereoFrame> block;
+    float smoothGain = 1.0f;
+    std::int64_t written = 0;
+    std::string failure; // writer thread
+
+    std::atomic<Command> command{Command::none};
+    std::atomic<bool> accepting{true};
+    std::atomic<bool> reported{false};
+    std::atomic<std::int64_t> lost{0};
+    std::atomic<std::int64_t> diskCallSince{kNoDiskCall};
+
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    std::function<void(const std::string&)> failureHandler;
+    std::function<void(const std::filesystem::path&)> openedHandler;
+    Completion completion;
+    std::shared_ptr<LevelMailbox> meter;
+    std::string reportedMessage;
+    std::optional<std::filesystem::path> path; // once the file is made
+    std::optional<std::string> failedWith;     // once the take failed
+    Result result;                             // final once `ended`
+    bool ended = false;                        // the thread is done with the file
+};
 
 float SystemAudioCaptureWriter::smoothTowards(float current, float target) {
     return std::fabs(target - current) < 0.0005f ? target : current + (target - current) * 0.25f;
 }
 
-SystemAudioCaptureWriter::SystemAudioCaptureWriter(std::size_t ringFrames, std::shared_ptr<RecorderGainLinearBox> gain)
-    : gain_(std::move(gain)), ring_(ringFrames), block_(kBlockFrames) {}
+SystemAudioCaptureWriter::SystemAudioCaptureWriter(std::shared_ptr<Take> take) : take_(std::move(take)) {}
 
 std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(const std::filesystem::path& wanted,
                                                                            RecordingFormat format,
                                                                            std::shared_ptr<RecorderGainLinearBox> gain,
                                                                            std::string* error, std::size_t ringFrames) {
-    if (!gain) gain = std::make_shared<RecorderGainLinearBox>();
-    std::unique_ptr<SystemAudioCaptureWriter> w{new SystemAudioCaptureWriter(ringFrames, gain)};
-    audio::AudioError e;
-    switch (format) {
-    case RecordingFormat::m4aAAC:
-        w->aac_ = audio::AacFileWriter::createDirect(wanted, kRecordingSampleRate, kRecordingAacBitRate, &e,
-                                                     audio::M4aLayout::fragmented);
-        if (w->aac_) w->path_ = w->aac_->target();
-        break;
-    case RecordingFormat::wavPCM:
-    case RecordingFormat::aiffPCM:
-        w->pcm_ = audio::AudioFileWriter::createDirect(
-            wanted, format == RecordingFormat::wavPCM ? audio::AudioFileKind::wav24 : audio::AudioFileKind::aiff24,
-            kRecordingChannels, kRecordingSampleRate, &e);
-        if (w->pcm_) w->path_ = w->pcm_->target();
-        break;
-    }
-    if (!w->pcm_ && !w->aac_) {
-        if (error) *error = createText(e);
-        return nullptr;
-    }
+    auto file = TakeFile::create(wanted, format, error);
+    if (!file) return nullptr;
+    return create(std::move(file), std::move(gain), ringFrames);
+}
+
+std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(std::unique_ptr<TakeFile> file,
+                                                                           std::shared_ptr<RecorderGainLinearBox> gain,
+                                                                           std::size_t ringFrames) {
+    return Take::start(std::make_shared<Take>(Opener{}, std::move(file), std::move(gain), ringFrames));
+}
+
+std::unique_ptr<SystemAudioCaptureWriter>
+SystemAudioCaptureWriter::create(Opener open, std::shared_ptr<RecorderGainLinearBox> gain, std::size_t ringFrames) {
+    return Take::start(std::make_shared<Take>(std::move(open), nullptr, std::move(gain), ringFrames));
+}
+
+std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::Take::start(std::shared_ptr<Take> take) {
     // The gain the operator set applies from the first frame; only later changes are smoothed.
-    w->smoothGain_ = gain->load();
-    w->thread_ = std::thread([raw = w.get()] { raw->run(); });
+    take->smoothGain = take->gain->load();
+    std::unique_ptr<SystemAudioCaptureWriter> w{new SystemAudioCaptureWriter(take)};
+    w->thread_ = std::thread([take] { take->run(); });
     return w;
 }
 
 SystemAudioCaptureWriter::~SystemAudioCaptureWriter() {
-    if (!done_) finish();
-    if (thread_.joinable()) thread_.join();
+    bool ended = false;
+    {
+        // A handler running now ends first; none runs later for a writer that is gone.
+        std::lock_guard lock(take_->mutex);
+        take_->failureHandler = nullptr;
+        take_->openedHandler = nullptr;
+        take_->completion = nullptr;
+        ended = take_->ended;
+    }
+    if (!done_) finish(Completion{});
+    if (!thread_.joinable()) return;
+    // A thread still at work may be held by a disk that does not answer: it ends by itself.
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 void SystemAudioCaptureWriter::setFailureHandler(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(mutex_);
-    failureHandler_ = std::move(handler);
+    std::lock_guard lock(take_->mutex);
+    if (take_->failedWith && handler)
+        handler(*take_->failedWith);
+    else
+        take_->failureHandler = std::move(handler);
+}
+
+void SystemAudioCaptureWriter::setOpenedHandler(std::function<void(const std::filesystem::path&)> handler) {
+    std::lock_guard lock(take_->mutex);
+    if (take_->path && handler)
+        handler(*take_->path);
+    else
+        take_->openedHandler = std::move(handler);
+}
+
+std::optional<std::filesystem::path> SystemAudioCaptureWriter::outputURL() const {
+    std::lock_guard lock(take_->mutex);
+    return take_->path;
 }
 
 void SystemAudioCaptureWriter::setMeter(std::shared_ptr<LevelMailbox> mailbox) {
-    std::lock_guard lock(mutex_);
-    meter_ = std::move(mailbox);
+    std::lock_guard lock(take_->mutex);
+    take_->meter = std::move(mailbox);
 }
 
 bool SystemAudioCaptureWriter::push(const float* interleavedStereo, std::size_t frames) noexcept {
-    if (!accepting_.load(std::memory_order_acquire)) return false;
-    const std::size_t taken = ring_.pushSome(reinterpret_cast<const StereoFrame*>(interleavedStereo), frames);
-    return taken == frames;
+    Take& t = *take_;
+    if (!t.accepting.load(std::memory_order_acquire)) return false;
+    const std::size_t taken = t.ring.pushSome(reinterpret_cast<const StereoFrame*>(interleavedStereo), frames);
+    if (taken == frames) return true;
+    t.lost.fetch_add(std::int64_t(frames - taken), std::memory_order_relaxed);
+    return false;
+}
+
+std::int64_t SystemAudioCaptureWriter::lostFrames() const noexcept {
+    return take_->lost.load(std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::duration SystemAudioCaptureWriter::diskWait() const noexcept {
+    const std::int64_t since = take_->diskCallSince.load(std::memory_order_acquire);
+    if (since == kNoDiskCall) return {};
+    return std::max(std::chrono::steady_clock::duration(steadyNow() - since), std::chrono::steady_clock::duration{});
 }
 
 void SystemAudioCaptureWriter::report(const std::string& message) {
     {
-        std::lock_guard lock(mutex_);
-        if (reported_.load()) return;
-        reportedMessage_ = message;
+        std::lock_guard lock(take_->mutex);
+        if (take_->reported.load()) return;
+        take_->reportedMessage = message;
     }
-    accepting_.store(false, std::memory_order_release);
-    reported_.store(true, std::memory_order_release);
+    take_->accepting.store(false, std::memory_order_release);
+    take_->reported.store(true, std::memory_order_release);
 }
 
-void SystemAudioCaptureWriter::run() {
+void SystemAudioCaptureWriter::Take::run() {
+    makeFile();
     for (;;) {
-        const std::size_t n = ring_.popSome(block_.data(), block_.size());
+        const std::size_t n = ring.popSome(block.data(), block.size());
         if (n > 0) {
-            if (failure_.empty() && command_.load(std::memory_order_acquire) != Command::cancel) {
+            if (failure.empty() && command.load(std::memory_order_acquire) != Command::cancel) {
                 std::string why;
                 if (!writeBlock(n, why)) fail(why);
             }
             continue;
         }
         // Only once what was queued before it is written does a reported failure end the take.
-        if (failure_.empty() && reported_.load(std::memory_order_acquire)) {
+        if (failure.empty() && reported.load(std::memory_order_acquire)) {
             std::string message;
             {
-                std::lock_guard lock(mutex_);
-                message = reportedMessage_;
+                std::lock_guard lock(mutex);
+                message = reportedMessage;
             }
             fail(message);
         }
-        if (command_.load(std::memory_order_acquire) != Command::none) {
+        if (command.load(std::memory_order_acquire) != Command::none) {
             // A push that passed its check just before the finish may land now: one more pass takes it.
-            if (!ring_.empty()) continue;
+            if (!ring.empty()) continue;
             break;
         }
         std::this_thread::sleep_for(kIdleWait);
     }
-    if (command_.load() == Command::cancel) {
-        if (pcm_) pcm_->discard();
-        if (aac_) aac_->discard();
-        pcm_.reset();
-        aac_.reset();
-        result_ = {std::nullopt, kNoAudioMessage};
-        return;
+    if (command.load() == Command::cancel) {
+        if (file) onDisk([&] { file->discard(); });
+        file.reset();
+        result = {std::nullopt, kNoAudioMessage};
+    } else if (file) {
+        result = finalize();
     }
-    if (pcm_ || aac_) result_ = finalize();
+    result.lostFrames = lost.load(std::memory_order_relaxed);
+    std::lock_guard lock(mutex);
+    ended = true;
+    if (completion) completion(result);
+    endedSignal.notify_all();
 }
 
-bool SystemAudioCaptureWriter::writeBlock(std::size_t frames, std::string& error) {
-    smoothGain_ = smoothTowards(smoothGain_, gain_->load());
-    const float g = smoothGain_;
-    SampleBuffer buffer{block_.data(), kRecordingChannels, std::uint32_t(frames * sizeof(StereoFrame))};
-    std::span<SampleBuffer> list{&buffer, 1};
-    std::shared_ptr<LevelMailbox> meter;
-    {
-        std::lock_guard lock(mutex_);
-        meter = meter_;
+// First of all, on the writer's thread: the file is made, however long the disk takes; frames wait in
+// the ring meanwhile. A take cancelled by then makes one all the same and removes it with the take.
+void SystemAudioCaptureWriter::Take::makeFile() {
+    if (!file) {
+        std::string why;
+        if (open) file = onDisk([&] { return open(&why); });
+        open = nullptr;
+        if (!file) {
+            fail(why);
+            return;
+        }
     }
-    if (meter) {
-        if (auto a = RecorderSampleProcessor::measure(list, kCaptureFormat, g)) meter->publish(*a);
+    std::lock_guard lock(mutex);
+    path = file->path();
+    if (openedHandler) openedHandler(*path);
+    openedHandler = nullptr;
+}
+
+bool SystemAudioCaptureWriter::Take::writeBlock(std::size_t frames, std::string& error) {
+    smoothGain = smoothTowards(smoothGain, gain->load());
+    const float g = smoothGain;
+    SampleBuffer buffer{block.data(), kRecordingChannels, std::uint32_t(frames * sizeof(StereoFrame))};
+    std::span<SampleBuffer> list{&buffer, 1};
+    std::shared_ptr<LevelMailbox> levels;
+    {
+        std::lock_guard lock(mutex);
+        levels = meter;
+    }
+    if (levels) {
+        if (auto a = RecorderSampleProcessor::measure(list, kCaptureFormat, g)) levels->publish(*a);
     }
     if (!RecorderSampleProcessor::isUnityGain(g)) RecorderSampleProcessor::applyGainInPlace(list, kCaptureFormat, g);
-    const auto* samples = reinterpret_cast<const float*>(block_.data());
-    audio::AudioError e;
-    const bool ok = pcm_ ? pcm_->writeInterleaved(samples, std::int64_t(frames), &e)
-                         : aac_->writeInterleaved(samples, std::int64_t(frames), &e);
-    written_ = pcm_ ? pcm_->framesWritten() : aac_->framesWritten();
-    if (!ok) error = "The audio writer stopped unexpectedly (" + e.message + ").";
+    std::string why;
+    const bool ok =
+        onDisk([&] { return file->write(reinterpret_cast<const float*>(block.data()), std::int64_t(frames), why); });
+    written = file->framesWritten();
+    if (!ok) error = "The audio writer stopped unexpectedly (" + why + ").";
     return ok;
 }
 
-void SystemAudioCaptureWriter::fail(const std::string& message) {
-    failure_ = message.empty() ? std::string("The audio writer stopped unexpectedly.") : message;
-    accepting_.store(false, std::memory_order_release);
-    result_ = finalize(); // what was written is kept and readable now, whatever the caller does next
-    std::function<void(const std::string&)> handler;
-    {
-        std::lock_guard lock(mutex_);
-        handler = failureHandler_;
-    }
-    if (handler) handler(failure_);
+void SystemAudioCaptureWriter::Take::fail(const std::string& message) {
+    failure = message.empty() ? std::string("The audio writer stopped unexpectedly.") : message;
+    accepting.store(false, std::memory_order_release);
+    // What was written is kept and readable now, whatever the caller does next.
+    result = file ? finalize() : Result{std::nullopt, failure};
+    std::lock_guard lock(mutex);
+    failedWith = failure;
+    if (failureHandler) failureHandler(failure);
+    failureHandler = nullptr;
 }
 
-SystemAudioCaptureWriter::Result SystemAudioCaptureWriter::finalize() {
-    Result r{std::nullopt, failure_};
-    if (written_ == 0) {
+SystemAudioCaptureWriter::Result SystemAudioCaptureWriter::Take::finalize() {
+    Result r{std::nullopt, failure};
+    if (written == 0) {
         // An empty take leaves nothing behind: the file is the writer's own, made empty.
-        if (pcm_) pcm_->discard();
-        if (aac_) aac_->discard();
+        onDisk([&] { file->discard(); });
         if (r.error.empty()) r.error = kNoAudioMessage;
     } else {
-        audio::AudioError e;
-        const bool closed = pcm_ ? pcm_->commit(audio::Placement::exclusive, &e) == audio::CommitResult::placed
-                                 : aac_->finish(&e);
-        r.file = path_; // kept either way: it holds audio
-        if (!closed && r.error.empty()) r.error = e.message.empty() ? kFinishedMessage : e.message;
+        std::string why;
+        const bool closed = onDisk([&] { return file->complete(why); });
+        r.file = file->path(); // kept either way: it holds audio
+        if (!closed && r.error.empty()) r.error = why.empty() ? kFinishedMessage : why;
     }
-    pcm_.reset();
-    aac_.reset();
+    file.reset();
     return r;
 }
 
-SystemAudioCaptureWriter::Result SystemAudioCaptureWriter::finish() {
-    if (done_) return {std::nullopt, kNoAudioMessage};
+void SystemAudioCaptureWriter::finish(Completion done) {
+    Take& t = *take_;
+    {
+        std::lock_guard lock(t.mutex);
+        if (done_) {
+            // The take's end is under way or over: its outcome is the one already on its way.
+            if (done && t.ended)
+                done(t.result);
+            else if (done)
+                t.completion = std::move(done);
+            return;
+        }
+        t.completion = std::move(done);
+    }
     done_ = true;
-    accepting_.store(false, std::memory_order_release);
-    command_.store(Command::finish, std::memory_order_release);
-    if (thread_.joinable()) thread_.join();
-    return result_;
+    t.accepting.store(false, std::memory_order_release);
+    if (t.command.load() == Take::Command::none) t.command.store(Take::Command::finish, std::memory_order_release);
+}
+
+std::optional<SystemAudioCaptureWriter::Result> SystemAudioCaptureWriter::finish(std::chrono::milliseconds bound) {
+    if (!done_) finish(Completion{});
+    std::unique_lock lock(take_->mutex);
+    if (!take_->endedSignal.wait_for(lock, bound, [&] { return take_->ended; })) return std::nullopt;
+    return take_->result;
 }
 
 void SystemAudioCaptureWriter::cancel() {
     if (done_) return;
     done_ = true;
-    accepting_.store(false, std::memory_order_release);
-    command_.store(Command::cancel, std::memory_order_release);
+    take_->accepting.store(false, std::memory_order_release);
+    take_->command.store(Take::Command::cancel, std::memory_order_release);
 }
 
 } // namespace qv::capture

@@ -1,11 +1,11 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,18 +74,17 @@ std::optional<std::string> folderWriteProblem(const std::filesystem::path& folde
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open " + path.string());
-    // A folder opens like a file and reads as empty, which would pass for an empty file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        errno = EISDIR;
-        return fail(error, "cannot read " + path.string());
+    // Only a regular file, and no more than its size: a FIFO or a device at the path (or behind a link)
+    // would hold the reader or never end.
+    int code = 0;
+    const auto file = RegularFile::open(path, &code);
+    if (!file || !file->readAll(out, &code)) {
+        if (error)
+            *error = (file || code == EISDIR ? "cannot read " : "cannot open ") + path.string() + ": " +
+                     describeOpenError(code);
+        errno = code;
+        return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return fail(error, "cannot read " + path.string());
-    out = std::move(ss).str();
     return true;
 }
 

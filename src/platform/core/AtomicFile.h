@@ -21,7 +21,8 @@ std::optional<std::string> folderWriteProblem(const std::filesystem::path& folde
 /// Any thread.
 int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// Reads a whole file; false (and `error`) when it cannot be read.
+/// Reads a whole regular file (at most its size when opened); false (and `error`) when it cannot be read
+/// or is no regular file (a folder, a FIFO, a device).
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
 } // namespace qv

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "recorder/views/RecorderGainRow.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
@@ -111,7 +113,17 @@ void RecorderPanel::syncPhase() {
     record_->setIcon(ShellIcons::icon(recording ? "stop.fill" : "record.circle.fill", Qt::white, 14));
     record_->setToolTip(recording ? QStringLiteral("Stop and finalize recording")
                                   : QStringLiteral("Record selected source"));
-    record_->setEnabled(!recorder_.isBusy());
+    // Disabling the focused button while a take starts or ends hands the focus to the next control (the
+    // gain slider); it comes back with the button, so Space and Return stay on Record and Stop.
+    const bool busy = recorder_.isBusy();
+    const bool focused = window()->focusWidget() == record_;
+    record_->setEnabled(!busy);
+    if (busy && focused) {
+        refocusRecord_ = true;
+        focusHandedTo_ = window()->focusWidget();
+    } else if (!busy && std::exchange(refocusRecord_, false) && window()->focusWidget() == focusHandedTo_.data()) {
+        record_->setFocus(Qt::OtherFocusReason);
+    }
     hint_->setText(recording ? QStringLiteral("Recording post-gain to the selected output folder")
                              : QStringLiteral("Monitoring post-gain · same path as record"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The right half of the recording deck: what is monitored or recorded and in which phase, the running
 // clock, the level trace and the stereo ladder in the meter well (outlined red while clipping), the input
-// gain row, and the record/stop button with its hint. Keeps nothing of its own between redraws; the
-// record button is reported to the window, which owns the take's start and stop. Main thread.
+// gain row, and the record/stop button with its hint. Keeps nothing of its own between redraws but
+// where the focus goes back to; the record button is reported to the window, which owns the take's start
+// and stop. Main thread.
+#include <QPointer>
 #include <QWidget>
 
 #include "recorder/SystemAudioRecorder.h"
@@ -46,6 +48,9 @@ private:
     RecorderGainRow* gainRow_ = nullptr;
     QPushButton* record_ = nullptr;
     QLabel* hint_ = nullptr;
+    /// The record button had the focus when a take's start or end disabled it; where Qt handed it.
+    bool refocusRecord_ = false;
+    QPointer<QWidget> focusHandedTo_;
 };
 
 } // namespace qv::recorderviews

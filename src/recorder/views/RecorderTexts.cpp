@@ -80,15 +80,25 @@ std::string statusText(const SystemAudioRecorder& recorder, const std::string& l
     case PhaseKind::idle:
     case PhaseKind::ready: return localStatus;
     case PhaseKind::preparing: return "Opening capture source…";
-    case PhaseKind::recording: return "Recording " + activeSourceName(recorder);
+    case PhaseKind::recording:
+        return "Recording " + activeSourceName(recorder) +
+               (recorder.lostFrames() > 0 ? " · " + SystemAudioRecorder::lostAudioText(recorder.lostFrames()) : "");
     case PhaseKind::finishing: return "Finalizing take…";
     case PhaseKind::failed: return phase.message;
     }
     return localStatus;
 }
 
-bool statusIsAlert(const SystemAudioRecorder::Phase& phase) {
-    return phase.kind == PhaseKind::recording || phase.kind == PhaseKind::failed;
+bool statusIsAlert(const SystemAudioRecorder& recorder) {
+    const PhaseKind kind = recorder.phase().kind;
+    return kind == PhaseKind::recording || kind == PhaseKind::failed ||
+           (kind == PhaseKind::ready && recorder.lostFrames() > 0);
+}
+
+std::string takeEndText(const SystemAudioRecorder& recorder) {
+    if (!recorder.recordingURL()) return "No audio captured";
+    if (recorder.lostFrames() == 0) return "Take finalized";
+    return "Take finalized · " + SystemAudioRecorder::lostAudioText(recorder.lostFrames());
 }
 
 bool isUnityGain(float dB) { return std::fabs(dB) < 0.05f; }

@@ -37,10 +37,14 @@ std::string activeSourceName(const SystemAudioRecorder& recorder);
 /// The line under the source control.
 std::string sourceDescription(SourceMode mode, bool hasApplications);
 
-/// The status row's text: the window's own status while idle or ready, else the phase's.
+/// The status row's text: the window's own status while idle or ready, else the phase's; while recording
+/// it names the audio the disk lost so far.
 std::string statusText(const SystemAudioRecorder& recorder, const std::string& localStatus);
-/// The status row turns red while recording and after a failure.
-bool statusIsAlert(const SystemAudioRecorder::Phase& phase);
+/// The status row turns red while recording, after a failure and after a take with a gap.
+bool statusIsAlert(const SystemAudioRecorder& recorder);
+/// How the take the window stopped ended: "Take finalized" (with its gap, when the disk lost audio), or
+/// "No audio captured".
+std::string takeEndText(const SystemAudioRecorder& recorder);
 
 /// The gain readout: "0.0 dB" within 0.05 dB of unity, else "%+.1f dB" of the clamped gain.
 std::string gainText(float dB);

@@ -18,6 +18,7 @@
 #include "recorder/views/RecorderTakesPanels.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
+#include "shell/ShowKeymap.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
@@ -112,7 +113,7 @@ public:
         row->addWidget(source_);
     }
     void show(const SystemAudioRecorder& recorder, const std::string& localStatus) {
-        const QColor c = tone(statusIsAlert(recorder.phase()) ? QVColor::btnStop : QVColor::muted);
+        const QColor c = tone(statusIsAlert(recorder) ? QVColor::btnStop : QVColor::muted);
         dot_->setColor(c);
         text_->setText(qs(statusText(recorder, localStatus)));
         themed::setLabelColor(text_, c);
@@ -166,8 +167,8 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     connect(&r, &SystemAudioRecorder::metersChanged, recorderPanel_, &RecorderPanel::syncMeters);
     connect(&r, &SystemAudioRecorder::elapsedChanged, recorderPanel_, &RecorderPanel::syncElapsed);
     connect(&r, &SystemAudioRecorder::inputGainChanged, this, [this] { recorderPanel_->gainRow().syncGain(); });
-    connect(&r, &SystemAudioRecorder::sourceStatusChanged, this,
-            [this] { statusRow_->show(*recorder_, localStatus_); });
+    for (auto signal : {&SystemAudioRecorder::sourceStatusChanged, &SystemAudioRecorder::lostFramesChanged})
+        connect(&r, signal, this, [this] { statusRow_->show(*recorder_, localStatus_); });
     connect(&r, &SystemAudioRecorder::outputFolderChanged, folderPanel_, &RecorderOutputFolderPanel::sync);
     connect(&r, &SystemAudioRecorder::takesChanged, takesPanel_, &RecorderTakesPanel::syncTakes);
     connect(&r, &SystemAudioRecorder::auditionChanged, takesPanel_, &RecorderTakesPanel::syncAudition);
@@ -192,9 +193,9 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
 }
 
 SystemAudioRecorderView::~SystemAudioRecorderView() {
-    // Closing finalizes a take under way: shutdown() returns once its file is complete and listed, so
-    // the recorder can go with the window. What it announces meanwhile reaches no part of the window,
-    // which is being taken apart.
+    // A window taken away during a take (the program quits) finalizes it: shutdown() waits a moment for
+    // its file and otherwise leaves it to the writer, so the recorder can go with the window. What it
+    // announces meanwhile reaches no part of the window, which is being taken apart.
     recorder_->disconnect();
     recorder_->shutdown();
     recorder_.reset();
@@ -278,6 +279,12 @@ QWidget* SystemAudioRecorderView::footerNotice() {
 
 void SystemAudioRecorderView::close() {
     if (recorder_->isBusy()) return;
+    if (recorder_->phase().kind == PhaseKind::recording) {
+        // The take is finished first, in view, and the window goes once it is.
+        closeAfterTake_ = true;
+        toggleRecording();
+        return;
+    }
     if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
         dialog->reject();
     else
@@ -288,18 +295,22 @@ void SystemAudioRecorderView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (opened_) return;
     opened_ = true;
-    // Escape and the window's own close obey the Close button: refused while a take starts or finalizes.
+    // Escape and the window's own close obey the Close button: refused while a take starts or finalizes,
+    // and during a take they finish it before the window goes.
     if (window() != this) window()->installEventFilter(this);
+    // Beside the board the show keyboard works from here too, but Return and Space are this window's.
+    window()->setProperty(ShowKeymap::kKeepsReturnAndSpaceProperty, true);
     refreshSequence();
 }
 
 bool SystemAudioRecorderView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == window() && recorder_->isBusy()) {
-        if (e->type() == QEvent::Close) {
+    if (watched == window() && recorder_->isTakeActive()) {
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        if (e->type() == QEvent::Close || escape) {
             e->ignore();
+            close();
             return true;
         }
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -358,6 +369,12 @@ void SystemAudioRecorderView::onPhaseChanged() {
     folderPanel_->sync();
     statusRow_->show(*recorder_, localStatus_);
     close_->setEnabled(!recorder_->isBusy());
+    if (closeAfterTake_ && !recorder_->isTakeActive()) {
+        // The window goes; how its take ended stays on the main window's status line.
+        closeAfterTake_ = false;
+        shell_.setStatusMessage(std::string(kSourceLabel) + " · " + statusText(*recorder_, localStatus_));
+        QTimer::singleShot(0, this, &SystemAudioRecorderView::close);
+    }
 }
 
 void SystemAudioRecorderView::setLocalStatus(std::string status) {
@@ -378,7 +395,7 @@ void SystemAudioRecorderView::settlePending() {
     case Pending::stop:
         if (phase.kind == PhaseKind::recording || phase.kind == PhaseKind::finishing) return;
         pending_ = Pending::none;
-        setLocalStatus(recorder_->recordingURL() ? "Take finalized" : "No audio captured");
+        setLocalStatus(takeEndText(*recorder_));
         return;
     }
 }

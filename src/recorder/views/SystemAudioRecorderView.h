@@ -1,14 +1,16 @@
 #pragma once
-// The recorder's window, shown as a fixed 940 × 740 sheet over the main window: the header with Close,
-// the recording deck (source panel, recorder panel, status row), the output folder and takes panels and
-// the footer notice. It owns one SystemAudioRecorder while it is open: on showing it lists the sources
-// and starts monitoring; when it goes, the recorder is shut down (a take under way is finalized and
-// listed) and released with it.
+// The recorder's window, a fixed 940 × 740 window beside the board, which stays live while it is open
+// (the recorder is made to record the show as it plays): the header with Close, the recording deck
+// (source panel, recorder panel, status row), the output folder and takes panels and the footer notice.
+// It owns one SystemAudioRecorder while it is open: on showing it lists the sources and starts
+// monitoring. Close during a take stops it first, shows it being finalized and goes once it is; a window
+// taken away otherwise shuts the recorder down (a take under way is finalized and listed).
 //
 // The window's own status line (`localStatus`) is written only by its actions: the record button, the
 // folder chooser and the placing of a take. The recorder's operations return at once; their outcome
 // arrives with the recorder's phase, and the window reads it then. Folder panels and reveal go through
-// the store's prompter. Main thread.
+// the store's prompter. Return and Space stay with the window's buttons; the show keyboard takes every
+// other key, Escape closes. Main thread.
 #include <QSize>
 #include <QWidget>
 
@@ -99,6 +101,7 @@ private:
     bool opened_ = false;
     bool monitoringAsked_ = false;
     bool monitoringForced_ = false;
+    bool closeAfterTake_ = false; // Close was asked for during a take: the window goes once it ends
     enum class Pending { none, start, stop };
     Pending pending_ = Pending::none;
 };

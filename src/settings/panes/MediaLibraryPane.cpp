@@ -71,8 +71,10 @@ void MediaLibraryPane::buildProjectCard() {
     card->add(settingsNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
                            "Linked keeps paths to your drive or Demo Sounds."));
     auto* sync = settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });
-    collect_ = settingsButton("Collect into Media\u2026", QStringLiteral("mediaCollect"),
-                              [this] { store_.files().collectProjectMedia(); });
+    collect_ = settingsButton("Collect into Media\u2026", QStringLiteral("mediaCollect"), [this] {
+        // Its progress and Cancel are on the Media Sync sheet.
+        if (store_.files().collectProjectMedia()) openSheet(true);
+    });
     card->addLayout(settingsButtonRow({sync, collect_}));
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,12 +49,19 @@ QAction* addToggle(QMenu* menu, const QString& text, bool on, std::function<void
     return a;
 }
 
+/// The pickers give way to the status line down to this width.
+constexpr int kPickerNarrowest = 96;
+/// Where not even the status line's least room is left (a 1024 px screen), they shrink on to this.
+constexpr int kPickerLeast = 72;
+/// The room the status line is given before any of its text is cut: a sentence of this many characters.
+constexpr int kSentenceCharacters = 40;
+const QString kUnsaved = QStringLiteral("Unsaved");
+
 QComboBox* makePicker(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setMaximumWidth(168);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(10);
-    // The status line gives way when the dock is short of room, never the pickers.
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->setFont(QVFonts::system(11));
     box->setFocusPolicy(Qt::NoFocus);
@@ -169,9 +177,10 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
     addPick("Broadcast", broadcastPick_, broadcastSettling_, false);
     addPick("Monitor", monitorPick_, monitorSettling_, true);
 
-    unsaved_ = new PresenceBadge("Unsaved", withAlpha(QVChrome::warn, 0.9), Qt::black, QVMotion::micro(), this);
+    unsaved_ = new PresenceBadge(kUnsaved, withAlpha(QVChrome::warn, 0.9), Qt::black, QVMotion::micro(), this);
     unsaved_->setFont(QVFonts::system(10, QFont::Bold));
     unsaved_->setContentsMargins(8, 4, 8, 4);
+    unsaved_->setToolTip(QStringLiteral("Unsaved changes"));
     status_ = new ElidedLabel(this);
     status_->setFont(QVFonts::system(11));
     status_->setAttribute(Qt::WA_TranslucentBackground);
@@ -248,7 +257,6 @@ void TransportDock::refresh() {
     unsaved_->setPresent(vc.showDockStatus && document_.isDirty());
     status_->setVisible(vc.showDockStatus);
     status_->setFullText(qs(shell_.statusMessage()));
-    summary_->setVisible(vc.showDockSoundCount);
     if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(playback_.soundCount(), playback_.totalDuration())));
     // The broadcast picker follows monitor mode.
     refreshDevices();
@@ -291,31 +299,74 @@ void TransportDock::showEvent(QShowEvent* e) {
 }
 
 void TransportDock::fitRow() {
-    // The device section's words (the pickers' captions, and "settling" while the devices settle) are
-    // shown only where the row has room for them, counting the "Unsaved" badge whether or not it shows so
-    // that they do not come and go with it. The pickers keep their width and their tooltips still say
-    // what the words did; the status line keeps the room that is left.
     if (!isVisible()) return; // laid out when shown
-    auto* row = layout();
-    const auto widthOf = [&](std::initializer_list<QLabel*> labels) {
-        int w = 0;
-        for (QLabel* l : labels)
-            w += l->sizeHint().width() + 6;
+    fitPieces();
+    // Laid out now with the pieces as they ended: a pass already under way would keep the sizes it read
+    // before (this runs from the dock's own resize too).
+    layout()->invalidate();
+    layout()->activate();
+}
+
+void TransportDock::fitPieces() {
+    // The status line is the row's sentence: it is given the room of one before anything of it is cut.
+    // Where the row is short of that, the others give way in turn: the device section's words (the
+    // pickers' captions, and "settling" while the devices settle; the pickers' tooltips still say them),
+    // the pickers' width down to kPickerNarrowest, the "Unsaved" badge's word (a dot then, the word in its
+    // tooltip), the sound summary; past all that the status text is cut with "…", whole in its tooltip,
+    // and where even that does not fit the pickers narrow on (a 1024 px screen), Stop keeping its place.
+    // The badge counts whether or not it shows, so nothing comes and goes with it; nothing depends on
+    // the message either, so the row stands still while messages change.
+    const ViewChrome& vc = view_.viewChrome();
+    auto* row = static_cast<QBoxLayout*>(layout());
+    const bool devices = !devices_->isHidden();
+    const bool status = vc.showDockStatus;
+    const int sentence = QFontMetrics(status_->font()).averageCharWidth() * kSentenceCharacters;
+    // The row's least width with what is shown now, the status line holding `statusRoom`.
+    const auto needed = [&](int statusRoom) {
+        status_->setMinimumWidth(status ? statusRoom : 0);
+        // Asked again, nested rows included, not their answers from before the change.
+        devices_->layout()->invalidate();
+        devices_->layout()->activate();
+        row->invalidate();
+        int w = row->minimumSize().width();
+        if (status && unsaved_->isHidden()) w += unsaved_->sizeHint().width() + row->spacing();
         return w;
     };
-    const bool devices = !devices_->isHidden();
-    const int captions = widthOf({broadcastCaption_, monitorCaption_});
-    const int settling = widthOf({broadcastSettling_, monitorSettling_});
-    int bare = row->minimumSize().width();
-    if (devices && !broadcastCaption_->isHidden()) bare -= captions;
-    if (devices && !broadcastSettling_->isHidden()) bare -= settling;
-    if (!status_->isHidden() && unsaved_->isHidden()) bare += unsaved_->sizeHint().width() + row->spacing();
-    const bool captionsShown = !devices || bare + captions <= width();
-    const bool settlingShown = services_.live().devicesBusy() && captionsShown && bare + captions + settling <= width();
+    const auto setShown = [](QWidget* w, bool shown) {
+        if (w->isHidden() == shown) w->setVisible(shown);
+    };
+    const auto setPickers = [&](int width, int least) {
+        for (QComboBox* box : {broadcastPick_, monitorPick_})
+            box->setFixedWidth(std::max(width, least));
+    };
+    const int pickerWidth = broadcastPick_->sizeHint().width();
+
+    // Everything at its most, then each in turn gives way while the row is too wide.
+    setPickers(pickerWidth, kPickerNarrowest);
+    unsaved_->setText(kUnsaved);
+    setShown(summary_, vc.showDockSoundCount);
+    const bool busy = services_.live().devicesBusy();
     for (QLabel* l : {broadcastCaption_, monitorCaption_})
-        if (l->isHidden() == captionsShown) l->setVisible(captionsShown);
+        setShown(l, devices);
     for (QLabel* l : {broadcastSettling_, monitorSettling_})
-        if (l->isHidden() == settlingShown) l->setVisible(settlingShown);
+        setShown(l, devices && busy);
+    if (needed(sentence) <= width()) return;
+    for (QLabel* l : {broadcastSettling_, monitorSettling_})
+        setShown(l, false);
+    if (needed(sentence) <= width()) return;
+    for (QLabel* l : {broadcastCaption_, monitorCaption_})
+        setShown(l, false);
+    if (int over = needed(sentence) - width(); over > 0 && devices) {
+        setPickers(pickerWidth - (over + 1) / 2, kPickerNarrowest);
+        if (needed(sentence) <= width()) return;
+    }
+    unsaved_->setText(QStringLiteral("\u2022"));
+    if (needed(sentence) <= width()) return;
+    setShown(summary_, false);
+    if (needed(sentence) <= width()) return;
+    // The status line takes what is left, the pickers giving up more where even its least does not fit.
+    if (const int over = needed(0) - width(); over > 0 && devices)
+        setPickers(broadcastPick_->width() - (over + 1) / 2, kPickerLeast);
 }
 
 void TransportDock::stop() {

@@ -76,8 +76,9 @@ protected:
 private:
     void refresh();
     void refreshDevices();
-    /// Shows the pickers' captions only where the row has room for them.
+    /// Gives the status line a sentence's room, the other pieces of the row giving way in turn.
     void fitRow();
+    void fitPieces();
     void setDockButtonShown(bool stop, bool shown);
     /// The context menu of Stop or Pause: its learn items, the two button toggles, the settings item.
     QMenu* buttonMenu(std::initializer_list<std::pair<const char*, MidiCommand>> learns, QWidget* parent);

@@ -31,6 +31,15 @@ QRect centredWithin(const QRect& frame, const QRect& anchor, const QRect& area, 
             size.width(), size.height()};
 }
 
+MainWindowFit fitMainWindow(const QRect& frame, const QSize& floor, const QRect& area) {
+    if (area.isEmpty()) return {frame, floor};
+    const QSize minimum = floor.boundedTo(area.size());
+    const QSize size = frame.size().expandedTo(minimum).boundedTo(area.size());
+    return {QRect(clampInto(frame.x(), size.width(), area.x(), area.width()),
+                  clampInto(frame.y(), size.height(), area.y(), area.height()), size.width(), size.height()),
+            minimum};
+}
+
 bool centreOnScreens(const QRect& frame, const std::vector<QRect>& screens) {
     const QPoint centre = frame.center();
     return std::any_of(screens.begin(), screens.end(), [&](const QRect& s) {

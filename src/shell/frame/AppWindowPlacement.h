@@ -64,6 +64,16 @@ std::optional<std::size_t> showWindow(const std::vector<WindowFacts>& windows);
 QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens,
                        const QSize& minimum = {});
 
+/// The main show window's frame and minimum size on a screen whose available area is `area`: `floor`,
+/// the window's own minimum, lowered to the area; `frame` grown to that minimum where smaller, cut to the
+/// area where larger and moved inside it, so that no edge (and not the dock along the bottom) lies off the
+/// screen. An empty area leaves both as they are.
+struct MainWindowFit {
+    QRect frame;
+    QSize minimum;
+};
+MainWindowFit fitMainWindow(const QRect& frame, const QSize& floor, const QRect& area);
+
 } // namespace placement
 
 class AppWindowPlacement {

@@ -108,7 +108,8 @@ void addPillCommands(QMenu* menu, MenuSync& sync, ViewPrefs* view, ShellState* s
             return;
         }
         view->setModeStripCustomizing(true);
-        shell->setStatusMessage("Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished");
+        shell->setStatusMessage("Customize mode strip \u2014 X hides \u00b7 arrows reorder \u00b7 Done when finished",
+                                [view] { return view->modeStripCustomizing(); });
     });
     menu->addSeparator();
     for (const auto& group : pillGroups()) {

@@ -1,9 +1,9 @@
 #pragma once
-// The strip under the top chrome bar while a MIDI learn waits: a piano-keys symbol, the store's banner
-// text (at most two lines, the rest cut with "…") and Cancel, which ends the learn. It slides down from
-// the top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
-// leaves); with no text and at rest it is hidden and takes no room. It owns no state: it follows the
-// store's midiLearnBanner.
+// The strip over the top of the workspace while a MIDI learn waits: a piano-keys symbol, the store's
+// banner text (at most two lines, the rest cut with "…") and Cancel, which ends the learn. It slides down
+// from its top edge with a fade as a text arrives and back up as it goes (keeping the last text while it
+// leaves); with no text and at rest it is hidden. Its window lays it over what it covers, so nothing
+// moves as it comes and goes. It owns no state: it follows the store's midiLearnBanner.
 #include <QPointer>
 #include <QWidget>
 

@@ -1,10 +1,12 @@
 #include "shell/sheets/ImportProgressDialog.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -78,7 +80,9 @@ ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
     : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), files_(files) {
     setObjectName(QStringLiteral("importProgress"));
     setWindowTitle(QStringLiteral("Import QLab Show"));
-    setWindowModality(Qt::ApplicationModal);
+    // The main window keeps the keyboard and the mouse: the show goes on while the import runs.
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedWidth(380);
 
     auto* column = new QVBoxLayout(this);
@@ -92,6 +96,13 @@ ImportProgressDialog::ImportProgressDialog(ShowFiles& files, QWidget* window)
                                    QVFonts::system(11), QVChrome::muted, this);
     note->setWordWrap(true);
     column->addWidget(note);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &ImportProgressDialog::reject);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
 
     connect(&files_, &ShowFiles::qlabImportRunningChanged, this, &ImportProgressDialog::sync);
     sync();
@@ -108,14 +119,16 @@ void ImportProgressDialog::sync() {
 }
 
 void ImportProgressDialog::reject() {
-    if (!files_.qlabImportRunning()) QDialog::reject();
+    // The store's flag going off hides the dialog.
+    if (files_.qlabImportRunning())
+        files_.cancelQLabImport();
+    else
+        QDialog::reject();
 }
 
 void ImportProgressDialog::closeEvent(QCloseEvent* event) {
-    if (files_.qlabImportRunning())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
+    files_.cancelQLabImport();
+    QDialog::closeEvent(event);
 }
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
-// The workspace import's progress: a modal dialog over the main window while the store's import runs (a
-// busy bar and a short text), closed when the import ends. It offers no way out: the importer cannot be
-// stopped halfway, and the show must not change under it.
+// The workspace import's progress: a dialog over the main window while the store's import runs (a busy
+// bar, a short text and Cancel), closed when the import ends. It is not modal and does not take the
+// keyboard when it appears: the board stays live behind it (pad keys fire, Escape and the transport stop
+// the sound). Cancel, Escape in the dialog and closing it cancel the import.
 //
 // Threads: main thread.
 #include <QDialog>
@@ -15,10 +16,10 @@ class ShowFiles;
 class ImportProgressDialog final : public QDialog {
     Q_OBJECT
 public:
-    /// Follows `files`' import flag: shown application-modal over `window` while it is on.
+    /// Follows `files`' import flag: shown over `window` while it is on.
     ImportProgressDialog(ShowFiles& files, QWidget* window);
 
-    /// Escape does nothing while the import runs.
+    /// Cancels the running import (Escape, Cancel).
     void reject() override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "shell/PlaceholderPanel.h"
@@ -64,7 +65,8 @@ const std::vector<ShellSheets::SheetEntry>& ShellSheets::entries() {
          "Audio Recorder",
          "records the system's, an application's or an input's audio into a take",
          {940, 740},
-         {}},
+         {},
+         true},
         {Sheet::showUndoHistory, "History", "", {440, 480}, {}},
         {Sheet::showRecoveryBrowser,
          "Recovery Files",
@@ -151,7 +153,7 @@ void ShellSheets::open(const SheetEntry& entry) {
     auto* dialog = new QDialog(window_);
     dialog->setObjectName(QStringLiteral("sheet.") + entry.title);
     dialog->setWindowTitle(entry.title);
-    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowModality(entry.besideBoard ? Qt::NonModal : Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     bool placeholder = false;
     QWidget* body = content(entry, dialog, placeholder);
@@ -169,7 +171,27 @@ void ShellSheets::open(const SheetEntry& entry) {
         if (this->dialog(sheet) == dialog) open_.erase(sheet);
         if (!closingFromStore_) shell_.setShown(sheet, false);
     });
-    dialog->open();
+    if (!entry.besideBoard) {
+        dialog->open();
+        return;
+    }
+    placeBesideBoard(dialog);
+    dialog->show();
+}
+
+// Over the main window's top right corner, kept on its screen (or over the main window where that lies
+// past the screen): the dock's Stop at the bottom left and the board's first columns stay in sight.
+void ShellSheets::placeBesideBoard(QDialog* dialog) const {
+    dialog->adjustSize();
+    QRect spot({}, dialog->size());
+    spot.moveTopRight(window_->geometry().topRight());
+    if (const QScreen* screen = window_->screen()) {
+        const QRect room = screen->availableGeometry().united(window_->geometry());
+        spot.moveRight(std::min(spot.right(), room.right()));
+        spot.moveLeft(std::max(spot.left(), room.left()));
+        spot.moveTop(std::max(spot.top(), room.top()));
+    }
+    dialog->move(spot.topLeft());
 }
 
 void ShellSheets::close(ShellState::Sheet sheet) {

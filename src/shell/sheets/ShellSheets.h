@@ -1,6 +1,7 @@
 #pragma once
 // Presents the main window's sheets from the store's flags: each routed flag opens one window-modal
-// dialog on the main window while it is true, and closing the dialog (its own button, Escape, the
+// dialog on the main window while it is true (or, for a window beside the board, one that leaves the
+// board, the dock and the show keyboard live), and closing the dialog (its own button, Escape, the
 // window's close) writes false back. The history sheet is the exception: it shows while its flag is on
 // and the Audio Editor is not open (the editor shows the history itself then). Sheets whose folder has
 // not been built yet open a small placeholder that says what they will be. The help sheet stays open
@@ -33,6 +34,8 @@ public:
         const char* description; // what the placeholder says the sheet will do
         QSize frame;             // the dialog's size
         QSize minimum;           // its lower bound (empty: the frame)
+        /// Not modal: opens at the main window's top right, and the board stays live.
+        bool besideBoard = false;
     };
     /// The routed sheets, in the order they are attached.
     static const std::vector<SheetEntry>& entries();
@@ -54,6 +57,7 @@ private:
     void sync();
     bool wanted(ShellState::Sheet sheet) const;
     void open(const SheetEntry& entry);
+    void placeBesideBoard(QDialog* dialog) const;
     void close(ShellState::Sheet sheet);
     QWidget* content(const SheetEntry& entry, QWidget* parent, bool& placeholder);
 

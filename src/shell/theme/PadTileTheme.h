@@ -14,7 +14,6 @@ inline const QColor light{58, 53, 80};
 inline const QColor video{42, 64, 72};
 inline const QColor midi{42, 58, 85};
 inline const QColor loopIcon{255, 107, 107};
-inline const QColor title{255, 255, 255};
 inline const QColor missing{232, 180, 74};
 } // namespace PadTilePalette
 

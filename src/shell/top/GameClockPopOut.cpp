@@ -78,7 +78,9 @@ void GameClockPopOut::open() {
         if (content()) window_->layout()->addWidget(content()(clocks_, document_, [this] { close(); }));
         // Centred over the main show window, like the other stage windows.
         AppWindowPlacement::present(window_, true, true);
-        shell_.setStatusMessage("Game clock pop-out open");
+        // Said while it is open; a close by the window's own button ends it too.
+        shell_.setStatusMessage("Game clock pop-out open",
+                                [self = QPointer<GameClockPopOut>(this)] { return self && self->visible(); });
     }
     emit visibleChanged();
 }

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -74,22 +73,6 @@ const std::vector<LayoutCardToggle>& layoutCardToggles() {
     return toggles;
 }
 
-/// The layout picker. The wheel scrolls the editor's column unless the picker has the focus: turning the
-/// wheel over it on the way down must not put another layout on stage.
-class LayoutCardPicker final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override {
-        if (!hasFocus()) {
-            event->ignore();
-            return;
-        }
-        QComboBox::wheelEvent(event);
-    }
-};
-
 QPushButton* layoutCardSmallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setFont(QVFonts::system(11));
@@ -137,7 +120,7 @@ private:
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(ShellStyle::label(QStringLiteral("Layout"), QVFonts::system(12), QVChrome::text, body_));
-        picker_ = new LayoutCardPicker(body_);
+        picker_ = new QComboBox(body_);
         picker_->setFocusPolicy(Qt::StrongFocus);
         picker_->setObjectName(QStringLiteral("layoutPicker"));
         picker_->setFont(QVFonts::system(12));

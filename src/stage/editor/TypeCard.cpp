@@ -10,7 +10,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -102,10 +101,6 @@ public:
     double valueAt(int position) const { return std::min(range_.hi, range_.lo + position * step_); }
     void onMove(std::function<void(double)> f) { onMove_ = std::move(f); }
 
-protected:
-    // The wheel scrolls the control column: a pointer passing over the knob must not restyle the stage.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-
 private:
     static constexpr double kFineStep = 0.01;
     TypeCardRange range_;
@@ -113,17 +108,8 @@ private:
     std::function<void(double)> onMove_;
 };
 
-/// A pop-up menu that leaves the wheel to the control column, like the slider.
-class PopUp final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
-
 QComboBox* popUp(const QStringList& entries, const QString& name, QWidget* parent) {
-    auto* combo = new PopUp(parent);
+    auto* combo = new QComboBox(parent);
     combo->addItems(entries);
     combo->setFont(QVFonts::system(11));
     combo->setObjectName(name);

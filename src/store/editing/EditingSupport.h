@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/ShowSet.h"
 
@@ -12,6 +13,15 @@ namespace qv::editing {
 /// "3 pads", "1 pad".
 inline std::string counted(std::size_t n, const std::string& word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+/// "“a”, “b”, “c” and 2 more": the first `shown` items quoted, then how many were left out.
+inline std::string namedList(const std::vector<std::string>& items, std::size_t shown) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+        text += (i ? ", “" : "“") + items[i] + "”";
+    if (items.size() > shown) text += " and " + std::to_string(items.size() - shown) + " more";
+    return text;
 }
 
 /// The file name without its extension.

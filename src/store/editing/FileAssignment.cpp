@@ -11,6 +11,7 @@
 #include "platform/core/WhenReady.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/AppStore.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
@@ -151,24 +152,67 @@ void MediaOps::relinkButtonPanel(const Uuid& padId) {
 }
 
 void MediaOps::relinkMissingFromFolderPanel() {
+    if (folderRelinkProgress_.active) {
+        store_.shell().setStatusMessage("A folder relink is still running — wait for it or cancel it");
+        return;
+    }
     StoreFilePanel panel;
     panel.title = "Pick a folder — missing pads match by filename";
     panel.prompt = "Relink Folder";
     panel.allowFolders = true;
     panel.foldersOnly = true;
-    const auto folder = store_.prompter().openFile(panel);
-    if (!folder) return;
-    store_.document().registerUndo("Relink folder");
-    auto show = store_.document().show();
-    const int count = MediaIntegrity::relinkFromFolder(*folder, show);
-    store_.document().setShow(std::move(show));
-    store_.document().markShowChanged();
-    store_.playback().prefetchCurrentPage();
-    store_.shell().setStatusMessage(count < 1
-                                        ? "No basename matches in that folder"
-                                        : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder");
-    if (MediaIntegrity::missingItems(store_.document().show()).empty())
-        store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+    const auto chosen = store_.prompter().openFile(panel);
+    if (!chosen) return;
+    const std::filesystem::path folder = *chosen;
+    const std::string label = "Relinking from “" + folder.filename().string() + "”…";
+    if (!folderRelink_) folderRelink_ = std::make_unique<BackgroundTask>(this);
+    setFolderRelinkProgress({true, label, 0, 0});
+    // The walk and the duration probes work on a copy of the show; what they find is put into the show as
+    // it is when they are back, on the pads that still hold the paths they had.
+    folderRelink_->start(
+        [this, folder, show = store_.document().show()](const TaskControl& control) -> BackgroundTask::Finish {
+            auto plan = std::make_shared<MediaIntegrity::FolderRelink>(
+                MediaIntegrity::planRelinkFromFolder(folder, show, control));
+            return [this, plan] {
+                setFolderRelinkProgress({});
+                // A Cancel pressed while the sheet said "Relinking…" holds even if the walk had just ended.
+                if (plan->cancelled || folderRelink_->cancelRequested()) {
+                    store_.shell().setStatusMessage("Relink cancelled — the show is unchanged");
+                    return;
+                }
+                store_.document().registerUndo("Relink folder");
+                auto relinked = store_.document().show();
+                const int count = MediaIntegrity::applyPathChanges(relinked, plan->changes);
+                store_.document().setShow(std::move(relinked));
+                store_.document().markShowChanged();
+                store_.playback().prefetchCurrentPage();
+                std::string status = count < 1 && plan->changes.empty()
+                                         ? "No basename matches in that folder"
+                                         : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder";
+                // Pads given another file (or gone) while the folder was walked keep what they have now.
+                if (const std::size_t left = plan->changes.size() - std::size_t(count); left > 0)
+                    status += " · " + editing::counted(left, "pad") + " changed meanwhile, left as they are";
+                if (!plan->unreadable.empty()) status += " · couldn’t read " + editing::namedList(plan->unreadable, 3);
+                store_.shell().setStatusMessage(status);
+                if (MediaIntegrity::missingItems(store_.document().show()).empty())
+                    store_.shell().setShown(ShellState::Sheet::showMissingMedia, false);
+            };
+        },
+        [this, label](std::int64_t entries, std::int64_t, const std::string&) {
+            if (folderRelinkProgress_.active) setFolderRelinkProgress({true, label, entries, 0});
+        });
+}
+
+void MediaOps::setFolderRelinkProgress(TaskProgress progress) {
+    assign(folderRelinkProgress_, std::move(progress), &MediaOps::folderRelinkProgressChanged);
+}
+
+void MediaOps::cancelFolderRelink() {
+    if (folderRelink_) folderRelink_->cancel();
+}
+
+void MediaOps::waitForFolderRelink() {
+    if (folderRelink_) folderRelink_->waitForFinish();
 }
 
 void MediaOps::openWaveformStudio(std::optional<Uuid> padId) {

@@ -242,7 +242,8 @@ void AudioPatch::ioDeviceListChanged() {
             // The engine may have moved to another device; the show's patch still names its own, which an
             // Apply finds again once it is back.
             if (s.engine().devicesBusy())
-                s.shell().setStatusMessage("Audio devices settling");
+                s.shell().setStatusMessage("Audio devices settling",
+                                           [self] { return self && self->store_.engine().devicesBusy(); });
             else if (s.patch().ioPatchDirty())
                 s.shell().setStatusMessage("Playback device disappeared — pick an output");
             else

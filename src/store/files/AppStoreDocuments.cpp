@@ -131,8 +131,9 @@ void ShowFiles::loadSet(const fs::path& file) {
     ShowSet show = std::move(*decoded);
     const auto resolve = MediaIntegrity::resolverForOnePass();
     const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, resolve);
+    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
     if (!show.miniDawSession)
-        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve))
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, resolve, &sidecarError))
             show.miniDawSession = std::move(*sidecar);
 
     setAsideCurrentShow("pre-load");
@@ -167,6 +168,7 @@ void ShowFiles::loadSet(const fs::path& file) {
         if (unplayable > 0) status += std::to_string(unplayable) + " unplayable";
         status += " — fix in Media Sync";
     }
+    if (!sidecarError.empty()) status += " · Audio Editor session not read: " + sidecarError;
     store_.shell().setStatusMessage(std::move(status));
 }
 

@@ -48,6 +48,8 @@ void ShowFiles::setAsideCurrentShow(const std::optional<std::string>& snapshotRe
 }
 
 void ShowFiles::stashDraftAndStop() {
+    // A show put in place while an import runs ends the import: its outcome would replace that show too.
+    cancelQLabImport();
     // After the flush and the snapshot on the writer queue, so the stash copies the draft just written.
     draftWriter_->post([] { ProjectDraft::stashCurrentAsPrevious(); });
     hardStopEverything();

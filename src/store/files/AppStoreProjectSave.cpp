@@ -7,6 +7,7 @@
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/CollectNotes.h"
@@ -30,14 +31,18 @@ bool samePath(const fs::path& a, const fs::path& b) {
     return standard(a) == standard(b);
 }
 
-/// The counts of a collection that left something out, for the status line: never worded as a success.
+/// The counts of a collection that left something out, and the files it left, for the status line: never
+/// worded as a success.
 std::string incompleteCollection(const ProjectPackage::CollectResult& r) {
-    std::string text = "Collection incomplete · " + std::to_string(r.copied) + " copied · " +
-                       std::to_string(r.alreadyInProject) + " already in project · " + std::to_string(r.missing) +
-                       " missing";
-    text += collectShortfall(r);
+    std::string text = std::string(r.cancelled ? "Collection cancelled" : "Collection incomplete") + " · " +
+                       std::to_string(r.copied) + " copied · " + std::to_string(r.alreadyInProject) +
+                       " already in project · " + std::to_string(r.missing) + " missing";
+    if (r.notDone > 0) text += " · " + std::to_string(r.notDone) + " left as they were";
+    text += collectShortfall(r) + collectLeftOut(r);
     return text;
 }
+
+std::string megabytes(std::int64_t bytes) { return std::to_string((bytes + 500'000) / 1'000'000); }
 
 } // namespace
 
@@ -224,6 +229,10 @@ bool ShowFiles::collectProjectMedia() {
         if (store_.prompter().alert(alert) == 0) openSaveProjectSheet(SaveProjectPurpose::saveAs);
         return false;
     }
+    if (collectProgress_.active) {
+        store_.shell().setStatusMessage("Media are still being collected — wait for it or cancel it");
+        return false;
+    }
     const fs::path document = *store_.document().setURL();
     int external = 0;
     for (const auto& e : projectMediaInventory())
@@ -240,22 +249,62 @@ bool ShowFiles::collectProjectMedia() {
         if (store_.prompter().alert(alert) != 0) return false;
     }
 
-    ShowSet collected = store_.document().show();
-    const auto result = ProjectPackage::collectMedia(document, collected, MediaIntegrity::resolvedPath);
-    if (external == 0 && result.copied == 0) {
+    if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
+    const std::string label = "Collecting media into Media/…";
+    setCollectProgress({true, label, 0, 0});
+    store_.shell().setStatusMessage(label);
+    // The copies work on a copy of the show; its new paths are put into the show as it is when they are back.
+    collect_->start(
+        [this, document, external, before = store_.document().show()](const TaskControl& control) {
+            auto collected = std::make_shared<ShowSet>(before);
+            auto result = std::make_shared<ProjectPackage::CollectResult>(
+                ProjectPackage::collectMedia(document, *collected, MediaIntegrity::resolvedPath, control));
+            return BackgroundTask::Finish([this, document, external, before, collected, result] {
+                finishCollect(document, external, before, *collected, *result);
+            });
+        },
+        [this, label](std::int64_t done, std::int64_t total, const std::string& file) {
+            if (!collectProgress_.active) return;
+            setCollectProgress({true,
+                                file.empty()
+                                    ? label
+                                    : "Copying “" + file + "” · " + megabytes(done) + " of " + megabytes(total) + " MB",
+                                done, total});
+        });
+    return true;
+}
+
+void ShowFiles::finishCollect(const fs::path& document, int external, const ShowSet& before, const ShowSet& collected,
+                              const ProjectPackage::CollectResult& result) {
+    setCollectProgress({});
+    if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
+        // Another show came in meanwhile: it is neither changed nor saved over the collected project.
+        store_.shell().setStatusMessage(std::to_string(result.copied) + " file(s) collected into " +
+                                        ProjectPackage::mediaFolder(document).string() +
+                                        " · the show open now is unchanged");
+        return;
+    }
+    if (!result.cancelled && external == 0 && result.copied == 0) {
         // Nothing new in the project: the show and its file stay as they are.
         if (result.missing >= 1)
             store_.shell().setStatusMessage(std::to_string(result.missing) +
-                                            " still missing — relink those pads first" + collectShortfall(result));
+                                            " still missing — relink those pads first" + collectShortfall(result) +
+                                            collectLeftOut(result));
         else if (!result.complete())
             store_.shell().setStatusMessage(incompleteCollection(result));
         else
             store_.shell().setStatusMessage("All linked media already lives in Media/");
-        return false;
+        return;
     }
-    store_.document().setShow(std::move(collected));
+    if (result.cancelled && result.copied == 0) {
+        store_.shell().setStatusMessage(incompleteCollection(result));
+        return;
+    }
+    ShowSet show = store_.document().show();
+    MediaIntegrity::applyPathChanges(show, MediaIntegrity::pathChanges(before, collected));
+    store_.document().setShow(std::move(show));
     store_.document().markShowChanged();
-    if (!saveSet(document, false)) return false;
+    if (!saveSet(document, false)) return;
 
     if (!result.complete())
         store_.shell().setStatusMessage(incompleteCollection(result));
@@ -265,7 +314,18 @@ bool ShowFiles::collectProjectMedia() {
         store_.shell().setStatusMessage("Collected " + std::to_string(result.copied) + " · " +
                                         std::to_string(result.alreadyInProject) + " already in project · 0 missing");
     if (result.missing >= 1) store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);
-    return result.complete();
+}
+
+void ShowFiles::setCollectProgress(TaskProgress progress) {
+    assign(collectProgress_, std::move(progress), &ShowFiles::collectProgressChanged);
+}
+
+void ShowFiles::cancelCollect() {
+    if (collect_) collect_->cancel();
+}
+
+void ShowFiles::waitForCollect() {
+    if (collect_) collect_->waitForFinish();
 }
 
 void ShowFiles::revealProjectMediaFolder() {

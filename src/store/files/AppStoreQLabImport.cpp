@@ -1,12 +1,18 @@
 // A QLab workspace imported as a new, unsaved show. The leave question, the draft flush and the
 // "pre-qlab-import" snapshot come first on the main thread; the importer then reads the workspace, copies
-// its media and reads durations on a worker of its own while the main loop goes on. Its outcome comes
+// its media and reads durations on a thread of its own while the main loop goes on. Its outcome comes
 // back as a queued call, and only then is the show replaced (or the failure said). The previous session
-// is stashed only after a success: a failed import leaves the real previous one in place.
+// is stashed only after a success: a failed or cancelled import leaves the real previous one in place.
+// Nothing on the main thread waits for the importer without a bound: cancelling drops its outcome at
+// once, and quitting waits for it a moment only.
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "engine/core/SerialQueue.h"
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -19,13 +25,26 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
+struct ShowFiles::QLabImportJob {
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    /// Where the outcome goes; cleared under the mutex when the group lets go of the job.
+    ShowFiles* owner = nullptr;
+};
+
 namespace {
+
+/// How long quitting waits for a cancelled importer to wind up (remove its partial copy, close its files).
+constexpr auto kQuitWait = std::chrono::milliseconds(500);
 
 /// The importer's outcome; an exception it lets through counts as an unreadable workspace, so the worker
 /// never ends the program.
-QLabImporter::Outcome runImporter(const QLabImporter::ImportFunction& importer, const fs::path& picked) {
+QLabImporter::Outcome runImporter(const QLabImporter::ImportFunction& importer, const fs::path& picked,
+                                  const std::atomic<bool>& cancel) {
     try {
-        return importer(picked);
+        return importer(picked, cancel);
     } catch (...) {
     }
     return QLabImporter::Failure::of(QLabImporter::ImportError::unreadable);
@@ -37,6 +56,14 @@ std::string importedStatus(const QLabImporter::Result& r) {
                          std::to_string(r.lightCueCount) + " light · " + std::to_string(r.cueListNames.size()) +
                          " list(s)";
     if (!r.missingFiles.empty()) status += " · " + std::to_string(r.missingFiles.size()) + " missing file(s)";
+    if (!r.outsideCues.empty()) {
+        // Named: the operator must know which cues reached outside the workspace for their files.
+        constexpr std::size_t kNamed = 3;
+        status += " · files from outside the workspace folder: ";
+        for (std::size_t i = 0; i < r.outsideCues.size() && i < kNamed; ++i)
+            status += (i ? ", “" : "“") + r.outsideCues[i] + "”";
+        if (r.outsideCues.size() > kNamed) status += " and " + std::to_string(r.outsideCues.size() - kNamed) + " more";
+    }
     return status + " · Save As…";
 }
 
@@ -64,28 +91,60 @@ void ShowFiles::importQLabShow(const fs::path& picked) {
     flushDraftNow();
     writeRecoverySnapshot("pre-qlab-import");
 
-    if (!qlabWorker_) qlabWorker_ = std::make_unique<engine::SerialQueue>("quorvales.store.qlab-import");
+    auto job = std::make_shared<QLabImportJob>();
+    job->owner = this;
+    qlabJob_ = job;
     setQLabImportRunning(true);
-    // The job holds its own copies; the group waits for it before it goes (~ShowFiles), so `this` outlives it.
-    qlabWorker_->async([this, importer = qlabImporter_, picked] {
-        QLabImporter::Outcome outcome = runImporter(importer, picked);
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)]() mutable { finishQLabImport(std::move(outcome)); },
-            Qt::QueuedConnection);
-    });
+    // Detached: the job, not the thread, is what the group keeps, so that nothing ever joins an importer
+    // that may wait on a disk. The outcome is posted only while the group still listens.
+    std::thread([job, importer = qlabImporter_, picked] {
+        QLabImporter::Outcome outcome = runImporter(importer, picked, job->cancel);
+        std::lock_guard lock(job->mutex);
+        if (job->owner)
+            QMetaObject::invokeMethod(
+                job->owner,
+                [owner = job->owner, job, outcome = std::move(outcome)]() mutable {
+                    owner->finishQLabImport(job, std::move(outcome));
+                },
+                Qt::QueuedConnection);
+        job->done = true;
+        job->ended.notify_all();
+    }).detach();
+}
+
+void ShowFiles::cancelQLabImport() {
+    if (!qlabImportRunning_ || !qlabJob_) return;
+    qlabJob_->cancel.store(true);
+    setQLabImportRunning(false);
+    if (qlabRestoreDirty_) store_.document().setIsDirty(true);
+    qlabRestoreDirty_ = false;
+    store_.shell().setStatusMessage("QLab import cancelled · the show is as it was");
 }
 
 void ShowFiles::waitForQLabImport() {
-    if (!qlabWorker_) return;
-    qlabWorker_->waitUntilIdle();
+    if (!qlabJob_) return;
+    {
+        std::unique_lock lock(qlabJob_->mutex);
+        qlabJob_->ended.wait(lock, [this] { return qlabJob_->done; });
+    }
     QCoreApplication::sendPostedEvents(this);
+}
+
+void ShowFiles::letGoOfQLabImport() {
+    if (!qlabJob_) return;
+    qlabJob_->cancel.store(true);
+    std::unique_lock lock(qlabJob_->mutex);
+    qlabJob_->ended.wait_for(lock, kQuitWait, [this] { return qlabJob_->done; });
+    qlabJob_->owner = nullptr;
 }
 
 void ShowFiles::setQLabImportRunning(bool running) {
     assign(qlabImportRunning_, running, &ShowFiles::qlabImportRunningChanged);
 }
 
-void ShowFiles::finishQLabImport(QLabImporter::Outcome outcome) {
+void ShowFiles::finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome) {
+    // A cancelled import was already undone; its outcome, whatever it is, changes nothing.
+    if (job != qlabJob_ || job->cancel.load()) return;
     // The progress goes before anything else is said, so the failure's alert is not under it.
     setQLabImportRunning(false);
     if (auto* failure = std::get_if<QLabImporter::Failure>(&outcome)) {

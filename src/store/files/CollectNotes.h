@@ -2,6 +2,7 @@
 // Status-line words for what a media collection left out. Pure; the main thread.
 #include <string>
 
+#include "store/editing/EditingSupport.h"
 #include "store/persistence/ProjectPackage.h"
 
 namespace qv {
@@ -14,6 +15,14 @@ inline std::string collectShortfall(const ProjectPackage::CollectResult& r) {
     if (!r.refused.empty())
         text += " · " + std::to_string(r.refused.size()) + " refused (not media or outside the project)";
     return text;
+}
+
+/// " — not collected: “a.wav: why”, …": each file a collection refused or failed to copy, by name (the
+/// first three, then how many more); empty when there is none.
+inline std::string collectLeftOut(const ProjectPackage::CollectResult& r) {
+    std::vector<std::string> files = r.errors;
+    files.insert(files.end(), r.refused.begin(), r.refused.end());
+    return files.empty() ? std::string() : " — not collected: " + editing::namedList(files, 3);
 }
 
 } // namespace qv

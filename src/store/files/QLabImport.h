@@ -3,6 +3,7 @@
 // itself lives in the import folder and is handed to the store as a function (AppStoreOptions), so the
 // store does not depend on the folders built on top of it. The function runs on a worker thread: it only
 // reads files and writes its own media cache.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,7 +17,7 @@
 
 namespace qv::QLabImporter {
 
-enum class ImportError { unreadable, notQLab, noCues };
+enum class ImportError { unreadable, notQLab, noCues, damagedOrTooLarge, cancelled };
 
 /// The sentence the operator is shown for `error`.
 std::string_view description(ImportError error);
@@ -31,8 +32,10 @@ struct Result {
     int skippedCueCount = 0;
     /// One entry per audio or video cue whose media was not found, in cue order.
     std::vector<std::string> missingFiles;
-    /// The pads made from those cues, in pad order.
+    /// The pads made from those cues, in pad order. Each keeps the path its media was looked for at.
     std::vector<Uuid> missingButtonIds;
+    /// The names of the audio and video cues whose files lay outside the workspace's folder, in cue order.
+    std::vector<std::string> outsideCues;
     /// One per imported cue list, in order; names may repeat.
     std::vector<std::string> cueListNames;
     /// The workspace file that was read (not necessarily the one picked).
@@ -51,7 +54,8 @@ struct Failure {
 
 using Outcome = std::variant<Result, Failure>;
 
-/// Imports the workspace file, folder or package at the path the operator picked.
-using ImportFunction = std::function<Outcome(const std::filesystem::path& picked)>;
+/// Imports the workspace file, folder or package at the path the operator picked; stops soon (with
+/// ImportError::cancelled) once `cancel` is raised from another thread.
+using ImportFunction = std::function<Outcome(const std::filesystem::path& picked, const std::atomic<bool>& cancel)>;
 
 } // namespace qv::QLabImporter

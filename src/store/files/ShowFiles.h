@@ -25,6 +25,7 @@
 
 #include "model/ShowSet.h"
 #include "platform/core/Date.h"
+#include "platform/core/TaskControl.h"
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/demo/DefaultShow.h"
@@ -38,6 +39,7 @@
 
 namespace qv {
 
+class BackgroundTask;
 class DraftWriter;
 
 class ShowFiles final : public StoreGroup {
@@ -169,8 +171,18 @@ public:
     /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
     /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
-    /// Copies the show's outside media into its project and saves; true when it ran.
+    /// Copies the show's outside media into its project after the question, then saves. The copies run
+    /// off the main thread (their progress in `collectProgress`); the show changes, pad by pad where each
+    /// still holds the path it had, and is saved once they are back, and the status tells the outcome
+    /// file by file. True when a collection started.
     bool collectProjectMedia();
+    /// The collection in flight: bytes copied of the whole, and the file being copied.
+    const TaskProgress& collectProgress() const { return collectProgress_; }
+    /// Stops the collection in flight: the copy under way is dropped, the pads not yet done stay as they
+    /// were, those done point at their copies.
+    void cancelCollect();
+    /// Blocks until the collection in flight has ended and its outcome is in place (tests, benchmarks).
+    void waitForCollect();
     /// Shows the project's "Media" folder in the file manager.
     void revealProjectMediaFolder();
     /// Swaps the current show and the previous session after a confirmation; true when swapped.
@@ -179,7 +191,8 @@ public:
     // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
     /// True when the store was given an importer.
     bool canImportQLab() const { return bool(qlabImporter_); }
-    /// True from the moment the importer is started until its outcome has been applied.
+    /// True from the moment the importer is started until its outcome has been applied or it was
+    /// cancelled.
     bool qlabImportRunning() const { return qlabImportRunning_; }
     /// The open panel for a workspace file, package or folder; the one chosen goes to importQLabShow.
     /// Nothing without an importer or while an import runs.
@@ -190,6 +203,10 @@ public:
     /// previous session is stashed only when the import succeeded. Nothing without an importer or while
     /// an import runs.
     void importQLabShow(const std::filesystem::path& picked);
+    /// Stops the running import: the importer is told to stop and its outcome will be dropped; the show,
+    /// the working draft and the previous session stay as they are, and the status says so. Nothing
+    /// when no import runs.
+    void cancelQLabImport();
     /// Blocks until the running importer has returned, then applies its outcome (tests).
     void waitForQLabImport();
 
@@ -203,6 +220,7 @@ signals:
     void recoveryEntriesChanged();
     void saveProjectModelChanged();
     void qlabImportRunningChanged();
+    void collectProgressChanged();
 
 private:
     // ---- Draft (AppStoreDraft.cpp)
@@ -257,15 +275,27 @@ private:
     bool actOnSaveAnswer(int answer, bool copyMedia);
     bool confirmRestorePreviousSession();
     std::optional<SaveProjectModel> saveProjectModel_;
+    /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
+    /// same show with the new paths.
+    void finishCollect(const std::filesystem::path& document, int external, const ShowSet& before,
+                       const ShowSet& collected, const ProjectPackage::CollectResult& result);
+    void setCollectProgress(TaskProgress progress);
+    TaskProgress collectProgress_;
+    std::unique_ptr<BackgroundTask> collect_;
 
     // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    /// One import's state, shared with the thread that runs it.
+    struct QLabImportJob;
     /// The importer's outcome, on the main thread.
-    void finishQLabImport(QLabImporter::Outcome outcome);
+    void finishQLabImport(const std::shared_ptr<QLabImportJob>& job, QLabImporter::Outcome outcome);
     void installImportedShow(QLabImporter::Result result);
     void setQLabImportRunning(bool running);
+    /// Before the group goes: the running importer is cancelled and waited for a moment, never longer (a
+    /// disk that stopped answering must not hold up quitting); its outcome is dropped.
+    void letGoOfQLabImport();
     QLabImporter::ImportFunction qlabImporter_;
-    /// One import at a time; made on first use, joined before the group goes.
-    std::unique_ptr<engine::SerialQueue> qlabWorker_;
+    /// The last import started; its thread runs detached and tells the job when it ends.
+    std::shared_ptr<QLabImportJob> qlabJob_;
     bool qlabImportRunning_ = false;
     /// The leave question's "Don't Save" cleared the dirty mark of a show a failed import leaves in place.
     bool qlabRestoreDirty_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/paths/QuorvalePaths.h"
@@ -30,24 +31,56 @@ struct Found {
     bool operator<(const Found& o) const { return depth != o.depth ? depth < o.depth : path < o.path; }
 };
 
-/// The regular files below a folder (hidden entries skipped), each once, in the stable order.
-std::vector<Found> walk(const fs::path& root, bool mediaOnly) {
-    std::vector<Found> out;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) return out;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const fs::path& p = it->path();
-        if (p.filename().string().rfind('.', 0) == 0) {
-            if (it->is_directory(ec)) it.disable_recursion_pending();
-            continue;
+constexpr std::size_t kMaxDepth = 256;
+constexpr std::size_t kProgressEvery = 512; // entries between two progress reports
+
+/// What a walk below a folder found.
+struct Walked {
+    std::vector<Found> files;            // in the stable order
+    std::vector<std::string> unreadable; // "name (why)" of each folder that could not be listed, from the root
+    std::size_t entries = 0;             // entries looked at
+    bool cancelled = false;
+};
+
+std::string unreadableEntry(const fs::path& folder, const fs::path& root, const std::error_code& ec) {
+    const fs::path below = folder.lexically_relative(root);
+    const std::string name = below.empty() || below == "." ? folder.filename().string() : below.string();
+    return name + " (" + ec.message() + ")";
+}
+
+/// The regular files below a folder (hidden entries skipped, folder links not followed), each once, in the
+/// stable order. Only regular files count: a device, a pipe or a socket named like a sound is never one. A
+/// folder that cannot be listed is noted and the walk goes on with the others.
+Walked walk(const fs::path& root, bool mediaOnly, const TaskControl& control = {}) {
+    Walked out;
+    std::vector<std::pair<fs::path, std::size_t>> folders{{root, 0}};
+    while (!folders.empty()) {
+        auto [folder, depth] = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            if (control.cancelled()) {
+                out.cancelled = true;
+                return out;
+            }
+            if (++out.entries % kProgressEvery == 0) control.report(std::int64_t(out.entries), 0);
+            const fs::path& p = it->path();
+            if (p.filename().string().rfind('.', 0) == 0) continue;
+            std::error_code e2;
+            if (it->is_directory(e2) && !it->is_symlink(e2)) {
+                if (depth < kMaxDepth) folders.emplace_back(p, depth + 1);
+                continue;
+            }
+            if (!it->is_regular_file(e2)) continue;
+            if (mediaOnly && !isMediaFileName(p)) continue;
+            out.files.push_back({depth, p.string()});
         }
-        std::error_code e2;
-        if (!it->is_regular_file(e2)) continue;
-        if (mediaOnly && !isMediaFileName(p)) continue;
-        out.push_back({std::size_t(it.depth()), p.string()});
+        if (ec) out.unreadable.push_back(unreadableEntry(folder, root, ec));
     }
-    std::sort(out.begin(), out.end());
+    control.report(std::int64_t(out.entries), 0);
+    std::sort(out.files.begin(), out.files.end());
+    std::sort(out.unreadable.begin(), out.unreadable.end());
     return out;
 }
 
@@ -57,7 +90,7 @@ struct FolderIndex {
     std::map<std::string, std::string> byName, byStem;
 
     explicit FolderIndex(const fs::path& root) {
-        for (const Found& f : walk(root, false)) {
+        for (const Found& f : walk(root, false).files) {
             const fs::path p(f.path);
             if (f.depth == 0) direct.emplace(p.filename().string(), f.path);
             byName.emplace(asciiLower(p.filename().string()), f.path);
@@ -104,7 +137,7 @@ private:
     std::vector<std::optional<FolderIndex>> indexes_;
 };
 
-template <class F> void forEachPad(ShowSet& show, F f) {
+template <class Show, class F> void forEachPad(Show& show, F f) {
     for (auto& group : show.groups)
         for (auto& page : group.pages)
             for (auto& pad : page.buttons)
@@ -192,47 +225,83 @@ int MediaIntegrity::healShowPaths(ShowSet& show, const ProjectLookup& project, S
     return changed;
 }
 
-int MediaIntegrity::relinkFromFolder(const fs::path& folder, ShowSet& show) {
-    // Lower-cased file name → file, the first in the stable order for each name.
-    std::map<std::string, std::string> byName;
-    for (const Found& f : walk(folder, true))
-        byName.emplace(asciiLower(fs::path(f.path).filename().string()), f.path);
-
-    auto byPrefix = [&](const std::string& prefix) -> std::optional<std::string> {
-        if (prefix.empty()) return std::nullopt;
-        std::optional<Found> best, bestExact;
-        for (auto it = byName.lower_bound(prefix); it != byName.end() && it->first.rfind(prefix, 0) == 0; ++it) {
-            const Found f{std::size_t(std::count(it->second.begin(), it->second.end(), '/')), it->second};
-            auto& slot = lowerStem(it->first) == prefix ? bestExact : best;
-            if (!slot || f < *slot) slot = f;
-        }
-        if (bestExact) return bestExact->path;
-        if (best) return best->path;
-        return std::nullopt;
+MediaIntegrity::FolderRelink MediaIntegrity::planRelinkFromFolder(const fs::path& folder, const ShowSet& show,
+                                                                  const TaskControl& control) {
+    FolderRelink plan;
+    Walked walked = walk(folder, true, control);
+    plan.unreadable = std::move(walked.unreadable);
+    plan.entries = walked.entries;
+    plan.cancelled = walked.cancelled;
+    if (plan.cancelled) return plan;
+    // Lower-cased file name and stem → file, the first in the stable order for each.
+    std::map<std::string, std::string> byName, byStem;
+    for (const Found& f : walked.files) {
+        const fs::path p(f.path);
+        byName.emplace(asciiLower(p.filename().string()), f.path);
+        byStem.emplace(lowerStem(p), f.path);
+    }
+    auto lookUp = [](const std::map<std::string, std::string>& index, const std::string& key) {
+        const auto it = key.empty() ? index.end() : index.find(key);
+        return it == index.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
 
-    int changed = 0;
-    forEachPad(show, [&](SoundButton& pad) {
+    forEachPad(show, [&](const SoundButton& pad) {
+        if (control.cancelled()) plan.cancelled = true;
+        if (plan.cancelled) return;
         std::optional<std::string> hit;
         if (pad.filePath && !pad.filePath->empty()) {
-            if (entryExists(*pad.filePath)) return;
-            const auto it = byName.find(asciiLower(fs::path(*pad.filePath).filename().string()));
-            if (it != byName.end()) hit = it->second;
+            // A pipe or a device where the file was is no sound: the pad counts as missing.
+            if (isRegularFile(*pad.filePath)) return;
+            hit = lookUp(byName, asciiLower(fs::path(*pad.filePath).filename().string()));
         } else if (isMediaPad(pad) && !pad.title.empty()) {
+            // The title names the whole file, with or without its extension: "Bighat" is not "Bighat-old.wav".
             const std::string title = asciiLower(pad.title);
-            if (const auto it = byName.find(title); it != byName.end()) {
-                hit = it->second;
-            } else {
-                const auto dot = title.rfind('.');
-                hit = byPrefix(dot == std::string::npos ? title : title.substr(0, dot));
-            }
+            const auto dot = title.rfind('.');
+            hit = lookUp(byName, title);
+            if (!hit) hit = lookUp(byStem, title);
+            if (!hit && dot != std::string::npos) hit = lookUp(byStem, title.substr(0, dot));
         }
         if (!hit) return;
-        pad.filePath = *hit;
-        takeDurationOf(pad, *hit, true);
-        ++changed;
+        SoundButton relinked = pad;
+        relinked.filePath = *hit;
+        takeDurationOf(relinked, *hit, true);
+        plan.changes.push_back({pad.id, pad.filePath, *hit, relinked.duration});
     });
-    return changed;
+    // Relinking is one step: a relink stopped part way changes nothing.
+    if (plan.cancelled) plan.changes.clear();
+    return plan;
+}
+
+std::vector<MediaIntegrity::PathChange> MediaIntegrity::pathChanges(const ShowSet& before, const ShowSet& after) {
+    std::unordered_map<Uuid, const SoundButton*> now;
+    forEachPad(after, [&](const SoundButton& pad) { now.emplace(pad.id, &pad); });
+    std::vector<PathChange> changes;
+    forEachPad(before, [&](const SoundButton& pad) {
+        const auto it = now.find(pad.id);
+        if (it == now.end() || it->second->filePath == pad.filePath || !it->second->filePath) return;
+        changes.push_back({pad.id, pad.filePath, *it->second->filePath, std::nullopt});
+    });
+    return changes;
+}
+
+int MediaIntegrity::applyPathChanges(ShowSet& show, const std::vector<PathChange>& changes) {
+    std::unordered_map<Uuid, const PathChange*> byPad;
+    for (const auto& c : changes)
+        byPad.emplace(c.padId, &c);
+    int applied = 0;
+    forEachPad(show, [&](SoundButton& pad) {
+        const auto it = byPad.find(pad.id);
+        // A pad given another file since the change was worked out keeps it.
+        if (it == byPad.end() || pad.filePath != it->second->before) return;
+        pad.filePath = it->second->path;
+        if (it->second->duration && pad.duration <= 0) pad.duration = *it->second->duration;
+        ++applied;
+    });
+    return applied;
+}
+
+int MediaIntegrity::relinkFromFolder(const fs::path& folder, ShowSet& show) {
+    return applyPathChanges(show, planRelinkFromFolder(folder, show).changes);
 }
 
 std::optional<double> MediaIntegrity::probeDuration(const std::string& path) {

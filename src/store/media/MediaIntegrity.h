@@ -3,10 +3,10 @@
 // the program itself keeps media; rewriting a show's missing paths; relinking a show against a folder the
 // operator picks; listing what is still missing.
 //
-// Threads: the main thread (the store's start-up, opening a show, the relink commands). Every operation
-// walks folders or opens media synchronously, so its cost grows with the folders searched; when every
-// pad's file is where the show says, the start-up heal costs one status look-up per pad and walks nothing.
-// A folder tree is walked at most once per operation.
+// Threads: the main thread (the store's start-up, opening a show), except where an operation says it runs
+// on a worker. Every operation walks folders or opens media synchronously, so its cost grows with the
+// folders searched; when every pad's file is where the show says, the start-up heal costs one status
+// look-up per pad and walks nothing. A folder tree is walked at most once per operation.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/ShowSet.h"
+#include "platform/core/TaskControl.h"
 
 namespace qv {
 
@@ -71,11 +72,36 @@ public:
     /// sure of the stock pack first when given. Returns how many pads changed.
     static int healShowPaths(ShowSet& show, const ProjectLookup& project = {}, StockSFX* stock = nullptr);
 
-    /// Points pads at media files found anywhere under `folder` (hidden entries skipped; audio and video
-    /// extensions only): a pad of any kind whose stored file is missing, by its file name; a sound or
-    /// video pad without a file, by its title as a file name, else by the title (less any extension) as
-    /// the start of a file name, a file whose stem is exactly that preferred. Ties go to the shallowest
-    /// file, then the first in path order. Returns how many pads changed.
+    /// A pad's new file, worked out on a copy of the show and put in place later.
+    struct PathChange {
+        Uuid padId;
+        std::optional<std::string> before; // the pad's path when the change was worked out
+        std::string path;
+        std::optional<double> duration; // taken by a pad without a positive duration
+    };
+    /// The relinks a folder gives a show.
+    struct FolderRelink {
+        std::vector<PathChange> changes;
+        std::vector<std::string> unreadable; // "folder (why)" below the one chosen that could not be listed
+        std::size_t entries = 0;             // entries looked at
+        bool cancelled = false;              // stopped part way: then `changes` is empty
+    };
+
+    /// Points pads at media files found anywhere under `folder` (hidden entries skipped, folder links not
+    /// followed; regular files with audio and video extensions only), always by a whole file name: a pad
+    /// of any kind whose stored file is not a regular file, by its file name; a sound or video pad without
+    /// a file, by its title as the file name, else as the file's name less its extension (the title as it
+    /// stands, then the title less its own extension). Ties go to the shallowest file, then the first in
+    /// path order; a pad without a duration takes its new file's (0 when unreadable). A folder that
+    /// cannot be listed is noted and the walk goes on. Runs on any thread over a copy of the show; the
+    /// control's progress counts entries looked at, its cancel ends the walk (nothing relinked).
+    static FolderRelink planRelinkFromFolder(const std::filesystem::path& folder, const ShowSet& show,
+                                             const TaskControl& control = {});
+    /// The pads whose path differs between two versions of a show (by pad id).
+    static std::vector<PathChange> pathChanges(const ShowSet& before, const ShowSet& after);
+    /// Puts the changes in place on each pad that still holds the path it had; how many were.
+    static int applyPathChanges(ShowSet& show, const std::vector<PathChange>& changes);
+    /// Both at once; returns how many pads changed.
     static int relinkFromFolder(const std::filesystem::path& folder, ShowSet& show);
 
     /// The media duration in seconds of a regular file, when positive and finite.

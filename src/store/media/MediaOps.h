@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/ShowSet.h"
+#include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 #include "store/core/StoreGroup.h"
 #include "store/editing/ImportWorker.h"
@@ -24,6 +25,8 @@
 #include "store/playback/PlaybackServices.h"
 
 namespace qv {
+
+class BackgroundTask;
 
 class MediaOps final : public StoreGroup {
     Q_OBJECT
@@ -37,7 +40,16 @@ public:
     void makePlaceholder(const Uuid& padId, const std::string& label);
     void relinkButton(const Uuid& padId, const std::string& path);
     void relinkButtonPanel(const Uuid& padId);
+    /// Asks for a folder, then relinks the missing pads from it: the walk runs off the main thread (its
+    /// progress in `folderRelinkProgress`), and the show changes once, when it is back (one undo step
+    /// "Relink folder"). The status names the folders that could not be read.
     void relinkMissingFromFolderPanel();
+    /// The folder relink in flight: the entries looked at so far (no total is known).
+    const TaskProgress& folderRelinkProgress() const { return folderRelinkProgress_; }
+    /// Stops the folder relink in flight; the show stays as it was.
+    void cancelFolderRelink();
+    /// Blocks until the folder relink in flight has ended and its outcome is in place (tests, benchmarks).
+    void waitForFolderRelink();
     void openWaveformStudio(std::optional<Uuid> padId = std::nullopt);
     /// "Library" in the application-support folder: where files from outside the media library are copied.
     static std::filesystem::path libraryCopyFolder();
@@ -84,6 +96,7 @@ public:
 
 signals:
     void importProgressChanged();
+    void folderRelinkProgressChanged();
 
 private:
     // ---- Show editing (editing/*.cpp)
@@ -108,6 +121,9 @@ private:
     editing::ImportWorker& importWorker();
     ImportProgress importProgress_;
     std::unique_ptr<editing::ImportWorker> importWorker_;
+    void setFolderRelinkProgress(TaskProgress progress);
+    TaskProgress folderRelinkProgress_;
+    std::unique_ptr<BackgroundTask> folderRelink_;
 };
 
 } // namespace qv

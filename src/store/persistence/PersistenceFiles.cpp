@@ -1,13 +1,15 @@
 #include "store/persistence/PersistenceFiles.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,77 +68,141 @@ std::optional<std::string> pathBelow(const fs::path& path, const fs::path& folde
 bool isInside(const fs::path& path, const fs::path& folder) { return pathBelow(path, folder).has_value(); }
 
 bool sameContent(const fs::path& a, const fs::path& b) {
-    std::error_code ec1, ec2;
-    const auto sa = fs::file_size(a, ec1), sb = fs::file_size(b, ec2);
-    if (ec1 || ec2 || sa != sb) return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
+    const auto file = RegularFile::open(a);
+    return file && sameContent(*file, b);
+}
+
+bool sameContent(const RegularFile& a, const fs::path& b) {
+    const auto other = RegularFile::open(b);
+    if (!other || other->size() != a.size()) return false;
     std::array<char, 65536> ba{}, bb{};
-    while (fa && fb) {
-        fa.read(ba.data(), ba.size());
-        fb.read(bb.data(), bb.size());
-        if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), std::size_t(fa.gcount())) != 0)
-            return false;
+    for (std::uint64_t at = 0; at < a.size();) {
+        const auto want = std::size_t(std::min<std::uint64_t>(ba.size(), a.size() - at));
+        const ssize_t na = ::pread(a.descriptor(), ba.data(), want, off_t(at));
+        const ssize_t nb = ::pread(other->descriptor(), bb.data(), want, off_t(at));
+        if (na <= 0 || na != nb || std::memcmp(ba.data(), bb.data(), std::size_t(na)) != 0) return false;
+        at += std::uint64_t(na);
     }
-    return fa.eof() && fb.eof();
+    return true;
 }
 
 namespace {
+
+constexpr std::string_view kPartialMark = ".partial-";
+
 bool failWith(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
 }
 
-// Copies the bytes of `source` into the open descriptor and flushes them to disk.
-bool copyInto(int fd, const fs::path& source, std::string* error) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return failWith(error, "cannot open " + source.string());
+// A new hidden file beside `target` for its copy, made with `mode` less the user's file-creation mask
+// (the kernel applies the mask, so nothing is widened by a later change of mode); -1 on failure.
+int createPartial(const fs::path& target, mode_t mode, std::string& name) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(6, 'x');
+        for (char& c : suffix)
+            c = kLetters[random() % (sizeof kLetters - 1)];
+        name =
+            (target.parent_path() / ("." + target.filename().string() + std::string(kPartialMark) + suffix)).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Copies the bytes of `source`, no more than its size, into the open descriptor and flushes them.
+bool copyInto(int fd, const RegularFile& source, std::string* error, const TaskControl& control) {
     std::array<char, 1 << 16> buf{};
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n == 0) break;
+    for (std::uint64_t at = 0; at < source.size();) {
+        if (control.cancelled()) {
+            if (error) *error = "cancelled copying " + source.path().string();
+            return false;
+        }
+        const auto want = std::size_t(std::min<std::uint64_t>(buf.size(), source.size() - at));
+        const ssize_t n = ::pread(source.descriptor(), buf.data(), want, off_t(at));
+        if (n == 0) break; // shorter than when opened
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = failWith(error, "cannot read " + source.string());
-            break;
+            return failWith(error, "cannot read " + source.path().string());
         }
-        for (ssize_t done = 0; ok && done < n;) {
+        for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(fd, buf.data() + done, std::size_t(n - done));
-            if (w < 0 && errno != EINTR) ok = failWith(error, "cannot write a copy of " + source.string());
+            if (w < 0 && errno != EINTR) return failWith(error, "cannot write a copy of " + source.path().string());
             if (w > 0) done += w;
         }
-        if (!ok) break;
+        at += std::uint64_t(n);
+        control.report(std::int64_t(at), std::int64_t(source.size()));
     }
-    ::close(in);
-    if (ok && ::fsync(fd) != 0) ok = failWith(error, "cannot flush a copy of " + source.string());
-    return ok;
+    if (::fsync(fd) != 0) return failWith(error, "cannot flush a copy of " + source.path().string());
+    return true;
+}
+
+// The whole copy in a hidden file beside `target`: its name, or nothing (nothing left behind).
+std::optional<std::string> partialCopy(const RegularFile& source, const fs::path& target, std::string* error,
+                                       const TaskControl& control) {
+    std::string name;
+    const int fd = createPartial(target, source.permissions() & 0666, name);
+    if (fd < 0) {
+        failWith(error, "cannot create a file in " + target.parent_path().string());
+        return std::nullopt;
+    }
+    bool ok = copyInto(fd, source, error, control);
+    if (::close(fd) != 0 && ok) ok = failWith(error, "cannot flush a copy of " + source.path().string());
+    if (!ok) {
+        ::unlink(name.c_str());
+        return std::nullopt;
+    }
+    return name;
 }
 
 } // namespace
 
-PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::string* error) {
+PlaceResult copyIntoPlace(const fs::path& source, const fs::path& target, std::string* error,
+                          const TaskControl& control) {
     if (existsAt(target)) return PlaceResult::taken;
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        failWith(error, "cannot create a file in " + target.parent_path().string());
+    int code = 0;
+    const auto file = RegularFile::open(source, &code);
+    if (!file) {
+        if (error)
+            *error = code == ENODEV ? source.string() + " is not a regular file"
+                                    : "cannot open " + source.string() + ": " + describeOpenError(code);
         return PlaceResult::failed;
     }
-    ::fchmod(fd, 0644);
-    bool ok = copyInto(fd, source, error);
-    if (::close(fd) != 0 && ok) ok = failWith(error, "cannot flush a copy of " + source.string());
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return PlaceResult::failed;
-    }
-    const int err = renameWithoutReplacing(tmpl, target);
+    return copyIntoPlace(*file, target, error, control);
+}
+
+PlaceResult copyIntoPlace(const RegularFile& source, const fs::path& target, std::string* error,
+                          const TaskControl& control) {
+    if (existsAt(target)) return PlaceResult::taken;
+    const auto partial = partialCopy(source, target, error, control);
+    if (!partial) return PlaceResult::failed;
+    const int err = renameWithoutReplacing(*partial, target);
     if (err == 0) return PlaceResult::placed;
-    ::unlink(tmpl.c_str());
+    ::unlink(partial->c_str());
     if (err == EEXIST) return PlaceResult::taken;
     errno = err;
     failWith(error, "cannot place " + target.string());
     return PlaceResult::failed;
+}
+
+bool replaceWithCopy(const RegularFile& source, const fs::path& target, std::string* error,
+                     const TaskControl& control) {
+    const auto partial = partialCopy(source, target, error, control);
+    if (!partial) return false;
+    if (::rename(partial->c_str(), target.c_str()) == 0) return true;
+    failWith(error, "cannot replace " + target.string());
+    ::unlink(partial->c_str());
+    return false;
+}
+
+void removePartialCopies(const fs::path& folder) {
+    std::error_code ec, removeError;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (name.starts_with('.') && name.find(kPartialMark) != std::string::npos) fs::remove(it->path(), removeError);
+    }
 }
 
 std::string firstFreeName(const std::vector<fs::path>& folders, const std::function<std::string(int)>& nameFor) {
@@ -149,8 +215,8 @@ std::string firstFreeName(const std::vector<fs::path>& folders, const std::funct
     }
 }
 
-FreeNameMove moveToFreeName(const fs::path& from, const fs::path& folder, const std::function<std::string(int)>& nameFor,
-                            int attempts) {
+FreeNameMove moveToFreeName(const fs::path& from, const fs::path& folder,
+                            const std::function<std::string(int)>& nameFor, int attempts) {
     FreeNameMove move;
     move.error = EEXIST;
     for (int attempt = 0; attempt < attempts; ++attempt) {

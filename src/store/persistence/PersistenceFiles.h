@@ -2,6 +2,7 @@
 // Internal to the persistence folder: the file helpers ProjectDraft and ProjectPackage share. Any
 // thread; nothing throws.
 #include "platform/core/Date.h"
+#include "platform/core/TaskControl.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace qv {
+class RegularFile;
+}
 
 namespace qv::persistence {
 
@@ -40,15 +45,28 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
 /// The part of `path` below `folder` ("Crowd/roar.wav"), or nothing when it is not inside.
 std::optional<std::string> pathBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
 
-/// Whether two files hold the same bytes (false when either cannot be read).
+/// Whether two regular files hold the same bytes (false when either is no regular file or cannot be read).
 bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
+bool sameContent(const RegularFile& a, const std::filesystem::path& b);
+
+// Copies take a regular file only (a FIFO or a device is refused, never waited on or read without end),
+// no more than its size when opened, and are made with the source's read and write permissions less the
+// user's file-creation mask. The control's progress counts the bytes copied of the file's size; its
+// cancel stops a copy as a failure ("cancelled copying …").
 
 enum class PlaceResult { placed, taken, failed };
 /// Copies `source` to a hidden temporary file in the target's folder and renames it to `target`
 /// only when nothing is there: `taken` (nothing changed) when an item is, `failed` (and `error`)
 /// when the copy or the rename fails. The temporary file never stays behind.
 PlaceResult copyIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, const TaskControl& control = {});
+PlaceResult copyIntoPlace(const RegularFile& source, const std::filesystem::path& target, std::string* error = nullptr,
+                          const TaskControl& control = {});
+/// The same, renamed over whatever is at `target` once the copy is whole; true when placed.
+bool replaceWithCopy(const RegularFile& source, const std::filesystem::path& target, std::string* error = nullptr,
+                     const TaskControl& control = {});
+/// Removes the temporary files of copies that a process ended in the middle of from `folder`.
+void removePartialCopies(const std::filesystem::path& folder);
 
 /// The first of nameFor(1), nameFor(2) … that names nothing in any of the folders.
 std::string firstFreeName(const std::vector<std::filesystem::path>& folders,
@@ -57,7 +75,7 @@ std::string firstFreeName(const std::vector<std::filesystem::path>& folders,
 /// Where moveToFreeName put a file, or why it could not.
 struct FreeNameMove {
     std::optional<std::filesystem::path> placed;
-    int error = 0;              // of the rename that failed; EEXIST when every name tried was taken
+    int error = 0;               // of the rename that failed; EEXIST when every name tried was taken
     std::filesystem::path tried; // the last name tried
 };
 

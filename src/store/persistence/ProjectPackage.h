@@ -18,6 +18,7 @@
 // only on the values and paths it is given, and never throws.
 #include "model/MiniDawSession.h"
 #include "model/ShowSet.h"
+#include "platform/core/TaskControl.h"
 #include "platform/core/Uuid.h"
 
 #include <cstdint>
@@ -124,17 +125,22 @@ public:
         std::int64_t bytesCopied = 0;
         std::vector<std::string> refused; // "name: why" for files not collected (not media, outside the project)
         std::vector<std::string> errors;  // "name: error" for copies that failed, in pad order
-        /// Every pad's media is in the project now. A run with refusals, errors or missing files is
-        /// a partial collection and must not be reported as a success.
-        bool complete() const { return missing == 0 && refused.empty() && errors.empty(); }
+        bool cancelled = false;
+        int notDone = 0; // pads left as they were because the collection was cancelled before their copy was whole
+        /// Every pad's media is in the project now. A run with refusals, errors, missing files or pads
+        /// left by a cancel is a partial collection and must not be reported as a success.
+        bool complete() const { return missing == 0 && refused.empty() && errors.empty() && notDone == 0; }
         friend bool operator==(const CollectResult&, const CollectResult&) = default;
     };
     /// Copies the media of every sound and video pad that lies outside the project's "Media" folder
     /// into it and points the pad at the copy's absolute path. Only audio and video files are
     /// copied; each copy goes to a temporary name and is renamed into place, never over an existing
     /// file: a name in use gets "_2", "_3" …, unless that file holds the same bytes (then it is used).
+    /// Any thread, on a copy of the show: the control's progress counts bytes of all the copies and
+    /// names the file being copied; its cancel ends the copy under way (no partial file is left) and
+    /// leaves the pads not yet done as they were.
     static CollectResult collectMedia(const std::filesystem::path& document, ShowSet& show,
-                                      const MediaResolver& search = {});
+                                      const MediaResolver& search = {}, const TaskControl& control = {});
 
     enum class MediaStatus { inProject, external, missing };
     static std::string_view statusText(MediaStatus status); // "In Project", "External", "Missing"
@@ -175,9 +181,11 @@ public:
                                              const MediaResolver& search = {});
 
     /// The sidecar's session with absolute clip paths and four tracks; nothing when the file is
-    /// missing or cannot be read or decoded.
+    /// missing or cannot be read or decoded (then `error`, when given, says why a sidecar that is there
+    /// was refused: "tracks[0].clips[0].timelineStart: time … is out of range …").
     static std::optional<MiniDawSession> loadMiniDawSessionSidecar(const std::filesystem::path& document,
-                                                                   const MediaResolver& search = {});
+                                                                   const MediaResolver& search = {},
+                                                                   std::string* error = nullptr);
     /// Writes a copy of the session with project clip paths to the sidecar, atomically. False (and
     /// `error`) on a failure; the old sidecar then stays.
     static bool writeMiniDawSessionSidecar(const MiniDawSession& session, const std::filesystem::path& document,

@@ -45,13 +45,21 @@ std::string uniqueName(const std::string& wanted, std::set<std::string>& used) {
 } // namespace
 
 ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& document, ShowSet& show,
-                                                           const MediaResolver& search) {
+                                                           const MediaResolver& search, const TaskControl& control) {
     CollectResult out;
     ensureProjectScaffold(document);
     const fs::path media = mediaFolder(document);
     const fs::path stock = QuorvalePaths::applicationSupportRoot() / stockFolderName;
     std::set<std::string> used = usedNames(media);
 
+    // What each pad needs first, so that the copies can tell how far they are in bytes of the whole.
+    struct Copy {
+        SoundButton* pad;
+        fs::path source;
+        std::int64_t size;
+    };
+    std::vector<Copy> copies;
+    std::int64_t total = 0;
     for (auto& g : show.groups)
         for (auto& p : g.pages)
             for (auto& b : p.buttons) {
@@ -67,52 +75,78 @@ ProjectPackage::CollectResult ProjectPackage::collectMedia(const fs::path& docum
                     continue;
                 }
                 const fs::path source = normalized(*r.path);
-                const std::string name = source.filename().string();
                 if (isInside(source, media)) {
                     b.filePath = source.string();
                     ++out.alreadyInProject;
                     continue;
                 }
                 if (!isCollectableMedia(source)) {
-                    out.refused.push_back(name + ": not an audio or video file");
+                    out.refused.push_back(source.filename().string() + ": not an audio or video file");
                     continue;
                 }
-                // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy; a
-                // file already in "Media" under its own name with the same bytes is used as it is.
-                const auto underStock = pathBelow(source, stock);
-                std::string target = underStock ? std::string(stockFolderName) + "/" + *underStock
-                                     : existsAt(media / name) && sameContent(source, media / name)
-                                         ? name
-                                         : uniqueName(name, used);
-                used.insert(lowered(target));
-                for (;;) {
-                    const fs::path dest = media / target;
-                    std::error_code ec;
-                    fs::create_directories(dest.parent_path(), ec);
-                    if (existsAt(dest) && sameContent(source, dest)) {
-                        b.filePath = dest.string();
-                        ++out.alreadyInProject;
-                        break;
-                    }
-                    std::string error;
-                    const auto placed = copyIntoPlace(source, dest, &error);
-                    if (placed == PlaceResult::taken) {
-                        // Another file under that name (a hidden one, or a stock copy since changed):
-                        // never replaced, the copy takes the next free name.
-                        target = uniqueName(target, used);
-                        continue;
-                    }
-                    if (placed == PlaceResult::failed) {
-                        out.errors.push_back(name + ": " + error);
-                        break;
-                    }
-                    const auto size = fs::file_size(dest, ec);
-                    if (!ec) out.bytesCopied += std::int64_t(size);
-                    b.filePath = dest.string();
-                    ++out.copied;
-                    break;
-                }
+                std::error_code ec;
+                const auto size = fs::file_size(source, ec);
+                copies.push_back({&b, source, ec ? 0 : std::int64_t(size)});
+                total += copies.back().size;
             }
+
+    std::int64_t done = 0;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SoundButton& b = *copies[i].pad;
+        const fs::path& source = copies[i].source;
+        const std::string name = source.filename().string();
+        if (control.cancelled()) {
+            out.cancelled = true;
+            out.notDone = int(copies.size() - i);
+            break;
+        }
+        control.report(done, total, name);
+        const TaskControl fileControl{control.cancel, [&](std::int64_t bytes, std::int64_t, const std::string&) {
+                                          control.report(done + bytes, total, name);
+                                      }};
+        // Stock files keep their place below "Demo Sounds", so every pad on one shares a copy; a file
+        // already in "Media" under its own name with the same bytes is used as it is.
+        const auto underStock = pathBelow(source, stock);
+        std::string target = underStock ? std::string(stockFolderName) + "/" + *underStock
+                             : existsAt(media / name) && sameContent(source, media / name) ? name
+                                                                                           : uniqueName(name, used);
+        used.insert(lowered(target));
+        for (;;) {
+            const fs::path dest = media / target;
+            std::error_code ec;
+            fs::create_directories(dest.parent_path(), ec);
+            if (existsAt(dest) && sameContent(source, dest)) {
+                b.filePath = dest.string();
+                ++out.alreadyInProject;
+                break;
+            }
+            std::string error;
+            const auto placed = copyIntoPlace(source, dest, &error, fileControl);
+            if (placed == PlaceResult::taken) {
+                // Another file under that name (a hidden one, or a stock copy since changed):
+                // never replaced, the copy takes the next free name.
+                target = uniqueName(target, used);
+                continue;
+            }
+            if (placed == PlaceResult::failed) {
+                if (control.cancelled()) {
+                    out.cancelled = true;
+                    out.notDone = int(copies.size() - i);
+                } else {
+                    out.errors.push_back(name + ": " + error);
+                }
+                break;
+            }
+            const auto size = fs::file_size(dest, ec);
+            if (!ec) out.bytesCopied += std::int64_t(size);
+            b.filePath = dest.string();
+            ++out.copied;
+            break;
+        }
+        if (out.cancelled) break;
+        done += copies[i].size;
+    }
+    control.report(done, total);
     return out;
 }
 

@@ -49,6 +49,10 @@ bool Playback::isBoardPadEmpty(const SoundButton& pad) {
     return !hasFile(pad) && pad.title.empty() && pad.kind != ButtonKind::placeholder;
 }
 
+std::function<bool()> Playback::whileBoardMoveFrom(const Uuid& padId) {
+    return [this, padId] { return boardMoveSourceId_ == padId; };
+}
+
 void Playback::cancelBoardMoveArmTimer() {
     if (boardMoveArmTimer_) boardMoveArmTimer_->cancel();
     boardMoveArmTimer_.reset();
@@ -64,7 +68,8 @@ void Playback::scheduleBoardMoveArm(const Uuid& padId) {
         return;
     }
     boardMoveArmPendingId_ = padId;
-    store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…");
+    store_.shell().setStatusMessage("Hold to move “" + displayName(*pad) + "”…",
+                                    [this, padId] { return boardMoveArmPendingId_ == padId; });
     boardMoveArmTimer_ = store_.clock().after(kPadArmSeconds, [this, padId] {
         if (boardMoveArmPendingId_ != padId) return; // released, replaced or cancelled meanwhile
         boardMoveArmPendingId_.reset();
@@ -84,7 +89,7 @@ void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
         if (toggleOffIfSame)
             cancelBoardMoveMode(false);
         else
-            store_.shell().setStatusMessage(kPadMoving);
+            store_.shell().setStatusMessage(kPadMoving, whileBoardMoveFrom(padId));
         return;
     }
     if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
@@ -93,7 +98,7 @@ void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
     }
     assign(boardMoveSourceId_, std::optional<Uuid>(padId), &Playback::boardMoveSourceIdChanged);
     setSelectedButtonId(padId);
-    store_.shell().setStatusMessage(kPadMoving);
+    store_.shell().setStatusMessage(kPadMoving, whileBoardMoveFrom(padId));
 }
 
 void Playback::endBoardMoveMode() {
@@ -120,7 +125,8 @@ void Playback::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &Playback::boardMoveHoverTargetIdChanged);
     const auto target = boardPadId(atGlobal, sourceId);
     if (!target) {
-        store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel");
+        store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel",
+                                        whileBoardMoveFrom(sourceId));
         return;
     }
     proposeBoardCueRelocation(sourceId, *target);

@@ -16,6 +16,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
+#include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/stacks/StackLookup.h"
@@ -110,24 +111,35 @@ bool Playback::midiLearnWaiting() const {
     return midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
 }
 
+std::function<bool()> Playback::whileMidiLearnWaits() const {
+    return [this] { return midiLearnWaiting(); };
+}
+
 void Playback::armMidiLearn(const MidiLearnTarget& target) {
     auto& midi = *playbackServices_.midi;
     cancelLearnWork();
     midi.armLearn(target);
     ensureMidiInputOn();
+    // The banner names the pad the learn is armed for, so the operator sees which one the controller gets.
+    const auto named = [this](const std::optional<Uuid>& pad, const std::string& waiting) {
+        const auto found = pad ? store_.document().show().button(*pad) : std::nullopt;
+        return "MIDI LEARN · " + (found ? titleOr(*found, "pad") + " — " : std::string()) + waiting;
+    };
     if (const auto* cue = std::get_if<MidiLearnTarget::Cue>(&target.target)) {
         midi.setLearnButtonId(cue->id);
         setSelectedButtonId(cue->id);
-        setMidiLearnBanner("MIDI LEARN · waiting for controller (cue)");
+        setMidiLearnBanner(named(cue->id, "waiting for controller (cue)"));
     } else if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target.target)) {
         midi.setLearnButtonId(std::nullopt);
+        std::optional<Uuid> linked;
         if (const auto stack = store_.stacks().activeStack())
             if (const auto at = stepIndex(*stack, step->id))
                 if (const auto& pad = stack->steps[*at].buttonId) {
                     midi.setLearnButtonId(pad);
                     setSelectedButtonId(pad);
+                    linked = pad;
                 }
-        setMidiLearnBanner("MIDI LEARN · waiting for controller (stack step → pad)");
+        setMidiLearnBanner(named(linked, "waiting for controller (stack step → pad)"));
     } else {
         const MidiCommand command = std::get<MidiLearnTarget::Command>(target.target).command;
         midi.setLearnButtonId(std::nullopt);
@@ -152,7 +164,8 @@ void Playback::toggleGlobalMidiLearn() {
     emit globalMidiLearnChanged();
     ensureMidiInputOn();
     setMidiLearnBanner("MIDI LEARN · click a pad, stack step, or control — then press controller");
-    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller");
+    store_.shell().setStatusMessage("MIDI Learn ON · click a pad or control, then press controller",
+                                    whileMidiLearnWaits());
 }
 
 void Playback::clearMidiLearn() {

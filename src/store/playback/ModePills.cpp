@@ -289,7 +289,12 @@ void Playback::fadeActiveNow(std::optional<double> seconds) {
     }
     const double d = seconds.value_or(e.fadeOutDefault() > 0 ? e.fadeOutDefault() : 1.0);
     e.fadeOut(*last, std::max(d, kMinDefaultFade));
-    store_.shell().setStatusMessage("Fading active…");
+    store_.shell().setStatusMessage("Fading active…", [&e, id = *last] {
+        for (const auto* pool : {&e.bSlots(), &e.mSlots()})
+            for (const auto& slot : *pool)
+                if (slot->id == id) return slot->busy;
+        return false;
+    });
 }
 
 void Playback::toggleQuantizeStack() {

@@ -241,9 +241,10 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     } else if (const double q =
                    multi && quantizeStack_ && store_.engine().isPlaying() ? store_.engine().peekQuantizeDelay() : 0;
                q > 0.02) {
-        store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"));
+        store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"),
+                                        whilePadSounds(pad.id));
     } else {
-        store_.shell().setStatusMessage("Playing " + titleOr(pad, "pad"));
+        store_.shell().setStatusMessage("Playing " + titleOr(pad, "pad"), whilePadSounds(pad.id));
     }
     scheduleLogPlay(pad);
 
@@ -268,6 +269,14 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
             });
         },
         Qt::QueuedConnection);
+}
+
+std::function<bool()> Playback::whilePadSounds(const Uuid& padId) {
+    return [this, padId, started = false]() mutable {
+        const bool sounding = store_.engine().isButtonPlaying(padId);
+        started = started || sounding;
+        return sounding || !started;
+    };
 }
 
 void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {

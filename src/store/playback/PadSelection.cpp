@@ -24,16 +24,21 @@ void Playback::padPrimaryAction(const SoundButton& button) {
     // While a learn waits the click picks the pad to learn; it never fires it.
     if (midiLearnWaiting()) {
         armMidiLearn(MidiLearnTarget::cue(button.id));
-        store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller");
+        store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller",
+                                        whileMidiLearnWaits());
         return;
     }
     if (instantPlay_) {
         fire(button);
         return;
     }
-    store_.shell().setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire");
+    store_.shell().setStatusMessage("Armed · " + titleOr(button, "pad") + " · Space to fire", whileSelected(button.id));
     // A field left in editing would take the Space meant to fire the pad.
     if (playbackServices_.focus->isTypingInTextField()) playbackServices_.focus->endTextEditing();
+}
+
+std::function<bool()> Playback::whileSelected(const Uuid& padId) {
+    return [this, padId] { return selectedButtonId_ == padId; };
 }
 
 bool Playback::fireSelectedPad() {
@@ -70,7 +75,8 @@ bool Playback::moveBoardSelection(int dx, int dy) {
     refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
     store_.shell().setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks"
-                                                 : "Armed · " + name + " · Space to fire");
+                                                 : "Armed · " + name + " · Space to fire",
+                                    whileSelected(pad.id));
     return true;
 }
 

@@ -139,6 +139,8 @@ public:
     void clearMidiLearn();
     /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
     bool midiLearnWaiting() const;
+    /// midiLearnWaiting() asked each time: how long a status message about the learn holds.
+    std::function<bool()> whileMidiLearnWaits() const;
     /// Binds the note or the controller (exactly one is given) to the pending learn's target, as one undo
     /// step; a stack step without a pad or a vanished pad leaves the learn pending.
     void applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc);
@@ -322,6 +324,11 @@ private:
     /// `noteOffLater`; false when nothing was sent.
     bool sendPadNote(const SoundButton& button, bool noteOffLater);
     void soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete);
+    /// True until the pad's voice, once started (a file read may come first), has ended: how long a status
+    /// message about it holds.
+    std::function<bool()> whilePadSounds(const Uuid& padId);
+    /// True while the pad stays the selected one.
+    std::function<bool()> whileSelected(const Uuid& padId);
     void scheduleLogPlay(const SoundButton& button);
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
@@ -337,6 +344,8 @@ private:
 
     // ---- Move modes: end a mode without a message
     void endBoardMoveMode();
+    /// True while the board's move mode moves the pad.
+    std::function<bool()> whileBoardMoveFrom(const Uuid& padId);
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
 
     // ---- Transport

@@ -129,7 +129,10 @@ bool Playback::performSpaceBarAction() {
         return selected;
     }
     store_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
-    store_.shell().setStatusMessage(store_.engine().isPaused() ? "Paused" : "Resumed");
+    if (store_.engine().isPaused())
+        store_.shell().setStatusMessage("Paused", [this] { return store_.engine().isPaused(); });
+    else
+        store_.shell().setStatusMessage("Resumed");
     return true;
 }
 

@@ -39,6 +39,10 @@ void CueStacks::cancelStackMoveArmTimer() {
     stackMoveArmPendingId_.reset();
 }
 
+std::function<bool()> CueStacks::whileStackMoveFrom(const Uuid& stepId) {
+    return [this, stepId] { return stackMoveSourceId_ == stepId; };
+}
+
 void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     cancelStackMoveArmTimer();
     const auto at = stackStepLocation(stepId);
@@ -47,7 +51,8 @@ void CueStacks::scheduleStackMoveArm(const Uuid& stepId) {
     if (stackShowMode_) return store_.shell().setStatusMessage(kShowMode);
     stackMoveArmPendingId_ = stepId;
     store_.shell().setStatusMessage("Hold to move “" + titleOrUntitled(stackInShow(at->stackId)->steps[at->index]) +
-                                    "”…");
+                                        "”…",
+                                    [this, stepId] { return stackMoveArmPendingId_ == stepId; });
     stackMoveArmTimer_ = store_.clock().after(kStepArmSeconds, [this, stepId] {
         if (stackMoveArmPendingId_ != stepId) return; // released, replaced or cancelled meanwhile
         stackMoveArmPendingId_.reset();
@@ -63,7 +68,7 @@ void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
         if (toggleOffIfSame)
             cancelStackMoveMode(false);
         else
-            store_.shell().setStatusMessage(kStepMoving);
+            store_.shell().setStatusMessage(kStepMoving, whileStackMoveFrom(stepId));
         return;
     }
     if (stackRunning_) return store_.shell().setStatusMessage(kRunning);
@@ -72,7 +77,7 @@ void CueStacks::beginStackMoveMode(const Uuid& stepId, bool toggleOffIfSame) {
     setSelectedStackStepId(stepId);
     assign(stackMoveHoverStepId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStepIdChanged);
     assign(stackMoveHoverStackId_, std::optional<Uuid>(), &CueStacks::stackMoveHoverStackIdChanged);
-    store_.shell().setStatusMessage(kStepMoving);
+    store_.shell().setStatusMessage(kStepMoving, whileStackMoveFrom(stepId));
 }
 
 void CueStacks::endStackMoveMode() {
@@ -126,7 +131,8 @@ void CueStacks::completeStackMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     const auto at = step ? stackStepLocation(*step) : std::nullopt;
     const auto frame = step ? stackStepGlobalFrames_.find(*step) : stackStepGlobalFrames_.end();
     if (!at || frame == stackStepGlobalFrames_.end()) {
-        store_.shell().setStatusMessage("Move still armed · drag onto another step or a stack in the left rail");
+        store_.shell().setStatusMessage("Move still armed · drag onto another step or a stack in the left rail",
+                                        whileStackMoveFrom(sourceId));
         return;
     }
     moveStackStep(sourceId, at->stackId, std::int64_t(at->index) + (inLowerHalf(frame->second, atGlobal) ? 1 : 0));

@@ -87,6 +87,11 @@ public:
     // ---- Status (AppStoreProperties.cpp)
     const std::string& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::string message);
+    /// A message that says what is going on ("Playing Siren", "Paused"): the status line is cleared at
+    /// the store's next tick after `holds` answers false, unless another message took its place first.
+    void setStatusMessage(std::string message, std::function<bool()> holds);
+    /// Clears a held message whose state has ended (the store's tick).
+    void lapseStatusMessage();
 
     // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
     std::vector<ShowSet::ListedButton> searchHits() const;
@@ -131,6 +136,7 @@ private:
 
     // ---- Status
     std::string statusMessage_ = "Ready";
+    std::function<bool()> statusHolds_;
 
     // ---- Show editing (editing/*.cpp)
     std::optional<SettingsPane> settingsPane_;

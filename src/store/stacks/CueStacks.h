@@ -204,6 +204,8 @@ private:
 
     // ---- Move modes: end a mode without a message
     void endStackMoveMode();
+    /// True while the move mode moves the step.
+    std::function<bool()> whileStackMoveFrom(const Uuid& stepId);
 
     // ---- Workspace and cue stacks
     std::optional<Uuid> activeStackId_;

@@ -339,7 +339,8 @@ void CueStacks::selectStack(const Uuid& id) {
 
 void CueStacks::armMidiLearnCommand(MidiCommand command) {
     store_.playback().armMidiLearn(MidiLearnTarget::command(command));
-    store_.shell().setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller");
+    store_.shell().setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller",
+                                    store_.playback().whileMidiLearnWaits());
 }
 
 std::string CueStacks::stackStandbyTitle() const {

@@ -139,7 +139,8 @@ void MidiTab::learn() {
     learnFrom_ = stored ? stored->midi : std::nullopt;
     model_.store().playback.armMidiLearn(MidiLearnTarget::cue(pad.id));
     model_.store().shell.setStatusMessage("MIDI Learn \u00b7 press controller for " +
-                                          (pad.title.empty() ? std::string("pad") : pad.title));
+                                              (pad.title.empty() ? std::string("pad") : pad.title),
+                                          model_.store().playback.whileMidiLearnWaits());
 }
 
 void MidiTab::takeLearnedInput() {

@@ -1,0 +1,43 @@
+#pragma once
+// The longest time the main thread is busy at once while work it started runs elsewhere: the call that
+// starts the work is timed, then the event loop is turned without waiting, each turn timed, until the work
+// says it is over. What is measured is main-thread work only, never a wait.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace qv::bench {
+
+struct MainThreadStall {
+    double worstMs = 0; // the longest single stretch: the starting call or one turn of the loop
+    double totalMs = 0; // from the start until the work was over
+    int turns = 0;
+};
+
+/// `start` begins the work; `running` holds until its outcome is in place. Gives up after `guardMs`.
+inline MainThreadStall measureMainThreadStall(const std::function<void()>& start, const std::function<bool()>& running,
+                                              double guardMs = 120000) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    MainThreadStall stall;
+    const auto begin = Clock::now();
+    auto busy = [&](const std::function<void()>& work) {
+        const auto t0 = Clock::now();
+        work();
+        stall.worstMs = std::max(stall.worstMs, ms(Clock::now() - t0));
+    };
+    busy(start);
+    while (running()) {
+        busy([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        ++stall.turns;
+        QThread::usleep(200);
+        if (ms(Clock::now() - begin) > guardMs) break;
+    }
+    stall.totalMs = ms(Clock::now() - begin);
+    return stall;
+}
+
+} // namespace qv::bench
