@@ -1,10 +1,10 @@
 // A show at the most pads a show may hold (ShowSet::kMaxPads) against a 100-pad show, in the same run:
 // the program's start-up with the show as its working draft (the real program launched, until it says it
 // is ready) and its end on SIGTERM; then, with the whole program as its entry builds it in this process,
-// opening the settings hub and every other sheet of the main window, an edit until its draft is on disk
-// (the 0.75 s wait for more edits included), and the longest turn of the main thread's event loop while a
-// draft and while a recovery snapshot are written. Times are medians of several runs (the start-up the
-// best of three).
+// opening the settings hub, an edit until its draft is on disk (the 0.75 s wait for more edits included),
+// the longest stretch of main-thread work while a draft and while a recovery snapshot are written, and
+// opening and closing every other sheet of the main window. Times are medians of several runs (the
+// start-up the best of three).
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
 #include "settings/SettingsHub.h"
@@ -35,6 +36,7 @@
 #include "store/shell/ShellState.h"
 #include "support/GuiBench.h"
 #include "support/LargeShow.h"
+#include "support/MainThreadStall.h"
 #include "support/ProgramScene.h"
 #include "support/SharedStockPack.h"
 #include "support/TestFiles.h"
@@ -162,14 +164,23 @@ bool measure(int pads, Figures& f) {
     Home home;
     const ShowSet show = bench::showOfPads(pads);
     const auto meta = ProjectDraft::Meta::of(show, std::nullopt, true, std::nullopt, std::nullopt, Date::now());
-    const auto bundle = ProjectDraft::encodeBundle(meta, show);
-    const auto metaBytes = ProjectDraft::encodeMeta(meta);
-    if (!bundle || !metaBytes) return false;
+    const auto encoded = ProjectDraft::encodeBundle(meta, show);
+    const auto encodedMeta = ProjectDraft::encodeMeta(meta);
+    double ready = 0, ended = 0;
+    // The working draft as the program leaves it at a quit: one run that restores the show and ends is not
+    // timed, and its draft is the one every timed start finds.
+    if (!encoded || !encodedMeta || !ProjectDraft::writeWorkingDraft(*encoded, *encodedMeta) ||
+        !launch(home, ready, ended))
+        return false;
+    std::string bundle, metaBytes;
+    const auto folder = ProjectDraft::workingDraftDir();
+    if (!readWholeFile(folder / std::string(ProjectDraft::draftFile), bundle) ||
+        !readWholeFile(folder / std::string(ProjectDraft::draftMetaFile), metaBytes))
+        return false;
 
     f.startup = 1e9;
     for (int run = 0; run < 3; ++run) {
-        double ready = 0, ended = 0;
-        if (!ProjectDraft::writeWorkingDraft(*bundle, *metaBytes) || !launch(home, ready, ended)) {
+        if (!ProjectDraft::writeWorkingDraft(bundle, metaBytes) || !launch(home, ready, ended)) {
             std::fprintf(stderr, "the program with %d pads did not start and end\n", pads);
             return false;
         }
@@ -177,7 +188,7 @@ bool measure(int pads, Figures& f) {
         f.sigterm = std::max(f.sigterm, ended);
     }
 
-    if (!ProjectDraft::writeWorkingDraft(*bundle, *metaBytes)) return false;
+    if (!ProjectDraft::writeWorkingDraft(bundle, metaBytes)) return false;
     bench::ProgramScene program;
     auto t0 = Clock::now();
     if (!program.start()) return false;
@@ -214,7 +225,8 @@ bool measure(int pads, Figures& f) {
     }
     f.settings = median(opens);
 
-    // An edit until its draft is on disk, and the longest turn of the event loop meanwhile.
+    // An edit until its draft is on disk; the longest stretch of main-thread work while the draft is written
+    // (from half a second after the edit, once the edit's own repaint is over, until the draft is on disk).
     std::vector<Uuid> ids;
     for (const auto& pad : store.document().show().groups.front().pages.front().buttons)
         ids.push_back(pad.id);
@@ -224,13 +236,14 @@ bool measure(int pads, Figures& f) {
         t0 = Clock::now();
         store.editing().renameButton(ids[std::size_t(run)], "Edited " + std::to_string(run), std::nullopt, false);
         edits.push_back(since(t0));
-        const double stall = longestTurnUntil([&] { return draftWrittenAt() != before; });
-        if (stall < 0) {
+        longestTurnUntil([&] { return since(t0) > 0.5; });
+        const auto stall = bench::measureMainThreadStall([] {}, [&] { return draftWrittenAt() == before; });
+        if (draftWrittenAt() == before) {
             std::fprintf(stderr, "the draft of %d pads was not written after an edit\n", pads);
             return false;
         }
         toDraft.push_back(since(t0));
-        stalls.push_back(stall);
+        stalls.push_back(stall.worstMs / 1e3);
     }
     f.editToDraft = median(toDraft);
     f.edit = median(edits);
@@ -240,16 +253,16 @@ bool measure(int pads, Figures& f) {
     stalls.clear();
     for (int run = 0; run < 3; ++run) {
         store.editing().renameButton(ids[std::size_t(run)], "Snapshot " + std::to_string(run), std::nullopt, false);
-        const auto before = store.files().lastRecoveryAt();
         t0 = Clock::now();
-        store.files().writeRecoverySnapshot("timer");
-        const double call = since(t0);
-        const double stall = longestTurnUntil([&] { return store.files().lastRecoveryAt() != before; });
-        if (stall < 0) {
+        longestTurnUntil([&] { return since(t0) > 0.2; }); // the edit's own repaint
+        const auto before = store.files().lastRecoveryAt();
+        const auto stall = bench::measureMainThreadStall([&] { store.files().writeRecoverySnapshot("timer"); },
+                                                         [&] { return store.files().lastRecoveryAt() == before; });
+        if (store.files().lastRecoveryAt() == before) {
             std::fprintf(stderr, "the snapshot of %d pads was not written\n", pads);
             return false;
         }
-        stalls.push_back(std::max(call, stall));
+        stalls.push_back(stall.worstMs / 1e3);
     }
     f.snapshotStall = *std::max_element(stalls.begin(), stalls.end());
 

@@ -88,6 +88,7 @@ bool ShowFiles::finishDraftWritesWithin(std::chrono::milliseconds bound) {
 
 void ShowFiles::draftIsOnDisk(const ProjectDraft::Meta& meta) {
     draftWritten_ = WrittenContent{store_.document().sharedShow(), meta};
+    snapshotWritten_ = draftWritten_;
 }
 
 void ShowFiles::probeDataFolder() {

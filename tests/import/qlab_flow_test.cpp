@@ -154,7 +154,7 @@ TEST(QLabImportFlow, AWorkspacePastThePadsAShowMayHoldIsRefusedAndTheShowStays) 
     const auto workspace = q.write("Huge.qlab5", w.write(w.workspace("Huge", {w.group("Main", cues)}), PlistForm::binary));
 
     test::StoreRig rig;
-    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked) {
+    rig.qlabImporter = [options = q.options()](const std::filesystem::path& picked, const std::atomic<bool>&) {
         return QLabImporter::importShow(picked, options);
     };
     AppStore& store = rig.start();

@@ -205,6 +205,37 @@ TEST(JsonCodec, OutsideJsonOfMoreValuesThanTheBoundIsRefused) {
               "refused: the JSON holds more than " + std::to_string(bounds.maxValues) + " values");
 }
 
+// A large show's text is parsed on several threads, its boards side by side: the tree is the same as the
+// one parse gives, whatever the text's strings hold and wherever the largest array sits, and text that does
+// not parse says so in the same words.
+TEST(JsonCodec, ALargeTextParsedSideBySideGivesTheSameTree) {
+    const JsonBounds sideBySide{.parallelFrom = 0};
+    const JsonBounds whole{.parallelFrom = std::size_t(-1)};
+    std::string boards;
+    for (int b = 0; b < 12; ++b)
+        boards += std::string(b ? "," : "") + R"( {"letter": "B)" + std::to_string(b) +
+                  R"(", "note": "a \"quoted\" ], or } and [\\", "pages": [[1, 2], {"name": "p"}], "n": -1.5e3})";
+    const std::vector<std::string> texts = {
+        R"({"meta": {"name": "m", "list": [1, 2, 3]}, "show": {"a": "x", "groups": [)" + boards +
+            R"(], "z": [true, null]}})",
+        "[" + boards + "]",
+        R"({"odd \"key": 1, "groups": [)" + boards + "]}",
+        R"({"few": [1], "small": {}})",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const auto split = parseBoundedJson(text, nullptr, sideBySide);
+        const auto one = parseBoundedJson(text, nullptr, whole);
+        ASSERT_TRUE(split && one);
+        EXPECT_EQ(*split, *one);
+    }
+    const std::string broken = R"({"show": {"groups": [)" + boards + R"(, {"letter": }]}})";
+    std::string splitError, oneError;
+    EXPECT_FALSE(parseBoundedJson(broken, &splitError, sideBySide));
+    EXPECT_FALSE(parseBoundedJson(broken, &oneError, whole));
+    EXPECT_EQ(splitError, oneError);
+}
+
 TEST(JsonCodec, IntegerRangesAreChecked) {
     EXPECT_EQ(decodeJson<std::uint8_t>(Json(255)).value, 255);
     EXPECT_FALSE(decodeJson<std::uint8_t>(Json(256)));

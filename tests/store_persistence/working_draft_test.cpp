@@ -219,3 +219,28 @@ TEST_F(PersistenceFixture, LegacyDraftNamesMoveOnceWhereTheCurrentNamesAreFree) 
     EXPECT_FALSE(fs::exists(recoveryDir() / "late.halvornset.json"));
     EXPECT_EQ(read(recoveryDir() / "late.quorvale.json"), "late");
 }
+
+// A write that quitting gave up on leaves its temporary file: the next start-up removes those of the draft
+// folder's own files, and nothing else of the folders.
+TEST_F(PersistenceFixture, StartUpRemovesTheTemporaryFilesOfWritesGivenUp) {
+    const ShowSet s = show("Kept");
+    writeDraft(s, meta(s, true));
+    const std::vector<std::string> leftovers = {".working-draft.quorvale.json.a1B2c3", ".working-draft-meta.json.Zz9yX8",
+                                                ".previous-session.quorvale.json.000000"};
+    const std::string snapshotLeftover = ".recovery-2024-03-09_21-07-05-quit.quorvale.json.QwErTy";
+    const std::vector<std::string> kept = {".hidden-by-the-operator", "notes.txt", ".working-draft.quorvale.json.short"};
+    for (const auto& name : leftovers)
+        write(draftDir() / name, "half a fi");
+    write(recoveryDir() / snapshotLeftover, "half a fi");
+    for (const auto& name : kept)
+        write(draftDir() / name, "theirs");
+
+    const auto load = ProjectDraft::loadForRecovery();
+    ASSERT_TRUE(load.restored);
+    EXPECT_EQ(load.restored->show.name, "Kept");
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(draftDir() / name)) << name;
+    EXPECT_FALSE(fs::exists(recoveryDir() / snapshotLeftover));
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(draftDir() / name)) << name;
+}

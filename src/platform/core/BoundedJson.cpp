@@ -1,6 +1,9 @@
 #include "platform/core/BoundedJson.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -89,6 +92,117 @@ std::optional<std::string> passedBound(std::string_view text, const JsonBounds& 
     return std::nullopt;
 }
 
+/// Where the largest array among the shallow ones lies: its path from the root, its brackets and the text of
+/// each of its elements. Found in one pass that builds nothing; arrays deeper than a show's boards are not
+/// looked at.
+struct LargestArray {
+    Json::json_pointer path;
+    std::size_t open = 0, close = 0; // the offsets of its "[" and of its "]"
+    std::vector<std::string_view> elements;
+};
+
+std::optional<LargestArray> largestArray(std::string_view text) {
+    constexpr std::size_t kDeepest = 4;
+    struct Frame {
+        bool array = false;
+        std::size_t open = 0;
+        std::string key;        // an object's member being read
+        std::size_t index = 0;  // an array's element being read
+        std::size_t start = 0;  // where that element's text began
+        bool tracked = false;   // an array shallow enough to split
+        std::vector<std::string_view> elements;
+    };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto isBlank = [&](std::string_view s) { return std::all_of(s.begin(), s.end(), blank); };
+    std::vector<Frame> stack;
+    std::optional<LargestArray> best;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t begin = i + 1;
+            bool escaped = false;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') escaped = true, ++i;
+            if (i >= text.size()) return std::nullopt;
+            std::size_t next = i + 1;
+            while (next < text.size() && blank(text[next]))
+                ++next;
+            if (next < text.size() && text[next] == ':' && !stack.empty() && !stack.back().array) {
+                if (escaped) return std::nullopt; // a key the path would have to unescape: no split
+                stack.back().key.assign(text.substr(begin, i - begin));
+            }
+        } else if (c == '[' || c == '{') {
+            Frame f;
+            f.array = c == '[';
+            f.open = i;
+            f.start = i + 1;
+            f.tracked = f.array && stack.size() < kDeepest;
+            stack.push_back(std::move(f));
+        } else if (c == ',' || c == ']' || c == '}') {
+            if (stack.empty()) return std::nullopt;
+            Frame& top = stack.back();
+            if (top.array && top.tracked) {
+                const auto element = text.substr(top.start, i - top.start);
+                if (!isBlank(element)) top.elements.push_back(element);
+                top.start = i + 1;
+            }
+            if (c == ',') {
+                ++top.index;
+                continue;
+            }
+            Frame done = std::move(stack.back());
+            stack.pop_back();
+            if (!done.tracked || done.elements.size() < 2 || (best && i - done.open <= best->close - best->open))
+                continue;
+            LargestArray found;
+            for (const Frame& outer : stack)
+                found.path.push_back(outer.array ? std::to_string(outer.index) : outer.key);
+            found.open = done.open;
+            found.close = i;
+            found.elements = std::move(done.elements);
+            best = std::move(found);
+        }
+    }
+    return best;
+}
+
+/// The tree of a large text, its largest array's elements parsed on threads of their own; nothing when the
+/// text does not split well or a part of it does not parse (the caller then parses it whole, for the
+/// error's own words).
+std::optional<Json> parseSideBySide(std::string_view text, int maxDepth) {
+    const auto split = largestArray(text);
+    if (!split || (split->close - split->open) * 2 < text.size()) return std::nullopt;
+    const auto parsePart = [maxDepth](std::string_view part, Json& into) {
+        BoundedDom dom(into, maxDepth);
+        return Json::sax_parse(part, &dom) && dom.error().empty();
+    };
+    const auto& elements = split->elements;
+    std::vector<Json> parsed(elements.size());
+    std::vector<char> ok(elements.size(), 0);
+    const std::size_t threads =
+        std::min<std::size_t>({elements.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (std::size_t e = t; e < elements.size(); e += threads)
+                ok[e] = parsePart(elements[e], parsed[e]);
+        });
+    // Meanwhile, here: the rest of the text around an emptied array.
+    std::string rest;
+    rest.reserve(text.size() - (split->close - split->open) + 2);
+    rest.append(text.substr(0, split->open + 1)).append(text.substr(split->close));
+    Json root;
+    const bool restOk = parsePart(rest, root);
+    for (auto& w : workers)
+        w.join();
+    if (!restOk || std::find(ok.begin(), ok.end(), 0) != ok.end() || !root.contains(split->path)) return std::nullopt;
+    Json& array = root[split->path];
+    if (!array.is_array() || !array.empty()) return std::nullopt;
+    for (auto& element : parsed)
+        array.push_back(std::move(element));
+    return root;
+}
+
 std::string sizeText(std::size_t bytes) {
     if (bytes < (1 << 20)) return std::to_string(bytes) + " bytes";
     char text[32];
@@ -111,6 +225,8 @@ std::optional<nlohmann::json> parseBoundedJson(std::string_view text, std::strin
         if (error) *error = std::move(*passed);
         return std::nullopt;
     }
+    if (text.size() >= bounds.parallelFrom)
+        if (auto root = parseSideBySide(text, bounds.maxDepth)) return root;
     Json root;
     BoundedDom dom(root, bounds.maxDepth);
     if (!Json::sax_parse(text, &dom) || !dom.error().empty()) {

@@ -21,6 +21,10 @@ struct JsonBounds {
     /// counted in a scan that builds nothing, before the parse: a refused text costs no tree, and an accepted
     /// one at most some 60 to 100 bytes a value.
     std::size_t maxValues = 5'000'000;
+    /// A text of this many bytes or more whose largest array (a show's boards) holds most of it is parsed on
+    /// several threads, that array's elements side by side: the same tree, in a fraction of the time a start-up
+    /// of a large show would wait for it.
+    std::size_t parallelFrom = std::size_t(8) << 20;
 };
 
 /// The parsed value; nothing, with `error` saying why, for text that is not JSON or lies outside `bounds`.

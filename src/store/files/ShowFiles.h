@@ -93,8 +93,8 @@ public:
     bool finishDraftWritesWithin(std::chrono::milliseconds bound);
     /// The writer queue (tests hold it to see what the main thread leaves to it).
     DraftWriter& draftWriter() { return *draftWriter_; }
-    /// Start-up: the working draft on disk holds the current show with this record, so it is not written
-    /// again until one of them changes.
+    /// Start-up: the working draft on disk holds the current show with this record, so neither it nor a
+    /// snapshot (the timer's, the quit's) is written until one of them changes: the draft keeps it.
     void draftIsOnDisk(const ProjectDraft::Meta& meta);
 
     // ---- Start-up notice (AppStoreDraft.cpp)

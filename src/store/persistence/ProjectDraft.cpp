@@ -156,9 +156,30 @@ void ProjectDraft::clear() {
     fs::remove(dir / draftMetaFile, ec);
 }
 
+void ProjectDraft::removeLeftoverTemporaries() {
+    std::lock_guard lock(folderLock());
+    constexpr std::size_t kRandomPart = 7; // "." and the six characters mkstemp chose
+    const auto writtenHere = [](const std::string& name) {
+        for (const std::string_view own : {draftFile, draftMetaFile, previousFile, previousMetaFile, recentFile})
+            if (name == own) return true;
+        return isSnapshotFileName(name);
+    };
+    for (const fs::path& folder : {workingDraftDir(), workingDraftDir() / recoveryFolder}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() <= 1 + kRandomPart || name[0] != '.' || name[name.size() - kRandomPart] != '.') continue;
+            if (!writtenHere(name.substr(1, name.size() - 1 - kRandomPart))) continue;
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+        }
+    }
+}
+
 ProjectDraft::DraftLoad ProjectDraft::loadForRecovery() {
     std::lock_guard lock(folderLock());
     migrateLegacyDraftNamesIfNeeded();
+    removeLeftoverTemporaries();
     DraftLoad out;
     const fs::path draft = workingDraftDir() / draftFile;
     if (!existsAt(draft)) return out;

@@ -158,8 +158,13 @@ public:
         std::optional<Meta> draftMeta;
     };
     /// The start-up choice between the working draft and the project document it came from, with
-    /// its status message. Main thread at start-up (safe on any).
+    /// its status message. First removes the temporary files of writes a quit gave up on (see
+    /// removeLeftoverTemporaries). Main thread at start-up (safe on any).
     static DraftLoad loadForRecovery();
+    /// Deletes the temporary files an atomic write of the draft folder's own files left behind (".<name>."
+    /// and six characters, for the draft, previous-session and recent-list files and the snapshots): what a
+    /// write that quitting gave up on leaves. Other files are left alone. Any thread.
+    static void removeLeftoverTemporaries();
 
     /// Deletes the working-draft pair; missing files are fine. Any thread.
     static void clear();

@@ -1,3 +1,7 @@
+#include <QThreadPool>
+
+#include <memory>
+
 #include "model/json/JsonCodec.h"
 #include "platform/core/AtomicFile.h"
 #include "store/persistence/ProjectDraft.h"
@@ -38,7 +42,20 @@ ProjectDraft::Meta ProjectDraft::Meta::of(const ShowSet& show, const std::option
 
 namespace {
 template <class T> std::optional<T> decodeOrReport(std::string_view bytes, std::string* error) {
-    auto d = json::decodeText<T>(bytes);
+    std::string why;
+    auto tree = json::parse(bytes, &why);
+    if (!tree) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    auto d = json::decodeJson<T>(*tree);
+    // The tree of a large show (a million values) takes a good part of a second to free: a start-up or a
+    // restore does not wait for that.
+    constexpr std::size_t kLargeText = std::size_t(4) << 20;
+    if (bytes.size() > kLargeText)
+        QThreadPool::globalInstance()->start([doomed = std::make_shared<json::Json>(std::move(*tree))]() mutable {
+            doomed.reset();
+        });
     if (!d && error) *error = d.error;
     return std::move(d.value);
 }
