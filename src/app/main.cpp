@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
                                                    card);
     };
     options.qlabImporter = [](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
-        return qv::QLabImporter::importShow(picked, {{}, qv::WaveformAnalyzer::duration, &cancel});
+        return qv::QLabImporter::importShow(picked, {{}, qv::WaveformAnalyzer::quickDurationOfOpen, &cancel});
     };
+    options.leftoverSweeps.push_back(
+        [] { qv::QLabImporter::clearPartialCopies(qv::QLabImporter::defaultCacheRoot()); });
     qv::app::QuorvaleApp scene(std::move(options));
     return scene.run();
 }
