@@ -601,4 +601,39 @@ TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
     EXPECT_EQ(cacheEntries(rig.tmp.path()), (std::vector<std::string>{"Workspace", "cache"}));
 }
 
+/// Bytes this process has read so far, by any read call (from the page cache or not).
+std::uint64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+TEST(QLabImport, ACancelStopsTheComparisonWithACachedCopy) {
+    test::QLabRig rig;
+    const auto take = rig.wav(rig.workspaceDir / "audio" / "take.wav", 0.1);
+    constexpr std::uint64_t kBytes = 16 << 20;
+    fs::resize_file(take, kBytes); // a long file past its sound, sparse
+    W w;
+    const auto workspace = rig.write(
+        "Cached.qlab5", w.write(w.workspace("Cached", {w.group("Main", {relativeCue(w, "Take", "audio/take.wav")})}),
+                                PlistForm::binary));
+    rig.imported(workspace); // the copy is in the cache
+
+    // Cancelled once the file is found: its copy in the cache is not read through to be compared.
+    std::atomic<bool> cancel{false};
+    auto options = rig.options();
+    options.cancel = &cancel;
+    options.mediaDuration = [&](const std::string&, int, std::int64_t) {
+        cancel = true;
+        return 0.1;
+    };
+    const auto before = bytesRead();
+    QLabImporter::importShow(workspace, options);
+    EXPECT_LT(bytesRead() - before, kBytes);
+    EXPECT_EQ(cacheEntries(rig.cacheRoot / "Cached").size(), 1u) << "the cached copy stays, alone";
+}
+
 } // namespace

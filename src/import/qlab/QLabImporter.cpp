@@ -90,16 +90,18 @@ std::string cacheNameFor(const fs::path& source) {
 // The cached copy when it holds the source's bytes, else the source itself.
 std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel) {
     const auto target = cacheDir / cacheNameFor(source.path());
+    const TaskControl control{cancel};
     if (persistence::existsAt(target)) {
-        if (persistence::sameContent(source, target)) return target.string();
+        // A cancel stops the comparison of a large file as it stops a copy.
+        if (persistence::sameContent(source, target, control)) return target.string();
         // The source changed since it was cached: replace the copy whole, never in place.
-        return persistence::replaceWithCopy(source, target, nullptr, TaskControl{cancel}) ? target.string()
-                                                                                          : source.path().string();
+        return persistence::replaceWithCopy(source, target, nullptr, control) ? target.string()
+                                                                              : source.path().string();
     }
-    switch (persistence::copyIntoPlace(source, target, nullptr, TaskControl{cancel})) {
+    switch (persistence::copyIntoPlace(source, target, nullptr, control)) {
     case persistence::PlaceResult::placed: return target.string();
     case persistence::PlaceResult::taken:
-        return persistence::sameContent(source, target) ? target.string() : source.path().string();
+        return persistence::sameContent(source, target, control) ? target.string() : source.path().string();
     case persistence::PlaceResult::failed: return source.path().string();
     }
     return source.path().string();

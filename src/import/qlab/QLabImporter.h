@@ -80,7 +80,8 @@ struct MediaLookup {
 };
 
 /// Looks for `cue`'s media beside the workspace and caches it in `cacheDir`, with `options`' duration
-/// reader as the test of media. A raised cancel stops a copy under way (the found file is then given).
+/// reader as the test of media. A raised cancel stops a copy, or a comparison with a cached copy, under way
+/// (the found file is then given).
 MediaLookup resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
                              const std::filesystem::path& cacheDir, FolderListings& listings,
                              const ImportOptions& options);
