@@ -27,8 +27,11 @@ packages=(
   xvfb xdotool
   # desktop integration: the launcher entry and the show document type (install-desktop.sh)
   desktop-file-utils shared-mime-info
-  # test fixtures (tone and file generation)
-  sox libsox-fmt-all ffmpeg
+  # the program's own faces (loaded by file: src/shell/theme/QVFonts.cpp)
+  fonts-dejavu-core fonts-dejavu-extra
+  # test fixtures (tone and file generation); a second font set, a desktop's other fonts, for the tests
+  # that check the stage display and the scoreboard keep their margins whatever the desktop has installed
+  sox libsox-fmt-all ffmpeg fonts-noto-mono fonts-urw-base35
   # fuzzing (make fuzz): clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

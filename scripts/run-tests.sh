@@ -29,6 +29,9 @@ trap 'exit 143' TERM
 services_start "$build/test-services" || { echo "run-tests: the test services did not start"; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
+# Exactly the program's own fonts, whatever else this machine has installed: the same texts, the same
+# measures and the same pixels on any machine.
+export FONTCONFIG_FILE="$root/tests/fonts/program-fonts.conf"
 export QV_TEST_TMP="$build/test-tmp"
 # Read by sanitized builds only.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

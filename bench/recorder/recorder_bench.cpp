@@ -49,7 +49,8 @@ bool writeTake(const fs::path& path, RecordingFormat format, const std::vector<f
         if (w->push(loop.data() + 2 * (at % loopFrames), n)) at += n;
         else std::this_thread::yield(); // the ring is full: a real callback would drop, the benchmark waits
     }
-    const bool ok = w->finish().ok();
+    const auto result = w->finish(std::chrono::minutes(1));
+    const bool ok = result && result->ok();
     std::error_code ec;
     fs::remove(path, ec);
     return ok;

@@ -19,6 +19,7 @@
 #include "control/midi/MidiService.h"
 #include "control/updates/FeedUpdater.h"
 #include "control/updates/UpdateManager.h"
+#include "control/updates/UpdatePrompter.h"
 #include "engine/AudioEngine.h"
 #include "engine/devices/DeviceNoteRelay.h"
 #include "engine/waveform/WaveformAnalyzer.h"
@@ -53,6 +54,25 @@ constexpr QSize kSmallestKeptWindow{1100, 720};
 bool takesValue(const std::string& arg) {
     return arg == "--snapshot" || arg == "--report" || arg == "--snapshot-surface";
 }
+
+// The update checks ask through the store's prompter, so their alert looks and is scripted like every other.
+class StoreUpdatePrompter final : public UpdatePrompter {
+public:
+    explicit StoreUpdatePrompter(StorePrompter& prompter) : prompter_(prompter) {}
+
+    int alert(const UpdateAlert& a) override {
+        StoreAlert asked{.title = a.title, .message = a.message, .buttons = a.buttons};
+        switch (a.style) {
+        case UpdateAlert::Style::informational: asked.style = StoreAlert::Style::informational; break;
+        case UpdateAlert::Style::warning: asked.style = StoreAlert::Style::warning; break;
+        case UpdateAlert::Style::critical: asked.style = StoreAlert::Style::critical; break;
+        }
+        return prompter_.alert(asked);
+    }
+
+private:
+    StorePrompter& prompter_;
+};
 
 } // namespace
 
@@ -300,7 +320,7 @@ void QuorvaleApp::presentRelease(const FeedRelease& release) {
     // After the manager has put its status line, and outside the check's callback: the alert is modal.
     QTimer::singleShot(0, this, [this, release] {
         if (!options_.prompter) return;
-        const int chosen = options_.prompter->alert(updateAvailableAlert(release, QV_VERSION));
+        const int chosen = StoreUpdatePrompter(*options_.prompter).alert(updateAvailableAlert(release, QV_VERSION));
         if (chosen != 0 || release.releaseNotes.empty() || !qtPrompter_) return;
         // Only the operator's click opens the notes, in the desktop's browser; nothing is fetched here.
         const QUrl notes(QString::fromStdString(release.releaseNotes));

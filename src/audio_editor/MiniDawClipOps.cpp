@@ -43,6 +43,12 @@ void commitEdit(MiniDawEditorState& state, MiniDawSession session) {
     state.setSession(std::move(session));
 }
 
+/// An edit of the clips with its one undo step; false (nothing recorded) when it changes nothing.
+bool commitClipEdit(MiniDawEditorState& state, MiniDawSession session, const std::string& label) {
+    session.expandCanvasIfNeeded();
+    return commitChange(state, std::move(session), label);
+}
+
 /// The channels a selection covers, with the scope's clip when it names one.
 struct ScopeTracks {
     int first = 0;
@@ -97,11 +103,6 @@ ScopeCut cutScope(MiniDawSession& session, const MiniDawEditSelection& selection
 
 constexpr double kNoLength = std::numeric_limits<double>::infinity();
 
-/// Records an undo step with the session as it is now.
-void registerNow(MiniDawEditorState& state, const std::string& label, std::optional<std::string> key) {
-    state.store.document.registerMiniDawUndo(label, state.session(), std::move(key));
-}
-
 /// Records an undo step with `before` on the next turn of the loop.
 void registerLater(MiniDawEditorState& state, const std::string& label, MiniDawSession before, std::optional<std::string> key) {
     // After the whole burst of one event, so its registrations coalesce behind the first.
@@ -115,6 +116,15 @@ void registerLater(MiniDawEditorState& state, const std::string& label, MiniDawS
 }
 
 } // namespace
+
+bool commitChange(MiniDawEditorState& state, MiniDawSession edited, const std::string& label,
+                  std::optional<std::string> coalesceKey) {
+    if (edited == state.session()) return false;
+    edited.modifiedAt = Date::now();
+    state.store.document.registerMiniDawUndo(label, state.session(), std::move(coalesceKey));
+    state.setSession(std::move(edited));
+    return true;
+}
 
 std::optional<ResolvedClip> resolvedSelectedClip(const MiniDawEditorState& state) {
     const auto& tracks = state.session().tracks;
@@ -174,9 +184,7 @@ void removeClip(MiniDawEditorState& state, int trackIndex, Uuid clipId) {
         return;
     }
     clips.erase(gone, clips.end());
-    session.modifiedAt = Date::now();
-    registerNow(state, "Audio Editor · delete clip", std::nullopt);
-    state.setSession(std::move(session));
+    commitChange(state, std::move(session), "Audio Editor · delete clip");
 }
 
 void removeFade(MiniDawEditorState& state, int trackIndex, Uuid clipId, MiniDawFadeSide side) {
@@ -193,10 +201,7 @@ void removeFade(MiniDawEditorState& state, int trackIndex, Uuid clipId, MiniDawF
     MiniDawClipEdit::capFades(*clip);
     state.statusLocal = fadeIn ? "Fade in removed" : "Fade out removed";
     // A step only when a fade was there to remove.
-    if (session == state.session()) return;
-    session.modifiedAt = Date::now();
-    registerNow(state, fadeIn ? "Audio Editor · remove fade in" : "Audio Editor · remove fade out", std::nullopt);
-    state.setSession(std::move(session));
+    commitChange(state, std::move(session), fadeIn ? "Audio Editor · remove fade in" : "Audio Editor · remove fade out");
 }
 
 void openFadePrompt(MiniDawEditorState& state) {
@@ -296,10 +301,8 @@ void resizeLinkedCrossfade(MiniDawEditorState& state, int trackIndex, Uuid clipI
     MiniDawCrossfade::resize(*out, *in, newLength, moving, sourceDuration(state, out->filePath), sourceDuration(state, in->filePath));
     // The status says what was applied: the fitted fade, not the length asked for.
     const double applied = out->fadeOut;
-    session.modifiedAt = Date::now();
     session.expandCanvasIfNeeded();
-    registerNow(state, "Audio Editor · crossfade length", "daw-xfade-resize");
-    state.setSession(std::move(session));
+    commitChange(state, std::move(session), "Audio Editor · crossfade length", "daw-xfade-resize");
     state.statusLocal = printed("Crossfade %.2fs · linked A|B", applied);
     state.touch();
 }
@@ -339,13 +342,12 @@ bool applyCrossfadeFromRange(MiniDawEditorState& state, double lo, double hi) {
     MiniDawClipEdit::applyCrossfadeAtSelection(*out, *in, std::min(lo, hi), std::max(lo, hi), shape,
                                                sourceDuration(state, out->filePath), sourceDuration(state, in->filePath));
     const std::string outName = out->name, inName = in->name;
-    session.modifiedAt = Date::now();
-    registerNow(state, "Audio Editor · crossfade", std::nullopt);
     state.selectedClipId = pair->inClipId;
     if (pair->inTrack >= 0 && pair->inTrack < int(session.tracks.size())) {
         state.selectedTrackId = session.tracks[std::size_t(pair->inTrack)].id;
     }
-    state.setSession(std::move(session));
+    // The same crossfade again is applied already: no step.
+    commitChange(state, std::move(session), "Audio Editor · crossfade");
     state.statusLocal = printed("Crossfade %.2fs · selection · ", std::abs(hi - lo)) + "“" + outName + "” → “" + inName +
                          "” · " + std::string(json::toRaw(shape));
     state.touch();
@@ -411,7 +413,7 @@ void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, d
     if (!validTrack(state.session(), trackIndex)) return;
     const auto source = duplicateSource(state, clipId, trackIndex, preferLive);
     if (!source) return;
-    registerNow(state, "Audio Editor · duplicate", std::nullopt);
+    state.store.document.registerMiniDawUndo("Audio Editor · duplicate", state.session());
     insertDuplicate(state, *source, trackIndex, at, status);
 }
 
@@ -424,6 +426,11 @@ void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& sel
     if (cut.outcome != ScopeCut::Outcome::done) {
         if (cut.outcome == ScopeCut::Outcome::clipGone) state.statusLocal = "Selection clip gone · re-select then Ctrl+E";
         state.editSelection.reset();
+        state.touch();
+        return;
+    }
+    if (!commitClipEdit(state, std::move(session), "Audio Editor · slice")) {
+        state.statusLocal = "No clip to slice in the selection · Ctrl+E";
         state.touch();
         return;
     }
@@ -450,7 +457,7 @@ void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& sel
     } else {
         state.statusLocal = printed("Sliced all channels · %d pieces · Ctrl+E", cut.clipsAfter);
     }
-    commitEdit(state, std::move(session));
+    state.touch();
     forgetVanishedClip(state);
 }
 
@@ -468,6 +475,11 @@ void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection&
         state.touch();
         return;
     }
+    if (!commitClipEdit(state, std::move(session), "Audio Editor · delete selection")) {
+        state.statusLocal = "No clip audio in the selection to delete";
+        state.touch();
+        return;
+    }
     const bool allTracks = std::holds_alternative<MiniDawEditSelection::AllTracks>(selection.scope);
     // On one clip or channel the first piece left is selected; across all channels the selection stays.
     if (!allTracks) {
@@ -480,7 +492,7 @@ void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection&
     else
         state.statusLocal = printed("Deleted %.2fs–%.2fs on all tracks", lo, hi);
     state.editSelection.reset();
-    commitEdit(state, std::move(session));
+    state.touch();
     forgetVanishedClip(state);
 }
 

@@ -21,6 +21,12 @@ struct ResolvedClip {
     MiniDawClip clip;
 };
 
+/// Writes `edited` with one undo step `label` holding the session as it was, when it differs from the
+/// state's session (the edit time stamped); false, and nothing recorded or written, when it does not.
+/// The one way an editor command records its step, so a command that changes nothing never clears redo.
+bool commitChange(MiniDawEditorState& state, MiniDawSession edited, const std::string& label,
+                  std::optional<std::string> coalesceKey = std::nullopt);
+
 /// `selectedClipId` on any channel, else the clip the selection is scoped to.
 std::optional<ResolvedClip> resolvedSelectedClip(const MiniDawEditorState& state);
 
@@ -68,10 +74,12 @@ void insertDuplicate(MiniDawEditorState& state, const MiniDawClip& source, int t
 void insertDuplicateOf(MiniDawEditorState& state, Uuid clipId, int trackIndex, double at,
                        const std::optional<MiniDawClip>& preferLive, const std::string& status);
 
-/// Splits the clips under the selection at its edges, keeping the middle.
+/// Splits the clips under the selection at its edges, keeping the middle, as the step "Audio Editor ·
+/// slice"; no step (and the selection kept) where no clip lies under it.
 void sliceAtSelection(MiniDawEditorState& state, const MiniDawEditSelection& selection);
 
-/// Removes the selection's time range from the clips of its scope (nothing moves up).
+/// Removes the selection's time range from the clips of its scope (nothing moves up), as the step "Audio
+/// Editor · delete selection"; no step (and the selection kept) where no clip audio lies in it.
 void deleteSelectionRange(MiniDawEditorState& state, const MiniDawEditSelection& selection);
 
 // ---- Crossfades: derived from the clips on every call.

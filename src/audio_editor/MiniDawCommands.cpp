@@ -34,8 +34,6 @@ bool isRange(const std::optional<MiniDawEditSelection>& selection) {
 std::string quoted(const std::string& name) { return "“" + name + "”"; }
 
 void setMark(MiniDawEditorState& state, bool in, double time, bool fromKeyboard) {
-    state.store.document.registerMiniDawUndo(in ? "Audio Editor · set In" : "Audio Editor · set Out", state.session(),
-                                             std::string(in ? "daw-mark-in" : "daw-mark-out"));
     MiniDawSession s = state.session();
     const double t = limitMarker(time);
     if (in) {
@@ -46,8 +44,8 @@ void setMark(MiniDawEditorState& state, bool in, double time, bool fromKeyboard)
     }
     // Canvas to 60 s past the content and marks; an automatic Out only ever moves out over the content.
     s.expandCanvasIfNeeded();
-    s.modifiedAt = Date::now();
-    state.setSession(std::move(s));
+    commitChange(state, std::move(s), in ? "Audio Editor · set In" : "Audio Editor · set Out",
+                 std::string(in ? "daw-mark-in" : "daw-mark-out"));
     state.statusLocal = std::string(in ? "In marker → " : "Out marker → ") + formatTime(t) +
                         (fromKeyboard ? " · selection unchanged" : "");
     state.touch();
@@ -132,7 +130,6 @@ void performCmdF(MiniDawEditorState& state) {
 void performSliceOnSelection(MiniDawEditorState& state) {
     if (!state.editSelection) return status(state, "No selection · drag center of a clip (or ruler) first");
     const MiniDawEditSelection selection = *state.editSelection;
-    state.store.document.registerMiniDawUndo("Audio Editor · slice", state.session());
     sliceAtSelection(state, selection);
 }
 
@@ -141,7 +138,6 @@ void performDeleteOnSelection(MiniDawEditorState& state) {
     if (!isRange(state.editSelection))
         return status(state, "Drag a range to delete · point select uses Ctrl+E to split");
     const MiniDawEditSelection selection = *state.editSelection;
-    state.store.document.registerMiniDawUndo("Audio Editor · delete selection", state.session());
     deleteSelectionRange(state, selection);
 }
 

@@ -1,7 +1,10 @@
 #include "audio_editor/MiniDawExport.h"
 
+#include "audio_editor/MiniDawClipOps.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "platform/core/WhenReady.h"
+#include "store/core/StorePrompter.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/shell/ShellState.h"
@@ -22,6 +25,11 @@ constexpr double kMinBounce = 0.05;
 /// "<label>/<file name>", one separator even where the label ends in one ("~/").
 std::string inFolder(const std::string& label, const std::string& name) {
     return label.ends_with('/') ? label + name : label + "/" + name;
+}
+
+/// " without 'Crowd.wav' (missing)" for a mix that lacks clips, else nothing.
+std::string without(const MiniDawBounces::Outcome& outcome) {
+    return outcome.leftOut.empty() ? std::string() : " without " + outcome.leftOut;
 }
 
 } // namespace
@@ -74,13 +82,11 @@ void MiniDawExport::presentBouncePrompt(BounceDestination destination) {
 }
 
 void MiniDawExport::resetMarkers() {
-    state_.store.document.registerMiniDawUndo(kResetUndoLabel, state_.session());
     MiniDawSession s = state_.session();
     s.exportIn = 0;
     s.exportOut = std::max(s.contentEnd() + 0.05, 1.0);
     s.exportOutUserSet = false;
-    s.modifiedAt = Date::now();
-    state_.setSession(std::move(s));
+    commitChange(state_, std::move(s), kResetUndoLabel); // markers already there: no step
     state_.statusLocal = kResetStatus;
     state_.touch();
 }
@@ -116,30 +122,53 @@ void MiniDawExport::bounceToFile(MiniDawSession::Range range, const std::string&
     if (!chosen || chosen->empty()) return;
     // Remembered before the mixdown: the next dialog opens there even if this bounce fails.
     MiniDawBounces::remember(*chosen);
+    bounceSessionToFile(state_.session(), *chosen, format, range, modeLabel, MiniDawBounces::UnreadableClips::refuse);
+}
 
+bool MiniDawExport::leaveOutOnceAsked(const MiniDawBounces::Outcome& outcome) {
+    if (!outcome.refusedForLeftOut) return false;
+    StoreAlert alert;
+    alert.title = "Some clips cannot be read";
+    alert.message = outcome.leftOut + " cannot be read. Bounce without them? The mix will lack their audio.";
+    alert.buttons = {"Bounce Without Them", "Cancel"};
+    alert.style = StoreAlert::Style::warning;
+    return state_.store.services.prompter().alert(alert) == 0;
+}
+
+void MiniDawExport::settle(const std::string& status) {
+    state_.statusLocal = status;
+    state_.isBusy = false;
+    state_.touch();
+    emit bounceSettled();
+}
+
+void MiniDawExport::bounceSessionToFile(const MiniDawSession& session, const fs::path& file, MiniDawBounceFormat format,
+                                        MiniDawSession::Range range, const std::string& modeLabel,
+                                        MiniDawBounces::UnreadableClips unreadable) {
     state_.isBusy = true;
     state_.statusLocal = "Bouncing…";
     state_.touch();
-    running_ = MiniDawBounces::bounceToFileAsync(state_.session(), *chosen, format, range);
+    running_ = MiniDawBounces::bounceToFileAsync(session, file, format, range, unreadable);
     QPointer<MiniDawExport> self(this);
     ShellState* shell = &state_.store.shell;
-    whenReady(running_, &state_.store.editing, [self, shell, modeLabel](const MiniDawBounces::Outcome& outcome) {
-        if (outcome.file) {
-            const std::string folderLabel = MiniDawBounces::shortLabel(outcome.file->parent_path());
-            shell->setStatusMessage("Mini DAW bounce · " + folderLabel);
-            if (self) {
-                self->state_.lastBounceURL = outcome.file->string();
-                self->state_.statusLocal =
-                    "Bounced (" + modeLabel + ") → " + inFolder(folderLabel, outcome.file->filename().string());
-            }
-        } else if (self) {
-            self->state_.statusLocal = outcome.error;
-        }
-        if (!self) return;
-        self->state_.isBusy = false;
-        self->state_.touch();
-        emit self->bounceSettled();
-    });
+    whenReady(running_, &state_.store.editing,
+              [self, shell, session, file, format, range, modeLabel](const MiniDawBounces::Outcome& outcome) {
+                  if (outcome.file) {
+                      const std::string folderLabel = MiniDawBounces::shortLabel(outcome.file->parent_path());
+                      shell->setStatusMessage("Mini DAW bounce · " + folderLabel +
+                                              (outcome.leftOut.empty() ? "" : " ·" + without(outcome)));
+                      if (!self) return;
+                      self->state_.lastBounceURL = outcome.file->string();
+                      return self->settle("Bounced (" + modeLabel + ")" + without(outcome) + " → " +
+                                          inFolder(folderLabel, outcome.file->filename().string()));
+                  }
+                  if (!self) return;
+                  if (self->leaveOutOnceAsked(outcome))
+                      return self->bounceSessionToFile(session, file, format, range, modeLabel,
+                                                       MiniDawBounces::UnreadableClips::leaveOut);
+                  self->settle(outcome.refusedForLeftOut ? "Bounce cancelled · " + outcome.leftOut + " cannot be read"
+                                                         : outcome.error);
+              });
 }
 
 void MiniDawExport::exportToBoard(MiniDawSession::Range range, const std::string& modeLabel) {
@@ -152,34 +181,40 @@ void MiniDawExport::exportToStack(MiniDawSession::Range range, const std::string
 
 void MiniDawExport::exportToShow(MiniDawSession::Range range, const std::string& modeLabel, bool toStack) {
     if (state_.isBusy) return;
+    exportSessionToShow(state_.session(), range, modeLabel, toStack, MiniDawBounces::UnreadableClips::refuse);
+}
+
+void MiniDawExport::exportSessionToShow(const MiniDawSession& session, MiniDawSession::Range range,
+                                        const std::string& modeLabel, bool toStack,
+                                        MiniDawBounces::UnreadableClips unreadable) {
     state_.isBusy = true;
     state_.statusLocal = toStack ? "Exporting to Stack…" : "Exporting to Board…";
     state_.touch();
-    const MiniDawSession session = state_.session();
-    running_ = MiniDawBounces::bounceIntoFolderAsync(session, MiniDawBounces::boardFolder(), range);
+    running_ = MiniDawBounces::bounceIntoFolderAsync(session, MiniDawBounces::boardFolder(), range, unreadable);
     QPointer<MiniDawExport> self(this);
     ShowEditing* editing = &state_.store.editing;
     ShellState* shell = &state_.store.shell;
     // Delivered to the store even when the editor closed meanwhile: the mix is placed all the same.
     whenReady(running_, editing,
-              [self, editing, shell, title = session.name, modeLabel, toStack](const MiniDawBounces::Outcome& outcome) {
+              [self, editing, shell, session, modeLabel, toStack, range](const MiniDawBounces::Outcome& outcome) {
                   std::string status = outcome.error;
                   if (outcome.file) {
                       const std::string name = outcome.file->filename().string();
                       const auto placed =
-                          toStack ? editing->importRenderedAudioToStack(*outcome.file, title, kSourceLabel)
-                                  : editing->importRenderedAudioToBoard(*outcome.file, title, kSourceLabel);
+                          toStack ? editing->importRenderedAudioToStack(*outcome.file, session.name, kSourceLabel)
+                                  : editing->importRenderedAudioToBoard(*outcome.file, session.name, kSourceLabel);
                       // A placement that failed says why (the store's text) and that the file was kept.
                       status = placed ? std::string(toStack ? "Added to Stack (" : "Added to Board (") + modeLabel +
-                                            ") · " + name
+                                            ")" + without(outcome) + " · " + name
                                       : shell->statusMessage() + " · " + name + " kept in Bounces";
                   }
                   if (!self) return;
                   if (outcome.file) self->state_.lastBounceURL = outcome.file->string();
-                  self->state_.statusLocal = status;
-                  self->state_.isBusy = false;
-                  self->state_.touch();
-                  emit self->bounceSettled();
+                  if (self->leaveOutOnceAsked(outcome))
+                      return self->exportSessionToShow(session, range, modeLabel, toStack,
+                                                       MiniDawBounces::UnreadableClips::leaveOut);
+                  if (outcome.refusedForLeftOut) status = "Bounce cancelled · " + outcome.leftOut + " cannot be read";
+                  self->settle(status);
               });
 }
 

@@ -3,8 +3,10 @@
 // sheet's first choice, Reset markers, and the three bounces (to a file the operator picks, onto a pad
 // of the board, onto a step of the active stack). The mixdown runs on the thread pool on a copy of the
 // session; its result comes back to the main thread, where the busy flag, the texts, the last file and
-// the placement on the board or a stack are handled. Only one bounce runs at a time. Main thread only;
-// one per editor state (`of`).
+// the placement on the board or a stack are handled. Only one bounce runs at a time. A mix that would
+// lack clips (a file missing or not decodable) is not written until the operator, asked through the
+// store's prompter, chooses to bounce without them; the result then names them. Main thread only; one
+// per editor state (`of`).
 #include "audio_editor/MiniDawEditorState.h"
 #include "store/editing/MiniDawBounces.h"
 
@@ -78,6 +80,15 @@ signals:
 private:
     explicit MiniDawExport(MiniDawEditorState& state);
     void exportToShow(MiniDawSession::Range range, const std::string& modeLabel, bool toStack);
+    void bounceSessionToFile(const MiniDawSession& session, const std::filesystem::path& file, MiniDawBounceFormat format,
+                             MiniDawSession::Range range, const std::string& modeLabel,
+                             MiniDawBounces::UnreadableClips unreadable);
+    void exportSessionToShow(const MiniDawSession& session, MiniDawSession::Range range, const std::string& modeLabel,
+                             bool toStack, MiniDawBounces::UnreadableClips unreadable);
+    /// For a mix refused because clips cannot be read: whether the operator chose to bounce without them.
+    bool leaveOutOnceAsked(const MiniDawBounces::Outcome& outcome);
+    /// The bounce is over: `status` shown, the bar's buttons back.
+    void settle(const std::string& status);
 
     MiniDawEditorState& state_;
     QFuture<MiniDawBounces::Outcome> running_;

@@ -76,11 +76,7 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
         state_.touch();
         return;
     }
-    // One step for the whole batch, recorded even when nothing ends up placed.
-    state_.store.document.registerMiniDawUndo(
-        files.size() == 1 ? std::string("Audio Editor · import")
-                          : "Audio Editor · import " + std::to_string(files.size()) + " files",
-        state_.session());
+    const MiniDawSession before = state_.session();
     double cursor = std::max(at, 0.0);
     int placed = 0;
     for (const auto& file : files) {
@@ -89,6 +85,12 @@ void MiniDawImport::addFiles(const std::vector<fs::path>& files, int trackIndex,
         ++placed;
         cursor = clip->end;
     }
+    // One step for the whole batch, and none when nothing was placed.
+    if (placed > 0)
+        state_.store.document.registerMiniDawUndo(
+            files.size() == 1 ? std::string("Audio Editor · import")
+                              : "Audio Editor · import " + std::to_string(files.size()) + " files",
+            before);
     if (placed == 0) {
         state_.statusLocal = "Could not place dropped files";
     } else {

@@ -210,10 +210,7 @@ void relocateClip(MiniDawEditorState& state, Uuid clipId, int fromTrack, int toT
     state.selectedTrackId = destination.id;
     state.statusLocal = status;
     state.touch();
-    if (session == state.session()) return; // dropped where it was: no step
-    session.modifiedAt = Date::now();
-    state.store.document.registerMiniDawUndo("Audio Editor · move clip", state.session());
-    state.setSession(std::move(session));
+    commitChange(state, std::move(session), "Audio Editor · move clip"); // dropped where it was: no step
 }
 
 } // namespace qv::audioeditor

@@ -22,9 +22,13 @@ double faderHeight(double rowH) { return std::max(std::min(rowH * 0.72, rowH - 1
 
 bool compactRow(double rowH) { return rowH < kCompactRowH; }
 
+double secondsAcross(double dx, double pixelsPerSecond) {
+    // Any zoom, also below 1 px/s, maps pixels the same way; the lowest zoom honoured is 0.05 px/s.
+    return dx / std::max(std::isfinite(pixelsPerSecond) ? pixelsPerSecond : 0.0, kMinTimePPS);
+}
+
 double dropTime(double x, double pixelsPerSecond) {
-    // Any zoom, also below 1 px/s, maps x the same way; the lowest zoom honoured is 0.05 px/s.
-    const double t = x / std::max(std::isfinite(pixelsPerSecond) ? pixelsPerSecond : 0.0, kMinTimePPS);
+    const double t = secondsAcross(x, pixelsPerSecond);
     return std::isfinite(t) ? std::clamp(t, 0.0, MiniDawSession::maxCanvasSeconds) : 0.0;
 }
 

@@ -41,7 +41,10 @@ double contentHeight(double laneH);
 double laneWidth(double viewportW, double timelineSeconds, double pixelsPerSecond);
 double faderHeight(double rowH);
 bool compactRow(double rowH);
-/// Seconds at x on a lane, for a drop or a sweep: x / max(pps, 0.05) within 0…86400 (0 for a non-number).
+/// The seconds `dx` pixels span at a zoom: dx / max(pps, 0.05), the zoom's lowest honoured everywhere
+/// (a drop, a sweep, a flag drag), so what moves stays under the pointer at every zoom.
+double secondsAcross(double dx, double pixelsPerSecond);
+/// Seconds at x on a lane, for a drop or a sweep: secondsAcross(x) within 0…86400 (0 for a non-number).
 double dropTime(double x, double pixelsPerSecond);
 /// The In mark limited to 0 … the session's effective Out mark.
 double clampedIn(const MiniDawSession& session);

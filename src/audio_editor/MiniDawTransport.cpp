@@ -31,6 +31,15 @@ bool carriesAudio(const SoundButton& pad) { return pad.kind == ButtonKind::sound
 
 std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
+/// `text`, or "text (2)", "text (3)" … when `taken` holds it already; the result joins `taken`.
+std::string uniqueAmong(std::vector<std::string>& taken, const std::string& text) {
+    std::string unique = text;
+    for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n)
+        unique = text + " (" + std::to_string(n) + ")";
+    taken.push_back(unique);
+    return unique;
+}
+
 } // namespace
 
 MiniDawTransport::MiniDawTransport(MiniDawEditorState& state) : state_(state) {}
@@ -137,18 +146,45 @@ AudioSourceItem MiniDawTransport::itemFor(const Uuid& id, std::string title, con
 
 std::vector<AudioSourceItem> MiniDawTransport::boardAudioPads() const {
     std::vector<AudioSourceItem> items;
-    for (const auto& board : state_.store.document.show().groups) {
+    for (const AudioSourcePage& page : boardAudioPages())
+        for (const auto& entry : page.entries) items.push_back(entry.second);
+    return items;
+}
+
+std::vector<AudioSourcePage> MiniDawTransport::boardAudioPages() const {
+    std::vector<AudioSourcePage> pages;
+    std::vector<std::string> boardNames;
+    const auto& boards = state_.store.document.show().groups;
+    for (const auto& board : boards) {
+        std::vector<AudioSourcePage> ofBoard;
+        std::vector<std::string> pageNames;
+        std::size_t pageNumber = 0;
         for (const auto& page : board.pages) {
+            ++pageNumber;
+            AudioSourcePage listed;
+            listed.onlyBoard = boards.size() == 1;
+            listed.onlyPage = board.pages.size() == 1;
+            std::vector<std::string> titles;
             for (const auto& pad : page.buttons) {
                 if (!carriesAudio(pad)) continue;
                 const auto path = resolve(pad.filePath);
                 if (!path) continue;
-                items.push_back(itemFor(pad.id, pad.title.empty() ? stem(*path) : pad.title, *path, pad.markIn,
-                                        pad.markOut, pad.duration));
+                AudioSourceItem item = itemFor(pad.id, pad.title.empty() ? stem(*path) : pad.title, *path, pad.markIn,
+                                               pad.markOut, pad.duration);
+                listed.entries.emplace_back(uniqueAmong(titles, item.title), std::move(item));
             }
+            if (listed.entries.empty()) continue;
+            listed.page = uniqueAmong(pageNames, page.name.empty() ? "Page " + std::to_string(pageNumber) : page.name);
+            ofBoard.push_back(std::move(listed));
+        }
+        if (ofBoard.empty()) continue;
+        const std::string name = uniqueAmong(boardNames, board.name.empty() ? "Board " + board.letter : board.name);
+        for (auto& listed : ofBoard) {
+            listed.board = name;
+            pages.push_back(std::move(listed));
         }
     }
-    return items;
+    return pages;
 }
 
 std::vector<AudioSourceItem> MiniDawTransport::stackAudioPads() const {

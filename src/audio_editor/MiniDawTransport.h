@@ -25,6 +25,16 @@ struct AudioSourceItem {
     friend bool operator==(const AudioSourceItem&, const AudioSourceItem&) = default;
 };
 
+/// The From Board menu's pads of one page: the board's and the page's names (each unique among its
+/// siblings in the menu) and the entries, whose texts are unique on the page ("Siren", "Siren (2)").
+struct AudioSourcePage {
+    std::string board;
+    std::string page;
+    bool onlyBoard = false; // the show has no other board
+    bool onlyPage = false;  // the board has no other page
+    std::vector<std::pair<std::string, AudioSourceItem>> entries; // the menu text and the item
+};
+
 /// One file placed as a clip with its own undo step.
 struct ClipPlacement {
     std::string path;
@@ -85,6 +95,9 @@ public:
     void importAudio();
     /// Board pads whose media can be found, in document order.
     std::vector<AudioSourceItem> boardAudioPads() const;
+    /// The same pads grouped as the From Board menu shows them: page by page in document order, pages
+    /// without such a pad left out.
+    std::vector<AudioSourcePage> boardAudioPages() const;
     /// Cue-stack steps whose pad's media can be found, each step once.
     std::vector<AudioSourceItem> stackAudioPads() const;
     /// Places the item's audio at the playhead on the selected channel.

@@ -13,6 +13,15 @@ TrimValues trimValuesOf(const SoundButton& pad) {
     return {pad.markIn, pad.outPoint(), pad.effects.fadeIn, pad.effects.fadeOut, pad.effects.volumeEnvelope};
 }
 
+void followMarks(SoundButton& pad, double markInBefore, double outPointBefore) {
+    if (!pad.effects.volumeEnvelope || pad.effects.volumeEnvelope->empty()) return;
+    TrimValues values = trimValuesOf(pad);
+    TrimEditorCore::fitEnvelopeToMarks(values, markInBefore, outPointBefore);
+    pad.effects.volumeEnvelope = std::move(values.volumeEnvelope);
+    pad.effects.fadeIn = values.fadeIn;
+    pad.effects.fadeOut = values.fadeOut;
+}
+
 void showPad(TrimEditorView& editor, const SoundButton& pad, const WaveformPeaksPtr& peaks, double progress,
              bool playing, TrimEditorCore::EditMode mode) {
     editor.setPeaks(peaks);

@@ -19,6 +19,9 @@ class TrimEditorView;
 
 /// The pad's marks, fades and envelope as the trim editor edits them (the out point for an unset mark out).
 TrimValues trimValuesOf(const SoundButton& pad);
+/// After the pad's marks moved from `markInBefore` / `outPointBefore`: its envelope and fade lengths follow
+/// by the trim editor's own rule (TrimEditorCore::fitEnvelopeToMarks), whichever control moved them.
+void followMarks(SoundButton& pad, double markInBefore, double outPointBefore);
 /// Brings the editor up to date with a pad: its waveform, file, length (0 reads as 0.01 s), values,
 /// playhead over the whole file and mode.
 void showPad(TrimEditorView& editor, const SoundButton& pad, const WaveformPeaksPtr& peaks, double progress,

@@ -56,7 +56,7 @@ std::vector<AudioDeviceInfo> AudioEngine::enumerateDevices(audiohw::AudioHardwar
         d.id = std::to_string(id);
         d.uid = info->uid.empty() ? "coreaudio-id:" + d.id : info->uid;
         d.name = info->name.empty() ? "Device " + d.id : info->name;
-        d.driver = AudioDriverKind::coreAudio;
+        d.driver = AudioDriverKind::soundServer;
         d.inputChannelCount = ins;
         d.outputChannelCount = outs;
         d.isDefault = outs > 0 ? defaultOut == id : defaultIn == id;

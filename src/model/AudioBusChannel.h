@@ -28,9 +28,9 @@ struct AudioBusChannel {
     friend bool operator==(const AudioBusChannel&, const AudioBusChannel&) = default;
 };
 
-/// `systemDefault` is the system's default audio path; `coreAudio` a device reached directly
-/// through the sound server (the raw value is kept for the documents already written).
-enum class AudioDriverKind { systemDefault, coreAudio };
+/// `systemDefault` is the system's default audio path; `soundServer` a device reached directly
+/// through the sound server (stored as "coreAudio", the text the documents already written hold).
+enum class AudioDriverKind { systemDefault, soundServer };
 
 /// One audio device as discovered; not part of the show document.
 struct AudioDeviceInfo {
@@ -63,7 +63,7 @@ template <> struct std::hash<qv::AudioDeviceInfo> {
 
 template <> struct qv::json::EnumStrings<qv::AudioDriverKind> {
     static constexpr std::array<std::pair<qv::AudioDriverKind, std::string_view>, 2> items{
-        {{qv::AudioDriverKind::systemDefault, "systemDefault"}, {qv::AudioDriverKind::coreAudio, "coreAudio"}}};
+        {{qv::AudioDriverKind::systemDefault, "systemDefault"}, {qv::AudioDriverKind::soundServer, "coreAudio"}}};
 };
 
 template <> struct qv::json::Codec<qv::AudioBusChannel> {

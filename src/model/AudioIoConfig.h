@@ -47,7 +47,7 @@ struct BusChannelMap {
 };
 
 struct AudioIoConfig {
-    AudioDriverKind preferredDriver = AudioDriverKind::coreAudio;
+    AudioDriverKind preferredDriver = AudioDriverKind::soundServer;
     std::optional<std::string> primaryOutputDeviceId; // the house (broadcast) device
     std::optional<std::string> primaryOutputDeviceUID;
     std::optional<std::string> primaryInputDeviceId;

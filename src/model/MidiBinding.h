@@ -5,6 +5,7 @@
 // Documents may hold any value up to 255; the sendability checks below say what can go on the wire.
 #include "model/json/JsonFwd.h"
 #include "platform/core/Uuid.h"
+#include "platform/midi/MidiMessage.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,28 +16,6 @@
 namespace qv {
 
 namespace midi {
-inline constexpr int kMaxDataByte = 127;
-inline constexpr int kFirstChannel = 1;
-inline constexpr int kLastChannel = 16;
-
-/// A note, controller or velocity value that fits a MIDI data byte.
-constexpr bool isDataByte(int v) { return v >= 0 && v <= kMaxDataByte; }
-/// A channel that a message can be sent on (1…16).
-constexpr bool isChannel(int v) { return v >= kFirstChannel && v <= kLastChannel; }
-
-/// One three-byte channel message as it goes on the wire.
-struct Message {
-    std::uint8_t status = 0;
-    std::uint8_t data1 = 0;
-    std::uint8_t data2 = 0;
-    friend bool operator==(const Message&, const Message&) = default;
-};
-
-/// Whether a message may leave: a channel-voice status byte (0x80…0xEF) and both data bytes 0…127.
-constexpr bool isSendable(const Message& m) {
-    return m.status >= 0x80 && m.status < 0xF0 && isDataByte(m.data1) && isDataByte(m.data2);
-}
-
 // The messages the program sends, from numbers as shows and callers hold them: the channel is brought
 // into 1…16 and the data bytes are capped at 127, so whatever a document stored, the result is sendable.
 /// A velocity of 0 goes out as 1: a Note On never means Note Off.

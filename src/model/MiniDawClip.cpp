@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 namespace qv {
 
@@ -16,6 +17,12 @@ using detail::clampOr;
 using detail::envelopePoint;
 using detail::kFadeAudible;
 using detail::sortByTime;
+
+std::string miniDawTimeText(double seconds) {
+    std::ostringstream text;
+    text << seconds << " s";
+    return text.str();
+}
 
 double unit(MiniDawFadeShape shape, double x) {
     x = atLeast(atMost(x, 1.0), 0.0);
@@ -158,17 +165,28 @@ std::vector<EnvelopePoint> MiniDawClip::shapedEnvelope(MiniDawFadeShape shape, d
 
 namespace qv::json {
 
+void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seconds) {
+    // A time past the limit would reach the frame arithmetic of playback and bounce.
+    if (!isMiniDawTime(seconds))
+        r.fail(key, "time " + miniDawTimeText(seconds) + " is out of range (at most 366 days either way)");
+}
+
 MiniDawClip Codec<MiniDawClip>::decode(const Json& j, const Path& p) {
     ObjectReader r(j, p);
     MiniDawClip c;
     c.id = r.required<Uuid>("id");
     c.filePath = r.required<std::string>("filePath");
     c.name = r.required<std::string>("name");
-    c.timelineStart = r.required<double>("timelineStart");
-    c.sourceOffset = r.required<double>("sourceOffset");
-    c.duration = r.required<double>("duration");
-    c.fadeIn = r.required<double>("fadeIn");
-    c.fadeOut = r.required<double>("fadeOut");
+    const auto time = [&r](std::string_view key) {
+        const double seconds = r.required<double>(key);
+        requireMiniDawTime(r, key, seconds);
+        return seconds;
+    };
+    c.timelineStart = time("timelineStart");
+    c.sourceOffset = time("sourceOffset");
+    c.duration = time("duration");
+    c.fadeIn = time("fadeIn");
+    c.fadeOut = time("fadeOut");
     c.fadeShape = r.value("fadeShape", MiniDawFadeShape::linear);
     c.loop = r.required<bool>("loop");
     c.gain = r.required<double>("gain");

@@ -12,6 +12,14 @@
 
 namespace qv {
 
+/// Every time the Audio Editor keeps (marks, canvas, clip positions, lengths and fades) lies within ± this,
+/// a year: far past any real session, far inside what frame counts can hold at any sample rate.
+inline constexpr double kMiniDawTimeLimit = 366 * 86400.0;
+/// Whether `seconds` is a finite number within ±kMiniDawTimeLimit.
+constexpr bool isMiniDawTime(double seconds) { return seconds >= -kMiniDawTimeLimit && seconds <= kMiniDawTimeLimit; }
+/// "1e+300 s", "-2.5 s": a time as the operator's texts quote it.
+std::string miniDawTimeText(double seconds);
+
 enum class MiniDawFadeShape { linear, equalPower, easeIn, easeOut, sCurve, exponential };
 
 /// The fade-in gain of `shape` at the fraction `x` of the fade (x is limited to 0…1, a value that is
@@ -67,6 +75,12 @@ template <> struct qv::json::EnumStrings<qv::MiniDawFadeShape> {
         {qv::MiniDawFadeShape::exponential, "Exponential"},
     }};
 };
+
+namespace qv::json {
+class ObjectReader;
+/// Fails the decode at `key` when `seconds` is not a time the editor keeps (isMiniDawTime).
+void requireMiniDawTime(const ObjectReader& r, std::string_view key, double seconds);
+} // namespace qv::json
 
 template <> struct qv::json::Codec<qv::MiniDawClip> {
     static qv::MiniDawClip decode(const Json& j, const Path& p);

@@ -117,6 +117,22 @@ MiniDawSession::Range MiniDawSession::entireProjectBounceRange() const {
     return {start, std::max(contentEnd() + 0.05, start + 0.05)};
 }
 
+std::optional<std::string> MiniDawSession::timeOutOfRange() const {
+    const auto bad = [](double t) { return !isMiniDawTime(t); };
+    if (bad(exportIn)) return "the In mark (" + miniDawTimeText(exportIn) + ")";
+    if (bad(exportOut)) return "the Out mark (" + miniDawTimeText(exportOut) + ")";
+    if (fixedLength && bad(*fixedLength)) return "the timeline length (" + miniDawTimeText(*fixedLength) + ")";
+    for (const auto& track : tracks)
+        for (const auto& clip : track.clips) {
+            const std::pair<const char*, double> times[] = {{"start", clip.timelineStart}, {"offset", clip.sourceOffset},
+                                                            {"length", clip.duration},     {"fade-in", clip.fadeIn},
+                                                            {"fade-out", clip.fadeOut}};
+            for (const auto& [what, t] : times)
+                if (bad(t)) return "the " + std::string(what) + " of clip “" + clip.name + "” (" + miniDawTimeText(t) + ")";
+        }
+    return std::nullopt;
+}
+
 std::string_view fileExtension(MiniDawBounceFormat format) {
     switch (format) {
     case MiniDawBounceFormat::wav: return "wav";
@@ -169,15 +185,20 @@ MiniDawSession Codec<MiniDawSession>::decode(const Json& j, const Path& p) {
     s.id = r.required<Uuid>("id");
     s.name = r.required<std::string>("name");
     s.tracks = r.required<std::vector<MiniDawTrack>>("tracks");
-    s.fixedLength = r.optional<double>("fixedLength");
-    if (auto in = r.optional<double>("exportIn")) {
+    const auto time = [&r](std::string_view key) {
+        auto seconds = r.optional<double>(key);
+        if (seconds) requireMiniDawTime(r, key, *seconds);
+        return seconds;
+    };
+    s.fixedLength = time("fixedLength");
+    if (auto in = time("exportIn")) {
         s.exportIn = *in;
-        s.exportOut = r.value<double>("exportOut", std::max(1.0, *in + 1.0));
+        s.exportOut = time("exportOut").value_or(std::max(1.0, *in + 1.0));
         s.exportOutUserSet = r.value<bool>("exportOutUserSet", true);
     } else {
         // Earlier documents named the marks exportStart / exportEnd; a stored end was always the user's.
-        s.exportIn = r.value<double>("exportStart", 0);
-        if (auto end = r.optional<double>("exportEnd")) {
+        s.exportIn = time("exportStart").value_or(0);
+        if (auto end = time("exportEnd")) {
             s.exportOut = *end;
             s.exportOutUserSet = true;
         } else {

@@ -89,6 +89,9 @@ struct MiniDawSession {
     double renderDuration() const;
     /// The range that bounces the whole project (0…20 s without clips).
     Range entireProjectBounceRange() const;
+    /// The first of the marks, the canvas and the clips' times that is not a time the editor keeps
+    /// (isMiniDawTime), said for the operator ("the Out mark (1e+300 s)"); nothing when all are.
+    std::optional<std::string> timeOutOfRange() const;
 
     friend bool operator==(const MiniDawSession&, const MiniDawSession&) = default;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/settings/Settings.h"
+#include "recorder/RecorderTakeListing.h"
 
 namespace qv::recorder {
 
@@ -69,11 +70,6 @@ void SystemAudioRecorder::setInputGainDB(float dB, bool persist) {
     if (changed) emit inputGainChanged();
 }
 
-void SystemAudioRecorder::ensureOutputFolder() {
-    std::error_code ec;
-    fs::create_directories(outputFolder_, ec); // a folder that cannot be made lists no takes
-}
-
 void SystemAudioRecorder::setOutputFolder(const fs::path& folder) {
     if (isTakeActive()) return;
     outputFolder_ = folder;
@@ -95,10 +91,18 @@ void SystemAudioRecorder::setSourceMode(SourceMode mode) {
     emit sourceModeChanged();
 }
 
-void SystemAudioRecorder::reloadTakes() {
-    ensureOutputFolder();
+void SystemAudioRecorder::reloadTakes() { listing_->request(outputFolder_); }
+
+void SystemAudioRecorder::applyTakes(std::vector<RecordedTake> takes) {
+    takes_ = std::move(takes);
+    emit takesChanged();
+}
+
+std::vector<SystemAudioRecorder::RecordedTake> SystemAudioRecorder::listTakes(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec); // a folder that cannot be made lists no takes
     std::vector<RecordedTake> found;
-    const QDir dir(QString::fromStdString(outputFolder_.string()));
+    const QDir dir(QString::fromStdString(folder.string()));
     // Hidden files are left out: QDir lists them only when asked to.
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const fs::path path = info.absoluteFilePath().toStdString();
@@ -109,8 +113,7 @@ void SystemAudioRecorder::reloadTakes() {
         found.push_back(std::move(take));
     }
     sortNewestFirst(found);
-    takes_ = std::move(found);
-    emit takesChanged();
+    return found;
 }
 
 void SystemAudioRecorder::sortNewestFirst(std::vector<RecordedTake>& takes) {

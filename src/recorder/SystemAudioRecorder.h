@@ -3,7 +3,9 @@
 // format and folder of new takes, the operator's input gain, the meters, and the takes found in the
 // output folder. One per open recorder window. The folder, gain and format are kept in the settings
 // owner. Main thread; the only state read elsewhere is the linear gain in gainBox(), which capture
-// threads read without a lock.
+// threads read without a lock. Neither the output folder nor the take being written is touched on the
+// main thread: the folder is made and listed on a thread of its own, and a take's file is made and
+// written on its writer's.
 #include <QObject>
 
 #include <QTimer>
@@ -102,8 +104,8 @@ public:
     static constexpr const char* kNoWriterMessage = "The recorder was not initialized.";
     static constexpr const char* kNoInputMessage = "Choose an audio input device before recording";
     static constexpr const char* kDeviceNotRunningMessage = "The selected audio device is not available.";
-    /// A take whose writer makes no headway on the disk for this long after stop ends with what the
-    /// disk took; the window is never held up by it.
+    /// A disk that keeps a take's writer waiting this long fails the start, or ends the take (recording
+    /// or finishing) with what it took; the window is never held up by it.
     static constexpr std::chrono::milliseconds kDiskAnswerBound{5000};
     /// The longest shutdown() waits for a take's file (no longer than the disk bound) before leaving it to
     /// its writer.
@@ -121,14 +123,16 @@ public:
         std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat,
                                                          std::string* error)>
             openTakeFile;
+        /// Lists a folder's takes (listTakes() when empty); tests give a disk that stalls.
+        std::function<std::vector<RecordedTake>(const std::filesystem::path&)> listTakes;
         std::chrono::milliseconds diskAnswerBound = kDiskAnswerBound;
     };
 
     /// The built-in source of the whole system mix; always first in captureSources().
     static CaptureSource systemSource();
 
-    /// Reads the folder, gain and format from `settings` (which must outlive the recorder), creates the
-    /// output folder and lists its takes.
+    /// Reads the folder, gain and format from `settings` (which must outlive the recorder) and asks for
+    /// the output folder to be made and its takes listed (reloadTakes()).
     explicit SystemAudioRecorder(Settings& settings, QObject* parent = nullptr);
     SystemAudioRecorder(Settings& settings, Services services, QObject* parent = nullptr);
     ~SystemAudioRecorder() override;
@@ -175,8 +179,12 @@ public:
     /// Refused while a take is under way; remembered for the next sheet.
     void setRecordingFormat(RecordingFormat format);
     void setSourceMode(SourceMode mode);
-    /// Relists the takes in the output folder, newest first.
+    /// Relists the takes in the output folder off the main thread: takes() and takesChanged follow when
+    /// the newest listing asked for is back.
     void reloadTakes();
+    /// Makes `folder` where it is missing (an error leaves it out) and lists its audio files, newest
+    /// first. Waits on the disk: any thread but the main one.
+    static std::vector<RecordedTake> listTakes(const std::filesystem::path& folder);
 
     /// The take file for `title` started at `localTime` ("yyyyMMdd-HHmmss" of it): the title trimmed,
     /// stripped to ASCII letters, digits, spaces, underscores and hyphens, spaces made hyphens
@@ -207,15 +215,17 @@ public:
     /// prepareMonitoring() unless the monitor already runs on the chosen source.
     void monitorSelection();
     void stopMonitoring();
-    /// Starts a take of the chosen source named after `title`: the phase is preparing at once and
-    /// recording (or failed, with the reason) once the capture runs. A stop or shutdown before then
-    /// makes the start give up.
+    /// Starts a take of the chosen source named after `title`: the phase is preparing at once, and
+    /// recording once the capture runs and the take file is made on the writer's thread (the audio that
+    /// comes meanwhile is kept); failed, with the reason, when either cannot be or the disk does not
+    /// answer within the bound. A stop or shutdown before then makes the start give up.
     void start(const std::string& title);
     /// Ends the take and returns at once: the phase is finishing while the writer completes the file on
     /// its thread, then ready (the take listed) or failed; monitoring resumes when `restartMonitoring`. A
     /// take whose source ended or whose file failed late keeps the audio it got, and the failed phase
     /// says so; so does a take whose disk did not answer within the bound, which ends with what the disk
-    /// took. The phase names a gap the disk left (lostFrames()).
+    /// took. The phase names a gap the disk left (lostFrames()). A take recording on a disk that does not
+    /// answer within the bound ends so by itself.
     void stop(bool restartMonitoring);
     /// Releases everything; the window is closing. A take under way is finalized, never lost: shutdown
     /// waits a moment for its file (kShutdownWait at most) and otherwise leaves the writer to complete it.
@@ -245,9 +255,10 @@ signals:
 private:
     friend struct SystemAudioRecorderTestAccess; // tests set published fields directly
     struct LiveCapture;
+    struct TakeListing;
 
     void loadSettings();
-    void ensureOutputFolder();
+    void applyTakes(std::vector<RecordedTake> takes);
     void wireSources();
     void setPhase(Phase phase);
     void setSourceStatus(const std::string& status);
@@ -260,6 +271,8 @@ private:
     std::string sourceEndedText() const;
     bool monitorFollowsSelection() const;
     void continueStart(std::uint64_t generation, const std::filesystem::path& url);
+    void beginRecording(std::uint64_t generation);
+    void abandonStart(const std::string& message);
     void failAndTearDown(const std::string& message);
     void finishTake(const std::string& failure, bool restartMonitoring);
     void watchTheDisk();
@@ -274,6 +287,7 @@ private:
     std::vector<CaptureSource> captureSources_;
     std::vector<InputDevice> inputDevices_;
     std::vector<RecordedTake> takes_;
+    std::unique_ptr<TakeListing> listing_;
     std::filesystem::path outputFolder_;
     SourceMode sourceMode_ = SourceMode::system;
     RecordingFormat format_ = RecordingFormat::m4aAAC;
@@ -299,15 +313,14 @@ private:
     std::function<std::unique_ptr<capture::TakeFile>(const std::filesystem::path&, RecordingFormat, std::string*)>
         openTakeFile_;
     std::unique_ptr<capture::SystemAudioCaptureWriter> writer_; // the take under way, fed by monitor_
-    /// A take being finished: how it was ended, and how far its writer had got when last looked at.
+    /// A take being finished: how it was ended.
     struct Finishing {
         std::string failure;
         bool restartMonitoring = true;
-        std::uint64_t progress = 0;
     };
     std::optional<Finishing> finishing_;
     std::chrono::milliseconds diskAnswerBound_;
-    QTimer diskWatch_; // while a take is finished: its writer still makes headway
+    QTimer diskWatch_; // while a take has a writer: how long its disk keeps it waiting
     std::int64_t lostFrames_ = 0;
     /// Counts starts, stops and shutdowns: a start, or a writer's report, that finds it moved on gives up.
     std::uint64_t generation_ = 0;

@@ -3,8 +3,8 @@
 // after the recorder moved on gives up. A take is written from the monitoring capture (a new stream
 // would start late) and never loses audio it got: a failed stop of the capture, a source that ends by
 // itself and a late write failure all finalize what was written. The main thread never waits on the
-// disk: the writer completes the file on its thread and says so, and a disk that makes no headway for
-// the bound ends the take with what it took.
+// disk: the writer makes the file and completes it on its thread and says so, and a disk that keeps it
+// waiting for the bound fails the start, or ends the take with what it took.
 #include <QMetaObject>
 
 #include <algorithm>
@@ -25,11 +25,14 @@ namespace {
 
 std::string keptText(const std::string& failure) { return failure + " · the audio recorded until then is kept"; }
 
-/// The end of a take whose disk made no headway for `bound`.
-std::string diskSilentText(std::chrono::milliseconds bound) {
+constexpr const char* kEndsWithWhatWasWritten = "the take ends with what was written";
+constexpr const char* kNothingRecorded = "nothing was recorded";
+
+/// The end of a take whose disk kept its writer waiting for `bound`; `outcome` says what came of it.
+std::string diskSilentText(std::chrono::milliseconds bound, const char* outcome) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", double(bound.count()) / 1000.0);
-    return std::string("The disk did not answer for ") + seconds + " s · the take ends with what was written";
+    return std::string("The disk did not answer for ") + seconds + " s · " + outcome;
 }
 
 } // namespace
@@ -52,7 +55,6 @@ void SystemAudioRecorder::start(const std::string& title) {
     isClipping_ = false;
     lastMeterPublication_ = clipHoldUntil_ = SteadyClock::time_point::min();
     emit metersChanged();
-    ensureOutputFolder();
     const auto url = uniqueCaptureURL(outputFolder_, title, format_);
     // The capture opens from the event loop, so the window shows the preparing phase first.
     QMetaObject::invokeMethod(
@@ -86,27 +88,55 @@ void SystemAudioRecorder::continueStart(std::uint64_t generation, const std::fil
             }
         }
     }
-    std::string error;
-    if (auto file = openTakeFile_(url, format_, &error))
-        writer_ = SystemAudioCaptureWriter::create(std::move(file), gainBox_);
-    if (!writer_) {
-        failAndTearDown(error);
-        return;
-    }
+    // The folder and the file are made on the writer's thread, however long the disk takes.
+    writer_ = SystemAudioCaptureWriter::create(
+        [folder = outputFolder_, url, format = format_, open = openTakeFile_](std::string* error) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec); // a folder that cannot be made takes no file
+            return open(url, format, error);
+        },
+        gainBox_);
     writer_->setMeter(levels_);
-    // Writer thread: the file failed (a full disk…). The main thread ends the take if it is this one.
+    // Writer thread: the file could not be made, or failed (a full disk…). The main thread ends the take
+    // if it is this one.
     writer_->setFailureHandler([this, generation](const std::string& message) {
         QMetaObject::invokeMethod(
             this,
             [this, generation, message] {
-                if (generation == generation_ && phase_.kind == Phase::Kind::recording) failAndTearDown(message);
+                if (generation != generation_) return;
+                if (phase_.kind == Phase::Kind::preparing)
+                    abandonStart(message);
+                else if (phase_.kind == Phase::Kind::recording)
+                    failAndTearDown(message);
             },
             Qt::QueuedConnection);
     });
+    writer_->setOpenedHandler([this, generation](const std::filesystem::path&) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { beginRecording(generation); }, Qt::QueuedConnection);
+    });
+    // The audio goes to the take from now on; it waits in the writer's ring while the file is made.
     monitor_->meter.setRecordingWriter(writer_.get());
     startedAt_ = SteadyClock::now();
+    diskWatch_.start();
+}
+
+// The take's file is made: the take records.
+void SystemAudioRecorder::beginRecording(std::uint64_t generation) {
+    if (generation != generation_ || phase_.kind != Phase::Kind::preparing) return;
     setPhase({Phase::Kind::recording, {}});
     clockTimer_.start();
+}
+
+// A take whose file could not be made, or whose disk did not answer while it was made, never began: its
+// writer is cancelled (a file made later is removed), the phase fails with `message` and monitoring goes
+// on.
+void SystemAudioRecorder::abandonStart(const std::string& message) {
+    ++generation_;
+    if (monitor_) monitor_->meter.setRecordingWriter(nullptr);
+    if (writer_) writer_->cancel();
+    finishing_ = Finishing{message, true};
+    settleTake(std::nullopt, message, true);
 }
 
 void SystemAudioRecorder::stop(bool restartMonitoring) {
@@ -137,14 +167,13 @@ void SystemAudioRecorder::finishTake(const std::string& failure, bool restartMon
     const std::uint64_t generation = ++generation_;
     setPhase({Phase::Kind::finishing, {}});
     clockTimer_.stop();
-    finishing_ = Finishing{failure, restartMonitoring, 0};
+    finishing_ = Finishing{failure, restartMonitoring};
     if (!writer_) {
         settleTake(std::nullopt, {}, true);
         return;
     }
     if (monitor_) monitor_->meter.setRecordingWriter(nullptr); // no callback uses the writer after this
     noteLostFrames(writer_->lostFrames());
-    finishing_->progress = writer_->progress();
     // Writer thread: the file is complete (or failed). The main thread settles the take if it is this one.
     writer_->finish([this, generation](const SystemAudioCaptureWriter::Result& result) {
         QMetaObject::invokeMethod(
@@ -159,27 +188,28 @@ void SystemAudioRecorder::finishTake(const std::string& failure, bool restartMon
     diskWatch_.start();
 }
 
-// On the bound while a take is finished: a writer that made no headway since the last look is held by a
-// disk that does not answer. The take ends with what the disk took; the writer is left to finish by
+// While a take has a writer: a disk that has kept it waiting for the bound does not answer. A start
+// fails; a take recording or finishing ends with what the disk took, and its writer is left to finish by
 // itself.
 void SystemAudioRecorder::watchTheDisk() {
-    if (!writer_ || !finishing_) {
+    if (!writer_) {
         diskWatch_.stop();
         return;
     }
-    const std::uint64_t progress = writer_->progress();
-    if (progress != finishing_->progress) {
-        finishing_->progress = progress;
+    if (writer_->diskWait() < diskAnswerBound_) return;
+    if (phase_.kind == Phase::Kind::preparing) {
+        abandonStart(diskSilentText(diskAnswerBound_, kNothingRecorded));
         return;
     }
+    if (phase_.kind == Phase::Kind::recording) finishTake({}, true); // no frame goes to the writer any more
     noteLostFrames(writer_->lostFrames());
-    settleTake(writer_->outputURL(), diskSilentText(diskAnswerBound_), false);
+    settleTake(writer_->outputURL(), diskSilentText(diskAnswerBound_, kEndsWithWhatWasWritten), false);
 }
 
 // The take is over: the writer goes (a thread the disk still holds is let go), the phase tells what came
-// of it (the gap included) and monitoring resumes where it should. `written` is the writer's own word on
-// its file, or, when the disk did not answer, what the take ends with: then neither the folder nor the
-// file is read, for the same disk would hold the window.
+// of it (the gap included), the takes are listed (off the main thread) and monitoring resumes where it
+// should. `written` is the writer's own word on its file, or, when the disk did not answer, what the
+// take ends with.
 void SystemAudioRecorder::settleTake(const std::optional<std::filesystem::path>& file, const std::string& written,
                                      bool diskAnswered) {
     diskWatch_.stop();
@@ -191,7 +221,7 @@ void SystemAudioRecorder::settleTake(const std::optional<std::filesystem::path>&
     if (!wasStarted && error.empty()) error = kNoWriterMessage;
     if (file) {
         recordingURL_ = file;
-        if (diskAnswered) reloadTakes();
+        reloadTakes(); // on a disk that does not answer, the list comes once it does
     }
     startedAt_.reset();
     levelL_ = levelR_ = 0;
@@ -229,7 +259,7 @@ void SystemAudioRecorder::shutdown() {
             settleTake(result->file, result->error, true);
         } else if (writer_) {
             noteLostFrames(writer_->lostFrames());
-            settleTake(writer_->outputURL(), diskSilentText(wait), false);
+            settleTake(writer_->outputURL(), diskSilentText(wait, kEndsWithWhatWasWritten), false);
         }
     }
     audition_->stop();

@@ -9,6 +9,7 @@
 #include "platform/capture/TakeAudition.h"
 #include "platform/capture/TakeFile.h"
 #include "recorder/RecorderLiveCapture.h"
+#include "recorder/RecorderTakeListing.h"
 
 namespace qv::recorder {
 
@@ -29,6 +30,7 @@ SystemAudioRecorder::SystemAudioRecorder(Settings& settings, Services services, 
       levels_(std::make_shared<capture::LevelMailbox>()),
       openTakeFile_(services.openTakeFile ? std::move(services.openTakeFile) : capture::TakeFile::create),
       diskAnswerBound_(services.diskAnswerBound) {
+    listing_ = std::make_unique<TakeListing>(*this, services.listTakes ? std::move(services.listTakes) : listTakes);
     loadSettings();
     sources_ = std::make_unique<capture::RecorderSources>(*directory_, std::move(services.refreshTimer));
     audition_ = std::make_unique<capture::TakeAudition>(std::move(services.auditionHardware));
@@ -43,13 +45,15 @@ SystemAudioRecorder::SystemAudioRecorder(Settings& settings, Services services, 
         emit elapsedChanged();
         if (writer_) noteLostFrames(writer_->lostFrames());
     });
-    diskWatch_.setInterval(diskAnswerBound_);
+    // Looked at five times a bound, a disk that does not answer is noticed within 1.2 bounds.
+    diskWatch_.setInterval(std::max(diskAnswerBound_ / 5, std::chrono::milliseconds(1)));
     connect(&diskWatch_, &QTimer::timeout, this, &SystemAudioRecorder::watchTheDisk);
 }
 
 // A take still under way when the model goes keeps its audio: the source stops first, then the writer
 // finalizes what it got on its own thread.
 SystemAudioRecorder::~SystemAudioRecorder() {
+    listing_.reset();
     sources_->stopObserving();
     clockTimer_.stop();
     pollTimer_.stop();

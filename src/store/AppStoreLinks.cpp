@@ -1,11 +1,13 @@
 // The store's links, made once at the end of construction: the engine's voice list and master level,
-// the 0.25 s tick, the recovery timer, the deferred start, and the application's quit and deactivation.
+// the 0.25 s tick, the recovery timer (restarted by a new interval), the deferred start, and the application's quit and deactivation.
 // Each link dies with the store (Qt connections to `this`, work items the store holds).
 #include <QCoreApplication>
 
 #include "engine/AudioEngine.h"
 #include "engine/core/ApplicationStateRelay.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
+#include "store/core/SettingKeys.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
@@ -26,6 +28,9 @@ void AppStore::installLinks() {
 
     tickTimer_ = clock().every(kTickInterval, [this] { playback().tickFired(); });
     files().startRecoveryTimer();
+    // A new interval, from whichever pane, starts one full new period at once.
+    Settings::standard().subscribe(setting::recoveryIntervalMinutes, this,
+                                   [this](std::int64_t) { files().startRecoveryTimer(); });
     deferredStartWork_ = clock().after(kDeferredStartDelay, [this] { deferredStart(); });
 
     if (application_) {

@@ -48,7 +48,10 @@ SoundPage ShowDocument::currentPage() const {
     if (groups.empty()) return SoundPage{};
     const auto i = show_->selectedGroupIndex;
     const auto& group = (i >= 0 && i < std::int64_t(groups.size())) ? groups[std::size_t(i)] : groups.front();
-    return group.selectedPage();
+    if (!group.pages.empty()) return group.selectedPage();
+    // A fresh page has fresh pad ids: listings and fire-by-index read the same ones each time.
+    if (!blankPage_ || blankPage_->first != group.id) blankPage_.emplace(group.id, group.selectedPage());
+    return blankPage_->second;
 }
 
 // ---- Transport fields without handlers ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/QuorvaleApp.h"
+#include "app/program/ProgramParts.h"
 #include "platform/credentials/MemorySecretStore.h"
 #include "board/BoardParts.h"
 #include "control/hosts/BlePeripheral.h"
@@ -157,6 +158,28 @@ struct FullSceneRig : SceneRig {
     FullSceneRig() {
         addProgramParts(parts);
         serviceParts = addSettingsPartsWithServices;
+    }
+};
+
+/// The program as it runs, with every part of its windows and its services (app/program/ProgramParts.h),
+/// not yet started: its menus are the program's own.
+struct ProgramSceneRig : SceneRig {
+    ProgramSceneRig() {
+        app::SceneOptions program;
+        app::addProgramParts(program);
+        parts = program.parts;
+        serviceParts = program.serviceParts;
+        qlabImporter = program.qlabImporter;
+    }
+    /// The bar's top-level menu with this title (mnemonic ampersands disregarded).
+    QMenu* menu(const QString& title) {
+        for (QAction* a : window().menuBar()->actions())
+            if (a->menu() && a->text().remove('&') == title) return a->menu();
+        return nullptr;
+    }
+    QAction* command(const QString& menuTitle, const QString& title) {
+        QMenu* m = menu(menuTitle);
+        return m ? shell::findCommand(m, title) : nullptr;
     }
 };
 

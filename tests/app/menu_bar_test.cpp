@@ -1,15 +1,18 @@
-// The menu bar walked as a test would a user's menus, without opening them: every command with its
-// shortcut and enabled state on an empty show and on a playing show, shortcuts that never collide, and
-// the commands that act now doing what they say, on the store and on what the device plays.
+// The menu bar walked as a test would a user's menus, without opening them: the program's own menus (its
+// parts and services) with every command's shortcut and enabled state on an empty show and on a playing
+// show, shortcuts that never collide and no command waiting for its feature; and the commands that act
+// now doing what they say, on the store and on what the device plays.
 #include <QSignalSpy>
 #include <QTest>
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "AppTestSupport.h"
 #include "engine/AudioEngine.h"
+#include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
@@ -155,7 +158,7 @@ const std::vector<Expected>& commands() {
         {"Stacks", "Disarm All Steps", "", true, true},
         {"Stacks", "Renumber cues\u2026", "", true, true},
         {"Stacks", "Switch to Edit Mode", "", true, true},
-        {"Help", "Check for Updates\u2026", "", true, true},
+        {"Help", "Check for Updates\u2026", "", true, true}, // the program has its update service
         {"Help", "Quorvales Help", "Ctrl+Shift+/", true, true},
         {"Help", "Keyboard Cheatsheet", "", true, true},
         {"Help", "Troubleshooting", "", true, true},
@@ -165,27 +168,30 @@ const std::vector<Expected>& commands() {
     return table;
 }
 
-// The commands whose feature is not in the program yet: present and disabled. Every other command acts.
-const std::set<std::pair<std::string, std::string>>& pendingCommands() {
-    static const std::set<std::pair<std::string, std::string>> pending{
-        {"File", "Import QLab Show\u2026"},
-        {"Stage", "Push DSM"},
-        {"Stage", "Edit DSM\u2026"},        {"Stage", "Identify DSM Display"},
-        {"Stage", "Push Scoreboard"},       {"Stage", "Scoreboard Desk\u2026"},
-        {"Stage", "Video Desk\u2026"},      {"Help", "Check for Updates\u2026"},
-    };
-    return pending;
-}
-
 void makeEmptyShow(AppStore& store) {
     store.document().setShow(ShowSet::empty("Untitled Show"));
     store.document().resetHistory();
     store.document().setIsDirty(false);
 }
 
-// The demo show with an edit in its history, a pad sounding and the game clock on.
-void makePlayingShow(MenuRig& m) {
-    AppStore& store = m.store();
+// The program's menus, built as the program builds them: its parts, its update service, its stage windows.
+struct ProgramMenus : ProgramSceneRig {
+    ProgramMenus() { start({"quorvales"}, hardware); }
+    /// Renders on the dummy device until `done` holds (at most 10 s of audio).
+    bool playUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            hardware->pump(256);
+            store().engine().deliverNotifications();
+            QCoreApplication::processEvents();
+        }
+        return done();
+    }
+    std::shared_ptr<audiohw::DummyAudioHardware> hardware =
+        audiohw::DummyAudioHardware::create({dummyTestDevice()}, audiohw::DummyClock::manual);
+};
+
+// The demo show with an edit in its history and the game clock on; the first pad with audio, to play.
+std::optional<SoundButton> editedShowWithGameClock(AppStore& store) {
     store.document().registerUndo("Edit pad");
     store.document().editShow([](ShowSet& s) { s.name = "Game Day Live"; });
     store.document().markShowChanged();
@@ -195,44 +201,55 @@ void makePlayingShow(MenuRig& m) {
     const auto page = store.document().currentPage();
     const auto pad = std::find_if(page.buttons.begin(), page.buttons.end(),
                                   [](const SoundButton& b) { return b.filePath && !b.filePath->empty(); });
-    ASSERT_NE(pad, page.buttons.end());
+    if (pad == page.buttons.end()) return std::nullopt;
     store.engine().play(*pad, true);
-    ASSERT_TRUE(m.rig.waitFor([&] { return store.engine().isButtonPlaying(pad->id); }));
+    return *pad;
+}
+
+// ... with that pad sounding.
+void makePlayingShow(ProgramMenus& m) {
+    const auto pad = editedShowWithGameClock(m.store());
+    ASSERT_TRUE(pad);
+    ASSERT_TRUE(m.playUntil([&] { return m.store().engine().isButtonPlaying(pad->id); }));
+    ASSERT_TRUE(m.store().engine().isPlaying());
+}
+
+void makePlayingShow(MenuRig& m) {
+    const auto pad = editedShowWithGameClock(m.store());
+    ASSERT_TRUE(pad);
+    ASSERT_TRUE(m.rig.waitFor([&] { return m.store().engine().isButtonPlaying(pad->id); }));
     m.rig.advance(0.1);
-    ASSERT_TRUE(store.engine().isPlaying());
+    ASSERT_TRUE(m.store().engine().isPlaying());
 }
 
 QString shortcutText(const QAction* a) { return a->shortcut().toString(QKeySequence::PortableText); }
 
-void checkCommands(MenuRig& m, bool playing) {
+void checkCommands(ProgramMenus& m, bool playing) {
     for (const auto& e : commands()) {
         SCOPED_TRACE(std::string(e.menu) + " > " + e.title);
         QAction* a = m.command(QString::fromUtf8(e.menu), QString::fromUtf8(e.title));
         ASSERT_TRUE(a) << "missing";
         EXPECT_EQ(shortcutText(a), QString::fromUtf8(e.shortcut));
-        const bool expected = playing ? e.enabledPlaying : e.enabledEmpty;
-        if (isPending(a))
-            EXPECT_FALSE(a->isEnabled()) << "a command whose feature is missing must be disabled";
-        else
-            EXPECT_EQ(a->isEnabled(), expected);
+        EXPECT_FALSE(isPending(a)) << "the program has every feature its menus name";
+        EXPECT_EQ(a->isEnabled(), playing ? e.enabledPlaying : e.enabledEmpty);
     }
 }
 
 TEST(MenuBar, MenusStandInTheirOrder) {
-    MenuRig m;
+    ProgramMenus m;
     QStringList titles;
-    for (QAction* a : m.window.menuBar()->actions())
+    for (QAction* a : m.window().menuBar()->actions())
         titles << a->text().remove('&');
     EXPECT_EQ(titles, (QStringList{"File", "Edit", "Playback", "Tools", "Show", "Stage", "View", "Stacks", "Help"}));
 }
 
 TEST(MenuBar, EveryCommandHasItsShortcutAndEnabledStateOnAnEmptyShowAndOnAPlayingShow) {
-    MenuRig m;
+    ProgramMenus m;
     const auto demo = m.store().document().sharedShow();
     makeEmptyShow(m.store());
     checkCommands(m, false);
-    QAction* undo = m.window.menuBar()->actions()[1]->menu()->actions()[0];
-    QAction* redo = m.window.menuBar()->actions()[1]->menu()->actions()[1];
+    QAction* undo = m.window().menuBar()->actions()[1]->menu()->actions()[0];
+    QAction* redo = m.window().menuBar()->actions()[1]->menu()->actions()[1];
     EXPECT_EQ(undo->text(), "Undo");
     EXPECT_EQ(shortcutText(undo), "Ctrl+Z");
     EXPECT_FALSE(undo->isEnabled());
@@ -249,8 +266,8 @@ TEST(MenuBar, EveryCommandHasItsShortcutAndEnabledStateOnAnEmptyShowAndOnAPlayin
     EXPECT_FALSE(redo->isEnabled());
 }
 
-TEST(MenuBar, NoTwoCommandsShareAShortcutAndOnlyThoseWithoutTheirFeatureArePending) {
-    MenuRig m;
+TEST(MenuBar, NoTwoCommandsShareAShortcutAndTheProgramHasEveryCommandsFeature) {
+    ProgramMenus m;
     std::map<QString, QString> taken;
     const std::function<void(QMenu*)> walk = [&](QMenu* menu) {
         for (QAction* a : menu->actions()) {
@@ -262,14 +279,18 @@ TEST(MenuBar, NoTwoCommandsShareAShortcutAndOnlyThoseWithoutTheirFeatureArePendi
             }
         }
     };
-    for (QAction* a : m.window.menuBar()->actions())
+    for (QAction* a : m.window().menuBar()->actions())
         walk(a->menu());
     EXPECT_GT(taken.size(), 20u);
-    for (const auto& e : commands()) {
-        QAction* a = m.command(QString::fromUtf8(e.menu), QString::fromUtf8(e.title));
-        ASSERT_TRUE(a) << e.title;
-        EXPECT_EQ(isPending(a), pendingCommands().count({e.menu, e.title}) == 1) << e.menu << " > " << e.title;
-    }
+    // Nothing in the program's menus waits for a feature: no command is pending.
+    const std::function<void(QMenu*)> pending = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) pending(a->menu());
+            EXPECT_FALSE(isPending(a)) << menu->title().toStdString() << " > " << a->text().toStdString();
+        }
+    };
+    for (QAction* a : m.window().menuBar()->actions())
+        pending(a->menu());
 }
 
 TEST(EditMenu, UndoFollowsTheHistoryAndCtrlZOnTheWindowUndoes) {

@@ -38,15 +38,15 @@ fs::path writeMaster(const TempFolder& dir) {
     return master;
 }
 
-/// Three seconds of loud stereo noise at `rate`: AAC codes much of it by noise substitution.
-fs::path writeNoise(const TempFolder& dir, int rate, float level, unsigned seed) {
+/// Loud stereo noise at `rate`, three seconds unless said: AAC codes much of it by noise substitution.
+fs::path writeNoise(const TempFolder& dir, int rate, float level, unsigned seed, int seconds = 3) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> noise(-level, level);
-    Planes planes(2, std::vector<float>(std::size_t(3 * rate)));
+    Planes planes(2, std::vector<float>(std::size_t(seconds * rate)));
     for (auto& plane : planes)
         for (float& sample : plane)
             sample = noise(random);
-    const auto path = dir / ("noise" + std::to_string(rate) + ".wav");
+    const auto path = dir / ("noise" + std::to_string(rate) + "-" + std::to_string(seconds) + "s.wav");
     writeWav(path, planes, rate, 16);
     return path;
 }
@@ -78,9 +78,9 @@ Planes readToEnd(AudioFile& file) {
     return all;
 }
 
-/// "" when frames [at, at + got) of `read` match `reference`; else where they differ, and by how many
-/// frames they are shifted when they are.
-std::string compare(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got, double tolerance) {
+/// "" when frames [at, at + got) of `read` are those of `reference` to the last bit; else where they differ,
+/// and by how many frames they are shifted when they are.
+std::string compare(const Planes& reference, const Planes& read, std::int64_t at, std::int64_t got) {
     const auto n = std::int64_t(reference[0].size());
     auto worstAt = [&](std::int64_t shift) {
         double worst = 0;
@@ -93,11 +93,11 @@ std::string compare(const Planes& reference, const Planes& read, std::int64_t at
         return worst;
     };
     const double worst = worstAt(0);
-    if (worst <= tolerance) return "";
+    if (worst == 0) return "";
     std::string text = "read at " + std::to_string(at) + " differs by " + std::to_string(worst);
     for (std::int64_t shift = 1; shift <= 4096; ++shift)
         for (std::int64_t s : {-shift, shift})
-            if (worstAt(s) <= tolerance)
+            if (worstAt(s) == 0)
                 return text + ", " + std::to_string(std::abs(s)) + (s < 0 ? " frames early" : " frames late");
     return text;
 }
@@ -112,7 +112,7 @@ Planes madeAndDecoded(const std::string& recipe, const fs::path& source, const f
 
 /// Reads 700 frames at each position and compares them with the reference.
 void checkPositionedReads(AudioFile& file, const Planes& reference, const std::vector<std::int64_t>& positions,
-                          double tolerance, const char* what) {
+                          const char* what) {
     const auto n = std::int64_t(reference[0].size());
     Planes read(reference.size(), std::vector<float>(700));
     std::vector<float*> dest;
@@ -121,49 +121,55 @@ void checkPositionedReads(AudioFile& file, const Planes& reference, const std::v
     for (std::int64_t at : positions) {
         const std::int64_t got = file.readFrames(at, dest.data(), 700);
         ASSERT_EQ(got, std::clamp<std::int64_t>(n - at, 0, 700)) << what << ": read at " << at;
-        const std::string difference = compare(reference, read, at, got, tolerance);
+        const std::string difference = compare(reference, read, at, got);
         ASSERT_EQ(difference, "") << what;
     }
 }
 
+/// Every format reads at a position the sequential decode's samples to the last bit, lossy ones too.
 struct Format {
     const char* name;
     const char* recipe; // {in} is the master, {out} the file
-    double tolerance;   // largest sample difference from the sequential decode (lossy codecs settle to this)
     bool masterLength;  // decodes to the master's length exactly (gapless, or lossless)
 };
 
 const std::vector<Format>& formats() {
     static const std::vector<Format> list = {
-        {"pcm.wav", "sox {in} -b 16 {out}", 0, true},
-        {"pcm.aiff", "sox {in} -b 24 {out}", 0, true},
-        {"t.flac", "sox {in} -b 16 {out}", 0, true},
-        {"pcm.caf", "sox {in} -b 16 {out}", 0, true},
-        {"ffmpeg-vorbis.ogg", "ffmpeg -y -i {in} -c:a libvorbis {out}", 2e-4, true},
-        {"sox-vorbis.ogg", "sox {in} -C 5 {out}", 2e-4, true},
-        {"t.opus", "ffmpeg -y -i {in} -c:a libopus {out}", 2e-4, false},
-        {"44k.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 160k {out}", 2e-4, true},
-        {"22k.mp3", "ffmpeg -y -i {in} -ar 22050 -c:a libmp3lame {out}", 2e-4, false},
-        {"24k.mp3", "ffmpeg -y -i {in} -ar 24000 -c:a libmp3lame {out}", 2e-4, false},
-        {"t.m4a", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", 2e-4, false}, // its edit list drops a few
-        {"adts.aac", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", 2e-4, false},
-        {"vorbis.webm", "ffmpeg -y -i {in} -c:a libvorbis {out}", 2e-4, false},
-        {"opus.webm", "ffmpeg -y -i {in} -c:a libopus {out}", 2e-4, false},
-        {"flac.mka", "ffmpeg -y -i {in} -c:a flac {out}", 0, true},
-        {"flac.oga", "ffmpeg -y -i {in} -c:a flac {out}", 0, true},
-        {"gsm.wav", "sox {in} -r 8000 -c 1 -e gsm-full-rate {out}", 0, false},
-        {"ima-adpcm.wav", "sox {in} -e ima-adpcm {out}", 0, true},
-        {"mp3-in.wav", "ffmpeg -y -i {in} -c:a libmp3lame -f wav {out}", 2e-4, false},
-        {"t.mp2", "ffmpeg -y -i {in} -c:a mp2 {out}", 2e-4, false},
+        {"pcm.wav", "sox {in} -b 16 {out}", true},
+        {"pcm.aiff", "sox {in} -b 24 {out}", true},
+        {"t.flac", "sox {in} -b 16 {out}", true},
+        {"pcm.caf", "sox {in} -b 16 {out}", true},
+        {"ffmpeg-vorbis.ogg", "ffmpeg -y -i {in} -c:a libvorbis {out}", true},
+        {"sox-vorbis.ogg", "sox {in} -C 5 {out}", true},
+        {"t.opus", "ffmpeg -y -i {in} -c:a libopus {out}", false},
+        {"44k.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 160k {out}", true},
+        {"22k.mp3", "ffmpeg -y -i {in} -ar 22050 -c:a libmp3lame {out}", false},
+        {"24k.mp3", "ffmpeg -y -i {in} -ar 24000 -c:a libmp3lame {out}", false},
+        {"t.m4a", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", false}, // its edit list drops a few
+        {"adts.aac", "ffmpeg -y -i {in} -c:a aac -b:a 192k {out}", false},
+        {"vorbis.webm", "ffmpeg -y -i {in} -c:a libvorbis {out}", false},
+        {"opus.webm", "ffmpeg -y -i {in} -c:a libopus {out}", false},
+        {"flac.mka", "ffmpeg -y -i {in} -c:a flac {out}", true},
+        {"flac.oga", "ffmpeg -y -i {in} -c:a flac {out}", true},
+        {"gsm.wav", "sox {in} -r 8000 -c 1 -e gsm-full-rate {out}", false},
+        {"ima-adpcm.wav", "sox {in} -e ima-adpcm {out}", true},
+        {"mp3-in.wav", "ffmpeg -y -i {in} -c:a libmp3lame -f wav {out}", false},
+        {"t.mp2", "ffmpeg -y -i {in} -c:a mp2 {out}", false},
+        {"wmav2.wma", "ffmpeg -y -i {in} -c:a wmav2 {out}", false},
+        {"wmav1.wma", "ffmpeg -y -i {in} -c:a wmav1 {out}", false},
+        {"alac.m4a", "ffmpeg -y -i {in} -c:a alac {out}", true},
     };
     return list;
 }
 
-/// Positions a player asks for: the start, frames around the end, and random ones.
+/// Positions a player asks for: the start, packet boundaries (AAC 1024, MPEG 1152, WMA 2048, FLAC 4096; at 65536
+/// a fresh AAC decoder takes over), the middle, frames around the end, and random ones.
 std::vector<std::int64_t> positionsIn(std::int64_t n, unsigned seed) {
     std::vector<std::int64_t> positions;
     for (std::int64_t at : {n - 700, std::int64_t(0), std::int64_t(1), n - 1, n / 2, std::int64_t(3), n - 2000})
         positions.push_back(std::clamp<std::int64_t>(at, 0, n - 1));
+    for (std::int64_t at : {1023, 1024, 1152, 2047, 2048, 4095, 4096, 65536})
+        positions.push_back(std::min(at, n - 1));
     std::mt19937 random(seed);
     for (int i = 0; i < 24; ++i)
         positions.push_back(std::int64_t(random() % std::uint32_t(n)));
@@ -199,9 +205,9 @@ TEST(MediaReads, EveryFormatReadsAnyPositionAsAFreshSequentialDecodeDoes) {
         // A loop or a seek after the first pass: read to the end, then positioned reads.
         auto looped = AudioFile::openForReading(path);
         readToEnd(*looped);
-        checkPositionedReads(*looped, reference, positionsIn(n, 1), f.tolerance, "after a read to the end");
+        checkPositionedReads(*looped, reference, positionsIn(n, 1), "after a read to the end");
         // Seeks back and forth in a file that has not been read before.
-        checkPositionedReads(*stated, reference, positionsIn(n, 2), f.tolerance, "freshly opened");
+        checkPositionedReads(*stated, reference, positionsIn(n, 2), "freshly opened");
     }
 }
 
@@ -237,29 +243,36 @@ TEST(MediaReads, AReadAfterAReadToTheEndGivesWhatAFreshOpenReadsThere) {
             ASSERT_EQ(got, std::min<std::int64_t>(2048, n - at)) << "at " << at;
             auto opened = AudioFile::openForReading(dir / name);
             ASSERT_EQ(opened->readFrames(at, freshTo, 2048), got) << "at " << at;
-            EXPECT_EQ(compare(fresh, read, 0, got, 0), "") << "fresh open, at " << at;
+            EXPECT_EQ(compare(fresh, read, 0, got), "") << "fresh open, at " << at;
             if (at + got <= 2 * rate) {
-                EXPECT_EQ(compare(reference, read, at, got, 0), "");
+                EXPECT_EQ(compare(reference, read, at, got), "");
             }
         }
     }
 }
 
 TEST(MediaReads, NoiseCodedStreamsReadAtAnyPositionTheSamplesOfTheSequentialDecode) {
-    // Three seconds of loud noise at 44.1 kHz: FFmpeg's AAC encoder codes much of it by noise substitution,
-    // and the AC-3 decoder dithers, each from a generator that runs on through the stream. A positioned
-    // read, from a fresh open or after a read to the end, gives the sequential decode's samples to the
-    // last bit: at the start's priming, across packet boundaries (1024 frames), in the middle and at the end.
+    // Loud noise at 44.1 kHz: FFmpeg's AAC encoder codes much of it by noise substitution, WMA at a low
+    // bitrate by noise coding, and the AC-3 decoder dithers, each from a generator that runs on through the
+    // stream. A positioned read, from a fresh open or after a read to the end, gives the sequential decode's
+    // samples to the last bit: at the start's priming, across packet boundaries (1024 frames), in the
+    // middle and at the end.
     TempFolder dir;
-    const auto source = writeNoise(dir, kMediaRate, 0.7f, 7);
-    const std::pair<const char*, const char*> kinds[] = {
-        {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
-        {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}"},
-        {"noise.ac3", "ffmpeg -y -i {in} -c:a ac3 {out}"},
-        {"noise.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}"},
+    struct Kind {
+        const char* name;
+        const char* recipe;
+        int seconds; // WMA's decoder is restarted less often than AAC's: its end lies past a restart
     };
-    for (const auto& [name, recipe] : kinds) {
+    const Kind kinds[] = {
+        {"noise.m4a", "ffmpeg -y -i {in} -c:a aac {out}", 3},
+        {"noise.aac", "ffmpeg -y -i {in} -c:a aac {out}", 3},
+        {"noise.ac3", "ffmpeg -y -i {in} -c:a ac3 {out}", 3},
+        {"noise.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}", 3},
+        {"noise.wma", "ffmpeg -y -i {in} -c:a wmav2 -b:a 32k {out}", 9},
+    };
+    for (const auto& [name, recipe, seconds] : kinds) {
         SCOPED_TRACE(name);
+        const auto source = writeNoise(dir, kMediaRate, 0.7f, 7, seconds);
         const Planes reference = madeAndDecoded(recipe, source, dir / name);
         const auto n = std::int64_t(reference[0].size());
         ASSERT_GT(n, 127300 + 700);
@@ -270,13 +283,13 @@ TEST(MediaReads, NoiseCodedStreamsReadAtAnyPositionTheSamplesOfTheSequentialDeco
             positions.push_back(n - back);
         for (std::int64_t at : positions) {
             auto fresh = AudioFile::openForReading(dir / name);
-            checkPositionedReads(*fresh, reference, {at}, 0, "freshly opened");
+            checkPositionedReads(*fresh, reference, {at}, "freshly opened");
         }
         auto looped = AudioFile::openForReading(dir / name);
         readToEnd(*looped);
-        checkPositionedReads(*looped, reference, positions, 0, "after a read to the end");
+        checkPositionedReads(*looped, reference, positions, "after a read to the end");
         std::reverse(positions.begin(), positions.end());
-        checkPositionedReads(*looped, reference, positions, 0, "backwards");
+        checkPositionedReads(*looped, reference, positions, "backwards");
     }
 }
 
@@ -296,8 +309,8 @@ TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
         if (!fresh) {
             // Some encoders write no frame a decoder can read for so short an input (FFmpeg's own command
             // reads nothing from these either): that file is refused with a clear error.
-            static const std::set<std::string> writeNothing = {"t.opus", "opus.webm", "22k.mp3", "24k.mp3",
-                                                               "t.m4a",  "adts.aac",  "t.mp2"};
+            static const std::set<std::string> writeNothing = {
+                "t.opus", "opus.webm", "22k.mp3", "24k.mp3", "t.m4a", "adts.aac", "t.mp2", "wmav2.wma", "wmav1.wma"};
             EXPECT_TRUE(writeNothing.count(f.name)) << error.message;
             EXPECT_NE(error.message.find(path.filename().string()), std::string::npos) << error.message;
             continue;
@@ -308,7 +321,7 @@ TEST(MediaReads, ShortClicksReadTheSameAnywhereInEveryFormat) {
         EXPECT_EQ(fresh->length(), n);
         auto looped = AudioFile::openForReading(path);
         readToEnd(*looped);
-        checkPositionedReads(*looped, reference, positionsIn(n, 4), f.tolerance, "after a read to the end");
+        checkPositionedReads(*looped, reference, positionsIn(n, 4), "after a read to the end");
     }
 }
 
@@ -371,7 +384,7 @@ TEST(MediaReads, AFileCutShortReadsWhatItHoldsAndItsLengthFollows) {
         if (stated > n + 700) {
             EXPECT_EQ(again->readFrames(stated - 700, dest, 700), 0);
         }
-        checkPositionedReads(*again, reference, positionsIn(n, 3), 2e-4, "cut");
+        checkPositionedReads(*again, reference, positionsIn(n, 3), "cut");
         EXPECT_EQ(again->length(), n);
     }
 }
@@ -497,12 +510,12 @@ TEST(MediaReads, AHeaderClaimingMoreThanTheFileHoldsIsAnEstimateAndTheFileReadsW
         const auto yielded = std::int64_t(read[0].size());
         ASSERT_GE(yielded, n);
         ASSERT_LE(yielded, f.wholeLastBlock ? n + 1024 : n);
-        EXPECT_EQ(compare(reference, read, 0, n, 0), "");
+        EXPECT_EQ(compare(reference, read, 0, n), "");
         EXPECT_EQ(file->length(), yielded);
         EXPECT_FALSE(file->lengthIsEstimate());
 
         auto again = AudioFile::openForReading(f.lying);
-        checkPositionedReads(*again, read, positionsIn(yielded, 5), 0, "lying");
+        checkPositionedReads(*again, read, positionsIn(yielded, 5), "lying");
         // One read of the last frame a file states confirms its length or finds the real end.
         for (const auto& path : {f.lying, f.honest}) {
             auto opened = AudioFile::openForReading(path);

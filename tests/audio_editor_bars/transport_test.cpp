@@ -12,10 +12,13 @@
 
 #include <limits>
 
+#include <QSet>
+
 #include "audio_editor/views/MiniDawBarWidgets.h"
 #include "audio_editor/views/MiniDawTransportBar.h"
 #include "model/ShowSet.h"
 #include "shell/theme/TimeText.h"
+#include "support/ViewImages.h"
 
 namespace qv::barstest {
 namespace {
@@ -23,6 +26,21 @@ namespace {
 using audioeditor::AudioSourceItem;
 using audioeditor::ClipPlacement;
 using audioeditor::MiniDawTransportBar;
+
+/// The menu popped up offscreen and rendered (a menu's own picture, as Xvfb shows popups black).
+void renderMenu(QMenu* menu, const QString& name) {
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    test::savePng(*menu, name);
+    menu->hide();
+}
+
+/// The submenu of `menu` titled `title` as the menu holds it now (a refill of the menu replaces it).
+QMenu* submenu(QMenu* menu, const QString& title) {
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == title) return a->menu();
+    return nullptr;
+}
 
 class AudioEditorTransportBar : public ::testing::Test, public EditorRig {
 protected:
@@ -255,9 +273,11 @@ TEST_F(AudioEditorSourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
     EXPECT_EQ(items[2].title, "Outro");
     EXPECT_DOUBLE_EQ(items[2].sourceOffset, 1);
     EXPECT_EQ(items[2].duration, 3.0);
-    EXPECT_EQ(entries(bar->boardMenu()), (QStringList{"Intro", "walk", "Outro"}));
+    EXPECT_EQ(entries(bar->boardMenu()), QStringList{"Board A"}) << "the show's other boards have no audio";
+    QMenu* boardA = submenu(bar->boardMenu(), "Board A");
+    EXPECT_EQ(entries(boardA), (QStringList{"Intro", "walk", "Outro"})) << "its only page";
 
-    for (int i = 0; i < 2; ++i) entry(bar->boardMenu(), 0)->trigger();
+    for (int i = 0; i < 2; ++i) boardA->actions().value(0)->trigger();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].path, intro.string());
     EXPECT_EQ(placed[1].trackIndex, 1);
@@ -265,6 +285,77 @@ TEST_F(AudioEditorSourceMenus, BoardPadsWithFoundMediaAreListedWithTheirMarks) {
     EXPECT_EQ(placed[1].displayName, "Intro");
     EXPECT_DOUBLE_EQ(placed[1].sourceOffset, 2);
     EXPECT_EQ(placed[1].durationHint, 8.0);
+}
+
+TEST_F(AudioEditorSourceMenus, BoardPadsAreGroupedByBoardAndPageWithTitlesUniqueOnTheirPage) {
+    ShowSet show = store->document().show();
+    const auto pad = [&](const std::string& title, const fs::path& file) {
+        SoundButton b;
+        b.title = title;
+        b.filePath = file.string();
+        return b;
+    };
+    SoundGroup& effects = show.groups[1];
+    effects.name = "Effects";
+    effects.pages[0].name = "Storm";
+    effects.pages[0].buttons[0] = pad("Siren", intro);
+    effects.pages[0].buttons[1] = pad("Thunder & Rain", walk);
+    effects.pages[0].buttons[5] = pad("Siren", walk);
+    SoundPage unnamed = effects.pages[0];
+    unnamed.id = Uuid::random();
+    unnamed.name = "";
+    for (auto& b : unnamed.buttons) b = SoundButton{};
+    unnamed.buttons[3] = pad("Siren", intro);
+    effects.pages.push_back(unnamed);
+    show.groups[2].name = "Effects"; // the same name on another board
+    show.groups[2].pages[0].buttons[0] = pad("Bell", intro);
+    const Uuid secondSiren = effects.pages[0].buttons[5].id;
+    store->document().setShow(std::move(show));
+
+    QMenu* menu = bar->boardMenu();
+    EXPECT_EQ(entries(menu), (QStringList{"Board A", "Effects", "Effects (2)"}));
+    EXPECT_EQ(entries(submenu(menu, "Board A")), (QStringList{"Intro", "walk", "Outro"})) << "its one page";
+    QMenu* effectsMenu = submenu(menu, "Effects");
+    EXPECT_EQ(entries(effectsMenu), (QStringList{"Storm", "Page 2"}));
+    EXPECT_EQ(entries(submenu(effectsMenu, "Storm")), (QStringList{"Siren", "Thunder && Rain", "Siren (2)"}));
+    EXPECT_EQ(entries(submenu(effectsMenu, "Page 2")), (QStringList{"Siren"}));
+    EXPECT_EQ(entries(submenu(menu, "Effects (2)")), (QStringList{"Bell"}));
+
+    submenu(effectsMenu, "Storm")->actions().value(2)->trigger();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].displayName, "Siren") << "the clip keeps the pad's own title";
+    EXPECT_EQ(placed[0].path, walk.string());
+    EXPECT_EQ(bar->actions().boardAudioPads()[5].id, secondSiren);
+
+    renderMenu(menu, "from-board-menu"); // filled afresh as it shows: its submenus are new ones
+    effectsMenu = submenu(menu, "Effects");
+    renderMenu(effectsMenu, "from-board-menu-effects");
+    renderMenu(submenu(effectsMenu, "Storm"), "from-board-menu-effects-storm");
+}
+
+TEST_F(AudioEditorTransportBar, TheDemoShowsFromBoardMenuIsGroupedAndItsTitlesUnique) {
+    // The show the program starts with: its many pads, with titles that repeat across its pages.
+    QMenu* menu = bar->boardMenu();
+    renderMenu(menu, "from-board-menu-demo");
+    ASSERT_FALSE(menu->actions().isEmpty());
+    int pads = 0;
+    for (QAction* board : menu->actions()) {
+        ASSERT_TRUE(board->menu()) << board->text().toStdString();
+        for (QAction* page : board->menu()->actions()) {
+            ASSERT_TRUE(page->menu()) << page->text().toStdString();
+            QStringList titles;
+            for (QAction* pad : page->menu()->actions()) titles << pad->text();
+            EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size())
+                << board->text().toStdString() << " · " << page->text().toStdString();
+            pads += int(titles.size());
+        }
+    }
+    EXPECT_EQ(pads, int(bar->actions().boardAudioPads().size()));
+    EXPECT_GT(pads, 60);
+    QMenu* first = menu->actions().front()->menu();
+    renderMenu(first, "from-board-menu-demo-board");
+    for (int i = 0; i < first->actions().size(); ++i)
+        renderMenu(first->actions()[i]->menu(), QStringLiteral("from-board-menu-demo-page-%1").arg(i + 1));
 }
 
 TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
@@ -279,7 +370,8 @@ TEST_F(AudioEditorSourceMenus, StackStepsAreListedOnceUnderTheStackName) {
 }
 
 TEST_F(AudioEditorSourceMenus, AFileGoneSinceTheMenuWasBuiltPlacesNothingAndSaysSo) {
-    QAction* introEntry = entry(bar->boardMenu(), 0);
+    emit bar->boardMenu()->aboutToShow();
+    QAction* introEntry = submenu(bar->boardMenu(), "Board A")->actions().value(0);
     fs::remove(intro);
     introEntry->trigger();
     EXPECT_TRUE(placed.empty());

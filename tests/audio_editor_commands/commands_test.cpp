@@ -4,10 +4,13 @@
 
 #include "audio_editor/MiniDawClipOps.h"
 #include "audio_editor/MiniDawCommands.h"
+#include "audio_editor/MiniDawExport.h"
+#include "audio_editor/MiniDawImport.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace qv::test {
@@ -164,6 +167,67 @@ TEST_F(AudioEditorCommands, UndoRightAfterAnEditKeepsTheEditForRedo) {
     EXPECT_EQ(clips().size(), 1u);
     redoInEditor(*state);
     EXPECT_EQ(state->session().tracks, edited.tracks);
+}
+
+TEST_F(AudioEditorCommands, CommandsThatChangeNothingRecordNoStepAndKeepRedo) {
+    place(makeClip("A", 0, 4), 0, false);
+    place(makeClip("B", 6, 2), 1, false);
+    audioeditor::MiniDawExport::of(*state).resetMarkers();
+    commit();
+    setMarkIn(*state, 2);
+    commit();
+    undoInEditor(*state);
+    const MiniDawSession session = state->session();
+    const int depth = document().undoDepth();
+    ASSERT_EQ(document().history().redoDepth(), 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"Ctrl+E where no clip lies",
+         [&] {
+             state->editSelection = allTracks(10, 12);
+             performSliceOnSelection(*state);
+         },
+         "No clip to slice in the selection · Ctrl+E"},
+        {"Delete over an empty stretch",
+         [&] {
+             state->editSelection = allTracks(4.5, 5.5);
+             performDeleteOnSelection(*state);
+         },
+         "No clip audio in the selection to delete"},
+        {"Delete over one channel's empty stretch",
+         [&] {
+             state->editSelection = MiniDawEditSelection{MiniDawEditSelection::Channel{1}, 1, 3};
+             performDeleteOnSelection(*state);
+         },
+         "No clip audio in the selection to delete"},
+        {"In where it is", [&] { setMarkIn(*state, 0); }, "In marker → 0:00.00"},
+        {"Reset markers already reset", [&] { audioeditor::MiniDawExport::of(*state).resetMarkers(); },
+         audioeditor::MiniDawExport::kResetStatus},
+        {"import of no media",
+         [&] { audioeditor::MiniDawImport::of(*state).addFiles({rig.folder / "notes.txt"}, 0, 1); },
+         "Could not place dropped files"},
+    };
+    for (const Case& c : cases) {
+        c.command();
+        rig.advance(1); // past the coalescing window: a step now would be a step of its own
+        EXPECT_EQ(state->statusLocal, c.status) << c.what;
+        EXPECT_EQ(state->session().tracks, session.tracks) << c.what;
+        EXPECT_EQ(document().undoDepth(), depth) << c.what;
+        EXPECT_EQ(document().history().redoDepth(), 1) << c.what << ": redo kept";
+    }
+    redoInEditor(*state);
+    EXPECT_DOUBLE_EQ(state->session().exportIn, 2) << "the redo survived them all";
+
+    // Where there is something to change, each command is one step.
+    state->editSelection = allTracks(1, 2);
+    performSliceOnSelection(*state);
+    EXPECT_EQ(document().undoDepth(), depth + 2);
+    EXPECT_EQ(undoLabels(document()).back(), "Audio Editor · slice");
 }
 
 TEST_F(AudioEditorCommands, ClipDeleteAsksAndDontAskAgainSticks) {

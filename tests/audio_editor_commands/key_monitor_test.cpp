@@ -79,7 +79,7 @@ const KeyCase kKeyCases[] = {
     {"Alt+Delete clip", Qt::Key_Delete, kAlt, Focus::editor, Setup::clip, true, "Deleted “Clip” · file kept"},
     {"Ctrl+Delete clip", Qt::Key_Delete, kCtrl, Focus::editor, Setup::clip, false, ""},
     {"Shift+Alt+Backspace range", Qt::Key_Backspace, kShift | kAlt, Focus::editor, Setup::range, true,
-     "Deleted 2.00s–5.00s on all tracks"},
+     "No clip audio in the selection to delete"}, // no clip under the range: nothing claimed, no step
     {"Delete fade before range", Qt::Key_Delete, kNone, Focus::editor, Setup::fadeAndRange, true, "Fade in removed"},
     {"Delete point selection takes the clip", Qt::Key_Delete, kNone, Focus::editor, Setup::pointAndClip, true,
      "Deleted “Clip” · file kept"},

@@ -2,6 +2,9 @@
 // to the board, a stack and a file with their texts, remembered folder, free names and failures.
 #include "ExportRig.h"
 
+#include <unistd.h>
+
+#include "engine/minidaw/MiniDawBounce.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/ReadOnlyFolder.h"
@@ -97,7 +100,7 @@ TEST_F(BounceExport, TheSheetOpensOnTheSelectionOrTheMarkersNeverTheWholeProject
     EXPECT_EQ(state->bounceRangeMode, BounceRangeMode::selection);
 }
 
-TEST_F(BounceExport, ResetMarkersIsOneUndoStepEachTime) {
+TEST_F(BounceExport, ResetMarkersIsOneUndoStepWhenItMovesThem) {
     MiniDawSession s = state->session();
     s.exportIn = 1.5;
     s.exportOut = 1.7;
@@ -107,7 +110,7 @@ TEST_F(BounceExport, ResetMarkersIsOneUndoStepEachTime) {
     const int before = store->document().undoDepth();
     for (int press = 1; press <= 2; ++press) {
         exporter().resetMarkers();
-        EXPECT_EQ(store->document().undoDepth(), before + press);
+        EXPECT_EQ(store->document().undoDepth(), before + 1) << "the second press finds them reset already";
         EXPECT_EQ(store->document().undoMenuTitle(), "Undo Audio Editor · reset markers");
     }
     EXPECT_EQ(state->session().exportIn, 0);
@@ -216,6 +219,85 @@ TEST_F(BounceExport, AnUnwritableBounceFolderSaysSoAndPlacesNothing) {
     EXPECT_EQ(state->statusLocal.rfind("cannot write in " + bounceFolder().string(), 0), 0u) << state->statusLocal;
     EXPECT_EQ(padsWithFiles(), 0u);
     EXPECT_FALSE(state->lastBounceURL);
+}
+
+TEST_F(BounceExport, ClipsThatCannotBeReadAreLeftOutOnlyWhenTheOperatorSaysSo) {
+    MiniDawSession s = state->session();
+    s.tracks[1].clips.push_back(test::fileClip(rig.folder / "Crowd.wav", "Crowd", 1.2, 0.5));
+    state->setSession(s);
+    const fs::path file = rig.folder / "home" / "Music" / "Mix.wav";
+
+    // Asked, and the operator keeps the mix from being written.
+    answers.push_back(file);
+    rig.prompter->alertAnswers = {"Cancel"};
+    exporter().runBounce(BounceDestination::file, BounceRangeMode::markers);
+    finish();
+    ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u);
+    EXPECT_EQ(rig.prompter->alertsAsked[0].message,
+              "'Crowd.wav' (missing) cannot be read. Bounce without them? The mix will lack their audio.");
+    EXPECT_EQ(rig.prompter->alertsAsked[0].buttons, (std::vector<std::string>{"Bounce Without Them", "Cancel"}));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(state->statusLocal, "Bounce cancelled · 'Crowd.wav' (missing) cannot be read");
+
+    // Bounced without it: the status names what the mix lacks, and the mix is the tone alone.
+    answers.push_back(file);
+    rig.prompter->alertAnswers = {"Bounce Without Them"};
+    exporter().runBounce(BounceDestination::file, BounceRangeMode::markers);
+    finish();
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
+    EXPECT_EQ(state->statusLocal, "Bounced (Bounce from markers) without 'Crowd.wav' (missing) → ~/Music/Mix.wav");
+    EXPECT_EQ(store->shell().statusMessage(), "Mini DAW bounce · ~/Music · without 'Crowd.wav' (missing)");
+    const auto mix = audio::AudioFile::openForReading(file);
+    ASSERT_TRUE(mix);
+    std::vector<std::vector<float>> planes(2, std::vector<float>(std::size_t(mix->length())));
+    float* dest[] = {planes[0].data(), planes[1].data()};
+    ASSERT_EQ(mix->readFrames(0, dest, mix->length()), mix->length());
+    float peak = 0;
+    for (float v : planes[0]) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.3536f, 0.01) << "the tone at the centre pan, nothing of the missing clip";
+
+    // The board: asked again, and a refusal places nothing and leaves no file.
+    rig.prompter->alertAnswers = {"Cancel"};
+    exporter().runBounce(BounceDestination::board, BounceRangeMode::markers);
+    finish();
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 3u);
+    EXPECT_EQ(state->statusLocal, "Bounce cancelled · 'Crowd.wav' (missing) cannot be read");
+    EXPECT_EQ(padsWithFiles(), 0u);
+    EXPECT_TRUE(!fs::exists(bounceFolder()) || fs::is_empty(bounceFolder()));
+    rig.prompter->alertAnswers = {"Bounce Without Them"};
+    exporter().runBounce(BounceDestination::board, BounceRangeMode::markers);
+    finish();
+    EXPECT_EQ(state->statusLocal, "Added to Board (Bounce from markers) without 'Crowd.wav' (missing) · Mix.wav");
+    EXPECT_EQ(padsWithFiles(), 1u);
+
+    // With every clip readable, nothing is asked.
+    s.tracks[1].clips.clear();
+    state->setSession(s);
+    exporter().runBounce(BounceDestination::board, BounceRangeMode::markers);
+    finish();
+    EXPECT_EQ(rig.prompter->alertsAsked.size(), 4u);
+    EXPECT_EQ(state->statusLocal, "Added to Board (Bounce from markers) · Mix (2).wav");
+}
+
+TEST_F(BounceExport, PartialFilesOfBouncesACrashCutShortAreClearedByTheNext) {
+    fs::create_directories(bounceFolder());
+    const fs::path stale[] = {bounceFolder() / ".Mix.wav.0123456789abcdef.part",
+                              bounceFolder() / "..Mix.wav.0123456789abcdef.part.fedcba9876543210.part",
+                              fs::temp_directory_path() / (std::string(MiniDawBounce::temporaryPrefix) + "crashed-" +
+                                                           std::to_string(::getpid()) + ".wav")};
+    const fs::path fresh = bounceFolder() / ".Mix.wav.00000000000000aa.part"; // another run's bounce, now
+    const fs::path other = bounceFolder() / ".notes.part";
+    for (const auto& p : stale) std::ofstream(p) << "half";
+    std::ofstream(fresh) << "half";
+    std::ofstream(other) << "mine";
+    for (const auto& p : {stale[0], stale[1], stale[2], other})
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    exporter().runBounce(BounceDestination::board, BounceRangeMode::markers);
+    finish();
+    ASSERT_EQ(padsWithFiles(), 1u) << state->statusLocal;
+    for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(BounceExport, AFileBounceRemembersItsFolderAndSaysWhereItWent) {

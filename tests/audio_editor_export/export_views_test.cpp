@@ -73,7 +73,7 @@ TEST_F(ExportViews, TheBarsControlsOpenTheSheetResetTheMarkersAndFollowABounce) 
     const int steps = store->document().undoDepth();
     for (int click = 1; click <= 2; ++click) {
         QTest::mouseClick(bar->resetButton(), Qt::LeftButton);
-        EXPECT_EQ(store->document().undoDepth(), steps + click);
+        EXPECT_EQ(store->document().undoDepth(), steps + 1) << "a second click finds the markers reset";
     }
     EXPECT_EQ(state->statusLocal, "Markers · I→0 · O→end of content");
 

@@ -138,8 +138,7 @@ TEST(AudioEditorImportBatch, EdgesTable) {
         {"one file", {"one.wav"}, 0, 2, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 2},
         {"a file without an extension", {"bare"}, 2, 1, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 1},
         {"before the start", {"one.wav"}, 3, -5, "Placed 1 · media warming…", "Undo Audio Editor · import", 1, 0},
-        {"a fifth channel", {"one.wav", "one.wav"}, 4, 0, "Could not place dropped files",
-         "Undo Audio Editor · import 2 files", 0, 0},
+        {"a fifth channel", {"one.wav", "one.wav"}, 4, 0, "Could not place dropped files", "Undo", 0, 0}, // nothing placed: no step
     };
     for (const auto& row : rows) {
         EditorRig rig;

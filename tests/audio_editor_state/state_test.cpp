@@ -5,6 +5,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "store/editing/MiniDawPreview.h"
 #include "store/media/MediaIntegrity.h"
+#include "model/json/JsonCodec.h"
 #include "store/persistence/ProjectPackage.h"
 #include "support/TestFiles.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 namespace qv::test {
@@ -285,6 +287,41 @@ TEST(AudioEditorState, ClosingJustAfterAnEditCommitsAndPersistsIt) {
     rig.wait(1);
     EXPECT_EQ(rig.store->document().miniDawSession().name, "Newer");
     EXPECT_EQ(state.session().name, "Late import");
+}
+
+TEST(AudioEditorState, AStoredMixWithATimeOutOfRangeIsRefusedWhereItIsRead) {
+    EditorRig rig;
+    const auto folder = rig.folder / "Gig";
+    std::filesystem::create_directories(folder);
+    MiniDawSession crafted = EditorRig::withClips(1, "Crafted");
+    crafted.tracks[0].clips[0].timelineStart = -1e300;
+    const std::string refusal = "tracks[0].clips[0].timelineStart: time -1e+300 s is out of range (at most 366 days "
+                                "either way)";
+    const auto write = [](const std::filesystem::path& path, const auto& value) {
+        std::ofstream(path, std::ios::binary) << *json::encodePretty(value).text;
+    };
+
+    // In the show document: the show is refused and the one open stays.
+    ShowSet show = ShowSet::empty("Gig");
+    show.miniDawSession = crafted;
+    write(folder / "Crafted.quorvale", show);
+    const std::string open = rig.store->document().show().name;
+    rig.store->files().openDocument(folder / "Crafted.quorvale");
+    EXPECT_EQ(rig.store->shell().statusMessage(),
+              "Load failed: Crafted.quorvale is not a show document (miniDawSession." + refusal + ")");
+    EXPECT_EQ(rig.store->document().show().name, open);
+
+    // In the project's Audio Editor folder: the show opens without that mix and says why.
+    show.miniDawSession.reset();
+    const auto document = folder / "Gig.quorvale";
+    write(document, show);
+    ProjectPackage::ensureProjectScaffold(document);
+    write(ProjectPackage::sidecarPath(document), crafted);
+    rig.store->files().openDocument(document);
+    const std::string status = rig.store->shell().statusMessage();
+    EXPECT_NE(status.find(" · Audio Editor session not read: " + refusal), std::string::npos) << status;
+    EXPECT_EQ(rig.store->document().show().name, "Gig");
+    EXPECT_NE(rig.store->document().miniDawSession().name, "Crafted");
 }
 
 TEST(AudioEditorState, TheUndoHistoryShowsOnlyOverTheEditorAndItsDismissalLowersTheFlag) {

@@ -217,6 +217,22 @@ TEST(RulerFlags, DraggingTheInFlagIsOneUndoStep) {
     EXPECT_EQ(r.preview->head, 0);
 }
 
+TEST(RulerFlags, ADraggedFlagStaysUnderThePointerAtEveryZoom) {
+    RulerRig r;
+    MiniDawSession s = r.state->session();
+    s.fixedLength = MiniDawSession::maxCanvasSeconds;
+    r.state->setSession(s);
+    for (const double zoom : {0.05, 0.3, 1.0, 48.0, 400.0}) {
+        r.state->pixelsPerSecond = zoom;
+        audioeditor::setMarkIn(*r.state, 300 / zoom); // the In flag 300 px in
+        r.settle();
+        r.drag({QPoint(300, 14), QPoint(420, 14), QPoint(620, 14)});
+        // Within the pixel the mouse event carries.
+        EXPECT_NEAR(r.state->session().exportIn * zoom, 620, 1) << zoom << " px/s";
+        if (zoom == 0.05) test::savePng(r.ruler, "ruler-flag-dragged-0.05pps");
+    }
+}
+
 TEST(RulerFlags, DraggingTheOutFlagMakesItTheOperators) {
     RulerRig r;
     MiniDawSession s = r.state->session();

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "control/midi/MidiService.h"
-#include "control/midi/backends/virtual/VirtualMidiBackend.h"
+#include "platform/midi/backends/virtual/VirtualMidiBackend.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 

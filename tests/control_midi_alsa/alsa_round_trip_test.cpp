@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "control/midi/MidiService.h"
-#include "control/midi/backends/alsa/AlsaMidiBackend.h"
+#include "platform/midi/backends/alsa/AlsaMidiBackend.h"
 
 namespace qv::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "control/remote/RemoteApiCatalog.h"
 #include "engine/AudioEngine.h"
+#include "platform/remote/RemoteApiCatalog.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "control/remote/RemoteApiCatalog.h"
-#include "control/remote/RemoteCommand.h"
+#include "platform/remote/RemoteApiCatalog.h"
+#include "platform/remote/RemoteCommand.h"
 
 using namespace qv;
 

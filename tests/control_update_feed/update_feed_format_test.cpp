@@ -117,14 +117,14 @@ TEST(UpdateFeedFormat, DocumentNeedsADottedVersionAndOptionallyABuildAndHttpsNot
 }
 
 TEST(UpdateFeedFormat, AlertNamesBothVersionsAndOffersTheNotesOnlyWhenThereAreSome) {
-    const StoreAlert withNotes = updateAvailableAlert({"1.4.0", 212, "https://example.org/notes"}, "1.3.2");
+    const UpdateAlert withNotes = updateAvailableAlert({"1.4.0", 212, "https://example.org/notes"}, "1.3.2");
     EXPECT_EQ(withNotes.title, "Update Available");
     EXPECT_EQ(withNotes.message, "Quorvales 1.4.0 (build 212) is available. This computer runs 1.3.2.\n"
                                  "Nothing has been downloaded or installed.");
     EXPECT_EQ(withNotes.buttons, (std::vector<std::string>{"Release Notes", "Later"}));
-    EXPECT_EQ(withNotes.style, StoreAlert::Style::informational);
+    EXPECT_EQ(withNotes.style, UpdateAlert::Style::informational);
 
-    const StoreAlert bare = updateAvailableAlert({"1.4.0", {}, ""}, "1.3.2");
+    const UpdateAlert bare = updateAvailableAlert({"1.4.0", {}, ""}, "1.3.2");
     EXPECT_EQ(bare.message.substr(0, bare.message.find('\n')),
               "Quorvales 1.4.0 is available. This computer runs 1.3.2.");
     EXPECT_EQ(bare.buttons, (std::vector<std::string>{"OK"}));

@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 
 #include "control/updates/UpdateManager.h"
+#include "control/updates/UpdateSettingKeys.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/core/SettingKeys.h"
 #include "support/FakeUpdater.h"
 
 namespace qv {

@@ -162,6 +162,32 @@ TEST(TrimCoreWriteBack, MaterializeAndRefitAfterAMarkMoved) {
     EXPECT_FALSE(plain.values().volumeEnvelope);
 }
 
+TEST(TrimCoreWriteBack, AMovedMarkTakesItsFadeRampAlongAtItsLength) {
+    // One-second fades on 1…9 and a hand-drawn point at 5.
+    struct Case {
+        const char* what;
+        double in, out;
+        std::vector<double> times;
+        double fadeIn, fadeOut;
+    };
+    const Case cases[] = {
+        {"mark out later", 1, 10, {1, 2, 5, 9, 10}, 1, 1},
+        {"mark in earlier", 0.5, 9, {0.5, 1.5, 5, 8, 9}, 1, 1},
+        {"a moved ramp drops the point it now covers", 1, 5.5, {1, 2, 4.5, 5.5}, 1, 1},
+        {"too short for both ramps: they share the span", 1, 2, {1, 1.48, 1.52, 2}, 0.48, 0.48},
+    };
+    for (const Case& c : cases) {
+        TrimValues v = marks(c.in, c.out, 1, 1);
+        v.volumeEnvelope = {{pt(1, 0), pt(2, 1), pt(5, 0.7), pt(8, 1), pt(9, 0)}};
+        TrimEditorCore::fitEnvelopeToMarks(v, 1, 9);
+        expectTimes(*v.volumeEnvelope, c.times, c.what);
+        EXPECT_NEAR(v.fadeIn, c.fadeIn, 1e-9) << c.what;
+        EXPECT_NEAR(v.fadeOut, c.fadeOut, 1e-9) << c.what;
+        EXPECT_EQ(v.volumeEnvelope->front().level, 0) << c.what;
+        EXPECT_EQ(v.volumeEnvelope->back().level, 0) << c.what;
+    }
+}
+
 TEST(TrimCoreWriteBack, CornerFadeCapsTheLengthsAndDropsInteriorPoints) {
     struct Case {
         double in, out, a, b;

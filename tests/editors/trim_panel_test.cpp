@@ -17,6 +17,7 @@
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/CutTexts.h"
 #include "support/GuiApp.h"
 #include "support/PlaybackRig.h"
 #include "support/ViewImages.h"
@@ -75,7 +76,7 @@ TEST(TrimPanelRules, FadeToolsAndFadeTimesRebuildTheEnvelopeBetweenTheMarks) {
     EXPECT_EQ(pad.effects.fadeIn, 0);
 }
 
-TEST(TrimPanelRules, TheMarksAreHeldAHundredthApartAndWithinTheFile) {
+TEST(TrimPanelRules, TheMarksAreHeldAHundredthApartAndWithinTheFileAndTheFadesFollowThem) {
     struct Case {
         const char* what;
         SoundButton pad;
@@ -95,6 +96,16 @@ TEST(TrimPanelRules, TheMarksAreHeldAHundredthApartAndWithinTheFile) {
         EXPECT_NEAR(c.markIn ? trim_panel::heldMarkIn(c.pad, c.value) : trim_panel::heldMarkOut(c.pad, c.value), c.held,
                     1e-9)
             << c.what;
+
+    // A tuner's write takes the fades along by the trim editor's rule: the pad sounds to its new mark out.
+    SoundButton pad = padWith(12, 1, 6.0);
+    trim_panel::writeFadeTime(pad, true, 0.5);
+    trim_panel::writeFadeTime(pad, false, 0.5);
+    trim_panel::writeMark(pad, false, 7.5);
+    ASSERT_TRUE(pad.effects.volumeEnvelope);
+    EXPECT_NEAR(pad.effects.volumeEnvelope->back().time, 7.5, 1e-9);
+    EXPECT_NEAR(pad.effects.fadeOut, 0.5, 1e-9);
+    EXPECT_NEAR(CueEffects::gain(6.5, pad.effects.resolvedEnvelope(pad.markIn, pad.outPoint())), 1.0, 1e-9);
 }
 
 struct TrimPanelTest : ::testing::Test, test::GuiFirst {
@@ -152,7 +163,9 @@ TEST_F(TrimPanelTest, TheTunersToolsAndModeEditOnlyTheWorkingCopy) {
     EXPECT_EQ(p.headingText().toStdString(), "Fade times · active · 4 pts");
     EXPECT_EQ(model->trimMode(), Mode::fades);
     EXPECT_EQ(p.modePicker()->current(), 1);
-    EXPECT_TRUE(p.hintLabel()->text().contains("Alt+click deletes"));
+    EXPECT_TRUE(p.hintLabel()->fullText().contains("Alt+click deletes"));
+    // The hint never loses its end silently: shown whole, or cut with "…" and whole on hover.
+    EXPECT_TRUE(test::shownWholeOrMarked(*p.hintLabel()));
     QTest::mouseClick(p.clearButton(), Qt::LeftButton);
     EXPECT_EQ(p.headingText().toStdString(), "Fade times");
     EXPECT_EQ(model->trimMode(), Mode::fades) << "Clear leaves the mode";

@@ -13,6 +13,8 @@
 #include "editors/studio/StudioTools.h"
 #include "editors/studio/WaveformStudioModel.h"
 #include "editors/studio/WaveformStudioView.h"
+#include "editors/trim/TrimEditorView.h"
+#include "shell/theme/TimeText.h"
 #include "shell/ShellParts.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/widgets/SegmentedPicker.h"
@@ -21,6 +23,7 @@
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/CutTexts.h"
 #include "support/GuiApp.h"
 #include "support/PlaybackRig.h"
 #include "support/ViewImages.h"
@@ -162,9 +165,61 @@ TEST_F(StudioTest, ToolsAndPresetsWriteTheCopyAndPushIt) {
     v.resize(v.minimumSize()); // the studio's smallest frame
     QCoreApplication::processEvents();
     test::savePng(v, "waveform-studio-markers-min");
+    EXPECT_TRUE(test::shownWholeOrMarked(*v.hintLabel()));
     QTest::mouseClick(v.modePicker()->option(1), Qt::LeftButton);
     QCoreApplication::processEvents();
     test::savePng(v, "waveform-studio-fades-min");
+    EXPECT_TRUE(test::shownWholeOrMarked(*v.hintLabel()));
+}
+
+TEST_F(StudioTest, MovedMarksTakeTheEnvelopeAlongAndThePadSoundsToTheNewMarkOut) {
+    const SoundButton pad = rig.editPad(0, [&](SoundButton& b) {
+        b = rig.cachedPad(0, "Tone", 0.5f, 10.0);
+        b.markIn = 1;
+        b.markOut = 6.0;
+    });
+    WaveformStudioView& v = open(pad);
+    v.resize(960, 645);
+    QCoreApplication::processEvents();
+    model().writeFadeIn(0.5);
+    model().writeFadeOut(0.5);
+    ASSERT_TRUE(stored(pad.id).effects.volumeEnvelope);
+
+    // Mark Out dragged from 6.0 s to 7.5 s on the waveform, as the operator drags it.
+    auto* editor = qobject_cast<TrimEditorView*>(v.editor());
+    ASSERT_TRUE(editor);
+    const auto at = [&](double seconds) { return QPoint(int(std::lround(editor->core().xFor(seconds))), editor->height() / 2); };
+    QTest::mousePress(editor, Qt::LeftButton, {}, at(6.0));
+    QTest::mouseMove(editor, at(6.8));
+    QTest::mouseMove(editor, at(7.5));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, at(7.5));
+    EXPECT_NEAR(stored(pad.id).outPoint(), 7.5, 0.05);
+    // Mark In nudged 10 ms earlier from the quick marks.
+    QTest::mouseClick(v.marksTools()->quickMark(3), Qt::LeftButton);
+    EXPECT_NEAR(stored(pad.id).markIn, 0.99, 1e-9);
+
+    const SoundButton after = stored(pad.id);
+    const auto& envelope = *after.effects.volumeEnvelope;
+    EXPECT_NEAR(envelope.front().time, after.markIn, 1e-9);
+    EXPECT_NEAR(envelope.back().time, after.outPoint(), 1e-9);
+    // Both fades kept: the ramps moved with their marks; the readouts say so.
+    EXPECT_NEAR(after.effects.fadeIn, 0.5, 1e-6);
+    EXPECT_NEAR(after.effects.fadeOut, 0.5, 1e-6);
+    EXPECT_EQ(v.chipTexts().mid(0, 2),
+              (QStringList{"IN 0:00.99", QStringLiteral("OUT ") + QString::fromStdString(formatTimeMinutes(after.outPoint()))}));
+
+    // What plays: the fade in from the new mark in, the sound at full level past the old mark out, the fade
+    // out ending on the new one.
+    rig.hardware->clearCapture();
+    model().commitAndPlay();
+    const double span = after.outPoint() - after.markIn;
+    rig.advance(span + 0.3);
+    EXPECT_LT(rig.levelAt(0.1), 0.2f) << "fading in";
+    EXPECT_NEAR(rig.levelAt(1.0), 0.5f, 1e-3);
+    EXPECT_NEAR(rig.levelAt(6.5 - after.markIn), 0.5f, 1e-3) << "sounding past the old mark out";
+    EXPECT_NEAR(rig.levelAt(span - 0.25), 0.25f, 0.03) << "halfway through the fade out";
+    EXPECT_LT(rig.levelAt(span - 0.02), 0.05f) << "faded out at the mark out";
+    EXPECT_NEAR(rig.levelAt(span + 0.1), 0.0f, 1e-6);
 }
 
 TEST_F(StudioTest, DoneKeepsARenameTheCloseBoxDropsWhatWasNeverPushed) {

@@ -42,7 +42,7 @@ TEST(EngineDevices, EnumerationListsLivingDevicesByNameWithTheirDefaultsAndTheDe
     EXPECT_EQ(unnamed->id, std::to_string(noname));
     EXPECT_EQ(unnamed->outputChannelCount, 4);
     for (const auto& d : list) {
-        EXPECT_EQ(d.driver, AudioDriverKind::coreAudio);
+        EXPECT_EQ(d.driver, AudioDriverKind::soundServer);
         EXPECT_EQ(d.maxSampleRate, 48000);
         EXPECT_TRUE(d.apiDetail.has_value());
         // The default output for devices with outputs, the default input for the input-only one.

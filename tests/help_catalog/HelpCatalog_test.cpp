@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include "help/HelpCatalog.h"
-#include "help/KeyboardShortcuts.h"
+#include "shell/KeyboardShortcuts.h"
 
 namespace qv {
 namespace {
@@ -20,8 +20,8 @@ struct Outline {
 };
 
 const Outline kOutlines[] = {
-    {"home", "H1:Quorvales — Operator Manual ; P ; SAFETY ; H2:0.3.24 ; P ; H2:Still true from 0.3.23 ; UL5 ; H2:Also in recent builds ; UL3 ; H2:Start here ; UL6 ; H2:Browse ; P ; REL:patch-0.3.24,getting-started,shell-stage,keyboard-cheatsheet,board-overview,board-move,board-page-badges,stacks-go,tools-recorder,waveform-studio,qlab-import,projects-save,library-relink,projects-media,operator-flow,devices-settings,aem-overview,cue-start,video-cues,demo-gameday,stacks-basic-show,troubleshoot-audio"},
-    {"patch-0.3.24", "H1= ; P ; H2:Stage ; UL10 ; H2:Video and the window ; UL2 ; H2:The mix ; UL4 ; H2:Cue Editor ; UL1 ; H2:Audio Editor ; UL5 ; H2:Stacks ; UL7 ; H2:Walk-Ups ; UL1 ; H2:Recorder ; UL1 ; H2:Also in this image, from 0.3.23 ; P ; UL7 ; H2:Unchanged ; UL3 ; REL:stacks-go,stacks-basic-show,show-ops-overview,aem-overview,audio-editor-minidaw,video-cues,demo-gameday,keyboard-cheatsheet"},
+    {"home", "H1:Quorvales — Operator Manual ; P ; SAFETY ; H2:This build ; P ; H2:Good to know ; UL5 ; H2:Also in this build ; UL3 ; H2:Start here ; UL6 ; H2:Browse ; P ; REL:release-notes,getting-started,shell-stage,keyboard-cheatsheet,board-overview,board-move,board-page-badges,stacks-go,tools-recorder,waveform-studio,qlab-import,projects-save,library-relink,projects-media,operator-flow,devices-settings,aem-overview,cue-start,video-cues,demo-gameday,stacks-basic-show,troubleshoot-audio"},
+    {"release-notes", "H1= ; P ; H2:Stage ; UL10 ; H2:Video and the window ; UL2 ; H2:The mix ; UL4 ; H2:Cue Editor ; UL1 ; H2:Audio Editor ; UL5 ; H2:Stacks ; UL7 ; H2:Walk-Ups ; UL1 ; H2:Recorder ; UL1 ; H2:Recovery, media and control ; UL7 ; H2:As always ; UL3 ; REL:stacks-go,stacks-basic-show,show-ops-overview,aem-overview,audio-editor-minidaw,video-cues,demo-gameday,keyboard-cheatsheet"},
     {"getting-started", "H1= ; P ; H2:In 90 seconds ; OL6 ; H2:New blank show ; P ; H2* ; TBL[Region|What it does]6:Top chrome|Left rail|Stage|Right rail|Transport dock|Sheets ; TIP ; REL:keyboard-cheatsheet,shell-stage,board-overview,demo-gameday,projects-save,projects-media,operator-flow"},
     {"shell-stage", "H1= ; P ; H2:Board vs Stacks ; TBL[Workspace|Job]2:Board|Stacks ; P ; H2:Rails & stage focus ; SC3 ; H2:Stage Hero (Board) ; UL6 ; H2:View menu ; P ; H2:Transport dock ; P ; UL6 ; REL:getting-started,stacks-go,playback-modes,broadcast-panel,show-ops-overview"},
     {"about", "H1:About Quorvales ; P ; H2:Stock audio ; P ; H2* ; UL4 ; REL:home,demo-gameday,legal-stock"},
@@ -215,7 +215,7 @@ TEST(HelpCatalogTest, CategoryListsKeepCatalogOrder) {
     struct Row { HelpCategory category; int count; QStringList ids; };
     const Row rows[] = {
         {HelpCategory::start, 7,
-         {"home", "patch-0.3.24", "getting-started", "shell-stage", "about", "operator-flow", "updates-sparkle"}},
+         {"home", "release-notes", "getting-started", "shell-stage", "about", "operator-flow", "updates-sparkle"}},
         {HelpCategory::board, 6, {}},
         {HelpCategory::playback, 6, {}},
         {HelpCategory::stacks, 1, {"spill-stacks-board"}},
@@ -374,7 +374,7 @@ TEST(HelpSearchTest, Table) {
     const Case cases[] = {
         {"eq", {"aem-eq", "playback-modes"}, false},       // inside "Equalizer" too
         {"troubleshooting", {"troubleshoot-audio", "troubleshoot-patch", "troubleshoot-lag", "troubleshoot-files"}, false},
-        {"GETTING STARTED", {"home", "patch-0.3.24", "getting-started", "shell-stage", "about", "operator-flow",
+        {"GETTING STARTED", {"home", "release-notes", "getting-started", "shell-stage", "about", "operator-flow",
                              "updates-sparkle"}, false},
         {"quickstart", {"getting-started"}, false},        // keyword only
         {"ref-glossary", {}, true},                        // ids are not searched

@@ -166,12 +166,22 @@ TEST_F(HelpBlocksTest, RelatedChipsSkipUnknownIdsKeepTheirOrderAndNavigate) {
             QTest::mouseClick(chip, Qt::LeftButton);
     EXPECT_EQ(tapped, (QStringList{"board-move", "board-move", "home", "home"}));
 
-    // A title longer than its column is cut, the chip never wider than the column.
+    // Each chip shows its whole title and the chips flow on to the next row; only a title wider than the whole
+    // row is cut, and the chip says it whole on hover.
+    const ChipArticle patch{"audio-patch", QStringLiteral("Audio Patch (I/O Matrix)"), "slider.horizontal.3"};
     const ChipArticle longOne{"home", QString(80, QLatin1Char('W')), "book.closed.fill"};
-    auto* grid = static_cast<FlowRelated*>(host(new FlowRelated({longOne, longOne, longOne}, {}), 340));
-    EXPECT_EQ(grid->columnsFor(340), 2);
-    EXPECT_LE(grid->chips()[0]->width(), (340 - 8) / 2);
-    EXPECT_EQ(grid->chips()[2]->y(), grid->chips()[0]->height() + 8) << "the third chip starts the second row";
+    const int whole = HelpChip(patch).sizeHint().width();
+    const int row = 2 * whole + 8 + whole / 2; // room for two and a half
+    auto* flow = static_cast<FlowRelated*>(host(new FlowRelated({patch, patch, patch, longOne}, {}), row));
+    const auto& c = flow->chips();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c[std::size_t(i)]->width(), whole) << i << " shows its whole title";
+    EXPECT_EQ(c[1]->y(), c[0]->y()) << "the second beside the first";
+    EXPECT_GT(c[2]->y(), c[0]->y()) << "the third would run past the row: it starts the next";
+    EXPECT_EQ(c[2]->x(), 0);
+    EXPECT_EQ(c[3]->width(), row) << "wider than the row: cut to it";
+    EXPECT_EQ(c[3]->toolTip(), longOne.title);
+    EXPECT_EQ(flow->heightForWidth(row), c[3]->geometry().bottom() + 1);
     EXPECT_TRUE(host(relatedView({}, {}))->findChildren<HelpChip*>().isEmpty());
 }
 

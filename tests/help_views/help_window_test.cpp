@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include "HelpViewsTestSupport.h"
 #include "help/views/HelpBlocks.h"
@@ -299,6 +301,42 @@ TEST_F(HelpWindowTest, EveryArticleDrawsAndAHeadingThatRepeatsTheTitleIsLeftOut)
         EXPECT_EQ(drawn, a.blocks.size() - h1Repeats) << a.id.toStdString();
         EXPECT_EQ(view->articleColumn()->findChildren<QWidget*>("help.h1").size(), h1Blocks - h1Repeats);
     }
+}
+
+TEST_F(HelpWindowTest, EveryArticleRendersWithoutRawMarkupAndNamesOnlyThisBuildsVersion) {
+    open("home");
+    // What an operator reads: each label's text as drawn (rich text as its plain text) and each chip.
+    const auto shownTexts = [&] {
+        QStringList out;
+        for (QLabel* label : view->articleColumn()->findChildren<QLabel*>()) {
+            if (label->textFormat() == Qt::PlainText) {
+                out << label->text();
+            } else {
+                QTextDocument doc;
+                doc.setHtml(label->text());
+                out << doc.toPlainText();
+            }
+        }
+        for (HelpChip* chip : view->articleColumn()->findChildren<HelpChip*>())
+            out << chip->article().title;
+        return out;
+    };
+    static const QRegularExpression markup(QStringLiteral("\\*\\*|__|`|\\]\\(|</?[a-z]+>|&[a-z]+;"));
+    static const QRegularExpression version(QStringLiteral("\\b\\d+\\.\\d+\\.\\d+\\b"));
+    for (const HelpArticle& a : HelpCatalog::articles()) {
+        shell().setHelpArticleId(a.id.toStdString());
+        settle();
+        for (const QString& text : shownTexts()) {
+            SCOPED_TRACE(a.id.toStdString() + ": " + text.left(80).toStdString());
+            EXPECT_FALSE(markup.match(text).hasMatch());
+            EXPECT_FALSE(text.contains(QStringLiteral("disk image"), Qt::CaseInsensitive));
+            for (auto it = version.globalMatch(text); it.hasNext();)
+                EXPECT_EQ(it.next().captured(), QStringLiteral(QV_VERSION));
+        }
+    }
+    shell().setHelpArticleId("home");
+    settle();
+    EXPECT_TRUE(shownTexts().join(' ').contains(QStringLiteral("This build is " QV_VERSION " Beta.")));
 }
 
 TEST_F(HelpWindowTest, PicturesOfTheWindow) {

@@ -3,8 +3,11 @@
 #include "BounceFixtures.h"
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 
 #include "engine/minidaw/MiniDawBounce.h"
+#include "model/json/JsonCodec.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace qv::bouncetest {
@@ -127,12 +130,12 @@ TEST_F(BounceFiles, FailureTexts) {
 
     auto allMuted = sessionWith(clipOf(sineFile, 0, 1), 1);
     for (auto& t : allMuted.tracks) t.mute = true;
-    // The content check comes first: a session whose only clip lost its file has nothing to bounce.
+    // A clip whose file is gone is still a clip: the text names it rather than calling the session empty.
     const auto lostIntro = sessionWith(clipOf(tmp_ / "gone.wav", 0, 1, "Intro"), 1);
     auto soloedElsewhere = sessionWith(clipOf(sineFile, 0, 1), 1);
     soloedElsewhere.tracks[2].solo = true;
     auto silentWithLost = sessionWith(clipOf(silent, 0, 1, "Quiet"), 1);
-    silentWithLost.tracks[1].clips.push_back(clipOf(tmp_ / "gone.wav", 5, 1, "Intro"));
+    silentWithLost.tracks[1].clips.push_back(clipOf(tmp_ / "gone.wav", 0.5, 1, "Intro"));
     const auto junk = sessionWith(clipOf(tmp_ / "junk.wav", 0, 1, ""), 1);
 
     const std::string nothing = "Nothing to bounce — drop audio on a track first.";
@@ -142,15 +145,109 @@ TEST_F(BounceFiles, FailureTexts) {
     };
     for (const auto& c : {
              Case{allMuted, nothing},
-             Case{lostIntro, nothing},
              Case{MiniDawSession::blank("Empty"), nothing},
+             Case{lostIntro, "Bounce was silent — could not read clip audio ('gone.wav' (missing)). Try re-importing "
+                             "the file."},
              Case{soloedElsewhere, "Bounce was silent — could not read clip audio (no decodable audio in range). Try "
                                    "re-importing the file."},
-             Case{silentWithLost, "Bounce was silent — peak was digital zero after mix (Intro (missing file))."},
-             Case{junk, "Bounce was silent — could not read clip audio (junk.wav). Try re-importing the file."},
+             Case{silentWithLost, "Bounce was silent — peak was digital zero after mix ('gone.wav' (missing))."},
+             Case{junk, "Bounce was silent — could not read clip audio ('junk.wav' (unreadable)). Try re-importing "
+                        "the file."},
          })
         EXPECT_EQ(failure(c.session), c.text);
     EXPECT_FALSE(fs::exists(tmp_ / "fail.wav"));
+}
+
+TEST_F(BounceFiles, ClipsThatCannotBeReadAreNamedAndLeftOutOrTheMixIsRefused) {
+    auto s = centredSine();
+    std::ofstream(tmp_ / "Hit.wav") << "not audio at all, only words";
+    s.tracks[1].clips.push_back(clipOf(tmp_ / "Crowd.wav", 0.25, 0.5, "Crowd"));
+    s.tracks[2].clips.push_back(clipOf(tmp_ / "Hit.wav", 0, 1, "Hit"));
+    s.tracks[3].clips.push_back(clipOf(tmp_ / "Later.wav", 5, 1, "Later")); // missing, but past the range
+    const std::vector<MiniDawBounce::LeftOutClip> expected = {{"Crowd.wav", true}, {"Hit.wav", false}};
+    const auto before = leftovers();
+
+    MiniDawBounce::Options refuse;
+    refuse.refuseLeftOutClips = true;
+    const auto refused = MiniDawBounce::bounce(s, tmp_ / "mix.wav", MiniDawBounceFormat::wav, std::nullopt, refuse);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, MiniDawBounce::BounceError::Kind::clipsLeftOut);
+    EXPECT_EQ(refused->leftOut, expected);
+    EXPECT_EQ(refused->errorDescription(), "Bounce stopped: 'Crowd.wav' (missing), 'Hit.wav' (unreadable) cannot be read");
+    EXPECT_FALSE(fs::exists(tmp_ / "mix.wav"));
+
+    std::vector<MiniDawBounce::LeftOutClip> leftOut;
+    ASSERT_FALSE(MiniDawBounce::bounce(s, tmp_ / "mix.wav", MiniDawBounceFormat::wav, std::nullopt, {}, &leftOut));
+    EXPECT_EQ(leftOut, expected);
+    EXPECT_EQ(MiniDawBounce::describe(leftOut), "'Crowd.wav' (missing), 'Hit.wav' (unreadable)");
+    // The written mix is the one clip that could be read, as it bounces alone.
+    ASSERT_FALSE(MiniDawBounce::bounce(centredSine(), tmp_ / "alone.wav", MiniDawBounceFormat::wav));
+    const auto mix = readBack(tmp_ / "mix.wav");
+    ASSERT_EQ(mix.planes.size(), 2u);
+    EXPECT_NEAR(peakOf(mix.planes[0]), 0.3536f, 0.001);
+    EXPECT_EQ(mix.planes, readBack(tmp_ / "alone.wav").planes);
+    EXPECT_EQ(leftovers(), before);
+}
+
+TEST_F(BounceFiles, TimesOutOfRangeAreRefusedBeforeAnythingIsRendered) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(MiniDawSession&)> craft;
+        std::optional<MiniDawSession::Range> range;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Out 1e300", [](MiniDawSession& s) { s.exportOut = 1e300; }, std::nullopt,
+         "Bounce refused: the Out mark (1e+300 s) is out of range"},
+        {"Out infinite", [](MiniDawSession& s) { s.exportOut = inf; }, std::nullopt,
+         "Bounce refused: the Out mark (inf s) is out of range"},
+        {"start -1e300", [](MiniDawSession& s) { s.tracks[0].clips[0].timelineStart = -1e300; }, std::nullopt,
+         "Bounce refused: the start of clip “Sine” (-1e+300 s) is out of range"},
+        {"start NaN", [](MiniDawSession& s) { s.tracks[0].clips[0].timelineStart = nan; },
+         MiniDawSession::Range{0, 1}, "Bounce refused: the start of clip “Sine” (nan s) is out of range"},
+        {"offset 1e300", [](MiniDawSession& s) { s.tracks[0].clips[0].sourceOffset = 1e300; }, std::nullopt,
+         "Bounce refused: the offset of clip “Sine” (1e+300 s) is out of range"},
+        {"range end", [](MiniDawSession&) {}, MiniDawSession::Range{0, inf},
+         "Bounce refused: the range end (inf s) is out of range"},
+        {"rate", [](MiniDawSession& s) { s.sampleRate = 1e300; }, std::nullopt,
+         "Bounce refused: the sample rate (1e+300 Hz) is out of range"},
+    };
+    for (const Case& c : cases) {
+        auto s = centredSine();
+        c.craft(s);
+        const auto err = MiniDawBounce::bounce(s, tmp_ / "crafted.wav", MiniDawBounceFormat::wav, c.range);
+        ASSERT_TRUE(err) << c.what;
+        EXPECT_EQ(err->errorDescription(), c.text) << c.what;
+        EXPECT_FALSE(fs::exists(tmp_ / "crafted.wav")) << c.what;
+    }
+    // A year either way is still a time: far past the real world, within the frame arithmetic.
+    auto s = centredSine();
+    s.exportIn = -366 * 86400.0;
+    EXPECT_FALSE(MiniDawBounce::bounce(s, tmp_ / "year.wav", MiniDawBounceFormat::wav));
+}
+
+TEST_F(BounceFiles, AStoredSessionWithTimesOutOfRangeIsRefusedWhenRead) {
+    auto s = centredSine();
+    const auto text = json::encodePretty(s);
+    ASSERT_TRUE(text.text);
+    struct Case {
+        std::string from, to, error;
+    };
+    const std::string start = "\"timelineStart\": 0.0", out = "\"exportOut\": 1.0";
+    ASSERT_NE(text.text->find(start), std::string::npos) << *text.text;
+    ASSERT_NE(text.text->find(out), std::string::npos) << *text.text;
+    for (const Case& c : {Case{start, "\"timelineStart\": -1e300",
+                               "tracks[0].clips[0].timelineStart: time -1e+300 s is out of range (at most 366 days either way)"},
+                          Case{out, "\"exportOut\": 1e300", "exportOut: time 1e+300 s is out of range (at most 366 days either way)"}}) {
+        std::string crafted = *text.text;
+        crafted.replace(crafted.find(c.from), c.from.size(), c.to);
+        const auto decoded = json::decodeText<MiniDawSession>(crafted);
+        EXPECT_FALSE(decoded.value) << c.to;
+        EXPECT_NE(decoded.error.find(c.error), std::string::npos) << decoded.error;
+    }
+    EXPECT_TRUE(json::decodeText<MiniDawSession>(*text.text).value) << "the session as written reads back";
 }
 
 } // namespace

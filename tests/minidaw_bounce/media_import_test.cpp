@@ -1,7 +1,10 @@
 // The editor's media folder: audio used in place, audio extracted from generated videos to M4A (or
-// CAF when the AAC encoder is not there), copies and extractions under free names, and failures that
-// leave nothing behind.
+// CAF when the AAC encoder is not there) under free names, failures that never write into the folder,
+// and the partial files of an interrupted import cleared.
 #include "BounceFixtures.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -9,6 +12,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "store/media/MiniDawMedia.h"
 #include "store/persistence/ProjectPackage.h"
+#include "support/Fifo.h"
 #include "support/StoreFolders.h"
 
 namespace qv::bouncetest {
@@ -101,20 +105,80 @@ TEST_F(MediaImport, ProjectShowsExtractIntoTheProjectFolder) {
     EXPECT_TRUE(fs::is_directory(ProjectPackage::mediaFolder(doc)));
 }
 
-TEST_F(MediaImport, UnusableFilesFailAndLeaveNothing) {
+/// Every name made in a folder while it watches (inotify), hidden ones and ones removed again included.
+class NamesMade {
+public:
+    explicit NamesMade(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~NamesMade() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool watching() const { return watching_; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) out.emplace_back(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return out;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+TEST_F(MediaImport, UnusableFilesFailWithoutWritingIntoTheFolder) {
     std::ofstream(tmp_ / "in" / "notes") << "just words";
+    test::Fifo pipe(tmp_ / "in" / "Pipe.wav");
+    ASSERT_TRUE(pipe.made());
+    const auto silentFilm = film("silent.mp4", false);
+    const NamesMade made(MiniDawMedia::mediaRoot(std::nullopt));
+    ASSERT_TRUE(made.watching());
     struct Case {
         fs::path source;
         std::string message;
     };
-    for (const auto& c : {Case{film("silent.mp4", false), "No usable audio track in silent.mp4"},
+    for (const auto& c : {Case{silentFilm, "No usable audio track in silent.mp4"},
                           Case{tmp_ / "in" / "notes", "No usable audio track in notes"},
-                          Case{tmp_ / "in" / "gone.wav", "Could not access gone.wav"}}) {
-        const auto r = MiniDawMedia::importMedia(c.source, std::nullopt);
+                          Case{tmp_ / "in" / "gone.wav", "Could not access gone.wav"},
+                          Case{pipe.path(), "Could not access Pipe.wav"},
+                          Case{"/dev/zero", "Could not access zero"}}) {
+        MiniDawMedia::ImportResult r;
+        EXPECT_TRUE(pipe.returnsWithoutAWriter([&] { r = MiniDawMedia::importMedia(c.source, std::nullopt); }))
+            << c.source;
         EXPECT_FALSE(r.url);
         EXPECT_EQ(r.failureMessage, c.message);
     }
+    // Checked before anything is written: not even a partial copy came and went.
+    EXPECT_EQ(made.names(), std::vector<std::string>{});
     EXPECT_TRUE(names(editorMedia()).empty());
+}
+
+TEST_F(MediaImport, PartialFilesOfAnInterruptedImportAreClearedByTheNext) {
+    const fs::path media = editorMedia();
+    fs::create_directories(media);
+    const std::vector<std::string> stale = {".quorvales-import-5d1c.m4a", ".quorvales-import-5d1c.m4a.0123456789abcdef.part",
+                                            ".Walk In.caf.fedcba9876543210-2.part"};
+    const std::vector<std::string> kept = {"Walk In.m4a", ".notes", ".Walk In.m4a.part", ".quorvales-import-now.caf"};
+    for (const auto& name : stale) std::ofstream(media / name) << "half";
+    for (const auto& name : kept) std::ofstream(media / name) << "keep";
+    for (const auto& name : stale) storetest::setOldTime(media / name);
+    for (const auto& name : {"Walk In.m4a", ".notes", ".Walk In.m4a.part"}) storetest::setOldTime(media / name);
+    // ".quorvales-import-now.caf" is fresh: an import of another run may be making it right now.
+
+    const auto r = MiniDawMedia::importMedia(film("Cue.mp4"), std::nullopt);
+    ASSERT_TRUE(r.url) << r.failureMessage.value_or("");
+    auto left = names(media);
+    std::sort(left.begin(), left.end());
+    auto expected = kept;
+    expected.push_back("Cue.m4a");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(MediaImport, ExtractionPastItsTimeLimitGivesNothing) {
@@ -159,11 +223,6 @@ TEST_F(MediaImport, SafeNames) {
     EXPECT_EQ(MiniDawMedia::candidateName("Walk", "m4a", 1700000000, 1), "Walk.m4a");
     EXPECT_EQ(MiniDawMedia::candidateName("Walk", "m4a", 1700000000, 2), "Walk-1700000000.m4a");
     EXPECT_EQ(MiniDawMedia::candidateName("Walk", "m4a", 1700000000, 3), "Walk-1700000000-2.m4a");
-    // A file without an extension is copied as ".bin".
-    std::ofstream(tmp_ / "in" / "raw") << "x";
-    const auto copy = MiniDawMedia::copyInto(tmp_ / "copies", tmp_ / "in" / "raw");
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->filename(), "raw.bin");
 }
 
 } // namespace

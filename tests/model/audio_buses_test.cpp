@@ -84,7 +84,7 @@ TEST(AudioDeviceInfo, EqualityAndHashCoverTheOptionalNote) {
         return AudioDeviceInfo{.id = "5",
                                .uid = "alsa_output.usb",
                                .name = "USB",
-                               .driver = AudioDriverKind::coreAudio,
+                               .driver = AudioDriverKind::soundServer,
                                .inputChannelCount = 2,
                                .outputChannelCount = 8,
                                .isDefault = true,
@@ -120,6 +120,9 @@ TEST(AudioDeviceInfo, EqualityAndHashCoverTheOptionalNote) {
     }
     EXPECT_EQ(set.size(), std::size(changes) + 1);
     EXPECT_FALSE(set.insert(make()).second);
-    EXPECT_EQ(allCases<AudioDriverKind>(), (std::vector{AudioDriverKind::systemDefault, AudioDriverKind::coreAudio}));
+    EXPECT_EQ(allCases<AudioDriverKind>(), (std::vector{AudioDriverKind::systemDefault, AudioDriverKind::soundServer}));
     EXPECT_FALSE(fromRaw<AudioDriverKind>("alsa"));
+    // Shows and settings already written hold this text for a device reached through the sound server.
+    EXPECT_EQ(toRaw(AudioDriverKind::soundServer), "coreAudio");
+    EXPECT_EQ(fromRaw<AudioDriverKind>("coreAudio"), AudioDriverKind::soundServer);
 }

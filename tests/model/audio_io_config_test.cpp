@@ -25,7 +25,7 @@ BusChannelMap mapOf(AudioBusId bus, Channels outputs) {
 
 TEST(AudioIoConfig, DefaultsGiveEachBusItsPair) {
     AudioIoConfig c;
-    EXPECT_EQ(c.preferredDriver, AudioDriverKind::coreAudio);
+    EXPECT_EQ(c.preferredDriver, AudioDriverKind::soundServer);
     EXPECT_EQ(c.sampleRate, 48000);
     EXPECT_EQ(c.bufferSamples, 256);
     EXPECT_TRUE(c.useAllDeviceChannels);

@@ -1,9 +1,10 @@
 #pragma once
-// A disk the test holds, in front of real take files: while it is held, a write or the completion of a
-// take file waits (as on a USB stick or a network folder that stopped answering) and goes on when the
-// test lets go. The frames of the write it holds are noted. A disk held past a guard lets go by itself,
-// so a program that waits on it fails its test rather than hanging it. Files on it may outlive the test
-// object (a writer left to finish by itself): they share its state.
+// A disk the test holds, in front of real take files: while it is held, the making, a write or the
+// completion of a take file, or a call the test makes on it (a folder listing), waits (as on a USB stick
+// or a network folder that stopped answering) and goes on when the test lets go. The frames of the write
+// it holds are noted. A disk held past a guard lets go by itself, so a program that waits on it fails its
+// test rather than hanging it. Files on it may outlive the test object (a writer left to finish by
+// itself): they share its state.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +30,11 @@ public:
         std::lock_guard lock(state_->mutex);
         return state_->framesHeld;
     }
+    /// Something waits on the disk now.
+    bool somethingWaits() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->waiting > 0;
+    }
     /// Waits until a write (or a completion) waits on the disk; false after the guard.
     bool waitUntilSomethingWaits() const {
         std::unique_lock lock(state_->mutex);
@@ -38,8 +44,16 @@ public:
     Opener opener() const {
         return [state = state_](const std::filesystem::path& wanted, capture::RecordingFormat format,
                                 std::string* error) -> std::unique_ptr<capture::TakeFile> {
+            state->pass(0);
             auto file = capture::TakeFile::create(wanted, format, error);
             return file ? std::make_unique<File>(std::move(file), state) : nullptr;
+        };
+    }
+    /// `call`, made on this disk: it waits while the disk is held.
+    template <class R, class... A> std::function<R(A...)> held(R (*call)(A...)) const {
+        return [state = state_, call](A... args) {
+            state->pass(0);
+            return call(std::forward<A>(args)...);
         };
     }
 

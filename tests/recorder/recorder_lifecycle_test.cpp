@@ -1,10 +1,14 @@
 // The recorder's lifecycle over capture sources of the test's own (fed by hand from memory) and a
 // source directory of its own: monitoring and the meters, takes of each path, and every way a take can
 // end: stopped, stopped by a failing capture, ended by its source, by a full disk, by a disk that stops
-// answering, by shutdown, or refused before it began.
+// answering, by shutdown, or refused before it began; and a disk that does not answer while the take's
+// file is made or the takes are listed.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
@@ -33,9 +37,12 @@ using Mode = SystemAudioRecorder::SourceMode;
 namespace {
 
 
+/// The files in `folder`; none when it was not made.
 std::size_t filesIn(const fs::path& folder) {
+    std::error_code ec;
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    for (fs::directory_iterator e(folder, ec), end; !ec && e != end; e.increment(ec))
+        ++n;
     return n;
 }
 
@@ -57,6 +64,7 @@ protected:
             },
             directory, refresh);
         services.openTakeFile = openTakeFile;
+        services.listTakes = listTakes;
         services.diskAnswerBound = diskBound;
         directory->apps = apps;
         directory->inputs = inputs;
@@ -99,6 +107,7 @@ protected:
     std::shared_ptr<ManualTimer::State> refresh = std::make_shared<ManualTimer::State>();
     std::vector<Opened> opened;
     test::HeldDisk::Opener openTakeFile; // none: the recorder's own
+    std::function<std::vector<SystemAudioRecorder::RecordedTake>(const fs::path&)> listTakes; // likewise
     std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
     std::unique_ptr<SystemAudioRecorder> recorder;
 };
@@ -135,7 +144,7 @@ TEST_F(RecorderLifecycle, ASystemTakeIsWrittenAtTheGainFromTheFirstFrameListedAn
         stopTake(true);
         ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
         ASSERT_TRUE(r.recordingURL());
-        ASSERT_EQ(r.takes().size(), 1u);
+        ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; })) << "the take was not listed";
         EXPECT_EQ(r.takes()[0].url, *r.recordingURL());
         const auto f = test::readPcm(*r.recordingURL());
         ASSERT_EQ(f.info.frames, sf_count_t(kSecond));
@@ -176,7 +185,7 @@ TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
     EXPECT_EQ(r.phase().message, "Source unavailable · Connection terminated" + kept);
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 4));
-    EXPECT_EQ(r.takes().size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return r.takes().size() == 2u; }));
     EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes after a failure";
 
     startTake("Full disk");
@@ -189,55 +198,134 @@ TEST_F(RecorderLifecycle, ATakeKeepsItsAudioWhenTheCaptureOrTheDiskFails) {
     EXPECT_TRUE(r.phase().message.ends_with(kept)) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_GT(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond / 2));
-    EXPECT_EQ(r.takes().size(), 3u);
+    EXPECT_TRUE(waitFor([&] { return r.takes().size() == 3u; }));
 }
 
-// A disk that falls behind and then stops answering (a USB stick, a network folder): the gap is counted
-// while the take runs, every frame is either in the file or counted, Stop returns at once, and a disk
-// that makes no headway for the bound ends the take with what it took and says so, as does a shutdown;
-// the writer left behind completes the file when the disk answers again.
+// A disk that falls behind and then stops answering (a USB stick, a network folder): every frame is
+// either in the file or counted lost, Stop returns at once, and a disk that keeps the writer waiting for
+// the bound ends the take with what it took and says so, whether the take was stopped, the window closed
+// or the take is still recording; the writer left behind completes the file when the disk answers again.
 TEST_F(RecorderLifecycle, ADiskThatStopsAnsweringEndsTheTakeWithItsGapAndNeverHoldsUpStop) {
     test::HeldDisk disk;
     openTakeFile = disk.opener();
     diskBound = std::chrono::milliseconds(200);
     auto& r = make();
     r.prepareMonitoring();
-    for (const bool shutdown : {false, true}) {
-        SCOPED_TRACE(shutdown ? "shutdown" : "stop");
-        startTake(shutdown ? "Closing" : "Stopped");
+    enum class End { stop, byItself, shutdown };
+    std::size_t taken = 0;
+    for (const End end : {End::stop, End::byItself, End::shutdown}) {
+        SCOPED_TRACE(end == End::stop ? "stop" : end == End::byItself ? "by itself" : "shutdown");
+        startTake("Held");
         ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
         disk.hold();
         pump(8 * kSecond); // more than the ring's seconds
         ASSERT_TRUE(disk.waitUntilSomethingWaits());
-        ASSERT_TRUE(waitFor([&] { return r.lostFrames() > 0; })) << "the gap was not counted while recording";
-        const auto lostWhileRecording = r.lostFrames();
-
-        if (shutdown) {
+        // No event loop turns between the hold and a stop or shutdown: the take still records then.
+        if (end == End::shutdown) {
             r.shutdown();
-        } else {
+        } else if (end == End::stop) {
             r.stop(true);
             EXPECT_EQ(r.phase().kind, Kind::finishing) << "stop waited for the disk";
             ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::finishing; }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::recording; }))
+                << "the take went on recording on a disk that does not answer";
         }
-        EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed,
-                                                         "The disk did not answer for 0.2 s · the take ends with "
-                                                         "what was written · " +
-                                                             SystemAudioRecorder::lostAudioText(lostWhileRecording)}));
-        EXPECT_EQ(r.lostFrames(), lostWhileRecording);
+        const std::int64_t lost = r.lostFrames();
+        EXPECT_GT(lost, 0) << "the gap was not counted";
+        EXPECT_EQ(r.phase(),
+                  (SystemAudioRecorder::Phase{Kind::failed, "The disk did not answer for 0.2 s · the take ends with "
+                                                            "what was written · " +
+                                                                SystemAudioRecorder::lostAudioText(lost)}));
         ASSERT_TRUE(r.recordingURL());
-        if (!shutdown) {
+        if (end != End::shutdown) {
             EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring resumes";
         }
 
         disk.release();
         const fs::path file = *r.recordingURL();
-        EXPECT_TRUE(waitFor([&] {
-            return test::readPcm(file).info.frames + r.lostFrames() == sf_count_t(8 * kSecond);
-        })) << "the file and the gap do not add up to what was captured";
-        if (shutdown) break;
-        r.reloadTakes();
-        EXPECT_EQ(r.takes().size(), 1u);
+        EXPECT_TRUE(waitFor([&] { return test::readPcm(file).info.frames + lost == sf_count_t(8 * kSecond); }))
+            << "the file and the gap do not add up to what was captured";
+        if (end == End::shutdown) break;
+        ++taken;
+        EXPECT_TRUE(waitFor([&] { return r.takes().size() == taken; })) << "the take is not listed";
     }
+}
+
+// The take's file is made off the main thread, its folder too: start returns at once on a disk that does
+// not answer, and a file the disk makes within the bound holds the audio that came meanwhile; past the
+// bound the start fails and says so, and monitoring goes on.
+TEST_F(RecorderLifecycle, ATakeFileTheDiskHoldsIsMadeOffTheMainThreadWithinTheBound) {
+    test::HeldDisk disk;
+    openTakeFile = disk.opener();
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "answers within the bound" : "silent past the bound");
+        recorder.reset();
+        opened.clear();
+        diskBound = answers ? std::chrono::milliseconds(15000) : std::chrono::milliseconds(200);
+        auto& r = make();
+        r.prepareMonitoring();
+        disk.hold();
+        r.start("Held");
+        EXPECT_EQ(r.phase().kind, Kind::preparing);
+        QCoreApplication::processEvents(); // the start's second half
+        ASSERT_TRUE(disk.waitUntilSomethingWaits());
+        EXPECT_EQ(r.phase().kind, Kind::preparing);
+        pump(kSecond / 2);
+        if (answers) {
+            disk.release();
+            ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+            ASSERT_EQ(r.phase().kind, Kind::recording) << r.phase().message;
+            pump(kSecond / 2);
+            stopTake(true);
+            ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
+            EXPECT_EQ(test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond))
+                << "the audio that came while the file was made is not in the take";
+            EXPECT_EQ(r.recordingURL()->parent_path(), takes);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return r.phase().kind != Kind::preparing; }));
+        EXPECT_EQ(r.phase(), (SystemAudioRecorder::Phase{Kind::failed,
+                                                         "The disk did not answer for 0.2 s · nothing was recorded"}));
+        EXPECT_FALSE(r.recordingURL());
+        EXPECT_EQ(r.sourceStatus(), "Monitoring System Audio") << "monitoring did not go on";
+        disk.release();
+    }
+}
+
+// The takes are listed off the main thread: a listing the disk holds holds nothing else, and the list
+// comes when the disk answers; of two listings out at once, the one asked for last is shown.
+TEST_F(RecorderLifecycle, TakesAreListedOffTheMainThreadAndTheLastListingAskedForWins) {
+    test::HeldDisk disk;
+    std::atomic<int> listed{0};
+    listTakes = [&, held = disk.held(&SystemAudioRecorder::listTakes)](const fs::path& folder) {
+        auto found = held(folder);
+        ++listed;
+        return found;
+    };
+    const fs::path other = home.path() / "Other";
+    fs::create_directories(takes);
+    fs::create_directories(other);
+    test::writeWav(takes / "First.wav", {std::vector<float>(480, 0.1f)}, 48000, 24);
+    test::writeWav(other / "Second.wav", {std::vector<float>(480, 0.1f)}, 48000, 24);
+    disk.hold();
+    auto& r = make(); // its first listing waits on the disk
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the event loop stood still";
+    EXPECT_TRUE(disk.somethingWaits());
+    EXPECT_TRUE(r.takes().empty());
+    r.setOutputFolder(other); // a second listing, held too
+
+    disk.release();
+    ASSERT_TRUE(waitFor([&] { return listed == 2 && !r.takes().empty(); }));
+    ticks = 0;
+    EXPECT_TRUE(waitFor([&] { return ticks >= 3; })); // time for a stale listing to arrive
+    ASSERT_EQ(r.takes().size(), 1u);
+    EXPECT_EQ(r.takes()[0].url, other / "Second.wav");
 }
 
 TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGivesUp) {
@@ -248,7 +336,7 @@ TEST_F(RecorderLifecycle, ShutdownFinalizesATakeUnderWayAndAStartItOvertakesGive
     QSignalSpy phases(&r, &SystemAudioRecorder::phaseChanged);
     r.shutdown();
     EXPECT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
-    ASSERT_EQ(r.takes().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; }));
     EXPECT_EQ(test::readPcm(r.takes()[0].url).info.frames, sf_count_t(kSecond / 2));
     EXPECT_TRUE(opened.size() == 1u) << "shutdown reopened monitoring";
     EXPECT_EQ(phases.count(), 2); // finishing, ready

@@ -25,7 +25,9 @@
 #include "HeldDisk.h"
 #include "RecorderTestSupport.h"
 #include "recorder/SystemAudioRecorder.h"
+#include "recorder_capture/CaptureTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/GuiApp.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
@@ -35,6 +37,7 @@ using namespace qv::recorder;
 using namespace qv::capture;
 namespace fs = std::filesystem;
 using Writer = SystemAudioCaptureWriter;
+using qv::capture::test::waitFor;
 using qv::test::M4aFile;
 using qv::test::PcmFile;
 using qv::test::readM4a;
@@ -76,7 +79,7 @@ std::tm at(int y, int mo, int d, int h, int mi, int s) {
     return t;
 }
 
-struct RecorderRig {
+struct RecorderRig : qv::test::GuiFirst {
     qv::test::TempFolder home;
     std::shared_ptr<SettingsStore> store = makeMemorySettingsStore();
     Settings settings{store};
@@ -115,8 +118,10 @@ TEST(RecorderModel, DefaultsAndStoredSettings) {
     RecorderRig rig;
     {
         SystemAudioRecorder r(rig.settings);
+        QSignalSpy listed(&r, &SystemAudioRecorder::takesChanged);
         const fs::path expected = rig.home.path() / "Music" / "Quorvales Recordings";
         EXPECT_EQ(r.outputFolderURL(), expected);
+        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; })) << "the folder was never listed";
         EXPECT_TRUE(fs::is_directory(expected));
         EXPECT_EQ(r.inputGainDB(), 0.0f);
         EXPECT_FALSE(rig.settings.contains(SystemAudioRecorder::inputGainKey));
@@ -148,6 +153,7 @@ TEST(RecorderModel, GainFolderAndFormatPersist) {
     const fs::path elsewhere = rig.home / "Elsewhere";
     {
         SystemAudioRecorder r(rig.settings);
+        QSignalSpy listed(&r, &SystemAudioRecorder::takesChanged);
         QSignalSpy gainSpy(&r, &SystemAudioRecorder::inputGainChanged);
         r.setInputGainDB(0.00005f, false);
         EXPECT_EQ(gainSpy.count(), 0);
@@ -159,6 +165,7 @@ TEST(RecorderModel, GainFolderAndFormatPersist) {
         r.setInputGainDB(-6, true);
         r.setOutputFolder(elsewhere);
         r.setRecordingFormat(RecordingFormat::aiffPCM);
+        EXPECT_TRUE(waitFor([&] { return listed.count() > 0; }));
         EXPECT_TRUE(fs::is_directory(elsewhere));
     }
     SystemAudioRecorder again(rig.settings);
@@ -175,7 +182,8 @@ TEST(RecorderModel, TakesListOnlyAudioFilesNewestFirst) {
     SystemAudioRecorder r(rig.settings);
     QSignalSpy spy(&r, &SystemAudioRecorder::takesChanged);
     r.setOutputFolder(folder);
-    EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+    EXPECT_EQ(spy.count(), 1) << "the first folder's listing came after the one asked for later";
     std::vector<std::string> names;
     for (const auto& t : r.takes()) names.push_back(t.url.filename().string());
     std::sort(names.begin(), names.end());
@@ -426,19 +434,18 @@ TEST(CaptureWriter, ADiskThatStopsAnsweringLosesCountedFramesAndHoldsNoOneUp) {
     EXPECT_GT(refused, 0u);
     const std::int64_t held = 480;
     EXPECT_EQ(w->lostFrames(), kRate - std::int64_t(kRing) - held);
-    const auto stalled = w->progress();
 
     bool called = false;
     w->finish([&](const Writer::Result&) { called = true; }); // returns at once
     EXPECT_FALSE(w->finish(std::chrono::milliseconds(50))) << "the outcome came from a disk that is held";
-    EXPECT_EQ(w->progress(), stalled);
+    EXPECT_GE(w->diskWait(), std::chrono::milliseconds(50)) << "the wait on the disk is not told";
     disk.release();
     const auto result = finished(*w);
     EXPECT_TRUE(called);
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.lostFrames, w->lostFrames());
     EXPECT_EQ(readPcm(*result.file).info.frames, kRate - result.lostFrames);
-    EXPECT_GT(w->progress(), stalled);
+    EXPECT_EQ(w->diskWait().count(), 0) << "a writer whose take ended still waits on the disk";
 
     // Let go while its disk holds it, a writer leaves at once and completes its take when the disk answers.
     auto let = Writer::create(disk.opener()(folder / "Let go.wav", RecordingFormat::wavPCM, &error), nullptr);
@@ -446,13 +453,77 @@ TEST(CaptureWriter, ADiskThatStopsAnsweringLosesCountedFramesAndHoldsNoOneUp) {
     disk.hold();
     EXPECT_TRUE(let->push(audio.data(), 4800));
     ASSERT_TRUE(disk.waitUntilSomethingWaits());
-    const fs::path path = let->outputURL();
+    const fs::path path = let->outputURL().value();
     let.reset();
     EXPECT_GT(disk.framesHeld(), 0) << "the writer's end waited for the disk";
     disk.release();
     for (int i = 0; i < 4000 && readPcm(path).info.frames != 4800; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(readPcm(path).info.frames, 4800);
+}
+
+// The file made on the writer's thread, as the recorder has it: the caller never waits on a disk that
+// does not answer, the audio that comes meanwhile waits in the ring and is in the take, a take cancelled
+// meanwhile leaves no file, and one whose file cannot be made fails with the maker's text. A handler set
+// after its event hears of it at once.
+TEST(CaptureWriter, TheFileIsMadeOnTheWritersThreadAndTheAudioMeanwhileIsKept) {
+    qv::test::TempFolder folder;
+    qv::test::HeldDisk disk;
+    const auto on = [open = disk.opener()](const fs::path& wanted) -> Writer::Opener {
+        return [open, wanted](std::string* error) { return open(wanted, RecordingFormat::wavPCM, error); };
+    };
+    const auto audio = tone(1.0, 0.25f);
+    disk.hold();
+    auto w = Writer::create(on(folder / "Late.wav"), nullptr);
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_FALSE(w->outputURL());
+    EXPECT_TRUE(w->push(audio.data(), std::size_t(kRate) / 2)) << "the ring did not take the audio meanwhile";
+    std::mutex m;
+    std::optional<fs::path> opened;
+    w->setOpenedHandler([&](const fs::path& path) {
+        std::lock_guard lock(m);
+        opened = path;
+    });
+    disk.release();
+    feed(*w, std::vector<float>(audio.begin() + kRate, audio.end()));
+    const auto result = finished(*w);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(*result.file, folder / "Late.wav");
+    EXPECT_EQ(w->outputURL(), result.file);
+    EXPECT_EQ(opened, result.file);
+    EXPECT_EQ(result.lostFrames, 0);
+    const PcmFile f = readPcm(*result.file);
+    ASSERT_EQ(f.info.frames, kRate);
+    float apart = 0;
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        apart = std::max(apart, std::fabs(f.samples[i] - audio[i]));
+    EXPECT_LT(apart, 2.5e-7f) << "the take is not the audio pushed, in order"; // within 24-bit rounding
+    bool told = false;
+    w->setOpenedHandler([&](const fs::path&) { told = true; });
+    EXPECT_TRUE(told);
+
+    disk.hold();
+    auto cancelled = Writer::create(on(folder / "Cancelled.wav"), nullptr);
+    ASSERT_TRUE(disk.waitUntilSomethingWaits());
+    EXPECT_TRUE(cancelled->push(audio.data(), 4800));
+    cancelled->cancel();
+    disk.release();
+    EXPECT_EQ(finished(*cancelled).error, Writer::kNoAudioMessage);
+    EXPECT_FALSE(fs::exists(folder / "Cancelled.wav"));
+
+    const std::string refusal = "The take file could not be created: cannot write in /nowhere";
+    auto refused = Writer::create(
+        [&](std::string* error) -> std::unique_ptr<TakeFile> {
+            *error = refusal;
+            return nullptr;
+        },
+        nullptr);
+    const auto failed = finished(*refused);
+    EXPECT_FALSE(failed.file);
+    EXPECT_EQ(failed.error, refusal);
+    std::string heard;
+    refused->setFailureHandler([&](const std::string& why) { heard = why; });
+    EXPECT_EQ(heard, refusal);
 }
 
 TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
@@ -467,12 +538,12 @@ TEST(CaptureWriter, AnUnfinishedTakeIsReadableWhileItIsWritten) {
         const double wanted = format == RecordingFormat::m4aAAC ? 1.9 : 2.5; // M4A: up to its last whole second
         double seen = 0;
         for (int i = 0; i < 2000 && seen < wanted; ++i) {
-            seen = format == RecordingFormat::m4aAAC ? readM4a(w->outputURL()).seconds
-                                                     : double(readPcm(w->outputURL()).info.frames) / kRate;
+            seen = format == RecordingFormat::m4aAAC ? readM4a(*w->outputURL()).seconds
+                                                     : double(readPcm(*w->outputURL()).info.frames) / kRate;
             if (seen < wanted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_GE(seen, wanted);
-        const fs::path path = w->outputURL();
+        const fs::path path = *w->outputURL();
         w.reset(); // a writer let go finishes its take by itself
         const auto complete = [&] {
             return format == RecordingFormat::m4aAAC ? std::fabs(readM4a(path).seconds - 2.5) < 0.05

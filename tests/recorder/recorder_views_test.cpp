@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
@@ -98,8 +99,9 @@ struct RecorderViewRig : qv::test::GuiFirst {
     std::vector<audiohw::DummyCaptureSource*> opened;
     /// A start of a capture opened from now on fails with this, as on a sound server that went away.
     std::string refuseStarts;
-    /// The disk the takes are written to.
+    /// The disk the takes are written to, and how long the recorder waits on it.
     qv::test::HeldDisk disk;
+    std::chrono::milliseconds diskBound = SystemAudioRecorder::kDiskAnswerBound;
     qv::capture::test::FakeDirectory* directory = nullptr;
     std::shared_ptr<qv::capture::test::ManualTimer::State> refresh =
         std::make_shared<qv::capture::test::ManualTimer::State>();
@@ -129,6 +131,7 @@ struct RecorderViewRig : qv::test::GuiFirst {
             directory, refresh);
         capture.auditionHardware = rig.hardware;
         capture.openTakeFile = disk.opener();
+        capture.diskAnswerBound = diskBound;
         return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
                                            store->editing(), store->shell(), *store, parent);
     }
@@ -154,6 +157,10 @@ struct RecorderViewRig : qv::test::GuiFirst {
         const fs::path path = takes / file;
         qv::test::writeWav(path, {std::vector<float>(4800, 0.1f), std::vector<float>(4800, 0.1f)}, 48000, 24);
         rec().reloadTakes();
+        const auto& listed = rec().takes();
+        EXPECT_TRUE(waitFor([&] {
+            return std::any_of(listed.begin(), listed.end(), [&](const auto& t) { return t.url == path; });
+        })) << "the take was not listed";
         return path;
     }
     void shoot(const char* name) {
@@ -440,7 +447,7 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     ASSERT_EQ(r.phase().kind, Kind::ready) << r.phase().message;
     ASSERT_TRUE(r.recordingURL());
     EXPECT_EQ(qv::test::readPcm(*r.recordingURL()).info.frames, sf_count_t(kSecond));
-    ASSERT_EQ(r.takes().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return r.takes().size() == 1u; })) << "the take was not listed";
     EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
 
     // A take stopped before any audio came leaves no file: the window says so, the line gives the reason.
@@ -525,6 +532,69 @@ TEST(RecorderSheet, ADiskThatFallsBehindIsShownAndNeverHoldsTheWindow) {
     EXPECT_EQ(t.store->shell().statusMessage(), "Audio Recorder · Take finalized");
 }
 
+// Record on a disk that does not answer while the take's file is made: the click returns at once and the
+// window stays live (ARMING); a file the disk makes within the bound holds the audio that came meanwhile,
+// and past the bound the start fails with the disk's words while Record and Close work again.
+TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
+    RecorderViewRig t;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    t.disk.hold();
+    t.find<QPushButton>("recorder.record")->click();
+    EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
+    ASSERT_TRUE(waitFor([&] { return t.disk.somethingWaits(); }));
+    t.pump(kSecond / 2);
+    ticks = 0;
+    EXPECT_TRUE(waitFor([&] { return ticks >= 5; })) << "the window's event loop stood still";
+    EXPECT_TRUE(t.disk.somethingWaits());
+    EXPECT_EQ(t.rec().phase().kind, Kind::preparing);
+    EXPECT_EQ(t.text("recorder.phase"), "ARMING");
+    EXPECT_EQ(t.text("recorder.status"), "Opening capture source…");
+    t.shoot("recorder_starting_held_disk");
+    t.disk.release();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
+    t.pump(kSecond / 2);
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::finishing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::ready) << t.rec().phase().message;
+    EXPECT_EQ(qv::test::readPcm(*t.rec().recordingURL()).info.frames, sf_count_t(kSecond));
+
+    t.view.reset();
+    t.diskBound = std::chrono::milliseconds(200);
+    t.view.reset(t.make());
+    t.view->show();
+    t.settle();
+    t.disk.hold();
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    const std::string silent = "The disk did not answer for 0.2 s · nothing was recorded";
+    EXPECT_EQ(t.rec().phase(), (SystemAudioRecorder::Phase{Kind::failed, silent}));
+    EXPECT_EQ(t.view->localStatus(), silent);
+    EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(silent));
+    EXPECT_EQ(t.text("recorder.phase"), "ERROR");
+    EXPECT_TRUE(t.find<QPushButton>("recorder.record")->isEnabled());
+    EXPECT_TRUE(t.find<QPushButton>("recorder.close")->isEnabled());
+    t.shoot("recorder_start_disk_silent");
+    t.disk.release();
+
+    // Recording, the disk stops answering: the take ends by itself with what was written.
+    t.find<QPushButton>("recorder.record")->click();
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
+    ASSERT_EQ(t.rec().phase().kind, Kind::recording) << t.rec().phase().message;
+    t.disk.hold();
+    t.pump(7 * kSecond);
+    ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind == Kind::failed; }));
+    const std::string ended = "The disk did not answer for 0.2 s · the take ends with what was written · " +
+                              SystemAudioRecorder::lostAudioText(t.rec().lostFrames());
+    EXPECT_EQ(t.text("recorder.status"), QString::fromStdString(ended));
+    EXPECT_EQ(t.find<QPushButton>("recorder.record")->text(), "Record");
+    t.shoot("recorder_disk_silent_while_recording");
+    t.disk.release();
+}
+
 TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     RecorderViewRig t;
     auto& r = t.rec();
@@ -562,7 +632,7 @@ TEST(RecorderSheet, TakesArePlacedRevealedAndTheFolderChosen) {
     EXPECT_TRUE(t.rig.prompter->panelsShown.back().foldersOnly);
     EXPECT_EQ(r.outputFolderURL(), other);
     EXPECT_EQ(t.view->localStatus(), "Output folder updated");
-    EXPECT_EQ(t.text("recorder.takeCount"), "0 in output folder");
+    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "0 in output folder"; }));
 }
 
 TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
@@ -607,7 +677,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     t.view.reset(t.make());
     t.view->show();
     t.settle();
-    EXPECT_EQ(t.text("recorder.takeCount"), "1 in output folder");
+    EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "1 in output folder"; }));
     QStringList names;
     for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
         if (name->isVisible()) names << name->text();

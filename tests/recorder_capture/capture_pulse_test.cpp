@@ -375,7 +375,7 @@ TEST_F(PulseCapture, TheRecorderTakesTwoSecondsOfTheSystemMixInEachFormat) {
         r.take("Mix", 2.0);
         ASSERT_EQ(r->phase().kind, TakeKind::ready) << r->phase().message;
         ASSERT_TRUE(r->recordingURL());
-        ASSERT_EQ(r->takes().size(), 1u);
+        ASSERT_TRUE(waitFor([&] { return r->takes().size() == 1u; })) << "the take was not listed";
         EXPECT_EQ(r->recordingURL()->extension(), "." + std::string(fileExtension(format)));
         if (format == RecordingFormat::m4aAAC) {
             const auto m = qv::test::readM4a(*r->recordingURL());
@@ -503,7 +503,7 @@ TEST(PulseCaptureServerLoss, ATakeWhoseServerStopsKeepsItsAudioAndSaysWhy) {
     EXPECT_EQ(r->phase().message, "Source unavailable · Connection terminated · the audio recorded until then is kept");
     ASSERT_TRUE(r->recordingURL());
     EXPECT_GT(qv::test::readPcm(*r->recordingURL()).info.frames, 48000 / 4);
-    EXPECT_EQ(r->takes().size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return r->takes().size() == 1u; })) << "the take was not listed";
     EXPECT_EQ(r->sourceStatus().rfind("Source unavailable · ", 0), 0u) << r->sourceStatus();
 }
 

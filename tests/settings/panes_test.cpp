@@ -190,7 +190,7 @@ TEST_F(PanesTest, GeneralPickersAndSteppersWriteTheirValues) {
     EXPECT_EQ(store().playback().padSecondPress(), PadSecondPressAction::stop);
     EXPECT_EQ(prefs().get(setting::padSecondPress), "stop");
 
-    // Steppers stay within their bounds and only store: the running timer is not restarted.
+    // Steppers stay within their bounds (the store follows a new interval: StoreDraft tests it).
     struct Stepper {
         SettingsStepper* stepper;
         const IntKey& key;

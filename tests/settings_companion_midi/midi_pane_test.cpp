@@ -10,7 +10,7 @@
 
 #include "PaneDriver.h"
 #include "control/midi/MidiService.h"
-#include "control/midi/backends/virtual/VirtualMidiBackend.h"
+#include "platform/midi/backends/virtual/VirtualMidiBackend.h"
 #include "settings/PaneTestSupport.h"
 #include "settings/panes/MidiPane.h"
 #include "store/document/ShowDocument.h"

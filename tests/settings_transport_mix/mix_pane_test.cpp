@@ -46,6 +46,10 @@ TEST_F(MixPaneTest, ShowsItsCardsAndReadouts) {
     EXPECT_EQ(control<SettingsStepper>("fadeOutDefault")->text(), "1.0");
     EXPECT_TRUE(control<QCheckBox>("fixMonoOnImport")->isChecked());
     EXPECT_FALSE(control<QCheckBox>("rtaDefaultOn")->isChecked());
+    // These four are not kept past the session, and the pane says so.
+    const QString session = text("sessionValuesNote");
+    for (const char* word : {"session only", "master volume", "default fades", "duck residual"})
+        EXPECT_TRUE(session.contains(QString::fromUtf8(word))) << word;
     savePng("mix_pane");
 }
 

@@ -1,5 +1,6 @@
 // The stage display's scene, built from input values without a window: clock colours, sizes, places,
 // the header and footer, the flash, blackout, and hostile stored values.
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -136,7 +137,13 @@ TEST_F(Scene, PositionsAreClampedAndAlignChoosesTheDefaultColumn) {
         {{}, {}, {}, "belowClock", 0.5, 0.72},
     };
     for (const auto& c : cases) {
+        // A small message on an empty stage: it sits exactly where it is placed.
         DsmSceneInput in = stageWithClock();
+        in.dsmShowCountdown = false;
+        in.gameClockEnabled = false;
+        in.standbyTitle.clear();
+        in.extras.showStageTitle = false;
+        in.extras.messageSize = 8;
         in.live.stageMessage = QStringLiteral("Places");
         in.extras.messageX = c.x;
         in.extras.messageY = c.y;
@@ -177,7 +184,6 @@ TEST_F(Scene, MessageIsTrimmedAndThePreviewDraftReplacesItOnlyWhenNotBlank) {
     DsmScene scene = build(in);
     ASSERT_TRUE(scene.text(DsmRole::message));
     EXPECT_EQ(scene.text(DsmRole::message)->text, QStringLiteral("Hold please"));
-    EXPECT_NEAR(points(scene.text(DsmRole::message)->font), 168, 0.01);
     // Above the other placed blocks, behind the header and footer.
     const auto at = [&](DsmRole role) {
         return std::find_if(scene.texts.begin(), scene.texts.end(), [role](const auto& t) { return t.role == role; });
@@ -196,6 +202,49 @@ TEST_F(Scene, MessageIsTrimmedAndThePreviewDraftReplacesItOnlyWhenNotBlank) {
 
     in.live.stageMessage = QStringLiteral(" \n ");
     EXPECT_FALSE(build(in).text(DsmRole::message));
+}
+
+TEST_F(Scene, TheMessageTakesTheChosenSizeWhereItFitsElseShrinksThenWrapsAndStaysOffTheClock) {
+    const QString longText = QStringLiteral("Doors close in five minutes: please take your seats, thanks!");
+    struct Case {
+        const char* what;
+        QSizeF canvas;
+        QString text;
+        std::optional<double> size, y;
+        int lines;
+        std::optional<double> points; // exactly this size, else below the chosen one
+    };
+    const Case cases[] = {
+        {"room for the chosen size", {4000, 2400}, QStringLiteral("Hold"), {}, {}, 1, 168},
+        {"a smaller chosen size is kept", {960, 540}, QStringLiteral("Hold"), 40, {}, 1, 40},
+        {"shrunk to the width", {960, 540}, QStringLiteral("Hold for applause"), {}, {}, 1, {}},
+        {"two lines below the floor", {960, 540}, longText, {}, {}, 2, {}},
+        {"two lines on a large stage too", {1920, 1080}, longText, {}, {}, 2, {}},
+        {"placed on the clock", {960, 540}, QStringLiteral("Hold for applause"), {}, 0.54, 1, {}},
+        {"placed below the clock", {960, 540}, QStringLiteral("Hold for applause"), {}, 0.9, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DsmSceneInput in = stageWithClock();
+        in.live.stageMessage = c.text;
+        in.extras.messageSize = c.size;
+        in.extras.messageY = c.y;
+        const DsmScene scene = buildDsmScene(in, c.canvas);
+        const DsmTextBlock* message = scene.text(DsmRole::message);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->lines, c.lines);
+        EXPECT_EQ(message->text.count(QLatin1Char('\n')), c.lines - 1);
+        if (c.points)
+            EXPECT_NEAR(points(message->font), *c.points, 0.01);
+        else
+            EXPECT_LT(points(message->font), c.size.value_or(168));
+        // Inside the side margins, on the surface, off the clock; measured in the font drawn.
+        EXPECT_TRUE(QRectF(36, 0, c.canvas.width() - 72, c.canvas.height()).contains(message->box));
+        EXPECT_FALSE(message->box.intersects(scene.text(DsmRole::clock)->box));
+        const QFontMetricsF drawn(message->font);
+        for (const QString& line : message->text.split(QLatin1Char('\n')))
+            EXPECT_LE(drawn.horizontalAdvance(line), message->box.width() + 0.5);
+    }
 }
 
 TEST_F(Scene, FlashPhasesDimAndRedden) {
@@ -455,7 +504,7 @@ TEST_F(Scene, HostileStoredValuesGiveASaneScene) {
         }
         // Sizes that are not drawable count as unset: the built-in sizes.
         if (!(bad > 0) || !std::isfinite(bad)) {
-            EXPECT_NEAR(points(scene.text(DsmRole::message)->font), 168, 0.01);
+            EXPECT_LE(points(scene.text(DsmRole::message)->font), 168 + 0.01);
             EXPECT_NEAR(points(scene.text(DsmRole::clock)->font), 112, 0.01);
             EXPECT_NEAR(points(scene.text(DsmRole::standbyTitle)->font), 56, 0.01);
         }

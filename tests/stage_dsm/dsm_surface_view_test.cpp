@@ -3,6 +3,7 @@
 // file version, and pictures of every layout at 960 × 540 (and the 0.7 preview) are written for looking at.
 #include <QPainter>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -13,10 +14,12 @@
 #include "shell/theme/QVMotion.h"
 #include "stage/dsm/DsmIdleImageCache.h"
 #include "stage/dsm/DsmSurfaceView.h"
+#include "stage/editor/DsmEditorView.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/StagePictures.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -221,6 +224,68 @@ TEST_F(DsmSurfaceViewTest, EveryLayoutRendersAt960x540) {
     EXPECT_EQ(black.pixel(480, 270), qRgb(0, 0, 0));
 }
 
+TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) {
+    const QString messages[] = {QStringLiteral("Hold for applause"),
+                                QStringLiteral("Doors close in five minutes: please take your seats, thanks!")};
+    struct Surface {
+        QSize canvas;
+        bool preview;
+    };
+    for (const Surface& surface : {Surface{{960, 540}, false}, Surface{{1920, 1080}, false},
+                                   Surface{{960, 540}, true}, Surface{{1920, 1080}, true}}) {
+        // The editor's preview draws the same stage at 0.7.
+        const double scale = surface.preview ? DsmEditorView::kPreviewScale : 1.0;
+        auto view = makeView(surface.preview);
+        view->setScale(scale);
+        view->resize((QSizeF(surface.canvas) * scale).toSize());
+        dressStage("default");
+        view->show();
+        for (const QString& message : messages) {
+            SCOPED_TRACE((QStringLiteral("%1×%2%3 · ").arg(surface.canvas.width()).arg(surface.canvas.height())
+                              .arg(surface.preview ? " preview" : "") + message).toStdString());
+            live.stageMessage.clear();
+            view->refresh();
+            settle();
+            const QImage without = picture(*view);
+            live.stageMessage = message;
+            view->refresh();
+            settle();
+            const QImage with = picture(*view);
+            const DsmScene scene = view->scene();
+            const DsmTextBlock* block = scene.text(DsmRole::message);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(QString(block->text).replace(QLatin1Char('\n'), QLatin1Char(' ')), message);
+            EXPECT_LE(points(block->font), 168 + 0.01) << "the chosen size is the largest";
+
+            // Every pixel the message changed lies inside the side margins and on the surface.
+            const QRect drawn = changedPixels(without, with);
+            ASSERT_FALSE(drawn.isNull());
+            const int margin = int(std::floor(36 * scale)) - 1;
+            EXPECT_GE(drawn.left(), margin);
+            EXPECT_LE(drawn.right(), with.width() - 1 - margin);
+            EXPECT_GE(drawn.top(), 0);
+            EXPECT_LE(drawn.bottom(), with.height() - 1);
+            // Not one pixel of the clock changed.
+            const QRect clock = QRectF(scene.text(DsmRole::clock)->box.topLeft() * scale,
+                                       scene.text(DsmRole::clock)->box.size() * scale)
+                                    .toAlignedRect()
+                                    .intersected(with.rect());
+            EXPECT_TRUE(samePixelsIn(without, with, clock)) << "the message touches the clock";
+            savePng(*view, QStringLiteral("dsm_message_%1x%2%3_%4")
+                               .arg(surface.canvas.width())
+                               .arg(surface.canvas.height())
+                               .arg(surface.preview ? "_preview" : "")
+                               .arg(message.size()));
+        }
+        // The short message stays on one line; the long one takes two where one would fall below the floor.
+        live.stageMessage = messages[0];
+        EXPECT_EQ(view->scene().text(DsmRole::message)->lines, 1);
+        live.stageMessage = messages[1];
+        const DsmTextBlock long60 = *view->scene().text(DsmRole::message);
+        EXPECT_EQ(long60.lines, 2);
+    }
+}
+
 TEST_F(DsmSurfaceViewTest, HostileStoredExtrasStillDraw) {
     auto view = makeView();
     view->resize(960, 540);
@@ -240,7 +305,10 @@ TEST_F(DsmSurfaceViewTest, HostileStoredExtrasStillDraw) {
     savePng(*view, QStringLiteral("dsm_hostile_extras"));
     const DsmScene scene = view->scene();
     EXPECT_NEAR(points(scene.text(DsmRole::clock)->font), 112, 0.01);
-    EXPECT_NEAR(points(scene.text(DsmRole::message)->font), kDsmLargestTextSize, 0.01);
+    // A size beyond any screen is the largest it may take: the message is fitted to the surface.
+    const DsmTextBlock* message = scene.text(DsmRole::message);
+    EXPECT_GT(points(message->font), kDsmMessageFloorShare * 540);
+    EXPECT_TRUE(QRectF(36, 0, 960 - 72, 540).contains(message->box));
 }
 
 TEST(DsmIdleImage, ReadOncePerPathAndModificationTime) {

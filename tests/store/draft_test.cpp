@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/settings/Settings.h"
+#include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
@@ -126,6 +128,20 @@ TEST(StoreDraft, TimerSnapshotsOfAnIdleShowAreSkippedButEventSnapshotsAreNot) {
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig).size(), afterFirst + 3);
     EXPECT_EQ(store.shell().statusMessage(), "Recovery snapshot saved · keeping last 10");
+}
+
+TEST(StoreDraft, ANewSnapshotIntervalRestartsTheTimerAtOnce) {
+    test::StoreRig rig;
+    auto& store = rig.start(); // every 5 minutes
+    rename(store, "Changed");
+    rig.advance(30);
+    Settings::standard().set(setting::recoveryIntervalMinutes, std::int64_t(1));
+    rig.advance(59); // a full new minute has not passed
+    rig.waitForWrites();
+    EXPECT_TRUE(snapshots(rig).empty());
+    rig.advance(2);
+    rig.waitForWrites();
+    EXPECT_EQ(snapshots(rig).size(), 1u);
 }
 
 TEST(StoreDraft, RestoringASnapshotMakesItTheDirtyShowWithAnEmptyHistory) {

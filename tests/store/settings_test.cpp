@@ -59,7 +59,7 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
     }
     struct Gap {
         double stored, gap;
-    } gaps[] = {{0, 4}, {30, 16}, {0.5, 0.5}};
+    } gaps[] = {{0, 0}, {30, 16}, {0.5, 0.5}, {-2, 0}};
     for (const auto& g : gaps) {
         Started s({{"qv.ui.board.padGap", g.stored}});
         EXPECT_EQ(s.store().view().boardPadGap(), g.gap);

@@ -243,3 +243,30 @@ TEST(BoardsAndPages, GridSizesClampAndShrinkingIsUndoable) {
     store.editing().addPage();
     EXPECT_EQ(store.document().currentPage().columns, 6);
 }
+
+TEST(BoardsAndPages, ABoardWithoutPagesShowsTheSamePadIdsOnEveryReadUntilAPageIsStored) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    auto show = store.document().show();
+    show.groups[0].pages.clear();
+    show.groups[1].pages.clear();
+    show.selectedGroupIndex = 0;
+    store.document().setShow(show);
+    const auto ids = [&] {
+        std::vector<Uuid> out;
+        for (const auto& b : store.document().currentPage().buttons)
+            out.push_back(b.id);
+        return out;
+    };
+    const auto first = ids();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(ids(), first);
+    // Another board without pages has pads of its own.
+    store.editing().selectGroup(1);
+    EXPECT_NE(ids(), first);
+    store.editing().selectGroup(0);
+    // Once a page is stored, its ids are read.
+    store.editing().setBoardGrid(6, 4, false);
+    ASSERT_EQ(store.document().show().groups[0].pages.size(), 1u);
+    EXPECT_EQ(ids(), ids());
+}

@@ -236,7 +236,7 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
 
     auto show = store.document().show();
     auto& stack = show.stacks->front();
-    stack.notes = "Stack notes";
+    stack.notes = "\n Stack notes \t";
     stack.steps.resize(2);
     stack.steps[0].title = "Walk-on";
     stack.steps[0].notes = "   ";
@@ -247,6 +247,9 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
     EXPECT_EQ(store.clocks().dsmStandbyTitle(), "Walk-on");
     EXPECT_EQ(store.clocks().dsmNextTitle(), "Anthem");
     EXPECT_EQ(store.clocks().dsmNotesLine(), "Stack notes");
+    show.stacks->front().steps[0].notes = "  Cue the band\n";
+    store.document().setShow(show);
+    EXPECT_EQ(store.clocks().dsmNotesLine(), "Cue the band");
     store.stacks().setStackPlayhead(2);
     EXPECT_EQ(store.clocks().dsmStandbyTitle(), "—");
     EXPECT_EQ(store.clocks().dsmNextTitle(), "—");

@@ -2,6 +2,7 @@
 
 #include "audio_editor/MiniDawCommands.h"
 #include "audio_editor/MiniDawEditorState.h"
+#include "audio_editor/MiniDawLayout.h"
 #include "audio_editor/MiniDawRulerActions.h"
 #include "audio_editor/views/TimelineTickPaint.h"
 #include "shell/theme/QVChrome.h"
@@ -54,7 +55,7 @@ QSize MiniDawRulerView::sizeHint() const { return {int(std::ceil(std::min(fullWi
 
 double MiniDawRulerView::timeAt(double x) const {
     const double pps = press_ ? press_->pixelsPerSecond : state_.pixelsPerSecond;
-    return std::clamp(x / std::max(pps, 0.05), 0.0, kMaxRulerTime);
+    return std::clamp(layout::secondsAcross(x, pps), 0.0, kMaxRulerTime);
 }
 
 double MiniDawRulerView::flagTime(Flag flag) const {
@@ -129,7 +130,7 @@ void MiniDawRulerView::mousePressEvent(QMouseEvent* event) {
 void MiniDawRulerView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     if (flagDrag_) {
-        const double t = flagDrag_->startTime + (at.x() - flagDrag_->pressX) / std::max(state_.pixelsPerSecond, 1.0);
+        const double t = flagDrag_->startTime + layout::secondsAcross(at.x() - flagDrag_->pressX, state_.pixelsPerSecond);
         const double limited = std::clamp(t, 0.0, state_.timelineSeconds());
         if (flagDrag_->flag == Flag::in) {
             dragMarkIn(state_, limited);

@@ -4,6 +4,7 @@
 #include "audio_editor/views/MiniDawBarWidgets.h"
 #include "model/BoardTheme.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/menus/MenuText.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
@@ -167,18 +168,41 @@ MiniDawTransportBar::MiniDawTransportBar(MiniDawEditorState& state, QWidget* par
 QMenu* MiniDawTransportBar::boardMenu() const { return fromBoard_->menu(); }
 QMenu* MiniDawTransportBar::stackMenu() const { return fromStack_->menu(); }
 
+void MiniDawTransportBar::addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item) {
+    QAction* action = addMenuItem(menu, QString::fromStdString(text));
+    connect(action, &QAction::triggered, this, [this, item] { actions_.placeSource(item); });
+}
+
 void MiniDawTransportBar::fillSourceMenu(QMenu* menu, bool board) {
+    // The submenus of the last showing go with their actions.
+    qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     menu->clear();
-    const std::vector<AudioSourceItem> items = board ? actions_.boardAudioPads() : actions_.stackAudioPads();
+    if (board) return fillBoardMenu(menu);
+    const std::vector<AudioSourceItem> items = actions_.stackAudioPads();
     if (items.empty()) {
-        QAction* none = menu->addAction(board ? QStringLiteral("No board pads with audio")
-                                              : QStringLiteral("No stack steps with audio"));
-        none->setEnabled(false);
+        menu->addAction(QStringLiteral("No stack steps with audio"))->setEnabled(false);
         return;
     }
-    for (const AudioSourceItem& item : items) {
-        QAction* action = menu->addAction(QString::fromStdString(item.title));
-        connect(action, &QAction::triggered, this, [this, item] { actions_.placeSource(item); });
+    for (const AudioSourceItem& item : items) addSourceAction(menu, item.title, item);
+}
+
+void MiniDawTransportBar::fillBoardMenu(QMenu* menu) {
+    const std::vector<AudioSourcePage> pages = actions_.boardAudioPages();
+    if (pages.empty()) {
+        menu->addAction(QStringLiteral("No board pads with audio"))->setEnabled(false);
+        return;
+    }
+    // A submenu per board, in it one per page; the level of a show's only board or a board's only page
+    // is left out.
+    QMenu* boardMenu = nullptr;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const AudioSourcePage& page = pages[i];
+        if (page.onlyBoard)
+            boardMenu = menu;
+        else if (i == 0 || page.board != pages[i - 1].board)
+            boardMenu = addSubmenu(menu, QString::fromStdString(page.board));
+        QMenu* pageMenu = page.onlyPage ? boardMenu : addSubmenu(boardMenu, QString::fromStdString(page.page));
+        for (const auto& [text, item] : page.entries) addSourceAction(pageMenu, text, item);
     }
 }
 

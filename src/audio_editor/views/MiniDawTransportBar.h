@@ -38,7 +38,8 @@ public:
     QPushButton* importButton() const { return import_; }
     QToolButton* boardMenuButton() const { return fromBoard_; }
     QToolButton* stackMenuButton() const { return fromStack_; }
-    /// The menus, filled afresh each time they are about to show.
+    /// The menus, filled afresh each time they are about to show. From Board holds a submenu per board
+    /// and in it one per page (the level of a show's only board or a board's only page left out).
     QMenu* boardMenu() const;
     QMenu* stackMenu() const;
     TimeReadout* timeReadout() const { return readout_; }
@@ -56,6 +57,8 @@ public:
 private:
     void refresh();
     void fillSourceMenu(QMenu* menu, bool board);
+    void fillBoardMenu(QMenu* menu);
+    void addSourceAction(QMenu* menu, const std::string& text, const AudioSourceItem& item);
 
     MiniDawEditorState& state_;
     MiniDawTransport actions_;

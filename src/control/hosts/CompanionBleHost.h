@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "control/remote/RemoteCommand.h"
-#include "control/remote/RemoteResponse.h"
+#include "platform/remote/RemoteCommand.h"
+#include "platform/remote/RemoteResponse.h"
 
 namespace qv {
 

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "control/hosts/CompanionBleHost.h"
-#include "control/remote/RemoteCommand.h"
-#include "control/remote/RemoteResponse.h"
 #include "platform/credentials/SecretStore.h"
+#include "platform/remote/RemoteCommand.h"
+#include "platform/remote/RemoteResponse.h"
 #include "store/remote/RemoteHandler.h"
 
 class QTcpServer;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "control/midi/MidiBackend.h"
+#include "platform/midi/MidiBackend.h"
 #include "store/playback/PlaybackMidi.h"
 
 namespace qv {

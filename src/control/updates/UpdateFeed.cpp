@@ -93,8 +93,8 @@ std::optional<FeedRelease> parseFeedDocument(std::string_view bytes) {
     return release;
 }
 
-StoreAlert updateAvailableAlert(const FeedRelease& release, std::string_view runningVersion) {
-    StoreAlert alert;
+UpdateAlert updateAvailableAlert(const FeedRelease& release, std::string_view runningVersion) {
+    UpdateAlert alert;
     alert.title = "Update Available";
     alert.message = "Quorvales " + release.version;
     if (release.build) alert.message += " (build " + std::to_string(*release.build) + ")";
@@ -102,7 +102,7 @@ StoreAlert updateAvailableAlert(const FeedRelease& release, std::string_view run
                      ".\nNothing has been downloaded or installed.";
     alert.buttons = release.releaseNotes.empty() ? std::vector<std::string>{"OK"}
                                                  : std::vector<std::string>{"Release Notes", "Later"};
-    alert.style = StoreAlert::Style::informational;
+    alert.style = UpdateAlert::Style::informational;
     return alert;
 }
 

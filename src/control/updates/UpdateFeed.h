@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/core/StorePrompter.h"
+#include "control/updates/UpdatePrompter.h"
 
 namespace qv {
 
@@ -47,6 +47,6 @@ std::optional<FeedRelease> parseFeedDocument(std::string_view bytes);
 
 /// The alert that tells the operator about `release`: its first button opens the release notes when the
 /// document names them.
-StoreAlert updateAvailableAlert(const FeedRelease& release, std::string_view runningVersion);
+UpdateAlert updateAvailableAlert(const FeedRelease& release, std::string_view runningVersion);
 
 } // namespace qv

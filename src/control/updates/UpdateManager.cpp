@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include "control/updates/UpdateSettingKeys.h"
 #include "platform/settings/Settings.h"
-#include "store/core/SettingKeys.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "control/updates/UpdateSettingKeys.h"
 #include "platform/settings/Settings.h"
-#include "store/core/SettingKeys.h"
 
 namespace qv {
 

@@ -17,6 +17,7 @@
 #include "editors/cue/EditorBlocks.h"
 #include "editors/trim/TrimEditorView.h"
 #include "shell/icons/ShellIcons.h"
+#include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/TimeText.h"
@@ -62,6 +63,15 @@ double heldMarkIn(const SoundButton& pad, double value) {
 
 double heldMarkOut(const SoundButton& pad, double value) {
     return std::min(std::max(value, pad.markIn + kMinSpan), pad.duration);
+}
+
+void writeMark(SoundButton& pad, bool markIn, double seconds) {
+    const double in = pad.markIn, out = pad.outPoint();
+    if (markIn)
+        pad.markIn = heldMarkIn(pad, seconds);
+    else
+        pad.markOut = heldMarkOut(pad, seconds);
+    followMarks(pad, in, out);
 }
 
 bool fadesActive(const SoundButton& pad) {
@@ -172,9 +182,12 @@ TrimFadesPanel::TrimFadesPanel(CueEditorModel& model, std::function<void(const U
 
 QWidget* TrimFadesPanel::buildHeader() {
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
+    column->addLayout(row);
 
     mode_ = new SegmentedPicker({QStringLiteral("Marks"), QStringLiteral("Fades")}, 11, 10, header);
     mode_->setFixedWidth(160);
@@ -183,13 +196,7 @@ QWidget* TrimFadesPanel::buildHeader() {
     });
     row->addWidget(mode_, 0, Qt::AlignVCenter);
 
-    hint_ = leadingLabel(QString(), QVFonts::system(10), QVChrome::muted, header);
-    hint_->setWordWrap(true);
-    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Two lines at most.
-    hint_->setMaximumHeight(2 * QFontMetrics(hint_->font()).lineSpacing() + 2);
-    row->addWidget(hint_, 1);
-    row->addSpacing(4);
+    row->addStretch(1);
 
     auto* fullscreen = new QPushButton(QStringLiteral("Fullscreen"), header);
     fullscreen->setAutoDefault(false);
@@ -206,6 +213,14 @@ QWidget* TrimFadesPanel::buildHeader() {
     row->addWidget(customTrim_, 0, Qt::AlignVCenter);
     row->addWidget(leadingLabel(QStringLiteral("Custom Trim"), QVFonts::system(11), QVChrome::text, header), 0,
                    Qt::AlignVCenter);
+
+    // The whole width under the controls, two lines at most: what does not fit ends in "…", and the whole
+    // hint is one hover away.
+    hint_ = new LineLimitedLabel(2, header);
+    hint_->setFont(QVFonts::system(10));
+    setLabelColor(hint_, QVChrome::muted);
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(hint_);
     return header;
 }
 
@@ -249,20 +264,17 @@ QWidget* TrimFadesPanel::buildTuning() {
     row->setSpacing(16);
 
     auto duration = [this] { return model_.button().duration; };
-    markInBlock_ = fineTuneBlock(QStringLiteral("Mark In"),
-                                 {[this] { return model_.button().markIn; },
-                                  [this](double v) {
-                                      model_.edit([v](SoundButton& pad) { pad.markIn = trim_panel::heldMarkIn(pad, v); },
-                                                  CueEditorModel::Push::none);
-                                  }},
+    const auto markBinding = [this](bool markIn) {
+        return [this, markIn](double v) {
+            model_.edit([markIn, v](SoundButton& pad) { trim_panel::writeMark(pad, markIn, v); },
+                        CueEditorModel::Push::none);
+        };
+    };
+    markInBlock_ = fineTuneBlock(QStringLiteral("Mark In"), {[this] { return model_.button().markIn; }, markBinding(true)},
                                  duration, EditorColors::on);
     markOutBlock_ = fineTuneBlock(QStringLiteral("Mark Out"),
-                                  {[this] { return model_.effectiveMarkOut(); },
-                                   [this](double v) {
-                                       model_.edit([v](SoundButton& pad) { pad.markOut = trim_panel::heldMarkOut(pad, v); },
-                                                   CueEditorModel::Push::none);
-                                   }},
-                                  duration, EditorColors::markOut);
+                                  {[this] { return model_.effectiveMarkOut(); }, markBinding(false)}, duration,
+                                  EditorColors::markOut);
     row->addWidget(new TunerFrame(markInBlock_, tuning), 0, Qt::AlignTop);
     row->addWidget(new TunerFrame(markOutBlock_, tuning), 0, Qt::AlignTop);
 
@@ -350,8 +362,7 @@ void TrimFadesPanel::refresh() {
     const SoundButton& pad = model_.button();
     const bool fadesMode = model_.trimMode() == TrimEditorCore::EditMode::fades;
     mode_->setCurrent(fadesMode ? 1 : 0);
-    const QString hint = trim_panel::hint(fadesMode);
-    if (hint_->text() != hint) hint_->setText(hint);
+    hint_->setFullText(trim_panel::hint(fadesMode));
     customTrim_->setChecked(model_.customTrim()); // a programmatic set reports no click
     for (EditorReadout* r : {markInBadge_, total_, elapsed_, remain_, markOutBadge_})
         r->refresh();

@@ -22,6 +22,7 @@ class EditorSlot;
 class EditorReadout;
 class FadeStepper;
 class FineTuneBlock;
+class LineLimitedLabel;
 class SegmentedPicker;
 
 // The panel's rules on the working copy, without widgets.
@@ -39,6 +40,8 @@ void halfSecondFades(SoundButton& pad);
 double heldMarkIn(const SoundButton& pad, double value);
 /// The mark out a fine tuner writes: between the mark in + 0.01 s and the duration.
 double heldMarkOut(const SoundButton& pad, double value);
+/// A fine tuner's write of the mark in (or out), held as above; the envelope follows the moved mark.
+void writeMark(SoundButton& pad, bool markIn, double seconds);
 /// "· active": a fade longer than 0.001 s, or an envelope with a point.
 bool fadesActive(const SoundButton& pad);
 /// The envelope's point count when it holds three points or more.
@@ -68,7 +71,7 @@ public:
 
     // For tests and the sheet.
     SegmentedPicker* modePicker() const { return mode_; }
-    QLabel* hintLabel() const { return hint_; }
+    LineLimitedLabel* hintLabel() const { return hint_; }
     QAbstractButton* fullscreenButton() const { return fullscreen_; }
     QAbstractButton* customTrimToggle() const { return customTrim_; }
     EditorReadout* markInReadout() const { return markInBadge_; }
@@ -103,7 +106,7 @@ private:
     CueEditorModel& model_;
     std::function<void(const Uuid&)> openWaveformStudio_;
     SegmentedPicker* mode_ = nullptr;
-    QLabel* hint_ = nullptr;
+    LineLimitedLabel* hint_ = nullptr;
     QAbstractButton* fullscreen_ = nullptr;
     QAbstractButton* customTrim_ = nullptr;
     EditorReadout* markInBadge_ = nullptr;

@@ -74,13 +74,7 @@ void EQBandColumn::paintEvent(QPaintEvent*) {
     p.setPen(toQColor(highlighted_ ? QVColor::footerChip : QVColor::muted));
     p.drawText(readoutRect(), Qt::AlignHCenter | Qt::AlignVCenter, readout_);
 
-    QFont font = labelFont_;
-    if (style_.shrinkLabel) {
-        const int advance = QFontMetrics(font).horizontalAdvance(label_);
-        if (advance > width() && advance > 0)
-            font.setPointSizeF(font.pointSizeF() * std::max(kLeastLabelScale, double(width()) / advance));
-    }
-    p.setFont(font);
+    p.setFont(style_.shrinkLabel ? QVFonts::fitted(labelFont_, label_, width(), kLeastLabelScale) : labelFont_);
     p.setPen(toQColor(QVColor::muted));
     p.drawText(labelRect(), Qt::AlignHCenter | Qt::AlignVCenter, label_);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/EditorSlot.h"
 #include "editors/PadSound.h"
 #include "store/command/ShowCommand.h"
 #include "store/core/LiveSound.h"
@@ -42,13 +43,11 @@ void WaveformStudioModel::setRenamingCue(bool on) {
 // ---- Bindings
 
 void WaveformStudioModel::writeMarkIn(double seconds) {
-    button_.markIn = std::max(std::min(seconds, button_.outPoint() - kMarkGap), 0.0);
-    edited();
+    editAndPush([&](SoundButton& b) { b.markIn = std::max(std::min(seconds, b.outPoint() - kMarkGap), 0.0); });
 }
 
 void WaveformStudioModel::writeMarkOut(double seconds) {
-    button_.markOut = std::min(std::max(seconds, button_.markIn + kMarkGap), button_.duration);
-    edited();
+    editAndPush([&](SoundButton& b) { b.markOut = std::min(std::max(seconds, b.markIn + kMarkGap), b.duration); });
 }
 
 void WaveformStudioModel::writeFadeIn(double seconds) {
@@ -93,7 +92,10 @@ void WaveformStudioModel::rename(const std::string& title, const std::string& su
 }
 
 void WaveformStudioModel::editAndPush(const std::function<void(SoundButton&)>& change) {
+    const double markIn = button_.markIn, outPoint = button_.outPoint();
     change(button_);
+    // The Cue Editor's rule, so both editors leave the same envelope behind a moved mark.
+    if (button_.markIn != markIn || button_.outPoint() != outPoint) followMarks(button_, markIn, outPoint);
     edited();
 }
 

@@ -35,9 +35,9 @@ public:
     const WaveformPeaksPtr& peaks() const { return peaks_; }
 
     // ---- The bindings the editor and the tools write through; each clamps, then pushes.
-    /// Held between 0 and the out point − 0.02 s.
+    /// Held between 0 and the out point − 0.02 s; the envelope follows the marks.
     void writeMarkIn(double seconds);
-    /// Held between the mark in + 0.02 s and the duration.
+    /// Held between the mark in + 0.02 s and the duration; the envelope follows the marks.
     void writeMarkOut(double seconds);
     /// At least 0; the envelope follows (the plain one, or the chosen curve over 3 points or more).
     void writeFadeIn(double seconds);
@@ -49,7 +49,7 @@ public:
     void rename(const std::string& title, const std::string& subtitle);
 
     // ---- The tools' own writes (then a push).
-    /// Any change of the copy, pushed.
+    /// Any change of the copy, pushed; when it moved a mark, the envelope follows.
     void editAndPush(const std::function<void(SoundButton&)>& change);
     /// Chooses the curve and rebuilds the envelope with it over the current fade lengths.
     void applyShape(CueEffects::FadeShape shape);

@@ -17,7 +17,7 @@
 #include "editors/studio/WaveformStudioModel.h"
 #include "editors/trim/TrimEditorView.h"
 #include "shell/icons/ShellIcons.h"
-#include "shell/theme/ElidedLabel.h"
+#include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
@@ -219,9 +219,12 @@ QWidget* WaveformStudioView::buildHeader() {
 
 QWidget* WaveformStudioView::buildModeBar() {
     auto* bar = new Ground(QVChrome::rail, this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 16, 8);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
     row->setSpacing(14);
+    column->addLayout(row);
     mode_ = new SegmentedPicker({QStringLiteral("Markers"), QStringLiteral("Fades")}, 13, 16, bar);
     // 220 wide where there is room; narrower at the smallest frame, where the readouts need it.
     mode_->setMinimumWidth(150);
@@ -229,12 +232,7 @@ QWidget* WaveformStudioView::buildModeBar() {
     connect(mode_, &SegmentedPicker::chosen, this,
             [this](int index) { model_->setMode(index == 1 ? Mode::fades : Mode::marks); });
     row->addWidget(mode_);
-    auto* hint = new ElidedLabel(bar);
-    hint->setFont(QVFonts::system(11));
-    setLabelColor(hint, QVChrome::muted);
-    hint->setMinimumWidth(40);
-    hint_ = hint;
-    row->addWidget(hint_, 1);
+    row->addStretch(1);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(10);
     for (const QColor& color : {EditorColors::on, EditorColors::markOut, QVChrome::accent, EditorColors::amber,
@@ -243,6 +241,12 @@ QWidget* WaveformStudioView::buildModeBar() {
         chips->addWidget(chips_.back());
     }
     row->addLayout(chips);
+    // The bar's whole width, two lines at most: what does not fit ends in "…", and the whole hint is one
+    // hover away.
+    hint_ = new LineLimitedLabel(2, bar);
+    hint_->setFont(QVFonts::system(11));
+    setLabelColor(hint_, QVChrome::muted);
+    column->addWidget(hint_);
     return bar;
 }
 
@@ -278,11 +282,15 @@ QWidget* WaveformStudioView::buildTools() {
 void WaveformStudioView::installEditor() {
     const LiveSound& live = model_->store().live();
     auto* editor = new TrimEditorView(live, true);
-    editor->setOnEdited([this](const TrimValues& v) {
-        // Each value through its binding, which clamps and pushes; only what the gesture changed.
+    editor->setOnEdited([this](const TrimValues& edited) {
+        // Each value through its binding, which clamps and pushes; only what the gesture changed. A copy:
+        // every write brings the editor, whose values these are, up to date again.
+        const TrimValues v = edited;
+        const TrimValues before = trimValuesOf(model_->button());
+        if (v.markIn != before.markIn) model_->writeMarkIn(v.markIn);
+        if (v.markOut != before.markOut) model_->writeMarkOut(v.markOut);
+        // A moved mark has refitted the envelope by the editor's own rule already.
         const TrimValues now = trimValuesOf(model_->button());
-        if (v.markIn != now.markIn) model_->writeMarkIn(v.markIn);
-        if (v.markOut != now.markOut) model_->writeMarkOut(v.markOut);
         if (v.volumeEnvelope != now.volumeEnvelope) {
             model_->writeEnvelope(v.volumeEnvelope);
             return; // the fades follow the envelope
@@ -319,7 +327,7 @@ void WaveformStudioView::refresh() {
     loop_->setChecked(pad.loop); // a programmatic set reports no click
 
     mode_->setCurrent(fades ? 1 : 0);
-    static_cast<ElidedLabel*>(hint_)->setFullText(fades ? QStringLiteral("Yellow volume envelope · drag points · double-click adds · Alt+click deletes · "
+    hint_->setFullText(fades ? QStringLiteral("Yellow volume envelope · drag points · double-click adds · Alt+click deletes · "
                                           "shapes below · markers locked")
                          : QStringLiteral("Drag green Mark In / red Mark Out · scroll zooms · shift-scroll pans · "
                                           "markers only in this mode"));

@@ -18,6 +18,7 @@ class QStackedWidget;
 namespace qv {
 
 class EditorSlot;
+class LineLimitedLabel;
 class SegmentedPicker;
 class StudioFadesTools;
 class StudioMarksTools;
@@ -49,7 +50,7 @@ public:
     QAbstractButton* doneButton() const { return done_; }
     QAbstractButton* closeButton() const { return close_; }
     SegmentedPicker* modePicker() const { return mode_; }
-    QLabel* hintLabel() const { return hint_; }
+    LineLimitedLabel* hintLabel() const { return hint_; }
     /// "IN 0:01.00", "OUT …", "SEL …", and in the fades mode "FI …", "FO …", as shown.
     QStringList chipTexts() const;
     StudioMarksTools* marksTools() const { return marksTools_; }
@@ -81,7 +82,7 @@ private:
     QAbstractButton* done_ = nullptr;
     QAbstractButton* close_ = nullptr;
     SegmentedPicker* mode_ = nullptr;
-    QLabel* hint_ = nullptr;
+    LineLimitedLabel* hint_ = nullptr;
     std::vector<QLabel*> chips_;
     QWidget* surface_ = nullptr;
     QStackedWidget* tools_ = nullptr;

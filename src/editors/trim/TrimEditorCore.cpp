@@ -14,6 +14,8 @@ using Kind = TrimEditorCore::Target::Kind;
 constexpr double kBandTop = 0.1;    // level 1, as a fraction of the height
 constexpr double kBandBottom = 0.92; // level 0
 constexpr double kCommitMerge = 0.003;
+// Two ramps that a moved mark squeezes share this much of the new span at most.
+constexpr double kRampShare = 0.96;
 
 void sortByTime(std::vector<EnvelopePoint>& pts) {
     std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
@@ -32,6 +34,20 @@ double clampedFade(double length, double region) {
     if (std::isnan(length)) return 0; // a damaged stored fade must not reach the envelope
     if (region >= 0.05) return std::max(0.0, std::min(0.48 * region, length));
     return std::clamp(length, 0.0, 0.024);
+}
+
+// The write-back of an edited point list into `values`; the fade lengths follow its first and last ramps.
+void commitPoints(TrimValues& values, std::vector<EnvelopePoint> points) {
+    sortByTime(points);
+    // A single point is pinned to the mark in and then to the mark out: it ends at the mark out.
+    pinEnds(points, values.markIn, values.markOut);
+    values.volumeEnvelope = CueEffects::mergeNearPoints(std::move(points), kCommitMerge);
+
+    CueEffects fx = CueEffects::flat();
+    fx.volumeEnvelope = values.volumeEnvelope;
+    fx.syncFadeTimesFromEnvelope(values.markIn, values.markOut);
+    values.fadeIn = fx.fadeIn;
+    values.fadeOut = fx.fadeOut;
 }
 
 } // namespace
@@ -141,27 +157,40 @@ void TrimEditorCore::ensureMaterialized() {
     values_.volumeEnvelope = fx.resolvedEnvelope(values_.markIn, values_.markOut);
 }
 
-void TrimEditorCore::commit(std::vector<EnvelopePoint> points) {
-    sortByTime(points);
-    // A single point is pinned to the mark in and then to the mark out: it ends at the mark out.
-    pinEnds(points, values_.markIn, values_.markOut);
-    values_.volumeEnvelope = CueEffects::mergeNearPoints(std::move(points), kCommitMerge);
+void TrimEditorCore::commit(std::vector<EnvelopePoint> points) { commitPoints(values_, std::move(points)); }
 
-    CueEffects fx = CueEffects::flat();
-    fx.volumeEnvelope = values_.volumeEnvelope;
-    fx.syncFadeTimesFromEnvelope(values_.markIn, values_.markOut);
-    values_.fadeIn = fx.fadeIn;
-    values_.fadeOut = fx.fadeOut;
-}
+void TrimEditorCore::clampEnvelopeToMarks() { fitEnvelopeToMarks(values_, values_.markIn, values_.markOut); }
 
-void TrimEditorCore::clampEnvelopeToMarks() {
-    if (!values_.volumeEnvelope || values_.volumeEnvelope->empty()) return;
-    std::vector<EnvelopePoint> pts = *values_.volumeEnvelope;
-    for (auto& p : pts)
-        p.time = std::clamp(p.time, std::min(values_.markIn, values_.markOut), values_.markOut);
+void TrimEditorCore::fitEnvelopeToMarks(TrimValues& values, double markInBefore, double markOutBefore) {
+    if (!values.volumeEnvelope || values.volumeEnvelope->empty()) return;
+    // The ramps as they were between the old marks.
+    CueEffects before = CueEffects::flat();
+    before.volumeEnvelope = values.volumeEnvelope;
+    before.syncFadeTimesFromEnvelope(markInBefore, markOutBefore);
+    const double in = values.markIn, out = values.markOut;
+    const double ramps = before.fadeIn + before.fadeOut;
+    const double room = kRampShare * std::max(out - in, 0.0);
+    const double scale = ramps > room && ramps > 0 ? room / ramps : 1.0;
+    const double inEnd = in + before.fadeIn * scale, outStart = out - before.fadeOut * scale;
+    constexpr double eps = 1e-9;
+
+    std::vector<EnvelopePoint> pts;
+    pts.reserve(values.volumeEnvelope->size());
+    for (EnvelopePoint p : *values.volumeEnvelope) {
+        if (p.time >= markInBefore - eps && p.time <= markInBefore + before.fadeIn + eps) {
+            p.time = in + (p.time - markInBefore) * scale;
+        } else if (p.time <= markOutBefore + eps && p.time >= markOutBefore - before.fadeOut - eps) {
+            p.time = out - (markOutBefore - p.time) * scale;
+        } else {
+            p.time = std::clamp(p.time, std::min(in, out), out);
+            // A point inside a moved ramp would bend it.
+            if ((p.time > in && p.time < inEnd) || (p.time > outStart && p.time < out)) continue;
+        }
+        pts.push_back(std::move(p));
+    }
     sortByTime(pts);
-    pinEnds(pts, values_.markIn, values_.markOut);
-    commit(std::move(pts));
+    pinEnds(pts, values.markIn, values.markOut);
+    commitPoints(values, std::move(pts));
 }
 
 void TrimEditorCore::applyCornerFade(double inSeconds, double outSeconds) {
@@ -550,14 +579,18 @@ void TrimEditorCore::applyDrag(QPointF p) {
     switch (drag_.kind) {
     case Kind::none:
         return;
-    case Kind::markIn:
+    case Kind::markIn: {
+        const double before = values_.markIn;
         values_.markIn = std::min(values_.markOut - 0.02, timeFor(p.x()));
-        clampEnvelopeToMarks();
+        fitEnvelopeToMarks(values_, before, values_.markOut);
         return;
-    case Kind::markOut:
+    }
+    case Kind::markOut: {
+        const double before = values_.markOut;
         values_.markOut = std::max(timeFor(p.x()), values_.markIn + 0.02);
-        clampEnvelopeToMarks();
+        fitEnvelopeToMarks(values_, values_.markIn, before);
         return;
+    }
     case Kind::pan:
         origin_ = panAnchorOrigin_ - (p.x() - panAnchorX_) / std::max(w_, 1.0) * s;
         clampView();

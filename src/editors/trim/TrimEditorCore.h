@@ -108,8 +108,15 @@ public:
     void ensureMaterialized();
     /// The one write-back of an edited point list; the fade lengths follow its first and last ramps.
     void commit(std::vector<EnvelopePoint> points);
-    /// Re-fits a custom envelope after a mark moved.
+    /// Re-fits a custom envelope to the marks as they are (fitEnvelopeToMarks with no mark moved).
     void clampEnvelopeToMarks();
+    /// The one rule for an envelope when a mark moves from `markInBefore` / `markOutBefore` to the marks of
+    /// `values`, in every editor of a pad: the fade-in ramp moves with the mark in and the fade-out ramp with
+    /// the mark out, keeping their lengths and shapes (both shortened alike where the new span is too short
+    /// for them); the other points are held between the marks, and those a moved ramp now covers go; the
+    /// first and last sit on the marks, points closer than 3 ms merge, and the fade lengths follow. No
+    /// envelope: nothing to fit (the fades follow the marks).
+    static void fitEnvelopeToMarks(TrimValues& values, double markInBefore, double markOutBefore);
     /// Sets both fade lengths and rebuilds the envelope from them, dropping custom interior points.
     void applyCornerFade(double inSeconds, double outSeconds);
 

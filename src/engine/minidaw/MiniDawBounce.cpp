@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "engine/dsp/ChannelDSP.h"
@@ -64,6 +65,9 @@ public:
           length_(file.length()), capacity_(capacity),
           planes_(static_cast<std::size_t>(channels_), std::vector<float>(static_cast<std::size_t>(capacity))) {}
 
+    /// A read of the file failed (not merely ended).
+    bool failed() const { return failed_; }
+
     /// The left and right sample of source frame `s` (mono on both sides); false when it cannot be read.
     bool pair(std::int64_t s, float& l, float& r) {
         if (s < 0 || s >= length_) return false;
@@ -83,6 +87,7 @@ private:
         for (auto& p : planes_) dest.push_back(p.data());
         const std::int64_t want = std::min(capacity_, length_ - from);
         const std::int64_t got = want > 0 ? file_.readFrames(from, dest.data(), want) : 0;
+        failed_ = failed_ || got < 0;
         start_ = from;
         count_ = std::max<std::int64_t>(got, 0);
         return count_ > 0;
@@ -95,6 +100,7 @@ private:
     std::vector<std::vector<float>> planes_;
     std::int64_t start_ = 0;
     std::int64_t count_ = 0;
+    bool failed_ = false;
 };
 
 /// Cubic Hermite through four neighbouring samples, at fraction x between the middle two.
@@ -105,21 +111,28 @@ inline float hermite(float y0, float y1, float y2, float y3, float x) {
     return ((c3 * x + c2) * x + c1) * x + y1;
 }
 
-/// Adds one clip into the track pair; true when at least one chunk of its audio was mixed.
-bool renderClip(const MiniDawClip& clip, double R, double S, std::vector<float>& outL, std::vector<float>& outR) {
+/// What rendering one clip came to.
+enum class ClipRender {
+    mixed,      // at least one chunk of its audio went into the pair
+    nothing,    // no audio of its file lies in the range (an offset past the file's end, a sliver)
+    unreadable, // its file does not open as audio, or a read of it failed
+};
+
+/// Adds one clip into the track pair.
+ClipRender renderClip(const MiniDawClip& clip, double R, double S, std::vector<float>& outL, std::vector<float>& outR) {
     auto file = audio::AudioFile::openForReading(clip.filePath);
-    if (!file) return false;
+    if (!file) return ClipRender::unreadable;
     const double F = file->processingFormat().sampleRate();
     const std::int64_t L = file->length();
-    if (F <= 1 || L < 1) return false;
+    if (F <= 1 || L < 1) return ClipRender::unreadable;
     const auto N = static_cast<std::int64_t>(outL.size());
     const double ts = clip.timelineStart;
     const double vStart = std::max(ts, S);
     const double vEnd = std::min(ts + clip.duration, S + double(N) / R);
-    if (vEnd <= vStart + 0.000001) return false;
+    if (vEnd <= vStart + 0.000001) return ClipRender::nothing;
     const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor((vStart - S) * R)));
     const std::int64_t last = std::min<std::int64_t>(N, static_cast<std::int64_t>(std::ceil((vEnd - S) * R)));
-    if (last <= first) return false;
+    if (last <= first) return ClipRender::nothing;
     const auto clipStart = static_cast<std::int64_t>(std::floor((ts - S) * R));
     const double o = clip.sourceOffset;
     const double P = std::max(double(L) / F - o, 0.02);
@@ -151,13 +164,14 @@ bool renderClip(const MiniDawClip& clip, double R, double S, std::vector<float>&
             const std::int64_t n = std::min({last - e, L - s, kDirectChunkFrames});
             if (n <= 0) break;
             const std::int64_t got = file->readFrames(s, dest.data(), n);
-            if (got <= 0) break;
+            if (got < 0) return ClipRender::unreadable; // the rest of it is missing from the mix
+            if (got == 0) break;
             for (std::int64_t i = 0; i < got; ++i)
                 mixFrame(e + i, double(k + i) / R, planes[0][static_cast<std::size_t>(i)], right[i]);
             mixed = true;
             e += got;
         }
-        return mixed;
+        return mixed ? ClipRender::mixed : ClipRender::nothing;
     }
 
     // Block path: loops and other rates. Each output frame finds its own source position (wrapped into
@@ -194,8 +208,9 @@ bool renderClip(const MiniDawClip& clip, double R, double S, std::vector<float>&
             mixFrame(e + w, t, l, r);
             mixed = true;
         }
+        if (source.failed()) return ClipRender::unreadable;
     }
-    return mixed;
+    return mixed ? ClipRender::mixed : ClipRender::nothing;
 }
 
 struct Biquad {
@@ -300,29 +315,32 @@ std::optional<Error> writePCM(const std::vector<float>& left, const std::vector<
     return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string s;
-    for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
-    return s;
-}
-
 struct TrackTally {
     int rendered = 0;
-    std::vector<std::string> failures;
+    std::vector<MiniDawBounce::LeftOutClip> leftOut;
 };
+
+/// How the operator knows a clip: its file's name, else its own name.
+std::string clipFileName(const MiniDawClip& clip) {
+    const std::string file = std::filesystem::path(clip.filePath).filename().string();
+    return !file.empty() ? file : !clip.name.empty() ? clip.name : "Clip";
+}
 
 /// One channel's clips into its pair, then its channel processing.
 void renderTrack(const MiniDawTrack& track, const MiniDawBounce::RenderSpan& span, std::vector<float>& left,
                  std::vector<float>& right, TrackTally& tally) {
     const double R = span.sampleRate;
     for (const MiniDawClip& clip : track.clips) {
+        if (span.start >= clip.timelineStart + clip.duration || clip.timelineStart >= span.end) continue;
         if (!fileExists(clip.filePath)) {
-            tally.failures.push_back(clip.name + " (missing file)");
+            tally.leftOut.push_back({clipFileName(clip), true});
             continue;
         }
-        if (span.start >= clip.timelineStart + clip.duration || clip.timelineStart >= span.end) continue;
-        if (renderClip(clip, R, span.start, left, right)) ++tally.rendered;
-        else tally.failures.push_back(clip.name.empty() ? std::filesystem::path(clip.filePath).filename().string() : clip.name);
+        switch (renderClip(clip, R, span.start, left, right)) {
+        case ClipRender::mixed: ++tally.rendered; break;
+        case ClipRender::nothing: break;
+        case ClipRender::unreadable: tally.leftOut.push_back({clipFileName(clip), false}); break;
+        }
     }
     if (track.imaging.needsProcess())
         ChannelDSP::processStereoArrays(left, right, track.imaging.asCueEffects(track.pan), R);
@@ -405,20 +423,46 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     return bounce(session, destination, format, range, Options{});
 }
 
+std::string MiniDawBounce::describe(const std::vector<LeftOutClip>& clips) {
+    std::string text;
+    for (const auto& clip : clips)
+        text += (text.empty() ? "'" : ", '") + clip.name + (clip.missing ? "' (missing)" : "' (unreadable)");
+    return text;
+}
+
 std::string MiniDawBounce::BounceError::errorDescription() const {
     switch (kind) {
     case Kind::writeFailed: return "Bounce failed: " + detail;
     case Kind::silentMix: return "Bounce was silent — " + detail;
     case Kind::emptySession: return "Nothing to bounce — drop audio on a track first.";
     case Kind::convertFailed: return "Could not encode compressed audio.";
+    case Kind::clipsLeftOut: return "Bounce stopped: " + describe(leftOut) + " cannot be read";
+    case Kind::timeOutOfRange: return "Bounce refused: " + detail + " is out of range";
     }
     return {};
+}
+
+namespace {
+double bounceRate(const MiniDawSession& session) { return session.sampleRate > 0 ? session.sampleRate : 48000; }
+} // namespace
+
+std::optional<std::string> MiniDawBounce::rangeProblem(const MiniDawSession& session,
+                                                       std::optional<MiniDawSession::Range> range) {
+    if (range && !isMiniDawTime(range->start)) return "the range start (" + miniDawTimeText(range->start) + ")";
+    if (range && !isMiniDawTime(range->end)) return "the range end (" + miniDawTimeText(range->end) + ")";
+    if (auto bad = session.timeOutOfRange()) return bad;
+    if (const double rate = bounceRate(session); !(rate >= 1000 && rate <= 768000)) {
+        std::ostringstream text;
+        text << "the sample rate (" << rate << " Hz)";
+        return text.str();
+    }
+    return std::nullopt;
 }
 
 MiniDawBounce::RenderSpan MiniDawBounce::renderSpan(const MiniDawSession& session,
                                                     std::optional<MiniDawSession::Range> range) {
     RenderSpan span;
-    span.sampleRate = session.sampleRate > 0 ? session.sampleRate : 48000;
+    span.sampleRate = bounceRate(session);
     if (range) {
         span.start = std::max(range->start, 0.0);
         span.end = std::max(range->end, span.start + 0.05);
@@ -439,12 +483,14 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
                                                                 const std::filesystem::path& destination,
                                                                 MiniDawBounceFormat format,
                                                                 std::optional<MiniDawSession::Range> range,
-                                                                const Options& options) {
-    const bool anyAudio = std::any_of(session.tracks.begin(), session.tracks.end(), [](const MiniDawTrack& t) {
-        return !t.mute && std::any_of(t.clips.begin(), t.clips.end(),
-                                      [](const MiniDawClip& c) { return fileExists(c.filePath); });
-    });
-    if (!anyAudio) return Error{Kind::emptySession, {}};
+                                                                const Options& options,
+                                                                std::vector<LeftOutClip>* leftOut) {
+    // Before any frame arithmetic: a time past the limit would overflow the frame counts.
+    if (auto problem = rangeProblem(session, range)) return Error{Kind::timeOutOfRange, *problem};
+    // A clip whose file is gone still counts: the result names it rather than calling the session empty.
+    const bool anyClip = std::any_of(session.tracks.begin(), session.tracks.end(),
+                                     [](const MiniDawTrack& t) { return !t.mute && !t.clips.empty(); });
+    if (!anyClip) return Error{Kind::emptySession, {}};
 
     const RenderSpan span = renderSpan(session, range);
     const double R = span.sampleRate;
@@ -466,20 +512,22 @@ std::optional<MiniDawBounce::BounceError> MiniDawBounce::bounce(const MiniDawSes
     if (!renderTracks(sounding, span, workers, mixL, mixR, tallies))
         return Error{Kind::writeFailed, "not enough memory for a range that long"};
     int rendered = 0;
-    std::vector<std::string> failures;
+    std::vector<LeftOutClip> missing;
     for (const auto& t : tallies) {
         rendered += t.rendered;
-        failures.insert(failures.end(), t.failures.begin(), t.failures.end());
+        missing.insert(missing.end(), t.leftOut.begin(), t.leftOut.end());
     }
 
     float peak = 0;
     for (std::size_t i = 0; i < N; ++i) peak = std::max({peak, std::abs(mixL[i]), std::abs(mixR[i])});
     if (!(peak >= kSilencePeak)) {
-        const std::string detail = failures.empty() ? "no decodable audio in range" : joined(failures);
+        const std::string detail = missing.empty() ? "no decodable audio in range" : describe(missing);
         return Error{Kind::silentMix, rendered == 0
                                           ? "could not read clip audio (" + detail + "). Try re-importing the file."
                                           : "peak was digital zero after mix (" + detail + ")."};
     }
+    if (!missing.empty() && options.refuseLeftOutClips) return Error{Kind::clipsLeftOut, {}, std::move(missing)};
+    if (leftOut) *leftOut = missing;
     if (peak > 0.99f) {
         scale(mixL, 0.97f / peak);
         scale(mixR, 0.97f / peak);

@@ -1,7 +1,7 @@
 #pragma once
 // Short builders that keep the manual's article sources readable as text.
 #include "help/HelpModel.h"
-#include "help/KeyboardShortcuts.h"
+#include "shell/KeyboardShortcuts.h"
 
 namespace qv::manual {
 
@@ -19,6 +19,12 @@ inline HelpBlock table(QStringList headers, QList<QStringList> rows) {
     return HelpBlock::table(std::move(headers), std::move(rows));
 }
 inline HelpBlock related(QStringList ids) { return HelpBlock::related(std::move(ids)); }
+
+#ifndef QV_VERSION
+#error "QV_VERSION is set by the build"
+#endif
+/// The version of this build as the manual, About and Updates name it.
+inline QString buildVersion() { return QStringLiteral(QV_VERSION " Beta"); }
 
 /// A key of the shared shortcut table as manual text.
 inline QString key(const char* text) { return QString::fromLatin1(text); }

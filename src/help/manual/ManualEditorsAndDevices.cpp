@@ -13,7 +13,7 @@ HelpArticle cueEditorArticle() {
         {h1("Cue Editor"),
          para("The Cue Editor edits one cue: trim, fades, EQ, effects, MIDI and video, with a transport to audition "
               "it."),
-         para("Its tabs change a working copy. **Rename** changes the pad’s label; **Save** writes the edits back to "
+         para("Its tabs change a working copy. Rename changes the pad’s label; Save writes the edits back to "
               "the cue."),
          h2("Open"),
          bullets({"Double-click a pad.", "Right-click a pad → Edit.", "Tools → Cue Editor… for the selected pad."}),

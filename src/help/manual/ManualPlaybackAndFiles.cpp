@@ -181,7 +181,7 @@ HelpArticle projectsSaveArticle() {
          important("Closing without saving keeps the draft, not the project file: save before the show to have a "
                    "copy you can go back to."),
          h2("Commands"),
-         keys({{key(shortcut_keys::newBlankShow), "New Blank Show → optional New Project panel"},
+         keys({{key(shortcut_keys::newBlankShow), "New Blank Show, then the optional New Project panel"},
                {key(shortcut_keys::newDemoShow), "New Demo Show (rebuild Game Day)"},
                {key(shortcut_keys::openProject), "Open Project…"},
                {key(shortcut_keys::saveProject), "Save Project… (first save opens placement panel)"},
@@ -289,7 +289,7 @@ HelpArticle projectFormatArticle() {
         "projects-format", "Project File Format", HelpCategory::files, ".quorvale JSON structure and what is stored.",
         {"quorvale", "json", "format", "file"},
         {h1("Project File Format (.quorvale)"),
-         para("A project is one **.quorvale** file: JSON text you can read."),
+         para("A project is one .quorvale file: JSON text you can read."),
          para("It holds the boards, pages, pads, stacks and show options; audio stays in files beside it."),
          bullets({"Media paths — relative inside a project folder.", "Show options — clocks, surfaces, spill.",
                   "Cue settings — trim, fades, EQ, effects.", "Stacks — steps, numbers, continue modes."}),

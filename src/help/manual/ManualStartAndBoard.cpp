@@ -21,16 +21,15 @@ HelpArticle homeArticle() {
               "show calling. A project is either Contained — a portable folder with its own media — or Linked — paths "
               "into the house library."),
          safety(kPanicLine),
-         h2("0.3.24"),
-         para("This build is 0.3.24. The full release notes are in “0.3.24” below; the previous public version was "
-              "0.3.22, and 0.3.23 ships inside this build."),
-         h2("Still true from 0.3.23"),
+         h2("This build"),
+         para("This build is " + buildVersion() + ". What it brings is in “Release Notes” below."),
+         h2("Good to know"),
          bullets({"Stacks fire on GO only; ↑ and ↓ move standby without firing.",
                   "Esc fades everything out from anywhere in the main window, also while a text field is focused.",
                   "The working draft saves itself; the project file changes only when you save.",
                   "Media Sync lists every file as In Project, External or Missing.",
                   "Hold a pad about a second to move it; Swap or Replace when the slot is taken."}),
-         h2("Also in recent builds"),
+         h2("Also in this build"),
          bullets({"Video cues open on named video surfaces, with the Video Desk to watch them.",
                   "The stage monitor (DSM) and scoreboard push to any screen from the Stage menu.",
                   "The LAN companion always asks for its access token."}),
@@ -41,7 +40,7 @@ HelpArticle homeArticle() {
          h2("Browse"),
          para("The sidebar’s categories and the search field at its top left reach every article. The related links at "
               "the bottom of each article lead on through the manual."),
-         related({"patch-0.3.24", "getting-started", "shell-stage", "keyboard-cheatsheet", "board-overview", "board-move",
+         related({"release-notes", "getting-started", "shell-stage", "keyboard-cheatsheet", "board-overview", "board-move",
                   "board-page-badges", "stacks-go", "tools-recorder", "waveform-studio", "qlab-import", "projects-save",
                   "library-relink", "projects-media", "operator-flow", "devices-settings", "aem-overview", "cue-start",
                   "video-cues", "demo-gameday", "stacks-basic-show", "troubleshoot-audio"})});
@@ -49,12 +48,11 @@ HelpArticle homeArticle() {
 
 HelpArticle patchNotesArticle() {
     return article(
-        "patch-0.3.24", "0.3.24", HelpCategory::start,
-        "Complete patch notes for this disk image, including the 0.3.23 line that did not ship alone.",
-        {"patch notes", "what's new", "0.3.24", "0.3.23", "0.3.22", "update", "release", "changelog"},
-        {h1("0.3.24"),
-         para("Everything that changed since 0.3.22, the last public version. 0.3.23 was never released on its own; its "
-              "changes are listed at the end."),
+        "release-notes", "Release Notes", HelpCategory::start,
+        "What this build brings to the show, area by area.",
+        {"patch notes", "what's new", "version", "update", "release", "changelog"},
+        {h1("Release Notes"),
+         para("This build is " + buildVersion() + ". What it brings, area by area:"),
          h2("Stage"),
          bullets({"The stage display editor lays out the downstage monitor on a grid of its own.",
                   "Layout recipes place the clock, the cue name and the messages in one click.",
@@ -90,15 +88,14 @@ HelpArticle patchNotesArticle() {
          bullets({"The demo show has a Walk-Ups page with voice-over, walk-on and walk-off pads."}),
          h2("Recorder"),
          bullets({"The System Audio Recorder captures the mix, one application or an input to local takes."}),
-         h2("Also in this image, from 0.3.23"),
-         para("These changes were built for 0.3.23 and first ship here:"),
+         h2("Recovery, media and control"),
          bullets({"The working draft recovers the last session after a crash.",
                   "Restore Previous Session always asks first.", "Recovery snapshots keep a set number of copies.",
                   "Media Sync collects external files into the project.",
                   "The media library watches folders and relinks moved files.",
                   "MIDI learn binds a note or CC to any command.",
                   "The LAN companion refuses requests without its token."}),
-         h2("Unchanged"),
+         h2("As always"),
          bullets({"Esc fades everything; Shift+Esc cuts at once.", "The project file format reads older projects.",
                   "Your keyboard hotkeys and MIDI maps carry over."}),
          related({"stacks-go", "stacks-basic-show", "show-ops-overview", "aem-overview", "audio-editor-minidaw",
@@ -121,8 +118,9 @@ HelpArticle gettingStartedArticle() {
                 "Switch to Stacks in the top bar and press Space to GO.",
                 "File → Save Project… (" + key(shortcut_keys::saveProject) + ") keeps the show as a project."}),
          h2("New blank show"),
-         para("File → **New Project** starts empty: New Blank Show (" + key(shortcut_keys::newBlankShow) +
-              ") clears the board and offers a project folder. Drag audio files onto pads to fill them."),
+         para("File → New Blank Show (" + key(shortcut_keys::newBlankShow) +
+              ") clears the board and offers the New Project panel, where the show gets its name and project folder "
+              "(or skip it). Drag audio files onto pads to fill them."),
          h2("Around the window"),
          table({"Region", "What it does"},
                {{"Top chrome", "Board | Stacks switch, search, help and the show title"},

@@ -212,26 +212,28 @@ FlowRelated::FlowRelated(const std::vector<ChipArticle>& articles, std::function
     }
 }
 
-int FlowRelated::columnsFor(int width) const { return std::max(1, (width + 8) / (160 + 8)); }
-
-int FlowRelated::heightForWidth(int width) const {
-    if (chips_.empty()) return 0;
-    const int columns = columnsFor(width);
-    const int rows = (int(chips_.size()) + columns - 1) / columns;
-    return rows * chips_.front()->sizeHint().height() + (rows - 1) * 8;
-}
+int FlowRelated::heightForWidth(int width) const { return place(width, false); }
 
 QSize FlowRelated::sizeHint() const { return {160, heightForWidth(160)}; }
 
-void FlowRelated::resizeEvent(QResizeEvent*) {
-    const int columns = columnsFor(width());
-    const int cell = (width() - (columns - 1) * 8) / columns;
-    for (size_t i = 0; i < chips_.size(); ++i) {
-        HelpChip* chip = chips_[i];
-        const int col = int(i) % columns, row = int(i) / columns;
+void FlowRelated::resizeEvent(QResizeEvent*) { place(width(), true); }
+
+int FlowRelated::place(int width, bool apply) const {
+    // Each chip at its whole title's width, row after row; only a chip wider than a whole row is cut.
+    int x = 0, y = 0, rowHeight = 0;
+    for (HelpChip* chip : chips_) {
         const QSize hint = chip->sizeHint();
-        chip->setGeometry(col * (cell + 8), row * (hint.height() + 8), std::min(hint.width(), cell), hint.height());
+        const int w = std::min(hint.width(), std::max(width, 1));
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += rowHeight + kChipGap;
+            rowHeight = 0;
+        }
+        if (apply) chip->setGeometry(x, y, w, hint.height());
+        x += w + kChipGap;
+        rowHeight = std::max(rowHeight, hint.height());
     }
+    return chips_.empty() ? 0 : y + rowHeight;
 }
 
 QWidget* relatedView(const std::vector<ChipArticle>& articles, std::function<void(const QString&)> onTap,

@@ -53,13 +53,13 @@ private:
     ChipArticle article_;
 };
 
-/// The chips of a related block in a grid of equal columns at least 160 wide, 8 apart, row by row.
+/// The chips of a related block, each as wide as its whole title, 8 apart, flowing row by row; a chip wider
+/// than the whole row is cut with "…" (its title is its tooltip).
 class FlowRelated : public QWidget {
 public:
     FlowRelated(const std::vector<ChipArticle>& articles, std::function<void(const QString&)> onTap,
                 QWidget* parent = nullptr);
     const std::vector<HelpChip*>& chips() const { return chips_; }
-    int columnsFor(int width) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -68,6 +68,10 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    static constexpr int kChipGap = 8;
+    /// Places the chips in `width` (when `apply`); returns the height they take.
+    int place(int width, bool apply) const;
+
     std::vector<HelpChip*> chips_;
 };
 

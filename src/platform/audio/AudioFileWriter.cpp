@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +51,18 @@ std::filesystem::path temporarySibling(const std::filesystem::path& folder, cons
         auto p = folder / ("." + targetName + "." + randomTag() + ".part");
         if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
     }
+}
+
+bool isTemporarySiblingName(const std::string& name) {
+    // ".<target>.<16 hex>[-<n>].part"
+    constexpr std::string_view suffix = ".part";
+    if (name.size() < 1 + 1 + 1 + 16 + suffix.size() || name[0] != '.' || !name.ends_with(suffix)) return false;
+    std::string_view tag(name.data(), name.size() - suffix.size());
+    if (const auto dash = tag.rfind('-'); dash != std::string_view::npos && dash + 1 < tag.size() &&
+                                           tag.find_first_not_of("0123456789", dash + 1) == std::string_view::npos)
+        tag = tag.substr(0, dash);
+    if (tag.size() < 1 + 1 + 1 + 16 || tag[tag.size() - 17] != '.') return false;
+    return tag.substr(tag.size() - 16).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::filesystem::path& target,

@@ -96,6 +96,9 @@ std::filesystem::path folderOf(const std::filesystem::path& target);
 /// A hidden, not yet existing name in `folder` for a temporary file of a write to `targetName`
 /// (".<targetName>.<random>.part"); the caller creates it exclusively.
 std::filesystem::path temporarySibling(const std::filesystem::path& folder, const std::string& targetName);
+/// Whether `name` is one temporarySibling() gives (with the "-<n>" a direct writer may add before
+/// ".part"): a file of a write that was never finished when it stays behind.
+bool isTemporarySiblingName(const std::string& name);
 
 /// Moves a finished temporary file to `target` as `placement` says; the temporary file never stays.
 CommitResult placeFinishedFile(const std::filesystem::path& temp, const std::filesystem::path& target,

@@ -10,15 +10,18 @@
 //    Matroska and WebM, rounded to the millisecond) place a packet by adding up the exact durations
 //    of the packets before it, from the start of the file. Packets placed so are remembered by byte
 //    position, so that a later seek knows the place of the packet it lands on.
+//  - where neither works (ASF gives the position of its data packet to every payload in it, and its
+//    timestamps count milliseconds) every seek reads the packets from the start; a WMA packet then
+//    takes the place of whole codec frames nearest its timestamp, which is where the encoder put it.
 // A seek makes a new decoder (a flushed one keeps state a fresh one does not have) and decodes from a
 // preroll before the target; a seek that cannot be placed opens the file again and reads from the
 // start, which is always exact. A target that a freshly opened file reaches by decoding on from its
 // start is reached the same way after any other read.
-// Some decoders keep state that no preroll brings back: the noise generator of AAC's noise substitution
-// and AC-3's dither run on through the whole stream, so after a preroll they give other samples than a
-// read from the start does (AAC: by up to half of full scale). Those streams are decoded in stretches,
-// each by a fresh decoder that starts a preroll before it, in a read from the start as after a seek: a
-// frame comes out the same however it is reached.
+// Some decoders keep state that no preroll brings back: the noise generators of AAC's noise substitution
+// and WMA's noise coding, and AC-3's dither, run on through the whole stream, so after a preroll they give
+// other samples than a read from the start does (AAC: by up to half of full scale). Those streams are
+// decoded in stretches, each by a fresh decoder that starts a preroll before it, in a read from the start
+// as after a seek: a frame comes out the same however it is reached.
 // A jump in the timestamps is silence only as long as a damaged stretch could be; a longer one is a
 // packet table that lies about durations: the frames after it follow on, and every seek in that file
 // decodes from the start so that it places them the same way. So the frames a file yields are the
@@ -57,15 +60,55 @@ bool nameHas(const AVInputFormat* f, std::initializer_list<std::string_view> nam
 
 bool isMpegAudio(AVCodecID id) { return id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1; }
 
-/// Decoders whose noise generator or dither runs on through the stream: a preroll cannot bring it back.
+/// Samples in one frame of WMA (versions 1 and 2), whose packets hold whole frames; 0 for other codecs.
+std::int64_t wmaFrameLength(AVCodecID id, int rate) {
+    if (id != AV_CODEC_ID_WMAV1 && id != AV_CODEC_ID_WMAV2) return 0;
+    if (rate <= 16000) return 512;
+    if (rate <= 22050 || (rate <= 32000 && id == AV_CODEC_ID_WMAV1)) return 1024;
+    return 2048;
+}
+
+/// Most frames of WMA one packet holds (its superframe header counts them in four bits).
+constexpr std::int64_t kWmaFramesPerPacket = 15;
+
+/// Decoders whose noise generator or dither runs on through the stream (WMA: its noise coding, at low
+/// bitrates): a preroll cannot bring it back.
 bool keepsNoiseState(AVCodecID id) {
     switch (id) {
     case AV_CODEC_ID_AAC:
     case AV_CODEC_ID_AAC_LATM:
     case AV_CODEC_ID_AC3:
-    case AV_CODEC_ID_EAC3: return true;
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_WMAV1:
+    case AV_CODEC_ID_WMAV2: return true;
     default: return false;
     }
+}
+
+/// Whether a fresh decoder can take over between two packets: every frame a packet gives comes out before
+/// the next packet goes in. WMA states a delay only for the tail of its last frame, given at the end.
+bool givesFramesPacketByPacket(const AVCodec* codec) {
+    return !(codec->capabilities & AV_CODEC_CAP_DELAY) || codec->id == AV_CODEC_ID_WMAV1 ||
+           codec->id == AV_CODEC_ID_WMAV2;
+}
+
+bool givesFloat(const AVCodec* codec) {
+    for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_FLTP) return true;
+    return false;
+}
+
+/// A decoder of the same codec that gives float samples, where FFmpeg's first choice gives integers: the
+/// fixed-point MPEG layer 1 and 2 decoders round with an error carried on from frame to frame, so a read
+/// after a seek would differ from a read from the start in the last bit.
+const AVCodec* floatDecoder(const AVCodec* chosen) {
+    if (!chosen->sample_fmts || givesFloat(chosen)) return chosen;
+    void* at = nullptr;
+    while (const AVCodec* c = av_codec_iterate(&at))
+        if (c->id == chosen->id && av_codec_is_decoder(c) && givesFloat(c) &&
+            !(c->capabilities & AV_CODEC_CAP_EXPERIMENTAL))
+            return c;
+    return chosen;
 }
 
 class FfmpegDecoder final : public AudioDecoder {
@@ -78,9 +121,9 @@ public:
     static constexpr int kMaxUnplaced = 4096;
     /// A jump in the timestamps longer than this many frames of the block after it is not silence of the file.
     static constexpr std::int64_t kMaxGapBlocks = 8;
-    /// Frames of a stretch that one decoder decodes, in a stream decoded in stretches: the prerolls cost an
+    /// Prerolls in a stretch that one decoder decodes, in a stream decoded in stretches: the prerolls cost an
     /// eighth more decoding, and a seek decodes two stretches at most.
-    static constexpr std::int64_t kStretch = 8 * kPreroll;
+    static constexpr std::int64_t kStretchPrerolls = 8;
 
     ~FfmpegDecoder() override {
         closeInput();
@@ -99,7 +142,10 @@ public:
         const AVStream* st = input_->streams[stream_];
         timing_ = chooseTiming(st);
         preroll_ = prerollFor(st->codecpar->codec_id, rate_);
-        stretched_ = keepsNoiseState(st->codecpar->codec_id) && !(codecDef_->capabilities & AV_CODEC_CAP_DELAY);
+        // Stamps coarser than a sample are rounded from whole frames' places; those frames give them back.
+        if (!fineStamps()) grid_ = wmaFrameLength(st->codecpar->codec_id, rate_);
+        stretched_ = keepsNoiseState(st->codecpar->codec_id) && givesFramesPacketByPacket(codecDef_);
+        stretchPreroll_ = preroll_;
         statedLength(st);
         boundByBytes();
         fit_.emplace(format_);
@@ -211,6 +257,7 @@ private:
             if (stream < 0 || !codecDef_)
                 return setAudioError(error, AudioError::Code::notAudio,
                                      name + (stream < 0 ? ": holds no audio stream" : ": no decoder for its audio"));
+            codecDef_ = floatDecoder(codecDef_);
             if (params_ && stream != stream_)
                 return setAudioError(error, AudioError::Code::decodeFailed,
                                      name + ": the file changed while it was read");
@@ -247,6 +294,7 @@ private:
         skipUntil_.reset();
         landing_.reset();
         lastPlaced_.reset();
+        gridFrom_.reset();
         shift_ = 0;
         unplaced_ = 0;
         forgetRecent();
@@ -289,17 +337,19 @@ private:
         const bool pcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
         const bool ogg = nameHas(input_->iformat, {"ogg"});
         const bool blockStamps = nameHas(input_->iformat, {"wav", "aiff", "w64"});
-        const bool fineStamps = timeBase_.num > 0 && std::int64_t(timeBase_.num) * rate_ <= timeBase_.den;
         // Timestamps that count samples. Not after a seek: in Ogg FLAC (whole packets off), nor in WAV
         // or AIFF holding a block codec (the demuxer rounds a byte position into a timestamp).
         const bool exact = nameHas(input_->iformat, {"mov", "flac", "caf"}) || (ogg && codec != AV_CODEC_ID_FLAC) ||
                            (blockStamps && pcm);
-        if (exact && fineStamps) return Timing::stamps;
+        if (exact && fineStamps()) return Timing::stamps;
         // Counting needs each packet's duration, and byte positions that tell packets apart (Ogg gives a
         // page's position to all its packets) and come back the same after a seek.
         if ((parser_ || st->codecpar->frame_size > 0) && !ogg && !blockStamps) return Timing::counted;
         return Timing::fromStart;
     }
+
+    /// Whether the container's timestamps can tell every sample apart.
+    bool fineStamps() const { return timeBase_.num > 0 && std::int64_t(timeBase_.num) * rate_ <= timeBase_.den; }
 
     /// Frames ahead of the decoded position that a read decodes on to rather than seeking.
     std::int64_t reach() const { return std::max<std::int64_t>(4 * preroll_, 2 * std::int64_t(format_.sampleRate())); }
@@ -308,11 +358,13 @@ private:
     static constexpr std::int64_t kFromStart = std::numeric_limits<std::int64_t>::max() / 4;
 
     /// Frames a seek decodes ahead of its target. Opus needs longer than most to settle to the last digit;
-    /// GSM's predictors never quite forget, so a GSM file is decoded from the start.
+    /// GSM's predictors never quite forget, so a GSM file is decoded from the start. A WMA decoder started
+    /// at a packet leaves out the frame begun in the packet before (its bit reservoir) and gives the rest of
+    /// that packet a frame early: its preroll starts a whole packet further back.
     static std::int64_t prerollFor(AVCodecID codec, int rate) {
         if (codec == AV_CODEC_ID_OPUS) return rate;
         if (codec == AV_CODEC_ID_GSM || codec == AV_CODEC_ID_GSM_MS) return kFromStart;
-        return kPreroll;
+        return kPreroll + kWmaFramesPerPacket * wmaFrameLength(codec, rate);
     }
 
     /// The length the container states, and whether it is only an estimate that reads may pass.
@@ -321,7 +373,8 @@ private:
             length_ = av_rescale_q(st->duration, timeBase_, perSample());
         else if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
             length_ = av_rescale_q(input_->duration, AVRational{1, AV_TIME_BASE}, perSample());
-        estimate_ = timing_ == Timing::counted || input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        estimate_ = timing_ == Timing::counted || !fineStamps() ||
+                    input_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
         if (!isMpegAudio(st->codecpar->codec_id)) return;
         estimate_ = true;
         if (std::string_view(input_->iformat->name) != "mp3") return;
@@ -442,7 +495,7 @@ private:
         if (timing_ != Timing::counted) {
             const std::int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
             if (stamp != AV_NOPTS_VALUE)
-                at = av_rescale_q(stamp, timeBase_, perSample());
+                at = onGrid(av_rescale_q(stamp, timeBase_, perSample()));
             else if (anchored_)
                 at = nextAt_;
             else
@@ -461,11 +514,22 @@ private:
                 if (pos >= 0) index_.push_back(Placed{pos, packet_->pts, at, duration});
             }
         }
+        if (grid_ > 0 && duration > 0) duration = std::max(grid_, roundToGrid(duration));
         anchored_ = true;
         nextAt_ = at + duration;
         packet_->pts = packet_->dts = at;
         packet_->duration = duration;
         return at;
+    }
+
+    std::int64_t roundToGrid(std::int64_t frames) const { return (frames + grid_ / 2) / grid_ * grid_; }
+
+    /// A place from a coarse timestamp, moved to the nearest whole frame counted from the first packet's.
+    std::int64_t onGrid(std::int64_t at) {
+        if (grid_ <= 0) return at;
+        if (!gridFrom_) gridFrom_ = at;
+        const std::int64_t from = *gridFrom_;
+        return at >= from ? from + roundToGrid(at - from) : from - roundToGrid(from - at);
     }
 
     static constexpr int kLost = -1000001; // a seek found no packet it could place
@@ -550,8 +614,10 @@ private:
         }
     }
 
+    std::int64_t stretchLength() const { return kStretchPrerolls * stretchPreroll_; }
+
     /// The stretch of the packet placed at `at`.
-    static std::int64_t stretchOf(std::int64_t at) { return std::max<std::int64_t>(at, 0) / kStretch; }
+    std::int64_t stretchOf(std::int64_t at) const { return std::max<std::int64_t>(at, 0) / stretchLength(); }
 
     /// In stretches, before the packet in packet_ is decoded: a packet of a later stretch than the
     /// decoder's gets a fresh decoder, which first decodes the packets of the preroll before the stretch
@@ -561,7 +627,7 @@ private:
         if (stretch > codecStretch_) {
             codecStretch_ = stretch;
             if (!openCodec(nullptr)) return AVERROR(ENOMEM);
-            const std::int64_t from = stretch * kStretch - kPreroll;
+            const std::int64_t from = stretch * stretchLength() - stretchPreroll_;
             for (const AVPacket* p : recent_) {
                 if (p->pts + p->duration <= from) continue; // as a seek's decoder skips it
                 if (avcodec_send_packet(codec_, p) == AVERROR(ENOMEM)) return AVERROR(ENOMEM);
@@ -569,7 +635,7 @@ private:
                     av_frame_unref(frame_);
             }
         }
-        while (!recent_.empty() && recent_.front()->pts + recent_.front()->duration <= packet_->pts - kPreroll) {
+        while (!recent_.empty() && recent_.front()->pts + recent_.front()->duration <= packet_->pts - stretchPreroll_) {
             av_packet_free(&recent_.front());
             recent_.pop_front();
         }
@@ -591,14 +657,14 @@ private:
     std::optional<std::int64_t> freshStart(std::int64_t target) const {
         if (!origin_ || preroll_ >= kFromStart) return std::nullopt;
         if (!stretched_) return target - preroll_ > 0 ? std::optional(target - preroll_ + *origin_) : std::nullopt;
-        const std::int64_t stretch = stretchOf(target + *origin_ - kPreroll);
-        return stretch > 0 ? std::optional(stretch * kStretch - kPreroll) : std::nullopt;
+        const std::int64_t stretch = stretchOf(target + *origin_ - stretchPreroll_);
+        return stretch > 0 ? std::optional(stretch * stretchLength() - stretchPreroll_) : std::nullopt;
     }
 
     /// The fresh decoder decodes from `start` (a place; nothing: the start of the file).
     void startAt(std::optional<std::int64_t> start) {
         skipUntil_ = start;
-        codecStretch_ = start && stretched_ ? stretchOf(*start + kPreroll) : 0;
+        codecStretch_ = start && stretched_ ? stretchOf(*start + stretchPreroll_) : 0;
     }
 
     /// Opens the file again (demuxer, decoder, parser as a fresh open has them) and reads from the start
@@ -669,6 +735,8 @@ private:
     AVRational timeBase_{1, 1};
     Timing timing_ = Timing::stamps;
     std::int64_t preroll_ = kPreroll;
+    std::int64_t grid_ = 0;                // frames of a codec frame that coarse timestamps round to (0: none)
+    std::optional<std::int64_t> gridFrom_; // place of the first packet since the input was opened
     AudioFormat format_;
     std::optional<FfmpegFrame> fit_;
     std::int64_t length_ = 0;
@@ -686,9 +754,10 @@ private:
     std::int64_t seekTarget_ = 0;
     int unplaced_ = 0;
     bool inputEnded_ = false;
-    bool stretched_ = false;        // decoded in stretches (keepsNoiseState)
-    std::int64_t codecStretch_ = 0; // the stretch the decoder was started for
-    std::deque<AVPacket*> recent_;  // packets decoded lately (placed), for the next stretch's preroll
+    bool stretched_ = false;                 // decoded in stretches (keepsNoiseState)
+    std::int64_t stretchPreroll_ = kPreroll; // frames a stretch's decoder decodes before the stretch
+    std::int64_t codecStretch_ = 0;          // the stretch the decoder was started for
+    std::deque<AVPacket*> recent_;           // packets decoded lately (placed), for the next stretch's preroll
 
     bool haveBlock_ = false;
     std::int64_t blockPos_ = 0; // position of the block's first frame

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -16,9 +17,12 @@ namespace {
 
 /// How long the writer rests when the ring is empty: short beside the ring's seconds of room.
 constexpr auto kIdleWait = std::chrono::milliseconds(2);
+/// diskWait()'s mark while the writer waits on no disk call.
+constexpr std::int64_t kNoDiskCall = std::numeric_limits<std::int64_t>::min();
 
-static_assert(std::atomic<std::int64_t>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free,
-              "the capture side counts without locks");
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the capture side counts without locks");
+
+std::int64_t steadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 } // namespace
 
@@ -28,14 +32,29 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free && std::atomic<std:
 struct SystemAudioCaptureWriter::Take {
     enum class Command { none, finish, cancel };
 
-    Take(std::unique_ptr<TakeFile> f, std::shared_ptr<RecorderGainLinearBox> g, std::size_t ringFrames)
-        : file(std::move(f)), gain(std::move(g)), ring(ringFrames), block(kBlockFrames) {}
+    Take(Opener o, std::unique_ptr<TakeFile> f, std::shared_ptr<RecorderGainLinearBox> g, std::size_t ringFrames)
+        : open(std::move(o)), file(std::move(f)), gain(g ? std::move(g) : std::make_shared<RecorderGainLinearBox>()),
+          ring(ringFrames), block(kBlockFrames) {
+        if (file) path = file->path();
+    }
+    static std::unique_ptr<SystemAudioCaptureWriter> start(std::shared_ptr<Take> take);
 
     void run();
+    void makeFile();
     bool writeBlock(std::size_t frames, std::string& error);
     void fail(const std::string& message);
     Result finalize();
+    /// Runs `call`, which may wait on the disk, with the wait shown in diskWait().
+    template <class Call> decltype(auto) onDisk(Call call) {
+        diskCallSince.store(steadyNow(), std::memory_order_release);
+        struct Done {
+            std::atomic<std::int64_t>& since;
+            ~Done() { since.store(kNoDiskCall, std::memory_order_release); }
+        } done{diskCallSince};
+        return call();
+    }
 
+    Opener open;                    // the writer's thread, once
     std::unique_ptr<TakeFile> file; // the writer's thread; gone once the take ended
     std::shared_ptr<RecorderGainLinearBox> gain;
     audio::SpscQueue<StereoFrame> ring;
@@ -48,24 +67,26 @@ struct SystemAudioCaptureWriter::Take {
     std::atomic<bool> accepting{true};
     std::atomic<bool> reported{false};
     std::atomic<std::int64_t> lost{0};
-    std::atomic<std::uint64_t> steps{0};
+    std::atomic<std::int64_t> diskCallSince{kNoDiskCall};
 
     std::mutex mutex;
     std::condition_variable endedSignal;
     std::function<void(const std::string&)> failureHandler;
+    std::function<void(const std::filesystem::path&)> openedHandler;
     Completion completion;
     std::shared_ptr<LevelMailbox> meter;
     std::string reportedMessage;
-    Result result;      // final once `ended`
-    bool ended = false; // the thread is done with the file
+    std::optional<std::filesystem::path> path; // once the file is made
+    std::optional<std::string> failedWith;     // once the take failed
+    Result result;                             // final once `ended`
+    bool ended = false;                        // the thread is done with the file
 };
 
 float SystemAudioCaptureWriter::smoothTowards(float current, float target) {
     return std::fabs(target - current) < 0.0005f ? target : current + (target - current) * 0.25f;
 }
 
-SystemAudioCaptureWriter::SystemAudioCaptureWriter(std::shared_ptr<Take> take)
-    : take_(std::move(take)), path_(take_->file->path()) {}
+SystemAudioCaptureWriter::SystemAudioCaptureWriter(std::shared_ptr<Take> take) : take_(std::move(take)) {}
 
 std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(const std::filesystem::path& wanted,
                                                                            RecordingFormat format,
@@ -79,10 +100,17 @@ std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(const
 std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::create(std::unique_ptr<TakeFile> file,
                                                                            std::shared_ptr<RecorderGainLinearBox> gain,
                                                                            std::size_t ringFrames) {
-    if (!gain) gain = std::make_shared<RecorderGainLinearBox>();
-    auto take = std::make_shared<Take>(std::move(file), gain, ringFrames);
+    return Take::start(std::make_shared<Take>(Opener{}, std::move(file), std::move(gain), ringFrames));
+}
+
+std::unique_ptr<SystemAudioCaptureWriter>
+SystemAudioCaptureWriter::create(Opener open, std::shared_ptr<RecorderGainLinearBox> gain, std::size_t ringFrames) {
+    return Take::start(std::make_shared<Take>(std::move(open), nullptr, std::move(gain), ringFrames));
+}
+
+std::unique_ptr<SystemAudioCaptureWriter> SystemAudioCaptureWriter::Take::start(std::shared_ptr<Take> take) {
     // The gain the operator set applies from the first frame; only later changes are smoothed.
-    take->smoothGain = gain->load();
+    take->smoothGain = take->gain->load();
     std::unique_ptr<SystemAudioCaptureWriter> w{new SystemAudioCaptureWriter(take)};
     w->thread_ = std::thread([take] { take->run(); });
     return w;
@@ -94,6 +122,7 @@ SystemAudioCaptureWriter::~SystemAudioCaptureWriter() {
         // A handler running now ends first; none runs later for a writer that is gone.
         std::lock_guard lock(take_->mutex);
         take_->failureHandler = nullptr;
+        take_->openedHandler = nullptr;
         take_->completion = nullptr;
         ended = take_->ended;
     }
@@ -108,7 +137,23 @@ SystemAudioCaptureWriter::~SystemAudioCaptureWriter() {
 
 void SystemAudioCaptureWriter::setFailureHandler(std::function<void(const std::string&)> handler) {
     std::lock_guard lock(take_->mutex);
-    take_->failureHandler = std::move(handler);
+    if (take_->failedWith && handler)
+        handler(*take_->failedWith);
+    else
+        take_->failureHandler = std::move(handler);
+}
+
+void SystemAudioCaptureWriter::setOpenedHandler(std::function<void(const std::filesystem::path&)> handler) {
+    std::lock_guard lock(take_->mutex);
+    if (take_->path && handler)
+        handler(*take_->path);
+    else
+        take_->openedHandler = std::move(handler);
+}
+
+std::optional<std::filesystem::path> SystemAudioCaptureWriter::outputURL() const {
+    std::lock_guard lock(take_->mutex);
+    return take_->path;
 }
 
 void SystemAudioCaptureWriter::setMeter(std::shared_ptr<LevelMailbox> mailbox) {
@@ -129,8 +174,10 @@ std::int64_t SystemAudioCaptureWriter::lostFrames() const noexcept {
     return take_->lost.load(std::memory_order_relaxed);
 }
 
-std::uint64_t SystemAudioCaptureWriter::progress() const noexcept {
-    return take_->steps.load(std::memory_order_acquire);
+std::chrono::steady_clock::duration SystemAudioCaptureWriter::diskWait() const noexcept {
+    const std::int64_t since = take_->diskCallSince.load(std::memory_order_acquire);
+    if (since == kNoDiskCall) return {};
+    return std::max(std::chrono::steady_clock::duration(steadyNow() - since), std::chrono::steady_clock::duration{});
 }
 
 void SystemAudioCaptureWriter::report(const std::string& message) {
@@ -144,6 +191,7 @@ void SystemAudioCaptureWriter::report(const std::string& message) {
 }
 
 void SystemAudioCaptureWriter::Take::run() {
+    makeFile();
     for (;;) {
         const std::size_t n = ring.popSome(block.data(), block.size());
         if (n > 0) {
@@ -170,18 +218,35 @@ void SystemAudioCaptureWriter::Take::run() {
         std::this_thread::sleep_for(kIdleWait);
     }
     if (command.load() == Command::cancel) {
-        if (file) file->discard();
+        if (file) onDisk([&] { file->discard(); });
         file.reset();
         result = {std::nullopt, kNoAudioMessage};
     } else if (file) {
         result = finalize();
     }
     result.lostFrames = lost.load(std::memory_order_relaxed);
-    steps.fetch_add(1, std::memory_order_release);
     std::lock_guard lock(mutex);
     ended = true;
     if (completion) completion(result);
     endedSignal.notify_all();
+}
+
+// First of all, on the writer's thread: the file is made, however long the disk takes; frames wait in
+// the ring meanwhile. A take cancelled by then makes one all the same and removes it with the take.
+void SystemAudioCaptureWriter::Take::makeFile() {
+    if (!file) {
+        std::string why;
+        if (open) file = onDisk([&] { return open(&why); });
+        open = nullptr;
+        if (!file) {
+            fail(why);
+            return;
+        }
+    }
+    std::lock_guard lock(mutex);
+    path = file->path();
+    if (openedHandler) openedHandler(*path);
+    openedHandler = nullptr;
 }
 
 bool SystemAudioCaptureWriter::Take::writeBlock(std::size_t frames, std::string& error) {
@@ -199,9 +264,9 @@ bool SystemAudioCaptureWriter::Take::writeBlock(std::size_t frames, std::string&
     }
     if (!RecorderSampleProcessor::isUnityGain(g)) RecorderSampleProcessor::applyGainInPlace(list, kCaptureFormat, g);
     std::string why;
-    const bool ok = file->write(reinterpret_cast<const float*>(block.data()), std::int64_t(frames), why);
+    const bool ok =
+        onDisk([&] { return file->write(reinterpret_cast<const float*>(block.data()), std::int64_t(frames), why); });
     written = file->framesWritten();
-    steps.fetch_add(1, std::memory_order_release);
     if (!ok) error = "The audio writer stopped unexpectedly (" + why + ").";
     return ok;
 }
@@ -209,20 +274,23 @@ bool SystemAudioCaptureWriter::Take::writeBlock(std::size_t frames, std::string&
 void SystemAudioCaptureWriter::Take::fail(const std::string& message) {
     failure = message.empty() ? std::string("The audio writer stopped unexpectedly.") : message;
     accepting.store(false, std::memory_order_release);
-    result = finalize(); // what was written is kept and readable now, whatever the caller does next
+    // What was written is kept and readable now, whatever the caller does next.
+    result = file ? finalize() : Result{std::nullopt, failure};
     std::lock_guard lock(mutex);
+    failedWith = failure;
     if (failureHandler) failureHandler(failure);
+    failureHandler = nullptr;
 }
 
 SystemAudioCaptureWriter::Result SystemAudioCaptureWriter::Take::finalize() {
     Result r{std::nullopt, failure};
     if (written == 0) {
         // An empty take leaves nothing behind: the file is the writer's own, made empty.
-        file->discard();
+        onDisk([&] { file->discard(); });
         if (r.error.empty()) r.error = kNoAudioMessage;
     } else {
         std::string why;
-        const bool closed = file->complete(why);
+        const bool closed = onDisk([&] { return file->complete(why); });
         r.file = file->path(); // kept either way: it holds audio
         if (!closed && r.error.empty()) r.error = why.empty() ? kFinishedMessage : why;
     }

@@ -10,13 +10,16 @@
 // opens, replaces or removes a file it did not make. A take that got no audio, or a cancelled one,
 // leaves no file; a take that failed late keeps everything written before the failure.
 //
-// Nobody waits on the disk without a bound: finish() returns at once and the writer's thread completes
-// the file and hands over how the take ended; finish(bound) waits at most that long. A writer let go of
-// finishes its take on its own thread, however long its disk takes, and nothing waits for that.
+// Nobody waits on the disk without a bound: the file can be made on the writer's thread (frames wait in
+// the ring meanwhile), finish() returns at once and the writer's thread completes the file and hands
+// over how the take ended; finish(bound) waits at most that long, and diskWait() tells how long the
+// disk has kept the writer waiting. A writer let go of finishes its take on its own thread, however long
+// its disk takes, and nothing waits for that.
 //
-// Threads: push() and lostFrames() on the capture thread (never block or allocate); progress() on any
-// thread; everything else on one other thread (the recorder's main thread). The handlers are called on
-// the writer's thread, never after the writer is destroyed, and must not call the writer.
+// Threads: push() and lostFrames() on the capture thread (never block or allocate); diskWait() and
+// outputURL() on any thread; everything else on one other thread (the recorder's main thread). The
+// handlers are called on the writer's thread (or at once by a setter called after their event), never
+// after the writer is destroyed, and must not call the writer.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +63,9 @@ public:
         bool ok() const { return file.has_value() && error.empty(); }
     };
     using Completion = std::function<void(const Result&)>;
+    /// Makes the take file, waiting on the disk as long as it takes (and may make its folder first):
+    /// nothing, with the operator's text in `error`, when it cannot.
+    using Opener = std::function<std::unique_ptr<TakeFile>(std::string* error)>;
 
     /// Creates the take file at `wanted` (or "<stem>-N<ext>" when taken) and starts the writer thread.
     /// Nothing, with `error` (the operator's text), when the file cannot be made.
@@ -72,18 +78,27 @@ public:
     static std::unique_ptr<SystemAudioCaptureWriter> create(std::unique_ptr<TakeFile> file,
                                                             std::shared_ptr<RecorderGainLinearBox> gain,
                                                             std::size_t ringFrames = kDefaultRingFrames);
+    /// A writer that makes its take file with `open` on its own thread before anything else, so the
+    /// caller never waits on the disk; frames pushed meanwhile wait in the ring (counted lost once it is
+    /// full). The opened handler hears of the file; when it cannot be made, the take fails with `open`'s
+    /// text.
+    static std::unique_ptr<SystemAudioCaptureWriter> create(Opener open, std::shared_ptr<RecorderGainLinearBox> gain,
+                                                            std::size_t ringFrames = kDefaultRingFrames);
     /// Lets the take go without waiting: one neither finished nor cancelled is finished on the writer's
     /// thread, so its audio is kept; the handlers are not called any more.
     ~SystemAudioCaptureWriter();
     SystemAudioCaptureWriter(const SystemAudioCaptureWriter&) = delete;
     SystemAudioCaptureWriter& operator=(const SystemAudioCaptureWriter&) = delete;
 
-    /// Where the take is written (the counter included).
-    const std::filesystem::path& outputURL() const { return path_; }
+    /// Any thread: where the take is written (the counter included); nothing until the file is made.
+    std::optional<std::filesystem::path> outputURL() const;
 
-    /// Set before the first push. Called once, on the writer's thread, when the take fails (a write
-    /// error or report()); the file keeps what was written.
+    /// Called once, on the writer's thread, when the take fails (the file cannot be made, a write error
+    /// or report()); the file keeps what was written. Set after the failure, it is called at once.
     void setFailureHandler(std::function<void(const std::string&)> handler);
+    /// Called once, on the writer's thread, with the take file's path when it is made. Set after that,
+    /// it is called at once.
+    void setOpenedHandler(std::function<void(const std::filesystem::path&)> handler);
     /// Where the writer's meter readings go (at the smoothed gain); nothing when not set.
     void setMeter(std::shared_ptr<LevelMailbox> mailbox);
 
@@ -93,9 +108,10 @@ public:
     bool push(const float* interleavedStereo, std::size_t frames) noexcept;
     /// Any thread: frames dropped because the ring was full, since the take began.
     std::int64_t lostFrames() const noexcept;
-    /// Any thread: moves each time the writer finishes a step on the disk (a block written, the file
-    /// completed). A number that stands still while frames wait says the disk does not answer.
-    std::uint64_t progress() const noexcept;
+    /// Any thread: how long the writer's thread has been waiting on the disk in the call under way
+    /// (making the file, a write, completing it); zero while it waits on none. A wait past a bound says
+    /// the disk does not answer.
+    std::chrono::steady_clock::duration diskWait() const noexcept;
 
     /// Any thread: the capture source failed with `message` (its stream ended or moved, the server went
     /// away). The writer writes what is already queued, finalizes the file and reports the failure.
@@ -123,7 +139,6 @@ private:
     // What the writer's thread uses is in `take_`, which it holds too: a thread held up by the disk
     // outlives the writer that let it go.
     std::shared_ptr<Take> take_;
-    std::filesystem::path path_;
     bool done_ = false; // finish() or cancel() has run (the caller's thread)
     std::thread thread_;
 };

@@ -49,6 +49,8 @@ RegularFile::~RegularFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+std::filesystem::path RegularFile::descriptorPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
 bool RegularFile::readAll(std::string& out, int* error) const {
     std::string bytes(size_, '\0');
     std::uint64_t done = 0;

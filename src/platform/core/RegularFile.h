@@ -27,6 +27,9 @@ public:
 
     /// The path it was opened by.
     const std::filesystem::path& path() const { return path_; }
+    /// A name of the open file itself ("/proc/self/fd/<n>"), for readers that take a path: they read
+    /// what was checked, whatever the path names by then. Valid while this object lives.
+    std::filesystem::path descriptorPath() const;
     int descriptor() const { return fd_; }
     /// The size when opened: what a read or a copy takes at most.
     std::uint64_t size() const { return size_; }

@@ -13,14 +13,14 @@
 #include <algorithm>
 
 #include "control/hosts/RemoteControlService.h"
-#include "control/remote/RemoteApiCatalog.h"
 #include "model/BoardTheme.h"
+#include "platform/remote/RemoteApiCatalog.h"
 #include "settings/SettingsAccents.h"
 #include "settings/SettingsControls.h"
+#include "settings/panes/PlainLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "settings/panes/PlainLabel.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/shell/ShellState.h"
 

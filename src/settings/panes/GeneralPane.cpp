@@ -204,7 +204,8 @@ void GeneralPane::connectActions() {
     });
     connect(padKeys_, &QCheckBox::clicked, this, [this](bool on) { g_.view.switchPadKeyCommands(on); });
     connect(showMode_, &QCheckBox::clicked, this, [this](bool on) { g_.stacks.setStackShowMode(on); });
-    // Only stored: the running snapshot timer keeps its interval until it is started again.
+    // Only stored: the next snapshot prunes to the new count, and the store restarts the snapshot timer on
+    // a new interval.
     connect(keep_, &SettingsStepper::stepped, this,
             [](double v) { Settings::standard().set(setting::recoveryKeepCount, std::int64_t(v)); });
     connect(interval_, &SettingsStepper::stepped, this,

@@ -122,6 +122,11 @@ MixPane::MixPane(Playback& playback, ViewPrefs& view, AudioPatch& patch, ShellSt
     master->addLayout(settingsRow("Duck residual", duckControl));
     master->addWidget(settingsNote("When Duck mode is lit, beds play at this residual (e.g. 35% = drop to about a "
                                    "third). Per-cue Cue Editor Duck overrides when its fader is enabled."));
+    // None of the four is kept: the operator must not count on them after a restart.
+    QLabel* session = settingsNote("For this session only: the master volume, the default fades and the duck residual "
+                                   "go back to their defaults when Quorvales starts again.");
+    session->setObjectName(QStringLiteral("sessionValuesNote"));
+    master->addWidget(session);
 
     // No project badge here: none of these values is saved with the show.
     auto* devices = column_->add(new SettingsCard("Devices and patch"));

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "help/KeyboardShortcuts.h"
 #include "platform/settings/Settings.h"
 #include "settings/SettingsControls.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/core/SettingKeys.h"
@@ -177,10 +177,9 @@ void TransportPane::buildRecoveryAndDrop() {
     recoveryNote_ = recovery->add(settingsNote({}));
     recoveryNote_->setObjectName(QStringLiteral("recoveryNote"));
     interval_ = stepper(1, 60, " min", QStringLiteral("recoveryInterval"));
-    connect(interval_, &SettingsStepper::stepped, this, [this](double minutes) {
+    // The store restarts the snapshot timer on the new interval.
+    connect(interval_, &SettingsStepper::stepped, this, [](double minutes) {
         Settings::standard().set(setting::recoveryIntervalMinutes, std::int64_t(minutes));
-        // The next timed snapshot falls one full new interval from now.
-        files_.startRecoveryTimer();
     });
     recovery->addLayout(settingsRow("Recovery every (minutes)", interval_));
     keep_ = stepper(3, 30, " files", QStringLiteral("recoveryKeep"));

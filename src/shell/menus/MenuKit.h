@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "help/KeyboardShortcuts.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/top/StageOutputs.h"
 #include "store/shell/ShellState.h"
 
@@ -132,7 +132,7 @@ QString checkLabel(bool on, const QString& label);
 /// A title without the prefix checkLabel puts in front.
 QString withoutCheck(const QString& text);
 
-/// A key of the program's one shortcut table (help/KeyboardShortcuts.h), which the manual also shows.
+/// A key of the program's one shortcut table (shell/KeyboardShortcuts.h), which the manual also shows.
 inline QKeySequence menuShortcut(const char* keys) { return QKeySequence(QString::fromLatin1(keys)); }
 
 /// A command that always runs `run`.

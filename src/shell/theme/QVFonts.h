@@ -1,6 +1,7 @@
 #pragma once
 // Fonts and sizes of the shell. Sizes are given in the design's points, which are device-independent
-// pixels here: a 12-point label is 12 logical pixels tall whatever the screen's DPI setting says.
+// pixels here: a 12-point label is 12 logical pixels tall whatever the screen's DPI setting says. The faces
+// are the program's own, chosen by exact family from files it loads itself.
 #include <QFont>
 #include <QSize>
 
@@ -10,14 +11,24 @@ class QVFonts {
 public:
     QVFonts() = delete;
 
-    /// The system font at `size` design points and `weight`.
+    /// The program's own families, loaded from their font files (DejaVu Sans and DejaVu Sans Mono): the
+    /// same faces on every desktop, whatever it has installed.
+    static QString sansFamily();
+    static QString monoFamily();
+
+    /// The program's sans face at `size` design points and `weight`.
     static QFont system(double size, QFont::Weight weight = QFont::Normal);
-    /// The system's monospaced font (running times and clocks).
+    /// The program's fixed-pitch face (running times and clocks), in every weight.
     static QFont mono(double size, QFont::Weight weight = QFont::Normal);
-    /// The system font with digits of equal width where the font supports it (time columns).
+    /// The sans face, whose digits are of equal width (time columns).
     static QFont monoDigits(double size, QFont::Weight weight = QFont::Normal);
+    /// `current` (the application's font) in the program's sans face, its size kept.
+    static QFont applicationFont(const QFont& current);
     /// `font` with extra spacing between letters, in design points.
     static QFont tracked(QFont font, double tracking);
+    /// `font` shrunk until `text` fits `width`, measured in the size drawn, to no less than `smallestShare`
+    /// of its size (the caller elides what still does not fit).
+    static QFont fitted(const QFont& font, const QString& text, double width, double smallestShare);
 };
 
 namespace QVMetrics {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "shell/theme/QVChrome.h"
+#include "shell/theme/QVFonts.h"
 
 namespace qv {
 
@@ -76,6 +77,8 @@ QCheckBox { color: %2; }
 
 void ShellStyle::applyToApplication(QApplication& app) {
     if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    // Widgets without a font of their own draw in the program's face, not the desktop's.
+    app.setFont(QVFonts::applicationFont(app.font()));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
 }

@@ -25,6 +25,8 @@ const QColor kFlashRed{255, 59, 48};
 constexpr double kPadX = 36, kPadY = 22, kColumnSpacing = 10, kHeaderSpacing = 12;
 constexpr double kCueLightSize = 22, kProgressHeight = 10;
 constexpr double kFillClockPoints = 220, kMessagePoints = 168;
+// The message keeps this far from the blocks it must not cover.
+constexpr double kMessageGap = 10;
 constexpr double kLabelPoints = 14, kLabelTracking = 3;
 
 double clampedTracking(std::optional<double> stored) {
@@ -57,6 +59,82 @@ DsmTextBlock line(DsmRole role, QString text, QFont font, QColor color, QPointF 
 }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
+
+double designPoints(const QFont& font) { return font.pointSizeF() * 96.0 / 72.0; }
+
+QFont atPoints(QFont font, double points) {
+    font.setPointSizeF(points * 72.0 / 96.0);
+    return font;
+}
+
+// The message split at the space that leaves its two lines closest in width; none without a space.
+std::optional<QStringList> balancedLines(const QString& text, const QFontMetricsF& fm) {
+    std::optional<QStringList> best;
+    double widest = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+        const QString first = text.left(i).trimmed(), second = text.mid(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty()) continue;
+        const double w = std::max(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
+        if (!best || w < widest) {
+            best = QStringList{first, second};
+            widest = w;
+        }
+    }
+    return best;
+}
+
+// The size of `lines` as the painter lays them out, one under the other.
+QSizeF linesSize(const QStringList& lines, const QFont& font) {
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignHCenter, lines.join(QLatin1Char('\n'))).size();
+}
+
+struct MessageFit {
+    QStringList lines;
+    QFont font;
+    QSizeF size;
+};
+
+// `lines` at the largest size up to the chosen one that fits width × height, measured in the font drawn
+// (advances do not scale exactly with the size, so each step is measured again).
+MessageFit fitLines(const QStringList& lines, const QFont& chosen, double width, double height) {
+    double points = designPoints(chosen);
+    QSizeF size = linesSize(lines, chosen);
+    if (size.width() > 0 && size.height() > 0)
+        points *= std::min({1.0, width / size.width(), height / size.height()});
+    QFont font = atPoints(chosen, std::max(points, kDsmSmallestMessageSize));
+    for (int i = 0; i < 60; ++i) {
+        size = linesSize(lines, font);
+        if ((size.width() <= width && size.height() <= height) || points <= kDsmSmallestMessageSize) break;
+        points = std::max(kDsmSmallestMessageSize, points * 0.97);
+        font = atPoints(chosen, points);
+    }
+    return {lines, font, size};
+}
+
+// The message in a space of width × height: one line when it fits at the floor size or more, else two
+// lines when they are larger.
+MessageFit fitMessage(const QString& text, const QFont& chosen, double width, double height, double floor) {
+    MessageFit one = fitLines({text}, chosen, width, height);
+    if (designPoints(one.font) >= floor) return one;
+    const auto two = balancedLines(text, QFontMetricsF(chosen));
+    if (!two) return one;
+    MessageFit wrapped = fitLines(*two, chosen, width, height);
+    return designPoints(wrapped.font) > designPoints(one.font) ? wrapped : one;
+}
+
+// The spans of [top, bottom] that no obstacle covers (each obstacle kept `gap` away).
+std::vector<std::pair<double, double>> freeSpans(double top, double bottom, std::vector<QRectF> obstacles,
+                                                 double gap) {
+    std::sort(obstacles.begin(), obstacles.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    std::vector<std::pair<double, double>> spans;
+    double from = top;
+    for (const QRectF& o : obstacles) {
+        if (const double end = std::min(bottom, o.top() - gap); end > from) spans.emplace_back(from, end);
+        from = std::max(from, o.bottom() + gap);
+    }
+    if (bottom > from) spans.emplace_back(from, bottom);
+    return spans;
+}
 
 // A centred column of one-line blocks around `centre` (the standby and next blocks).
 void column(std::vector<DsmTextBlock>& out, std::vector<DsmTextBlock> rows, double spacing, QPointF centre) {
@@ -137,17 +215,32 @@ void addHero(const DsmSceneInput& in, QSizeF size, std::vector<DsmTextBlock>& te
                             dsmFont(DsmTypeface::sans, QFont::DemiBold, nextPoints(in), 0), kNextGrey, {}));
         column(texts, std::move(rows), 6, at(0.5, x.nextY ? dsmClampedFraction(*x.nextY) : 0.78));
     }
-    if (!message.isEmpty()) {
-        const double points = dsmDrawableSize(x.messageSize).value_or(kMessagePoints);
-        const QFont font =
-            dsmFont(dsmTypefaceOr(x.messageTypeface, DsmTypeface::sans), dsmWeightOr(x.messageWeight, QFont::Bold),
-                    points, clampedTracking(x.messageTracking));
-        QColor color = in.live.messageFlashRed && in.messagePulse ? kFlashRed : QColor(Qt::white);
-        if (in.live.messageFlash && in.messagePulse) color.setAlphaF(0.35f);
-        const double fy = dsmClampedFraction(x.messageY.value_or(messageFallback(in)));
-        texts.push_back(
-            line(DsmRole::message, message, font, color, at(horizontalFraction(x.messageX, x.messageAlign), fy)));
-    }
+}
+
+// The message, fitted among everything else placed, above the other hero blocks and behind the header and
+// footer.
+void addMessage(const DsmSceneInput& in, QSizeF size, DsmScene& scene) {
+    const QString message = dsmDisplayedMessage(in);
+    if (message.isEmpty()) return;
+    const DsmStageExtras& x = in.extras;
+    const double points = dsmDrawableSize(x.messageSize).value_or(kMessagePoints);
+    const QFont font = dsmFont(dsmTypefaceOr(x.messageTypeface, DsmTypeface::sans),
+                               dsmWeightOr(x.messageWeight, QFont::Bold), points, clampedTracking(x.messageTracking));
+    QColor color = in.live.messageFlashRed && in.messagePulse ? kFlashRed : QColor(Qt::white);
+    if (in.live.messageFlash && in.messagePulse) color.setAlphaF(0.35f);
+    const QPointF centre(horizontalFraction(x.messageX, x.messageAlign) * size.width(),
+                         dsmClampedFraction(x.messageY.value_or(messageFallback(in))) * size.height());
+    std::vector<QRectF> placed;
+    for (const auto& t : scene.texts)
+        placed.push_back(t.box);
+    for (const auto& f : scene.fills)
+        placed.push_back(f.rect);
+    const QRectF clock = scene.text(DsmRole::clock) ? scene.text(DsmRole::clock)->box : QRectF();
+    const auto hero = std::find_if(scene.texts.begin(), scene.texts.end(), [](const DsmTextBlock& t) {
+        return t.role != DsmRole::clock && t.role != DsmRole::nowLabel && t.role != DsmRole::standbyTitle &&
+               t.role != DsmRole::nextLabel && t.role != DsmRole::nextTitle;
+    });
+    scene.texts.insert(hero, fittedDsmMessage(message, font, color, centre, size, placed, clock));
 }
 
 // The header at the top and the progress bar, shot clock line and footer stacked from the bottom.
@@ -304,6 +397,59 @@ std::optional<double> dsmDrawableSize(std::optional<double> stored) {
 
 double dsmClampedFraction(double v) { return std::isnan(v) ? 0.06 : std::clamp(v, 0.06, 0.94); }
 
+DsmTextBlock fittedDsmMessage(const QString& text, const QFont& chosen, const QColor& color, QPointF centre,
+                              QSizeF canvas, const std::vector<QRectF>& placed, const QRectF& clock) {
+    const double width = std::max(1.0, canvas.width() - 2 * kPadX);
+    const double top = kPadY, bottom = std::max(top + 1, canvas.height() - kPadY);
+    // The floor follows the surface: what reads from the stage on a small screen is too small on a large one.
+    const double floor = std::min(designPoints(chosen), kDsmMessageFloorShare * canvas.height());
+    std::vector<QRectF> clockOnly;
+    if (!clock.isNull()) clockOnly.push_back(clock);
+    // Where it may go: clear of everything placed while that leaves it at least half the floor size (a
+    // smaller message reads better than one over the cue title); else clear of the clock alone, where it is
+    // larger. Among the spans of either, the one nearest the chosen place that holds the floor size, else
+    // the one that gives the largest text.
+    struct Choice {
+        MessageFit fit;
+        std::pair<double, double> span;
+        bool roomy = false; // at the floor size or more
+    };
+    const auto bestAmong = [&](const std::vector<QRectF>& obstacles) {
+        std::optional<Choice> best;
+        double bestDistance = 0;
+        for (const auto& span : freeSpans(top, bottom, obstacles, kMessageGap)) {
+            MessageFit fit = fitMessage(text, chosen, width, span.second - span.first, floor);
+            const bool roomy = designPoints(fit.font) >= floor - 0.01;
+            const double distance = std::max({0.0, span.first - centre.y(), centre.y() - span.second});
+            const bool better = !best || (roomy && (!best->roomy || distance < bestDistance)) ||
+                                (!roomy && !best->roomy && designPoints(fit.font) > designPoints(best->fit.font));
+            if (better) {
+                best = Choice{std::move(fit), span, roomy};
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    std::optional<Choice> choice = bestAmong(placed);
+    if (!choice || designPoints(choice->fit.font) < floor / 2) {
+        const std::optional<Choice> offClock = bestAmong(clockOnly);
+        if (offClock && (!choice || designPoints(offClock->fit.font) > designPoints(choice->fit.font))) choice = offClock;
+    }
+    if (!choice) choice = Choice{fitMessage(text, chosen, width, bottom - top, floor), {top, bottom}, false};
+
+    // As near the chosen place as the text fits, inside the surface and its span.
+    const QSizeF size = choice->fit.size;
+    const double left = kPadX + size.width() / 2, right = canvas.width() - kPadX - size.width() / 2;
+    const double cx = left <= right ? std::clamp(centre.x(), left, right) : canvas.width() / 2;
+    const double cy = std::clamp(centre.y(), choice->span.first + size.height() / 2,
+                                 std::max(choice->span.first + size.height() / 2, choice->span.second - size.height() / 2));
+    const QPointF at(cx, cy);
+    DsmTextBlock block{DsmRole::message, choice->fit.lines.join(QLatin1Char('\n')), choice->fit.font, color, at,
+                       QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height())};
+    block.lines = int(choice->fit.lines.size());
+    return block;
+}
+
 DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
     DsmScene scene;
     scene.size = size;
@@ -333,6 +479,7 @@ DsmScene buildDsmScene(const DsmSceneInput& in, QSizeF size) {
     // The hero blocks (the message last, above the others) lie behind the header, bar and footer.
     addHero(in, size, scene.texts);
     addCanvasColumn(in, size, scene);
+    addMessage(in, size, scene);
     return scene;
 }
 

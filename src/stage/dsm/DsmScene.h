@@ -49,6 +49,7 @@ struct DsmTextBlock {
     QPointF centre;
     QRectF box;         // where the text is drawn; one line runs past the canvas rather than wrap
     bool wraps = false; // footer lines wrap inside their box
+    int lines = 1;      // the message may take two, broken where its text has a line break
 };
 
 struct DsmFill {
@@ -118,5 +119,17 @@ inline constexpr double kDsmLargestTextSize = 2000;
 void addDsmVideoOverlay(const DsmSceneInput& input, QSizeF size, DsmScene& scene);
 /// A stored position fraction limited to 0.06…0.94 (not a number gives 0.06).
 double dsmClampedFraction(double v);
+
+/// The stage message sits inside the surface (its margins) and never on the clock: drawn at the chosen size
+/// where that fits, else as large as fits the width and the free height; where one line would fall below
+/// the floor size it breaks into two lines when those are larger. It keeps clear of everything `placed`
+/// where that leaves it at least half the floor size, else only of the clock, and sits as near `centre`
+/// as it fits. The one fitting of the stage display and of the editor's preview.
+DsmTextBlock fittedDsmMessage(const QString& text, const QFont& chosen, const QColor& color, QPointF centre,
+                              QSizeF canvas, const std::vector<QRectF>& placed, const QRectF& clock);
+/// The floor below which a one-line message breaks into two lines, as a share of the surface's height
+/// (never above the chosen size), and the smallest size a message is ever drawn at.
+inline constexpr double kDsmMessageFloorShare = 0.09;
+inline constexpr double kDsmSmallestMessageSize = 6;
 
 } // namespace qv

@@ -25,8 +25,9 @@ bool inHero(DsmRole role) {
 void drawText(QPainter& p, const DsmTextBlock& t) {
     p.setFont(t.font);
     p.setPen(t.color);
-    const int flags = t.wraps ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
-                              : int(Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine);
+    const int flags = t.wraps       ? int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap)
+                      : t.lines > 1 ? int(Qt::AlignCenter | Qt::TextDontClip)
+                                    : int(Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine);
     p.drawText(t.box, flags, t.text);
 }
 

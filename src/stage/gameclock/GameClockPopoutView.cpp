@@ -185,7 +185,7 @@ void GameClockPopoutView::fitGameReadout() {
     const double across = std::max(1.0, width() - kInsets);
     double room = height() - kInsets - header_->sizeHint().height() - buttons_->sizeHint().height() - 2 * kGap;
     if (shot_->isVisibleTo(this)) room -= shot_->sizeHint().height() + kGap;
-    QFont f = scoreboard::fittedFont(QVFonts::mono(kReadoutPoints, QFont::Bold), game_->text(), across, 0.25);
+    QFont f = QVFonts::fitted(QVFonts::mono(kReadoutPoints, QFont::Bold), game_->text(), across, 0.25);
     const double tall = QFontMetricsF(f).height();
     if (tall > room) f.setPointSizeF(f.pointSizeF() * std::max(0.25, room / tall));
     game_->setLabelFont(f);

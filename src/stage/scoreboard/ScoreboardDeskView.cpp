@@ -68,7 +68,7 @@ void showLabel(QLabel* label, const QString& text) {
 void showScore(QLabel* label, std::int64_t score) {
     const QString text = QString::number(score);
     if (label->text() == text) return;
-    label->setFont(scoreboard::fittedFont(QVFonts::mono(55, QFont::Bold), text, kScoreWidth, 0.3));
+    label->setFont(QVFonts::fitted(QVFonts::mono(55, QFont::Bold), text, kScoreWidth, 0.3));
     label->setText(text);
 }
 

@@ -1,10 +1,8 @@
 #include "stage/scoreboard/ScoreboardLook.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <algorithm>
 
 #include "shell/theme/QVChrome.h"
 
@@ -23,14 +21,6 @@ void paintBackdrop(QPainter& painter, const QRectF& rect) {
     g.setColorAt(0, toQColor(QVColor::meterWell));
     g.setColorAt(1, toQColor(QVColor::appBg));
     painter.fillRect(rect, g);
-}
-
-QFont fittedFont(const QFont& font, const QString& text, double width, double smallestShare) {
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
-    if (advance <= width || advance <= 0) return font;
-    QFont f = font;
-    f.setPointSizeF(font.pointSizeF() * std::max(smallestShare, width / advance));
-    return f;
 }
 
 } // namespace qv::scoreboard

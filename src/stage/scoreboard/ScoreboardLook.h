@@ -2,9 +2,7 @@
 // The look the house-facing clock and score windows share: their dark backdrop, their colours and their
 // text drawn with letter spacing.
 #include <QColor>
-#include <QFont>
 #include <QRectF>
-#include <QString>
 
 class QPainter;
 
@@ -21,8 +19,5 @@ QColor runGreen();  // the running clock's state word
 /// The vertical gradient from near black at the top to the application's background at the bottom.
 void paintBackdrop(QPainter& painter, const QRectF& rect);
 
-/// `font` shrunk until `text` fits `width`, to no less than `smallestShare` of its size (the caller elides
-/// what still does not fit).
-QFont fittedFont(const QFont& font, const QString& text, double width, double smallestShare);
 
 } // namespace qv::scoreboard

@@ -37,7 +37,7 @@ struct Row {
 
 /// One centred line, shrunk (then cut) to the board's width.
 Row centredLine(const QString& text, const QFont& font, const QColor& color, const QRectF& area) {
-    const QFont f = scoreboard::fittedFont(font, text, area.width(), 0.6);
+    const QFont f = QVFonts::fitted(font, text, area.width(), 0.6);
     const QFontMetricsF m(f);
     const QString shown = m.elidedText(text, Qt::ElideRight, area.width());
     const double w = std::min(area.width(), m.horizontalAdvance(shown));
@@ -68,8 +68,14 @@ Row teamsRow(const ShowOptions& o, const QRectF& area) {
         return out[0] + out[1] + out[2] + 2 * kTeamGap * share;
     };
     double w[3];
-    const double share = std::min(1.0, area.width() / widths(1, w));
-    const double total = widths(share, w);
+    double share = std::min(1.0, area.width() / widths(1, w));
+    double total = widths(share, w);
+    // Advances do not scale exactly with the size: the row is measured at the share drawn, and made smaller
+    // until it fits.
+    for (int i = 0; i < 40 && total > area.width(); ++i) {
+        share *= std::min(0.99, area.width() / total);
+        total = widths(share, w);
+    }
     const QFont nameFont = scaled(QVFonts::system(18, QFont::Bold), share);
     const QFont scoreFont = scaled(QVFonts::mono(72, QFont::Bold), share);
     const QFont dashFont = scaled(QVFonts::system(36, QFont::Light), share);

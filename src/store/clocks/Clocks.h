@@ -93,6 +93,8 @@ public:
     void editDsmExtras(const std::function<void(DsmStageExtras&)>& change);
     std::string dsmCountdownDisplay() const;
     std::string dsmStandbyTitle() const;
+    /// The footer's notes line, trimmed: the step's notes at the playhead, else the stack's, else the
+    /// stage display's custom text.
     std::string dsmNotesLine() const;
     std::string dsmNextTitle() const;
 

@@ -22,7 +22,8 @@ inline const BoolKey folderDropSpill{"qv.folderDropSpill", true};
 inline const DoubleKey stripHeight{"qv.ui.stacks.stripH", 40, 28, 120, true};
 inline const DoubleKey heroHeight{"qv.ui.board.heroH", 86, 28, 140, true};
 inline const DoubleKey padFont{"qv.ui.board.padFont", 11, 9, 18, true};
-inline const DoubleKey padGap{"qv.ui.board.padGap", 4, 0, 16, true};
+// A gap of 0 is a choice of the Board pane, not "not set".
+inline const DoubleKey padGap{"qv.ui.board.padGap", 4, 0, 16};
 inline const DoubleKey padCorner{"qv.ui.board.padCorner", 8, 2, 16, true};
 inline const DoubleKey padInner{"qv.ui.board.padInner", 8, 2, 16, true};
 inline const DoubleKey listFont{"qv.ui.stacks.listFont", 12.5, 10, 20, true};
@@ -35,13 +36,6 @@ inline const DoubleKey numberIncrement{"qv.ui.stacks.numberIncrement", 1, std::n
 // ---- Recovery snapshots
 inline const IntKey recoveryIntervalMinutes{"qv.recoveryIntervalMinutes", 5, 1, 60};
 inline const IntKey recoveryKeepCount{"qv.recoveryKeepCount", 10, 3, 30};
-
-// ---- Update checks (the update manager's; the launch check reads them)
-inline const BoolKey updatesCheckOnLaunch{"qv.updates.checkOnLaunch", false};
-inline const BoolKey updatesPeriodicChecks{"qv.updates.periodicChecks", true};
-inline const StringKey updatesFrequency{"qv.updates.frequency", "daily"};
-/// When the last check that reached the feed ended, ISO 8601 in UTC; empty before the first.
-inline const StringKey updatesLastCheckDate{"qv.updates.lastCheckDate", ""};
 
 // ---- LAN control host (the port is checked when read: a stored port outside 1…65535 is ignored)
 inline const BoolKey remoteEnabled{"qv.remote.enabled", false};

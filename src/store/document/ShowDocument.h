@@ -67,7 +67,8 @@ public:
     std::string windowTitle() const;
     const BoardTheme& theme() const;
     /// The selected page of the selected board (the first board when the index is out of range); an
-    /// empty page for a show without boards.
+    /// empty page for a show without boards. A board without pages shows the same blank page (the same pad
+    /// ids) on every read until one is stored.
     SoundPage currentPage() const;
 
     // ---- Audio Editor session (AppStoreProperties.cpp)
@@ -157,6 +158,8 @@ private:
     std::optional<std::filesystem::path> setURL_;
     bool isDirty_ = false;
     std::optional<Date> lastSavedAt_;
+    /// The blank page shown for the board of this id while it has no pages.
+    mutable std::optional<std::pair<Uuid, SoundPage>> blankPage_;
 
     // ---- Document history
     DocumentHistory history_;

@@ -180,7 +180,7 @@ std::int64_t spreadChannelCount(const AudioIoConfig& io, const std::vector<Audio
 
 AudioIoConfig factoryIoConfig(const AudioIoConfig& current, const std::vector<AudioDeviceInfo>& devices) {
     AudioIoConfig io;
-    io.preferredDriver = AudioDriverKind::coreAudio;
+    io.preferredDriver = AudioDriverKind::soundServer;
     io.primaryOutputDeviceId = current.primaryOutputDeviceId;
     io.primaryOutputDeviceUID = current.primaryOutputDeviceUID;
     io.primaryInputDeviceId.reset();

@@ -49,12 +49,13 @@ std::string Clocks::dsmNotesLine() const {
         if (const Quorvale* stack = store_.stacks().activeStackInShow()) {
             if (store_.stacks().stackPlayhead() >= 0 &&
                 store_.stacks().stackPlayhead() < std::int64_t(stack->steps.size())) {
-                const auto& notes = stack->steps[std::size_t(store_.stacks().stackPlayhead())].notes;
-                if (!trimmingWhitespace(notes).empty()) return notes;
+                std::string notes =
+                    trimmingWhitespace(stack->steps[std::size_t(store_.stacks().stackPlayhead())].notes);
+                if (!notes.empty()) return notes;
             }
-            if (!trimmingWhitespace(stack->notes).empty()) return stack->notes;
+            if (std::string notes = trimmingWhitespace(stack->notes); !notes.empty()) return notes;
         }
-    return store_.document().showOptions().dsmCustomText;
+    return trimmingWhitespace(store_.document().showOptions().dsmCustomText);
 }
 
 std::string Clocks::dsmNextTitle() const {

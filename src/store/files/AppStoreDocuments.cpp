@@ -130,8 +130,9 @@ void ShowFiles::loadSet(const fs::path& file) {
 
     ShowSet show = std::move(*decoded);
     const auto paths = ProjectPackage::absolutizePathsAfterLoad(show, file, MediaIntegrity::resolvedPath);
+    std::string sidecarError; // a stored editor session refused (a time out of range, a damaged file)
     if (!show.miniDawSession)
-        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, MediaIntegrity::resolvedPath))
+        if (auto sidecar = ProjectPackage::loadMiniDawSessionSidecar(file, MediaIntegrity::resolvedPath, &sidecarError))
             show.miniDawSession = std::move(*sidecar);
 
     setAsideCurrentShow("pre-load");
@@ -166,6 +167,7 @@ void ShowFiles::loadSet(const fs::path& file) {
         if (unplayable > 0) status += std::to_string(unplayable) + " unplayable";
         status += " — fix in Media Sync";
     }
+    if (!sidecarError.empty()) status += " · Audio Editor session not read: " + sidecarError;
     store_.shell().setStatusMessage(std::move(status));
 }
 

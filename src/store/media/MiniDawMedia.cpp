@@ -9,6 +9,8 @@
 #include "platform/audio/AudioConverter.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/StalePartialFiles.h"
 #include "platform/core/Uuid.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "store/media/MediaFiles.h"
@@ -27,9 +29,16 @@ std::int64_t secondsSince1970() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+constexpr std::string_view kWorkingPrefix = ".quorvales-import-";
+
 /// A hidden name in `folder` for a file being made, never a name a clip could point at.
 std::filesystem::path workingName(const std::filesystem::path& folder, const std::string& ext) {
-    return folder / (".quorvales-import-" + Uuid::random().string() + "." + ext);
+    return folder / (std::string(kWorkingPrefix) + Uuid::random().string() + "." + ext);
+}
+
+/// A file an extraction was making (or its encoder's or writer's own temporary file).
+bool isPartialImport(const std::string& name) {
+    return name.starts_with(kWorkingPrefix) || audio::isTemporarySiblingName(name);
 }
 
 /// Moves a finished file to the first free name for `base` and `ext` in `folder`, never over another
@@ -72,9 +81,15 @@ std::string MiniDawMedia::candidateName(const std::string& safeBase, const std::
 }
 
 std::filesystem::path MiniDawMedia::mediaRoot(const std::optional<std::filesystem::path>& projectDocument) {
-    if (!projectDocument) return QuorvalePaths::appSupport({"MiniDAW", "Media"});
-    ProjectPackage::ensureProjectScaffold(*projectDocument);
-    return ProjectPackage::audioEditorFolder(*projectDocument);
+    std::filesystem::path root;
+    if (projectDocument) {
+        ProjectPackage::ensureProjectScaffold(*projectDocument);
+        root = ProjectPackage::audioEditorFolder(*projectDocument);
+    } else {
+        root = QuorvalePaths::appSupport({"MiniDAW", "Media"});
+    }
+    removeStalePartialFiles(root, isPartialImport);
+    return root;
 }
 
 bool MiniDawMedia::opensAsAudio(const std::filesystem::path& path) {
@@ -83,33 +98,15 @@ bool MiniDawMedia::opensAsAudio(const std::filesystem::path& path) {
     return audio::AudioFile::openForReading(path) != nullptr;
 }
 
-std::optional<std::filesystem::path> MiniDawMedia::copyInto(const std::filesystem::path& folder,
-                                                            const std::filesystem::path& source) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string ext = source.has_extension() ? source.extension().string().substr(1) : "bin";
-    const std::string base = safeBaseName(source.stem().string());
-    const auto seconds = secondsSince1970();
-    const auto nameFor = [&](int n) { return candidateName(base, ext, seconds, n); };
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        const auto target = folder / persistence::firstFreeName({folder}, nameFor);
-        switch (persistence::copyIntoPlace(source, target)) {
-        case persistence::PlaceResult::placed: return target;
-        case persistence::PlaceResult::taken: continue;
-        case persistence::PlaceResult::failed: return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::filesystem::path> MiniDawMedia::extractAudioTrackToM4A(const std::filesystem::path& source,
+                                                                          const std::string& sourceName,
                                                                           const std::filesystem::path& folder,
                                                                           const Options& options) {
     const auto streams = audio::probeMediaStreams(source);
     if (!streams || streams->audio == 0) return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string base = source.stem().string();
+    const std::string& base = sourceName;
     if (!options.aacAvailable) return extractAudioPCMToCAF(source, base, folder);
 
     const auto working = workingName(folder, "m4a");
@@ -188,28 +185,26 @@ MiniDawMedia::ImportResult MiniDawMedia::importMedia(const std::filesystem::path
                                                      const Options& options) {
     const std::string name = source.filename().string();
     ImportResult result;
-    if (!isRegularFile(source)) {
+    // Every look goes through one open descriptor of a regular file: a device, a pipe or a socket is
+    // never read, and a file swapped in at the path meanwhile is not the one probed.
+    const auto file = RegularFile::open(source);
+    if (!file) {
         result.failureMessage = "Could not access " + name;
         return result;
     }
-    if (opensAsAudio(source)) {
+    if (opensAsAudio(file->descriptorPath())) {
         result.url = source;
         result.reusedSource = true;
         return result;
     }
     const auto root = mediaRoot(projectDocument);
-    if (auto extracted = extractAudioTrackToM4A(source, root, options)) {
+    if (auto extracted = extractAudioTrackToM4A(file->descriptorPath(), source.stem().string(), root, options)) {
         result.url = *extracted;
         result.extractedAudio = true;
         return result;
     }
-    if (auto copy = copyInto(root, source)) {
-        if (opensAsAudio(*copy)) {
-            result.url = *copy;
-            return result;
-        }
-        removeQuietly(*copy); // no clip points at a copy that does not play
-    }
+    // Nothing is copied: the same bytes under another name would not play either, and a film of gigabytes
+    // would fill the disk before saying so.
     result.failureMessage = "No usable audio track in " + name;
     return result;
 }

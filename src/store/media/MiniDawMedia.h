@@ -2,13 +2,15 @@
 // Brings a file dropped on or chosen for the Audio Editor into a form the editor can play and bounce:
 // an audio file is used where it lies; a video or other container has its audio extracted into the
 // editor's media folder as AAC in ".m4a" (or 32-bit float stereo 48 kHz ".caf" when the AAC encoding
-// is not possible); anything else is copied there and tried again. The media folder is the project's
-// "Audio Editor" folder beside the show document, or "MiniDAW/Media" in the application-support folder
-// for a show outside a project.
+// is not possible); anything else is refused, and nothing of it is copied. Only a regular file is read,
+// through one descriptor opened without blocking. The media folder is the project's "Audio Editor"
+// folder beside the show document, or "MiniDAW/Media" in the application-support folder for a show
+// outside a project.
 //
 // A file it makes never replaces another: it is finished under a hidden temporary name and then
 // given the first free name ("<base>.<ext>", then "<base>-<seconds since 1970>.<ext>", then
-// "<base>-<seconds>-2.<ext>" …), claimed exclusively. A failed extraction leaves nothing behind.
+// "<base>-<seconds>-2.<ext>" …), claimed exclusively. A failed extraction leaves nothing behind, and the
+// partial files of one a crash cut short are cleared when the folder is next used.
 //
 // Threads: importMedia blocks (an extraction can take minutes) and belongs off the main thread;
 // importMediaAsync runs it on the thread pool. No state; touches only the file system.
@@ -51,7 +53,7 @@ public:
     static QFuture<ImportResult> importMediaAsync(std::filesystem::path source,
                                                   std::optional<std::filesystem::path> projectDocument);
 
-    /// The editor's media folder, created.
+    /// The editor's media folder, created and cleared of stale partial files.
     static std::filesystem::path mediaRoot(const std::optional<std::filesystem::path>& projectDocument);
 
     /// Whether the file plays as audio: the shared reader opens it and it holds no picture stream other
@@ -66,7 +68,9 @@ public:
 
     /// Extraction into `folder`, each step on its own: AAC (nothing after a time-out, the CAF fallback after
     /// another failure) and float PCM. Nothing when there is no audio or the step failed.
+    /// `sourceName` names the result (the source's file name without its extension).
     static std::optional<std::filesystem::path> extractAudioTrackToM4A(const std::filesystem::path& source,
+                                                                       const std::string& sourceName,
                                                                        const std::filesystem::path& folder,
                                                                        const Options& options);
     static std::optional<std::filesystem::path> extractAudioPCMToCAF(const std::filesystem::path& source,
@@ -76,9 +80,6 @@ public:
     static std::optional<std::filesystem::path> extractAudioPCMToCAF(const std::shared_ptr<audio::AudioFile>& file,
                                                                       const std::string& sourceName,
                                                                       const std::filesystem::path& folder);
-    /// A copy of `source` in `folder` under a free name; nothing when the copy fails.
-    static std::optional<std::filesystem::path> copyInto(const std::filesystem::path& folder,
-                                                         const std::filesystem::path& source);
 };
 
 } // namespace qv

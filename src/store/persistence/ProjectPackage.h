@@ -181,9 +181,11 @@ public:
                                              const MediaResolver& search = {});
 
     /// The sidecar's session with absolute clip paths and four tracks; nothing when the file is
-    /// missing or cannot be read or decoded.
+    /// missing or cannot be read or decoded (then `error`, when given, says why a sidecar that is there
+    /// was refused: "tracks[0].clips[0].timelineStart: time … is out of range …").
     static std::optional<MiniDawSession> loadMiniDawSessionSidecar(const std::filesystem::path& document,
-                                                                   const MediaResolver& search = {});
+                                                                   const MediaResolver& search = {},
+                                                                   std::string* error = nullptr);
     /// Writes a copy of the session with project clip paths to the sidecar, atomically. False (and
     /// `error`) on a failure; the old sidecar then stays.
     static bool writeMiniDawSessionSidecar(const MiniDawSession& session, const std::filesystem::path& document,

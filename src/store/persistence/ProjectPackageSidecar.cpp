@@ -92,13 +92,18 @@ ProjectPackage::PathReport ProjectPackage::absolutizeMiniDawPaths(MiniDawSession
 }
 
 std::optional<MiniDawSession> ProjectPackage::loadMiniDawSessionSidecar(const fs::path& document,
-                                                                        const MediaResolver& search) {
+                                                                        const MediaResolver& search,
+                                                                        std::string* error) {
     const fs::path file = sidecarPath(document);
     if (!existsAt(file)) return std::nullopt;
     std::string bytes;
-    if (!readWholeFile(file, bytes)) return std::nullopt;
-    auto session = json::decodeText<MiniDawSession>(bytes).value;
-    if (!session) return std::nullopt;
+    if (!readWholeFile(file, bytes, error)) return std::nullopt;
+    auto decoded = json::decodeText<MiniDawSession>(bytes);
+    if (!decoded) {
+        if (error) *error = decoded.error;
+        return std::nullopt;
+    }
+    auto& session = decoded.value;
     absolutizeMiniDawPaths(*session, document, search);
     session->ensureFourTracks();
     return session;

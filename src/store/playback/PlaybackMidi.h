@@ -13,6 +13,7 @@
 
 #include "model/MidiBinding.h"
 #include "platform/core/Uuid.h"
+#include "platform/midi/MidiEndpointInfo.h"
 
 namespace qv {
 
@@ -34,16 +35,6 @@ struct MidiInputAction {
         return {Kind::cc, std::uint8_t(channel), std::uint8_t(controller), std::uint8_t(value)};
     }
     friend bool operator==(const MidiInputAction&, const MidiInputAction&) = default;
-};
-
-/// One MIDI source or destination as listed.
-struct MidiEndpointInfo {
-    /// Stable while the endpoint exists; also its identity.
-    std::int32_t uniqueId = 0;
-    /// The endpoint's name, or "Endpoint " and its zero-based place in the list when it has none.
-    std::string name;
-    bool isOnline = true;
-    friend bool operator==(const MidiEndpointInfo&, const MidiEndpointInfo&) = default;
 };
 
 class PlaybackMidi {

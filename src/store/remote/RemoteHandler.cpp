@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "control/remote/RemoteApiCatalog.h"
 #include "engine/AudioEngine.h"
+#include "platform/remote/RemoteApiCatalog.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"

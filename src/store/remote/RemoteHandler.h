@@ -1,6 +1,6 @@
 #pragma once
 // RemoteHandler: the store's side of the LAN interface and the Bluetooth companion. The hosts turn each
-// request or write into a RemoteCommand (control/remote/RemoteCommand.h) and hand it to handle(), which
+// request or write into a RemoteCommand (platform/remote/RemoteCommand.h) and hand it to handle(), which
 // acts through the store's ordinary operations and answers with a status and a JSON body. Everything that
 // fires, GOes, stops, fades, pauses or moves the standby is one ShowCommand through AppStore::perform; the
 // listings and selections read and call the groups directly. It keeps no state: every reply is built from
@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "control/remote/RemoteCommand.h"
-#include "control/remote/RemoteResponse.h"
+#include "platform/remote/RemoteCommand.h"
+#include "platform/remote/RemoteResponse.h"
 
 namespace qv {
 

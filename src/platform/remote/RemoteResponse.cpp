@@ -1,4 +1,4 @@
-#include "control/remote/RemoteResponse.h"
+#include "platform/remote/RemoteResponse.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "control/midi/backends/alsa/AlsaMidiBackend.h"
+#include "platform/midi/backends/alsa/AlsaMidiBackend.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>

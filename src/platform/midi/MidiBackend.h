@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/MidiBinding.h"
-#include "store/playback/PlaybackMidi.h"
+#include "platform/midi/MidiEndpointInfo.h"
+#include "platform/midi/MidiMessage.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "control/midi/MidiBackend.h"
+#include "platform/midi/MidiBackend.h"
 
 typedef struct _snd_seq snd_seq_t;
 typedef struct snd_midi_event snd_midi_event_t;

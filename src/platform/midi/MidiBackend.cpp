@@ -1,9 +1,9 @@
-#include "control/midi/MidiBackend.h"
+#include "platform/midi/MidiBackend.h"
 
 #include <cstdlib>
 
-#include "control/midi/backends/alsa/AlsaMidiBackend.h"
-#include "control/midi/backends/virtual/VirtualMidiBackend.h"
+#include "platform/midi/backends/alsa/AlsaMidiBackend.h"
+#include "platform/midi/backends/virtual/VirtualMidiBackend.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "control/midi/MidiBackend.h"
+#include "platform/midi/MidiBackend.h"
 
 namespace qv {
 

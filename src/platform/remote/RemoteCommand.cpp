@@ -1,6 +1,6 @@
 // The LAN route grammar and the Bluetooth write format. Bodies are read with the bounded JSON reader (they
 // come from the network); a body that is not a JSON object reads as an empty one.
-#include "control/remote/RemoteCommand.h"
+#include "platform/remote/RemoteCommand.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "control/midi/backends/virtual/VirtualMidiBackend.h"
+#include "platform/midi/backends/virtual/VirtualMidiBackend.h"
 
 #include <algorithm>
 

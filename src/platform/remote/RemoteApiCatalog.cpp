@@ -1,4 +1,4 @@
-#include "control/remote/RemoteApiCatalog.h"
+#include "platform/remote/RemoteApiCatalog.h"
 
 namespace qv::remote {
 
