@@ -25,6 +25,7 @@
 #include "engine/waveform/WaveformAnalyzer.h"
 #include "library/MediaLibraryService.h"
 #include "platform/audio_hw/AudioHardware.h"
+#include "platform/core/DetachedPool.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
@@ -132,6 +133,8 @@ bool QuorvaleApp::start() {
             std::make_shared<JsonFileSettingsStore>(std::filesystem::path(configDir.toStdString()) / "settings.json");
         SettingsStore::installStandard(fileSettings);
     }
+    for (const auto& sweep : options_.leftoverSweeps)
+        detachedPool().start(sweep);
 
     // Over the settings just installed: the manager writes its defaults and reads the last check date.
     // The build names the update feed; without one every check fails.

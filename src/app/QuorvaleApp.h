@@ -81,6 +81,9 @@ struct SceneOptions {
     /// The QLab workspace importer the store runs on a worker thread; none: File › Import QLab Show… stays
     /// disabled.
     QLabImporter::ImportFunction qlabImporter;
+    /// Each clears what an earlier run cut short left behind (partial copies of its caches): run once at
+    /// start, once the folders are set, on a thread that neither the start nor quitting waits for.
+    std::vector<std::function<void()>> leftoverSweeps;
     /// The board's pad tile, drawn for the board proof's single-tile picture; none: no such picture.
     std::function<std::unique_ptr<QWidget>(AppStore&, const SoundButton&, QSize)> padTile;
     /// Install the SIGTERM and SIGINT handlers (the program does; tests need not).

@@ -121,6 +121,32 @@ TEST(Program, SigtermKeepsTheDraftWritesTheQuitSnapshotAndTheNextStartRestoresIt
     EXPECT_NE(storetest::readAll(report).find("\nshow Recital\n"), std::string::npos) << storetest::readAll(report);
 }
 
+// A copy into the import cache that a killed run left half done is cleared when the program next starts,
+// not only when it next imports; finished copies stay.
+TEST(Program, PartialCopiesLeftInTheImportCacheAreClearedAtStart) {
+    namespace fs = std::filesystem;
+    ProgramHome home;
+    home.withStockPack();
+    const auto cache = home.appSupport() / "QLabImport" / "Show";
+    fs::create_directories(cache);
+    const auto partial = cache / ".take-0123456789ab.wav.partial-Ab3dE9";
+    const auto copy = cache / "take-0123456789ab.wav";
+    std::ofstream(partial) << "half a copy";
+    std::ofstream(copy) << "a whole copy";
+
+    Program p(home);
+    p.start({});
+    ASSERT_TRUE(p.waitForOutput("Quorvales ready")) << p.err.toStdString();
+    QDeadlineTimer deadline(30000); // a hang guard, not a timing check
+    while (fs::exists(partial) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(storetest::readAll(copy), "a whole copy");
+    ASSERT_EQ(::kill(pid_t(p.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.waitForExit());
+    EXPECT_EQ(p.process.exitCode(), 0) << p.err.toStdString();
+}
+
 // Homes that keep nothing, or keep it badly: the program still comes up with its window (the ready line is
 // printed when the main window shows), the status line says why, and SIGTERM ends it with 0.
 TEST(Program, AHomeThatKeepsNothingStillStartsAndSaysWhy) {

@@ -11,6 +11,7 @@
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/PcmHeader.h"
+#include "support/Fifo.h"
 
 namespace qv::audio::test {
 namespace {
@@ -123,6 +124,44 @@ TEST(HeaderProbe, DurationsEqualTheFullReadersAndPlainHeadersNeedNoDecoder) {
         if (fromHeader) {
             EXPECT_EQ(*fromHeader, seconds);
         }
+    }
+}
+
+TEST(HeaderProbe, AnOpenFileIsProbedFromItsDescriptorWhenAFifoTookItsPlace) {
+    // Every reader of the probe, a film without sound among them: each answers from the descriptor
+    // alone, never waiting on the pipe that now stands at the file's path, and leaves it open.
+    TempFolder dir;
+    const auto master = dir / "master.wav";
+    writeWav(master, {sine(440, 44100, 44100, 0.5f)}, 44100, 16);
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"16.wav", "sox {in} -b 16 {out}"},
+        {"t.flac", "sox {in} {out}"},
+        {"t.mp3", "ffmpeg -y -i {in} -c:a libmp3lame {out}"},
+        {"t.m4a", "ffmpeg -y -i {in} -c:a aac {out}"},
+        {"film.mp4", "ffmpeg -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v mpeg4 {out}"},
+    };
+    for (const auto& [name, recipe] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        std::string command = recipe;
+        if (const auto in = command.find("{in}"); in != std::string::npos) command.replace(in, 4, master.string());
+        command.replace(command.find("{out}"), 5, path.string());
+        runTool(command);
+        const auto expected = probeMediaDuration(path);
+        ASSERT_TRUE(expected);
+        EXPECT_NEAR(*expected, 1.0, 0.1);
+
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto size = std::int64_t(fs::file_size(path));
+        fs::rename(path, dir / (std::string(name) + ".moved"));
+        qv::test::Fifo fifo(path);
+        ASSERT_TRUE(fifo.made());
+        std::optional<double> probed;
+        EXPECT_TRUE(fifo.returnsWithoutAWriter([&] { probed = probeOpenMediaDuration(fd, size, path); }))
+            << "opened the path again";
+        EXPECT_EQ(::close(fd), 0) << "the probe closed the caller's descriptor";
+        EXPECT_EQ(probed, expected);
     }
 }
 

@@ -20,9 +20,7 @@ struct QLabRig {
 
     QLabRig() { std::filesystem::create_directories(workspaceDir); }
 
-    QLabImporter::ImportOptions options() const {
-        return {cacheRoot, [](const std::string& path) { return WaveformAnalyzer::duration(path); }};
-    }
+    QLabImporter::ImportOptions options() const { return {cacheRoot, WaveformAnalyzer::quickDurationOfOpen}; }
     std::filesystem::path write(const std::string& name, const std::string& bytes) const {
         const auto path = workspaceDir / name;
         std::filesystem::create_directories(path.parent_path());

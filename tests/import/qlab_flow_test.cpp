@@ -93,7 +93,7 @@ TEST(QLabImportFlow, ACancelledImportChangesNothingAndTheBoardPlaysOnWhileItRuns
                                                   const std::atomic<bool>& cancel) {
         auto held = options;
         held.cancel = &cancel;
-        held.mediaDuration = [&](const std::string&) {
+        held.mediaDuration = [&](const std::string&, int, std::int64_t) {
             if (!once.exchange(true)) reached.set_value();
             while (!cancel.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

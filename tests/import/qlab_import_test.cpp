@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 
 #include "QLabRig.h"
 #include "store/persistence/PersistenceFiles.h"
@@ -377,9 +379,10 @@ TEST(QLabImport, CraftedFilesFailClearlyOrLoseOnlyWhatTheyHide) {
     }
 }
 
-W::Ref relativeCue(W& w, const std::string& name, const std::string& relative) {
-    return w.cue("AudioCue", {{"name", w.str(name)},
-                              {"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str(relative)}}))}});
+W::Ref relativeCue(W& w, const std::string& name, const std::string& relative,
+                   const std::string& className = "AudioCue") {
+    return w.cue(className, {{"name", w.str(name)},
+                             {"fileTarget", W::uid(w.object("Target", {{"relativePath", w.str(relative)}}))}});
 }
 
 /// Files the test writes into the cache stay small while it lives: a copy without end fails (EFBIG) instead
@@ -465,6 +468,48 @@ TEST(QLabImport, OnlyRegularFilesThatOpenAsAudioOrVideoAreTakenAndOutsideFilesAr
     EXPECT_EQ(cacheEntries(cache).size(), 2u) << "nothing but the two sounds was copied";
 }
 
+TEST(QLabImport, MediaIsProbedOnTheFileItOpenedSoAFifoPutAtItsPathIsNotWaitedOnAndAFilmCounts) {
+    test::QLabRig rig;
+    const auto song = rig.wav(rig.workspaceDir / "audio" / "song.wav", 0.5);
+    const auto film = rig.workspaceDir / "video" / "film.mp4"; // pictures only, no sound
+    fs::create_directories(film.parent_path());
+    const auto make =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v mpeg4 " +
+        film.string();
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    W w;
+    const std::vector<W::Ref> cues{relativeCue(w, "Song", "audio/song.wav"),
+                                   relativeCue(w, "Film", "video/film.mp4", "VideoCue")};
+    const auto workspace =
+        rig.write("Swapped.qlab5", w.write(w.workspace("Swapped", {w.group("Main", cues)}), PlistForm::binary));
+
+    // Each file gives way to a FIFO once it has been found and opened, before its probe reads it.
+    const test::FifoHangGuard songGuard(song), filmGuard(film);
+    std::vector<std::unique_ptr<test::Fifo>> fifos;
+    auto options = rig.options();
+    options.mediaDuration = [&](const std::string& path, int fd, std::int64_t size) {
+        fs::rename(path, path + ".moved");
+        fifos.push_back(std::make_unique<test::Fifo>(path));
+        EXPECT_TRUE(fifos.back()->made());
+        return WaveformAnalyzer::quickDurationOfOpen(path, fd, size);
+    };
+    const auto outcome = QLabImporter::importShow(workspace, options);
+    EXPECT_FALSE(songGuard.hung() || filmGuard.hung()) << "waited on the FIFO";
+    ASSERT_TRUE(std::holds_alternative<QLabImporter::Result>(outcome));
+    const auto& result = std::get<QLabImporter::Result>(outcome);
+    EXPECT_TRUE(result.missingFiles.empty());
+    EXPECT_EQ(result.videoCueCount, 1);
+    const auto& pads = result.show.groups.front().pages.front().buttons;
+    const std::vector<std::pair<fs::path, double>> taken{{song, 0.5}, {film, 1.0}};
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(pads[i].title);
+        ASSERT_TRUE(pads[i].filePath);
+        EXPECT_EQ(fs::path(*pads[i].filePath).parent_path(), rig.cacheRoot / "Swapped");
+        EXPECT_EQ(test::readAll(*pads[i].filePath), test::readAll(taken[i].first.string() + ".moved"));
+        EXPECT_NEAR(pads[i].duration, taken[i].second, 0.05);
+    }
+}
+
 TEST(QLabImport, ACopyNeverHasWiderPermissionsThanItsSourceOrTheUsersMask) {
     struct Case {
         mode_t source;
@@ -536,7 +581,7 @@ TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
     auto options = rig.options();
     options.cancel = &cancel;
     int looked = 0;
-    options.mediaDuration = [&](const std::string&) {
+    options.mediaDuration = [&](const std::string&, int, std::int64_t) {
         cancel = ++looked == 2;
         return 0.1;
     };
@@ -554,6 +599,41 @@ TEST(QLabImport, PartialCopiesAreClearedAndACancelledImportLeavesNone) {
               persistence::PlaceResult::failed);
     EXPECT_NE(error.find("take2.wav"), std::string::npos) << error;
     EXPECT_EQ(cacheEntries(rig.tmp.path()), (std::vector<std::string>{"Workspace", "cache"}));
+}
+
+/// Bytes this process has read so far, by any read call (from the page cache or not).
+std::uint64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+TEST(QLabImport, ACancelStopsTheComparisonWithACachedCopy) {
+    test::QLabRig rig;
+    const auto take = rig.wav(rig.workspaceDir / "audio" / "take.wav", 0.1);
+    constexpr std::uint64_t kBytes = 16 << 20;
+    fs::resize_file(take, kBytes); // a long file past its sound, sparse
+    W w;
+    const auto workspace = rig.write(
+        "Cached.qlab5", w.write(w.workspace("Cached", {w.group("Main", {relativeCue(w, "Take", "audio/take.wav")})}),
+                                PlistForm::binary));
+    rig.imported(workspace); // the copy is in the cache
+
+    // Cancelled once the file is found: its copy in the cache is not read through to be compared.
+    std::atomic<bool> cancel{false};
+    auto options = rig.options();
+    options.cancel = &cancel;
+    options.mediaDuration = [&](const std::string&, int, std::int64_t) {
+        cancel = true;
+        return 0.1;
+    };
+    const auto before = bytesRead();
+    QLabImporter::importShow(workspace, options);
+    EXPECT_LT(bytesRead() - before, kBytes);
+    EXPECT_EQ(cacheEntries(rig.cacheRoot / "Cached").size(), 1u) << "the cached copy stays, alone";
 }
 
 } // namespace

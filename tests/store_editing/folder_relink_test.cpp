@@ -88,26 +88,26 @@ TEST(FolderRelink, TheWalkRunsOffTheMainThreadAndTheBoardStaysLive) {
         b.filePath = "/gone/crowd.wav";
     });
 
+    // Its sound decoded once, the pad starts at once when fired.
+    store.perform(ShowCommand::fire(rig.padId(0)));
+    ASSERT_TRUE(rig.until([&] { return !store.engine().voices().empty(); }));
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+
     rig.prompter->openAnswers = {folder};
     auto walking = [&] { return store.media().folderRelinkProgress().active; };
     Ticks ticks(walking);
     store.media().relinkMissingFromFolderPanel();
     ASSERT_TRUE(walking()) << "the walk runs on after the command returns";
     EXPECT_EQ(store.media().folderRelinkProgress().label, "Relinking from “Drive”…");
-    // While it walks, a pad fires and Stop stops it: the main thread is free.
-    bool fired = false, stopped = false;
-    QTimer live;
-    QObject::connect(&live, &QTimer::timeout, [&] {
-        if (!walking() || fired) return;
-        store.perform(ShowCommand::fire(rig.padId(0)));
-        fired = !store.engine().voices().empty();
-        store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
-        stopped = store.engine().voices().empty();
-    });
-    live.start(0);
+    // While it walks, a pad fires and Stop stops it: the main thread is free. (The walk's end reaches the
+    // store only through the event loop, so it is still walking here however fast the walk is.)
+    store.perform(ShowCommand::fire(rig.padId(0)));
+    EXPECT_FALSE(store.engine().voices().empty()) << "the pad fired during the walk";
+    store.perform(ShowCommand::of(ShowCommand::Kind::hardStop));
+    EXPECT_TRUE(store.engine().voices().empty()) << "Stop stopped during the walk";
+    EXPECT_TRUE(walking());
     ASSERT_TRUE(rig.until([&] { return !walking(); }));
     EXPECT_GT(ticks.count, 0) << "the main thread's timer kept firing during the walk";
-    EXPECT_TRUE(fired && stopped);
     EXPECT_EQ(rig.pad(1).filePath, found.string());
     EXPECT_EQ(store.shell().statusMessage(), "Relinked 1 pad from folder");
     EXPECT_EQ(rig.undoLabel(), "Undo Relink folder");

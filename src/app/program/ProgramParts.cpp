@@ -45,8 +45,9 @@ void addProgramParts(SceneOptions& options) {
                                                card);
     };
     options.qlabImporter = [](const std::filesystem::path& picked, const std::atomic<bool>& cancel) {
-        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::duration, &cancel});
+        return QLabImporter::importShow(picked, {{}, WaveformAnalyzer::quickDurationOfOpen, &cancel});
     };
+    options.leftoverSweeps.push_back([] { QLabImporter::clearPartialCopies(QLabImporter::defaultCacheRoot()); });
 }
 
 } // namespace qv::app

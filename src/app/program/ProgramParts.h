@@ -9,7 +9,8 @@
 
 namespace qv::app {
 
-/// Adds the program's parts, service parts, board proof tile and workspace importer to `options`.
+/// Adds the program's parts, service parts, board proof tile, workspace importer and the sweep of its
+/// cache's partial copies to `options`.
 void addProgramParts(SceneOptions& options);
 
 } // namespace qv::app

@@ -90,16 +90,18 @@ std::string cacheNameFor(const fs::path& source) {
 // The cached copy when it holds the source's bytes, else the source itself.
 std::string cachedCopy(const RegularFile& source, const fs::path& cacheDir, const std::atomic<bool>* cancel) {
     const auto target = cacheDir / cacheNameFor(source.path());
+    const TaskControl control{cancel};
     if (persistence::existsAt(target)) {
-        if (persistence::sameContent(source, target)) return target.string();
+        // A cancel stops the comparison of a large file as it stops a copy.
+        if (persistence::sameContent(source, target, control)) return target.string();
         // The source changed since it was cached: replace the copy whole, never in place.
-        return persistence::replaceWithCopy(source, target, nullptr, TaskControl{cancel}) ? target.string()
-                                                                                          : source.path().string();
+        return persistence::replaceWithCopy(source, target, nullptr, control) ? target.string()
+                                                                              : source.path().string();
     }
-    switch (persistence::copyIntoPlace(source, target, nullptr, TaskControl{cancel})) {
+    switch (persistence::copyIntoPlace(source, target, nullptr, control)) {
     case persistence::PlaceResult::placed: return target.string();
     case persistence::PlaceResult::taken:
-        return persistence::sameContent(source, target) ? target.string() : source.path().string();
+        return persistence::sameContent(source, target, control) ? target.string() : source.path().string();
     case persistence::PlaceResult::failed: return source.path().string();
     }
     return source.path().string();
@@ -247,6 +249,14 @@ std::variant<fs::path, ImportError> locateWorkspace(const fs::path& picked) {
     return picked;
 }
 
+fs::path defaultCacheRoot() { return QuorvalePaths::appSupport({"QLabImport"}); }
+
+void clearPartialCopies(const fs::path& cacheRoot) {
+    std::error_code ec;
+    for (fs::directory_iterator it(cacheRoot, ec), end; !ec && it != end; it.increment(ec))
+        persistence::removePartialCopies(it->path());
+}
+
 fs::path mediaCacheDirectory(const fs::path& cacheRoot, const std::string& workspaceName,
                              const fs::path& workspaceFile) {
     const auto clean = [](std::string name) {
@@ -331,7 +341,9 @@ MediaLookup resolveMediaPath(const ImportedCue& cue, const fs::path& workspaceDi
         if (!file) continue;
         found.outside = found.outside || isOutside(file->path(), workspaceDir);
         // Only what opens as audio or video is taken: a file with a duration.
-        const double seconds = options.mediaDuration ? options.mediaDuration(file->path().string()) : 0;
+        const double seconds = options.mediaDuration ? options.mediaDuration(file->path().string(), file->descriptor(),
+                                                                             std::int64_t(file->size()))
+                                                     : 0;
         if (!(seconds > 0 && std::isfinite(seconds))) continue;
         found.path = cachedCopy(*file, cacheDir, options.cancel);
         found.duration = seconds;
@@ -465,13 +477,11 @@ Outcome importShow(const fs::path& picked, const ImportOptions& options) {
     if (const auto problem = ShowSet::padBoundProblem(padsFor(cueCount)))
         return Failure{std::nullopt, "The workspace's cues would make " + *problem + ": nothing was imported."};
 
-    const auto cacheRoot = options.cacheRoot.empty() ? QuorvalePaths::appSupport({"QLabImport"}) : options.cacheRoot;
+    const auto cacheRoot = options.cacheRoot.empty() ? defaultCacheRoot() : options.cacheRoot;
     const auto cacheDir = mediaCacheDirectory(cacheRoot, workspaceName, file);
     std::error_code ec;
     fs::create_directories(cacheDir, ec); // a failure leaves the media where it was found
-    // Copies a process ended in the middle of (killed, or left behind on a disk that stopped answering).
-    for (fs::directory_iterator it(cacheRoot, ec), end; !ec && it != end; it.increment(ec))
-        persistence::removePartialCopies(it->path());
+    clearPartialCopies(cacheRoot);
 
     Result result;
     FolderListings listings;

@@ -7,6 +7,7 @@
 #include "store/files/QLabImport.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,15 +23,24 @@ struct ImportOptions {
     /// Where each workspace gets its media cache folder; empty: "QLabImport" in the application-support
     /// folder.
     std::filesystem::path cacheRoot;
-    /// A media file's duration in seconds (0 or less when unreadable). Only a file with a duration opens
-    /// as audio or video and is taken as a cue's media; absent: no file is taken.
-    std::function<double(const std::string& path)> mediaDuration;
+    /// The duration in seconds (0 or less when unreadable) of the regular file of `size` bytes found at
+    /// `path` and open as `fd` (read from the descriptor, never opened again by the path, so a file swapped
+    /// for a FIFO meanwhile is not waited on). Only a file with a duration opens as audio or video and is
+    /// taken as a cue's media; absent: no file is taken.
+    std::function<double(const std::string& path, int fd, std::int64_t size)> mediaDuration;
     /// Raised from another thread to stop the import soon (its outcome is then ImportError::cancelled).
     const std::atomic<bool>* cancel = nullptr;
 };
 
 /// Imports the workspace file, folder or package at `picked`.
 Outcome importShow(const std::filesystem::path& picked, const ImportOptions& options);
+
+/// "QLabImport" in the application-support folder: the cache root when ImportOptions names none.
+std::filesystem::path defaultCacheRoot();
+
+/// Removes the hidden partial files that copies cut short (the program killed, a disk that stopped
+/// answering) left in the workspaces' cache folders below `cacheRoot`. Blocking I/O: off the main thread.
+void clearPartialCopies(const std::filesystem::path& cacheRoot);
 
 /// The workspace file at or below `picked`, or the error to report.
 std::variant<std::filesystem::path, ImportError> locateWorkspace(const std::filesystem::path& picked);
@@ -70,7 +80,8 @@ struct MediaLookup {
 };
 
 /// Looks for `cue`'s media beside the workspace and caches it in `cacheDir`, with `options`' duration
-/// reader as the test of media. A raised cancel stops a copy under way (the found file is then given).
+/// reader as the test of media. A raised cancel stops a copy, or a comparison with a cached copy, under way
+/// (the found file is then given).
 MediaLookup resolveMediaPath(const qlab::ImportedCue& cue, const std::filesystem::path& workspaceDir,
                              const std::filesystem::path& cacheDir, FolderListings& listings,
                              const ImportOptions& options);

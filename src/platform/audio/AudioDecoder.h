@@ -42,8 +42,10 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
 /// FFmpeg (libavformat/libavcodec): everything else.
 std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& path, AudioError* error);
 
-/// Seconds of the media file from its container header, without decoding; nothing when unknown.
-std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path);
+/// Seconds of the regular file of `size` bytes open at `fd` from its container header, without decoding;
+/// nothing when unknown. Read with pread only (never opened again by `path`, which only helps name the
+/// format), so a FIFO or a device put at the path meanwhile is not waited on.
+std::optional<double> ffmpegContainerDuration(int fd, std::int64_t size, const std::filesystem::path& path);
 
 /// Seconds of the file open at `fd` (read position at its start; `head` holds its first `got` bytes) from
 /// libsndfile's reading of its header, for the files libsndfile decodes; nothing otherwise. Leaves the

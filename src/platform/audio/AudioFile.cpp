@@ -235,7 +235,7 @@ std::int64_t AudioFile::readFrames(std::int64_t start, float* const* dest, std::
 
 std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const std::filesystem::path& path) {
     // A plain WAV or AIFF is answered from its first bytes, anything else libsndfile reads from the same
-    // descriptor; FFmpeg, for what neither reads, opens the file itself.
+    // descriptor, and FFmpeg reads what neither does from it too: the path is never opened again.
     unsigned char head[512];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     std::optional<double> seconds;
@@ -244,7 +244,7 @@ std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const st
         if (!seconds) seconds = sndfileHeaderDuration(fd, head, std::size_t(got));
     }
     if (seconds) return seconds;
-    return ffmpegContainerDuration(path);
+    return ffmpegContainerDuration(fd, size, path);
 }
 
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error) {

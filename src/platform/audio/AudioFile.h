@@ -104,11 +104,11 @@ bool startsLikeMedia(const std::filesystem::path& path);
 /// for what libsndfile reads, the container's stated duration otherwise. Nothing when unknown or
 /// when the path is not a regular media file (`error` then says why when the file checks fail). The
 /// file is opened once and only its header read: a plain WAV or AIFF from its first bytes, anything
-/// else by libsndfile on the same descriptor (FFmpeg opens what libsndfile does not read). Any
+/// else by libsndfile or, for what libsndfile does not read, FFmpeg on the same descriptor. Any
 /// non-audio thread; blocking I/O.
 std::optional<double> probeMediaDuration(const std::filesystem::path& path, AudioError* error = nullptr);
 /// The same for a regular file of `size` bytes the caller has open for reading as `fd` (read with pread
-/// only, left open); `path` names it for the formats FFmpeg opens itself.
+/// only, left open; the path is not opened again, only its name helps FFmpeg tell the format).
 std::optional<double> probeOpenMediaDuration(int fd, std::int64_t size, const std::filesystem::path& path);
 
 } // namespace qv::audio

@@ -32,7 +32,10 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -772,15 +775,68 @@ std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::filesystem::path& pat
     return decoder;
 }
 
-std::optional<double> ffmpegContainerDuration(const std::filesystem::path& path) {
+namespace {
+
+// The open file FFmpeg reads for a duration: positioned reads, so the caller's descriptor keeps its offset.
+struct OpenFileInput {
+    int fd;
+    std::int64_t size;
+    std::int64_t at = 0;
+
+    static int read(void* opaque, std::uint8_t* buf, int want) {
+        auto* self = static_cast<OpenFileInput*>(opaque);
+        for (;;) {
+            const ssize_t got = ::pread(self->fd, buf, std::size_t(want), off_t(self->at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return AVERROR(errno);
+            if (got == 0) return AVERROR_EOF;
+            self->at += got;
+            return int(got);
+        }
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<OpenFileInput*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return self->size;
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += self->at; break;
+        case SEEK_END: offset += self->size; break;
+        default: return AVERROR(EINVAL);
+        }
+        if (offset < 0) return AVERROR(EINVAL);
+        return self->at = offset;
+    }
+};
+
+} // namespace
+
+std::optional<double> ffmpegContainerDuration(int fd, std::int64_t size, const std::filesystem::path& path) {
     quietFfmpegLogOnce();
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
-    // Most containers state the duration in their header; only the others need a probe of packets.
-    if (input->duration == AV_NOPTS_VALUE || input->duration <= 0) avformat_find_stream_info(input, nullptr);
+    constexpr int kBufferBytes = 1 << 16;
+    OpenFileInput file{fd, size};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, kBufferBytes, 0, &file, &OpenFileInput::read, nullptr, &OpenFileInput::seek)
+               : nullptr;
+    AVFormatContext* input = io ? avformat_alloc_context() : nullptr;
     std::optional<double> seconds;
-    if (input->duration != AV_NOPTS_VALUE && input->duration > 0) seconds = double(input->duration) / AV_TIME_BASE;
-    avformat_close_input(&input);
+    if (input) {
+        input->pb = io;
+        input->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // The path only names the file for the guess of its format; nothing opens it.
+        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) == 0) {
+            // Most containers state the duration in their header; only the others need a probe of packets.
+            if (input->duration == AV_NOPTS_VALUE || input->duration <= 0) avformat_find_stream_info(input, nullptr);
+            if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
+                seconds = double(input->duration) / AV_TIME_BASE;
+            avformat_close_input(&input);
+        }
+    }
+    if (io)
+        av_freep(&io->buffer);
+    else
+        av_free(buffer);
+    avio_context_free(&io);
     return seconds;
 }
 

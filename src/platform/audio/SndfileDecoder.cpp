@@ -1,4 +1,5 @@
 // libsndfile back-end of AudioFile.
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -200,8 +201,12 @@ std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::filesystem::path& pa
 
 std::optional<double> sndfileHeaderDuration(int fd, const unsigned char* head, std::size_t got) {
     if (startsAsFfmpegsOwn(head, got)) return std::nullopt;
+    // A copy of the descriptor, which sndfile closes itself: a failed sf_open_fd closes the descriptor it
+    // was given even when asked not to (libsndfile 1.2.0), and the caller's must stay open.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    SNDFILE* file = sf_open_fd(own, SFM_READ, &info, SF_TRUE);
     if (!file) return std::nullopt;
     sf_close(file);
     if (leftToFfmpeg(info.format) || info.frames <= 0 || info.frames >= SF_COUNT_MAX || info.samplerate <= 0)

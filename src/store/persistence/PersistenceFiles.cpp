@@ -72,11 +72,12 @@ bool sameContent(const fs::path& a, const fs::path& b) {
     return file && sameContent(*file, b);
 }
 
-bool sameContent(const RegularFile& a, const fs::path& b) {
+bool sameContent(const RegularFile& a, const fs::path& b, const TaskControl& control) {
     const auto other = RegularFile::open(b);
     if (!other || other->size() != a.size()) return false;
     std::array<char, 65536> ba{}, bb{};
     for (std::uint64_t at = 0; at < a.size();) {
+        if (control.cancelled()) return false;
         const auto want = std::size_t(std::min<std::uint64_t>(ba.size(), a.size() - at));
         const ssize_t na = ::pread(a.descriptor(), ba.data(), want, off_t(at));
         const ssize_t nb = ::pread(other->descriptor(), bb.data(), want, off_t(at));
@@ -89,6 +90,10 @@ bool sameContent(const RegularFile& a, const fs::path& b) {
 namespace {
 
 constexpr std::string_view kPartialMark = ".partial-";
+// A copy hands its bytes to the disk a window at a time and waits for the window before, so no more than
+// two windows are left for the flush at its end: a process in that flush cannot end (not on a kill
+// either) until it returns, which on a slow disk would take as long as writing the whole file.
+constexpr std::uint64_t kWriteWindow = 4 << 20;
 
 bool failWith(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
@@ -115,6 +120,7 @@ int createPartial(const fs::path& target, mode_t mode, std::string& name) {
 // Copies the bytes of `source`, no more than its size, into the open descriptor and flushes them.
 bool copyInto(int fd, const RegularFile& source, std::string* error, const TaskControl& control) {
     std::array<char, 1 << 16> buf{};
+    std::uint64_t handed = 0, settled = 0; // handed to the disk; known written
     for (std::uint64_t at = 0; at < source.size();) {
         if (control.cancelled()) {
             if (error) *error = "cancelled copying " + source.path().string();
@@ -133,6 +139,15 @@ bool copyInto(int fd, const RegularFile& source, std::string* error, const TaskC
             if (w > 0) done += w;
         }
         at += std::uint64_t(n);
+        if (at - handed >= kWriteWindow) {
+            // Failures are left to the flush at the end, which also covers file systems without these calls.
+            ::sync_file_range(fd, off_t(handed), off_t(at - handed), SYNC_FILE_RANGE_WRITE);
+            if (handed > settled)
+                ::sync_file_range(fd, off_t(settled), off_t(handed - settled),
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            settled = handed;
+            handed = at;
+        }
         control.report(std::int64_t(at), std::int64_t(source.size()));
     }
     if (::fsync(fd) != 0) return failWith(error, "cannot flush a copy of " + source.path().string());

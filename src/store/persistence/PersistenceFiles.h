@@ -45,9 +45,10 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
 /// The part of `path` below `folder` ("Crowd/roar.wav"), or nothing when it is not inside.
 std::optional<std::string> pathBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
 
-/// Whether two regular files hold the same bytes (false when either is no regular file or cannot be read).
+/// Whether two regular files hold the same bytes (false when either is no regular file or cannot be read,
+/// and when the control's cancel stops the comparison).
 bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
-bool sameContent(const RegularFile& a, const std::filesystem::path& b);
+bool sameContent(const RegularFile& a, const std::filesystem::path& b, const TaskControl& control = {});
 
 // Copies take a regular file only (a FIFO or a device is refused, never waited on or read without end),
 // no more than its size when opened, and are made with the source's read and write permissions less the
