@@ -22,6 +22,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/GuiApp.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/StoreRig.h"
 
 using namespace qv;
@@ -47,7 +48,7 @@ int main() {
     store.view().setWorkspaceMode(WorkspaceMode::stacks);
     store.stacks().setActiveStackId(stack.id);
     store.stacks().setStackPlayhead(0);
-    store.document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store.document(), [](ShowOptions& o) {
         o.gameClockEnabled = o.shotClockEnabled = true;
         o.dsmCustomText = "House opens 19:30";
         DsmStageExtras x;

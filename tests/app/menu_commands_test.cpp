@@ -18,6 +18,7 @@
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 #include "support/FakeQLabImporter.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/StoreFolders.h"
 
 namespace qv::test {
@@ -143,7 +144,9 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(pads[1].filePath, pads[0].filePath);
          }},
         {"Show", "Start Game Clock",
-         [](MenuRig& m) { m.store().document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; }); },
+         [](MenuRig& m) {
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = true; });
+         },
          [](MenuRig& m) {
              EXPECT_TRUE(m.store().clocks().gameClock().running());
              QAction* hold = m.command("Show", "Hold Game Clock");
@@ -155,7 +158,7 @@ const std::vector<Case>& cases() {
          }},
         {"Show", "Game Clock \u22121 min",
          [](MenuRig& m) {
-             m.store().document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = true; });
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = true; });
              m.store().clocks().setLiveClock(600);
          },
          [](MenuRig& m) { EXPECT_EQ(m.store().clocks().gameClock().displaySeconds(), 540); }},

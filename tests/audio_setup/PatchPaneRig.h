@@ -17,6 +17,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -61,7 +62,7 @@ struct PatchPaneFixture : PaneFixture {
     }
 
     /// Writes the show options as another view would (stored, show marked).
-    void edit(const std::function<void(ShowOptions&)>& change) { store().document().editShowOptions(change); }
+    void edit(const std::function<void(ShowOptions&)>& change) { test::editShowOptions(store().document(), change); }
 
     BusChannelMap map(AudioBusId bus) const { return rig.store->document().showOptions().io.mapFor(bus); }
     AudioBusChannel bus(AudioBusId id) const { return rig.store->document().showOptions().bus(id); }

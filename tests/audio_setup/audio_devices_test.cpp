@@ -24,6 +24,7 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(DevicesPaneTest, RateAndBufferApplyTheWholeDraftAtOnce) {
 
 TEST_F(DevicesPaneTest, TheCheckCardListsTheWarningsInOrderAndGoesWithThem) {
     auto& p = show();
-    store().document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     pick(p.housePicker(), "Desk 8 · 8 out");
     pick(p.bufferPicker(), "32 samples");
     EXPECT_TRUE(p.checkCard()->isVisible());
@@ -322,7 +323,7 @@ TEST_F(DevicesPaneTest, TheCheckCardListsTheWarningsInOrderAndGoesWithThem) {
     savePng("audio_devices_check");
 
     // Every channel shown and the pairs spread over the desk: once applied, nothing is left to say.
-    store().document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = true; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = true; });
     store().patch().autoSpreadPatch();
     pick(p.bufferPicker(), "256 samples");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(" | ").toStdString();
@@ -431,7 +432,7 @@ TEST_F(DevicesPaneTest, OpenPatchMovesTheHubToThePatchPaneAndStopAllSilencesEver
 }
 
 TEST_F(DevicesPaneTest, Pictures) {
-    store().document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     store().patch().selectBroadcastOutputDevice(desk);
     store().playback().setMonitorMode(true);
     for (const auto& [width, name] : {std::pair{700, "audio_devices"}, std::pair{560, "audio_devices_narrow"}}) {

@@ -1,6 +1,6 @@
 // The Audio Patch window over a store on the dummy backend (the 2-channel default device and an
-// 8-channel desk, animations on unless a test turns them off): one window for the run, the close that asks about an unapplied draft, the view's
-// preparation when shown, and the top bar and health banner following the patch.
+// 8-channel desk, animations on unless a test turns them off): one window for the run, the close that asks about an
+// unapplied draft, the view's preparation when shown, and the top bar and health banner following the patch.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include "audio_setup/window/PatchTopBar.h"
 #include "shell/theme/QVMotion.h"
 #include "store/playback/PlaybackServices.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/ViewImages.h"
 
 namespace qv::test {
@@ -223,7 +224,8 @@ TEST_F(PatchWindowTest, ShowingTheViewSnapsTheBufferAndPicksAHouseDeviceQuietly)
         std::int64_t buffer, shown;
         const AudioDeviceInfo* saved; // none: the first listed is taken
     } cases[] = {
-        {96, 64, nullptr}, {100, 128, &last}, {48, 32, nullptr}, {3000, 2048, &last}, {0, 32, nullptr}, {256, 256, &last},
+        {96, 64, nullptr},   {100, 128, &last}, {48, 32, nullptr},
+        {3000, 2048, &last}, {0, 32, nullptr},  {256, 256, &last},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buffer);
@@ -291,7 +293,7 @@ TEST_F(PatchWindowTest, TheBannerSaysWhatWaitsAndListsTheWarnings) {
 
     // Live mode, clean, one warning: the live row, then the warning.
     patch().switchIoPatchLiveMode(true);
-    store().document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 32; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.bufferSamples = 32; });
     patch().refreshIoHealthWarnings();
     settle();
     ASSERT_FALSE(patch().ioPatchDirty());
@@ -304,7 +306,7 @@ TEST_F(PatchWindowTest, TheBannerSaysWhatWaitsAndListsTheWarnings) {
     qv::test::savePng(*window, "audio-patch-window-live-warning");
 
     // Without the warning the banner goes, live row and all.
-    store().document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 256; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.bufferSamples = 256; });
     patch().refreshIoHealthWarnings();
     settle();
     EXPECT_FALSE(banner().isVisible());
@@ -356,8 +358,9 @@ TEST_F(PatchWindowTest, TheLiveSwitchHidesApplyAndChangesTheSubtitle) {
         EXPECT_EQ(rig.settings->boolValue("qv.ui.ioPatchLiveMode"), true);
         EXPECT_EQ(shell().statusMessage(), "Live I/O on");
         EXPECT_FALSE(bar().applyButton()->isVisible());
-        EXPECT_EQ(bar().subtitle()->text(),
-                  QString::fromUtf8("Pick the interface → set rate & buffer → route buses. Live mode pushes every edit."));
+        EXPECT_EQ(
+            bar().subtitle()->text(),
+            QString::fromUtf8("Pick the interface → set rate & buffer → route buses. Live mode pushes every edit."));
 
         QTest::mouseClick(live, Qt::LeftButton, {}, QPoint(6, live->height() / 2));
         EXPECT_FALSE(patch().ioPatchLiveMode());

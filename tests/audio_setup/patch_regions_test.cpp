@@ -26,6 +26,7 @@
 #include "store/patch/AudioPatch.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 namespace {
@@ -83,7 +84,7 @@ struct PatchRegionsTest : SettingsFixture {
     const AudioIoConfig& io() { return store().document().showOptions().io; }
     Outs outs(AudioBusId bus) { return io().mapFor(bus).outputChannels; }
     void patch(AudioBusId bus, Outs channels) {
-        store().document().editShowOptions([&](ShowOptions& o) {
+        test::editShowOptions(store().document(), [&](ShowOptions& o) {
             auto m = o.io.mapFor(bus);
             m.outputChannels = std::move(channels);
             o.io.setMap(m);
@@ -274,7 +275,7 @@ TEST_F(PatchRegionsTest, SpreadPairsAndCopiesBetweenHouseAndMonitor) {
     QHelpEvent hover(QEvent::ToolTip, cell, m.cells()->mapToGlobal(cell));
     QApplication::sendEvent(m.cells(), &hover);
     EXPECT_EQ(QToolTip::text(), "FOH \u2192 hardware out 4") << "the operator's name in the hover text";
-    store().document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store().document(), [](ShowOptions& o) {
         BusChannelMap mon = o.io.mapFor(AudioBusId::monitor);
         mon.deviceId = "4242";
         mon.deviceUID = "cans";
@@ -299,7 +300,7 @@ TEST_F(PatchRegionsTest, SpreadPairsAndCopiesBetweenHouseAndMonitor) {
 TEST_F(PatchRegionsTest, ColumnsAreCappedAtSixteenUntilEveryChannelIsShown) {
     const auto wide = addDevice("wide", "Wide", 24);
     store().patch().selectBroadcastOutputDevice(std::uint32_t(wide));
-    store().document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     store().patch().applyAudioIoConfig();
     drain();
     RoutingMatrix m(ctx());
@@ -368,7 +369,7 @@ TEST_F(PatchRegionsTest, TimingChoicesReachTheStoreAsDraftEdits) {
     // The input: "— None —" first, and choosing it stores no device rather than an empty id.
     ASSERT_GE(strip.inputPicker()->count(), 1);
     EXPECT_EQ(strip.inputPicker()->itemText(0), "\u2014 None \u2014");
-    store().document().editShowOptions([](ShowOptions& o) { o.io.primaryInputDeviceId = "77"; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.primaryInputDeviceId = "77"; });
     drain();
     EXPECT_EQ(strip.inputPicker()->currentIndex(), -1) << "an input that is not listed shows none";
     choose(strip.inputPicker(), 0);
@@ -377,7 +378,7 @@ TEST_F(PatchRegionsTest, TimingChoicesReachTheStoreAsDraftEdits) {
     EXPECT_EQ(strip.inputPicker()->currentIndex(), 0);
 
     // A rate of 0 divides by 1; a rate off the list shows no choice.
-    store().document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store().document(), [](ShowOptions& o) {
         o.io.sampleRate = 0;
         o.io.bufferSamples = 256;
     });
@@ -683,7 +684,7 @@ TEST_F(PatchRegionsTest, EveryControlTwiceWithAnimationsOn) {
 
 TEST_F(PatchRegionsTest, RegionPictures) {
     useDesk();
-    store().document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store().document(), [](ShowOptions& o) {
         auto aux4 = o.bus(AudioBusId::aux4);
         aux4.muted = true;
         aux4.volume = 0.62f;

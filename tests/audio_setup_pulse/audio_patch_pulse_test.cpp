@@ -20,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "support/RealTimeWait.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/SoundServerStore.h"
 
 namespace qv::test {
@@ -28,7 +29,7 @@ namespace {
 using audiohw::test::MonitorRecorder;
 using audiohw::test::PrivateSink;
 
-constexpr double kToneHz = 1000;  // the bus test tone
+constexpr double kToneHz = 1000;    // the bus test tone
 constexpr double kToneLevel = 0.25; // its amplitude at full master and bus gain
 
 struct PatchPaneOnPulse : ::testing::Test {
@@ -64,7 +65,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
         return sinkId.has_value() && !engine.devicesBusy();
     })) << "the engine never listed the sink";
     // Headroom on a busy machine, then the sink as the house device, as the Devices page chooses it.
-    store->document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 1024; });
+    test::editShowOptions(store->document(), [](ShowOptions& o) { o.io.bufferSamples = 1024; });
     store->patch().selectBroadcastOutputDevice(*sinkId);
     ASSERT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, sink.uid());
     ASSERT_TRUE(waitInEventLoop([&] { return engine.broadcastDeviceID() == sinkId; }));

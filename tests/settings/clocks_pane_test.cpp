@@ -15,6 +15,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -207,7 +208,7 @@ TEST_F(ClocksPaneTest, DurationSteppersResetACountUpAndGoOnStageAtOnceOnACountDo
     minutes->stepBy(500);
     seconds->stepBy(500);
     EXPECT_EQ(options().gameClockDurationSec, 180 * 60 + 59);
-    store().document().editShowOptions([](ShowOptions& o) { o.gameClockDurationSec = 75.6; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.gameClockDurationSec = 75.6; });
     EXPECT_EQ(minutes->value(), 1);
     EXPECT_EQ(seconds->value(), 15);
 }
@@ -282,7 +283,7 @@ TEST_F(ClocksPaneTest, PeriodPresetsFollowTheSportAndLoadTheirLength) {
     // A preset switches a game clock that is off on, and stops one that runs, at the new length.
     store().clocks().applySportProfile(SportProfile::basketball);
     EXPECT_EQ(grid->columnCount(), 4);
-    store().document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = false; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.gameClockEnabled = false; });
     clean();
     click("preset q10");
     EXPECT_TRUE(options().gameClockEnabled);

@@ -25,6 +25,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 namespace {
@@ -443,7 +444,7 @@ TEST_F(PanesTest, ShowOpsRedrawsFromOptionsChangedElsewhere) {
     ShowOpsPane& p = showOps();
     store().clocks().applySportProfile(SportProfile::hockey);
     store().stacks().setStacksSpillMode(StacksToBoardSpillMode::lightAndSelect);
-    store().document().editShowOptions([](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
+    test::editShowOptions(store().document(), [](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
     EXPECT_EQ(p.sportPicker()->currentText(), "Hockey");
     EXPECT_EQ(p.spillModePicker()->currentText(), "Light + select");
     EXPECT_EQ(p.spillModeLine()->text(), "Also select the pad (inspector follows)");

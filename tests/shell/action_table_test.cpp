@@ -26,6 +26,7 @@
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv {
 namespace {
@@ -225,7 +226,7 @@ const std::vector<Case> menuCases{
      [](ActionFixture& f) {
          f.enableClocks();
          f.store().clocks().nudgeGameClock(-30);
-         f.store().document().editShowOptions([](ShowOptions& o) { o.gameClockDurationSec = 900; });
+         test::editShowOptions(f.store().document(), [](ShowOptions& o) { o.gameClockDurationSec = 900; });
      },
      menuItem(2, "Reset Game Clock"),
      [](ActionFixture& f) {

@@ -19,6 +19,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/StagePictures.h"
 #include "support/TestFiles.h"
 
@@ -32,7 +33,7 @@ struct DsmSurfaceViewTest : ShellFixture {
         view->setTimeOfDaySource([] { return QTime(20, 15, 7); });
         return view;
     }
-    void editOptions(const std::function<void(ShowOptions&)>& edit) { store().document().editShowOptions(edit); }
+    void editOptions(const std::function<void(ShowOptions&)>& edit) { test::editShowOptions(store().document(), edit); }
     /// A stage with every element on, in `layout`, the stacks workspace on the demo show's first stack.
     void dressStage(const std::string& layout) {
         editOptions([&](ShowOptions& o) {
@@ -231,8 +232,8 @@ TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) 
         QSize canvas;
         bool preview;
     };
-    for (const Surface& surface : {Surface{{960, 540}, false}, Surface{{1920, 1080}, false},
-                                   Surface{{960, 540}, true}, Surface{{1920, 1080}, true}}) {
+    for (const Surface& surface : {Surface{{960, 540}, false}, Surface{{1920, 1080}, false}, Surface{{960, 540}, true},
+                                   Surface{{1920, 1080}, true}}) {
         // The editor's preview draws the same stage at 0.7.
         const double scale = surface.preview ? DsmEditorView::kPreviewScale : 1.0;
         auto view = makeView(surface.preview);
@@ -241,8 +242,12 @@ TEST_F(DsmSurfaceViewTest, TheStageMessageFitsTheSurfaceAndNeverCoversTheClock) 
         dressStage("default");
         view->show();
         for (const QString& message : messages) {
-            SCOPED_TRACE((QStringLiteral("%1×%2%3 · ").arg(surface.canvas.width()).arg(surface.canvas.height())
-                              .arg(surface.preview ? " preview" : "") + message).toStdString());
+            SCOPED_TRACE((QStringLiteral("%1×%2%3 · ")
+                              .arg(surface.canvas.width())
+                              .arg(surface.canvas.height())
+                              .arg(surface.preview ? " preview" : "") +
+                          message)
+                             .toStdString());
             live.stageMessage.clear();
             view->refresh();
             settle();

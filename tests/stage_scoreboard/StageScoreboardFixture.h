@@ -4,13 +4,14 @@
 // without rendering sound.
 #include <QTest>
 
-#include "support/QStringPrint.h"
 #include "model/ShowOptions.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/top/StageOutputs.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
+#include "support/QStringPrint.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
@@ -29,13 +30,13 @@ public:
     void openScoreboard() override {
         ++opens;
         scoreboardShown = true;
-        document->editShowOptions([](ShowOptions& o) { o.scoreboardEnabled = true; });
+        test::editShowOptions(*document, [](ShowOptions& o) { o.scoreboardEnabled = true; });
         shell->setStatusMessage("Scoreboard pushed");
     }
     void closeScoreboard() override {
         ++closes;
         scoreboardShown = false;
-        document->editShowOptions([](ShowOptions& o) { o.scoreboardEnabled = false; });
+        test::editShowOptions(*document, [](ShowOptions& o) { o.scoreboardEnabled = false; });
         shell->setStatusMessage("Scoreboard closed");
     }
     void openScoreboardDesk() override {}

@@ -14,6 +14,7 @@
 #include "stage/gameclock/GameClockPopoutView.h"
 #include "store/core/LiveSound.h"
 #include "store/playback/Playback.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv {
 namespace {
@@ -77,12 +78,12 @@ TEST_F(PopoutTest, LabelsFollowTheClockWhereverItIsStartedAndHeld) {
 TEST_F(PopoutTest, EveryControlCallsItsClockOperation) {
     struct Case {
         const char* name;
-        double startAt;                // held count-down showing this
-        bool running;                  // started first
+        double startAt; // held count-down showing this
+        bool running;   // started first
         std::function<void(PopoutTest&)> press;
         const char* shows;
         bool runsAfter;
-        const char* statusAfter;       // null: not checked
+        const char* statusAfter; // null: not checked
     };
     const auto button = [](auto pick) { return [pick](PopoutTest& t) { t.click(pick(*t.view)); }; };
     const auto menu = [](const char* title) { return [title](PopoutTest& t) { t.trigger(QString::fromUtf8(title)); }; };
@@ -93,7 +94,8 @@ TEST_F(PopoutTest, EveryControlCallsItsClockOperation) {
          "Game clock · hold"},
         {"button starts", 600, false, button([](auto& v) { return v.startPauseButton(); }), "10:00", true, nullptr},
         {"menu holds", 600, true, menu("Pause"), "10:00", false, "Game clock · hold"},
-        {"−5m floors at zero", 240, false, button([](auto& v) { return v.nudgeButtons()[0]; }), "00:00", false, nullptr},
+        {"−5m floors at zero", 240, false, button([](auto& v) { return v.nudgeButtons()[0]; }), "00:00", false,
+         nullptr},
         {"−1m", 600, false, button([](auto& v) { return v.nudgeButtons()[1]; }), "09:00", false, nullptr},
         {"+1m", 600, false, button([](auto& v) { return v.nudgeButtons()[2]; }), "11:00", false, nullptr},
         {"+5m", 600, false, button([](auto& v) { return v.nudgeButtons()[3]; }), "15:00", false, nullptr},
@@ -101,8 +103,8 @@ TEST_F(PopoutTest, EveryControlCallsItsClockOperation) {
         {"menu −1 min", 600, false, menu("−1 min"), "09:00", false, nullptr},
         {"menu +5 min", 600, false, menu("+5 min"), "15:00", false, nullptr},
         {"menu −5 min", 600, false, menu("−5 min"), "05:00", false, nullptr},
-        {"+1m while running keeps it running", 600, true, button([](auto& v) { return v.nudgeButtons()[2]; }),
-         "11:00", true, nullptr},
+        {"+1m while running keeps it running", 600, true, button([](auto& v) { return v.nudgeButtons()[2]; }), "11:00",
+         true, nullptr},
     };
     open();
     for (const Case& c : cases) {
@@ -152,7 +154,7 @@ TEST_F(PopoutTest, TheShotClockLineFollowsTheOptionAndRunsOnAClick) {
     editOptions([](ShowOptions& o) { o.shotClockEnabled = false; });
     open();
     EXPECT_FALSE(view->shotReadout()->isVisible());
-    document().editShowOptions([](ShowOptions& o) { o.shotClockEnabled = true; });
+    test::editShowOptions(document(), [](ShowOptions& o) { o.shotClockEnabled = true; });
     settle();
     ASSERT_TRUE(view->shotReadout()->isVisible()) << "without reopening the window";
     EXPECT_EQ(view->shotReadout()->text(), "24");
@@ -204,9 +206,7 @@ struct PopoutSpaceTest : PopoutTest {
         settle();
         ShowKeymap::uninstallForTesting();
     }
-    GameClockPopOut& popOut() {
-        return GameClockPopOut::of(clocks(), document(), store().playback(), store().shell());
-    }
+    GameClockPopOut& popOut() { return GameClockPopOut::of(clocks(), document(), store().playback(), store().shell()); }
     void activate(QWidget* w) {
         w->activateWindow();
         QApplication::setActiveWindow(w);

@@ -11,6 +11,7 @@
 #include "shell/theme/QVButton.h"
 #include "stage/scoreboard/ScoreboardDeskView.h"
 #include "stage/scoreboard/ScoreboardSurfaceView.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv {
 namespace {
@@ -48,7 +49,8 @@ TEST_F(ScoreboardTest, TheBoardShowsEachLineOnlyWhenTheOptionsAskForIt) {
         QStringList texts;
     };
     const std::vector<Case> cases{
-        {"everything", [](ShowOptions& o) { o.scoreboardCustomText = "Half time"; },
+        {"everything",
+         [](ShowOptions& o) { o.scoreboardCustomText = "Half time"; },
          {"PERIOD  1", "10:00", "24", "HOME", "0", "—", "AWAY", "0", "Half time"}},
         {"all flags off and no line",
          [](ShowOptions& o) {
@@ -56,7 +58,8 @@ TEST_F(ScoreboardTest, TheBoardShowsEachLineOnlyWhenTheOptionsAskForIt) {
              o.scoreboardShowHomeAway = false;
          },
          {}},
-        {"clocks asked for but not in the show", [](ShowOptions& o) { o.gameClockEnabled = o.shotClockEnabled = false; },
+        {"clocks asked for but not in the show",
+         [](ShowOptions& o) { o.gameClockEnabled = o.shotClockEnabled = false; },
          {"PERIOD  1", "HOME", "0", "—", "AWAY", "0"}},
         {"an empty period label and mixed-case names",
          [](ShowOptions& o) {
@@ -66,7 +69,8 @@ TEST_F(ScoreboardTest, TheBoardShowsEachLineOnlyWhenTheOptionsAskForIt) {
              o.scoreboardShowGameClock = o.scoreboardShowShotClock = false;
          },
          {"PERIOD  ", "TIGERS", "0", "—", "STRASSE", "0"}},
-        {"the tenths style", [](ShowOptions& o) { o.gameClockStyle = GameClockDisplayStyle::tenths; },
+        {"the tenths style",
+         [](ShowOptions& o) { o.gameClockStyle = GameClockDisplayStyle::tenths; },
          {"PERIOD  1", "10:00.0", "24", "HOME", "0", "—", "AWAY", "0"}},
     };
     for (const Case& c : cases) {
@@ -127,10 +131,14 @@ TEST_F(DeskTest, ScoresStepByOneNeitherBelowZeroNorPastTheLargest) {
         bool plus;
         std::int64_t to;
     };
-    const Case cases[] = {{0, false, 0},         {0, true, 1},
-                          {7, false, 6},         {kLargest - 1, true, kLargest},
-                          {kLargest, true, kLargest}, {kLargest, false, kLargest - 1},
-                          {-5, true, 0},         {kSmallest, false, 0}};
+    const Case cases[] = {{0, false, 0},
+                          {0, true, 1},
+                          {7, false, 6},
+                          {kLargest - 1, true, kLargest},
+                          {kLargest, true, kLargest},
+                          {kLargest, false, kLargest - 1},
+                          {-5, true, 0},
+                          {kSmallest, false, 0}};
     openDesk(outputs.get());
     board.show();
     for (bool home : {true, false}) {
@@ -193,7 +201,7 @@ TEST_F(DeskTest, TypedNamesPeriodAndLineReachTheBoardWithEachKeystroke) {
 
     // Changes from elsewhere show in the fields that are not being typed in.
     desk->home().name->clearFocus();
-    document().editShowOptions([](ShowOptions& o) { o.scoreboardHomeName = "Lions"; });
+    test::editShowOptions(document(), [](ShowOptions& o) { o.scoreboardHomeName = "Lions"; });
     EXPECT_EQ(desk->home().name->text(), "Lions");
 }
 

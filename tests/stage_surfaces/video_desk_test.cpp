@@ -14,6 +14,7 @@
 #include "stage/videodesk/VideoDeskView.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
+#include "support/ShowOptionsEdit.h"
 #include "support/ViewImages.h"
 
 namespace qv {
@@ -68,7 +69,8 @@ TEST_F(VideoDeskTest, RowsListWhatPlaysAndEachStopEndsItsOwn) {
     QWidget* window = controller->window(Surface::videoDesk);
     window->show();
     settle();
-    const auto lines = static_cast<LineLimitedLabel*>(card()->rows()[1].title)->linesAt(card()->rows()[1].title->width());
+    const auto lines =
+        static_cast<LineLimitedLabel*>(card()->rows()[1].title)->linesAt(card()->rows()[1].title->width());
     EXPECT_LE(lines.size(), 2);
     test::savePng(*window, "video_desk");
 
@@ -141,7 +143,7 @@ TEST_F(VideoDeskTest, TheMuteIsKeptInTheShowAndReachesTheEngineAtOnce) {
         EXPECT_EQ(desk()->muteSwitch()->isChecked(), expected);
     }
     // From the show: the switch follows.
-    store().document().editShowOptions([&](ShowOptions& o) { o.dsmMuteVideoAudio = !initially; });
+    test::editShowOptions(store().document(), [&](ShowOptions& o) { o.dsmMuteVideoAudio = !initially; });
     EXPECT_EQ(desk()->muteSwitch()->isChecked(), !initially);
 }
 

@@ -10,6 +10,7 @@
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 #include "support/PlaybackRig.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -23,7 +24,7 @@ float peak(const std::vector<float>& v) {
 }
 
 void enableClocks(AppStore& store, double game = 900) {
-    store.document().editShowOptions([&](ShowOptions& o) {
+    test::editShowOptions(store.document(), [&](ShowOptions& o) {
         o.gameClockEnabled = true;
         o.gameClockDurationSec = game;
         o.shotClockEnabled = true;
@@ -121,7 +122,7 @@ TEST(Clocks, SetAndNudgeChangeThePeriodOrTheCount) {
     store.clocks().setLiveClock(std::nan(""));
     EXPECT_EQ(store.clocks().gameClock().displaySeconds(), 0);
 
-    store.document().editShowOptions([](ShowOptions& o) { o.gameClockDirection = GameClockDirection::countUp; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.gameClockDirection = GameClockDirection::countUp; });
     store.clocks().syncGameClockFromOptions();
     store.clocks().startGameClock();
     rig.clock->advance(5);
@@ -145,7 +146,7 @@ TEST(Clocks, AClickTogglesTheGameClockAndResetStopsItAtItsStartValue) {
         test::EditingRig rig;
         auto& store = rig.startBlank();
         enableClocks(store, 600);
-        store.document().editShowOptions([&](ShowOptions& o) { o.gameClockDirection = c.direction; });
+        test::editShowOptions(store.document(), [&](ShowOptions& o) { o.gameClockDirection = c.direction; });
         store.clocks().syncGameClockFromOptions();
 
         store.clocks().toggleGameClock();
@@ -215,7 +216,7 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
     test::EditingRig rig;
     auto& store = rig.startBlank();
     enableClocks(store, 75.5);
-    store.document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store.document(), [](ShowOptions& o) {
         o.gameClockStyle = GameClockDisplayStyle::tenths;
         o.dsmShowGameClock = true;
         o.dsmShowCountdown = false;
@@ -223,9 +224,9 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
     });
     store.clocks().syncGameClockFromOptions();
     EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "01:15");
-    store.document().editShowOptions([](ShowOptions& o) { o.gameClockEnabled = false; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.gameClockEnabled = false; });
     EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "");
-    store.document().editShowOptions([](ShowOptions& o) { o.dsmShowCountdown = true; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.dsmShowCountdown = true; });
     EXPECT_EQ(store.clocks().dsmCountdownDisplay(), "01:15");
 
     EXPECT_EQ(store.clocks().dsmStandbyTitle(), "—");
@@ -257,7 +258,7 @@ TEST(StageTexts, CountdownStandbyNotesAndNext) {
     DsmLayoutRecipe recipe;
     recipe.base = "nonsense";
     recipe.fillClock = false;
-    store.document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store.document(), [](ShowOptions& o) {
         o.dsmExtras = DsmStageExtras{};
         o.dsmExtras->wrapYellowSec = 5000;
         o.dsmExtras->wrapRedSec = -3;

@@ -12,6 +12,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -68,7 +69,7 @@ struct PatchRig : test::EditingRig {
         return p;
     }
     void patch(AudioBusId bus, std::vector<std::int64_t> channels) {
-        store->document().editShowOptions([&](ShowOptions& o) {
+        test::editShowOptions(store->document(), [&](ShowOptions& o) {
             auto m = o.io.mapFor(bus);
             m.outputChannels = channels;
             o.io.setMap(m);
@@ -87,7 +88,7 @@ TEST(IoPatch, TheBroadcastBusSoundsOnTheDeviceChannelsItIsPatchedTo) {
     EXPECT_EQ(store.engine().broadcastDeviceID(), desk);
     EXPECT_EQ(store.document().showOptions().io.primaryOutputDeviceUID, "desk");
 
-    store.document().editShowOptions([](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     rig.patch(AudioBusId::broadcast, {4, 5});
     store.patch().applyAudioIoConfig();
     EXPECT_FALSE(store.patch().ioPatchDirty());
@@ -105,7 +106,7 @@ TEST(IoPatch, AMissingSavedDeviceFallsBackToTheDefaultAndSaysSo) {
     EXPECT_EQ(store.shell().statusMessage(), "I/O applied · Main · 2 ch · 48000 Hz · buf 256")
         << "a patch that never named a device is not missing one";
 
-    store.document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store.document(), [](ShowOptions& o) {
         o.io.primaryOutputDeviceId = "77";
         o.io.primaryOutputDeviceUID = "unplugged-interface";
     });
@@ -307,7 +308,7 @@ TEST(IoPatch, PresetsBufferSizesSpreadAndTheFactoryPatch) {
     store.patch().savePatchPreset("Arena");
     EXPECT_EQ(store.document().showOptions().patchPresets.size(), 2u);
 
-    store.document().editShowOptions([](ShowOptions& o) { o.io.bufferSamples = 48; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.io.bufferSamples = 48; });
     store.patch().applyAudioIoConfig();
     EXPECT_EQ(store.document().showOptions().io.bufferSamples, 32);
     EXPECT_NE(std::find(store.patch().ioHealthWarnings().begin(), store.patch().ioHealthWarnings().end(),
@@ -377,7 +378,7 @@ TEST(IoPatch, ABusTestToneSoundsOnTheBusChannelsAtTheBusGain) {
     EXPECT_EQ(store.shell().statusMessage(), "Test · Lobby");
 
     rig.advance(1.0); // the first tone ends
-    store.document().editShowOptions([](ShowOptions& o) {
+    test::editShowOptions(store.document(), [](ShowOptions& o) {
         auto b = o.bus(AudioBusId::aux1);
         b.muted = true;
         o.setBus(b);

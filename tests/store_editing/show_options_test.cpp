@@ -11,6 +11,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/ShowOptionsEdit.h"
 
 using namespace qv;
 
@@ -66,7 +67,7 @@ TEST(ShowOptionsPersistence, AdoptingTakesTheShowsScoresAndPersistingFollowsSupp
     store.clocks().setHeroGameClockVisible(true);
     EXPECT_FALSE(store.clocks().gameClockVisible()) << "the game clock is disabled";
 
-    store.document().editShowOptions([](ShowOptions& x) { x.dsmCustomText = "Welcome"; });
+    test::editShowOptions(store.document(), [](ShowOptions& x) { x.dsmCustomText = "Welcome"; });
     EXPECT_TRUE(store.document().isDirty());
     EXPECT_EQ(store.document().show().options->dsmCustomText, "Welcome");
     EXPECT_EQ(storedOptions(rig).dsmCustomText, "Welcome");
@@ -132,7 +133,7 @@ TEST(StacksSpill, ModesSelectAndFollowAsTheirLabelsSay) {
     EXPECT_EQ(store.playback().selectedButtonId(), pad.id);
 
     store.stacks().setStacksSpillMode(StacksToBoardSpillMode::fullMirror);
-    store.document().editShowOptions([](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
+    test::editShowOptions(store.document(), [](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = true; });
     store.view().setWorkspaceMode(WorkspaceMode::stacks);
     store.stacks().setStackShowMode(true);
     store.playback().setSelectedButtonId(rig.padId(1));

@@ -109,7 +109,8 @@ void AudioPatchSettings::buildPatchCard() {
     discard_ = borderedButton(QStringLiteral("Discard"), QStringLiteral("patchDiscard"), this);
     connect(discard_, &QPushButton::clicked, this, [this] { groups_.patch.discardIoPatchDraft(); });
     head->addWidget(discard_, 0, Qt::AlignVCenter);
-    apply_ = patch::primaryBtn(QStringLiteral("Apply"), [this] { groups_.patch.applyAudioIoConfig(); }, this);
+    apply_ = patch::primaryBtn(
+        QStringLiteral("Apply"), [this] { groups_.patch.applyAudioIoConfig(); }, this);
     apply_->setObjectName(QStringLiteral("patchApply"));
     head->addWidget(apply_, 0, Qt::AlignVCenter);
     patchCard_->addLayout(head);
@@ -165,16 +166,15 @@ void AudioPatchSettings::buildBusCards() {
     for (AudioBusId bus : {AudioBusId::aux1, AudioBusId::aux2, AudioBusId::aux3, AudioBusId::aux4, AudioBusId::dsm,
                            AudioBusId::scoreboard})
         addRow(sends, bus);
-    everyOutput_ = sends->add(patchSwitch(QStringLiteral("List every hardware output"),
-                                          QStringLiteral("patchEveryOutput"), this));
-    connect(everyOutput_, &QCheckBox::clicked, this, [this](bool on) {
-        groups_.document.editShowOptions([on](ShowOptions& o) { o.io.useAllDeviceChannels = on; });
-        groups_.patch.noteIoEdit(false);
-    });
+    everyOutput_ =
+        sends->add(patchSwitch(QStringLiteral("List every hardware output"), QStringLiteral("patchEveryOutput"), this));
+    connect(everyOutput_, &QCheckBox::clicked, this,
+            [this](bool on) { groups_.patch.editIo([on](AudioIoConfig& io) { io.useAllDeviceChannels = on; }); });
 }
 
 void AudioPatchSettings::buildNewCuesCard() {
-    auto* card = column_->add(new SettingsCard(QStringLiteral("New cues"), QStringLiteral("Until a cue picks its own bus.")));
+    auto* card =
+        column_->add(new SettingsCard(QStringLiteral("New cues"), QStringLiteral("Until a cue picks its own bus.")));
     auto* line = patchPageRow(8);
     auto* label = ShellStyle::label(QStringLiteral("Default bus"), QVFonts::system(13), QVChrome::text, this);
     line->addWidget(label, 0, Qt::AlignVCenter);
@@ -186,7 +186,7 @@ void AudioPatchSettings::buildNewCuesCard() {
     connect(defaultBus_, &QComboBox::activated, this, [this](int index) {
         const auto bus = CueOutputBus(defaultBus_->itemData(index).toInt());
         // Only stored: no patch edit, nothing for the engine.
-        groups_.document.editShowOptions([bus](ShowOptions& o) { o.defaultCueBus = bus; });
+        groups_.patch.setDefaultCueBus(bus);
     });
     line->addWidget(defaultBus_, 0, Qt::AlignVCenter);
     line->addStretch(1);
@@ -195,7 +195,7 @@ void AudioPatchSettings::buildNewCuesCard() {
 
 void AudioPatchSettings::buildPresetsCard() {
     auto* card = column_->add(new SettingsCard(QStringLiteral("Presets"),
-                                              QStringLiteral("Saved with this show. Loading a preset applies it.")));
+                                               QStringLiteral("Saved with this show. Loading a preset applies it.")));
     auto* line = patchPageRow(8);
     presetName_ = new QLineEdit(this);
     presetName_->setObjectName(QStringLiteral("patchPresetName"));
@@ -206,9 +206,8 @@ void AudioPatchSettings::buildPresetsCard() {
     savePreset_->setEnabled(false);
     connect(savePreset_, &QPushButton::clicked, this, [this] { savePreset(); });
     // The name is the pane's own state: only the button follows it.
-    connect(presetName_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        savePreset_->setEnabled(!trimmingWhitespace(text.toStdString()).empty());
-    });
+    connect(presetName_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { savePreset_->setEnabled(!trimmingWhitespace(text.toStdString()).empty()); });
     line->addWidget(savePreset_, 0, Qt::AlignVCenter);
     line->addStretch(1);
     card->addLayout(line);
@@ -222,8 +221,7 @@ void AudioPatchSettings::buildPresetsCard() {
 // ---- actions ---------------------------------------------------------------------------------------------
 
 void AudioPatchSettings::copyRoute(AudioBusId from, AudioBusId to) {
-    groups_.document.editShowOptions([from, to](ShowOptions& o) { patch::copyRoute(o.io, from, to); });
-    groups_.patch.noteIoEdit(false);
+    groups_.patch.editIo([from, to](AudioIoConfig& io) { patch::copyRoute(io, from, to); });
 }
 
 void AudioPatchSettings::savePreset() {
@@ -315,8 +313,8 @@ void AudioPatchSettings::refreshPresets() {
         delete item;
     }
     if (options.patchPresets.empty()) {
-        auto* none = ShellStyle::label(QStringLiteral("No presets yet."), QVFonts::system(12),
-                                       toQColor(QVColor::muted), this);
+        auto* none =
+            ShellStyle::label(QStringLiteral("No presets yet."), QVFonts::system(12), toQColor(QVColor::muted), this);
         none->setObjectName(QStringLiteral("presetNone"));
         presetList_->addWidget(none);
         return;

@@ -49,15 +49,16 @@ QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     : QWidget(parent), bus_(bus), groups_(groups) {
-    setObjectName(QStringLiteral("busRow.") + QString::fromLatin1(json::toRaw(bus).data(), qsizetype(json::toRaw(bus).size())));
+    setObjectName(QStringLiteral("busRow.") +
+                  QString::fromLatin1(json::toRaw(bus).data(), qsizetype(json::toRaw(bus).size())));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(8);
 
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    name_ = new BusNameField(qText(groups_.document.showOptions().bus(bus).name),
-                             [this](const QString& name) { rename(name); }, this);
+    name_ = new BusNameField(
+        qText(groups_.document.showOptions().bus(bus).name), [this](const QString& name) { rename(name); }, this);
     name_->setObjectName(QStringLiteral("busName"));
     first->addWidget(name_, 0, Qt::AlignVCenter);
     auto* role = ShellStyle::label(qText(busRoleCaption(bus)), QVFonts::system(11), toQColor(QVColor::muted), this);
@@ -75,16 +76,16 @@ BusRow::BusRow(AudioBusId bus, const PatchViewContext& groups, QWidget* parent)
     auto* second = new QHBoxLayout;
     second->setSpacing(10);
     second->addWidget(fixedCaption(QStringLiteral("Left"), 32, this));
-    left_ = channelPicker(2, -1, false, [this](std::int64_t c) {
-        editRoute([this, c](AudioIoConfig& io) { return pickLeft(io, bus_, c); });
-    }, this);
+    left_ = channelPicker(
+        2, -1, false,
+        [this](std::int64_t c) { editRoute([this, c](AudioIoConfig& io) { return pickLeft(io, bus_, c); }); }, this);
     left_->setObjectName(QStringLiteral("busLeft"));
     left_->setFixedWidth(110);
     second->addWidget(left_);
     second->addWidget(fixedCaption(QStringLiteral("Right"), 36, this));
-    right_ = channelPicker(2, -1, true, [this](std::int64_t c) {
-        editRoute([this, c](AudioIoConfig& io) { return pickRight(io, bus_, c); });
-    }, this);
+    right_ = channelPicker(
+        2, -1, true,
+        [this](std::int64_t c) { editRoute([this, c](AudioIoConfig& io) { return pickRight(io, bus_, c); }); }, this);
     right_->setObjectName(QStringLiteral("busRight"));
     right_->setFixedWidth(110);
     second->addWidget(right_);
@@ -160,20 +161,12 @@ void BusRow::refresh() {
     on_->setChecked(channel.enabled);
 }
 
-void BusRow::editMix(const std::function<void(AudioBusChannel&)>& edit) {
-    groups_.document.editShowOptions([&](ShowOptions& options) {
-        AudioBusChannel channel = options.bus(bus_);
-        edit(channel);
-        options.setBus(channel);
-    });
-    groups_.patch.applyBusGainsToEngine();
-}
+void BusRow::editMix(const std::function<void(AudioBusChannel&)>& edit) { groups_.patch.editBus(bus_, edit, true); }
 
 void BusRow::editRoute(const std::function<bool(AudioIoConfig&)>& edit) {
     AudioIoConfig io = groups_.document.showOptions().io;
     if (!edit(io)) return;
-    groups_.document.editShowOptions([&io](ShowOptions& options) { options.io = std::move(io); });
-    groups_.patch.noteIoEdit(false);
+    groups_.patch.editIo([&io](AudioIoConfig& draft) { draft = std::move(io); });
 }
 
 void BusRow::rename(const QString& typed) {

@@ -198,7 +198,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     mute->setLook(muteLook(false));
     mute->setToolTip(QStringLiteral("Mute bus"));
     connect(mute, &QAbstractButton::clicked, this, [this, bus] {
-        editBus(
+        ctx_.patch.editBus(
             bus, [](AudioBusChannel& b) { b.muted = !b.muted; }, true);
     });
     c.mute = mute;
@@ -209,7 +209,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     connect(c.level, &InstrumentVolumeFader::valueEdited, this, [this, bus, level = c.level](double v) {
         movedFader_ = level;
         // Each movement reaches the engine; the options are saved once, when the fader is let go.
-        editBus(
+        ctx_.patch.editBus(
             bus, [v](AudioBusChannel& b) { b.volume = float(v); }, false);
     });
     controls->addWidget(c.level, 1);
@@ -222,7 +222,7 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     enable->setObjectName(QStringLiteral("busEnable"));
     enable->setToolTip(QStringLiteral("Enable bus"));
     connect(enable, &QAbstractButton::clicked, this, [this, bus](bool on) {
-        editBus(
+        ctx_.patch.editBus(
             bus, [on](AudioBusChannel& b) { b.enabled = on; }, true);
     });
     c.enable = enable;
@@ -235,26 +235,10 @@ BusMixStrip::Card BusMixStrip::makeCard(AudioBusId bus) {
     return c;
 }
 
-void BusMixStrip::editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool persist) {
-    const auto change = [&](ShowOptions& o) {
-        AudioBusChannel b = o.bus(bus);
-        edit(b);
-        o.setBus(b);
-    };
-    if (persist) {
-        ctx_.document.editShowOptions(change);
-    } else {
-        ShowOptions options = ctx_.document.showOptions();
-        change(options);
-        ctx_.document.setShowOptions(std::move(options));
-    }
-    ctx_.patch.applyBusGainsToEngine();
-}
-
 bool BusMixStrip::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && movedFader_ && watched == movedFader_.data()) {
         movedFader_ = nullptr;
-        ctx_.document.persistShowOptions(true);
+        ctx_.patch.commitBusEdits();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -68,8 +68,6 @@ private:
     void redraw();
     Card makeCard(AudioBusId bus);
     void showCard(Card& card, const AudioBusChannel& bus);
-    /// Changes one field of the bus, then the engine's gains; `persist` also saves the options.
-    void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool persist);
 
     PatchViewContext ctx_;
     patch::RedrawLater* later_ = nullptr;

@@ -124,10 +124,7 @@ void PatchTimingStrip::build() {
     });
 }
 
-void PatchTimingStrip::editIo(const std::function<void(AudioIoConfig&)>& edit) {
-    ctx_.document.editShowOptions([&edit](ShowOptions& o) { edit(o.io); });
-    ctx_.patch.noteIoEdit(false);
-}
+void PatchTimingStrip::editIo(const std::function<void(AudioIoConfig&)>& edit) { ctx_.patch.editIo(edit); }
 
 void PatchTimingStrip::chooseOutput(int index) {
     const QVariant value = output_->itemData(index);

@@ -391,10 +391,8 @@ void RoutingMatrix::build() {
     allChannels_->setObjectName(QStringLiteral("showAllDeviceChannels"));
     allChannels_->setFont(QVFonts::system(12));
     legend->addWidget(allChannels_);
-    connect(allChannels_, &QCheckBox::clicked, this, [this](bool on) {
-        ctx_.document.editShowOptions([on](ShowOptions& o) { o.io.useAllDeviceChannels = on; });
-        ctx_.patch.noteIoEdit(false);
-    });
+    connect(allChannels_, &QCheckBox::clicked, this,
+            [this](bool on) { ctx_.patch.editIo([on](AudioIoConfig& io) { io.useAllDeviceChannels = on; }); });
     outer->addWidget(footer);
 }
 
@@ -425,12 +423,11 @@ void RoutingMatrix::toggle(int row, int channel) {
 }
 
 void RoutingMatrix::copyMap(AudioBusId from, AudioBusId to) {
-    ctx_.document.editShowOptions([&](ShowOptions& o) {
-        BusChannelMap map = o.io.mapFor(from);
+    ctx_.patch.editIo([&](AudioIoConfig& io) {
+        BusChannelMap map = io.mapFor(from);
         map.bus = to;
-        o.io.setMap(map);
+        io.setMap(map);
     });
-    ctx_.patch.noteIoEdit(false);
     ctx_.shell.setStatusMessage("Copied " + std::string(title(from)) + " \u2192 " + std::string(title(to)));
 }
 

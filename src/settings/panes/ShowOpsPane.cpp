@@ -85,9 +85,7 @@ void ShowOpsPane::build() {
     neverSteal_ =
         spillCard->add(settingsToggle(QStringLiteral("Never steal pad selection in Stacks Show mode"), spillCard));
     // A plain option: no status line of its own.
-    connect(neverSteal_, &QCheckBox::clicked, this, [this](bool on) {
-        document_.editShowOptions([on](ShowOptions& o) { o.spillNeverStealSelectionInShowMode = on; });
-    });
+    connect(neverSteal_, &QCheckBox::clicked, this, [this](bool on) { stacks_.setSpillNeverStealsSelection(on); });
 
     auto* ruleCard = column->add(
         new SettingsCard(QStringLiteral("Board \u2192 Stacks"), QStringLiteral("Hard rule \u2014 no toggle.")));

@@ -116,33 +116,22 @@ SurfacesPane::SurfacesPane(ShowDocument& document, Clocks& clocks, StorePrompter
     refresh();
 }
 
-void SurfacesPane::setOption(const std::function<void(ShowOptions&)>& edit, bool refreshStage) {
-    document_.editShowOptions(edit);
-    if (refreshStage) clocks_.refreshSurfaces();
-}
-
 void SurfacesPane::setExtras(const std::function<void(DsmStageExtras&)>& edit) {
-    setOption(
-        [&](ShowOptions& o) {
-            DsmStageExtras extras = o.dsmExtras.value_or(DsmStageExtras{});
-            edit(extras);
-            extras.clampWrapThresholds();
-            o.dsmExtras = std::move(extras);
-        },
-        true);
+    DsmStageExtras extras = clocks_.stageExtras();
+    edit(extras);
+    clocks_.setStageExtras(std::move(extras));
 }
 
 QPushButton* SurfacesPane::pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
                                       void (StageOutputs::*open)(), void (StageOutputs::*close)()) {
     // The label may lag the window (a title-bar close): the click asks the window again.
-    return settingsMainButton(label, name, [this, visible, open, close] {
-        (outputs_.*((outputs_.*visible)() ? close : open))();
-    });
+    return settingsMainButton(label, name,
+                              [this, visible, open, close] { (outputs_.*((outputs_.*visible)() ? close : open))(); });
 }
 
 void SurfacesPane::buildDsmCard() {
-    auto* card = column_->add(new SettingsCard("Downstage monitor (DSM)",
-                                               QStringLiteral("Confidence chrome + real video push on a stage display.")));
+    auto* card = column_->add(new SettingsCard(
+        "Downstage monitor (DSM)", QStringLiteral("Confidence chrome + real video push on a stage display.")));
     auto* push = stageRow(10);
     dsmPush_ = pushButton("Push DSM", QStringLiteral("dsmPush"), &StageOutputs::dsmVisible, &StageOutputs::openDsm,
                           &StageOutputs::closeDsm);
@@ -152,14 +141,13 @@ void SurfacesPane::buildDsmCard() {
     push->addWidget(settingsButton("Identify", QStringLiteral("dsmIdentify"),
                                    [this] {
                                        const std::int64_t index = document_.showOptions().dsmScreenIndex;
-                                       outputs_.identifyDisplay(int(std::clamp<std::int64_t>(
-                                           index, 0, std::numeric_limits<int>::max())));
+                                       outputs_.identifyDisplay(
+                                           int(std::clamp<std::int64_t>(index, 0, std::numeric_limits<int>::max())));
                                    }),
                     0, Qt::AlignVCenter);
     // Takes effect on the next push; an open window keeps its level.
-    dsmOnTop_ = settingsToggle("Always on top", QStringLiteral("dsmAlwaysOnTop"), [this](bool on) {
-        setOption([on](ShowOptions& o) { o.dsmAlwaysOnTop = on; }, false);
-    });
+    dsmOnTop_ = settingsToggle("Always on top", QStringLiteral("dsmAlwaysOnTop"),
+                               [this](bool on) { clocks_.setStageSwitch(Clocks::StageSwitch::dsmAlwaysOnTop, on); });
     push->addWidget(dsmOnTop_, 0, Qt::AlignVCenter);
     push->addStretch(1);
     card->addLayout(push);
@@ -168,28 +156,26 @@ void SurfacesPane::buildDsmCard() {
 
     dsmTitle_ = card->add(stageTextField("Title", QStringLiteral("dsmTitle")));
     dsmTitle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(dsmTitle_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        setOption([t](ShowOptions& o) { o.dsmTitle = t.toStdString(); }, false);
-    });
+    connect(dsmTitle_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { clocks_.setStageText(Clocks::StageText::dsmTitle, t.toStdString()); });
     dsmText_ = card->add(stageTextField("Custom text", QStringLiteral("dsmCustomText")));
     dsmText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(dsmText_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        setOption([t](ShowOptions& o) { o.dsmCustomText = t.toStdString(); }, false);
-    });
+    connect(dsmText_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { clocks_.setStageText(Clocks::StageText::dsmCustomText, t.toStdString()); });
 
     display_ = new QComboBox;
     display_->setObjectName(QStringLiteral("dsmDisplay"));
     display_->setMaximumWidth(180);
     display_->setMinimumWidth(140);
     // The window is not moved: a push centres it on the main window's screen.
-    connect(display_, &QComboBox::activated, this,
-            [this](int i) { setOption([i](ShowOptions& o) { o.dsmScreenIndex = i; }, false); });
+    connect(display_, &QComboBox::activated, this, [this](int i) { clocks_.setDsmScreen(i); });
     card->addLayout(settingsRow("Display", display_));
 }
 
 void SurfacesPane::buildLayoutCard() {
     auto* card = column_->add(new SettingsCard(
-        "Stage layout", QStringLiteral("What talent sees. Timer and Fill screen are one countdown for the whole stage.")));
+        "Stage layout",
+        QStringLiteral("What talent sees. Timer and Fill screen are one countdown for the whole stage.")));
 
     layout_ = new QComboBox;
     layout_->setObjectName(QStringLiteral("dsmLayout"));
@@ -201,8 +187,8 @@ void SurfacesPane::buildLayoutCard() {
     });
     card->addLayout(settingsRow("Layout", layout_));
 
-    clockScale_ = card->add(new SettingsChoice("Clock size", {"Medium", "Large", "Fill screen"},
-                                               SettingsChoice::Style::segmented));
+    clockScale_ = card->add(
+        new SettingsChoice("Clock size", {"Medium", "Large", "Fill screen"}, SettingsChoice::Style::segmented));
     clockScale_->setObjectName(QStringLiteral("dsmClockScale"));
     connect(clockScale_, &SettingsChoice::chosen, this, [this](int i) {
         if (i < 0 || i >= int(std::size(kStageClockScales))) return;
@@ -210,24 +196,24 @@ void SurfacesPane::buildLayoutCard() {
     });
 
     card->addWidget(stageHeading("On stage"));
-    const auto optionToggle = [this](const char* text, const QString& name, bool ShowOptions::*field) {
-        return settingsToggle(text, name,
-                              [this, field](bool on) { setOption([&](ShowOptions& o) { o.*field = on; }, true); });
+    const auto optionToggle = [this](const char* text, const QString& name, Clocks::StageSwitch which) {
+        return settingsToggle(text, name, [this, which](bool on) { clocks_.setStageSwitch(which, on); });
     };
     const auto extrasToggle = [this](const char* text, const QString& name, bool DsmStageExtras::*field) {
         return settingsToggle(text, name,
                               [this, field](bool on) { setExtras([&](DsmStageExtras& x) { x.*field = on; }); });
     };
-    standby_ = card->add(optionToggle("Cue title", QStringLiteral("dsmStandbyTitle"), &ShowOptions::dsmShowStandbyTitle));
+    standby_ =
+        card->add(optionToggle("Cue title", QStringLiteral("dsmStandbyTitle"), Clocks::StageSwitch::dsmStandbyTitle));
     next_ = card->add(extrasToggle("Next cue", QStringLiteral("dsmNextCue"), &DsmStageExtras::showNext));
-    notes_ = card->add(optionToggle("Notes", QStringLiteral("dsmNotes"), &ShowOptions::dsmShowNotes));
-    customLine_ =
-        card->add(optionToggle("Custom text line", QStringLiteral("dsmCustomLine"), &ShowOptions::dsmShowCustomText));
+    notes_ = card->add(optionToggle("Notes", QStringLiteral("dsmNotes"), Clocks::StageSwitch::dsmNotes));
+    customLine_ = card->add(
+        optionToggle("Custom text line", QStringLiteral("dsmCustomLine"), Clocks::StageSwitch::dsmCustomText));
     gameClock_ = card->add(settingsToggle("Game clock", QStringLiteral("dsmGameClock"), [this](bool on) {
-        // Two names for one choice: they never disagree after a change here.
-        setOption([on](ShowOptions& o) { o.dsmShowGameClock = o.gameClockShowOnDsm = on; }, true);
+        clocks_.setStageSwitch(Clocks::StageSwitch::dsmGameClock, on);
     }));
-    shotClock_ = card->add(optionToggle("Shot clock", QStringLiteral("dsmShotClock"), &ShowOptions::dsmShowShotClock));
+    shotClock_ =
+        card->add(optionToggle("Shot clock", QStringLiteral("dsmShotClock"), Clocks::StageSwitch::dsmShotClock));
     timeOfDay_ = card->add(extrasToggle("Time of day", QStringLiteral("dsmTimeOfDay"), &DsmStageExtras::showTimeOfDay));
     progress_ = card->add(extrasToggle("Progress bar", QStringLiteral("dsmProgress"), &DsmStageExtras::showProgress));
 
@@ -238,20 +224,18 @@ void SurfacesPane::buildLayoutCard() {
         label->setFont(QVFonts::system(12));
         return label;
     };
-    yellowOn_ = settingsToggle("Yellow", QStringLiteral("dsmYellowOn"), [this](bool on) {
-        setExtras([on](DsmStageExtras& x) { x.wrapYellowOn = on; });
-    });
+    yellowOn_ = settingsToggle("Yellow", QStringLiteral("dsmYellowOn"),
+                               [this](bool on) { clocks_.setCountdownWarning(true, on, std::nullopt); });
     yellowSec_ = stageNumberField("sec", QStringLiteral("dsmYellowSec"), 56);
     connect(yellowSec_, &QLineEdit::editingFinished, this, [this] { commitThreshold(true); });
-    redOn_ = settingsToggle("Red", QStringLiteral("dsmRedOn"), [this](bool on) {
-        setExtras([on](DsmStageExtras& x) { x.wrapRedOn = on; });
-    });
+    redOn_ = settingsToggle("Red", QStringLiteral("dsmRedOn"),
+                            [this](bool on) { clocks_.setCountdownWarning(false, on, std::nullopt); });
     redSec_ = stageNumberField("sec", QStringLiteral("dsmRedSec"), 56);
     connect(redSec_, &QLineEdit::editingFinished, this, [this] { commitThreshold(false); });
     for (QCheckBox* box : {yellowOn_, redOn_})
         box->setFont(QVFonts::system(12));
-    for (QWidget* w : std::initializer_list<QWidget*>{yellowOn_, yellowSec_, unitText("sec"), redOn_, redSec_,
-                                                      unitText("sec")})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{yellowOn_, yellowSec_, unitText("sec"), redOn_, redSec_, unitText("sec")})
         thresholds->addWidget(w, 0, Qt::AlignVCenter);
     thresholds->addStretch(1);
     card->addLayout(thresholds);
@@ -264,7 +248,7 @@ void SurfacesPane::buildLayoutCard() {
     overlay_->setMinimumWidth(200);
     connect(overlay_, &QSlider::valueChanged, this, [this](int v) {
         const double opacity = std::clamp(v / 1000.0, 0.15, 1.0);
-        setOption([opacity](ShowOptions& o) { o.dsmOverlayOpacity = opacity; }, true);
+        clocks_.setDsmOverlayOpacity(opacity);
     });
     card->addLayout(settingsRow("Video overlay", overlay_));
 
@@ -276,9 +260,7 @@ void SurfacesPane::buildLayoutCard() {
     idleName_->setObjectName(QStringLiteral("dsmIdleImageName"));
     idleName_->setFont(QVFonts::system(11));
     idle->addWidget(idleName_, 0, Qt::AlignVCenter);
-    idleClear_ = settingsButton("Clear", QStringLiteral("dsmIdleImageClear"), [this] {
-        setOption([](ShowOptions& o) { o.dsmIdleImagePath.clear(); }, true);
-    });
+    idleClear_ = settingsButton("Clear", QStringLiteral("dsmIdleImageClear"), [this] { clocks_.setDsmIdleImage({}); });
     idleClear_->setFont(QVFonts::system(11));
     idle->addWidget(idleClear_, 0, Qt::AlignVCenter);
     idle->addStretch(1);
@@ -292,12 +274,7 @@ void SurfacesPane::commitThreshold(bool yellow) {
     if (typed) {
         const double v = *typed;
         // Zero or less switches the colour off and keeps the seconds for when it comes back on.
-        setExtras([yellow, v](DsmStageExtras& x) {
-            if (v > 0)
-                (yellow ? x.wrapYellowSec : x.wrapRedSec) = v;
-            else
-                (yellow ? x.wrapYellowOn : x.wrapRedOn) = false;
-        });
+        clocks_.setCountdownWarning(yellow, std::nullopt, v);
     }
     const DsmStageExtras extras = document_.showOptions().dsmExtras.value_or(DsmStageExtras{});
     showCommittedText(field, stageThresholdText(yellow ? extras.wrapYellowSec : extras.wrapRedSec));
@@ -311,12 +288,13 @@ void SurfacesPane::chooseIdleImage() {
     const auto picked = prompter_.openFile(panel);
     if (!picked || picked->empty()) return;
     const std::string path = picked->string();
-    setOption([&path](ShowOptions& o) { o.dsmIdleImagePath = path; }, true);
+    clocks_.setDsmIdleImage(path);
 }
 
 void SurfacesPane::buildVideoCard() {
     auto* card = column_->add(new SettingsCard(
-        "Video", QStringLiteral("Displays, mute, and what a picture cue does live under Video. This page stays the stage.")));
+        "Video",
+        QStringLiteral("Displays, mute, and what a picture cue does live under Video. This page stays the stage.")));
     card->addWidget(settingsButton("Open Video", QStringLiteral("openVideoPane"), [this] {
         // The hub's own choice of pane; nothing of the show changes.
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
@@ -331,7 +309,7 @@ void SurfacesPane::buildScoreboardCard() {
                             &StageOutputs::openScoreboard, &StageOutputs::closeScoreboard);
     push->addWidget(boardPush_, 0, Qt::AlignVCenter);
     boardOnTop_ = settingsToggle("Always on top", QStringLiteral("scoreboardAlwaysOnTop"), [this](bool on) {
-        setOption([on](ShowOptions& o) { o.scoreboardAlwaysOnTop = on; }, false);
+        clocks_.setStageSwitch(Clocks::StageSwitch::scoreboardAlwaysOnTop, on);
     });
     push->addWidget(boardOnTop_, 0, Qt::AlignVCenter);
     push->addStretch(1);
@@ -342,8 +320,8 @@ void SurfacesPane::buildScoreboardCard() {
         r->setContentsMargins(0, 0, 0, 0);
         QLineEdit* name = stageTextField(home ? "Home" : "Away", home ? "scoreboardHomeName" : "scoreboardAwayName");
         connect(name, &QLineEdit::textEdited, this, [this, home](const QString& t) {
-            setOption([&](ShowOptions& o) { (home ? o.scoreboardHomeName : o.scoreboardAwayName) = t.toStdString(); },
-                      false);
+            clocks_.setScoreboardText(home ? Clocks::ScoreboardText::homeName : Clocks::ScoreboardText::awayName,
+                                      t.toStdString());
         });
         QLineEdit* score = stageNumberField("Score", home ? "scoreboardHomeScore" : "scoreboardAwayScore", 60);
         connect(score, &QLineEdit::editingFinished, this, [this, home] { commitScore(home); });
@@ -356,30 +334,27 @@ void SurfacesPane::buildScoreboardCard() {
     team(true);
     team(false);
 
-    const auto lineField = [this, card](const char* placeholder, const QString& name, std::string ShowOptions::*field) {
+    const auto lineField = [this, card](const char* placeholder, const QString& name, Clocks::ScoreboardText which) {
         QLineEdit* edit = card->add(stageTextField(placeholder, name));
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) {
-            setOption([&](ShowOptions& o) { o.*field = t.toStdString(); }, false);
-        });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, which](const QString& t) { clocks_.setScoreboardText(which, t.toStdString()); });
         return edit;
     };
-    period_ = lineField("Period", QStringLiteral("scoreboardPeriod"), &ShowOptions::scoreboardPeriodLabel);
-    boardText_ = lineField("Custom text", QStringLiteral("scoreboardCustomText"), &ShowOptions::scoreboardCustomText);
+    period_ = lineField("Period", QStringLiteral("scoreboardPeriod"), Clocks::ScoreboardText::period);
+    boardText_ = lineField("Custom text", QStringLiteral("scoreboardCustomText"), Clocks::ScoreboardText::line);
 
-    const auto toggle = [this](const char* text, const QString& name, bool ShowOptions::*field, bool refreshStage) {
-        return settingsToggle(text, name, [this, field, refreshStage](bool on) {
-            setOption([&](ShowOptions& o) { o.*field = on; }, refreshStage);
-        });
+    const auto toggle = [this](const char* text, const QString& name, Clocks::StageSwitch which) {
+        return settingsToggle(text, name, [this, which](bool on) { clocks_.setStageSwitch(which, on); });
     };
     boardGameClock_ = card->add(
-        toggle("Show game clock", QStringLiteral("scoreboardShowGameClock"), &ShowOptions::scoreboardShowGameClock, false));
+        toggle("Show game clock", QStringLiteral("scoreboardShowGameClock"), Clocks::StageSwitch::scoreboardGameClock));
     boardPeriod_ =
-        card->add(toggle("Show period", QStringLiteral("scoreboardShowPeriod"), &ShowOptions::scoreboardShowPeriod, false));
+        card->add(toggle("Show period", QStringLiteral("scoreboardShowPeriod"), Clocks::StageSwitch::scoreboardPeriod));
     boardHomeAway_ = card->add(
-        toggle("Show home / away", QStringLiteral("scoreboardShowHomeAway"), &ShowOptions::scoreboardShowHomeAway, false));
+        toggle("Show home / away", QStringLiteral("scoreboardShowHomeAway"), Clocks::StageSwitch::scoreboardHomeAway));
     boardShotClock_ = card->add(
-        toggle("Show shot clock", QStringLiteral("scoreboardShowShotClock"), &ShowOptions::scoreboardShowShotClock, true));
+        toggle("Show shot clock", QStringLiteral("scoreboardShowShotClock"), Clocks::StageSwitch::scoreboardShotClock));
 }
 
 void SurfacesPane::commitScore(bool home) {
@@ -388,8 +363,7 @@ void SurfacesPane::commitScore(bool home) {
     const qlonglong typed = QLocale().toLongLong(field->text().trimmed(), &ok);
     std::int64_t ShowOptions::*score = home ? &ShowOptions::scoreboardHomeScore : &ShowOptions::scoreboardAwayScore;
     // Text that is no whole number leaves the score as it was.
-    if (ok && document_.showOptions().*score != typed)
-        setOption([&](ShowOptions& o) { o.*score = typed; }, false);
+    if (ok) clocks_.setScore(home ? Clocks::ScoreboardTeam::home : Clocks::ScoreboardTeam::away, typed);
     showCommittedText(field, QLocale().toString(qlonglong(document_.showOptions().*score)));
 }
 
@@ -420,7 +394,8 @@ void SurfacesPane::refresh() {
 
     setQuietly(layout_, layoutcard::layoutIndex(dsmLayoutOrDefault(o.dsmTemplate)));
     const DsmClockScale scale = extras.clockScale.value_or(DsmClockScale::medium);
-    clockScale_->setCurrent(int(std::find(std::begin(kStageClockScales), std::end(kStageClockScales), scale) - kStageClockScales));
+    clockScale_->setCurrent(
+        int(std::find(std::begin(kStageClockScales), std::end(kStageClockScales), scale) - kStageClockScales));
     setQuietly(standby_, o.dsmShowStandbyTitle);
     setQuietly(next_, extras.showNext);
     setQuietly(notes_, o.dsmShowNotes);

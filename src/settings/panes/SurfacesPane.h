@@ -50,10 +50,7 @@ private:
     /// A stage window's push button: closes the window while it is up, else pushes it.
     QPushButton* pushButton(const QString& label, const QString& name, bool (StageOutputs::*visible)() const,
                             void (StageOutputs::*open)(), void (StageOutputs::*close)());
-    /// Writes one option field, persists with the dirty mark and, when `refreshStage`, redraws the stage.
-    void setOption(const std::function<void(ShowOptions&)>& edit, bool refreshStage);
-    /// The same for a field of the stage extras (a fresh record when the show has none); thresholds
-    /// are kept within 0…3600 s.
+    /// One field of the stage extras changed and written back through the clocks.
     void setExtras(const std::function<void(DsmStageExtras&)>& edit);
     /// A committed yellow or red seconds entry.
     void commitThreshold(bool yellow);

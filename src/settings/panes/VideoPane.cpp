@@ -24,14 +24,12 @@ namespace qv {
 namespace {
 
 constexpr std::array kFits{DsmVideoFit::aspect, DsmVideoFit::fill, DsmVideoFit::stretch};
-constexpr std::array kEndActions{DsmVideoEndAction::black, DsmVideoEndAction::holdLast,
-                                 DsmVideoEndAction::confidence};
+constexpr std::array kEndActions{DsmVideoEndAction::black, DsmVideoEndAction::holdLast, DsmVideoEndAction::confidence};
 
 template <class E, std::size_t N> int videoCaseIndex(const std::array<E, N>& cases, E value) {
     const auto it = std::find(cases.begin(), cases.end(), value);
     return it == cases.end() ? 0 : int(it - cases.begin());
 }
-
 
 QComboBox* videoPicker(const QStringList& items, const QString& name) {
     auto* box = new QComboBox;
@@ -73,7 +71,7 @@ void VideoPane::buildSoundtrackCard() {
         "Soundtrack", QStringLiteral("The house mix stays on the cue graph. This only silences the movie file\u2019s "
                                      "own audio.")));
     mute_ = card->add(settingsToggle("Mute video soundtrack", QStringLiteral("videoMuteSoundtrack"), [this](bool on) {
-        store_.document().editShowOptions([on](ShowOptions& o) { o.dsmMuteVideoAudio = on; });
+        store_.document().setVideoSoundtrackMuted(on);
         // The players on screen now follow at once; later cues start from the option.
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(on);
     }));
@@ -82,12 +80,14 @@ void VideoPane::buildSoundtrackCard() {
 }
 
 void VideoPane::buildNowPlayingCard() {
-    auto* card = column_->add(new SettingsCard("Now playing", QStringLiteral("Stopping picture does not stop a sound cue.")));
+    auto* card =
+        column_->add(new SettingsCard("Now playing", QStringLiteral("Stopping picture does not stop a sound cue.")));
     // Across the card: its size policy is read when it joins.
     nowPlaying_ = new VideoNowPlayingCard(outputs_.videoEngine());
     nowPlaying_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->add(nowPlaying_);
-    auto* desk = settingsButton("Video Desk\u2026", QStringLiteral("videoOpenDesk"), [this] { outputs_.openVideoDesk(); });
+    auto* desk =
+        settingsButton("Video Desk\u2026", QStringLiteral("videoOpenDesk"), [this] { outputs_.openVideoDesk(); });
     auto* stopAll = settingsButton("Stop all picture", QStringLiteral("videoStopAll"), [this] {
         if (VideoEngine* engine = outputs_.videoEngine()) engine->stopAll();
     });
@@ -110,13 +110,13 @@ void VideoPane::buildDefaultsCard() {
     fit_ = videoPicker(fitLabels(), QStringLiteral("videoFit"));
     connect(fit_, &QComboBox::activated, this, [this](int i) {
         const DsmVideoFit fit = kFits[std::size_t(std::clamp(i, 0, int(kFits.size()) - 1))];
-        store_.document().editShowOptions([fit](ShowOptions& o) { o.dsmVideoFit = fit; });
+        store_.document().setVideoFit(fit);
     });
     card->addLayout(settingsRow("Fit", fit_));
     endAction_ = videoPicker(endActionLabels(), QStringLiteral("videoEndAction"));
     connect(endAction_, &QComboBox::activated, this, [this](int i) {
         const DsmVideoEndAction end = kEndActions[std::size_t(std::clamp(i, 0, int(kEndActions.size()) - 1))];
-        store_.document().editShowOptions([end](ShowOptions& o) { o.dsmVideoEndAction = end; });
+        store_.document().setVideoEndAction(end);
     });
     card->addLayout(settingsRow("When it ends", endAction_));
     card->add(settingsNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
@@ -127,20 +127,17 @@ void VideoPane::buildDsmCard() {
     auto* card = column_->add(new SettingsCard(
         "Downstage monitor", QStringLiteral("How a video cue meets the DSM. Layout, clocks, and the stage message "
                                             "stay under Surfaces and Edit DSM.")));
-    autoPush_ = card->add(settingsToggle("Auto-push DSM on video", QStringLiteral("videoAutoPushDsm"), [this](bool on) {
-        store_.document().editShowOptions([on](ShowOptions& o) { o.dsmAutoPushOnVideo = on; });
-    }));
+    autoPush_ = card->add(settingsToggle("Auto-push DSM on video", QStringLiteral("videoAutoPushDsm"),
+                                         [this](bool on) { store_.document().setDsmAutoPushOnVideo(on); }));
     overlay_ = card->add(
         settingsToggle("Overlay title and clock on video", QStringLiteral("videoOverlayOnDsm"), [this](bool on) {
-            store_.document().editShowOptions([on](ShowOptions& o) { o.dsmOverlayOnVideo = on; });
+            store_.document().setDsmOverlayOnVideo(on);
             // The stage display draws the overlay over the picture playing now.
             outputs_.refreshSurfaces();
         }));
-    catchUntargeted_ = card->add(settingsToggle("Catch untargeted video when DSM is open",
-                                                QStringLiteral("videoCatchUntargeted"), [this](bool on) {
-                                                    store_.document().editShowOptions(
-                                                        [on](ShowOptions& o) { o.dsmCatchUntargetedVideo = on; });
-                                                }));
+    catchUntargeted_ =
+        card->add(settingsToggle("Catch untargeted video when DSM is open", QStringLiteral("videoCatchUntargeted"),
+                                 [this](bool on) { store_.document().setDsmCatchUntargetedVideo(on); }));
     dsm_ = settingsButton("Push DSM", QStringLiteral("videoPushDsm"), [this] {
         outputs_.pushOrCloseDsm();
         refresh();

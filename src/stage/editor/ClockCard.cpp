@@ -149,7 +149,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(11);
-        column->addWidget(ShellStyle::label(QStringLiteral("CLOCK"), QVFonts::mono(11, QFont::Bold), kClockCardGrey, this));
+        column->addWidget(
+            ShellStyle::label(QStringLiteral("CLOCK"), QVFonts::mono(11, QFont::Bold), kClockCardGrey, this));
 
         auto* readoutRow = new QHBoxLayout;
         readoutRow->setSpacing(8);
@@ -161,8 +162,8 @@ public:
         readoutRow->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         for (std::size_t i = 0; i < kTimerPresetMinutes.size(); ++i) {
             const int minutes = kTimerPresetMinutes[i];
-            presets_[i] = timerPreset(QString::number(minutes), false,
-                                      [this, minutes] { clocks_.setLiveClock(minutes * 60.0); }, this);
+            presets_[i] = timerPreset(
+                QString::number(minutes), false, [this, minutes] { clocks_.setLiveClock(minutes * 60.0); }, this);
             presets_[i]->setObjectName(QStringLiteral("timerPreset%1").arg(minutes));
             readoutRow->addWidget(presets_[i]);
         }
@@ -179,15 +180,15 @@ public:
                                            "QPushButton:disabled { background: %3; color: %4; border-color: %5; }")
                                 .arg(tint.name(), tint.darker(120).name(), QVChrome::panel.name(),
                                      QVChrome::muted.name(), QVChrome::border.name()));
-        connect(run_, &QPushButton::clicked, this, [this] {
-            clocks_.gameClock().running() ? clocks_.pauseGameClock() : clocks_.startGameClock();
-        });
+        connect(run_, &QPushButton::clicked, this,
+                [this] { clocks_.gameClock().running() ? clocks_.pauseGameClock() : clocks_.startGameClock(); });
         transport->addWidget(run_);
         auto* reset = clockCardButton(QStringLiteral("Reset"), QStringLiteral("clockReset"), this);
         connect(reset, &QPushButton::clicked, &clocks_, &Clocks::resetGameClock);
         transport->addWidget(reset);
         for (const TimerPresetNudge& nudge : kClockCardNudges) {
-            auto* b = clockCardButton(QString::fromUtf8(nudge.label), QStringLiteral("nudge%1").arg(nudge.seconds), this);
+            auto* b =
+                clockCardButton(QString::fromUtf8(nudge.label), QStringLiteral("nudge%1").arg(nudge.seconds), this);
             const double seconds = nudge.seconds;
             connect(b, &QPushButton::clicked, this, [this, seconds] { clocks_.nudgeGameClock(seconds); });
             transport->addWidget(b);
@@ -196,11 +197,11 @@ public:
         column->addLayout(transport);
 
         yellow_ = colorThresholdRow(
-            QStringLiteral("Yellow"), [this](bool on) { writeThreshold(true, on, std::nullopt); },
-            [this](double s) { writeThreshold(true, std::nullopt, s); }, column, this);
+            QStringLiteral("Yellow"), [this](bool on) { clocks_.setCountdownWarning(true, on, std::nullopt); },
+            [this](double s) { clocks_.setCountdownWarning(true, std::nullopt, s); }, column, this);
         red_ = colorThresholdRow(
-            QStringLiteral("Red"), [this](bool on) { writeThreshold(false, on, std::nullopt); },
-            [this](double s) { writeThreshold(false, std::nullopt, s); }, column, this);
+            QStringLiteral("Red"), [this](bool on) { clocks_.setCountdownWarning(false, on, std::nullopt); },
+            [this](double s) { clocks_.setCountdownWarning(false, std::nullopt, s); }, column, this);
 
         enable_ = clockCardButton(QStringLiteral("Enable game clock"), QStringLiteral("enableGameClock"), this);
         connect(enable_, &QPushButton::clicked, &clocks_, &Clocks::switchGameClockOn);
@@ -213,18 +214,6 @@ public:
     }
 
 private:
-    /// A switch sets its threshold on or off; typed seconds above 0 are stored, anything else switches
-    /// the threshold off and keeps its seconds. Both thresholds end up within 0…3600 s.
-    void writeThreshold(bool yellow, std::optional<bool> on, std::optional<double> seconds) {
-        clocks_.editDsmExtras([&](DsmStageExtras& e) {
-            std::optional<bool>& enabled = yellow ? e.wrapYellowOn : e.wrapRedOn;
-            double& stored = yellow ? e.wrapYellowSec : e.wrapRedSec;
-            if (on) enabled = *on;
-            else if (seconds && *seconds > 0) stored = *seconds;
-            else enabled = false;
-        });
-    }
-
     void refresh() {
         const ShowOptions& o = document_.showOptions();
         const QString text = QString::fromStdString(clocks_.dsmCountdownDisplay());

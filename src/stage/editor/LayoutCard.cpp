@@ -46,29 +46,28 @@ constexpr DsmClockScale kLayoutCardScales[] = {DsmClockScale::medium, DsmClockSc
 struct LayoutCardToggle {
     const char* label;
     bool (*read)(const ShowOptions&);
-    void (*writeOption)(ShowOptions&, bool);
+    std::optional<Clocks::StageSwitch> option;
     void (*writeExtras)(DsmStageExtras&, bool);
 };
 
 const std::vector<LayoutCardToggle>& layoutCardToggles() {
     static const std::vector<LayoutCardToggle> toggles{
-        {"Time of day", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showTimeOfDay; }, nullptr,
+        {"Time of day", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showTimeOfDay; }, std::nullopt,
          [](DsmStageExtras& e, bool on) { e.showTimeOfDay = on; }},
-        {"Progress", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showProgress; }, nullptr,
+        {"Progress", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showProgress; }, std::nullopt,
          [](DsmStageExtras& e, bool on) { e.showProgress = on; }},
-        {"Next cue", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showNext; }, nullptr,
+        {"Next cue", [](const ShowOptions& o) { return o.dsmExtras && o.dsmExtras->showNext; }, std::nullopt,
          [](DsmStageExtras& e, bool on) { e.showNext = on; }},
-        {"Notes", [](const ShowOptions& o) { return o.dsmShowNotes; },
-         [](ShowOptions& o, bool on) { o.dsmShowNotes = on; }, nullptr},
-        {"Now title", [](const ShowOptions& o) { return o.dsmShowStandbyTitle; },
-         [](ShowOptions& o, bool on) { o.dsmShowStandbyTitle = on; }, nullptr},
-        {"Shot clock", [](const ShowOptions& o) { return o.dsmShowShotClock; },
-         [](ShowOptions& o, bool on) { o.dsmShowShotClock = on; }, nullptr},
+        {"Notes", [](const ShowOptions& o) { return o.dsmShowNotes; }, Clocks::StageSwitch::dsmNotes, nullptr},
+        {"Now title", [](const ShowOptions& o) { return o.dsmShowStandbyTitle; }, Clocks::StageSwitch::dsmStandbyTitle,
+         nullptr},
+        {"Shot clock", [](const ShowOptions& o) { return o.dsmShowShotClock; }, Clocks::StageSwitch::dsmShotClock,
+         nullptr},
         // Unset counts as shown; a click stores an explicit value.
         {"Stage name", [](const ShowOptions& o) { return !o.dsmExtras || o.dsmExtras->showStageTitle.value_or(true); },
-         nullptr, [](DsmStageExtras& e, bool on) { e.showStageTitle = on; }},
-        {"Custom text", [](const ShowOptions& o) { return o.dsmShowCustomText; },
-         [](ShowOptions& o, bool on) { o.dsmShowCustomText = on; }, nullptr},
+         std::nullopt, [](DsmStageExtras& e, bool on) { e.showStageTitle = on; }},
+        {"Custom text", [](const ShowOptions& o) { return o.dsmShowCustomText; }, Clocks::StageSwitch::dsmCustomText,
+         nullptr},
     };
     return toggles;
 }
@@ -162,12 +161,14 @@ private:
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(ShellStyle::label(QStringLiteral("Clock size"), QVFonts::system(12), QVChrome::text, body_));
-        clockSize_ = new SegmentedPicker({QStringLiteral("Medium"), QStringLiteral("Large"), QStringLiteral("Fill screen")},
-                                         12, 10, body_);
+        clockSize_ = new SegmentedPicker(
+            {QStringLiteral("Medium"), QStringLiteral("Large"), QStringLiteral("Fill screen")}, 12, 10, body_);
         clockSize_->setObjectName(QStringLiteral("clockSize"));
         connect(clockSize_, &SegmentedPicker::chosen, this, [this](int index) {
             if (index < 0 || index >= int(std::size(kLayoutCardScales))) return;
-            context_.store.clocks().editDsmExtras([&](DsmStageExtras& e) { e.clockScale = kLayoutCardScales[index]; });
+            DsmStageExtras extras = context_.store.clocks().stageExtras();
+            extras.clockScale = kLayoutCardScales[index];
+            context_.store.clocks().setStageExtras(std::move(extras));
         });
         row->addWidget(clockSize_);
         row->addStretch(1);
@@ -197,11 +198,12 @@ private:
     void setElement(std::size_t i, bool on) {
         const LayoutCardToggle& toggle = layoutCardToggles()[i];
         if (toggle.writeExtras) {
-            context_.store.clocks().editDsmExtras([&](DsmStageExtras& e) { toggle.writeExtras(e, on); });
+            DsmStageExtras extras = context_.store.clocks().stageExtras();
+            toggle.writeExtras(extras, on);
+            context_.store.clocks().setStageExtras(std::move(extras));
             return;
         }
-        document().editShowOptions([&](ShowOptions& o) { toggle.writeOption(o, on); });
-        context_.outputs.refreshSurfaces();
+        context_.store.clocks().setStageSwitch(*toggle.option, on);
     }
 
     /// The saved list goes back to the settings store whole; when it cannot be written the list on screen
@@ -214,7 +216,8 @@ private:
 
     void saveLayout() {
         DsmEditorState& state = context_.state;
-        const auto id = layoutcard::saveNamed(state.savedLayouts, state.layoutName, layoutcard::currentRecipe(options()));
+        const auto id =
+            layoutcard::saveNamed(state.savedLayouts, state.layoutName, layoutcard::currentRecipe(options()));
         if (!id) return;
         state.activeSavedLayoutId = id;
         storeSavedLayouts();
@@ -312,8 +315,7 @@ private:
         rebuildSavedRows();
         savedRows_->setVisible(!rows_.empty());
         for (const SavedRow& r : rows_) {
-            const QColor text =
-                state.activeSavedLayoutId == r.id ? toQColor(QVColor::nowPlaying) : kLayoutCardNameText;
+            const QColor text = state.activeSavedLayoutId == r.id ? toQColor(QVColor::nowPlaying) : kLayoutCardNameText;
             const QString sheet = QStringLiteral("QPushButton { padding: 2px 8px; color: %1; }").arg(text.name());
             if (r.nameButton->styleSheet() != sheet) r.nameButton->setStyleSheet(sheet);
         }

@@ -115,12 +115,10 @@ void LookFavoritesRow::saveFavorite() {
 }
 
 void LookFavoritesRow::applyFavorite(const DsmLookFavorite& favorite) {
-    context_.store.clocks().editDsmExtras([&](DsmStageExtras& x) { x.applyLook(favorite.look); });
+    context_.store.clocks().applyStageLook(favorite.look);
 }
 
-void LookFavoritesRow::resetToBuiltInLook() {
-    context_.store.clocks().editDsmExtras([](DsmStageExtras& x) { x.applyLook(DsmStageLook{}); });
-}
+void LookFavoritesRow::resetToBuiltInLook() { context_.store.clocks().applyStageLook(DsmStageLook{}); }
 
 void LookFavoritesRow::deleteFavorite(const DsmLookFavorite& favorite) {
     std::vector<DsmLookFavorite> favorites = context_.state.favorites;

@@ -245,7 +245,11 @@ private:
     }
 
     /// The stage-extras write-back: stored, persisted and on stage at once.
-    void write(const std::function<void(DsmStageExtras&)>& change) { context_.store.clocks().editDsmExtras(change); }
+    void write(const std::function<void(DsmStageExtras&)>& change) {
+        DsmStageExtras x = extras();
+        change(x);
+        context_.store.clocks().setStageExtras(std::move(x));
+    }
     void setNumber(std::optional<double> DsmStageExtras::*field, double v) {
         write([field, v](DsmStageExtras& x) { x.*field = v; });
     }

@@ -107,7 +107,7 @@ ScoreboardDeskView::ScoreboardDeskView(Clocks& clocks, ShowDocument& document, S
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(ShellStyle::label("SCOREBOARD", QVFonts::tracked(QVFonts::mono(11, QFont::Bold), 1.4),
-                                scoreboard::grey(), this));
+                                        scoreboard::grey(), this));
     titles->addWidget(
         ShellStyle::label("House display. Sound cues keep playing.", QVFonts::system(11), scoreboard::grey(), this));
     header->addLayout(titles);
@@ -139,9 +139,8 @@ ScoreboardDeskView::ScoreboardDeskView(Clocks& clocks, ShowDocument& document, S
         ShellStyle::label("PERIOD", QVFonts::tracked(QVFonts::mono(10, QFont::Bold), 1), scoreboard::grey(), this));
     period_ = deskField("1", QVFonts::system(15, QFont::DemiBold), this);
     period_->setFixedWidth(78);
-    connect(period_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        document_.editShowOptions([&](ShowOptions& o) { o.scoreboardPeriodLabel = t.toStdString(); });
-    });
+    connect(period_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { clocks_.setScoreboardText(Clocks::ScoreboardText::period, t.toStdString()); });
     periodColumn->addWidget(period_);
     middle->addLayout(periodColumn);
     middle->addStretch(1);
@@ -159,12 +158,11 @@ ScoreboardDeskView::ScoreboardDeskView(Clocks& clocks, ShowDocument& document, S
     // The line under the board.
     auto* lineColumn = new QVBoxLayout;
     lineColumn->setSpacing(4);
-    lineColumn->addWidget(
-        ShellStyle::label("LINE ON THE BOARD", QVFonts::tracked(QVFonts::mono(10, QFont::Bold), 1), scoreboard::grey(), this));
+    lineColumn->addWidget(ShellStyle::label("LINE ON THE BOARD", QVFonts::tracked(QVFonts::mono(10, QFont::Bold), 1),
+                                            scoreboard::grey(), this));
     line_ = deskField("Sponsor, timeout, final…", QVFonts::system(13), this);
-    connect(line_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        document_.editShowOptions([&](ShowOptions& o) { o.scoreboardCustomText = t.toStdString(); });
-    });
+    connect(line_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { clocks_.setScoreboardText(Clocks::ScoreboardText::line, t.toStdString()); });
     lineColumn->addWidget(line_);
     root->addLayout(lineColumn);
     root->addStretch(1);
@@ -187,9 +185,8 @@ QWidget* ScoreboardDeskView::teamCard(Team& team, const QString& title, const QC
     team.name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0;"
                                             " color: #ffffff; }"));
     connect(team.name, &QLineEdit::textEdited, this, [this, isHome](const QString& t) {
-        document_.editShowOptions([&](ShowOptions& o) {
-            (isHome ? o.scoreboardHomeName : o.scoreboardAwayName) = t.toStdString();
-        });
+        clocks_.setScoreboardText(isHome ? Clocks::ScoreboardText::homeName : Clocks::ScoreboardText::awayName,
+                                  t.toStdString());
     });
     column->addWidget(team.name);
     team.score = ShellStyle::label("", QVFonts::mono(55, QFont::Bold), Qt::white, card);

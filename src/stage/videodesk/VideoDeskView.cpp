@@ -78,11 +78,12 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     transport->addWidget(dsm_);
     transport->addStretch(1);
     transport->addSpacing(8);
-    transport->addWidget(ShellStyle::label(QStringLiteral("Mute soundtrack"), QVFonts::system(13), QVChrome::text, content));
+    transport->addWidget(
+        ShellStyle::label(QStringLiteral("Mute soundtrack"), QVFonts::system(13), QVChrome::text, content));
     mute_ = new desk::Switch(content);
     mute_->setAccessibleName(QStringLiteral("Mute soundtrack"));
     connect(mute_, &desk::Switch::clicked, this, [this](bool muted) {
-        store_.document().editShowOptions([muted](ShowOptions& o) { o.dsmMuteVideoAudio = muted; });
+        store_.document().setVideoSoundtrackMuted(muted);
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(muted);
     });
     transport->addWidget(mute_);
@@ -98,9 +99,8 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     scroll_->setWidget(content);
 
     connect(&outputs_, &SurfacePushController::windowsChanged, this, &VideoDeskView::refresh);
-    connect(&outputs_, &SurfacePushController::videoEngineChanged, this, [this] {
-        card_->setEngine(outputs_.videoEngine());
-    });
+    connect(&outputs_, &SurfacePushController::videoEngineChanged, this,
+            [this] { card_->setEngine(outputs_.videoEngine()); });
     connect(&store_.document(), &ShowDocument::showOptionsChanged, this, &VideoDeskView::refresh);
     refresh();
 }

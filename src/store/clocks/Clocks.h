@@ -86,11 +86,6 @@ public:
 
     // ---- Stage display texts (editing/StageTexts.cpp)
     void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
-    /// The stage-extras write-back (editing/StageExtrasEdits.cpp): `change` is made on the show's extras (the
-    /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
-    /// stored and persisted (the show turns dirty) and the stage windows redraw. Every edit of the stage
-    /// display editor's cards goes through it.
-    void editDsmExtras(const std::function<void(DsmStageExtras&)>& change);
     std::string dsmCountdownDisplay() const;
     std::string dsmStandbyTitle() const;
     /// The footer's notes line, trimmed: the step's notes at the playhead, else the stack's, else the
@@ -98,12 +93,55 @@ public:
     std::string dsmNotesLine() const;
     std::string dsmNextTitle() const;
 
+    // ---- Stage display and scoreboard settings (clocks/ClocksStageEdits.cpp): the Surfaces page, the
+    // stage display editor's cards and the scoreboard desk. Each edit is stored and persisted (the show turns
+    // dirty); an edit of what the stage shows now redraws the stage windows.
+    enum class StageText { dsmTitle, dsmCustomText };
+    enum class ScoreboardText { homeName, awayName, period, line };
+    enum class StageSwitch {
+        dsmAlwaysOnTop,
+        dsmStandbyTitle,
+        dsmNotes,
+        dsmCustomText,
+        dsmGameClock, // with the game clock's own "on the DSM" choice: the two never disagree
+        dsmShotClock,
+        scoreboardAlwaysOnTop,
+        scoreboardGameClock,
+        scoreboardPeriod,
+        scoreboardHomeAway,
+        scoreboardShotClock,
+    };
+    void setStageText(StageText which, const std::string& text);
+    void setScoreboardText(ScoreboardText which, const std::string& text);
+    void setStageSwitch(StageSwitch which, bool on);
+    /// The screen a push opens the stage display on; an open window is not moved.
+    void setDsmScreen(std::int64_t index);
+    void setDsmOverlayOpacity(double opacity);
+    /// The picture behind an idle stage; empty: none.
+    void setDsmIdleImage(const std::string& path);
+    /// A typed score; the same score again changes nothing.
+    void setScore(ScoreboardTeam team, std::int64_t score);
+    /// The show's stage extras (the default record when there are none).
+    DsmStageExtras stageExtras() const;
+    /// The stage extras written back whole, through editDsmExtras.
+    void setStageExtras(DsmStageExtras extras);
+    void applyStageLook(const DsmStageLook& look);
+    /// A countdown colour's threshold: `on` switches it; else typed seconds above 0 are stored, and anything
+    /// else switches it off keeping its seconds.
+    void setCountdownWarning(bool yellow, std::optional<bool> on, std::optional<double> seconds);
+
 signals:
     void clockZeroFlashChanged();
     /// The stage windows should redraw (clock ticks, option changes).
     void surfacesRefreshRequested();
 
 private:
+    /// The stage-extras write-back (editing/StageExtrasEdits.cpp): `change` is made on the show's extras (the
+    /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
+    /// stored and persisted (the show turns dirty) and the stage windows redraw. Every stage-extras edit of
+    /// the stage display editor's cards and the Surfaces page ends here.
+    void editDsmExtras(const std::function<void(DsmStageExtras&)>& change);
+
     // ---- Show options, audio I/O and clocks
     GameClockState gameClock_;
     ShotClockState shotClock_;

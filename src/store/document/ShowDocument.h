@@ -125,8 +125,16 @@ public:
     // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
     /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
     void persistShowOptions(bool markShowDirty);
-    /// An option edit from a settings page: stores the options, then persistShowOptions(true).
-    void editShowOptions(const std::function<void(ShowOptions&)>& edit);
+
+    // ---- Video defaults from the Video pane and desk (document/ShowDocumentVideo.cpp): each stored and
+    // persisted (the show turns dirty).
+    /// The movie files' own audio; the players on screen are the video engine's to follow.
+    void setVideoSoundtrackMuted(bool muted);
+    void setVideoFit(DsmVideoFit fit);
+    void setVideoEndAction(DsmVideoEndAction end);
+    void setDsmAutoPushOnVideo(bool on);
+    void setDsmOverlayOnVideo(bool on);
+    void setDsmCatchUntargetedVideo(bool on);
 
 signals:
     void showChanged();
@@ -144,6 +152,13 @@ signals:
     void showOptionsChanged();
 
 private:
+    // The groups that own an option edit reach the options through here; views call their named operations.
+    friend class AudioPatch;
+    friend class Clocks;
+    friend class CueStacks;
+    /// An option edit: stores the options, then persistShowOptions(true).
+    void editShowOptions(const std::function<void(ShowOptions&)>& edit);
+
     // ---- History (AppStoreHistory.cpp)
     ShowSnapshot currentSnapshot(const std::string& label) const;
     void applySnapshot(const ShowSnapshot& snapshot);

@@ -81,6 +81,18 @@ public:
     /// The rate the house output runs at: its device's, else the engine's stereo format's, else 48000.
     double engineReportedRate() const;
 
+    // ---- Patch edits from the patch window and page (patch/AudioPatchEdits.cpp)
+    /// An edit of the draft's I/O (rate, buffer, input, listed channels, routes): stored and persisted (the
+    /// show turns dirty), then as every patch edit (noteIoEdit: dirty, health, a live apply).
+    void editIo(const std::function<void(AudioIoConfig&)>& edit);
+    /// A bus's mix (level, mute, on): the engine's bus gains follow at once. A committed edit is persisted
+    /// (the show turns dirty); a fader still moving is only held until commitBusEdits.
+    void editBus(AudioBusId bus, const std::function<void(AudioBusChannel&)>& edit, bool commit);
+    /// The end of a fader drag: the held bus edits persisted, the show dirty.
+    void commitBusEdits();
+    /// The bus a new cue plays on until it picks its own: stored only, nothing for the engine.
+    void setDefaultCueBus(CueOutputBus bus);
+
     // ---- Used by the other groups and the facade
     /// Loading and adopting: apply now, and once more when the device list first arrives.
     void applyIoForLoadedOptions();

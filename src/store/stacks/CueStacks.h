@@ -170,6 +170,9 @@ public:
     void applyStacksToBoardSpill(const SoundButton& pad);
     void setStacksSpillEnabled(bool on);
     void setStacksSpillMode(StacksToBoardSpillMode mode);
+    /// Whether a spill in Show mode leaves the pad selection alone (stacks/CueStacksSpillSelection.cpp):
+    /// stored and persisted (the show turns dirty), with no status line of its own.
+    void setSpillNeverStealsSelection(bool on);
 
     // ---- Used by the other groups and the facade
     /// Fades out every sounding voice for a step that stops the others (hard stop while paused).
