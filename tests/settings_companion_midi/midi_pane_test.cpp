@@ -14,8 +14,10 @@
 #include "settings/PaneTestSupport.h"
 #include "settings/panes/MidiPane.h"
 #include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
@@ -33,8 +35,9 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
     void SetUp() override {
         rig.midiService = midi;
         s = &rig.begin();
-        p = &show(new MidiPane(*midi, *s));
+        p = &show(new MidiPane(*midi, groups()));
     }
+    MidiPane::Groups groups() const { return {s->document(), s->editing(), s->playback(), s->stacks(), s->shell()}; }
     void TearDown() override {
         pane.reset();
         rig.settle();
@@ -82,8 +85,8 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
 };
 
 TEST_F(MidiPaneTest, StartsOffWithTheFirstPortsChosen) {
-    EXPECT_EQ(cardTitles(*p), (QStringList{"Master switch", "Ports", "MIDI Learn", "Command map (transport)", "Cue maps",
-                                           "Activity"}));
+    EXPECT_EQ(cardTitles(*p),
+              (QStringList{"Master switch", "Ports", "MIDI Learn", "Command map (transport)", "Cue maps", "Activity"}));
     EXPECT_FALSE(p->masterToggle()->isChecked());
     EXPECT_FALSE(p->inputToggle()->isEnabled());
     EXPECT_FALSE(p->outputToggle()->isEnabled());
@@ -99,11 +102,11 @@ TEST_F(MidiPaneTest, StartsOffWithTheFirstPortsChosen) {
     QStringList menu;
     for (QAction* a : p->commandMenuButton()->menu()->actions())
         menu << a->text();
-    EXPECT_EQ(menu, (QStringList{"Fire selected pad", "Stacks GO", "Release / Fade stop", "Hard stop all", "Pause / Resume",
-                                 "Next standby", "Previous standby", "Reset playhead", "Toggle Instant",
-                                 "Toggle Multi-Play", "Board workspace", "Stacks workspace"}));
+    EXPECT_EQ(menu, (QStringList{"Fire selected pad", "Stacks GO", "Release / Fade stop", "Hard stop all",
+                                 "Pause / Resume", "Next standby", "Previous standby", "Reset playhead",
+                                 "Toggle Instant", "Toggle Multi-Play", "Board workspace", "Stacks workspace"}));
     EXPECT_TRUE(ShellIcons::unresolvedRequests().empty());
-    renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane");
+    renderPane([this](QWidget* parent) { return new MidiPane(*midi, groups(), parent); }, "midi_pane");
 }
 
 TEST_F(MidiPaneTest, SwitchesFollowTheMasterAndLogAsTheServiceDoes) {
@@ -186,7 +189,7 @@ TEST_F(MidiPaneTest, GlobalLearnSwitchesInputOnAndCancelEndsIt) {
     EXPECT_EQ(log().front(), "MIDI master ON");
     EXPECT_EQ(p->learnButton()->text(), "Learn ON \u2014 click control, then MIDI");
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn ON \u00b7 click a pad or control, then press controller");
-    renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane_learning");
+    renderPane([this](QWidget* parent) { return new MidiPane(*midi, groups(), parent); }, "midi_pane_learning");
     ASSERT_TRUE(click(p->learnButton()));
     EXPECT_FALSE(midi->globalLearnMode());
     EXPECT_EQ(p->learnButton()->text(), "Start Global Learn");
@@ -218,7 +221,7 @@ TEST_F(MidiPaneTest, LearnedCommandsListRemoveAndUndo) {
     fit();
     EXPECT_EQ(bindingRows(), (QStringList{"Pause / Resume \u2190 Ch1 CC 64", "Stacks GO \u2190 Ch2 Note 36"}));
     EXPECT_FALSE(s->document().show().midiCommands->front().sendOnExecute);
-    renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane_bindings");
+    renderPane([this](QWidget* parent) { return new MidiPane(*midi, groups(), parent); }, "midi_pane_bindings");
 
     s->document().setIsDirty(false);
     for (int left = 2; left > 0; --left) {
@@ -267,7 +270,7 @@ TEST_F(MidiPaneTest, ActivityShowsTheNewestTwentyOfEighty) {
         EXPECT_EQ(shown[i].toStdString(), midi->activityLog()[std::size_t(i)]);
     EXPECT_TRUE(shown.front().endsWith("MIDI master OFF \u2014 audio cues unaffected"));
     EXPECT_EQ(p->activityView()->height(), 120);
-    renderPane([this](QWidget* parent) { return new MidiPane(*midi, *s, parent); }, "midi_pane_activity");
+    renderPane([this](QWidget* parent) { return new MidiPane(*midi, groups(), parent); }, "midi_pane_activity");
 }
 
 TEST_F(MidiPaneTest, TheHubOffersThePaneOnlyWithTheRunsService) {

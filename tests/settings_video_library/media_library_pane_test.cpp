@@ -15,8 +15,10 @@
 #include "settings/panes/MediaLibraryPane.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/widgets/SettingsCard.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {
@@ -25,7 +27,10 @@ namespace {
 using Sheet = ShellState::Sheet;
 
 struct MediaLibraryPaneTest : PaneServicesRig {
-    MediaLibraryPane& open() { return showPane(new MediaLibraryPane(store(), *library)); }
+    MediaLibraryPane& open() {
+        return showPane(
+            new MediaLibraryPane({store().document(), store().files(), store().media(), store().shell()}, *library));
+    }
     SettingsChoice* mode() { return control<SettingsChoice>("mediaDefaultMode"); }
     void chooseMode(int index) {
         QTest::mouseClick(mode()->option(index), Qt::LeftButton, {}, mode()->option(index)->rect().center());
@@ -70,7 +75,8 @@ TEST_F(MediaLibraryPaneTest, ShowsItsCardsWithTheDefaultsOfAnUntitledShow) {
     EXPECT_TRUE(control<QPushButton>("mediaSyncProject")->isEnabled());
     EXPECT_TRUE(control<QPushButton>("mediaSyncLibrary")->isEnabled());
     QStringList buttons;
-    for (const char* name : {"mediaSyncProject", "mediaCollect", "mediaOpenLibrary", "mediaScanRelink", "mediaSyncLibrary"})
+    for (const char* name :
+         {"mediaSyncProject", "mediaCollect", "mediaOpenLibrary", "mediaScanRelink", "mediaSyncLibrary"})
         buttons << control<QPushButton>(name)->text().replace("&&", "&");
     EXPECT_EQ(buttons, (QStringList{"Media Sync\u2026", "Collect into Media\u2026", "Open Media Library\u2026",
                                     "Scan & Relink", "Media Sync\u2026"}));
@@ -122,14 +128,16 @@ TEST_F(MediaLibraryPaneTest, TheSheetDoorsLeaveTheHubFirst) {
         const char* button;
         Sheet opens;
     };
-    for (const Case& c : {Case{"mediaSyncProject", Sheet::showMissingMedia}, Case{"mediaSyncLibrary", Sheet::showMissingMedia},
-                          Case{"mediaOpenLibrary", Sheet::showLibrary}}) {
+    for (const Case& c :
+         {Case{"mediaSyncProject", Sheet::showMissingMedia}, Case{"mediaSyncLibrary", Sheet::showMissingMedia},
+          Case{"mediaOpenLibrary", Sheet::showLibrary}}) {
         SCOPED_TRACE(c.button);
         for (int i = 0; i < 2; ++i) {
             store().shell().setShown(Sheet::showSetup, true);
             store().shell().setShown(c.opens, false);
             std::vector<Sheet> order;
-            auto conn = QObject::connect(&store().shell(), &ShellState::shownChanged, [&](Sheet s) { order.push_back(s); });
+            auto conn =
+                QObject::connect(&store().shell(), &ShellState::shownChanged, [&](Sheet s) { order.push_back(s); });
             click(c.button);
             QObject::disconnect(conn);
             EXPECT_FALSE(store().shell().isShown(Sheet::showSetup));

@@ -15,6 +15,8 @@
 #include "shell/widgets/SettingsCard.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::test {
@@ -23,7 +25,7 @@ namespace {
 using Surface = SurfacePushController::Surface;
 
 struct VideoPaneTest : PaneServicesRig {
-    VideoPane& open() { return showPane(new VideoPane(store(), *controller)); }
+    VideoPane& open() { return showPane(new VideoPane(store().document(), store().clocks(), *controller)); }
     Uuid play(const std::string& title, const std::string& surface) {
         const Uuid id = engine.playNew(title, surface);
         QApplication::processEvents();
@@ -72,8 +74,10 @@ TEST_F(VideoPaneTest, EachSettingIsWrittenPersistedAndMarksTheShowChanged) {
         std::function<bool(const ShowOptions&)> changed;
     };
     const std::vector<Case> cases{
-        {"videoAutoPushDsm", [this] { click("videoAutoPushDsm"); }, [](const ShowOptions& o) { return !o.dsmAutoPushOnVideo; }},
-        {"videoOverlayOnDsm", [this] { click("videoOverlayOnDsm"); }, [](const ShowOptions& o) { return !o.dsmOverlayOnVideo; }},
+        {"videoAutoPushDsm", [this] { click("videoAutoPushDsm"); },
+         [](const ShowOptions& o) { return !o.dsmAutoPushOnVideo; }},
+        {"videoOverlayOnDsm", [this] { click("videoOverlayOnDsm"); },
+         [](const ShowOptions& o) { return !o.dsmOverlayOnVideo; }},
         {"videoCatchUntargeted", [this] { click("videoCatchUntargeted"); },
          [](const ShowOptions& o) { return o.dsmCatchUntargetedVideo; }},
         {"videoFit", [this] { emit control<QComboBox>("videoFit")->activated(1); },

@@ -9,12 +9,14 @@
 #include <QWidget>
 
 #include "model/ShowOptions.h"
+#include "platform/settings/Settings.h"
 #include "shell/ShellTestSupport.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "stage/editor/DsmEditorState.h"
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/ScreenList.h"
 #include "stage/outputs/SurfacePushController.h"
+#include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv::test {
@@ -45,7 +47,7 @@ struct CardColumnRig : ShellFixture {
     DsmHostState host;
     SurfacePushController controller{host, ScreenList::system()};
     DsmEditorState state;
-    DsmEditorContext context{store(), host, controller, state};
+    DsmEditorContext context{store().document(), store().clocks(), Settings::standard(), host, controller, state};
     QWidget column;
 };
 

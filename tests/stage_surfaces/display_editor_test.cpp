@@ -10,6 +10,8 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "support/ViewImages.h"
 
@@ -22,7 +24,7 @@ struct DisplayEditorTest : test::SurfacesFixture {
         auto* layout = new QVBoxLayout(&window);
         outside = new QLineEdit(&window);
         layout->addWidget(outside);
-        editor = new VideoDisplayEditor(*controller, store(), &window);
+        editor = new VideoDisplayEditor(*controller, store().clocks(), &window);
         layout->addWidget(editor);
         layout->addStretch(1);
         activate(window);
@@ -218,7 +220,7 @@ TEST_F(DisplayEditorTest, OneScreenGivesOnePickerItem) {
     DsmHostState otherHost;
     SurfacePushController other(otherHost, one);
     other.attach(&store());
-    VideoDisplayEditor single(other, store());
+    VideoDisplayEditor single(other, store().clocks());
     const auto* r = single.row(other.surfaceList().surfaces().front().id);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->screen->count(), 1);

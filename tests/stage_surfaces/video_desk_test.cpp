@@ -14,6 +14,8 @@
 #include "stage/videodesk/VideoDeskView.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
 #include "support/ShowOptionsEdit.h"
 #include "support/ViewImages.h"
 
@@ -26,7 +28,7 @@ struct VideoDeskTest : test::SurfacesFixture {
     VideoDeskTest() {
         SurfacePushController* outputs = controller.get();
         controller->setContent(Surface::videoDesk, [outputs](AppStore& s, QWidget* parent) -> QWidget* {
-            return new VideoDeskView(s, *outputs, parent);
+            return new VideoDeskView(s.document(), s.clocks(), *outputs, parent);
         });
         controller->setVideoEngine(&engine);
         controller->openVideoDesk();

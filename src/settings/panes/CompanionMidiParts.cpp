@@ -5,6 +5,11 @@
 #include "settings/panes/CompanionPane.h"
 #include "settings/panes/MidiPane.h"
 #include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/editing/ShowEditing.h"
+#include "store/playback/Playback.h"
+#include "store/shell/ShellState.h"
+#include "store/stacks/CueStacks.h"
 
 namespace qv {
 
@@ -15,7 +20,8 @@ void addCompanionMidiPanes(std::map<SettingsPane, ShellParts::Factory>& panes, c
         };
     if (MidiService* midi = services.midi)
         panes[SettingsPane::midi] = [midi](AppStore& store, QWidget* parent) -> QWidget* {
-            return new MidiPane(*midi, store, parent);
+            return new MidiPane(
+                *midi, {store.document(), store.editing(), store.playback(), store.stacks(), store.shell()}, parent);
         };
 }
 

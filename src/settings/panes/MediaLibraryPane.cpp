@@ -11,7 +11,6 @@
 #include "settings/SettingsControls.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SettingsCard.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
@@ -35,8 +34,8 @@ const char* const MediaLibraryPane::kHowItWorks = "1. New Blank \u2192 New Proje
                                                   "4. Media Sync: In Project / External / Missing\n"
                                                   "5. Collect into Media anytime to convert Linked \u2192 Contained";
 
-MediaLibraryPane::MediaLibraryPane(AppStore& store, library::MediaLibraryService& library, QWidget* parent)
-    : QWidget(parent), store_(store), library_(library) {
+MediaLibraryPane::MediaLibraryPane(Groups groups, library::MediaLibraryService& library, QWidget* parent)
+    : QWidget(parent), g_(groups), library_(library) {
     column_ = settingsColumn(this, QStringLiteral("mediaLibraryPane"));
     buildProjectCard();
     buildLibraryCard();
@@ -46,7 +45,7 @@ MediaLibraryPane::MediaLibraryPane(AppStore& store, library::MediaLibraryService
     steps->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     connect(&Settings::standard(), &Settings::changed, this, &MediaLibraryPane::refresh);
-    connect(&store_.document(), &ShowDocument::setURLChanged, this, &MediaLibraryPane::refresh);
+    connect(&g_.document, &ShowDocument::setURLChanged, this, &MediaLibraryPane::refresh);
     for (auto signal : {&library::MediaLibraryService::rootsChanged, &library::MediaLibraryService::tracksChanged,
                         &library::MediaLibraryService::statusChanged})
         connect(&library_, signal, this, &MediaLibraryPane::refresh);
@@ -54,26 +53,26 @@ MediaLibraryPane::MediaLibraryPane(AppStore& store, library::MediaLibraryService
 }
 
 void MediaLibraryPane::buildProjectCard() {
-    auto* card = column_->add(
-        new SettingsCard("Project media", QStringLiteral("Two valid workflows \u2014 pick the one that matches how you work.")));
-    mediaMode_ = card->add(new SettingsChoice(
-        "Default media mode", {"Contained (copy into Media/)", "Linked library (keep files in place)"},
-        SettingsChoice::Style::radio));
+    auto* card = column_->add(new SettingsCard(
+        "Project media", QStringLiteral("Two valid workflows \u2014 pick the one that matches how you work.")));
+    mediaMode_ = card->add(new SettingsChoice("Default media mode",
+                                              {"Contained (copy into Media/)", "Linked library (keep files in place)"},
+                                              SettingsChoice::Style::radio));
     mediaMode_->setObjectName(QStringLiteral("mediaDefaultMode"));
     connect(mediaMode_, &SettingsChoice::chosen, this, [](int index) {
         if (index < 0) return;
         Settings::standard().set(UIPrefs::Key::defaultCopyMediaOnSave, index == 0);
     });
-    projectFolder_ = card->add(settingsToggle("Create folder for each new project",
-                                              QStringLiteral("mediaProjectFolder"), [](bool on) {
-                                                  Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on);
-                                              }));
+    projectFolder_ = card->add(
+        settingsToggle("Create folder for each new project", QStringLiteral("mediaProjectFolder"),
+                       [](bool on) { Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on); }));
     card->add(settingsNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
                            "Linked keeps paths to your drive or Demo Sounds."));
-    auto* sync = settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });
+    auto* sync =
+        settingsMainButton("Media Sync\u2026", QStringLiteral("mediaSyncProject"), [this] { openSheet(true); });
     collect_ = settingsButton("Collect into Media\u2026", QStringLiteral("mediaCollect"), [this] {
         // Its progress and Cancel are on the Media Sync sheet.
-        if (store_.files().collectProjectMedia()) openSheet(true);
+        if (g_.files.collectProjectMedia()) openSheet(true);
     });
     card->addLayout(settingsButtonRow({sync, collect_}));
 }
@@ -96,21 +95,22 @@ void MediaLibraryPane::buildLibraryCard() {
     auto* open = settingsMainButton("Open Media Library\u2026", QStringLiteral("mediaOpenLibrary"),
                                     [this] { openSheet(false); });
     // The scan runs off the main thread; the relink and its status follow when it is back.
-    auto* scan = settingsButton("Scan && Relink", QStringLiteral("mediaScanRelink"), [this] { store_.media().syncLibrary(); });
+    auto* scan =
+        settingsButton("Scan && Relink", QStringLiteral("mediaScanRelink"), [this] { g_.media.syncLibrary(); });
     auto* sync = settingsButton("Media Sync\u2026", QStringLiteral("mediaSyncLibrary"), [this] { openSheet(true); });
     card->addLayout(settingsButtonRow({open, scan, sync}));
 }
 
 void MediaLibraryPane::openSheet(bool mediaSync) {
     // The hub goes first, so the sheet is not opened under it.
-    store_.shell().setShown(ShellState::Sheet::showSetup, false);
-    store_.shell().setShown(mediaSync ? ShellState::Sheet::showMissingMedia : ShellState::Sheet::showLibrary, true);
+    g_.shell.setShown(ShellState::Sheet::showSetup, false);
+    g_.shell.setShown(mediaSync ? ShellState::Sheet::showMissingMedia : ShellState::Sheet::showLibrary, true);
 }
 
 void MediaLibraryPane::refresh() {
     mediaMode_->setCurrent(UIPrefs::defaultCopyMediaOnSave() ? 0 : 1);
     setQuietly(projectFolder_, UIPrefs::defaultCreateProjectFolder());
-    collect_->setEnabled(store_.document().setURL().has_value());
+    collect_->setEnabled(g_.document.setURL().has_value());
     showText(status_, QString::fromStdString(library_.status()));
     showText(roots_, QString::number(library_.rootRecords().size()));
     showText(tracks_, QString::number(library_.trackList().size()));

@@ -12,7 +12,10 @@ class QPushButton;
 
 namespace qv {
 
-class AppStore;
+class MediaOps;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
 class SettingsChoice;
 class SettingsColumn;
 namespace library {
@@ -22,7 +25,13 @@ class MediaLibraryService;
 class MediaLibraryPane final : public QWidget {
     Q_OBJECT
 public:
-    MediaLibraryPane(AppStore& store, library::MediaLibraryService& library, QWidget* parent = nullptr);
+    struct Groups {
+        ShowDocument& document;
+        ShowFiles& files;
+        MediaOps& media;
+        ShellState& shell;
+    };
+    MediaLibraryPane(Groups groups, library::MediaLibraryService& library, QWidget* parent = nullptr);
 
     /// The "How it works" card's text.
     static const char* const kHowItWorks;
@@ -36,7 +45,7 @@ private:
     /// Leaves the settings hub's sheet for one of the main window's sheets.
     void openSheet(bool mediaSync);
 
-    AppStore& store_;
+    Groups g_;
     library::MediaLibraryService& library_;
     SettingsColumn* column_ = nullptr;
     SettingsChoice* mediaMode_ = nullptr;

@@ -17,12 +17,11 @@
 #include "model/MidiBinding.h"
 #include "settings/SettingsAccents.h"
 #include "settings/SettingsControls.h"
+#include "settings/panes/PlainLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
-#include "settings/panes/PlainLabel.h"
 #include "shell/widgets/SettingsCard.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/ShowEditing.h"
 #include "store/playback/Playback.h"
@@ -50,7 +49,8 @@ QComboBox* portPicker(const QString& name) {
 }
 
 /// "— none —" and one item per endpoint, tagged with its id; shows `selected` (none: the first item).
-void fillPicker(QComboBox* picker, const std::vector<MidiEndpointInfo>& endpoints, std::optional<std::int32_t> selected) {
+void fillPicker(QComboBox* picker, const std::vector<MidiEndpointInfo>& endpoints,
+                std::optional<std::int32_t> selected) {
     const QSignalBlocker quiet(picker);
     picker->clear();
     picker->addItem(QStringLiteral("\u2014 none \u2014"), kNoPort);
@@ -76,12 +76,13 @@ QPushButton* learnStyled(QPushButton* button, const QColor& tint) {
 
 } // namespace
 
-MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidget(parent), midi_(midi), store_(store) {
+MidiPane::MidiPane(MidiService& midi, Groups groups, QWidget* parent) : QWidget(parent), midi_(midi), g_(groups) {
     auto* column = settingsColumn(this, QStringLiteral("midiPane"));
 
     // ---- Master switch
-    auto* switches = column->add(new SettingsCard(
-        QStringLiteral("Master switch"), QStringLiteral("MIDI is OFF until you enable it. Disabling MIDI never stops audio cues.")));
+    auto* switches = column->add(
+        new SettingsCard(QStringLiteral("Master switch"),
+                         QStringLiteral("MIDI is OFF until you enable it. Disabling MIDI never stops audio cues.")));
     master_ = switches->add(settingsToggle("Enable MIDI subsystem", QStringLiteral("midiMaster"), [this](bool on) {
         midi_.setMasterEnabled(on);
         midi_.applyEnableFlags();
@@ -102,7 +103,8 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     // ---- Ports
     auto* ports = column->add(new SettingsCard(
         QStringLiteral("Ports"),
-        QStringLiteral("Control surface / MIDI controller \u2192 Input. Lighting / video / virtual port \u2192 Output.")));
+        QStringLiteral(
+            "Control surface / MIDI controller \u2192 Input. Lighting / video / virtual port \u2192 Output.")));
     auto* refreshRow = new QHBoxLayout;
     refreshRow->addWidget(settingsButton(QStringLiteral("Refresh ports"), QStringLiteral("midiRefreshPorts"),
                                          [this] { midi_.refreshEndpoints(); }));
@@ -120,23 +122,26 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
             [this](int index) { midi_.setSelectedDestinationId(chosenPort(outputPort_, index)); });
 
     // ---- MIDI Learn
-    auto* learnCard = column->add(new SettingsCard(
-        QStringLiteral("MIDI Learn"), QStringLiteral("Turn Learn ON \u2192 click any pad or transport control \u2192 "
-                                                     "press a MIDI controller. Slick multi-assign while Learn stays on.")));
+    auto* learnCard = column->add(
+        new SettingsCard(QStringLiteral("MIDI Learn"),
+                         QStringLiteral("Turn Learn ON \u2192 click any pad or transport control \u2192 "
+                                        "press a MIDI controller. Slick multi-assign while Learn stays on.")));
     learn_ = prominentButton(QStringLiteral("Start Global Learn"), toQColor(QVColor::playlist));
     learn_->setObjectName(QStringLiteral("midiGlobalLearn"));
     learn_->setAutoDefault(false);
-    connect(learn_, &QPushButton::clicked, this, [this] { store_.playback().toggleGlobalMidiLearn(); });
+    connect(learn_, &QPushButton::clicked, this, [this] { g_.playback.toggleGlobalMidiLearn(); });
     auto* learnRow = new QHBoxLayout;
     learnRow->setSpacing(8);
     learnRow->addWidget(learn_);
     learnRow->addWidget(settingsButton(QStringLiteral("Cancel Learn"), QStringLiteral("midiCancelLearn"),
-                                       [this] { store_.playback().clearMidiLearn(); }));
+                                       [this] { g_.playback.clearMidiLearn(); }));
     learnRow->addStretch(1);
     learnCard->addLayout(learnRow);
-    learnCard->add(midiNote(QStringLiteral("Also: right-click pad \u2192 MIDI \u2192 Learn, or assign Channel + Note manually."),
-                        QStringLiteral("midiLearnNote")));
-    lastLearned_ = plainLabel({}, QVFonts::system(12), toQColor(QVColor::footerChip), QStringLiteral("midiLastLearned"));
+    learnCard->add(
+        midiNote(QStringLiteral("Also: right-click pad \u2192 MIDI \u2192 Learn, or assign Channel + Note manually."),
+                 QStringLiteral("midiLearnNote")));
+    lastLearned_ =
+        plainLabel({}, QVFonts::system(12), toQColor(QVColor::footerChip), QStringLiteral("midiLastLearned"));
     lastEvent_ = plainLabel({}, QVFonts::system(12), toQColor(QVColor::muted), QStringLiteral("midiLastEvent"));
     learnCard->addLayout(settingsRow(QStringLiteral("Last learned"), lastLearned_));
     learnCard->addLayout(settingsRow(QStringLiteral("Last event"), lastEvent_));
@@ -144,7 +149,8 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     // ---- Command map
     auto* commands = column->add(new SettingsCard(
         QStringLiteral("Command map (transport)"),
-        QStringLiteral("Control surface / MIDI controller \u2192 app actions (GO, Release, Pause\u2026). Saved with the show.")));
+        QStringLiteral(
+            "Control surface / MIDI controller \u2192 app actions (GO, Release, Pause\u2026). Saved with the show.")));
     commandMenu_ = new QPushButton(QStringLiteral("Learn command\u2026"));
     commandMenu_->setObjectName(QStringLiteral("midiLearnCommand"));
     commandMenu_->setAutoDefault(false);
@@ -152,7 +158,8 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     menu->setObjectName(QStringLiteral("midiLearnCommandMenu"));
     for (int c = int(MidiCommand::fireSelected); c <= int(MidiCommand::stacksMode); ++c) {
         const auto command = MidiCommand(c);
-        menu->addAction(settingsText(title(command)), this, [this, command] { store_.stacks().armMidiLearnCommand(command); });
+        menu->addAction(settingsText(title(command)), this,
+                        [this, command] { g_.stacks.armMidiLearnCommand(command); });
     }
     commandMenu_->setMenu(menu);
     auto* menuRow = new QHBoxLayout;
@@ -170,13 +177,14 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     // ---- Cue maps
     auto* cueMaps = column->add(new SettingsCard(QStringLiteral("Cue maps"),
                                                  QStringLiteral("Per-pad Note/CC in. Out sends AFTER audio starts.")));
-    cueMaps->add(midiNote(QStringLiteral("Right-click any pad \u2192 MIDI. Or Cue Editor \u2192 MIDI tab. Incoming Note On / "
-                                     "CC\u226564 fires that cue."),
-                      QStringLiteral("midiCueMapNote")));
+    cueMaps->add(
+        midiNote(QStringLiteral("Right-click any pad \u2192 MIDI. Or Cue Editor \u2192 MIDI tab. Incoming Note On / "
+                                "CC\u226564 fires that cue."),
+                 QStringLiteral("midiCueMapNote")));
     auto* cueRow = new QHBoxLayout;
     cueRow->setSpacing(8);
     cueRow->addWidget(settingsButton(QStringLiteral("Open MIDI Map\u2026"), QStringLiteral("midiOpenMap"),
-                                     [this] { store_.shell().setShown(ShellState::Sheet::showMidiMap, true); }));
+                                     [this] { g_.shell.setShown(ShellState::Sheet::showMidiMap, true); }));
     cueRow->addWidget(settingsButton(QStringLiteral("MIDI Panic (notes only \u2014 not audio)"),
                                      QStringLiteral("midiPanic"), [this] { midi_.midiPanic(); }));
     cueRow->addStretch(1);
@@ -205,7 +213,7 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     connect(&midi_, &MidiService::learnChanged, this, &MidiPane::refresh);
     connect(&midi_, &MidiService::activityChanged, this, &MidiPane::refresh);
     connect(&midi_, &MidiService::endpointsChanged, this, &MidiPane::refreshPorts);
-    connect(&store_.document(), &ShowDocument::showChanged, this, &MidiPane::refreshBindings);
+    connect(&g_.document, &ShowDocument::showChanged, this, &MidiPane::refreshBindings);
     refreshPorts();
     refreshBindings();
     refresh();
@@ -223,7 +231,8 @@ void MidiPane::refresh() {
     commandMenu_->setEnabled(master);
 
     const bool learning = midi_.globalLearnMode();
-    showText(learn_, learning ? QStringLiteral("Learn ON \u2014 click control, then MIDI") : QStringLiteral("Start Global Learn"));
+    showText(learn_, learning ? QStringLiteral("Learn ON \u2014 click control, then MIDI")
+                              : QStringLiteral("Start Global Learn"));
     const QString tint = learning ? QStringLiteral("learnOn") : QStringLiteral("learnOff");
     if (learn_->property("tint").toString() != tint) {
         learn_->setProperty("tint", tint);
@@ -253,11 +262,12 @@ void MidiPane::refreshBindings() {
         }
         delete item;
     }
-    const auto& list = store_.document().show().midiCommands;
+    const auto& list = g_.document.show().midiCommands;
     if (!list || list->empty()) {
-        bindings_->addWidget(midiNote(QStringLiteral("No command bindings yet \u2014 Learn GO / Release / Fire selected for "
-                                                 "dedicated keys."),
-                                  QStringLiteral("midiNoBindings")));
+        bindings_->addWidget(
+            midiNote(QStringLiteral("No command bindings yet \u2014 Learn GO / Release / Fire selected for "
+                                    "dedicated keys."),
+                     QStringLiteral("midiNoBindings")));
         return;
     }
     for (const MidiCommandBinding& binding : *list) {
@@ -269,7 +279,7 @@ void MidiPane::refreshBindings() {
                                      QStringLiteral("midiBindingSummary")),
                           1);
         auto* remove = settingsButton(QStringLiteral("Remove"), QStringLiteral("midiRemoveBinding"),
-                                      [this, id = binding.id] { store_.editing().removeMidiCommandBinding(id); });
+                                      [this, id = binding.id] { g_.editing.removeMidiCommandBinding(id); });
         remove->setFont(QVFonts::system(10));
         layout->addWidget(remove);
         bindings_->addWidget(row);

@@ -15,13 +15,24 @@ class QVBoxLayout;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
 class MidiService;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ShowEditing;
 
 class MidiPane final : public QWidget {
     Q_OBJECT
 public:
-    MidiPane(MidiService& midi, AppStore& store, QWidget* parent = nullptr);
+    struct Groups {
+        ShowDocument& document;
+        ShowEditing& editing;
+        Playback& playback;
+        CueStacks& stacks;
+        ShellState& shell;
+    };
+    MidiPane(MidiService& midi, Groups groups, QWidget* parent = nullptr);
 
     /// The Activity card shows this many of the newest log lines.
     static constexpr int kShownLogLines = 20;
@@ -45,7 +56,7 @@ private:
     void refreshBindings();
 
     MidiService& midi_;
-    AppStore& store_;
+    Groups g_;
     QCheckBox* master_ = nullptr;
     QCheckBox* input_ = nullptr;
     QCheckBox* output_ = nullptr;

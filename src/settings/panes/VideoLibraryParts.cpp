@@ -6,6 +6,12 @@
 #include "settings/panes/MediaLibraryPane.h"
 #include "settings/panes/VideoPane.h"
 #include "stage/outputs/SurfacePushController.h"
+#include "store/AppStore.h"
+#include "store/clocks/Clocks.h"
+#include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/media/MediaOps.h"
+#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -14,13 +20,15 @@ void addVideoLibraryPanes(std::map<SettingsPane, ShellParts::Factory>& panes, co
         // Held weakly: a hub built after the controller went shows the placeholder.
         QPointer<SurfacePushController> weak(outputs);
         panes[SettingsPane::video] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
-            return weak ? new VideoPane(store, *weak, parent) : nullptr;
+            return weak ? new VideoPane(store.document(), store.clocks(), *weak, parent) : nullptr;
         };
     }
     if (library::MediaLibraryService* library = services.library) {
         QPointer<library::MediaLibraryService> weak(library);
         panes[SettingsPane::library] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
-            return weak ? new MediaLibraryPane(store, *weak, parent) : nullptr;
+            return weak ? new MediaLibraryPane({store.document(), store.files(), store.media(), store.shell()}, *weak,
+                                               parent)
+                        : nullptr;
         };
     }
 }

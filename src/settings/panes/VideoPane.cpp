@@ -16,7 +16,6 @@
 #include "stage/video/VideoEngine.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
@@ -50,8 +49,8 @@ const QStringList& VideoPane::endActionLabels() {
     return labels;
 }
 
-VideoPane::VideoPane(AppStore& store, SurfacePushController& outputs, QWidget* parent)
-    : QWidget(parent), store_(store), outputs_(outputs) {
+VideoPane::VideoPane(ShowDocument& document, Clocks& clocks, SurfacePushController& outputs, QWidget* parent)
+    : QWidget(parent), document_(document), clocks_(clocks), outputs_(outputs) {
     column_ = settingsColumn(this, QStringLiteral("videoPane"));
     buildSoundtrackCard();
     buildNowPlayingCard();
@@ -59,7 +58,7 @@ VideoPane::VideoPane(AppStore& store, SurfacePushController& outputs, QWidget* p
     buildDefaultsCard();
     buildDsmCard();
 
-    connect(&store_.document(), &ShowDocument::showOptionsChanged, this, &VideoPane::refresh);
+    connect(&document_, &ShowDocument::showOptionsChanged, this, &VideoPane::refresh);
     connect(&outputs_, &SurfacePushController::windowsChanged, this, &VideoPane::refresh);
     connect(&outputs_, &SurfacePushController::videoEngineChanged, this,
             [this] { nowPlaying_->setEngine(outputs_.videoEngine()); });
@@ -71,7 +70,7 @@ void VideoPane::buildSoundtrackCard() {
         "Soundtrack", QStringLiteral("The house mix stays on the cue graph. This only silences the movie file\u2019s "
                                      "own audio.")));
     mute_ = card->add(settingsToggle("Mute video soundtrack", QStringLiteral("videoMuteSoundtrack"), [this](bool on) {
-        store_.document().setVideoSoundtrackMuted(on);
+        document_.setVideoSoundtrackMuted(on);
         // The players on screen now follow at once; later cues start from the option.
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(on);
     }));
@@ -98,7 +97,7 @@ void VideoPane::buildDisplaysCard() {
     auto* card = column_->add(new SettingsCard(
         "Displays", QStringLiteral("Name a screen, then aim a cue at it from Cue Editor \u2192 Video. Default is where "
                                    "an untargeted cue opens.")));
-    displays_ = new VideoDisplayEditor(outputs_, store_);
+    displays_ = new VideoDisplayEditor(outputs_, clocks_);
     displays_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->add(displays_);
 }
@@ -110,13 +109,13 @@ void VideoPane::buildDefaultsCard() {
     fit_ = videoPicker(fitLabels(), QStringLiteral("videoFit"));
     connect(fit_, &QComboBox::activated, this, [this](int i) {
         const DsmVideoFit fit = kFits[std::size_t(std::clamp(i, 0, int(kFits.size()) - 1))];
-        store_.document().setVideoFit(fit);
+        document_.setVideoFit(fit);
     });
     card->addLayout(settingsRow("Fit", fit_));
     endAction_ = videoPicker(endActionLabels(), QStringLiteral("videoEndAction"));
     connect(endAction_, &QComboBox::activated, this, [this](int i) {
         const DsmVideoEndAction end = kEndActions[std::size_t(std::clamp(i, 0, int(kEndActions.size()) - 1))];
-        store_.document().setVideoEndAction(end);
+        document_.setVideoEndAction(end);
     });
     card->addLayout(settingsRow("When it ends", endAction_));
     card->add(settingsNote("Hold last frame leaves the picture up. Black and Back to confidence clear a loose window. "
@@ -128,16 +127,16 @@ void VideoPane::buildDsmCard() {
         "Downstage monitor", QStringLiteral("How a video cue meets the DSM. Layout, clocks, and the stage message "
                                             "stay under Surfaces and Edit DSM.")));
     autoPush_ = card->add(settingsToggle("Auto-push DSM on video", QStringLiteral("videoAutoPushDsm"),
-                                         [this](bool on) { store_.document().setDsmAutoPushOnVideo(on); }));
+                                         [this](bool on) { document_.setDsmAutoPushOnVideo(on); }));
     overlay_ = card->add(
         settingsToggle("Overlay title and clock on video", QStringLiteral("videoOverlayOnDsm"), [this](bool on) {
-            store_.document().setDsmOverlayOnVideo(on);
+            document_.setDsmOverlayOnVideo(on);
             // The stage display draws the overlay over the picture playing now.
             outputs_.refreshSurfaces();
         }));
     catchUntargeted_ =
         card->add(settingsToggle("Catch untargeted video when DSM is open", QStringLiteral("videoCatchUntargeted"),
-                                 [this](bool on) { store_.document().setDsmCatchUntargetedVideo(on); }));
+                                 [this](bool on) { document_.setDsmCatchUntargetedVideo(on); }));
     dsm_ = settingsButton("Push DSM", QStringLiteral("videoPushDsm"), [this] {
         outputs_.pushOrCloseDsm();
         refresh();
@@ -147,7 +146,7 @@ void VideoPane::buildDsmCard() {
 }
 
 void VideoPane::refresh() {
-    const ShowOptions& o = store_.document().showOptions();
+    const ShowOptions& o = document_.showOptions();
     setQuietly(mute_, o.dsmMuteVideoAudio);
     setQuietly(fit_, videoCaseIndex(kFits, o.dsmVideoFit));
     setQuietly(endAction_, videoCaseIndex(kEndActions, o.dsmVideoEndAction));

@@ -12,7 +12,8 @@ class QPushButton;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
+class ShowDocument;
 class SettingsColumn;
 class SurfacePushController;
 class VideoDisplayEditor;
@@ -21,7 +22,7 @@ class VideoNowPlayingCard;
 class VideoPane final : public QWidget {
     Q_OBJECT
 public:
-    VideoPane(AppStore& store, SurfacePushController& outputs, QWidget* parent = nullptr);
+    VideoPane(ShowDocument& document, Clocks& clocks, SurfacePushController& outputs, QWidget* parent = nullptr);
 
     /// The pickers' items, in the order of the enumerations' cases.
     static const QStringList& fitLabels();
@@ -37,7 +38,8 @@ private:
     void buildDefaultsCard();
     void buildDsmCard();
 
-    AppStore& store_;
+    ShowDocument& document_;
+    Clocks& clocks_;
     SurfacePushController& outputs_;
     SettingsColumn* column_ = nullptr;
     QCheckBox* mute_ = nullptr;

@@ -5,18 +5,14 @@
 
 #include "model/ShowOptions.h"
 #include "stage/dsm/DsmScenePainter.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
+#include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
-
-DsmSurfaceSources DsmSurfaceSources::of(AppStore& store) {
-    return {store.document(), store.clocks(), store.playback(), store.stacks(), store.view(), store};
-}
 
 DsmSurfaceView::DsmSurfaceView(DsmSurfaceSources sources, bool preview, QWidget* parent)
     : QWidget(parent), sources_(sources), preview_(preview), now_([] { return QTime::currentTime(); }) {

@@ -8,14 +8,13 @@
 #include <functional>
 
 #include "stage/dsm/DsmIdleImageCache.h"
-#include "stage/dsm/DsmScenePainter.h"
 #include "stage/dsm/DsmScene.h"
 #include "stage/dsm/DsmSceneInput.h"
+#include "stage/dsm/DsmScenePainter.h"
 #include "store/core/EngineFwd.h"
 
 namespace qv {
 
-class AppStore;
 class Clocks;
 class CueStacks;
 class Playback;
@@ -32,7 +31,10 @@ struct DsmSurfaceSources {
     const ViewPrefs& view;
     ViewServices& services;
 
-    static DsmSurfaceSources of(AppStore& store);
+    /// The groups of a composition root's store (the facade is only named where it is held).
+    template <class Store> static DsmSurfaceSources of(Store& store) {
+        return {store.document(), store.clocks(), store.playback(), store.stacks(), store.view(), store};
+    }
 };
 
 class DsmSurfaceView final : public QWidget {

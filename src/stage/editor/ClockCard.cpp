@@ -23,7 +23,6 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/theme/ThemedWidgets.h"
 #include "stage/editor/DsmEditorCards.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -145,7 +144,7 @@ QPushButton* clockCardButton(const QString& text, const QString& name, QWidget* 
 class ClockCardView final : public QWidget {
 public:
     ClockCardView(DsmEditorContext& context, QWidget* parent)
-        : QWidget(parent), clocks_(context.store.clocks()), document_(context.store.document()) {
+        : QWidget(parent), clocks_(context.clocks), document_(context.document) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(11);

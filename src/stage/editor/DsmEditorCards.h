@@ -16,15 +16,20 @@ class QWidget;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
 class DsmEditorState;
 class DsmHostState;
 class QVButton;
+class Settings;
+class ShowDocument;
 class SurfacePushController;
 
 /// What every card works on. All of it outlives the cards.
 struct DsmEditorContext {
-    AppStore& store;
+    ShowDocument& document;
+    Clocks& clocks;
+    /// This computer's settings: the saved layouts and the look favourites.
+    Settings& settings;
     DsmHostState& host;
     SurfacePushController& outputs;
     DsmEditorState& state;

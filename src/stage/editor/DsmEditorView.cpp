@@ -18,7 +18,6 @@
 #include "stage/outputs/DsmHostState.h"
 #include "stage/outputs/StageOutputsParts.h"
 #include "stage/outputs/SurfacePushController.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
@@ -66,8 +65,10 @@ protected:
 
 } // namespace
 
-DsmEditorView::DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushController& outputs, QWidget* parent)
-    : QWidget(parent), store_(store), host_(host), outputs_(outputs), context_{store, host, outputs, state_} {
+DsmEditorView::DsmEditorView(DsmSurfaceSources stage, ShowDocument& document, Clocks& clocks, Settings& settings,
+                             DsmHostState& host, SurfacePushController& outputs, QWidget* parent)
+    : QWidget(parent), stage_(stage), host_(host),
+      outputs_(outputs), context_{document, clocks, settings, host, outputs, state_} {
     setObjectName(QStringLiteral("DsmEditorView"));
     // The body keeps its size and sits in the middle of a larger window.
     auto* outer = new QVBoxLayout(this);
@@ -88,7 +89,7 @@ DsmEditorView::DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushCon
     connect(&outputs_, &SurfacePushController::windowsChanged, this, &DsmEditorView::refreshLabels,
             Qt::QueuedConnection);
     // Pushing and closing the stage display record it in the show options.
-    connect(&store_.document(), &ShowDocument::showOptionsChanged, this, &DsmEditorView::refreshLabels);
+    connect(&context_.document, &ShowDocument::showOptionsChanged, this, &DsmEditorView::refreshLabels);
     connect(&host_, &DsmHostState::blackoutChanged, this, &DsmEditorView::refreshLabels);
     refreshLabels();
 }
@@ -135,14 +136,14 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
     stack->setSpacing(12);
     const QColor muted = toQColor(QVColor::muted);
 
-    auto* caption = ShellStyle::label(QStringLiteral("STAGE"), QVFonts::tracked(QVFonts::mono(11, QFont::Bold), 2),
-                                      muted, column);
+    auto* caption =
+        ShellStyle::label(QStringLiteral("STAGE"), QVFonts::tracked(QVFonts::mono(11, QFont::Bold), 2), muted, column);
     caption->setObjectName(QStringLiteral("stageCaption"));
     stack->addWidget(caption);
 
     // The stage laid out at the stage window's first size and drawn at 0.7 of it: what lies outside is
     // cut off at the frame.
-    preview_ = new DsmSurfaceView(DsmSurfaceSources::of(store_), true, column);
+    preview_ = new DsmSurfaceView(stage_, true, column);
     preview_->setObjectName(QStringLiteral("dsmEditorPreview"));
     preview_->setScale(kPreviewScale);
     preview_->setFixedSize(kPreviewSize);
@@ -171,7 +172,7 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
     identify->setObjectName(QStringLiteral("identifyButton"));
     // The stored index as it is: the controller decides what an index without a screen shows.
     connect(identify, &QAbstractButton::clicked, this,
-            [this] { outputs_.identifyDisplay(store_.document().showOptions().dsmScreenIndex); });
+            [this] { outputs_.identifyDisplay(context_.document.showOptions().dsmScreenIndex); });
     identify_ = identify;
     buttons->addWidget(identify);
 
@@ -184,8 +185,9 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
     buttons->addStretch(1);
     stack->addLayout(buttons);
 
-    auto* note = ShellStyle::label(QStringLiteral("Talent sees the pushed stage display. This preview stays on your desk."),
-                                   QVFonts::system(11), muted, column);
+    auto* note =
+        ShellStyle::label(QStringLiteral("Talent sees the pushed stage display. This preview stays on your desk."),
+                          QVFonts::system(11), muted, column);
     note->setObjectName(QStringLiteral("previewNote"));
     stack->addWidget(note);
     stack->addStretch(1);
@@ -194,7 +196,7 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
 
 void DsmEditorView::refreshLabels() {
     const QString push = outputs_.isOpen(SurfacePushController::Surface::dsm) ? QStringLiteral("Close stage")
-                                                                               : QStringLiteral("Push to stage");
+                                                                              : QStringLiteral("Push to stage");
     if (push_->text() != push) push_->setText(push);
     const QString blackout = host_.blackout() ? QStringLiteral("Restore") : QStringLiteral("Blackout");
     if (blackout_->text() != blackout) blackout_->setText(blackout);
@@ -202,7 +204,7 @@ void DsmEditorView::refreshLabels() {
 
 void DsmEditorView::appear() {
     state_.messageDraft = host_.stageMessage();
-    state_.savedLayouts = DsmLayoutLibrary::load(Settings::standard().store());
+    state_.savedLayouts = DsmLayoutLibrary::load(context_.settings.store());
     state_.publish();
     refreshLabels();
 }

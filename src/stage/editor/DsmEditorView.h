@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "stage/dsm/DsmSurfaceView.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "stage/editor/DsmEditorState.h"
 
@@ -32,7 +33,9 @@ public:
     static constexpr double kPreviewScale = 0.7;
     static constexpr QSize kPreviewSize{672, 378};
 
-    DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushController& outputs, QWidget* parent = nullptr);
+    /// `stage` is what the preview reads; the cards edit through `document` and `clocks`.
+    DsmEditorView(DsmSurfaceSources stage, ShowDocument& document, Clocks& clocks, Settings& settings,
+                  DsmHostState& host, SurfacePushController& outputs, QWidget* parent = nullptr);
     ~DsmEditorView() override;
 
     DsmEditorState& state() { return state_; }
@@ -55,7 +58,7 @@ private:
     /// The push and blackout labels, from the stage window and the host as they are now.
     void refreshLabels();
 
-    AppStore& store_;
+    DsmSurfaceSources stage_;
     DsmHostState& host_;
     SurfacePushController& outputs_;
     DsmEditorState state_;

@@ -27,7 +27,6 @@
 #include "stage/editor/DsmEditorState.h"
 #include "stage/editor/LayoutCardRecipes.h"
 #include "stage/outputs/SurfacePushController.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -107,13 +106,13 @@ public:
         card->addWidget(body_);
 
         connect(&context_.state, &DsmEditorState::changed, this, &LayoutCardView::refresh);
-        connect(&context_.store.document(), &ShowDocument::showOptionsChanged, this, &LayoutCardView::refresh);
+        connect(&context_.document, &ShowDocument::showOptionsChanged, this, &LayoutCardView::refresh);
         refresh();
     }
 
 private:
-    ShowDocument& document() { return context_.store.document(); }
-    const ShowOptions& options() { return context_.store.document().showOptions(); }
+    ShowDocument& document() { return context_.document; }
+    const ShowOptions& options() { return context_.document.showOptions(); }
 
     QHBoxLayout* layoutPickerRow() {
         auto* row = new QHBoxLayout;
@@ -130,7 +129,7 @@ private:
             if (index < 0 || index >= int(layoutcard::kLayouts.size())) return;
             context_.state.activeSavedLayoutId.reset();
             context_.state.publish();
-            context_.store.clocks().applyDsmLayoutRecipe(layoutcard::builtInRecipe(layoutcard::kLayouts[index]));
+            context_.clocks.applyDsmLayoutRecipe(layoutcard::builtInRecipe(layoutcard::kLayouts[index]));
         });
         row->addWidget(picker_, 1);
         return row;
@@ -166,9 +165,9 @@ private:
         clockSize_->setObjectName(QStringLiteral("clockSize"));
         connect(clockSize_, &SegmentedPicker::chosen, this, [this](int index) {
             if (index < 0 || index >= int(std::size(kLayoutCardScales))) return;
-            DsmStageExtras extras = context_.store.clocks().stageExtras();
+            DsmStageExtras extras = context_.clocks.stageExtras();
             extras.clockScale = kLayoutCardScales[index];
-            context_.store.clocks().setStageExtras(std::move(extras));
+            context_.clocks.setStageExtras(std::move(extras));
         });
         row->addWidget(clockSize_);
         row->addStretch(1);
@@ -198,18 +197,18 @@ private:
     void setElement(std::size_t i, bool on) {
         const LayoutCardToggle& toggle = layoutCardToggles()[i];
         if (toggle.writeExtras) {
-            DsmStageExtras extras = context_.store.clocks().stageExtras();
+            DsmStageExtras extras = context_.clocks.stageExtras();
             toggle.writeExtras(extras, on);
-            context_.store.clocks().setStageExtras(std::move(extras));
+            context_.clocks.setStageExtras(std::move(extras));
             return;
         }
-        context_.store.clocks().setStageSwitch(*toggle.option, on);
+        context_.clocks.setStageSwitch(*toggle.option, on);
     }
 
     /// The saved list goes back to the settings store whole; when it cannot be written the list on screen
     /// keeps the change until the editor is shown again.
     void storeSavedLayouts() {
-        Settings::standard().writeRecord(DsmLayoutLibrary::settingsKey, [&](SettingsStore& to) {
+        context_.settings.writeRecord(DsmLayoutLibrary::settingsKey, [&](SettingsStore& to) {
             return DsmLayoutLibrary::save(context_.state.savedLayouts, to);
         });
     }
@@ -249,7 +248,7 @@ private:
         const DsmLayoutRecipe recipe = at->recipe;
         state.activeSavedLayoutId = id;
         state.publish();
-        context_.store.clocks().applyDsmLayoutRecipe(recipe);
+        context_.clocks.applyDsmLayoutRecipe(recipe);
     }
 
     struct SavedRow {

@@ -13,7 +13,6 @@
 #include "shell/theme/QVFonts.h"
 #include "stage/editor/DsmEditorCards.h"
 #include "stage/editor/DsmEditorState.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -100,7 +99,7 @@ void LookFavoritesRow::saveFavorite() {
     const std::string name = favorites_row::trimmedName(context_.state.favoriteName);
     if (name.empty()) return;
     std::vector<DsmLookFavorite> favorites = context_.state.favorites;
-    const DsmStageLook look = capturedDsmLook(context_.store.document().showOptions().dsmExtras);
+    const DsmStageLook look = capturedDsmLook(context_.document.showOptions().dsmExtras);
     const auto same = std::find_if(favorites.begin(), favorites.end(), [&](const DsmLookFavorite& f) {
         return favorites_row::sameNameIgnoringCase(f.name, name);
     });
@@ -114,11 +113,9 @@ void LookFavoritesRow::saveFavorite() {
     context_.state.publish();
 }
 
-void LookFavoritesRow::applyFavorite(const DsmLookFavorite& favorite) {
-    context_.store.clocks().applyStageLook(favorite.look);
-}
+void LookFavoritesRow::applyFavorite(const DsmLookFavorite& favorite) { context_.clocks.applyStageLook(favorite.look); }
 
-void LookFavoritesRow::resetToBuiltInLook() { context_.store.clocks().applyStageLook(DsmStageLook{}); }
+void LookFavoritesRow::resetToBuiltInLook() { context_.clocks.applyStageLook(DsmStageLook{}); }
 
 void LookFavoritesRow::deleteFavorite(const DsmLookFavorite& favorite) {
     std::vector<DsmLookFavorite> favorites = context_.state.favorites;

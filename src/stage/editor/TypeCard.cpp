@@ -25,7 +25,6 @@
 #include "stage/editor/DsmEditorState.h"
 #include "stage/editor/LookFavoritesRow.h"
 #include "stage/editor/TypeCardValues.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
 
@@ -223,11 +222,11 @@ public:
         trackingText_->setObjectName(QStringLiteral("typeSpacingText"));
         column->addLayout(sliderRow(QStringLiteral("Spacing"), tracking_, trackingText_));
 
-        favorites_ = new LookFavoritesRow(context_, Settings::standard(), body_);
+        favorites_ = new LookFavoritesRow(context_, context_.settings, body_);
         column->addWidget(favorites_);
 
         connect(&context_.state, &DsmEditorState::changed, this, [this] { refresh(); });
-        connect(&context_.store.document(), &ShowDocument::showOptionsChanged, this, [this] { refresh(); });
+        connect(&context_.document, &ShowDocument::showOptionsChanged, this, [this] { refresh(); });
         refresh();
     }
 
@@ -240,15 +239,13 @@ protected:
 
 private:
     TypeCardFields fields() const { return typeCardFields(context_.state.typeTarget); }
-    DsmStageExtras extras() const {
-        return context_.store.document().showOptions().dsmExtras.value_or(DsmStageExtras{});
-    }
+    DsmStageExtras extras() const { return context_.document.showOptions().dsmExtras.value_or(DsmStageExtras{}); }
 
     /// The stage-extras write-back: stored, persisted and on stage at once.
     void write(const std::function<void(DsmStageExtras&)>& change) {
         DsmStageExtras x = extras();
         change(x);
-        context_.store.clocks().setStageExtras(std::move(x));
+        context_.clocks.setStageExtras(std::move(x));
     }
     void setNumber(std::optional<double> DsmStageExtras::*field, double v) {
         write([field, v](DsmStageExtras& x) { x.*field = v; });

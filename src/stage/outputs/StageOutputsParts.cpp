@@ -1,5 +1,6 @@
 #include "stage/outputs/StageOutputsParts.h"
 
+#include "platform/settings/Settings.h"
 #include "stage/dsm/DsmSurfaceView.h"
 #include "stage/editor/DsmEditorView.h"
 #include "stage/outputs/DsmHostState.h"
@@ -43,7 +44,8 @@ std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& output
 ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
     SurfacePushController* controller = &outputs;
     return [controller](AppStore& store, QWidget* parent) -> QWidget* {
-        return new DsmEditorView(store, controller->host(), *controller, parent);
+        return new DsmEditorView(DsmSurfaceSources::of(store), store.document(), store.clocks(), Settings::standard(),
+                                 controller->host(), *controller, parent);
     };
 }
 
@@ -73,7 +75,7 @@ std::shared_ptr<SurfacePushController> addStageOutputs(ShellParts& parts) {
     controller->setContent(SurfacePushController::Surface::dsmEditor, dsmEditorContent(*controller));
     controller->setContent(SurfacePushController::Surface::videoDesk,
                            [outputs](AppStore& store, QWidget* parent) -> QWidget* {
-                               return new VideoDeskView(store, *outputs, parent);
+                               return new VideoDeskView(store.document(), store.clocks(), *outputs, parent);
                            });
     // The controller's child: it lives as long as the windows it plays into.
     PlayerVideoEngine* engine = makeVideoEngine(*controller).release();

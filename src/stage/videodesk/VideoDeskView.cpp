@@ -15,7 +15,6 @@
 #include "stage/videodesk/DeskControls.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "stage/videodesk/VideoNowPlayingCard.h"
-#include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 
 namespace qv {
@@ -28,8 +27,8 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QWidget* parent)
-    : QWidget(parent), store_(store), outputs_(outputs) {
+VideoDeskView::VideoDeskView(ShowDocument& document, Clocks& clocks, SurfacePushController& outputs, QWidget* parent)
+    : QWidget(parent), document_(document), clocks_(clocks), outputs_(outputs) {
     setObjectName(QStringLiteral("VideoDeskView"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +82,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     mute_ = new desk::Switch(content);
     mute_->setAccessibleName(QStringLiteral("Mute soundtrack"));
     connect(mute_, &desk::Switch::clicked, this, [this](bool muted) {
-        store_.document().setVideoSoundtrackMuted(muted);
+        document_.setVideoSoundtrackMuted(muted);
         if (VideoEngine* engine = outputs_.videoEngine()) engine->setSoundtrackMuted(muted);
     });
     transport->addWidget(mute_);
@@ -92,7 +91,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     auto* displays = new QVBoxLayout;
     displays->setSpacing(10);
     displays->addWidget(sectionLabel(QStringLiteral("DISPLAYS"), content));
-    editor_ = new VideoDisplayEditor(outputs_, store_, content);
+    editor_ = new VideoDisplayEditor(outputs_, clocks_, content);
     displays->addWidget(editor_);
     column->addLayout(displays);
     column->addStretch(1);
@@ -101,7 +100,7 @@ VideoDeskView::VideoDeskView(AppStore& store, SurfacePushController& outputs, QW
     connect(&outputs_, &SurfacePushController::windowsChanged, this, &VideoDeskView::refresh);
     connect(&outputs_, &SurfacePushController::videoEngineChanged, this,
             [this] { card_->setEngine(outputs_.videoEngine()); });
-    connect(&store_.document(), &ShowDocument::showOptionsChanged, this, &VideoDeskView::refresh);
+    connect(&document_, &ShowDocument::showOptionsChanged, this, &VideoDeskView::refresh);
     refresh();
 }
 
@@ -111,7 +110,7 @@ void VideoDeskView::refresh() {
         dsm_->setText(label);
         dsm_->updateGeometry();
     }
-    const bool muted = store_.document().showOptions().dsmMuteVideoAudio;
+    const bool muted = document_.showOptions().dsmMuteVideoAudio;
     if (mute_->isChecked() != muted) {
         mute_->setChecked(muted);
         mute_->update();

@@ -12,7 +12,8 @@ class QScrollArea;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
+class ShowDocument;
 class QVButton;
 class SurfacePushController;
 class VideoDisplayEditor;
@@ -25,7 +26,7 @@ class Switch;
 class VideoDeskView final : public QWidget {
     Q_OBJECT
 public:
-    VideoDeskView(AppStore& store, SurfacePushController& outputs, QWidget* parent = nullptr);
+    VideoDeskView(ShowDocument& document, Clocks& clocks, SurfacePushController& outputs, QWidget* parent = nullptr);
 
     VideoNowPlayingCard* nowPlaying() const { return card_; }
     VideoDisplayEditor* displayEditor() const { return editor_; }
@@ -41,7 +42,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    AppStore& store_;
+    ShowDocument& document_;
+    Clocks& clocks_;
     SurfacePushController& outputs_;
     QScrollArea* scroll_ = nullptr;
     VideoNowPlayingCard* card_ = nullptr;

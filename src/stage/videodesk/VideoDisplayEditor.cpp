@@ -20,7 +20,6 @@
 #include "stage/outputs/SurfacePushController.h"
 #include "stage/video/VideoSurfaceList.h"
 #include "stage/videodesk/DeskControls.h"
-#include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 
 namespace qv {
@@ -34,8 +33,8 @@ const VideoSurface* surfaceOf(const std::vector<VideoSurface>& list, const Uuid&
 
 } // namespace
 
-VideoDisplayEditor::VideoDisplayEditor(SurfacePushController& outputs, AppStore& store, QWidget* parent)
-    : QWidget(parent), outputs_(outputs), surfaces_(outputs.surfaceList()), store_(&store) {
+VideoDisplayEditor::VideoDisplayEditor(SurfacePushController& outputs, Clocks& clocks, QWidget* parent)
+    : QWidget(parent), outputs_(outputs), surfaces_(outputs.surfaceList()), clocks_(&clocks) {
     setObjectName(QStringLiteral("VideoDisplayEditor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -48,9 +47,8 @@ VideoDisplayEditor::VideoDisplayEditor(SurfacePushController& outputs, AppStore&
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     add_ = desk::button(QStringLiteral("Add display"), false, this);
-    connect(add_, &QVButton::clicked, this, [this] {
-        surfaces_.addSurface("Display " + std::to_string(surfaces_.surfaces().size() + 1));
-    });
+    connect(add_, &QVButton::clicked, this,
+            [this] { surfaces_.addSurface("Display " + std::to_string(surfaces_.surfaces().size() + 1)); });
     match_ = desk::button(QStringLiteral("Match connected screens"), false, this);
     connect(match_, &QVButton::clicked, this, [this] { surfaces_.refreshScreenIndices(); });
     buttons->addWidget(add_);
@@ -84,7 +82,8 @@ VideoDisplayEditor::~VideoDisplayEditor() {
 QString VideoDisplayEditor::screenTitle(const ScreenList& screens, int index) {
     const auto list = screens.screens();
     QString title = QStringLiteral("Screen %1").arg(qint64(index) + 1);
-    if (index >= 0 && std::size_t(index) < list.size()) title += QStringLiteral(" \u00b7 ") + list[std::size_t(index)].name;
+    if (index >= 0 && std::size_t(index) < list.size())
+        title += QStringLiteral(" \u00b7 ") + list[std::size_t(index)].name;
     return title;
 }
 
@@ -148,7 +147,8 @@ VideoDisplayEditor::Row& VideoDisplayEditor::makeRow(const Uuid& id) {
     row.identify = desk::button(QStringLiteral("Identify"), false, panel);
     connect(row.identify, &QVButton::clicked, this, [this, id] {
         // The stored index: the controller clamps it to the screens there are.
-        if (const VideoSurface* s = surfaceOf(surfaces_.surfaces(), id)) outputs_.identifyDisplay(s->preferredScreenIndex);
+        if (const VideoSurface* s = surfaceOf(surfaces_.surfaces(), id))
+            outputs_.identifyDisplay(s->preferredScreenIndex);
     });
     row.remove = desk::button(QStringLiteral("Remove"), false, panel);
     connect(row.remove, &QVButton::clicked, this, [this, id] { surfaces_.removeSurface(id); });
@@ -228,11 +228,12 @@ void VideoDisplayEditor::commitRename(const Uuid& id) {
     // Taken out first: the store's commit changes the list, which may bring us back here.
     const std::string from = std::move(it->second);
     renameFrom_.erase(it);
-    if (store_) store_->clocks().commitVideoSurfaceRename(id, from);
+    if (clocks_) clocks_->commitVideoSurfaceRename(id, from);
     // The field shows what was kept (trimmed, or the old name back), even while it has the focus.
     const auto row = rowsById_.find(id);
     const VideoSurface* s = surfaceOf(surfaces_.surfaces(), id);
-    if (row != rowsById_.end() && s && row->second.name->text() != themed::qs(s->name)) row->second.name->setText(themed::qs(s->name));
+    if (row != rowsById_.end() && s && row->second.name->text() != themed::qs(s->name))
+        row->second.name->setText(themed::qs(s->name));
 }
 
 void VideoDisplayEditor::commitAllRenames() {

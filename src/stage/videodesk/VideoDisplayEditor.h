@@ -26,7 +26,7 @@ class QVBoxLayout;
 
 namespace qv {
 
-class AppStore;
+class Clocks;
 class QVButton;
 class ScreenList;
 class SurfacePushController;
@@ -35,7 +35,7 @@ class VideoSurfaceList;
 class VideoDisplayEditor final : public QWidget {
     Q_OBJECT
 public:
-    VideoDisplayEditor(SurfacePushController& outputs, AppStore& store, QWidget* parent = nullptr);
+    VideoDisplayEditor(SurfacePushController& outputs, Clocks& clocks, QWidget* parent = nullptr);
     ~VideoDisplayEditor() override;
 
     /// "Screen n", with " · " and the screen's name while screen n is connected.
@@ -75,7 +75,7 @@ private:
 
     SurfacePushController& outputs_;
     VideoSurfaceList& surfaces_;
-    QPointer<AppStore> store_;
+    QPointer<Clocks> clocks_;
     QVBoxLayout* rows_ = nullptr;
     std::map<Uuid, Row> rowsById_;
     std::vector<Uuid> order_;
