@@ -1,6 +1,7 @@
 #include "settings/SettingsParts.h"
 
 #include "audio_setup/AudioSetupParts.h"
+#include "platform/settings/Settings.h"
 #include "settings/SettingsHub.h"
 #include "settings/panes/BoardClocksAboutParts.h"
 #include "settings/panes/CompanionMidiParts.h"
@@ -36,10 +37,10 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     panes[SettingsPane::general] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new GeneralPane(
             {store.document(), store.editing(), store.files(), store.playback(), store.stacks(), store.view(), store},
-            parent);
+            Settings::standard(), parent);
     };
     panes[SettingsPane::stacks] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new StacksPane(store.stacks(), store.view(), parent);
+        return new StacksPane(store.stacks(), store.view(), Settings::standard(), parent);
     };
     panes[SettingsPane::showOps] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new ShowOpsPane(store.document(), store.clocks(), store.stacks(), parent);

@@ -12,6 +12,7 @@
 
 #include "SettingsTestSupport.h"
 #include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
 #include "settings/SettingsControls.h"
 #include "settings/panes/GeneralPane.h"
 #include "settings/panes/ShowOpsPane.h"
@@ -41,9 +42,12 @@ protected:
     }
     GeneralPane& general() {
         return show(general_, new GeneralPane({store().document(), store().editing(), store().files(),
-                                               store().playback(), store().stacks(), store().view(), store()}));
+                                               store().playback(), store().stacks(), store().view(), store()},
+                                              Settings::standard()));
     }
-    StacksPane& stacksPane() { return show(stacks_, new StacksPane(store().stacks(), store().view())); }
+    StacksPane& stacksPane() {
+        return show(stacks_, new StacksPane(store().stacks(), store().view(), Settings::standard()));
+    }
     ShowOpsPane& showOps() {
         return show(showOps_, new ShowOpsPane(store().document(), store().clocks(), store().stacks()));
     }

@@ -11,6 +11,7 @@
 #include "PaneOnPlaybackRig.h"
 #include "engine/AudioEngine.h"
 #include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
 #include "settings/PaneTestSupport.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsParts.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 struct TransportPaneTest : PaneOnPlaybackRig {
     TransportPane& open() {
-        return showPane(new TransportPane(s->playback(), s->view(), s->files(), s->shell()));
+        return showPane(new TransportPane(s->playback(), s->view(), s->files(), s->shell(), Settings::standard()));
     }
     bool lit(const char* pill) const { return s->playback().flags().count(pill) != 0; }
     QString text(const QString& name) const { return control<QLabel>(name)->text(); }
@@ -178,7 +179,8 @@ TEST_F(TransportPaneTest, RecoveryValuesShowClampedAndKeepStepsOnlyStore) {
         static_cast<TransportPane*>(pane.get())->refresh();
         EXPECT_EQ(stepperText("recoveryInterval"), c.intervalText);
         EXPECT_EQ(stepperText("recoveryKeep"), c.keepText);
-        EXPECT_TRUE(text("recoveryNote").endsWith(QString("keep the last %1 snapshots.").arg(QString(c.keepText).split(' ')[0])));
+        EXPECT_TRUE(text("recoveryNote")
+                        .endsWith(QString("keep the last %1 snapshots.").arg(QString(c.keepText).split(' ')[0])));
     }
     // Stepping from the clamped 30 writes 29 and redraws the note; pressing up again restores 30.
     auto* keep = control<SettingsStepper>("recoveryKeep");

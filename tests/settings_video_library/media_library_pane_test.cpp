@@ -28,8 +28,8 @@ using Sheet = ShellState::Sheet;
 
 struct MediaLibraryPaneTest : PaneServicesRig {
     MediaLibraryPane& open() {
-        return showPane(
-            new MediaLibraryPane({store().document(), store().files(), store().media(), store().shell()}, *library));
+        return showPane(new MediaLibraryPane({store().document(), store().files(), store().media(), store().shell()},
+                                             *library, Settings::standard()));
     }
     SettingsChoice* mode() { return control<SettingsChoice>("mediaDefaultMode"); }
     void chooseMode(int index) {

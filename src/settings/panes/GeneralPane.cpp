@@ -53,7 +53,8 @@ QStringList themeNames() {
 
 } // namespace
 
-GeneralPane::GeneralPane(Groups groups, QWidget* parent) : QWidget(parent), g_(groups) {
+GeneralPane::GeneralPane(Groups groups, Settings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), g_(groups) {
     setObjectName(QStringLiteral("generalPane"));
     build();
     connectActions();
@@ -66,7 +67,7 @@ GeneralPane::GeneralPane(Groups groups, QWidget* parent) : QWidget(parent), g_(g
     connect(&g_.playback, &Playback::instantPlayChanged, this, &GeneralPane::refresh);
     connect(&g_.playback, &Playback::padSecondPressChanged, this, &GeneralPane::refresh);
     connect(&g_.stacks, &CueStacks::stackShowModeChanged, this, &GeneralPane::refresh);
-    connect(&Settings::standard(), &Settings::changed, this, &GeneralPane::refresh);
+    connect(&settings_, &Settings::changed, this, &GeneralPane::refresh);
 }
 
 void GeneralPane::build() {
@@ -164,11 +165,11 @@ void GeneralPane::build() {
 }
 
 void GeneralPane::connectActions() {
-    connect(workspace_, &SettingsChoice::chosen, this, [](int index) {
-        Settings::standard().set(UIPrefs::Key::defaultWorkspaceMode, std::string(index == 1 ? "stacks" : "board"));
+    connect(workspace_, &SettingsChoice::chosen, this, [this](int index) {
+        settings_.set(UIPrefs::Key::defaultWorkspaceMode, std::string(index == 1 ? "stacks" : "board"));
     });
     const auto bindKey = [this](QCheckBox* box, const BoolKey& key) {
-        connect(box, &QCheckBox::clicked, this, [&key](bool on) { Settings::standard().set(key, on); });
+        connect(box, &QCheckBox::clicked, this, [this, &key](bool on) { settings_.set(key, on); });
     };
     bindKey(pauseReturns_, UIPrefs::Key::audioEditorPauseReturnsToSelection);
     bindKey(rulerSeek_, UIPrefs::Key::audioEditorRulerSeekWhilePlaying);
@@ -189,7 +190,7 @@ void GeneralPane::connectActions() {
             ViewChrome chrome = g_.view.viewChrome();
             chrome.*field = on;
             g_.view.setViewChrome(chrome);
-            if (defaultKey) Settings::standard().set(*defaultKey, on);
+            if (defaultKey) settings_.set(*defaultKey, on);
         });
     };
     bindChrome(dockStop_, &ViewChrome::showDockStop, &UIPrefs::Key::defaultShowDockStop);
@@ -197,7 +198,7 @@ void GeneralPane::connectActions() {
     bindChrome(dock_, &ViewChrome::showTransportDock, nullptr);
     connect(instantPlay_, &QCheckBox::clicked, this, [this](bool on) {
         g_.playback.setInstantPlay(on);
-        Settings::standard().set(UIPrefs::Key::defaultInstantPlay, on);
+        settings_.set(UIPrefs::Key::defaultInstantPlay, on);
     });
     connect(secondPress_, &SettingsChoice::chosen, this, [this](int index) {
         g_.playback.setPadSecondPress(index == 1 ? PadSecondPressAction::stop : PadSecondPressAction::stack);
@@ -207,9 +208,9 @@ void GeneralPane::connectActions() {
     // Only stored: the next snapshot prunes to the new count, and the store restarts the snapshot timer on
     // a new interval.
     connect(keep_, &SettingsStepper::stepped, this,
-            [](double v) { Settings::standard().set(setting::recoveryKeepCount, std::int64_t(v)); });
+            [this](double v) { settings_.set(setting::recoveryKeepCount, std::int64_t(v)); });
     connect(interval_, &SettingsStepper::stepped, this,
-            [](double v) { Settings::standard().set(setting::recoveryIntervalMinutes, std::int64_t(v)); });
+            [this](double v) { settings_.set(setting::recoveryIntervalMinutes, std::int64_t(v)); });
 }
 
 void GeneralPane::chooseProjectsFolder() {
@@ -219,7 +220,7 @@ void GeneralPane::chooseProjectsFolder() {
     panel.foldersOnly = true;
     panel.prompt = "Use This Folder";
     if (const auto folder = g_.services.prompter().openFile(panel))
-        Settings::standard().set(UIPrefs::Key::defaultProjectsDirectory, folder->string());
+        settings_.set(UIPrefs::Key::defaultProjectsDirectory, folder->string());
 }
 
 void GeneralPane::refresh() {
@@ -250,8 +251,8 @@ void GeneralPane::refresh() {
     padKeysLine_->setText(padKeysText(g_.view.padKeyCommandsEnabled()));
     setQuietly(showMode_, g_.stacks.stackShowMode());
 
-    keep_->setValue(double(Settings::standard().get(setting::recoveryKeepCount)));
-    interval_->setValue(double(Settings::standard().get(setting::recoveryIntervalMinutes)));
+    keep_->setValue(double(settings_.get(setting::recoveryKeepCount)));
+    interval_->setValue(double(settings_.get(setting::recoveryIntervalMinutes)));
 }
 
 } // namespace qv

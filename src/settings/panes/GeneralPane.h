@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace qv {
 
+class Settings;
 class CueStacks;
 class Playback;
 class SettingsChoice;
@@ -33,7 +34,7 @@ public:
         ViewPrefs& view;
         ViewServices& services;
     };
-    GeneralPane(Groups groups, QWidget* parent = nullptr);
+    GeneralPane(Groups groups, Settings& settings, QWidget* parent = nullptr);
 
     SettingsChoice* workspaceChoice() const { return workspace_; }
     QCheckBox* pauseReturnsToggle() const { return pauseReturns_; }
@@ -58,6 +59,8 @@ public:
     SettingsStepper* intervalStepper() const { return interval_; }
 
 private:
+    /// This computer's settings the pane shows and changes.
+    Settings& settings_;
     void build();
     void connectActions();
     void refresh();

@@ -34,8 +34,9 @@ const char* const MediaLibraryPane::kHowItWorks = "1. New Blank \u2192 New Proje
                                                   "4. Media Sync: In Project / External / Missing\n"
                                                   "5. Collect into Media anytime to convert Linked \u2192 Contained";
 
-MediaLibraryPane::MediaLibraryPane(Groups groups, library::MediaLibraryService& library, QWidget* parent)
-    : QWidget(parent), g_(groups), library_(library) {
+MediaLibraryPane::MediaLibraryPane(Groups groups, library::MediaLibraryService& library, Settings& settings,
+                                   QWidget* parent)
+    : QWidget(parent), settings_(settings), g_(groups), library_(library) {
     column_ = settingsColumn(this, QStringLiteral("mediaLibraryPane"));
     buildProjectCard();
     buildLibraryCard();
@@ -44,7 +45,7 @@ MediaLibraryPane::MediaLibraryPane(Groups groups, library::MediaLibraryService& 
     steps->setObjectName(QStringLiteral("mediaHowItWorks"));
     steps->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    connect(&Settings::standard(), &Settings::changed, this, &MediaLibraryPane::refresh);
+    connect(&settings_, &Settings::changed, this, &MediaLibraryPane::refresh);
     connect(&g_.document, &ShowDocument::setURLChanged, this, &MediaLibraryPane::refresh);
     for (auto signal : {&library::MediaLibraryService::rootsChanged, &library::MediaLibraryService::tracksChanged,
                         &library::MediaLibraryService::statusChanged})
@@ -59,13 +60,13 @@ void MediaLibraryPane::buildProjectCard() {
                                               {"Contained (copy into Media/)", "Linked library (keep files in place)"},
                                               SettingsChoice::Style::radio));
     mediaMode_->setObjectName(QStringLiteral("mediaDefaultMode"));
-    connect(mediaMode_, &SettingsChoice::chosen, this, [](int index) {
+    connect(mediaMode_, &SettingsChoice::chosen, this, [this](int index) {
         if (index < 0) return;
-        Settings::standard().set(UIPrefs::Key::defaultCopyMediaOnSave, index == 0);
+        settings_.set(UIPrefs::Key::defaultCopyMediaOnSave, index == 0);
     });
-    projectFolder_ = card->add(
-        settingsToggle("Create folder for each new project", QStringLiteral("mediaProjectFolder"),
-                       [](bool on) { Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on); }));
+    projectFolder_ =
+        card->add(settingsToggle("Create folder for each new project", QStringLiteral("mediaProjectFolder"),
+                                 [this](bool on) { settings_.set(UIPrefs::Key::defaultCreateProjectFolder, on); }));
     card->add(settingsNote("Folder = Name/Name.quorvale + Media/ + Backups/. Contained copies audio into Media/; "
                            "Linked keeps paths to your drive or Demo Sounds."));
     auto* sync =

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace qv {
 
+class Settings;
 class MediaOps;
 class ShellState;
 class ShowDocument;
@@ -31,7 +32,8 @@ public:
         MediaOps& media;
         ShellState& shell;
     };
-    MediaLibraryPane(Groups groups, library::MediaLibraryService& library, QWidget* parent = nullptr);
+    MediaLibraryPane(Groups groups, library::MediaLibraryService& library, Settings& settings,
+                     QWidget* parent = nullptr);
 
     /// The "How it works" card's text.
     static const char* const kHowItWorks;
@@ -40,6 +42,8 @@ public:
     void refresh();
 
 private:
+    /// This computer's settings the pane shows and changes.
+    Settings& settings_;
     void buildProjectCard();
     void buildLibraryCard();
     /// Leaves the settings hub's sheet for one of the main window's sheets.

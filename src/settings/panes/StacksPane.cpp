@@ -44,15 +44,15 @@ constexpr std::array<Column, 8> kColumns{{
 
 } // namespace
 
-StacksPane::StacksPane(CueStacks& stacks, ViewPrefs& view, QWidget* parent)
-    : QWidget(parent), stacks_(stacks), view_(view) {
+StacksPane::StacksPane(CueStacks& stacks, ViewPrefs& view, Settings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), stacks_(stacks), view_(view) {
     setObjectName(QStringLiteral("stacksPane"));
     build();
     refresh();
     connect(&stacks_, &CueStacks::stackShowModeChanged, this, &StacksPane::refresh);
     connect(&view_, &ViewPrefs::stacksListFontSizeChanged, this, &StacksPane::refresh);
     connect(&view_, &ViewPrefs::stackListColumnsChanged, this, &StacksPane::refresh);
-    connect(&Settings::standard(), &Settings::changed, this, &StacksPane::refresh);
+    connect(&settings_, &Settings::changed, this, &StacksPane::refresh);
 }
 
 void StacksPane::build() {
@@ -75,7 +75,7 @@ void StacksPane::build() {
         QStringLiteral("Cue numbers"), QStringLiteral("Labels only. GO still follows the step, not the number.")));
     autoNumber_ = numbersCard->add(settingsToggle(QStringLiteral("Number new cues"), numbersCard));
     connect(autoNumber_, &QCheckBox::clicked, this,
-            [](bool on) { Settings::standard().set(UIPrefs::Key::stackAutoNumber, on); });
+            [this](bool on) { settings_.set(UIPrefs::Key::stackAutoNumber, on); });
     step_ = new QLineEdit(numbersCard);
     step_->setObjectName(QStringLiteral("numberIncrement"));
     step_->setPlaceholderText(QStringLiteral("1"));
@@ -124,16 +124,15 @@ void StacksPane::commitStep() {
     // Text that is not a number is not committed: the field shows the stored step again.
     bool ok = false;
     const double typed = QLocale().toDouble(step_->text().trimmed(), &ok);
-    if (ok && std::isfinite(typed))
-        Settings::standard().set(setting::numberIncrement, std::max(typed, kMinimumIncrement));
+    if (ok && std::isfinite(typed)) settings_.set(setting::numberIncrement, std::max(typed, kMinimumIncrement));
     const QSignalBlocker block(step_);
-    step_->setText(QLocale().toString(Settings::standard().get(setting::numberIncrement)));
+    step_->setText(QLocale().toString(settings_.get(setting::numberIncrement)));
 }
 
 void StacksPane::refresh() {
     mode_->setCurrent(stacks_.stackShowMode() ? 0 : 1);
     setQuietly(autoNumber_, UIPrefs::stackAutoNumber());
-    setQuietly(step_, QLocale().toString(Settings::standard().get(setting::numberIncrement)));
+    setQuietly(step_, QLocale().toString(settings_.get(setting::numberIncrement)));
     listFont_->setValue(view_.stacksListFontSize());
     const StackListColumns& shown = view_.stackListColumns();
     for (std::size_t i = 0; i < kColumns.size(); ++i)

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace qv {
 
+class Settings;
 class CueStacks;
 class SettingsChoice;
 class SettingsStepper;
@@ -21,7 +22,7 @@ class ViewPrefs;
 class StacksPane final : public QWidget {
     Q_OBJECT
 public:
-    StacksPane(CueStacks& stacks, ViewPrefs& view, QWidget* parent = nullptr);
+    StacksPane(CueStacks& stacks, ViewPrefs& view, Settings& settings, QWidget* parent = nullptr);
 
     SettingsChoice* modeChoice() const { return mode_; }
     QCheckBox* autoNumberToggle() const { return autoNumber_; }
@@ -32,6 +33,8 @@ public:
     QPushButton* resetStripButton() const { return resetStrip_; }
 
 private:
+    /// This computer's settings the pane shows and changes.
+    Settings& settings_;
     void build();
     void refresh();
     void commitStep();

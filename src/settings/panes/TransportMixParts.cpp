@@ -1,5 +1,6 @@
 #include "settings/panes/TransportMixParts.h"
 
+#include "platform/settings/Settings.h"
 #include "settings/panes/MixPane.h"
 #include "settings/panes/TransportPane.h"
 #include "store/AppStore.h"
@@ -8,7 +9,8 @@ namespace qv {
 
 void addTransportMixPanes(std::map<SettingsPane, ShellParts::Factory>& panes) {
     panes[SettingsPane::transport] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new TransportPane(store.playback(), store.view(), store.files(), store.shell(), parent);
+        return new TransportPane(store.playback(), store.view(), store.files(), store.shell(), Settings::standard(),
+                                 parent);
     };
     panes[SettingsPane::audio] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new MixPane(store.playback(), store.view(), store.patch(), store.shell(), store, parent);

@@ -57,8 +57,8 @@ QString recoveryText(int keep) {
 
 QString transportKeyboardMap(double fadeOutDefault, SpaceBarAction spaceBar) {
     namespace k = shortcut_keys;
-    const QString space = spaceBar == SpaceBarAction::pause ? QStringLiteral("Pause / resume")
-                                                            : QStringLiteral("Stack selected cue");
+    const QString space =
+        spaceBar == SpaceBarAction::pause ? QStringLiteral("Pause / resume") : QStringLiteral("Stack selected cue");
     const QStringList lines{
         QStringLiteral("%1 → Fade stop (default %2s)")
             .arg(QLatin1String(k::fadeStopAll), QString::fromStdString(fixedText(fadeOutDefault, 1))),
@@ -78,8 +78,9 @@ QString transportKeyboardMap(double fadeOutDefault, SpaceBarAction spaceBar) {
     return lines.join(QLatin1Char('\n'));
 }
 
-TransportPane::TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& files, ShellState& shell, QWidget* parent)
-    : QWidget(parent), playback_(playback), view_(view), files_(files), shell_(shell) {
+TransportPane::TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& files, ShellState& shell,
+                             Settings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), playback_(playback), view_(view), files_(files), shell_(shell) {
     column_ = settingsColumn(this, QStringLiteral("transportPane"));
     buildDockAndModes();
     buildKeyboardAndStacks();
@@ -92,13 +93,13 @@ TransportPane::TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& fil
         connect(&playback_, signal, this, redraw);
     connect(&view_, &ViewPrefs::viewChromeChanged, this, redraw);
     // The two recovery values live in the settings only.
-    connect(&Settings::standard(), &Settings::changed, this, redraw);
+    connect(&settings_, &Settings::changed, this, redraw);
     refresh();
 }
 
 void TransportPane::buildDockAndModes() {
-    auto* dock = column_->add(
-        new SettingsCard("Stop & Pause dock buttons", QStringLiteral("Easier than hunting View → Transport Dock Pieces")));
+    auto* dock = column_->add(new SettingsCard("Stop & Pause dock buttons",
+                                               QStringLiteral("Easier than hunting View → Transport Dock Pieces")));
     const auto flipChrome = [this](bool ViewChrome::*field) {
         return [this, field](bool on) {
             ViewChrome chrome = view_.viewChrome();
@@ -172,26 +173,24 @@ void TransportPane::buildKeyboardAndStacks() {
 }
 
 void TransportPane::buildRecoveryAndDrop() {
-    auto* recovery = column_->add(
-        new SettingsCard("Working cache & recovery", QStringLiteral("Crash-safe — never overwrites your project file")));
+    auto* recovery = column_->add(new SettingsCard("Working cache & recovery",
+                                                   QStringLiteral("Crash-safe — never overwrites your project file")));
     recoveryNote_ = recovery->add(settingsNote({}));
     recoveryNote_->setObjectName(QStringLiteral("recoveryNote"));
     interval_ = stepper(1, 60, " min", QStringLiteral("recoveryInterval"));
     // The store restarts the snapshot timer on the new interval.
-    connect(interval_, &SettingsStepper::stepped, this, [](double minutes) {
-        Settings::standard().set(setting::recoveryIntervalMinutes, std::int64_t(minutes));
-    });
+    connect(interval_, &SettingsStepper::stepped, this,
+            [this](double minutes) { settings_.set(setting::recoveryIntervalMinutes, std::int64_t(minutes)); });
     recovery->addLayout(settingsRow("Recovery every (minutes)", interval_));
     keep_ = stepper(3, 30, " files", QStringLiteral("recoveryKeep"));
     // Only stored: the next snapshot prunes to the new count.
     connect(keep_, &SettingsStepper::stepped, this,
-            [](double count) { Settings::standard().set(setting::recoveryKeepCount, std::int64_t(count)); });
+            [this](double count) { settings_.set(setting::recoveryKeepCount, std::int64_t(count)); });
     recovery->addLayout(settingsRow("Keep last", keep_));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(settingsButton("Recovery Files…", QStringLiteral("recoveryFiles"), [this] {
-        shell_.setShown(ShellState::Sheet::showRecoveryBrowser, true);
-    }));
+    buttons->addWidget(settingsButton("Recovery Files…", QStringLiteral("recoveryFiles"),
+                                      [this] { shell_.setShown(ShellState::Sheet::showRecoveryBrowser, true); }));
     buttons->addWidget(settingsButton("Snapshot now", QStringLiteral("snapshotNow"),
                                       [this] { files_.writeRecoverySnapshot("manual"); }));
     buttons->addStretch(1);

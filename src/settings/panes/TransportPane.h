@@ -15,6 +15,7 @@ class QLabel;
 
 namespace qv {
 
+class Settings;
 class Playback;
 class SettingsColumn;
 class SettingsStepper;
@@ -29,13 +30,15 @@ QString transportKeyboardMap(double fadeOutDefault, SpaceBarAction spaceBar);
 class TransportPane final : public QWidget {
     Q_OBJECT
 public:
-    TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& files, ShellState& shell,
+    TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& files, ShellState& shell, Settings& settings,
                   QWidget* parent = nullptr);
 
     /// Reads every value from the store and the settings again.
     void refresh();
 
 private:
+    /// This computer's settings the pane shows and changes.
+    Settings& settings_;
     void buildDockAndModes();
     void buildKeyboardAndStacks();
     void buildRecoveryAndDrop();

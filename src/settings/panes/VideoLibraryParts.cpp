@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "library/MediaLibraryService.h"
+#include "platform/settings/Settings.h"
 #include "settings/panes/MediaLibraryPane.h"
 #include "settings/panes/VideoPane.h"
 #include "stage/outputs/SurfacePushController.h"
@@ -27,7 +28,7 @@ void addVideoLibraryPanes(std::map<SettingsPane, ShellParts::Factory>& panes, co
         QPointer<library::MediaLibraryService> weak(library);
         panes[SettingsPane::library] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
             return weak ? new MediaLibraryPane({store.document(), store.files(), store.media(), store.shell()}, *weak,
-                                               parent)
+                                               Settings::standard(), parent)
                         : nullptr;
         };
     }
