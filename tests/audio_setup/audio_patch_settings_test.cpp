@@ -13,10 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "PatchPaneRig.h"
 #include "audio_setup/settings/AudioPatchSettings.h"
 #include "audio_setup/settings/BusNameField.h"
+#include "audio_setup/settings/BusRowRules.h"
 #include "audio_setup/settings/BusRows.h"
 #include "audio_setup/settings/ChannelPicker.h"
 #include "model/ShowOptions.h"
@@ -85,8 +90,8 @@ TEST_F(PatchPaneTest, TheCardsInOrderAndTheDraftStateAtRest) {
     EXPECT_FALSE(p.liveSwitch()->isChecked());
     EXPECT_EQ(p.statusLine()->text(), "Desk 8 · 8 ch · 48000 Hz · buf 256");
     EXPECT_FALSE(draftButtonsShown()) << "nothing edited since the last apply";
-    EXPECT_EQ(items(p.defaultBusPicker()), (QStringList{"Auto", "Broadcast", "Monitor", "Aux 1", "Aux 2", "Aux 3",
-                                                         "Aux 4", "DSM", "Scoreboard"}));
+    EXPECT_EQ(items(p.defaultBusPicker()),
+              (QStringList{"Auto", "Broadcast", "Monitor", "Aux 1", "Aux 2", "Aux 3", "Aux 4", "DSM", "Scoreboard"}));
     EXPECT_EQ(p.defaultBusPicker()->currentText(), "Auto");
     EXPECT_EQ(labelTexts(p, "presetNone"), QStringList{"No presets yet."});
     EXPECT_FALSE(p.savePresetButton()->isEnabled());
@@ -300,7 +305,8 @@ TEST_F(PatchPaneTest, APatchThatDoesNotFitThisComputer) {
     EXPECT_EQ(stored(), storedBefore);
     EXPECT_EQ(store().document().showOptions().io, venue.io);
     const QStringList warnings = p.warnings();
-    EXPECT_TRUE(warnings.contains("Saved playback engine missing — pick a device")) << warnings.join(" | ").toStdString();
+    EXPECT_TRUE(warnings.contains("Saved playback engine missing — pick a device"))
+        << warnings.join(" | ").toStdString();
     EXPECT_TRUE(warnings.contains(kDraftWarning));
     EXPECT_TRUE(draftButtonsShown());
 
@@ -353,6 +359,77 @@ TEST_F(PatchPaneTest, TheDoubledChannelWarningNamesTheBus) {
 }
 
 // As operators run it, with animations on: every control of the pane pressed twice over.
+// The patch's edit path: every control of the page leaves the store as its named operation on the patch
+// group called directly does (the options, the show's and the patch's dirty marks, the engine's bus gains).
+TEST_F(PatchPaneTest, EveryPatchControlLeavesTheStateOfItsNamedOperation) {
+    struct Route {
+        const char* control;
+        std::function<void(AudioPatchSettings&)> press;
+        std::function<void(AudioPatch&)> operation;
+    };
+    const auto allChannels = [](AudioIoConfig& io) { io.useAllDeviceChannels = !io.useAllDeviceChannels; };
+    const std::vector<Route> routes{
+        {"every hardware output", [this](AudioPatchSettings& p) { pressButton(p.everyOutputToggle()); },
+         [&](AudioPatch& patch) { patch.editIo(allChannels); }},
+        {"house to monitor", [this](AudioPatchSettings& p) { pressButton(p.houseToMonitorButton()); },
+         [](AudioPatch& patch) {
+             patch.editIo([](AudioIoConfig& io) { patch::copyRoute(io, AudioBusId::broadcast, AudioBusId::monitor); });
+         }},
+        {"default bus", [](AudioPatchSettings& p) { pick(p.defaultBusPicker(), "DSM"); },
+         [](AudioPatch& patch) { patch.setDefaultCueBus(CueOutputBus::dsm); }},
+        {"aux 1 mute", [this](AudioPatchSettings& p) { pressButton(p.row(AudioBusId::aux1)->muteBox()); },
+         [](AudioPatch& patch) {
+             patch.editBus(
+                 AudioBusId::aux1, [](AudioBusChannel& b) { b.muted = !b.muted; }, true);
+         }},
+        {"aux 2 on", [this](AudioPatchSettings& p) { pressButton(p.row(AudioBusId::aux2)->onSwitch()); },
+         [](AudioPatch& patch) {
+             patch.editBus(
+                 AudioBusId::aux2, [](AudioBusChannel& b) { b.enabled = !b.enabled; }, true);
+         }},
+        {"aux 3 left channel", [](AudioPatchSettings& p) { pick(p.row(AudioBusId::aux3)->leftPicker(), "Out 3"); },
+         [](AudioPatch& patch) { patch.editIo([](AudioIoConfig& io) { patch::pickLeft(io, AudioBusId::aux3, 2); }); }},
+    };
+
+    selectDesk();
+    // The monitor off the house's channels, so that copying the house route changes it.
+    edit([](ShowOptions& o) {
+        BusChannelMap monitor = o.io.mapFor(AudioBusId::monitor);
+        monitor.outputChannels = {4};
+        o.io.setMap(monitor);
+    });
+    store().patch().applyAudioIoConfig();
+    auto& p = showPatchPane();
+    const ShowOptions base = store().document().showOptions();
+    const auto state = [&] {
+        turn();
+        std::ostringstream out;
+        out << "dirty " << store().document().isDirty() << " patch dirty " << store().patch().ioPatchDirty();
+        for (AudioBusId bus : kAllAudioBuses)
+            out << " " << title(bus) << " gain " << engineGain(bus);
+        return std::make_pair(store().document().showOptions(), out.str());
+    };
+    const auto reset = [&] {
+        store().patch().discardIoPatchDraft();
+        test::editShowOptions(store().document(), [&](ShowOptions& o) { o = base; });
+        store().patch().applyBusGainsToEngine();
+        store().document().setIsDirty(false);
+        turn();
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.control);
+        reset();
+        route.press(p);
+        const auto pressed = state();
+        reset();
+        route.operation(store().patch());
+        const auto direct = state();
+        EXPECT_FALSE(pressed.first == base) << "the control changed nothing";
+        EXPECT_TRUE(pressed.first == direct.first);
+        EXPECT_EQ(pressed.second, direct.second);
+    }
+}
+
 TEST_F(PatchPaneTest, EveryControlPressedTwiceWithAnimationsOn) {
     ASSERT_TRUE(QVMotion::animationsEnabled());
     selectDesk();
