@@ -230,7 +230,7 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
 }
 
 /// The window lies inside `area`, nothing in it is squeezed below what its layout needs, and each of
-/// `controls` is whole on it and under the pointer where it is drawn.
+/// `controls` is whole on it (cut by nothing) and under the pointer where it is drawn.
 ::testing::AssertionResult fitsOn(QWidget* window, const QRect& area, const std::vector<QWidget*>& controls) {
     if (!window || !window->isVisible()) return ::testing::AssertionFailure() << "not open";
     const QRect frame = window->frameGeometry();
@@ -248,6 +248,11 @@ QAbstractButton* buttonIn(QWidget* window, const QString& text) {
         const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
         if (!window->rect().contains(inWindow) || !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             return ::testing::AssertionFailure() << name.toStdString() << " lies off the window";
+        // Cut by nothing it lies in (a scroll area's view, a panel narrower than it).
+        QRect seen = inWindow;
+        for (QWidget* holder = control->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+            seen &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+        if (seen != inWindow) return ::testing::AssertionFailure() << name.toStdString() << " is cut";
         QWidget* hit = window->childAt(inWindow.center());
         if (hit != control && !control->isAncestorOf(hit))
             return ::testing::AssertionFailure() << name.toStdString() << " is covered";
