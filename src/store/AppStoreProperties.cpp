@@ -1,4 +1,4 @@
-// The show, the status and the published fields that have no behaviour of their own beyond notifying.
+// Playback's published fields that have no behaviour of their own beyond notifying.
 #include "model/BoardTheme.h"
 #include "model/ImagingPreset.h"
 #include "store/AppStore.h"
@@ -31,7 +31,7 @@ void Playback::setSelectedButtonId(std::optional<Uuid> id) {
     assign(selectedButtonId_, id, &Playback::selectedButtonIdChanged);
 }
 
-// ---- Playlist ------------------------------------------------------------------------------------------
+// ---- Playlist --------------------------------------------------------------------------------------------
 
 void Playback::setPlaylistIndex(int index) { assign(playlistIndex_, index, &Playback::playlistIndexChanged); }
 void Playback::setPlaylistActive(bool active) { assign(playlistActive_, active, &Playback::playlistActiveChanged); }

@@ -1,6 +1,6 @@
 // Now-playing readouts of the stage hero: the broadcast waveform's peaks, computed once per file off the
-// main thread; prefetch of the current page's audio, then the whole show's. Cue-stack sequence work.
-// The titles and times of what sounds, the next playlist pad, the board search and the show's totals.
+// main thread; prefetch of the current page's audio, then the whole show's. The titles and times of
+// what sounds, the next playlist pad and the show's totals.
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -141,7 +141,7 @@ double Playback::broadcastMarkOut() const {
     return playedEnd(*pad);
 }
 
-// ---- Board search and show totals -------------------------------------------------------------------------
+// ---- Show totals ------------------------------------------------------------------------------------------
 
 // The dock reads both at every change of the show: a pass over the pads, copying none.
 int Playback::soundCount() const {

@@ -1,4 +1,4 @@
-// Persisted transport and interface settings: every persisted field writes its key right after each
+// Persisted transport settings: every persisted field writes its key right after each
 // assignment; start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h). The
 // settings the engine also uses are only written by their setters: the fields and the engine follow the
 // Settings service's change signal. A stored number not greater than 0 counts as absent.
