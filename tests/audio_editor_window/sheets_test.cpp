@@ -18,7 +18,7 @@
 #include "shell/sheets/ShellSheets.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/ViewImages.h"
 

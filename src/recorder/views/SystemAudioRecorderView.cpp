@@ -26,7 +26,7 @@
 #include "shell/widgets/ColorDot.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::recorderviews {

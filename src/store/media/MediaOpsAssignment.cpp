@@ -16,7 +16,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/EditingSupport.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
