@@ -16,7 +16,7 @@
 #include "shell/icons/ShellIcons.h"
 #include "shell/widgets/SettingsCard.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"

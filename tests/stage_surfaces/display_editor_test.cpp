@@ -12,7 +12,7 @@
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "support/ViewImages.h"
 
 namespace qv {
