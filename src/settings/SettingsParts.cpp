@@ -37,10 +37,10 @@ std::map<SettingsPane, ShellParts::Factory> settingsPaneFactories(const Settings
     panes[SettingsPane::general] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new GeneralPane(
             {store.document(), store.editing(), store.files(), store.playback(), store.stacks(), store.view(), store},
-            Settings::standard(), parent);
+            store.settings(), parent);
     };
     panes[SettingsPane::stacks] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new StacksPane(store.stacks(), store.view(), Settings::standard(), parent);
+        return new StacksPane(store.stacks(), store.view(), store.settings(), parent);
     };
     panes[SettingsPane::showOps] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new ShowOpsPane(store.document(), store.clocks(), store.stacks(), parent);

@@ -9,7 +9,7 @@ namespace qv {
 
 void addTransportMixPanes(std::map<SettingsPane, ShellParts::Factory>& panes) {
     panes[SettingsPane::transport] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new TransportPane(store.playback(), store.view(), store.files(), store.shell(), Settings::standard(),
+        return new TransportPane(store.playback(), store.view(), store.files(), store.shell(), store.settings(),
                                  parent);
     };
     panes[SettingsPane::audio] = [](AppStore& store, QWidget* parent) -> QWidget* {

@@ -28,7 +28,7 @@ void addVideoLibraryPanes(std::map<SettingsPane, ShellParts::Factory>& panes, co
         QPointer<library::MediaLibraryService> weak(library);
         panes[SettingsPane::library] = [weak](AppStore& store, QWidget* parent) -> QWidget* {
             return weak ? new MediaLibraryPane({store.document(), store.files(), store.media(), store.shell()}, *weak,
-                                               Settings::standard(), parent)
+                                               store.settings(), parent)
                         : nullptr;
         };
     }

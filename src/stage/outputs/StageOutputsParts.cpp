@@ -44,7 +44,7 @@ std::unique_ptr<PlayerVideoEngine> makeVideoEngine(SurfacePushController& output
 ShellParts::Factory dsmEditorContent(SurfacePushController& outputs) {
     SurfacePushController* controller = &outputs;
     return [controller](AppStore& store, QWidget* parent) -> QWidget* {
-        return new DsmEditorView(DsmSurfaceSources::of(store), store.document(), store.clocks(), Settings::standard(),
+        return new DsmEditorView(DsmSurfaceSources::of(store), store.document(), store.clocks(), store.settings(),
                                  controller->host(), *controller, parent);
     };
 }
