@@ -224,9 +224,9 @@ void TransportPane::refresh() {
     showText(keyboardMap_, transportKeyboardMap(playback_.fadeOutDefault(), playback_.spaceBarAction()));
 
     // The getters' clamps equal the steppers' ranges: a stored value out of range shows the bound.
-    const int keep = ProjectDraft::recoveryKeepCount(Settings::standard().store());
+    const int keep = ProjectDraft::recoveryKeepCount(settings_.store());
     showText(recoveryNote_, recoveryText(keep));
-    interval_->setValue(double(ProjectDraft::recoveryIntervalMinutes(Settings::standard().store())));
+    interval_->setValue(double(ProjectDraft::recoveryIntervalMinutes(settings_.store())));
     keep_->setValue(double(keep));
 
     const bool spill = playback_.folderDropSpill();
