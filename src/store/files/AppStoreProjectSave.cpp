@@ -136,9 +136,16 @@ void ShowFiles::pickSaveProjectLocation() {
 }
 
 std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
-    // One search for the whole pass: a show of thousands of missing files walks the search roots once.
-    return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(),
-                                     MediaIntegrity::resolverForOnePass(), MediaIntegrity::unplayableReason);
+    return projectMediaInventoryWork()();
+}
+
+std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMediaInventoryWork() const {
+    // The show is shared and immutable: the work holds it as it is now without copying it. One search for
+    // the whole pass: a show of thousands of missing files walks the search roots once.
+    return [show = store_.document().sharedShow(), url = store_.document().setURL()] {
+        return ProjectPackage::inventory(*show, url, MediaIntegrity::resolverForOnePass(),
+                                         MediaIntegrity::unplayableReason);
+    };
 }
 
 std::string ShowFiles::mediaSaveSummary() const {

@@ -171,6 +171,9 @@ public:
     /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
     /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
+    /// The same inventory of the show and file as they are now, to be run later on any thread: it asks the
+    /// disk about every file, so a view runs it off the main thread.
+    std::function<std::vector<ProjectPackage::MediaEntry>()> projectMediaInventoryWork() const;
     /// Copies the show's outside media into its project after the question, then saves. The copies run
     /// off the main thread (their progress in `collectProgress`); the show changes, pad by pad where each
     /// still holds the path it had, and is saved once they are back, and the status tells the outcome
