@@ -152,6 +152,7 @@ bool QuorvaleApp::start() {
         options_.prompter = qtPrompter_;
     }
     AppStoreOptions storeOptions;
+    storeOptions.settings = &Settings::standard();
     storeOptions.hardware = options_.hardware;
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;

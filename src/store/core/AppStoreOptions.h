@@ -16,9 +16,13 @@ class AudioHardware;
 
 namespace qv {
 
+class Settings;
+
 /// The application passes a hardware backend, its Qt application and its services; tests pass the dummy
 /// backend, a manual clock, a scripted prompter and recording fakes.
 struct AppStoreOptions {
+    /// The settings the store and its groups read and write: the application's, or a test's own. Required.
+    Settings* settings = nullptr;
     std::shared_ptr<audiohw::AudioHardware> hardware;
     /// The engine's options; its clock is the store's clock too.
     AudioEngineOptions engine;

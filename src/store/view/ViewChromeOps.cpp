@@ -11,17 +11,11 @@
 
 namespace qv {
 
-namespace {
-
-Settings& prefs() { return Settings::standard(); }
-
-} // namespace
-
 void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
-    if (!prefs().writeRecord(UIPrefs::Key::viewChrome,
+    if (!settings().writeRecord(UIPrefs::Key::viewChrome,
                                  [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
 }
@@ -47,7 +41,7 @@ void ViewPrefs::switchPadKeyCommands(bool on) {
 
 void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
-    auto& s = prefs();
+    auto& s = settings();
     s.set(UIPrefs::Key::stackColNumber, c.number);
     s.set(UIPrefs::Key::stackColPre, c.pre);
     s.set(UIPrefs::Key::stackColDur, c.dur);
@@ -59,7 +53,7 @@ void ViewPrefs::persistStackListColumns() {
 }
 
 void ViewPrefs::persistBoardChrome() {
-    auto& s = prefs();
+    auto& s = settings();
     s.set(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
     s.set(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
     s.set(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
@@ -69,7 +63,7 @@ void ViewPrefs::persistBoardChrome() {
 }
 
 void ViewPrefs::persistStacksChrome() {
-    auto& s = prefs();
+    auto& s = settings();
     s.set(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
     s.set(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
     s.set(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
