@@ -216,7 +216,7 @@ bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia) {
     std::string note;
     const bool collect = copyMedia && !collectProgress_.active;
     if (copyMedia)
-        note = collect ? " · collecting media into Media/…" : " · media not collected: a collection is running";
+        note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
     store_.shell().setStatusMessage("Saved " + target.filename().string() + note);
     if (collect) startCollect(target, 0, true);
     return true;

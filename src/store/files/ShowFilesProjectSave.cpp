@@ -298,13 +298,18 @@ void ShowFiles::finishCollect(const fs::path& document, int external, bool savin
     if (saving) {
         // The save wrote the file already: it is written again only when pads now point at copies.
         const std::string saved = "Saved " + document.filename().string();
-        if (const auto changes = MediaIntegrity::pathChanges(before, collected); !changes.empty()) {
+        const bool saysTheSave = store_.shell().statusMessage() == saved + kSaveCollectingNote;
+        const auto changes = MediaIntegrity::pathChanges(before, collected);
+        if (!changes.empty()) {
             ShowSet show = store_.document().show();
             MediaIntegrity::applyPathChanges(show, changes);
             store_.document().setShow(std::move(show));
             store_.document().markShowChanged();
             if (!saveSet(document, false)) return;
         }
+        // A status said since the save (a new show's) stays when the copies have nothing to add.
+        const bool quiet = changes.empty() && result.missing == 0 && result.complete() && !result.cancelled;
+        if (quiet && !saysTheSave) return;
         store_.shell().setStatusMessage(saved + mediaNote(result) + collectLeftOut(result));
         return;
     }
