@@ -93,6 +93,9 @@ class ShowEditing;
 class MediaOps;
 class Clocks;
 class AudioPatch;
+namespace recorder {
+class RecorderService;
+}
 
 class AppStore final : public QObject, public ViewServices {
     Q_OBJECT
@@ -148,6 +151,8 @@ public:
     StorePrompter& prompter() const override { return *prompter_; }
     /// A preview player for one open Audio Editor, on the house hardware and output device.
     std::unique_ptr<MiniDawPreview> makeMiniDawPreview(QObject* parent = nullptr) const;
+    /// Makes the recorder of each opening of the recorder's window, on the store's capture hardware.
+    recorder::RecorderService& recorder() const { return *recorder_; }
 
     // ---- Application life cycle (AppStoreLinks.cpp)
     /// The application is terminating: the final draft and the "quit" snapshot (of a show changed since the
@@ -174,6 +179,7 @@ private:
     std::shared_ptr<StorePrompter> prompter_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<LiveSound> live_;
+    std::unique_ptr<recorder::RecorderService> recorder_;
     // The groups, after the engine: they go before it does (their timers and engine links with them). The
     // files group goes last, so the draft writes asked for are finished after everything else stopped.
     std::unique_ptr<ShowFiles> files_;

@@ -57,6 +57,7 @@ struct StoreRig : DummyEngineDrive {
         options.application = application;
         options.services = services;
         options.qlabImporter = qlabImporter;
+        options.recorder = recorder;
         store = std::make_unique<AppStore>(std::move(options));
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();
@@ -80,6 +81,8 @@ struct StoreRig : DummyEngineDrive {
     PlaybackServices services;
     /// The workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
+    /// What the store's recorders capture with (set before start()); none: the run's audio backend.
+    recorder::RecorderService::Hardware recorder;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AppStore> store;

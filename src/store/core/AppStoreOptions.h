@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/AudioEngineOptions.h"
+#include "recorder/RecorderService.h"
 #include "store/core/StorePrompter.h"
 #include "store/files/QLabImport.h"
 #include "store/playback/PlaybackServices.h"
@@ -15,6 +16,8 @@ class AudioHardware;
 }
 
 namespace qv {
+
+class Settings;
 
 /// The application passes a hardware backend, its Qt application and its services; tests pass the dummy
 /// backend, a manual clock, a scripted prompter and recording fakes.
@@ -33,6 +36,12 @@ struct AppStoreOptions {
     PlaybackServices services;
     /// The QLab workspace importer, run on a worker thread; none: the import is not offered.
     QLabImporter::ImportFunction qlabImporter;
+    /// The settings owner of the services built with the store (the recorder's folder, gain and format);
+    /// the run's standard one when not given.
+    Settings* settings = nullptr;
+    /// What the recorder captures with: the application passes its audio backend's capture, tests their
+    /// fakes; not given, the run's audio backend.
+    recorder::RecorderService::Hardware recorder;
 };
 
 } // namespace qv
