@@ -15,6 +15,27 @@ namespace {
 
 Settings& prefs() { return Settings::standard(); }
 
+/// Where one workspace keeps its rails, stage focus and the height of its top piece (the board's hero,
+/// the stacks' strip).
+struct WorkspaceChromeKeys {
+    const BoolKey& leftOpen;
+    const BoolKey& rightOpen;
+    const BoolKey& stageFocus;
+    const DoubleKey& leftWidth;
+    const DoubleKey& rightWidth;
+    const DoubleKey& topHeight;
+};
+
+void persistWorkspaceChrome(const WorkspaceChromeKeys& keys, const WorkspaceChromeState& chrome, double topHeight) {
+    auto& s = prefs();
+    s.set(keys.leftOpen, chrome.leftOpen);
+    s.set(keys.rightOpen, chrome.rightOpen);
+    s.set(keys.stageFocus, chrome.stageFocus);
+    s.set(keys.leftWidth, chrome.leftWidth);
+    s.set(keys.rightWidth, chrome.rightWidth);
+    s.set(keys.topHeight, topHeight);
+}
+
 } // namespace
 
 void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
@@ -59,23 +80,17 @@ void ViewPrefs::persistStackListColumns() {
 }
 
 void ViewPrefs::persistBoardChrome() {
-    auto& s = prefs();
-    s.set(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
-    s.set(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
-    s.set(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
-    s.set(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
-    s.set(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
-    s.set(setting::heroHeight, boardHeroHeight_);
+    using K = UIPrefs::Key;
+    persistWorkspaceChrome({K::boardLeftOpen, K::boardRightOpen, K::boardStageFocus, K::boardLeftWidth,
+                            K::boardRightWidth, setting::heroHeight},
+                           boardChrome_, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
-    auto& s = prefs();
-    s.set(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
-    s.set(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
-    s.set(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
-    s.set(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
-    s.set(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
-    s.set(setting::stripHeight, stackStripHeight_);
+    using K = UIPrefs::Key;
+    persistWorkspaceChrome({K::stacksLeftOpen, K::stacksRightOpen, K::stacksStageFocus, K::stacksLeftWidth,
+                            K::stacksRightWidth, setting::stripHeight},
+                           stacksChrome_, stackStripHeight_);
 }
 
 void ViewPrefs::resetViewChromeDefaults() {
