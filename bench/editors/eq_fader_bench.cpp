@@ -15,7 +15,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 #include "support/BenchTiming.h"

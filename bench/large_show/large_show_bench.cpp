@@ -29,7 +29,7 @@
 #include "shell/sheets/ShellSheets.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"

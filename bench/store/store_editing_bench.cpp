@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaOps.h"
 #include "store/shell/ShellState.h"
 #include "support/LargeShow.h"

@@ -153,6 +153,7 @@ bool QuorvaleApp::start() {
         options_.prompter = qtPrompter_;
     }
     AppStoreOptions storeOptions;
+    storeOptions.settings = &Settings::standard();
     storeOptions.hardware = options_.hardware;
     storeOptions.prompter = options_.prompter;
     storeOptions.application = qApp;
@@ -170,7 +171,6 @@ bool QuorvaleApp::start() {
     // The stage controller is the video service: the store names its surfaces while it is being built.
     if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;
-    storeOptions.settings = &Settings::standard();
     storeOptions.recorder = recorder::RecorderService::backendHardware();
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(store_.get());

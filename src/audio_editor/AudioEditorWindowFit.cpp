@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "shell/frame/AppWindowPlacement.h"
+
 namespace qv::audioeditor {
 
 namespace {
@@ -29,6 +31,8 @@ void place(QWidget& editor, const QWidget* host) {
         host ? std::optional<HostGeometry>(AudioEditorChrome::geometryOf(*host)) : std::nullopt;
     editor.setGeometry(AudioEditorChrome::preferredSheetFrame(geometry, availableArea(host ? host : &editor))
                            .toAlignedRect());
+    // The area above is the inside of the window; with its title bar it keeps to the screen as every window.
+    AppWindowPlacement::fitToScreen(&editor);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Where the Audio Editor's window opens: over the content area of the window it belongs to, at least
 // 960 × 640 unless the screen is smaller, and never outside the screen's available area. The geometry is
-// pure; fitOnFirstShow applies it to a real window once, before it is seen.
+// pure; fitOnFirstShow applies it to a real window once, before it is seen, and then fits the window's
+// frame to its screen by the rule every window follows (AppWindowPlacement::fitToScreen).
 #include <QRectF>
 #include <QSizeF>
 

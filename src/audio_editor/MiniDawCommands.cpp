@@ -11,7 +11,7 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/MiniDawPreview.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/shell/ShellState.h"
 

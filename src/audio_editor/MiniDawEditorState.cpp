@@ -4,7 +4,7 @@
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/MiniDawPreview.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 

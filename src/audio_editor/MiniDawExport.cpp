@@ -3,10 +3,11 @@
 #include "audio_editor/MiniDawClipOps.h"
 #include "audio_editor/MiniDawLayout.h"
 #include "platform/core/WhenReady.h"
+#include "platform/settings/Settings.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 
 #include <QPointer>
@@ -72,7 +73,9 @@ MiniDawExport& MiniDawExport::of(MiniDawEditorState& state) {
 
 MiniDawExport::MiniDawExport(MiniDawEditorState& state) : QObject(&state), state_(state) {}
 
-std::string MiniDawExport::folderLabel() { return MiniDawBounces::shortLabel(MiniDawBounces::rememberedDirectory()); }
+std::string MiniDawExport::folderLabel() {
+    return MiniDawBounces::shortLabel(MiniDawBounces::rememberedDirectory(Settings::standard()));
+}
 
 void MiniDawExport::presentBouncePrompt(BounceDestination destination) {
     state_.bounceDestination = destination;
@@ -110,7 +113,7 @@ void MiniDawExport::runBounce(BounceDestination destination, BounceRangeMode mod
 void MiniDawExport::bounceToFile(MiniDawSession::Range range, const std::string& modeLabel) {
     // The bar's buttons are off while a bounce runs; a call that gets here anyway waits its turn.
     if (state_.isBusy || !chooseFile) return;
-    const fs::path folder = MiniDawBounces::rememberedDirectory();
+    const fs::path folder = MiniDawBounces::rememberedDirectory(Settings::standard());
     const MiniDawBounceFormat format = state_.bounceFormat;
     const std::string extension(fileExtension(format));
     BounceSaveRequest request;
@@ -121,7 +124,7 @@ void MiniDawExport::bounceToFile(MiniDawSession::Range range, const std::string&
     const auto chosen = chooseFile(request);
     if (!chosen || chosen->empty()) return;
     // Remembered before the mixdown: the next dialog opens there even if this bounce fails.
-    MiniDawBounces::remember(*chosen);
+    MiniDawBounces::remember(Settings::standard(), *chosen);
     bounceSessionToFile(state_.session(), *chosen, format, range, modeLabel, MiniDawBounces::UnreadableClips::refuse);
 }
 

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "platform/settings/Settings.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "store/core/StorePrompter.h"
@@ -219,7 +220,7 @@ bool RecoveryBrowser::showsEmptyText() const { return model_->rowCount() == 0; }
 
 void RecoveryBrowser::reload() {
     subtitle_->setText(QString("Dated snapshots (last %1) · working cache is separate & always current")
-                           .arg(ProjectDraft::recoveryKeepCount()));
+                           .arg(ProjectDraft::recoveryKeepCount(Settings::standard().store())));
     showEmptyText();
     // Read off the main thread: the snapshots of a large show take a while to read.
     files_.readRecoveryEntries();
@@ -228,7 +229,7 @@ void RecoveryBrowser::reload() {
 void RecoveryBrowser::showEmptyText() {
     empty_->setText(read_ ? QString("No recovery snapshots yet — they appear every %1 min while the app runs, and on "
                                     "quit / load / new.")
-                                .arg(ProjectDraft::recoveryIntervalMinutes())
+                                .arg(ProjectDraft::recoveryIntervalMinutes(Settings::standard().store()))
                           : QString("Reading recovery files…"));
 }
 

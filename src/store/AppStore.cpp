@@ -20,7 +20,7 @@
 #include "store/core/EngineLiveSound.h"
 #include "store/core/EngineMiniDawPreview.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/patch/AudioPatch.h"
@@ -47,24 +47,26 @@ std::shared_ptr<audiohw::AudioHardware> hardwareOrDefault(std::shared_ptr<audioh
     return audiohw::createAudioHardware();
 }
 
+Settings& givenSettings(Settings* settings) {
+    if (!settings) qFatal("AppStoreOptions::settings not given");
+    return *settings;
+}
+
 } // namespace
 
-AppStore::AppStore() : AppStore(AppStoreOptions{}) {}
-
 AppStore::AppStore(AppStoreOptions options, QObject* parent)
-    : QObject(parent),
+    : QObject(parent), settings_(givenSettings(options.settings)),
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
-      recorder_(std::make_unique<recorder::RecorderService>(options.settings ? *options.settings : Settings::standard(),
-                                                            std::move(options.recorder))),
-      files_(std::make_unique<ShowFiles>(*this, std::move(options.qlabImporter))),
-      document_(std::make_unique<ShowDocument>(*this)), shell_(std::make_unique<ShellState>(*this)),
-      view_(std::make_unique<ViewPrefs>(*this)),
-      playback_(std::make_unique<Playback>(*this, std::move(options.services))),
-      stacks_(std::make_unique<CueStacks>(*this)), editing_(std::make_unique<ShowEditing>(*this)),
-      media_(std::make_unique<MediaOps>(*this)), clocks_(std::make_unique<Clocks>(*this)),
-      patch_(std::make_unique<AudioPatch>(*this)),
+      recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
+      files_(std::make_unique<ShowFiles>(*this, settings_, std::move(options.qlabImporter))),
+      document_(std::make_unique<ShowDocument>(*this, settings_)),
+      shell_(std::make_unique<ShellState>(*this, settings_)), view_(std::make_unique<ViewPrefs>(*this, settings_)),
+      playback_(std::make_unique<Playback>(*this, settings_, std::move(options.services))),
+      stacks_(std::make_unique<CueStacks>(*this, settings_)), editing_(std::make_unique<ShowEditing>(*this, settings_)),
+      media_(std::make_unique<MediaOps>(*this, settings_)), clocks_(std::make_unique<Clocks>(*this, settings_)),
+      patch_(std::make_unique<AudioPatch>(*this, settings_)),
       application_(options.application ? options.application : QCoreApplication::instance()) {
     // A data folder that takes no files is found before anything is written, and said once the start
     // show is in place (the start show's own status would hide it otherwise).
@@ -136,54 +138,15 @@ void AppStore::deliverPostedEvents() {
 
 // ---- The groups' construction -------------------------------------------------------------------------
 
-ShowDocument::ShowDocument(AppStore& store) : StoreGroup(store) {}
-ShowDocument::~ShowDocument() = default;
-
-ShowFiles::ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter)
-    : StoreGroup(store),
-      defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
-      draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
-ShowFiles::~ShowFiles() {
-    // A running importer is cancelled; its outcome, should it still come, goes nowhere.
-    letGoOfQLabImport();
-    draftTimer_.reset();
-    recoveryTimer_.reset();
-    draftWriter_.reset(); // finishes the writes already asked for
-    collect_.reset();     // a collection in flight is cancelled, not waited for
-}
-
-Playback::Playback(AppStore& store, PlaybackServices services)
-    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {
+Playback::Playback(AppStore& store, Settings& settings, PlaybackServices services)
+    : StoreGroup(store, settings), tick_(store.clock().now()),
+      playbackServices_(PlaybackServices::plain(std::move(services))) {
     playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
 }
 Playback::~Playback() {
     // The service may outlive the store (the application holds it too).
     playbackServices_.midi->setInputHandler({});
 }
-
-CueStacks::CueStacks(AppStore& store) : StoreGroup(store) {}
-CueStacks::~CueStacks() {
-    flashClearWork_.reset();
-    sequenceTokens_.clear();
-}
-
-ShellState::ShellState(AppStore& store) : StoreGroup(store) {}
-ShellState::~ShellState() = default;
-
-ViewPrefs::ViewPrefs(AppStore& store) : StoreGroup(store) {}
-ViewPrefs::~ViewPrefs() = default;
-
-ShowEditing::ShowEditing(AppStore& store) : StoreGroup(store) {}
-ShowEditing::~ShowEditing() = default;
-
-MediaOps::MediaOps(AppStore& store) : StoreGroup(store) {}
-MediaOps::~MediaOps() = default;
-
-Clocks::Clocks(AppStore& store) : StoreGroup(store) {}
-Clocks::~Clocks() = default;
-
-AudioPatch::AudioPatch(AppStore& store) : StoreGroup(store) {}
-AudioPatch::~AudioPatch() = default;
 
 void AppStore::chooseStartShow() {
     auto loaded = ProjectDraft::loadForRecovery();

@@ -33,7 +33,7 @@
 //                             board search
 //   view()      ViewPrefs     store/view/ViewPrefs.h         workspace mode, chrome, rails and heights, pad
 //                             look, stacks list columns, saved layouts
-//   editing()   ShowEditing   store/editing/ShowEditing.h    clipboards, pad writes, boards, pages and grid,
+//   editing()   ShowEditing   store/edits/ShowEditing.h      clipboards, pad writes, boards, pages and grid,
 //                             theme, Audio Editor session operations, rendered audio import
 //   media()     MediaOps      store/media/MediaOps.h         file assignment and relinking, folder import and
 //                             spill, library sync
@@ -93,6 +93,7 @@ class ShowEditing;
 class MediaOps;
 class Clocks;
 class AudioPatch;
+class Settings;
 namespace recorder {
 class RecorderService;
 }
@@ -105,8 +106,6 @@ public:
     static constexpr double kTickInterval = 0.25;
     static constexpr double kDeferredStartDelay = 0.15;
 
-    /// On the machine's audio hardware, without a prompter (see AppStoreOptions).
-    AppStore();
     explicit AppStore(AppStoreOptions options, QObject* parent = nullptr);
     ~AppStore() override;
 
@@ -149,6 +148,8 @@ public:
     engine::WorkItemPtr every(double interval, std::function<void()> work) override;
     engine::WorkItemPtr after(double delay, std::function<void()> work) override;
     StorePrompter& prompter() const override { return *prompter_; }
+    /// The settings the store was built with (AppStoreOptions::settings).
+    Settings& settings() const { return settings_; }
     /// A preview player for one open Audio Editor, on the house hardware and output device.
     std::unique_ptr<MiniDawPreview> makeMiniDawPreview(QObject* parent = nullptr) const;
     /// Makes the recorder of each opening of the recorder's window, on the store's capture hardware.
@@ -176,6 +177,7 @@ private:
     void deferredStart();
 
     // Services
+    Settings& settings_;
     std::shared_ptr<StorePrompter> prompter_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<LiveSound> live_;

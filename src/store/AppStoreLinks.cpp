@@ -29,8 +29,7 @@ void AppStore::installLinks() {
     tickTimer_ = clock().every(kTickInterval, [this] { playback().tickFired(); });
     files().startRecoveryTimer();
     // A new interval, from whichever pane, starts one full new period at once.
-    Settings::standard().subscribe(setting::recoveryIntervalMinutes, this,
-                                   [this](std::int64_t) { files().startRecoveryTimer(); });
+    settings_.subscribe(setting::recoveryIntervalMinutes, this, [this](std::int64_t) { files().startRecoveryTimer(); });
     deferredStartWork_ = clock().after(kDeferredStartDelay, [this] { deferredStart(); });
 
     if (application_) {

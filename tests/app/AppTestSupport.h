@@ -190,7 +190,7 @@ struct ProgramHome {
     std::filesystem::path data() const { return folder / "home" / "data"; }
     std::filesystem::path appSupport() const { return data() / QuorvalePaths::productFolder; }
 
-    /// Offscreen, on the dummy backend, in this home.
+    /// Offscreen (on the test's screen), on the dummy backend, in this home.
     QProcessEnvironment environment() const {
         std::filesystem::create_directories(home());
         auto env = QProcessEnvironment::systemEnvironment();
@@ -198,7 +198,8 @@ struct ProgramHome {
         env.insert("XDG_DATA_HOME", QString::fromStdString(data().string()));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString((home() / "config").string()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home() / "runtime").string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The test's own offscreen screen where it names one.
+        if (!env.value("QT_QPA_PLATFORM").startsWith("offscreen")) env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QUORVALES_AUDIO_BACKEND", "dummy");
         std::filesystem::create_directories(home() / "runtime");
         std::filesystem::permissions(home() / "runtime", std::filesystem::perms::owner_all);

@@ -14,7 +14,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"

@@ -11,7 +11,7 @@
 #include "shell/top/ShellMenus.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ShowDocumentFormat.h"
 #include "store/playback/Playback.h"

@@ -20,7 +20,7 @@
 #include "shell/top/TopChromeBar.h"
 #include "stacks/StacksMenus.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"

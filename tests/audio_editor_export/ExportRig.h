@@ -21,7 +21,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/MiniDawBounces.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/AudioEditorRig.h"
 #include "support/ScopedEnv.h"

@@ -3,7 +3,7 @@
 #include "audio_editor/MiniDawEditorState.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/AudioEditorRig.h"

@@ -308,7 +308,7 @@ TEST(AudioEditorState, AStoredMixWithATimeOutOfRangeIsRefusedWhereItIsRead) {
     const std::string open = rig.store->document().show().name;
     rig.store->files().openDocument(folder / "Crafted.quorvale");
     EXPECT_EQ(rig.store->shell().statusMessage(),
-              "Load failed: Crafted.quorvale is not a show document (miniDawSession." + refusal + ")");
+              "Load failed: Crafted.quorvale cannot be opened as a show (miniDawSession." + refusal + ")");
     EXPECT_EQ(rig.store->document().show().name, open);
 
     // In the project's Audio Editor folder: the show opens without that mix and says why.

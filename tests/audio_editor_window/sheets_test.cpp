@@ -18,7 +18,7 @@
 #include "shell/sheets/ShellSheets.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/ViewImages.h"
 
@@ -164,7 +164,7 @@ TEST_F(EditorSheets, OpensAndClosesThroughTheStoreFlagTwiceCommittingOnClose) {
         const QRect fitted = AudioEditorChrome::preferredSheetFrame(AudioEditorChrome::geometryOf(main),
                                                                     QRectF(main.screen()->availableGeometry()))
                                  .toAlignedRect();
-        // (The test screen is smaller than the sheet may be: its minimum wins there.)
+        // (A host smaller than the sheet's minimum gives way to it.)
         EXPECT_EQ(dialog->size(), fitted.size().expandedTo(dialog->minimumSize())) << round;
         auto* window = dialog->findChild<MiniDawWindow*>();
         ASSERT_TRUE(window);

@@ -26,7 +26,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/top/TopChromeBar.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"

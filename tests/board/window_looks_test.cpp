@@ -25,7 +25,7 @@
 #include "shell/theme/QVFonts.h"
 #include "store/demo/DemoFactory.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "support/BoardViews.h"

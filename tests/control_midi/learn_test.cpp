@@ -3,7 +3,7 @@
 // that an arm, a toggle or a clear cancels, so a learn armed meanwhile survives.
 #include "StoreMidiRig.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/stacks/CueStacks.h"
 
 namespace qv::test {

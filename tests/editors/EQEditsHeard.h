@@ -7,7 +7,7 @@
 #include "model/SoundButton.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "support/GuiApp.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "editors/cue/CueEditorModel.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "CueEditorTest.h"

@@ -27,7 +27,7 @@
 #include "shell/theme/RevealVeil.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "support/GuiApp.h"

@@ -24,7 +24,7 @@
 #include "shell/theme/QVMotion.h"
 #include "shell/widgets/ProfessionalFader.h"
 #include "store/core/LiveSound.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/view/ViewPrefs.h"
 #include "EQEditsHeard.h"
 #include "support/FaderPointer.h"

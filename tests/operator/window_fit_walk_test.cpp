@@ -1,17 +1,31 @@
 // The main window on the screens operators have, animations on: the MIDI learn banner comes and goes
 // without moving a pad and names the pad it waits for; the dock's status line shows a sentence whole at
-// 1280 x 800; and the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it.
+// 1280 x 800; the first window opens inside a 1280 x 800 or a 1024 x 768 screen with Stop on it; and
+// every sheet and window the program opens fits such a screen, with its Done or Close (and the controls
+// a show needs of it) on it.
+#include <QAbstractButton>
+#include <QLayout>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 
 #include "OperatorRig.h"
+#include "audio_editor/views/AudioEditorParts.h"
+#include "audio_editor/views/MiniDawTransportBar.h"
+#include "audio_setup/AudioSetupParts.h"
+#include "editors/cue/AudioEffectManager.h"
+#include "help/views/HelpParts.h"
+#include "library/views/LibraryParts.h"
 #include "shell/dock/TransportDock.h"
 #include "shell/midi/MidiLearnBanner.h"
 #include "shell/theme/LineLimitedLabel.h"
 #include "shell/theme/QVButton.h"
+#include "shell/top/AudioPatchWindowHost.h"
+#include "shell/top/StageOutputs.h"
 #include "stacks/GoStrip.h"
+#include "stage/outputs/StageOutputsParts.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 
 namespace qv::test {
@@ -125,7 +139,9 @@ TEST_F(WindowFit, TheStatusLineShowsASentenceWholeAt1280x800) {
 /// Names the screen size a child run of this binary is given (one platform per process).
 constexpr const char* kScreenVariable = "QV_TEST_SMALL_SCREEN";
 
-TEST(FirstWindow, OpensInsideA1280x800OrA1024x768ScreenWithStopOnIt) {
+/// Runs the disabled test `childTest` of this binary once in a process of its own whose only screen is
+/// 1280 x 800, then once with a 1024 x 768 one.
+void runOnSmallScreens(const char* childTest) {
     guiApp();
     for (const QSize screen : {QSize(1280, 800), QSize(1024, 768)}) {
         SCOPED_TRACE(screen.width());
@@ -147,7 +163,7 @@ TEST(FirstWindow, OpensInsideA1280x800OrA1024x768ScreenWithStopOnIt) {
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=DISABLED_FirstWindowOnOneScreen.*", "--gtest_also_run_disabled_tests"});
+                    {QStringLiteral("--gtest_filter=") + childTest, "--gtest_also_run_disabled_tests"});
         ASSERT_TRUE(child.waitForFinished(90000));
         const QString output = QString::fromUtf8(child.readAll());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
@@ -155,14 +171,27 @@ TEST(FirstWindow, OpensInsideA1280x800OrA1024x768ScreenWithStopOnIt) {
     }
 }
 
+/// The available area of the child's screen, checked against the size its parent named.
+::testing::AssertionResult namedScreen(QRect& area) {
+    const QStringList named = qEnvironmentVariable(kScreenVariable).split('x');
+    if (named.size() != 2) return ::testing::AssertionFailure() << "run only by its parent test, on a small screen";
+    area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.size() != QSize(named[0].toInt(), named[1].toInt()))
+        return ::testing::AssertionFailure() << "not the screen of the configuration";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FirstWindow, OpensInsideA1280x800OrA1024x768ScreenWithStopOnIt) {
+    runOnSmallScreens("DISABLED_FirstWindowOnOneScreen.*");
+}
+
 // Run only by the test above, in a process whose offscreen screen has the size it names.
 TEST(DISABLED_FirstWindowOnOneScreen, OpensInsideTheScreenWithStopOnIt) {
-    const QStringList named = qEnvironmentVariable(kScreenVariable).split('x');
-    ASSERT_EQ(named.size(), 2) << "run by FirstWindow.OpensInsideA1280x800OrA1024x768ScreenWithStopOnIt";
     OperatorRig rig({}, OperatorRig::WindowSize::asOpened);
     ASSERT_TRUE(rig.started());
-    const QRect area = rig.window().screen()->availableGeometry();
-    ASSERT_EQ(area.size(), QSize(named[0].toInt(), named[1].toInt())) << "the screen of the configuration";
+    QRect area;
+    ASSERT_TRUE(namedScreen(area));
+    ASSERT_EQ(rig.window().screen()->availableGeometry(), area);
     EXPECT_TRUE(area.contains(rig.window().frameGeometry()));
     EXPECT_EQ(rig.window().frameGeometry().size(), area.size()) << "the default size, cut to the screen";
     auto* dock = rig.find<TransportDock>();
@@ -185,6 +214,180 @@ TEST(DISABLED_FirstWindowOnOneScreen, OpensInsideTheScreenWithStopOnIt) {
     rig.settle();
     EXPECT_TRUE(area.contains(rig.window().frameGeometry()));
     EXPECT_TRUE(area.contains(QRect(dock->stopButton()->mapToGlobal(QPoint(0, 0)), dock->stopButton()->size())));
+}
+
+// ---- Every sheet and window on small screens ---------------------------------------------------------
+
+TEST(EverySheetAndWindow, FitsA1280x800OrA1024x768ScreenWithItsDoneOnIt) {
+    runOnSmallScreens("DISABLED_SheetsAndWindowsOnOneScreen.*");
+}
+
+/// The visible button of `window` showing `text` (none: null).
+QAbstractButton* buttonIn(QWidget* window, const QString& text) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().remove('&') == text) return b;
+    return nullptr;
+}
+
+/// The window lies inside `area`, nothing in it is squeezed below what its layout needs, and each of
+/// `controls` is whole on it (cut by nothing) and under the pointer where it is drawn.
+::testing::AssertionResult fitsOn(QWidget* window, const QRect& area, const std::vector<QWidget*>& controls) {
+    if (!window || !window->isVisible()) return ::testing::AssertionFailure() << "not open";
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        return ::testing::AssertionFailure() << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                             << "x" << frame.height() << " past the screen";
+    if (QLayout* layout = window->layout()) {
+        const QSize least = layout->totalMinimumSize();
+        if (least.width() > window->width() || least.height() > window->height())
+            return ::testing::AssertionFailure() << "its content needs " << least.width() << "x" << least.height();
+    }
+    for (QWidget* control : controls) {
+        if (!control || !control->isVisible()) return ::testing::AssertionFailure() << "a control is missing";
+        const QString name = control->metaObject()->className() + (" " + control->toolTip().left(24));
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (!window->rect().contains(inWindow) || !area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+            return ::testing::AssertionFailure() << name.toStdString() << " lies off the window";
+        // Cut by nothing it lies in (a scroll area's view, a panel narrower than it).
+        QRect seen = inWindow;
+        for (QWidget* holder = control->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+            seen &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+        if (seen != inWindow) return ::testing::AssertionFailure() << name.toStdString() << " is cut";
+        QWidget* hit = window->childAt(inWindow.center());
+        if (hit != control && !control->isAncestorOf(hit))
+            return ::testing::AssertionFailure() << name.toStdString() << " is covered";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Run only by the test above, in a process whose one screen has the size it names.
+TEST(DISABLED_SheetsAndWindowsOnOneScreen, EachFitsTheScreenWithItsDoneOnIt) {
+    OperatorRig rig(
+        [](ShellParts& parts) {
+            addAudioPatchWindow(parts);
+            addStageOutputs(parts);
+            addAudioEditorParts(parts);
+            addLibraryParts(parts);
+            addHelpParts(parts);
+        },
+        OperatorRig::WindowSize::asOpened);
+    ASSERT_TRUE(rig.started());
+    QRect area;
+    ASSERT_TRUE(namedScreen(area));
+    AppStore& store = rig.store();
+    ShellState& shell = store.shell();
+    const SoundButton pad = rig.padsWithAudio().front();
+    auto stage = rig.window().parts().window<StageOutputs>();
+    auto patch = rig.window().parts().window<AudioPatchWindowHost>();
+    ASSERT_TRUE(stage && patch);
+
+    using Sheet = ShellState::Sheet;
+    using Controls = std::function<std::vector<QWidget*>(QWidget*)>;
+    const auto named = [](QStringList texts) -> Controls {
+        return [texts](QWidget* w) {
+            std::vector<QWidget*> out;
+            for (const QString& t : texts) out.push_back(buttonIn(w, t));
+            return out;
+        };
+    };
+    const auto byName = [](const char* object) -> Controls {
+        return [object](QWidget* w) { return std::vector<QWidget*>{w->findChild<QWidget*>(object)}; };
+    };
+    struct Row {
+        const char* name;
+        std::function<QWidget*()> open;
+        Controls controls;
+    };
+    // A window opened beside the main one: the top-level window that shows now and did not before.
+    const auto newWindow = [](const std::function<void()>& open) {
+        return [open]() -> QWidget* {
+            QList<QWidget*> before;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) before << w;
+            open();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w)) return w;
+            return nullptr;
+        };
+    };
+    const auto sheet = [&](Sheet which) {
+        return [&, which]() -> QWidget* {
+            if (which == Sheet::showAEM)
+                shell.openCueEditor(pad.id, false);
+            else if (which == Sheet::showSaveProject)
+                store.files().openSaveProjectSheet(SaveProjectPurpose::saveAs);
+            else {
+                if (which == Sheet::showWaveformStudio) shell.setWaveformStudioButton(pad);
+                shell.setShown(which, true);
+            }
+            rig.settle();
+            return rig.window().sheet(which);
+        };
+    };
+    const std::vector<Row> rows = {
+        {"cue_editor", sheet(Sheet::showAEM),
+         [](QWidget* w) {
+             using Control = AudioEffectManager::Control;
+             auto* editor = w->findChild<AudioEffectManager*>();
+             std::vector<QWidget*> out;
+             for (Control c : {Control::play, Control::stop, Control::cancel, Control::save})
+                 out.push_back(editor ? editor->control(c) : nullptr);
+             return out;
+         }},
+        {"eq_studio", newWindow([&] { EXPECT_TRUE(rig.click(buttonIn(rig.window().sheet(Sheet::showAEM), "Full EQ\u2026"))); }),
+         named({"Done"})},
+        {"waveform_studio", sheet(Sheet::showWaveformStudio), named({"Done"})},
+        {"play_log", sheet(Sheet::showLog), named({"Done"})},
+        {"settings", sheet(Sheet::showSetup), named({"Done"})},
+        {"view_layouts", sheet(Sheet::showLayoutManager), named({"Done"})},
+        {"media_library", sheet(Sheet::showLibrary), named({"Done"})},
+        {"audio_editor", sheet(Sheet::showMiniDaw),
+         [](QWidget* w) {
+             auto* transport = w->findChild<audioeditor::MiniDawTransportBar*>();
+             return std::vector<QWidget*>{buttonIn(w, "Close"), buttonIn(w, "Bounce / Export File\u2026"),
+                                          transport ? transport->playButton() : nullptr,
+                                          transport ? transport->stopButton() : nullptr};
+         }},
+        {"recorder", sheet(Sheet::showSystemAudioRecorder), named({"Close", "Record"})},
+        {"history", sheet(Sheet::showUndoHistory), named({"Done"})},
+        {"recovery", sheet(Sheet::showRecoveryBrowser), named({"Done"})},
+        {"media_sync", sheet(Sheet::showMissingMedia), named({"Done"})},
+        {"save_project", sheet(Sheet::showSaveProject), named({"Cancel"})},
+        {"midi_map", sheet(Sheet::showMidiMap), named({"Done"})},
+        {"renumber", sheet(Sheet::stackRenumberSheet), named({"Cancel", "Renumber"})},
+        {"help", sheet(Sheet::showHelp), byName("help.close")},
+        {"audio_patch", newWindow([&] { patch->open(); }), named({"Apply", "Close"})},
+        {"stage_editor", newWindow([&] { stage->openDsmEditor(); }), byName("pushStageButton")},
+        {"scoreboard_desk", newWindow([&] { stage->openScoreboardDesk(); }), named({"Push display"})},
+        {"video_desk", newWindow([&] { stage->openVideoDesk(); }), named({"Stop all picture", "Push DSM"})},
+        {"stage_display", newWindow([&] { stage->openDsm(); }), [](QWidget*) { return std::vector<QWidget*>{}; }},
+        {"scoreboard", newWindow([&] { stage->openScoreboard(); }), [](QWidget*) { return std::vector<QWidget*>{}; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* window = row.open();
+        rig.settle();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(fitsOn(window, area, row.controls(window)));
+        QDir().mkpath(QV_VIEW_IMAGE_DIR);
+        window->grab().save(QStringLiteral(QV_VIEW_IMAGE_DIR "/fit_%1_%2x%3.png")
+                                .arg(row.name)
+                                .arg(area.width())
+                                .arg(area.height()));
+        // The EQ studio goes first, then the Cue Editor under it.
+        if (std::string(row.name) != "cue_editor") {
+            if (qobject_cast<QDialog*>(window))
+                static_cast<QDialog*>(window)->reject();
+            else
+                window->close();
+            rig.settle();
+        }
+        if (std::string(row.name) != "eq_studio") continue;
+        shell.setShown(Sheet::showAEM, false);
+        rig.closeSheets();
+        rig.settle();
+    }
+    EXPECT_TRUE(rig.alive());
 }
 
 } // namespace

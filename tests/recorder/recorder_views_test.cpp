@@ -33,7 +33,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"

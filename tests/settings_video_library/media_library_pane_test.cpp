@@ -15,7 +15,7 @@
 #include "settings/panes/MediaLibraryPane.h"
 #include "shell/icons/ShellIcons.h"
 #include "shell/widgets/SettingsCard.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 

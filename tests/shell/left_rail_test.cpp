@@ -11,7 +11,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/top/ShellMenus.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "shell/top/StageOutputs.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/persistence/ProjectDraft.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"

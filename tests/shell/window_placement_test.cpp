@@ -44,6 +44,38 @@ TEST(WindowPlacement, CentredOnTheMainWindowOrTheScreenFittedAndKeptInside) {
         EXPECT_EQ(placement::centredOnMainApp(c.frame, c.mainWindow, c.screens, c.minimum), c.placed) << c.what;
 }
 
+TEST(WindowPlacement, AWindowPastItsScreenIsCutToItNotBelowWhatItsContentNeeds) {
+    const QRect laptop(0, 0, 1280, 800), small(0, 0, 1024, 768), paneled(1280, 28, 1024, 740);
+    struct Case {
+        const char* what;
+        QRect frame;
+        QSize floor, content;
+        QRect area;
+        QSize minimum;
+        QRect fitted;
+    } cases[] = {
+        {"inside the screen: as it is", {100, 50, 1044, 724}, {964, 644}, {990, 649}, laptop, {964, 644},
+         {100, 50, 1044, 724}},
+        {"wider than the screen: cut to it less the margin about its centre", {-10, 22, 1044, 724}, {964, 644},
+         {990, 649}, small, {964, 644}, {12, 22, 1000, 724}},
+        {"taller than the screen: its floor lowered to the room", {0, 0, 1284, 824}, {964, 644}, {834, 525}, laptop,
+         {964, 644}, {12, 12, 1256, 776}},
+        {"a floor past the screen lowered to the room", {12, 22, 1084, 724}, {1084, 724}, {}, small, {1000, 724},
+         {12, 22, 1000, 724}},
+        {"a floor past the screen, but not below the content", {12, 22, 1084, 724}, {1084, 724}, {1004, 664}, small,
+         {1004, 724}, {12, 22, 1004, 724}},
+        {"a floor never raised", {0, 0, 1100, 460}, {320, 200}, {984, 424}, small, {320, 200}, {12, 12, 1000, 460}},
+        {"past the bottom of a screen under a panel: moved up inside the margin", {1400, 100, 944, 744}, {944, 364},
+         {944, 364}, paneled, {944, 364}, {1348, 40, 944, 716}},
+        {"no screen: as it is", {-10, 22, 1044, 724}, {964, 644}, {990, 649}, {}, {964, 644}, {-10, 22, 1044, 724}},
+    };
+    for (const auto& c : cases) {
+        const QSize minimum = placement::minimumOn(c.floor, c.content, c.area);
+        EXPECT_EQ(minimum, c.minimum) << c.what;
+        EXPECT_EQ(placement::fittedOn(c.frame, minimum, c.area), c.fitted) << c.what;
+    }
+}
+
 TEST(WindowPlacement, ACentreOnNoScreenIsTold) {
     const std::vector<QRect> screens{kWide, kSecond};
     struct Case {

@@ -19,7 +19,7 @@
 #include "stage/video/VideoSurfaceList.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 
 namespace qv::test {

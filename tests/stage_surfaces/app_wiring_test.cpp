@@ -15,7 +15,7 @@
 #include "stage/videodesk/VideoDisplayEditor.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "support/StageScene.h"
 

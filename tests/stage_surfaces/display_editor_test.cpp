@@ -10,7 +10,7 @@
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVMotion.h"
 #include "stage/videodesk/VideoDisplayEditor.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "support/ViewImages.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 
 #include "SurfacesFixture.h"
 #include "platform/settings/SettingsStore.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 
 namespace qv {
 namespace {

@@ -1,5 +1,6 @@
 // Persisted transport and interface settings: what start-up makes of stored values (defaults, clamps,
-// values of the wrong type), what each change handler writes and mirrors into the engine.
+// values of the wrong type), what each change handler writes and mirrors into the engine, and that they are
+// read from and written to the Settings the store is built with.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 #include "support/StoreRig.h"
@@ -214,4 +216,21 @@ TEST(StoreSettings, TheWorkspaceIsWrittenToTheShowAndTheSettingsOnlyWhenItChange
     EXPECT_EQ(store.document().show().workspaceMode, std::string(rawValue(other)));
     EXPECT_EQ(rig.settings->stringValue("qv.ui.lastWorkspaceMode"), std::string(rawValue(other)));
     EXPECT_FALSE(store.document().isDirty()); // a workspace switch is autosaved, not a document change
+}
+
+TEST(StoreSettings, TheStoreReadsAndWritesTheSettingsItIsBuiltWith) {
+    const auto own = makeMemorySettingsStore();
+    own->setDouble("qv.quantizeBPM", 90);
+    Settings ownSettings(own);
+    test::StoreRig rig;
+    rig.storeSettings = &ownSettings;
+    auto& store = rig.start();
+    EXPECT_EQ(store.playback().quantizeBPM(), 90);
+
+    store.view().setBoardPadGap(9);
+    store.editing().chooseDefaultTheme("neon");
+    EXPECT_EQ(own->doubleValue("qv.ui.board.padGap"), 9);
+    EXPECT_EQ(own->stringValue("qv.ui.defaultThemeId"), "neon");
+    for (const char* key : {"qv.quantizeBPM", "qv.ui.board.padGap", "qv.ui.defaultThemeId"})
+        EXPECT_FALSE(rig.settings->value(key)) << key << " reached the standard settings";
 }

@@ -11,7 +11,7 @@
 #include "engine/AudioEngine.h"
 #include "model/json/JsonCodec.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/persistence/ProjectDraft.h"
 #include "support/StoreRig.h"
 #include "support/TestFiles.h"

@@ -6,7 +6,7 @@
 
 #include "EditingRig.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 

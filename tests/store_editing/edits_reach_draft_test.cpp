@@ -6,7 +6,7 @@
 
 #include "EditingRig.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/media/MediaOps.h"
 #include "store/persistence/ProjectDraft.h"

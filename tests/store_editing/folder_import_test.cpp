@@ -10,7 +10,7 @@
 #include "EditingRig.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"

@@ -157,3 +157,23 @@ TEST(FolderRelink, AFolderItCannotListIsNamedAndTheWalkGoesOn) {
         << status;
     EXPECT_NE(status.find("(File name too long)”"), std::string::npos) << status;
 }
+
+TEST(FolderRelink, AFolderWithNoMatchLeavesTheShowItsHistoryAndItsSavedStateAlone) {
+    test::EditingRig rig;
+    auto& store = rig.startBlank();
+    rig.wav("Elsewhere/other.wav", 0.1);
+    rig.put(0, [](SoundButton& b) {
+        b.kind = ButtonKind::sound;
+        b.filePath = "/gone/cue.wav";
+    });
+    store.document().setIsDirty(false);
+    const bool couldUndo = store.document().canUndo();
+
+    rig.prompter->openAnswers = {rig.folder / "Elsewhere"};
+    store.media().relinkMissingFromFolderPanel();
+    store.media().waitForFolderRelink();
+    EXPECT_EQ(store.shell().statusMessage(), "No basename matches in that folder");
+    EXPECT_EQ(rig.pad(0).filePath, "/gone/cue.wav");
+    EXPECT_FALSE(store.document().isDirty());
+    EXPECT_EQ(store.document().canUndo(), couldUndo);
+}

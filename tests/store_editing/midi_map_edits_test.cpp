@@ -4,7 +4,7 @@
 
 #include "EditingRig.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectDraft.h"
 #include "support/MidiBindings.h"

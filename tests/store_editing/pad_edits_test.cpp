@@ -4,7 +4,7 @@
 #include "EditingRig.h"
 #include "engine/AudioEngine.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 

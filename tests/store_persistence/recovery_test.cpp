@@ -253,7 +253,8 @@ TEST_F(RecoveryFixture, SettingsAreClampedAndOtherTypesGiveTheDefault) {
         settings->remove(c.key);
         if (c.stored) settings->set(c.key, *c.stored);
         const bool keep = std::string_view(c.key) == "qv.recoveryKeepCount";
-        EXPECT_EQ(keep ? ProjectDraft::recoveryKeepCount() : ProjectDraft::recoveryIntervalMinutes(), c.expected)
+        EXPECT_EQ(keep ? ProjectDraft::recoveryKeepCount(*settings) : ProjectDraft::recoveryIntervalMinutes(*settings),
+                  c.expected)
             << c.key << " case " << (&c - cases);
     }
 }

@@ -22,6 +22,7 @@ namespace qv::test {
 inline std::unique_ptr<AppStore> storeOnSoundServer(const StoreRig& rig,
                                                     std::shared_ptr<audiohw::PulseAudioHardware> hardware) {
     AppStoreOptions options;
+    options.settings = &Settings::standard();
     options.hardware = std::move(hardware);
     options.prompter = rig.prompter;
     return std::make_unique<AppStore>(std::move(options));

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioGraphEngine.h"
 #include "platform/audio_hw/backends/dummy/DummyAudioHardware.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
@@ -50,6 +51,7 @@ struct StoreRig : DummyEngineDrive {
         hardware = audiohw::DummyAudioHardware::create(std::move(devices), audiohw::DummyClock::manual);
         clock = std::make_shared<engine::ManualEngineClock>();
         AppStoreOptions options;
+        options.settings = storeSettings ? storeSettings : &Settings::standard();
         options.hardware = hardware;
         options.engine.clock = clock;
         options.engine.notifierThread = false;
@@ -81,6 +83,8 @@ struct StoreRig : DummyEngineDrive {
     PlaybackServices services;
     /// The workspace importer (set before start()); none: no workspace import.
     QLabImporter::ImportFunction qlabImporter;
+    /// The settings the store is built with (set before start()); none: the standard ones, over `settings`.
+    Settings* storeSettings = nullptr;
     /// What the store's recorders capture with (set before start()); none: the run's audio backend.
     recorder::RecorderService::Hardware recorder;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;

@@ -1,5 +1,6 @@
 #include "audio_editor/views/EngagedSection.h"
 
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ThemedWidgets.h"
@@ -25,7 +26,8 @@ EngagedSection::EngagedSection(const QString& title, bool enabled, std::function
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 4);
     header->setSpacing(8);
-    auto* name = themed::makeLabel(title, QVFonts::system(12, QFont::DemiBold), toQColor(QVColor::text), this);
+    // On a narrow window the title gives way to its switch, cut short with the whole of it in the tooltip.
+    auto* name = themed::makeElidedLabel(title, QVFonts::system(12, QFont::DemiBold), toQColor(QVColor::text), this);
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(name, 1);

@@ -26,7 +26,7 @@ LiveParamSlider::LiveParamSlider(const QString& title, double value, double lo, 
     title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(title_);
     slider_ = new EditorGrabSlider(lo, hi, this);
-    slider_->setMinimumWidth(60);
+    slider_->setMinimumWidth(40);
     slider_->adopt(held_);
     slider_->setLiveHandler([this](double v) {
         drag_ = v;

@@ -44,7 +44,6 @@ EQBandControl::EQBandControl(const QString& hz, double value, std::function<void
                              std::function<void(double)> onCommit, QWidget* parent)
     : QWidget(parent), held_(value), onLive_(std::move(onLive)), onCommit_(std::move(onCommit)) {
     setFixedHeight(kHeight);
-    setMinimumWidth(ProfessionalFader::kWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ProfessionalFader::Config config;
     config.lo = MiniDawEQ::minGainDB;
@@ -72,6 +71,8 @@ EQBandControl::EQBandControl(const QString& hz, double value, std::function<void
     label_ = themed::makeLabel(hz, QVFonts::system(8, QFont::Medium), toQColor(QVColor::muted), this);
     label_->setAlignment(Qt::AlignCenter);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Narrower than a fader's usual width on a narrow window, but never narrower than its frequency.
+    setMinimumWidth(std::min(ProfessionalFader::kWidth, label_->fontMetrics().horizontalAdvance(hz) + 2));
     showValue();
 }
 
@@ -127,21 +128,30 @@ MiniDawEqPage::MiniDawEqPage(MiniDawEditorState& state, int trackIndex, QWidget*
     }
     header->addStretch(1);
     header->addSpacing(6);
-    header->addWidget(themed::makeLabel(QStringLiteral("Gain"), QVFonts::system(10, QFont::DemiBold),
-                                        toQColor(QVColor::muted), this));
-    gain_ = new EditorGrabSlider(MiniDawTrackEdit::channelGainMinDB, MiniDawTrackEdit::channelGainMaxDB, this);
-    gain_->setFixedWidth(140);
+    gainRow_ = new QWidget(this);
+    auto* gainLine = new QHBoxLayout(gainRow_);
+    gainLine->setContentsMargins(0, 0, 0, 0);
+    gainLine->setSpacing(6);
+    gainLine->addWidget(themed::makeLabel(QStringLiteral("Gain"), QVFonts::system(10, QFont::DemiBold),
+                                          toQColor(QVColor::muted), gainRow_));
+    gain_ = new EditorGrabSlider(MiniDawTrackEdit::channelGainMinDB, MiniDawTrackEdit::channelGainMaxDB, gainRow_);
+    // Full length where the line has room; it gives way before the dynamics beside the EQ are cut.
+    gain_->setMinimumWidth(80);
+    gain_->setMaximumWidth(140);
+    gain_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     gain_->adopt(track.channelGainDB);
     const auto setGain = [this](double dB) { MiniDawTrackUpdates::of(state_).setChannelGainQuiet(trackIndex_, dB); };
     gain_->setLiveHandler(setGain);
     gain_->setCommitHandler(setGain);
-    header->addWidget(gain_);
-    gainReadout_ = themed::makeLabel(QString(), QVFonts::mono(10, QFont::DemiBold), toQColor(QVColor::muted), this);
+    gainLine->addWidget(gain_);
+    gainReadout_ =
+        themed::makeLabel(QString(), QVFonts::mono(10, QFont::DemiBold), toQColor(QVColor::muted), gainRow_);
     // Room for the widest reading in the mono font this system has.
     const int widest = gainReadout_->fontMetrics().horizontalAdvance(QStringLiteral("+12.0 dB")) + 2;
     gainReadout_->setFixedWidth(std::max(40, widest));
     gainReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    header->addWidget(gainReadout_);
+    gainLine->addWidget(gainReadout_);
+    header->addWidget(gainRow_);
     column->addLayout(header);
 
     bandRow_ = new QWidget(this);

@@ -30,6 +30,8 @@ class EQBandControl : public QWidget {
 public:
     static constexpr int kHeight = 120;
     static constexpr int kInset = 14;
+    /// Wide enough that at ease the fifteen columns take about as much as the dynamics beside them.
+    static constexpr int kEasyWidth = 48;
 
     EQBandControl(const QString& hz, double value, std::function<void(double)> onLive,
                   std::function<void(double)> onCommit, QWidget* parent = nullptr);
@@ -43,6 +45,8 @@ public:
     ProfessionalFader* fader() const { return fader_; }
     QLabel* readout() const { return readout_; }
     QLabel* label() const { return label_; }
+
+    QSize sizeHint() const override { return {kEasyWidth, kHeight}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -75,6 +79,9 @@ public:
     QVButton* presetButton(int index) const { return presets_[std::size_t(index)]; }
     EditorGrabSlider* gainSlider() const { return gain_; }
     QLabel* gainReadout() const { return gainReadout_; }
+    /// The channel gain, its slider and its readout as one piece, at the end of the page's header until
+    /// the channel strip lays it on its own header line (the presets keep their room on a narrow window).
+    QWidget* gainRow() const { return gainRow_; }
     EQBandControl* band(int index) const { return bands_[std::size_t(index)]; }
     QWidget* bandRow() const { return bandRow_; }
     double bandRowOpacity() const;
@@ -96,6 +103,7 @@ private:
     std::array<QVButton*, 6> presets_{};
     EditorGrabSlider* gain_ = nullptr;
     QLabel* gainReadout_ = nullptr;
+    QWidget* gainRow_ = nullptr;
     QWidget* bandRow_ = nullptr;
     QGraphicsOpacityEffect* bandFade_ = nullptr;
     std::array<EQBandControl*, 15> bands_{};

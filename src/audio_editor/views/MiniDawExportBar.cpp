@@ -5,8 +5,10 @@
 #include "audio_editor/views/EditorColors.h"
 #include "audio_editor/views/MiniDawBarWidgets.h"
 #include "model/json/JsonFwd.h"
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
+#include "shell/theme/ThemedWidgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,11 +79,11 @@ MiniDawExportBar::MiniDawExportBar(MiniDawEditorState& state, QWidget* parent) :
     row->addWidget(reset_);
     row->addStretch(1);
 
-    row->addWidget(barText(QString::fromUtf8(kHint), small, this));
-    folder_ = barText(folder, QVFonts::mono(10), this);
-    folder_->setToolTip(QStringLiteral("Default bounce folder (last used)"));
+    row->addWidget(themed::makeElidedLabel(QString::fromUtf8(kHint), small, tone(QVColor::muted), this));
+    folder_ = themed::makeElidedLabel(folder, QVFonts::mono(10), tone(QVColor::muted), this);
+    folder_->setToolTip(QStringLiteral("Default bounce folder (last used): ") + folder);
     row->addWidget(folder_);
-    last_ = barText(QString(), small, this);
+    last_ = themed::makeElidedLabel(QString(), small, tone(QVColor::muted), this);
     row->addWidget(last_);
 
     connect(&state_, &MiniDawEditorState::changed, this, &MiniDawExportBar::refresh);
@@ -96,7 +98,7 @@ void MiniDawExportBar::refresh() {
         if (formats()[i].first == state_.bounceFormat && format_->currentIndex() != int(i)) format_->setCurrentIndex(int(i));
     if (state_.lastBounceURL) {
         const std::filesystem::path file(*state_.lastBounceURL);
-        last_->setText(QString::fromStdString(file.filename().string()));
+        last_->setFullText(QString::fromStdString(file.filename().string()));
         last_->setToolTip(QString::fromStdString(*state_.lastBounceURL));
         last_->show();
     } else {

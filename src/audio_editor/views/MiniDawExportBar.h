@@ -1,14 +1,18 @@
 #pragma once
 // The Audio Editor's export bar along the bottom: the file format, the three bounce destinations (each
 // opens the bounce settings sheet), Reset markers, a hint on ranges, the remembered bounce folder and
-// the last file bounced. Made afresh with the bottom chrome (the folder is read then); its buttons and
-// texts follow the busy flag and the last file between rebuilds. Main thread only.
+// the last file bounced (these three texts give way, cut short, on a narrow window). Made afresh with
+// the bottom chrome (the folder is read then); its buttons and texts follow the busy flag and the last
+// file between rebuilds. Main thread only.
 // Qt first: moc reads the standard headers that the project headers include otherwise.
 #include <QWidget>
 
 class QComboBox;
-class QLabel;
 class QPushButton;
+
+namespace qv {
+class ElidedLabel;
+}
 
 namespace qv::audioeditor {
 
@@ -26,9 +30,9 @@ public:
     QPushButton* boardButton() const { return board_; }
     QPushButton* stackButton() const { return stack_; }
     QPushButton* resetButton() const { return reset_; }
-    QLabel* folderLabel() const { return folder_; }
+    ElidedLabel* folderLabel() const { return folder_; }
     /// Hidden until a bounce succeeded.
-    QLabel* lastFileLabel() const { return last_; }
+    ElidedLabel* lastFileLabel() const { return last_; }
 
 private:
     void refresh();
@@ -39,8 +43,8 @@ private:
     QPushButton* board_ = nullptr;
     QPushButton* stack_ = nullptr;
     QPushButton* reset_ = nullptr;
-    QLabel* folder_ = nullptr;
-    QLabel* last_ = nullptr;
+    ElidedLabel* folder_ = nullptr;
+    ElidedLabel* last_ = nullptr;
 };
 
 } // namespace qv::audioeditor

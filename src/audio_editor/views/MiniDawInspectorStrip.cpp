@@ -132,6 +132,9 @@ MiniDawInspectorStrip::MiniDawInspectorStrip(MiniDawEditorState& state, QWidget*
     header->addStretch(1);
     left->addLayout(header);
     eq_ = new MiniDawEqPage(state_, trackIndex_, this);
+    // The channel gain rides on this line, which has room to spare: the EQ's own header then needs no
+    // more than its presets, and both columns keep their width on a 1024-wide window.
+    header->addWidget(eq_->gainRow());
     left->addWidget(eq_);
     left->addStretch(1);
     row_->addLayout(left, 1);

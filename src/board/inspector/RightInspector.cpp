@@ -30,7 +30,7 @@
 #include "store/core/LiveSound.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"

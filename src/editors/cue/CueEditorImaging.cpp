@@ -7,7 +7,7 @@
 
 #include "platform/core/WhenReady.h"
 #include "store/core/LiveSound.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 

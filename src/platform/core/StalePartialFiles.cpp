@@ -3,9 +3,10 @@
 namespace qv {
 
 int removeStalePartialFiles(const std::filesystem::path& folder,
-                            const std::function<bool(const std::string& name)>& isPartial) {
+                            const std::function<bool(const std::string& name)>& isPartial,
+                            std::chrono::minutes age) {
     namespace fs = std::filesystem;
-    const auto cutoff = fs::file_time_type::clock::now() - kStalePartialAge;
+    const auto cutoff = fs::file_time_type::clock::now() - age;
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -16,8 +16,10 @@ namespace qv {
 inline constexpr std::chrono::minutes kStalePartialAge{60};
 
 /// Removes the files directly in `folder` whose names `isPartial` accepts and that were last changed
-/// kStalePartialAge or longer ago; the number removed. A folder that cannot be listed is left alone.
+/// `age` or longer ago; the number removed. A folder that cannot be listed is left alone. An age of zero
+/// is for a folder only this process writes, swept before it writes there.
 int removeStalePartialFiles(const std::filesystem::path& folder,
-                            const std::function<bool(const std::string& name)>& isPartial);
+                            const std::function<bool(const std::string& name)>& isPartial,
+                            std::chrono::minutes age = kStalePartialAge);
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +25,7 @@
 #include "shell/widgets/ColorDot.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 
 namespace qv::recorderviews {
@@ -130,7 +131,12 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     : QWidget(parent), recorder_(std::move(recorder)), editing_(editing), shell_(shell),
       services_(services), localStatus_(kOpeningStatus) {
     setObjectName("recorder.window");
-    setFixedSize(kFrame);
+    // Its design size where the screen has room; on a shorter screen the part under the header (and its
+    // Close) scrolls.
+    setFixedWidth(kFrame.width());
+    setMinimumHeight(kMinimumHeight);
+    setMaximumHeight(kFrame.height());
+    resize(kFrame);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, tone(QVColor::appBg));
@@ -141,13 +147,25 @@ SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioReco
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     column->addWidget(header());
-    column->addWidget(recordingDeck());
-    folderPanel_ = new RecorderOutputFolderPanel(*recorder_, this);
-    column->addWidget(folderPanel_);
-    takesPanel_ = new RecorderTakesPanel(*recorder_, this);
-    column->addWidget(takesPanel_);
-    column->addWidget(footerNotice());
-    column->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("recorder.scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(14);
+    rows->addWidget(recordingDeck(body));
+    folderPanel_ = new RecorderOutputFolderPanel(*recorder_, body);
+    rows->addWidget(folderPanel_);
+    takesPanel_ = new RecorderTakesPanel(*recorder_, body);
+    rows->addWidget(takesPanel_);
+    rows->addWidget(footerNotice(body));
+    rows->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
 
     SystemAudioRecorder& r = *recorder_;
     connect(&r, &SystemAudioRecorder::phaseChanged, this, &SystemAudioRecorderView::onPhaseChanged);
@@ -222,8 +240,8 @@ QWidget* SystemAudioRecorderView::header() {
     return bar;
 }
 
-QWidget* SystemAudioRecorderView::recordingDeck() {
-    auto* deck = new DeckCard(this);
+QWidget* SystemAudioRecorderView::recordingDeck(QWidget* parent) {
+    auto* deck = new DeckCard(parent);
     deck->setObjectName("recorder.deck");
     auto* column = new QVBoxLayout(deck);
     column->setContentsMargins(0, 0, 0, 0);
@@ -247,8 +265,8 @@ QWidget* SystemAudioRecorderView::recordingDeck() {
     return deck;
 }
 
-QWidget* SystemAudioRecorderView::footerNotice() {
-    auto* notice = new QWidget(this);
+QWidget* SystemAudioRecorderView::footerNotice(QWidget* parent) {
+    auto* notice = new QWidget(parent);
     auto* column = new QVBoxLayout(notice);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);

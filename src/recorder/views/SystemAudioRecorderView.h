@@ -1,7 +1,8 @@
 #pragma once
-// The recorder's window, a fixed 940 × 740 window beside the board, which stays live while it is open
-// (the recorder is made to record the show as it plays): the header with Close, the recording deck
-// (source panel, recorder panel, status row), the output folder and takes panels and the footer notice.
+// The recorder's window, a 940 × 740 window beside the board, which stays live while it is open (the
+// recorder is made to record the show as it plays): the header with Close, the recording deck (source
+// panel, recorder panel, status row), the output folder and takes panels and the footer notice; on a
+// screen too short for it, all under the header scrolls.
 // It holds the SystemAudioRecorder it is handed while it is open: on showing it lists the sources and starts
 // monitoring. Close during a take stops it first, shows it being finalized and goes once it is; a window
 // taken away otherwise shuts the recorder down (a take under way is finalized and listed).
@@ -41,6 +42,8 @@ class SystemAudioRecorderView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize kFrame{940, 740};
+    /// Its least height: the header and a part of the deck.
+    static constexpr int kMinimumHeight = 360;
     using SourceMode = recorder::SystemAudioRecorder::SourceMode;
     using RecordedTake = recorder::SystemAudioRecorder::RecordedTake;
 
@@ -69,8 +72,8 @@ protected:
 
 private:
     QWidget* header();
-    QWidget* recordingDeck();
-    QWidget* footerNotice();
+    QWidget* recordingDeck(QWidget* parent);
+    QWidget* footerNotice(QWidget* parent);
     void close();
     void refreshSequence();
     /// One monitoring request on the next turn, however many asked for it before: prepareMonitoring()

@@ -18,7 +18,7 @@
 #include "store/clocks/Clocks.h"
 #include "store/core/SettingKeys.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/view/ViewPrefs.h"
 

@@ -225,9 +225,9 @@ void TransportPane::refresh() {
     showText(keyboardMap_, transportKeyboardMap(playback_.fadeOutDefault(), playback_.spaceBarAction()));
 
     // The getters' clamps equal the steppers' ranges: a stored value out of range shows the bound.
-    const int keep = ProjectDraft::recoveryKeepCount();
+    const int keep = ProjectDraft::recoveryKeepCount(Settings::standard().store());
     showText(recoveryNote_, recoveryText(keep));
-    interval_->setValue(double(ProjectDraft::recoveryIntervalMinutes()));
+    interval_->setValue(double(ProjectDraft::recoveryIntervalMinutes(Settings::standard().store())));
     keep_->setValue(double(keep));
 
     const bool spill = playback_.folderDropSpill();

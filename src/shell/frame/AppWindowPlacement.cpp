@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -62,13 +64,28 @@ std::optional<std::size_t> showWindow(const std::vector<WindowFacts>& windows) {
     return widest;
 }
 
+QRect mainAppArea(const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens) {
+    if (screens.empty()) return {};
+    const QPoint centre = mainWindow.value_or(screens.front()).center();
+    const auto under = std::find_if(screens.begin(), screens.end(), [&](const QRect& s) { return s.contains(centre); });
+    return under != screens.end() ? *under : screens.front();
+}
+
 QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens,
                        const QSize& minimum) {
     if (screens.empty()) return frame;
-    const QRect anchor = mainWindow.value_or(screens.front());
-    const QPoint centre = anchor.center();
-    const auto under = std::find_if(screens.begin(), screens.end(), [&](const QRect& s) { return s.contains(centre); });
-    return centredWithin(frame, anchor, under != screens.end() ? *under : screens.front(), minimum);
+    return centredWithin(frame, mainWindow.value_or(screens.front()), mainAppArea(mainWindow, screens), minimum);
+}
+
+QSize minimumOn(const QSize& floor, const QSize& content, const QRect& area) {
+    if (area.isEmpty()) return floor;
+    const QSize room = area.size() - QSize(2 * kScreenInset, 2 * kScreenInset);
+    return floor.boundedTo(room.expandedTo(content));
+}
+
+QRect fittedOn(const QRect& frame, const QSize& minimum, const QRect& area) {
+    if (area.isEmpty() || area.contains(frame)) return frame;
+    return centredWithin(frame, frame, area, minimum);
 }
 
 } // namespace placement
@@ -76,6 +93,18 @@ QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindo
 namespace {
 
 bool isSheet(const QWidget* w) { return w->windowType() == Qt::Sheet || w->windowType() == Qt::Dialog; }
+
+QMargins decorationsOf(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const QRect inside = w->geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+QSize extentOf(const QMargins& m) { return {m.left() + m.right(), m.top() + m.bottom()}; }
+
+/// The least the window's content is laid out in (what its layout asks for).
+QSize contentMinimum(const QWidget* w) { return w->layout() ? w->layout()->totalMinimumSize() : QSize(0, 0); }
 
 // The application's windows in the order they were first shown: Qt's list of top-level widgets has no
 // order to rely on. Popups and tool tips are not windows in this sense.
@@ -110,7 +139,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (counts(w)) add(w);
+            if (counts(w)) {
+                add(w);
+                // Before the window reaches the screen, where a dialog has just been put over its parent.
+                AppWindowPlacement::fitToScreen(w);
+            }
         }
         return false;
     }
@@ -137,6 +170,33 @@ std::optional<QRect> mainShowWindow(const QWidget* except) {
 
 bool centreOffScreen(const QWidget* window) {
     return !placement::centreOnScreens(window->frameGeometry(), AppWindowPlacement::screenAreas());
+}
+
+// The window's decorations; before it first shows the platform may not know them yet, and the main show
+// window's are the best guess.
+QMargins expectedDecorations(const QWidget* window) {
+    const QMargins own = decorationsOf(window);
+    if (!own.isNull() || (window->windowHandle() && window->windowHandle()->isVisible())) return own;
+    const QWidget* shown = WindowRegistry::instance().remembered;
+    return shown && shown != window && shown->isVisible() ? decorationsOf(shown) : own;
+}
+
+// Where the window's frame lies (or will, once shown) with `decorations` round it. Where the platform
+// knows the decorations, pos() is the frame's corner (also for a window moved before it first shows);
+// where they are a guess, it is the corner of the window's inside.
+QRect expectedFrame(const QWidget* window, const QMargins& decorations) {
+    QPoint corner = window->pos();
+    if (decorationsOf(window) != decorations) corner -= QPoint(decorations.left(), decorations.top());
+    return {corner, window->size() + extentOf(decorations)};
+}
+
+// The available area of the screen the window opens on: under its frame's centre once it has a place of
+// its own, else its parent's (a dialog is centred over its parent), else its own.
+QRect openingArea(const QWidget* window, const QRect& frame, bool placed) {
+    const QScreen* screen = placed ? QGuiApplication::screenAt(frame.center()) : nullptr;
+    if (!screen && !placed && window->parentWidget()) screen = window->parentWidget()->window()->screen();
+    if (!screen) screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace
@@ -173,17 +233,45 @@ std::vector<QWidget*> AppWindowPlacement::registeredWindows() { return WindowReg
 
 void AppWindowPlacement::centerOnMainApp(QWidget* window) {
     if (!window) return;
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
     // The decorations count as part of the window; the widget's own geometry is without them (and is
     // what every platform sets alike).
-    const QMargins decorations(inside.left() - frame.left(), inside.top() - frame.top(),
-                               frame.right() - inside.right(), frame.bottom() - inside.bottom());
-    const QSize extra(decorations.left() + decorations.right(), decorations.top() + decorations.bottom());
-    const QRect placed = placement::centredOnMainApp(frame, mainShowWindow(window), screenAreas(),
-                                                     window->minimumSize() + extra);
+    const QMargins decorations = expectedDecorations(window);
+    const QSize extra = extentOf(decorations);
+    const QRect frame = expectedFrame(window, decorations);
+    const std::optional<QRect> mainWindow = mainShowWindow(window);
+    const std::vector<QRect> areas = screenAreas();
+    const QSize floor = window->minimumSize() + extra;
+    const QSize minimum =
+        placement::minimumOn(floor, contentMinimum(window) + extra, placement::mainAppArea(mainWindow, areas));
+    if (minimum != floor) window->setMinimumSize(minimum - extra);
+    const QRect placed = placement::centredOnMainApp(frame, mainWindow, areas, minimum);
     if (placed == frame) return;
     window->setGeometry(placed.marginsRemoved(decorations));
+}
+
+void AppWindowPlacement::fitToScreen(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    // The main show window keeps the whole area, by a rule of its own.
+    if (window == WindowRegistry::instance().remembered) return;
+    if (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) return;
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    const QMargins decorations = expectedDecorations(window);
+    const QSize extra = extentOf(decorations);
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    QRect frame = expectedFrame(window, decorations);
+    const QRect area = openingArea(window, frame, placed);
+    if (area.isEmpty()) return;
+    // Not placed yet: only its size can lie outside the screen.
+    if (!placed) frame.moveCenter(area.center());
+    if (area.contains(frame)) return;
+    const QSize floor = window->minimumSize() + extra;
+    const QSize minimum = placement::minimumOn(floor, contentMinimum(window) + extra, area);
+    if (minimum != floor) window->setMinimumSize(minimum - extra);
+    const QRect fitted = placement::fittedOn(frame, minimum, area);
+    if (placed)
+        window->setGeometry(fitted.marginsRemoved(decorations));
+    else if (fitted.size() != frame.size())
+        window->resize(fitted.size() - extra);
 }
 
 void AppWindowPlacement::present(QWidget* window, bool key, bool pinToShow) {

@@ -2,10 +2,13 @@
 // Where a window beside the main one comes up: centred on the main show window (on the primary screen
 // when there is none), never larger than its screen's available area less a 12 px margin, and kept
 // inside that margin; a window whose centre is on no screen (8 px in from the edges) is brought back.
+// Every window the application shows (sheets, dialogs, the windows beside the main one) is fitted to
+// the screen it opens on as it shows: one that does not lie inside that screen's available area is cut
+// to it less the margin, its own minimum lowered as far as its content allows, and moved inside.
 // The rules are pure functions over rectangles (frames, screen areas), so the audio patch window and the
 // stage outputs share them and tests check them as a table; AppWindowPlacement applies them to a live
 // top-level widget, finding the main show window in its own ordered registry of the application's
-// windows (the desktop's stacking order is not ours to read).
+// windows (the desktop's stacking order is not ours to read), which also fits each window as it shows.
 //
 // Threads: main thread.
 #include <QRect>
@@ -57,12 +60,26 @@ struct WindowFacts {
 /// sheet, not auxiliary and at least kShowWindowMinWidth wide, the first of equally wide ones. None: null.
 std::optional<std::size_t> showWindow(const std::vector<WindowFacts>& windows);
 
+/// The available area the main application is on: that of the screen under `mainWindow`'s centre, the
+/// primary's when there is no main window or its centre is on no screen. `screens` are available areas,
+/// the primary first; with no screen at all, an empty area.
+QRect mainAppArea(const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens);
+
 /// Where the window goes to be centred on the main application: on `mainWindow`'s frame when there is
-/// one, else on the primary screen's area; fitted into the area of the screen under that centre (the
-/// primary's when the centre is on none). `screens` are available areas, the primary first; with no
-/// screen at all the frame is left as it was.
+/// one, else on the primary screen's area; fitted into mainAppArea(). With no screen at all the frame is
+/// left as it was.
 QRect centredOnMainApp(const QRect& frame, const std::optional<QRect>& mainWindow, const std::vector<QRect>& screens,
                        const QSize& minimum = {});
+
+/// The minimum a window keeps on a screen whose available area is `area`: its own `floor` lowered to the
+/// area less the margin, but not below `content`, the least its content is laid out in (nothing inside
+/// is squeezed), and never raised. An empty area leaves the floor as it is.
+QSize minimumOn(const QSize& floor, const QSize& content, const QRect& area);
+
+/// A window's frame on a screen whose available area is `area`, `minimum` its minimum there (see
+/// minimumOn()): a frame inside the area stays as it is; any other is cut about its centre to the area
+/// less the margin (not below `minimum`) and moved inside that margin. An empty area leaves it as it was.
+QRect fittedOn(const QRect& frame, const QSize& minimum, const QRect& area);
 
 /// The main show window's frame and minimum size on a screen whose available area is `area`: `floor`,
 /// the window's own minimum, lowered to the area; `frame` grown to that minimum where smaller, cut to the
@@ -82,7 +99,16 @@ public:
 
     /// Centres `window` on the main show window (showWindow() over the registry, itself left out) with
     /// the rules above, over the screens' available areas; the frame's decorations count as part of it.
+    /// A minimum larger than the room there is lowered as minimumOn() says.
     static void centerOnMainApp(QWidget* window);
+
+    /// Fits `window` to the screen it opens on with minimumOn() and fittedOn(): the screen under its
+    /// frame's centre once it has a place of its own, else its parent's (a dialog is centred over it) or
+    /// its own. A window without a place of its own is only sized; whoever places it (the dialog over its
+    /// parent, the window manager) keeps it inside then. Full-screen, maximized and frameless windows (the
+    /// stage surfaces) are left alone. Before a window first shows its decorations are not known yet:
+    /// the main show window's stand in for them. Every window the registry sees shown passes here.
+    static void fitToScreen(QWidget* window);
 
     /// Shows `window` in front (and active when `key`; otherwise it does not take the focus). With
     /// `pinToShow`, or when its centre is on no screen, it is centred first; on the next event-loop turn

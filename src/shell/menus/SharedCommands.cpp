@@ -11,7 +11,7 @@
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/patch/AudioPatch.h"
 #include "store/persistence/ProjectDraft.h"

@@ -16,7 +16,7 @@
 #include "shell/theme/QVFonts.h"
 #include "shell/theme/ShellStyle.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 
 namespace qv {
 

@@ -182,7 +182,7 @@ void ShellSheets::open(const SheetEntry& entry) {
 // Over the main window's top right corner, kept on its screen (or over the main window where that lies
 // past the screen): the dock's Stop at the bottom left and the board's first columns stay in sight.
 void ShellSheets::placeBesideBoard(QDialog* dialog) const {
-    dialog->adjustSize();
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
     QRect spot({}, dialog->size());
     spot.moveTopRight(window_->geometry().topRight());
     if (const QScreen* screen = window_->screen()) {

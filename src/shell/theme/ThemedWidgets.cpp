@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "shell/theme/ElidedLabel.h"
 #include "shell/theme/QVButton.h"
 #include "shell/theme/QVChrome.h"
 
@@ -13,6 +14,15 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
     l->setFont(font);
     l->setAttribute(Qt::WA_TranslucentBackground);
     setLabelColor(l, color);
+    return l;
+}
+
+ElidedLabel* makeElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new ElidedLabel(parent);
+    l->setFont(font);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    setLabelColor(l, color);
+    l->setFullText(text);
     return l;
 }
 

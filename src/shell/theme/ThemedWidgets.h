@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace qv {
 
+class ElidedLabel;
 class QVButton;
 
 namespace themed {
@@ -22,6 +23,8 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 /// A label in `font` and `color` that draws nothing behind itself.
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+/// makeLabel() for a one-line text that gives way: cut with "…" where it lacks room, whole in its tooltip.
+ElidedLabel* makeElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 /// Sets the label's text colour, also under a window's style sheet (no repaint when unchanged).
 void setLabelColor(QLabel* label, const QColor& color);
 /// A check box or radio button whose "off" box stays readable on a card (the shell's style draws it from

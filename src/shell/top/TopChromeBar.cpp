@@ -30,7 +30,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 

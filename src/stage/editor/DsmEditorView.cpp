@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "model/BoardTheme.h"
 #include "platform/settings/Settings.h"
 #include "shell/theme/QVButton.h"
@@ -45,6 +47,13 @@ private:
     QColor fill_;
 };
 
+/// The editor's body: 1080 × 720 wherever the window has the room.
+class EditorBody final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return DsmEditorView::kBodySize; }
+};
+
 /// The thin rounded outline over the preview; clicks go through to nothing.
 class PreviewOutline final : public QWidget {
 public:
@@ -69,19 +78,20 @@ protected:
 DsmEditorView::DsmEditorView(AppStore& store, DsmHostState& host, SurfacePushController& outputs, QWidget* parent)
     : QWidget(parent), store_(store), host_(host), outputs_(outputs), context_{store, host, outputs, state_} {
     setObjectName(QStringLiteral("DsmEditorView"));
-    // The body keeps its size and sits in the middle of a larger window.
+    // The body keeps its size and sits in the middle of a larger window; a smaller one it fills.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    body_ = new QWidget(this);
+    body_ = new EditorBody(this);
     QWidget* body = body_;
     body->setObjectName(QStringLiteral("dsmEditorBody"));
-    body->setFixedSize(kBodySize);
+    body->setMinimumSize(kLeastBodySize);
+    body->setMaximumSize(kBodySize);
     outer->addWidget(body, 0, Qt::AlignCenter);
 
     auto* columns = new QHBoxLayout(body);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
-    columns->addWidget(buildControlColumn(body), 0, Qt::AlignTop);
+    columns->addWidget(buildControlColumn(body));
     columns->addWidget(buildPreviewColumn(body), 1);
 
     // Queued: a stage window closed with its own button tells before it is hidden.
@@ -101,7 +111,9 @@ DsmEditorView::~DsmEditorView() {
 QWidget* DsmEditorView::buildControlColumn(QWidget* parent) {
     controls_ = new QScrollArea(parent);
     controls_->setObjectName(QStringLiteral("dsmEditorControls"));
-    controls_->setFixedSize(kControlColumnWidth, kBodySize.height());
+    controls_->setFixedWidth(kControlColumnWidth);
+    controls_->setMaximumHeight(kBodySize.height());
+    controls_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     controls_->setFrameShape(QFrame::NoFrame);
     controls_->setWidgetResizable(true);
     controls_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -148,8 +160,8 @@ QWidget* DsmEditorView::buildPreviewColumn(QWidget* parent) {
     preview_->setFixedSize(kPreviewSize);
     preview_->setLiveSource([host = &host_] { return liveValuesOf(*host); });
     preview_->setPreviewDraft(state_.messageDraft);
-    auto* outline = new PreviewOutline(preview_);
-    outline->setGeometry(QRect(QPoint(0, 0), kPreviewSize));
+    previewOutline_ = new PreviewOutline(preview_);
+    previewOutline_->setGeometry(QRect(QPoint(0, 0), kPreviewSize));
     // The live state publishes on its own, not through the store; the draft is the editor's.
     connect(&host_, &DsmHostState::changed, preview_, &DsmSurfaceView::refresh);
     connect(&state_, &DsmEditorState::changed, preview_, [this] { preview_->setPreviewDraft(state_.messageDraft); });
@@ -205,6 +217,22 @@ void DsmEditorView::appear() {
     state_.savedLayouts = DsmLayoutLibrary::load(Settings::standard().store());
     state_.publish();
     refreshLabels();
+}
+
+void DsmEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitPreview();
+}
+
+void DsmEditorView::fitPreview() {
+    // The preview column keeps 20 on each side of the stage.
+    const int room = body_->width() - kControlColumnWidth - 40;
+    const double scale = std::min(kPreviewScale, double(room) / kStageSize.width());
+    const QSize size(qRound(kStageSize.width() * scale), qRound(kStageSize.height() * scale));
+    if (preview_->size() == size) return;
+    preview_->setScale(scale);
+    preview_->setFixedSize(size);
+    previewOutline_->setGeometry(QRect(QPoint(0, 0), size));
 }
 
 void DsmEditorView::showEvent(QShowEvent* event) {

@@ -2,8 +2,8 @@
 // Clocks: the game and shot clocks (states, ticks, zero flash, horn), the hero clocks' visibility, sport
 // profiles and period presets, the stage display texts and the request to redraw the stage windows.
 //
-// Files: editing/GameClocks.cpp, editing/StageTexts.cpp, editing/ShowOptionsEditing.cpp (hero clocks,
-// refreshSurfaces, video surface names, scores).
+// Files: clocks/GameClocks.cpp, clocks/StageTexts.cpp, clocks/StageExtrasEdits.cpp (editDsmExtras),
+// clocks/StageOptionEdits.cpp (hero clocks, refreshSurfaces, video surface names, scores).
 #include <QObject>
 
 #include <cstdint>
@@ -29,14 +29,14 @@ class Clocks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit Clocks(AppStore& store);
+    Clocks(AppStore& store, Settings& settings);
     ~Clocks() override;
 
-    // ---- Show options (AppStoreShowOptions.cpp)
+    // ---- Show options (document/ShowDocumentOptions.cpp)
     const GameClockState& gameClock() const { return gameClock_; }
     const ShotClockState& shotClock() const { return shotClock_; }
 
-    // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
+    // ---- Show options (clocks/StageOptionEdits.cpp)
     void setHeroGameClockVisible(bool visible);
     void setHeroShotClockVisible(bool visible);
     bool gameClockVisible() const;
@@ -47,7 +47,7 @@ public:
     /// Persists the options (the show turns dirty) and redraws the stage windows.
     void bumpScore(ScoreboardTeam team, std::int64_t delta);
 
-    // ---- Game and shot clocks (editing/GameClocks.cpp)
+    // ---- Game and shot clocks (clocks/GameClocks.cpp)
     enum class ShotClockResetMode { fullReset, offensiveRebound, custom };
     static constexpr double kClockTickInterval = 0.05;
     static constexpr double kZeroFlashSeconds = 1.2;
@@ -84,9 +84,9 @@ public:
     /// Asks the stage windows to redraw (every clock and option change ends here).
     void refreshSurfaces();
 
-    // ---- Stage display texts (editing/StageTexts.cpp)
+    // ---- Stage display texts (clocks/StageTexts.cpp)
     void applyDsmLayoutRecipe(const DsmLayoutRecipe& recipe);
-    /// The stage-extras write-back (editing/StageExtrasEdits.cpp): `change` is made on the show's extras (the
+    /// The stage-extras write-back (clocks/StageExtrasEdits.cpp): `change` is made on the show's extras (the
     /// default record when there are none), the warning thresholds are limited to 0…3600 s, the options are
     /// stored and persisted (the show turns dirty) and the stage windows redraw. Every edit of the stage
     /// display editor's cards goes through it.
@@ -108,7 +108,7 @@ private:
     GameClockState gameClock_;
     ShotClockState shotClock_;
 
-    // ---- Show editing (editing/*.cpp)
+    // ---- Show editing (clocks/*.cpp)
     void setClockZeroFlash(bool on);
     void setHeroClockVisible(bool gameClock, bool visible);
     void stopGameClockTimer();

@@ -22,6 +22,8 @@ class Settings;
 /// The application passes a hardware backend, its Qt application and its services; tests pass the dummy
 /// backend, a manual clock, a scripted prompter and recording fakes.
 struct AppStoreOptions {
+    /// The settings the store and its groups read and write: the application's, or a test's own. Required.
+    Settings* settings = nullptr;
     std::shared_ptr<audiohw::AudioHardware> hardware;
     /// The engine's options; its clock is the store's clock too.
     AudioEngineOptions engine;
@@ -36,9 +38,6 @@ struct AppStoreOptions {
     PlaybackServices services;
     /// The QLab workspace importer, run on a worker thread; none: the import is not offered.
     QLabImporter::ImportFunction qlabImporter;
-    /// The settings owner of the services built with the store (the recorder's folder, gain and format);
-    /// the run's standard one when not given.
-    Settings* settings = nullptr;
     /// What the recorder captures with: the application passes its audio backend's capture, tests their
     /// fakes; not given, the run's audio backend.
     recorder::RecorderService::Hardware recorder;

@@ -1,7 +1,8 @@
 #pragma once
 // StoreGroup: the base of the store's state groups (see the map in store/AppStore.h). A group is a QObject
 // of the main thread with its own fields, operations and change signals; it reaches the other groups and
-// the services through the facade it belongs to (`store_.playback()`, `store_.engine()`).
+// the services through the facade it belongs to (`store_.playback()`, `store_.engine()`), and reads and
+// writes the settings the store was built with (AppStoreOptions::settings).
 #include <QObject>
 
 #include <utility>
@@ -9,10 +10,11 @@
 namespace qv {
 
 class AppStore;
+class Settings;
 
 class StoreGroup : public QObject {
 public:
-    explicit StoreGroup(AppStore& store) : store_(store) {}
+    StoreGroup(AppStore& store, Settings& settings) : store_(store), settings_(settings) {}
 
 protected:
     /// Assigns and emits the change signal when the value differs; true when it changed.
@@ -23,7 +25,12 @@ protected:
         return true;
     }
 
+    Settings& settings() const { return settings_; }
+
     AppStore& store_;
+
+private:
+    Settings& settings_;
 };
 
 } // namespace qv

@@ -4,9 +4,9 @@
 // file, dirty mark, last save and window title, the Audio Editor session, the document history (undo, redo,
 // jump, the published history fields) and the show options between the show, the settings and the store.
 //
-// Files: AppStoreProperties.cpp (the show, the session and the document's setters), AppStoreHistory.cpp
-// (history), AppStoreShowOptions.cpp (show options), editing/ShowOptionsEditing.cpp (editShowOptions),
-// shell/ShellPanels.cpp (clearing the play log and the history from their panels).
+// Files: document/ShowDocumentProperties.cpp (the show, the session and the document's setters),
+// document/ShowDocumentHistory.cpp (history, clearing the play log and the history from their panels),
+// document/ShowDocumentOptions.cpp (show options, editShowOptions).
 #include <QObject>
 
 #include <cstdint>
@@ -33,12 +33,12 @@ class ShowDocument final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit ShowDocument(AppStore& store);
+    ShowDocument(AppStore& store, Settings& settings);
     ~ShowDocument() override;
 
     static constexpr const char* kBlankMiniDawName = "Untitled Mix";
 
-    // ---- Show and services (AppStoreProperties.cpp)
+    // ---- Show and services (document/ShowDocumentProperties.cpp)
     const ShowSet& show() const { return *show_; }
     /// The show as an immutable shared value (undo snapshots, draft writes).
     const std::shared_ptr<const ShowSet>& sharedShow() const { return show_; }
@@ -55,7 +55,7 @@ public:
     /// draft autosave.
     void markShowChanged();
 
-    // ---- Status (AppStoreProperties.cpp)
+    // ---- Status (document/ShowDocumentProperties.cpp)
     /// The show document file the show was opened from or saved to.
     const std::optional<std::filesystem::path>& setURL() const { return setURL_; }
     void setSetURL(std::optional<std::filesystem::path> url);
@@ -71,11 +71,11 @@ public:
     /// ids) on every read until one is stored.
     SoundPage currentPage() const;
 
-    // ---- Audio Editor session (AppStoreProperties.cpp)
+    // ---- Audio Editor session (document/ShowDocumentProperties.cpp)
     const MiniDawSession& miniDawSession() const { return *miniDawSession_; }
     void setMiniDawSession(MiniDawSession session);
 
-    // ---- Document history (AppStoreHistory.cpp)
+    // ---- Document history (document/ShowDocumentHistory.cpp)
     /// Call before changing the show. Same-key calls within 0.65 s are one step.
     void registerUndo(const std::string& label, std::optional<std::string> coalesceKey = std::nullopt);
     /// Call before changing the Audio Editor session, with the session from before the change.
@@ -106,7 +106,7 @@ public:
     std::uint64_t undoEpoch() const { return undoEpoch_; }
     const DocumentHistory& history() const { return history_; }
 
-    // ---- Show options (AppStoreShowOptions.cpp)
+    // ---- Show options (document/ShowDocumentOptions.cpp)
     const ShowOptions& showOptions() const { return showOptions_; }
     void setShowOptions(ShowOptions options);
     /// Options from the show, else from the settings copy (written into the show too).
@@ -116,13 +116,13 @@ public:
     /// Store options and scores into the show before it is written.
     void syncOptionsIntoShowForSave();
 
-    // ---- ==== Play log and history panels (shell/ShellPanels.cpp)
+    // ---- ==== Play log and history panels (document/ShowDocumentHistory.cpp)
     /// Empties the show's play log as one undoable edit that marks the show changed.
     void clearPlayLog();
     /// Forgets every undo and redo step (the show stays as it is), with the status "History cleared".
     void clearUndoHistory();
 
-    // ---- Show options (AppStoreShowOptions.cpp; editing/ShowOptionsEditing.cpp)
+    // ---- Show options (document/ShowDocumentOptions.cpp)
     /// After every edit of showOptions(): into the show and the settings copy; dirty only when asked.
     void persistShowOptions(bool markShowDirty);
     /// An option edit from a settings page: stores the options, then persistShowOptions(true).
@@ -144,7 +144,7 @@ signals:
     void showOptionsChanged();
 
 private:
-    // ---- History (AppStoreHistory.cpp)
+    // ---- History (document/ShowDocumentHistory.cpp)
     ShowSnapshot currentSnapshot(const std::string& label) const;
     void applySnapshot(const ShowSnapshot& snapshot);
     bool step(bool undoing);

@@ -109,11 +109,13 @@ std::string MiniDawBounces::candidateName(const std::string& safe, int n) {
     return n <= 1 ? safe + ".wav" : safe + " (" + std::to_string(n) + ").wav";
 }
 
-fs::path MiniDawBounces::rememberedDirectory() {
-    return MiniDawBounceExportLocation::rememberedDirectory(Settings::standard());
+fs::path MiniDawBounces::rememberedDirectory(Settings& settings) {
+    return MiniDawBounceExportLocation::rememberedDirectory(settings);
 }
 
-void MiniDawBounces::remember(const fs::path& file) { MiniDawBounceExportLocation::remember(Settings::standard(), file); }
+void MiniDawBounces::remember(Settings& settings, const fs::path& file) {
+    MiniDawBounceExportLocation::remember(settings, file);
+}
 
 std::string MiniDawBounces::shortLabel(const fs::path& folder) { return MiniDawBounceExportLocation::shortLabel(folder); }
 

@@ -24,6 +24,8 @@
 
 namespace qv {
 
+class Settings;
+
 class MiniDawBounces {
 public:
     /// What to do when clips in the range cannot be read.
@@ -66,9 +68,9 @@ public:
 
     // ---- The remembered folder of file bounces (main thread)
     /// The remembered folder while it exists, else "~/Music/Quorvales Bounces" (made and remembered).
-    static std::filesystem::path rememberedDirectory();
+    static std::filesystem::path rememberedDirectory(Settings& settings);
     /// Remembers the folder that holds `file` (made when missing).
-    static void remember(const std::filesystem::path& file);
+    static void remember(Settings& settings, const std::filesystem::path& file);
     /// "~/Music/Mixes" for a folder in the home folder, else the folder's own name.
     static std::string shortLabel(const std::filesystem::path& folder);
 };

@@ -5,9 +5,9 @@
 // no files), the stock sound pack, demo factory and default show, and the import of a QLab workspace as a
 // new show.
 //
-// Files: files/AppStoreDocuments.cpp, files/AppStoreNewShow.cpp, files/AppStoreProjectSave.cpp,
-// files/AppStorePreviousSession.cpp, files/AppStoreQLabImport.cpp, AppStoreDraft.cpp (draft, recovery and
-// the start notice), AppStoreHealing.cpp (healing).
+// Files: files/ShowFilesDocuments.cpp, files/ShowFilesNewShow.cpp, files/ShowFilesProjectSave.cpp,
+// files/ShowFilesPreviousSession.cpp, files/ShowFilesQLabImport.cpp, files/ShowFilesDraft.cpp (draft,
+// recovery and the start notice), files/ShowFilesHealing.cpp (healing).
 // On the border: applySessionUI and ensureStacksExist write other groups' state; they are start-up steps
 // and stay with the healing.
 #include <QObject>
@@ -47,7 +47,7 @@ class ShowFiles final : public StoreGroup {
 
 public:
     /// `qlabImporter`: the workspace importer (AppStoreOptions::qlabImporter); none: no workspace import.
-    explicit ShowFiles(AppStore& store, QLabImporter::ImportFunction qlabImporter = {});
+    ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter = {});
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
@@ -55,14 +55,14 @@ public:
     /// must not keep the program from ending).
     static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
 
-    // ---- Show and services (AppStoreProperties.cpp)
+    // ---- Show and services
     /// The stock sound pack (installed at start-up) and the demo show built from it.
     StockSFX& stockSounds() { return stock_; }
     DemoFactory& demoFactory() { return demoFactory_; }
     /// The default show document the start show falls back to.
     DefaultShow& defaultShow() { return defaultShow_; }
 
-    // ---- Working draft and recovery (AppStoreDraft.cpp)
+    // ---- Working draft and recovery (files/ShowFilesDraft.cpp)
     /// Writes both draft files from the show as it is now (the write runs on the store's writer queue);
     /// nothing when the show and its record are as the last write had them.
     void flushDraftNow();
@@ -97,7 +97,7 @@ public:
     /// snapshot (the timer's, the quit's) is written until one of them changes: the draft keeps it.
     void draftIsOnDisk(const ProjectDraft::Meta& meta);
 
-    // ---- Start-up notice (AppStoreDraft.cpp)
+    // ---- Start-up notice (files/ShowFilesDraft.cpp)
     /// What the start-up found that the operator must know and a later status would hide: the data folder
     /// or the stock pack's folder takes no files. Nothing when all is well.
     const std::optional<std::string>& startNotice() const { return startNotice_; }
@@ -107,7 +107,7 @@ public:
     /// Once the start show is in place: the start notice, if any, goes on the status line.
     void sayStartNotice();
 
-    // ---- Start-up healing and hydration (AppStoreHealing.cpp)
+    // ---- Start-up healing and hydration (files/ShowFilesHealing.cpp)
     void applyWorkspaceFromShowOrDefault();
     void applySessionUI(const std::optional<ProjectDraft::SessionUI>& ui);
     /// Repairs moved media paths; returns the number of pads changed.
@@ -120,7 +120,7 @@ public:
     /// True when the file has audible sound after `after` seconds (up to 2 s read).
     static bool fileHasEnergy(double after, const std::string& path, double fileDur);
 
-    // ---- files/AppStoreProjectSave.cpp, files/AppStorePreviousSession.cpp)
+    // ---- files/ShowFilesProjectSave.cpp, files/ShowFilesPreviousSession.cpp)
     /// The open panel (show documents, the legacy set files, JSON); the chosen file goes to openDocument.
     void presentOpenPanel();
     /// Opens a show document named by a path (the open panel, the command line, the file manager): only a
@@ -188,7 +188,7 @@ public:
     /// Swaps the current show and the previous session after a confirmation; true when swapped.
     bool restorePreviousSession();
 
-    // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
     /// True when the store was given an importer.
     bool canImportQLab() const { return bool(qlabImporter_); }
     /// True from the moment the importer is started until its outcome has been applied or it was
@@ -223,11 +223,11 @@ signals:
     void collectProgressChanged();
 
 private:
-    // ---- Draft (AppStoreDraft.cpp)
+    // ---- Draft (files/ShowFilesDraft.cpp)
     ProjectDraft::Meta draftMeta(const Date& now) const;
     void hardStopEverything();
 
-    // ---- Healing (AppStoreHealing.cpp)
+    // ---- Healing (files/ShowFilesHealing.cpp)
     /// The open project's own look-up of a stored media path (none without a project file).
     MediaIntegrity::ProjectLookup projectLookup() const;
 
@@ -283,7 +283,7 @@ private:
     TaskProgress collectProgress_;
     std::unique_ptr<BackgroundTask> collect_;
 
-    // ---- QLab workspace import (files/AppStoreQLabImport.cpp)
+    // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
     /// One import's state, shared with the thread that runs it.
     struct QLabImportJob;
     /// The importer's outcome, on the main thread.

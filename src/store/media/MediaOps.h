@@ -2,7 +2,8 @@
 // MediaOps: media files onto pads. File assignment and relinking, folder import and spill with its
 // progress (the probes run off the main thread), cancelling and waiting for an import, and library sync.
 //
-// Files: editing/FileAssignment.cpp, editing/FolderImport.cpp, editing/LibrarySync.cpp.
+// Files: media/MediaOpsAssignment.cpp, media/MediaOpsFolderImport.cpp, media/MediaOpsLibrarySync.cpp,
+// media/MediaOpsLibrary.cpp.
 // On the border: openWaveformStudio opens a sheet for a pad's file and stays with the file operations.
 #include <QObject>
 
@@ -32,10 +33,10 @@ class MediaOps final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit MediaOps(AppStore& store);
+    MediaOps(AppStore& store, Settings& settings);
     ~MediaOps() override;
 
-    // ---- File assignment and relinking (editing/FileAssignment.cpp)
+    // ---- File assignment and relinking (media/MediaOpsAssignment.cpp)
     void assignFile(const Uuid& padId, const std::filesystem::path& file, bool force);
     void makePlaceholder(const Uuid& padId, const std::string& label);
     void relinkButton(const Uuid& padId, const std::string& path);
@@ -54,7 +55,7 @@ public:
     /// "Library" in the application-support folder: where files from outside the media library are copied.
     static std::filesystem::path libraryCopyFolder();
 
-    // ---- Folder import and spill (editing/FolderImport.cpp)
+    // ---- Folder import and spill (media/MediaOpsFolderImport.cpp)
     /// A folder walk or file probes in flight: files done of total, for the interface's progress readout.
     struct ImportProgress {
         bool active = false;
@@ -79,12 +80,12 @@ public:
     /// drop's folders).
     static std::vector<std::filesystem::path> collectAudioFiles(const std::filesystem::path& folder);
 
-    // ---- Library sync and theme (editing/LibrarySync.cpp)
+    // ---- Library sync (media/MediaOpsLibrarySync.cpp)
     void syncLibrary();
     void syncFromLibrary();
     void assignLibraryTrackToNextEmpty(const LibraryTrack& track);
 
-    // ---- The library browser (editing/LibraryBrowsing.cpp)
+    // ---- The library browser (media/MediaOpsLibrary.cpp)
     /// The pad a library preview plays: never stored in the show, a new id every time.
     static SoundButton libraryPreviewPad(const LibraryTrack& track);
     /// Sounds the track through a temporary pad (in single-play mode what plays stops first) and says
@@ -99,7 +100,7 @@ signals:
     void folderRelinkProgressChanged();
 
 private:
-    // ---- Show editing (editing/*.cpp)
+    // ---- Show editing (media/MediaOps*.cpp)
     void setImportProgress(ImportProgress progress);
     /// The library path rule for one file on the main thread: in place, or a copy; nothing on failure.
     std::optional<std::string> libraryPathFor(const std::filesystem::path& file, std::string* error);

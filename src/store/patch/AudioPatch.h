@@ -3,7 +3,7 @@
 // snapshots, applying to the engine, device selection, matrix cells, spread, bus names and gains,
 // presets and status lines.
 //
-// Files: editing/IoPatchApply.cpp, editing/IoPatchEditing.cpp, AppStoreSettings.cpp (setIoPatchLiveMode).
+// Files: patch/AudioPatchApply.cpp (with setIoPatchLiveMode), patch/AudioPatchEditing.cpp.
 #include <QObject>
 
 #include <cstdint>
@@ -28,14 +28,14 @@ class AudioPatch final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit AudioPatch(AppStore& store);
+    AudioPatch(AppStore& store, Settings& settings);
     ~AudioPatch() override;
 
-    // ---- Show options (AppStoreShowOptions.cpp)
+    // ---- Show options (patch/AudioPatchApply.cpp)
     bool ioPatchLiveMode() const { return ioPatchLiveMode_; }
     void setIoPatchLiveMode(bool on);
 
-    // ---- Audio I/O patch (editing/IoPatchApply.cpp; editing/IoPatchEditing.cpp: edits, presets, health)
+    // ---- Audio I/O patch (patch/AudioPatchApply.cpp; patch/AudioPatchEditing.cpp: edits, presets, health)
     bool ioPatchDirty() const { return ioPatchDirty_; }
     const std::vector<std::string>& ioHealthWarnings() const { return ioHealthWarnings_; }
     const std::optional<AudioIoConfig>& ioAppliedSnapshot() const { return ioAppliedSnapshot_; }
@@ -94,7 +94,7 @@ private:
     // ---- Show options, audio I/O and clocks
     bool ioPatchLiveMode_ = false;
 
-    // ---- Show editing (editing/*.cpp)
+    // ---- Show editing (patch/*.cpp)
     void setIoPatchDirty(bool dirty);
     void ioDeviceListChanged();
     /// One apply of the draft. An operator's apply saves the options and marks the show; an apply made

@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/StalePartialFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -213,11 +214,10 @@ bool replaceWithCopy(const RegularFile& source, const fs::path& target, std::str
 }
 
 void removePartialCopies(const fs::path& folder) {
-    std::error_code ec, removeError;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto name = it->path().filename().string();
-        if (name.starts_with('.') && name.find(kPartialMark) != std::string::npos) fs::remove(it->path(), removeError);
-    }
+    removeStalePartialFiles(
+        folder,
+        [](const std::string& name) { return name.starts_with('.') && name.find(kPartialMark) != std::string::npos; },
+        std::chrono::minutes(0));
 }
 
 std::string firstFreeName(const std::vector<fs::path>& folders, const std::function<std::string(int)>& nameFor) {

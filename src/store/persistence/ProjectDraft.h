@@ -230,10 +230,8 @@ public:
 
     /// "qv.recoveryIntervalMinutes": default 5, clamped to 1…60; a value of another type gives 5.
     static int recoveryIntervalMinutes(const SettingsStore& settings);
-    static int recoveryIntervalMinutes();
     /// "qv.recoveryKeepCount": default 10, clamped to 3…30; a value of another type gives 10.
     static int recoveryKeepCount(const SettingsStore& settings);
-    static int recoveryKeepCount();
 
     // ---- legacy draft-file names ----------------------------------------------------------------
 

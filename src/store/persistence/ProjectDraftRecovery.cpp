@@ -1,5 +1,4 @@
 #include "platform/core/AtomicFile.h"
-#include "platform/settings/Settings.h"
 #include "store/core/SettingKeys.h"
 #include "store/persistence/PersistenceFiles.h"
 #include "store/persistence/ProjectDraft.h"
@@ -183,11 +182,9 @@ std::vector<ProjectDraft::RecoveryEntry> ProjectDraft::listRecoveryEntries() {
 int ProjectDraft::recoveryIntervalMinutes(const SettingsStore& settings) {
     return int(getSetting(settings, setting::recoveryIntervalMinutes));
 }
-int ProjectDraft::recoveryIntervalMinutes() { return int(Settings::standard().get(setting::recoveryIntervalMinutes)); }
 
 int ProjectDraft::recoveryKeepCount(const SettingsStore& settings) {
     return int(getSetting(settings, setting::recoveryKeepCount));
 }
-int ProjectDraft::recoveryKeepCount() { return int(Settings::standard().get(setting::recoveryKeepCount)); }
 
 } // namespace qv

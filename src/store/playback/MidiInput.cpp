@@ -14,7 +14,7 @@
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"

@@ -7,7 +7,7 @@
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"

@@ -43,7 +43,7 @@ class Playback final : public StoreGroup {
 
 public:
     /// `services`: those not given are the plain stand-ins.
-    Playback(AppStore& store, PlaybackServices services);
+    Playback(AppStore& store, Settings& settings, PlaybackServices services);
     ~Playback() override;
 
     static constexpr float kStartMasterVolume = 0.87f;

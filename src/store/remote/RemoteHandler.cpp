@@ -15,7 +15,7 @@
 #include "store/AppStore.h"
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/stacks/CueStacks.h"

@@ -6,19 +6,6 @@
 
 namespace qv {
 
-void ShowDocument::clearPlayLog() {
-    if (show().log.empty()) return;
-    // The log is part of the show: emptying it is an edit that can be undone and must be saved.
-    registerUndo("Clear play log");
-    editShow([](ShowSet& s) { s.log.clear(); });
-    markShowChanged();
-}
-
-void ShowDocument::clearUndoHistory() {
-    resetHistory();
-    store_.shell().setStatusMessage("History cleared");
-}
-
 void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
     const auto pad = padId ? store_.document().show().button(*padId) : std::nullopt;
     if (!pad) {
@@ -28,6 +15,15 @@ void ShellState::openCueEditor(const std::optional<Uuid>& padId, bool select) {
     if (select) store_.playback().setSelectedButtonId(pad->id);
     setEditingButton(pad); // what the editor shows, before it opens
     setShown(Sheet::showAEM, true);
+}
+
+void ShellState::setSettingsPane(std::optional<SettingsPane> pane) {
+    assign(settingsPane_, pane, &ShellState::settingsPaneChanged);
+}
+
+void ShellState::openSettings(SettingsPane pane) {
+    setSettingsPane(pane);
+    setShown(Sheet::showSetup, true);
 }
 
 } // namespace qv

@@ -3,8 +3,8 @@
 // enumeration), the pad open in the cue effects editor, the waveform studio's pad, the help
 // article, the settings hub's pane, and the board search (text, focus requests, quick tab, hits).
 //
-// Files: AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (searchHits, focusBoardSearch),
-// editing/ShowOptionsEditing.cpp (setSettingsPane, openSettings).
+// Files: shell/ShellStateProperties.cpp (setters, status), shell/ShellSearch.cpp (the board search),
+// shell/ShellPanels.cpp (the cue editor, setSettingsPane, openSettings).
 #include <QObject>
 
 #include <cstdint>
@@ -29,12 +29,12 @@ class ShellState final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit ShellState(AppStore& store);
+    ShellState(AppStore& store, Settings& settings);
     ~ShellState() override;
 
     using QuickTab = qv::QuickTab;
 
-    // ---- Search and selection (AppStoreProperties.cpp)
+    // ---- Search and selection (shell/ShellSearch.cpp)
     const std::string& searchText() const { return searchText_; }
     void setSearchText(std::string text);
     int searchFocusRequest() const { return searchFocusRequest_; }
@@ -50,7 +50,7 @@ public:
     const std::optional<SoundButton>& editingButton() const { return editingButton_; }
     void setEditingButton(std::optional<SoundButton> button);
 
-    // ---- Sheets, windows and panels shown (AppStoreProperties.cpp)
+    // ---- Sheets, windows and panels shown (shell/ShellStateProperties.cpp)
     /// Each case is named as the flag it stands for ("showAEM": the cue effects editor is shown).
     enum class Sheet {
         showAEM,
@@ -84,7 +84,7 @@ public:
     const std::optional<std::string>& helpArticleId() const { return helpArticleId_; }
     void setHelpArticleId(std::optional<std::string> id);
 
-    // ---- Status (AppStoreProperties.cpp)
+    // ---- Status (shell/ShellStateProperties.cpp)
     const std::string& statusMessage() const { return statusMessage_; }
     void setStatusMessage(std::string message);
     /// A message that says what is going on ("Playing Siren", "Paused"): the status line is cleared at
@@ -93,14 +93,14 @@ public:
     /// Clears a held message whose state has ended (the store's tick).
     void lapseStatusMessage();
 
-    // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
+    // ---- Board search (shell/ShellSearch.cpp)
     std::vector<ShowSet::ListedButton> searchHits() const;
     void focusBoardSearch();
     /// Return in the search field: the first hit becomes the selected pad ("Selected · <title>"); no hit
     /// changes nothing.
     void submitSearch();
 
-    // ---- The settings hub's pane (editing/ShowOptionsEditing.cpp)
+    // ---- The settings hub's pane (shell/ShellPanels.cpp)
     /// The pane the settings hub is asked to show; none until an opener asks (the hub then keeps its own).
     std::optional<SettingsPane> settingsPane() const { return settingsPane_; }
     void setSettingsPane(std::optional<SettingsPane> pane);
@@ -138,7 +138,7 @@ private:
     std::string statusMessage_ = "Ready";
     std::function<bool()> statusHolds_;
 
-    // ---- Show editing (editing/*.cpp)
+    // ---- Show editing (shell/*.cpp)
     std::optional<SettingsPane> settingsPane_;
 };
 

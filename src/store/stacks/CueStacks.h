@@ -4,9 +4,9 @@
 // cancels every pending one), standby, stack management, step editing, numbering and adding, the step move
 // mode and the stacks-to-board spill.
 //
-// Files: stacks/StackSequencing.cpp, stacks/StackManagement.cpp, stacks/StackStepEditing.cpp,
-// stacks/StackNumbering.cpp, stacks/StackStepAdding.cpp, playback/StackMoveMode.cpp,
-// editing/StacksSpill.cpp, AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (cancelSequenceTimers).
+// Files: stacks/StackSequencing.cpp (with cancelSequenceTimers), stacks/StackManagement.cpp,
+// stacks/StackStepEditing.cpp, stacks/StackNumbering.cpp, stacks/StackStepAdding.cpp,
+// stacks/StackMoveMode.cpp, stacks/StacksSpill.cpp, stacks/CueStacksProperties.cpp (setters, show mode).
 // On the border: armMidiLearnCommand stays with the stack GO it learns; stackShowMode is a stored
 // interface preference kept with the stacks that use it.
 #include <QObject>
@@ -35,10 +35,10 @@ class CueStacks final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit CueStacks(AppStore& store);
+    CueStacks(AppStore& store, Settings& settings);
     ~CueStacks() override;
 
-    // ---- Workspace and cue stacks (AppStoreSettings.cpp for the workspace, AppStoreProperties.cpp)
+    // ---- Workspace and cue stacks (stacks/CueStacksProperties.cpp)
     const std::optional<Uuid>& activeStackId() const { return activeStackId_; }
     void setActiveStackId(std::optional<Uuid> id);
     std::int64_t stackPlayhead() const { return stackPlayhead_; }
@@ -54,17 +54,17 @@ public:
     const std::string& stackFilter() const { return stackFilter_; }
     void setStackFilter(std::string filter);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp)
+    // ---- MIDI learn and flashes (stacks/CueStacksProperties.cpp)
     const std::optional<Uuid>& stackFlashStepId() const { return stackFlashStepId_; }
     void setStackFlashStepId(std::optional<Uuid> id);
     /// The pad, command and step flashes go out 0.7 s after the last request (stacks/StackSequencing.cpp).
     void scheduleFlashClear();
 
-    // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
+    // ---- Pending sequence work (stacks/StackSequencing.cpp)
     /// Cancels every pending pre-wait and auto-continue of the cue stacks.
     void cancelSequenceTimers();
 
-    // ---- Stack step move mode (playback/StackMoveMode.cpp)
+    // ---- Stack step move mode (stacks/StackMoveMode.cpp)
     struct StackStepMoveLocation {
         Uuid stackId;
         std::size_t index = 0;
@@ -165,7 +165,7 @@ public:
     void appendStepsFromDroppedURLs(const std::vector<std::filesystem::path>& urls);
     std::optional<Uuid> firstEmptyPadId() const;
 
-    // ---- Stacks-to-board spill (editing/StacksSpill.cpp)
+    // ---- Stacks-to-board spill (stacks/StacksSpill.cpp)
     StacksToBoardSpillMode effectiveSpillMode() const;
     void applyStacksToBoardSpill(const SoundButton& pad);
     void setStacksSpillEnabled(bool on);

@@ -69,7 +69,7 @@ std::optional<std::string> CueStacks::autoCueNumber(const std::vector<StackStep>
     std::optional<std::string> after;
     for (auto it = steps.rbegin(); it != steps.rend() && !after; ++it)
         after = it->cueNumber;
-    return CueNumbering::next(after, Settings::standard().get(setting::numberIncrement), cueNumbersIn(steps));
+    return CueNumbering::next(after, settings().get(setting::numberIncrement), cueNumbersIn(steps));
 }
 
 } // namespace qv

@@ -362,4 +362,11 @@ void CueStacks::commitStacks(std::vector<Quorvale> stacks) {
     store_.document().markShowChanged();
 }
 
+void CueStacks::cancelSequenceTimers() {
+    for (auto& [id, work] : sequenceTokens_)
+        if (work) work->cancel();
+    sequenceTokens_.clear();
+    ++sequenceGeneration_; // completions made before this do nothing
+}
+
 } // namespace qv

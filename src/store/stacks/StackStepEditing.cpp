@@ -5,7 +5,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueNumbering.h"

@@ -4,8 +4,8 @@
 // stage focus and pills, the pad key commands switch, the mode strip's customising state, the analyser
 // default, and the saved view layouts.
 //
-// Files: AppStoreSettings.cpp (persisted preferences, loadUIPrefs), AppStoreProperties.cpp (setters),
-// editing/ViewChromeOps.cpp, editing/ViewLayouts.cpp.
+// Files: view/ViewPrefsSettings.cpp (persisted preferences, loadUIPrefs), view/ViewPrefsProperties.cpp
+// (setters), view/ViewChromeOps.cpp, view/ViewLayouts.cpp.
 #include <QObject>
 
 #include <cstdint>
@@ -31,15 +31,15 @@ class ViewPrefs final : public StoreGroup {
     Q_OBJECT
 
 public:
-    explicit ViewPrefs(AppStore& store);
+    ViewPrefs(AppStore& store, Settings& settings);
     ~ViewPrefs() override;
 
-    // ---- Workspace and cue stacks (AppStoreSettings.cpp for the workspace, AppStoreProperties.cpp)
+    // ---- Workspace (view/ViewPrefsSettings.cpp for the workspace, view/ViewPrefsProperties.cpp)
     WorkspaceMode workspaceMode() const { return workspaceMode_; }
     /// A different mode is written to the show and the settings, and schedules the draft autosave.
     void setWorkspaceMode(WorkspaceMode mode);
 
-    // ---- View chrome and layout (AppStoreSettings.cpp)
+    // ---- View chrome and layout (view/ViewPrefsSettings.cpp)
     const WorkspaceChromeState& boardChrome() const { return boardChrome_; }
     void setBoardChrome(WorkspaceChromeState chrome);
     const WorkspaceChromeState& stacksChrome() const { return stacksChrome_; }
@@ -89,7 +89,7 @@ public:
     bool rtaDefaultOn() const { return rtaDefaultOn_; }
     void setRtaDefaultOn(bool on);
 
-    // ---- View chrome (editing/ViewChromeOps.cpp)
+    // ---- View chrome (view/ViewChromeOps.cpp)
     /// Switches single-key pad firing with its status line (the pad-keys pill and menu).
     void switchPadKeyCommands(bool on);
     void persistStackListColumns();
@@ -112,7 +112,7 @@ public:
     void persistStacksChrome();
     void endLayoutDrag();
 
-    // ---- Saved view layouts (editing/ViewLayouts.cpp)
+    // ---- Saved view layouts (view/ViewLayouts.cpp)
     std::vector<SavedViewLayout> customViewLayouts() const;
     bool layoutIsCustomized(editing::OperatorLayout layout) const;
     void applyOperatorLayout(editing::OperatorLayout layout);
@@ -188,7 +188,7 @@ private:
     bool modeStripCustomizing_ = false;
     bool rtaDefaultOn_ = false;
 
-    // ---- Show editing (editing/*.cpp)
+    // ---- Show editing (view/*.cpp)
     void setRailOpen(bool stacks, bool left, bool open);
     void toggleActiveRail(bool left);
     void applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::optional<Uuid> id,

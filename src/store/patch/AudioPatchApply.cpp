@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/routing_policy/OutputDeviceResolver.h"
 #include "model/UIPrefs.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
@@ -121,6 +122,11 @@ void AudioPatch::noteIoEdit(bool forceLive) {
     setIoPatchDirty(true);
     refreshIoHealthWarnings();
     if (forceLive || ioPatchLiveMode_) scheduleApplyAudioIoConfig();
+}
+
+void AudioPatch::setIoPatchLiveMode(bool on) {
+    assign(ioPatchLiveMode_, on, &AudioPatch::ioPatchLiveModeChanged);
+    settings().set(UIPrefs::Key::ioPatchLiveMode, on);
 }
 
 void AudioPatch::switchIoPatchLiveMode(bool on) {

@@ -2,7 +2,7 @@
 // binding.
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 
 namespace qv {
 

@@ -1,38 +1,21 @@
-// The show-option operations beside the persistence protocol: the services in use, the stage hero's
-// clock cells, option edits from the settings pages, video surface renames, the scoreboard's scores and
-// the stage refresh.
+// The clocks' show-option operations: the stage hero's clock cells, video surface renames, the
+// scoreboard's scores and the stage refresh.
 #include <limits>
 
 #include "model/TextTrim.h"
 #include "store/AppStore.h"
 #include "store/clocks/Clocks.h"
 #include "store/document/ShowDocument.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-void ShellState::setSettingsPane(std::optional<SettingsPane> pane) {
-    assign(settingsPane_, pane, &ShellState::settingsPaneChanged);
-}
-
-void ShellState::openSettings(SettingsPane pane) {
-    setSettingsPane(pane);
-    setShown(Sheet::showSetup, true);
-}
-
 void Clocks::refreshSurfaces() {
     emit surfacesRefreshRequested();
     store_.playback().playbackServices().video->refreshSurfaces();
-}
-
-void ShowDocument::editShowOptions(const std::function<void(ShowOptions&)>& edit) {
-    auto options = showOptions_;
-    edit(options);
-    setShowOptions(std::move(options));
-    persistShowOptions(true);
 }
 
 void Clocks::setHeroGameClockVisible(bool visible) { setHeroClockVisible(true, visible); }

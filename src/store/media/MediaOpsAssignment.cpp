@@ -16,7 +16,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/AudioFolderScan.h"
 #include "store/editing/EditingSupport.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaFiles.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
@@ -180,12 +180,15 @@ void MediaOps::relinkMissingFromFolderPanel() {
                     store_.shell().setStatusMessage("Relink cancelled — the show is unchanged");
                     return;
                 }
-                store_.document().registerUndo("Relink folder");
                 auto relinked = store_.document().show();
                 const int count = MediaIntegrity::applyPathChanges(relinked, plan->changes);
-                store_.document().setShow(std::move(relinked));
-                store_.document().markShowChanged();
-                store_.playback().prefetchCurrentPage();
+                // A walk that found nothing to relink leaves the show, its history and its saved state alone.
+                if (count > 0) {
+                    store_.document().registerUndo("Relink folder");
+                    store_.document().setShow(std::move(relinked));
+                    store_.document().markShowChanged();
+                    store_.playback().prefetchCurrentPage();
+                }
                 std::string status = count < 1 && plan->changes.empty()
                                          ? "No basename matches in that folder"
                                          : "Relinked " + editing::counted(std::size_t(count), "pad") + " from folder";

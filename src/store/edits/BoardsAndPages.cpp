@@ -7,7 +7,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/BoardEdits.h"
 #include "store/editing/EditingSupport.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"

@@ -31,7 +31,7 @@ void ShowDocument::loadShowOptions() {
     if (show_->options) {
         options = *show_->options;
     } else {
-        options = readStoredShowOptions(Settings::standard().store()).value_or(ShowOptions{});
+        options = readStoredShowOptions(settings().store()).value_or(ShowOptions{});
         editShow([&](ShowSet& s) { s.options = options; });
     }
     options = normalised(std::move(options));
@@ -86,10 +86,17 @@ void ShowDocument::syncOptionsIntoShowForSave() {
 void ShowDocument::persistShowOptions(bool markShowDirty) {
     syncOptionsIntoShowForSave();
     // An options record that cannot be encoded leaves the settings copy as it was; the show has it.
-    Settings::standard().writeRecord(ShowOptions::settingsKey,
-                                     [this](SettingsStore& to) { return writeStoredShowOptions(to, showOptions_); });
+    settings().writeRecord(ShowOptions::settingsKey,
+                           [this](SettingsStore& to) { return writeStoredShowOptions(to, showOptions_); });
     if (markShowDirty) markShowChanged();
     emit showOptionsChanged();
+}
+
+void ShowDocument::editShowOptions(const std::function<void(ShowOptions&)>& edit) {
+    auto options = showOptions_;
+    edit(options);
+    setShowOptions(std::move(options));
+    persistShowOptions(true);
 }
 
 } // namespace qv

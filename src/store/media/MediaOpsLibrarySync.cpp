@@ -9,7 +9,7 @@
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/media/MediaIntegrity.h"
 #include "store/media/MediaOps.h"
 #include "store/playback/Playback.h"
@@ -81,27 +81,6 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     store_.document().markShowChanged();
     store_.shell().setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
                                     store_.document().currentPage().name);
-}
-
-void ShowEditing::applyTheme(const std::string& id, const std::string& name) {
-    if (store_.document().show().themeId == id) return;
-    store_.document().registerUndo("Theme · " + name);
-    store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
-    store_.document().markShowChanged();
-    store_.shell().setStatusMessage("Theme: " + name);
-}
-
-void ShowEditing::renameShow(const std::string& name) {
-    if (store_.document().show().name == name) return;
-    store_.document().editShow([&](ShowSet& s) { s.name = name; });
-    store_.document().markShowChanged();
-}
-
-void ShowEditing::chooseDefaultTheme(const std::string& id) {
-    Settings::standard().set(UIPrefs::Key::defaultThemeId, id);
-    if (store_.document().show().themeId == id) return;
-    store_.document().editShow([&](ShowSet& s) { s.themeId = id; });
-    store_.document().markShowChanged();
 }
 
 } // namespace qv

@@ -22,14 +22,14 @@ using editing::OperatorLayout;
 
 void ViewPrefs::saveViewLayouts() {
     std::string error;
-    if (!Settings::standard().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
+    if (!settings().writeRecord(UIPrefs::Key::viewLayouts, [&](SettingsStore& to) {
             return UIPrefs::setViewLayouts(to, viewLayouts_, &error);
         }))
         store_.shell().setStatusMessage("Layouts not saved · " + error);
 }
 
 void ViewPrefs::persistActiveLayout() {
-    auto& s = Settings::standard();
+    auto& s = settings();
     if (activeViewLayoutID_)
         s.set(setting::activeViewLayout, activeViewLayoutID_->string());
     else
@@ -80,8 +80,8 @@ void ViewPrefs::applyLayoutSnapshot(const ViewLayoutSnapshot& snapshot, std::opt
     persistStacksChrome();
     setBoardHeroHeight(snapshot.boardHeroHeight);
     setStackStripHeight(snapshot.stackStripHeight);
-    Settings::standard().set(setting::heroHeight, boardHeroHeight_);
-    Settings::standard().set(setting::stripHeight, stackStripHeight_);
+    settings().set(setting::heroHeight, boardHeroHeight_);
+    settings().set(setting::stripHeight, stackStripHeight_);
     setBoardShowSubtitle(snapshot.showSubtitle);
     setBoardShowDuration(snapshot.showDuration);
     setBoardShowHotkey(snapshot.showHotkey);

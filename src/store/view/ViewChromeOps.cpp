@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 
-Settings& prefs() { return Settings::standard(); }
-
 /// Where one workspace keeps its rails, stage focus and the height of its top piece (the board's hero,
 /// the stacks' strip).
 struct WorkspaceChromeKeys {
@@ -26,8 +24,8 @@ struct WorkspaceChromeKeys {
     const DoubleKey& topHeight;
 };
 
-void persistWorkspaceChrome(const WorkspaceChromeKeys& keys, const WorkspaceChromeState& chrome, double topHeight) {
-    auto& s = prefs();
+void persistWorkspaceChrome(Settings& s, const WorkspaceChromeKeys& keys, const WorkspaceChromeState& chrome,
+                            double topHeight) {
     s.set(keys.leftOpen, chrome.leftOpen);
     s.set(keys.rightOpen, chrome.rightOpen);
     s.set(keys.stageFocus, chrome.stageFocus);
@@ -42,7 +40,7 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
     std::string error;
-    if (!prefs().writeRecord(UIPrefs::Key::viewChrome,
+    if (!settings().writeRecord(UIPrefs::Key::viewChrome,
                                  [&](SettingsStore& to) { return UIPrefs::setViewChrome(to, viewChrome_, &error); }))
         store_.shell().setStatusMessage("View settings not saved · " + error);
 }
@@ -68,7 +66,7 @@ void ViewPrefs::switchPadKeyCommands(bool on) {
 
 void ViewPrefs::persistStackListColumns() {
     const auto& c = stackListColumns_;
-    auto& s = prefs();
+    auto& s = settings();
     s.set(UIPrefs::Key::stackColNumber, c.number);
     s.set(UIPrefs::Key::stackColPre, c.pre);
     s.set(UIPrefs::Key::stackColDur, c.dur);
@@ -81,14 +79,16 @@ void ViewPrefs::persistStackListColumns() {
 
 void ViewPrefs::persistBoardChrome() {
     using K = UIPrefs::Key;
-    persistWorkspaceChrome({K::boardLeftOpen, K::boardRightOpen, K::boardStageFocus, K::boardLeftWidth,
+    persistWorkspaceChrome(settings(),
+                           {K::boardLeftOpen, K::boardRightOpen, K::boardStageFocus, K::boardLeftWidth,
                             K::boardRightWidth, setting::heroHeight},
                            boardChrome_, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
     using K = UIPrefs::Key;
-    persistWorkspaceChrome({K::stacksLeftOpen, K::stacksRightOpen, K::stacksStageFocus, K::stacksLeftWidth,
+    persistWorkspaceChrome(settings(),
+                           {K::stacksLeftOpen, K::stacksRightOpen, K::stacksStageFocus, K::stacksLeftWidth,
                             K::stacksRightWidth, setting::stripHeight},
                            stacksChrome_, stackStripHeight_);
 }

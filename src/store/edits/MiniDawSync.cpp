@@ -6,7 +6,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/editing/EditingSupport.h"
 #include "store/editing/MiniDawCompare.h"
-#include "store/editing/ShowEditing.h"
+#include "store/edits/ShowEditing.h"
 #include "store/files/ShowFiles.h"
 #include "store/persistence/ProjectPackage.h"
 #include "store/playback/Playback.h"

@@ -11,6 +11,7 @@
 #include "engine/AudioEngine.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
+#include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/DraftWriter.h"
 #include "store/document/ShowDocument.h"
@@ -118,7 +119,7 @@ void ShowFiles::writeRecoverySnapshot(const std::string& reason, int extraKept) 
     // another, so the timer and the events keep the snapshots of real changes and cost no disk.
     if (reason != "manual" && snapshotWritten_ && snapshotWritten_->same(show, meta)) return;
     snapshotWritten_ = WrittenContent{show, meta};
-    const int keep = ProjectDraft::recoveryKeepCount();
+    const int keep = ProjectDraft::recoveryKeepCount(settings().store());
     QPointer<ShowFiles> self(this);
     draftWriter_->post(
         [self, show, meta = std::move(meta), reason, now, keep, extraKept] {
@@ -164,7 +165,7 @@ void ShowFiles::readRecoveryEntries() {
 
 void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
     const Date now = store_.clock().now();
-    const int keep = ProjectDraft::recoveryKeepCount();
+    const int keep = ProjectDraft::recoveryKeepCount(settings().store());
     draftWriter_->post([reason, now, keep] {
         std::string bytes;
         if (readWholeFile(ProjectDraft::workingDraftDir() / std::string(ProjectDraft::draftFile), bytes))
@@ -176,7 +177,7 @@ void ShowFiles::keepWorkingDraftAside(const std::string& reason) {
 
 void ShowFiles::startRecoveryTimer() {
     if (recoveryTimer_) recoveryTimer_->cancel();
-    const double period = ProjectDraft::recoveryIntervalMinutes() * 60.0;
+    const double period = ProjectDraft::recoveryIntervalMinutes(settings().store()) * 60.0;
     recoveryTimer_ = store_.clock().every(period, [this] { writeRecoverySnapshot("timer"); });
 }
 

@@ -1,5 +1,6 @@
 // Document history: whole snapshots of the show, the Audio Editor session and the selection, taken
-// before each change; undo and redo swap them; the history panel's rows.
+// before each change; undo and redo swap them; the history panel's rows; clearing the play log and the
+// history from their panels.
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
@@ -111,6 +112,19 @@ void ShowDocument::refreshUndoPublished() {
 void ShowDocument::resetHistory() {
     history_.reset();
     refreshUndoPublished();
+}
+
+void ShowDocument::clearPlayLog() {
+    if (show().log.empty()) return;
+    // The log is part of the show: emptying it is an edit that can be undone and must be saved.
+    registerUndo("Clear play log");
+    editShow([](ShowSet& s) { s.log.clear(); });
+    markShowChanged();
+}
+
+void ShowDocument::clearUndoHistory() {
+    resetHistory();
+    store_.shell().setStatusMessage("History cleared");
 }
 
 } // namespace qv

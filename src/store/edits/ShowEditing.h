@@ -3,9 +3,9 @@
 // one pad write and the pad edits, boards, pages and the grid, the theme, the Audio Editor session
 // operations, rendered audio import, and a pad's MIDI note from the tiles' menu.
 //
-// Files: editing/PadEdits.cpp, editing/BoardsAndPages.cpp, editing/MiniDawSync.cpp,
-// editing/RenderedImport.cpp, editing/LibrarySync.cpp (applyTheme, renameShow), editing/PadMidiEdits.cpp,
-// AppStoreProperties.cpp (clipboard setters).
+// Files: edits/PadEdits.cpp, edits/BoardsAndPages.cpp, edits/MiniDawSync.cpp, edits/RenderedImport.cpp,
+// edits/ShowNameAndTheme.cpp (applyTheme, renameShow, chooseDefaultTheme), edits/PadMidiEdits.cpp,
+// edits/MidiMapEdits.cpp, edits/Clipboards.cpp (clipboard setters).
 #include <QObject>
 
 #include <cstdint>
@@ -31,10 +31,10 @@ class ShowEditing final : public StoreGroup {
 public:
     static constexpr const char* kNoStackMessage = "No cue stack — add a stack first";
 
-    explicit ShowEditing(AppStore& store);
+    ShowEditing(AppStore& store, Settings& settings);
     ~ShowEditing() override;
 
-    // ---- Clipboards and playlist (AppStoreProperties.cpp)
+    // ---- Clipboards (edits/Clipboards.cpp)
     const std::optional<SoundButton>& clipboard() const { return clipboard_; }
     void setClipboard(std::optional<SoundButton> pad);
     const std::optional<SoundGroup>& boardClipboard() const { return boardClipboard_; }
@@ -47,7 +47,7 @@ public:
     void assignMidiChannelNote(const Uuid& padId, int channel, int note);
     void clearMidiOnButton(const Uuid& padId);
 
-    // ---- Pad writes and pad edits (editing/PadEdits.cpp)
+    // ---- Pad writes and pad edits (edits/PadEdits.cpp)
     /// The one write of a pad: replaces the pad with the same id everywhere the store holds a copy.
     void updateButton(const SoundButton& button, bool recordUndo);
     /// A pad write (no undo step) whose effects also reach the pad's sounding voices at once: the
@@ -64,7 +64,7 @@ public:
     void pasteButton(const Uuid& onto);
     void clearButton(const Uuid& id);
 
-    // ---- Boards, pages and the grid (editing/BoardsAndPages.cpp)
+    // ---- Boards, pages and the grid (edits/BoardsAndPages.cpp)
     // The page operations act on the board shown: when the selected board index names no board, the
     // first board is selected before the operation runs.
     void selectGroup(std::int64_t index);
@@ -83,7 +83,7 @@ public:
     /// Columns are kept within 3…12 and rows within 3…14.
     void setBoardGrid(std::int64_t columns, std::int64_t rows, bool allPages);
 
-    // ---- Library sync, show name and theme (editing/LibrarySync.cpp)
+    // ---- Show name and theme (edits/ShowNameAndTheme.cpp)
     void applyTheme(const std::string& id, const std::string& name);
     /// The show's name as the operator types it: marks the show changed and schedules the draft, so a
     /// new name is never lost to a crash before the next save. No undo step (one per keystroke).
@@ -92,7 +92,7 @@ public:
     /// theme of the next blank show.
     void chooseDefaultTheme(const std::string& id);
 
-    // ---- Audio Editor session (editing/MiniDawSync.cpp)
+    // ---- Audio Editor session (edits/MiniDawSync.cpp)
     void openMiniDaw();
     /// The Equalizer pill: the Cue Editor (ShellState::openCueEditor) on the selected pad with audio, else
     /// on the pad sounding now (the selection stays), else on the page's first pad with audio (selected).
@@ -104,7 +104,7 @@ public:
     /// whole-file overviews stay for the board).
     void releaseMiniDawWaveformPeaks();
 
-    // ---- Rendered audio import (editing/RenderedImport.cpp)
+    // ---- Rendered audio import (edits/RenderedImport.cpp)
     /// The filled pad, or nothing when the current page has no empty pad.
     std::optional<Uuid> importRenderedAudioToBoard(const std::filesystem::path& file, const std::string& title,
                                                    const std::string& sourceLabel);
@@ -113,7 +113,7 @@ public:
     std::optional<Uuid> importRenderedAudioToStack(const std::filesystem::path& file, const std::string& title,
                                                    const std::string& sourceLabel);
 
-    // ---- MIDI map (editing/MidiMapEdits.cpp)
+    // ---- MIDI map (edits/MidiMapEdits.cpp)
     /// The pads a note or controller triggers: of the show's listed sound pads (a file or a title, in
     /// document order, with board letter and page name), those whose binding has an input note or controller.
     std::vector<ShowSet::ListedButton> midiCueMaps() const;

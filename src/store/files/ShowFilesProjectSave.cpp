@@ -99,28 +99,28 @@ void ShowFiles::setSaveProjectMediaMode(ProjectMediaMode mode) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.mediaMode = mode;
     emit saveProjectModelChanged();
-    Settings::standard().set(UIPrefs::Key::defaultCopyMediaOnSave, mode == ProjectMediaMode::contained);
+    settings().set(UIPrefs::Key::defaultCopyMediaOnSave, mode == ProjectMediaMode::contained);
 }
 
 void ShowFiles::setSaveProjectCreateFolder(bool on) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.createProjectFolder = on;
     emit saveProjectModelChanged();
-    Settings::standard().set(UIPrefs::Key::defaultCreateProjectFolder, on);
+    settings().set(UIPrefs::Key::defaultCreateProjectFolder, on);
 }
 
 void ShowFiles::setSaveProjectShowOnNewBlank(bool on) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.showOnNewBlank = on;
     emit saveProjectModelChanged();
-    Settings::standard().set(UIPrefs::Key::showNewShowSetupPrompt, on);
+    settings().set(UIPrefs::Key::showNewShowSetupPrompt, on);
 }
 
 void ShowFiles::setSaveProjectParentDirectory(const fs::path& folder) {
     if (!saveProjectModel_) return;
     saveProjectModel_->options.parentDirectory = folder;
     emit saveProjectModelChanged();
-    Settings::standard().set(UIPrefs::Key::defaultProjectsDirectory, folder.string());
+    settings().set(UIPrefs::Key::defaultProjectsDirectory, folder.string());
 }
 
 void ShowFiles::pickSaveProjectLocation() {
@@ -189,7 +189,7 @@ void ShowFiles::finishSaveProject(const SaveProjectSheetResult& result) {
     }
     const SaveProjectOptions& o = result.options;
     const bool contained = o.mediaMode == ProjectMediaMode::contained;
-    auto& settings = Settings::standard();
+    auto& settings = this->settings();
     settings.set(UIPrefs::Key::defaultCopyMediaOnSave, contained);
     settings.set(UIPrefs::Key::defaultCreateProjectFolder, o.createProjectFolder);
     settings.set(UIPrefs::Key::defaultProjectsDirectory, o.parentDirectory.string());

@@ -1,0 +1,24 @@
+// The files group: built with the store, its draft writer with it; going, it lets go of a running import,
+// stops its timers and finishes the draft writes already asked for.
+#include "store/files/ShowFiles.h"
+
+#include "store/core/BackgroundTask.h"
+#include "store/core/DraftWriter.h"
+#include "store/persistence/ProjectDraft.h"
+
+namespace qv {
+
+ShowFiles::ShowFiles(AppStore& store, Settings& settings, QLabImporter::ImportFunction qlabImporter)
+    : StoreGroup(store, settings),
+      defaultShow_(demoFactory_, [](const std::filesystem::path& document) { ProjectDraft::rememberRecent(document); }),
+      draftWriter_(std::make_unique<DraftWriter>()), qlabImporter_(std::move(qlabImporter)) {}
+ShowFiles::~ShowFiles() {
+    // A running importer is cancelled; its outcome, should it still come, goes nowhere.
+    letGoOfQLabImport();
+    draftTimer_.reset();
+    recoveryTimer_.reset();
+    draftWriter_.reset(); // finishes the writes already asked for
+    collect_.reset();     // a collection in flight is cancelled, not waited for
+}
+
+} // namespace qv

@@ -1,0 +1,43 @@
+// The shell's published fields: the pad in the cue editor, the sheets shown, the waveform studio's pad,
+// the help article and the status line.
+#include "store/AppStore.h"
+#include "store/document/ShowDocument.h"
+#include "store/shell/ShellState.h"
+
+namespace qv {
+
+void ShellState::setEditingButton(std::optional<SoundButton> button) {
+    assign(editingButton_, std::move(button), &ShellState::editingButtonChanged);
+}
+
+void ShellState::setShown(Sheet sheet, bool shown) {
+    if (isShown(sheet) == shown) return;
+    if (shown)
+        shown_.insert(sheet);
+    else
+        shown_.erase(sheet);
+    if (sheet == Sheet::showUndoHistory && shown) store_.document().refreshUndoPublished();
+    emit shownChanged(sheet);
+}
+void ShellState::setWaveformStudioButton(std::optional<SoundButton> button) {
+    assign(waveformStudioButton_, std::move(button), &ShellState::waveformStudioButtonChanged);
+}
+void ShellState::setHelpArticleId(std::optional<std::string> id) {
+    assign(helpArticleId_, std::move(id), &ShellState::helpArticleIdChanged);
+}
+
+void ShellState::setStatusMessage(std::string message) {
+    statusHolds_ = nullptr;
+    assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::setStatusMessage(std::string message, std::function<bool()> holds) {
+    statusHolds_ = std::move(holds); // before the change is told: a listener's own message replaces it
+    assign(statusMessage_, std::move(message), &ShellState::statusMessageChanged);
+}
+void ShellState::lapseStatusMessage() {
+    if (!statusHolds_ || statusHolds_()) return;
+    statusHolds_ = nullptr;
+    assign(statusMessage_, std::string(), &ShellState::statusMessageChanged);
+}
+
+} // namespace qv
