@@ -18,6 +18,7 @@
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
 #include "support/ShowOptionsEdit.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 
@@ -74,7 +75,7 @@ struct PatchPaneFixture : PaneFixture {
 
     void settle() {
         rig.settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleDeletions();
     }
 
     static QStringList items(const QComboBox* box) {

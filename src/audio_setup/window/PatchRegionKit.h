@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "audio_setup/window/PatchViewContext.h"
+#include "shell/frame/RefreshOnce.h"
 
 class QLabel;
 class QWidget;
@@ -27,8 +28,7 @@ public:
     void request();
 
 private:
-    std::function<void()> redraw_;
-    bool pending_ = false;
+    RefreshOnce redraw_;
 };
 
 } // namespace qv::patch

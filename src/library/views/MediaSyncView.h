@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "library/views/LibraryViewKit.h"
+#include "shell/frame/RefreshOnce.h"
 
 #include <array>
 #include <memory>
