@@ -17,8 +17,8 @@
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
-#include "support/ShowOptionsEdit.h"
 #include "support/EventLoop.h"
+#include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
 
