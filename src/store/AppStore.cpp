@@ -147,15 +147,6 @@ ShowFiles::~ShowFiles() {
     collect_.reset();     // a collection in flight is cancelled, not waited for
 }
 
-Playback::Playback(AppStore& store, PlaybackServices services)
-    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {
-    playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
-}
-Playback::~Playback() {
-    // The service may outlive the store (the application holds it too).
-    playbackServices_.midi->setInputHandler({});
-}
-
 CueStacks::CueStacks(AppStore& store) : StoreGroup(store) {}
 CueStacks::~CueStacks() {
     flashClearWork_.reset();

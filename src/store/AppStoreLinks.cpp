@@ -49,29 +49,6 @@ void AppStore::installLinks() {
     }
 }
 
-void Playback::voicesPublished() {
-    std::set<Uuid> ids;
-    for (const auto& v : store_.engine().voices())
-        ids.insert(v.buttonId);
-    assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
-    if (!store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
-}
-
-void Playback::masterPublished() {
-    const float v = store_.engine().masterVolume();
-    // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
-    if (!(masterVolume_ == v)) {
-        masterVolume_ = v;
-        emit masterVolumeChanged();
-    }
-}
-
-void Playback::tickFired() {
-    store_.shell().lapseStatusMessage();
-    const bool active = store_.engine().isPlaying() || store_.stacks().stackRunning();
-    if (active && !store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
-}
-
 void AppStore::deferredStart() {
     deferredStartWork_.reset();
     playback().prefetchCurrentPage();

@@ -54,21 +54,6 @@ SoundPage ShowDocument::currentPage() const {
     return blankPage_->second;
 }
 
-// ---- Transport fields without handlers ------------------------------------------------------------------
-
-void Playback::setFlags(std::set<std::string> flags) { assign(flags_, std::move(flags), &Playback::flagsChanged); }
-void Playback::setStereo(bool on) { assign(stereo_, on, &Playback::stereoChanged); }
-void Playback::setFixMonoOnImport(bool on) { assign(fixMonoOnImport_, on, &Playback::fixMonoOnImportChanged); }
-std::optional<ImagingPreset> Playback::imagingClipboard() const {
-    return imagingClipboard_ ? std::optional<ImagingPreset>(*imagingClipboard_) : std::nullopt;
-}
-
-void Playback::setImagingClipboard(std::optional<ImagingPreset> preset) {
-    if (imagingClipboard() == preset) return;
-    imagingClipboard_ = preset ? std::make_shared<const ImagingPreset>(std::move(*preset)) : nullptr;
-    emit imagingClipboardChanged();
-}
-
 // ---- Search and selection --------------------------------------------------------------------------------
 
 void ShellState::setSearchText(std::string text) {
@@ -87,9 +72,6 @@ void ShellState::blurBoardSearch() {
     emit searchBlurRequestChanged();
 }
 void ShellState::setQuickTab(QuickTab tab) { assign(quickTab_, tab, &ShellState::quickTabChanged); }
-void Playback::setSelectedButtonId(std::optional<Uuid> id) {
-    assign(selectedButtonId_, id, &Playback::selectedButtonIdChanged);
-}
 void ShellState::setEditingButton(std::optional<SoundButton> button) {
     assign(editingButton_, std::move(button), &ShellState::editingButtonChanged);
 }
@@ -146,8 +128,6 @@ void ShowEditing::setBoardClipboard(std::optional<SoundGroup> board) {
 void ShowEditing::setPageClipboard(std::optional<SoundPage> page) {
     assign(pageClipboard_, std::move(page), &ShowEditing::pageClipboardChanged);
 }
-void Playback::setPlaylistIndex(int index) { assign(playlistIndex_, index, &Playback::playlistIndexChanged); }
-void Playback::setPlaylistActive(bool active) { assign(playlistActive_, active, &Playback::playlistActiveChanged); }
 
 // ---- Workspace and cue stacks ----------------------------------------------------------------------------
 
@@ -207,15 +187,6 @@ void ViewPrefs::setModeStripCustomizing(bool on) {
 
 void CueStacks::setStackFlashStepId(std::optional<Uuid> id) {
     assign(stackFlashStepId_, id, &CueStacks::stackFlashStepIdChanged);
-}
-void Playback::setMidiLearnBanner(std::optional<std::string> text) {
-    assign(midiLearnBanner_, std::move(text), &Playback::midiLearnBannerChanged);
-}
-void Playback::setMidiFlashButtonId(std::optional<Uuid> id) {
-    assign(midiFlashButtonId_, id, &Playback::midiFlashButtonIdChanged);
-}
-void Playback::setMidiFlashCommandRaw(std::optional<std::string> raw) {
-    assign(midiFlashCommandRaw_, std::move(raw), &Playback::midiFlashCommandRawChanged);
 }
 
 } // namespace qv

@@ -5,9 +5,9 @@
 // the show keyboard, now-playing readouts, peaks and totals, prefetch, the board's pad move mode, MIDI
 // learn and its flashes.
 //
-// Files: AppStoreSettings.cpp (flags), AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (readouts,
-// prefetch), playback/PadFiring.cpp, playback/ModePills.cpp, playback/Playlist.cpp, playback/PadSelection.cpp,
-// playback/ShowKeyboard.cpp, playback/BoardMoveMode.cpp, playback/MidiInput.cpp.
+// Files (all in playback/): PlaybackSettings.cpp (persisted flags), PlaybackFields.cpp (plain setters),
+// PlaybackReadouts.cpp (readouts, prefetch), PlaybackPublications.cpp (voices, master, tick), PadFiring.cpp,
+// ModePills.cpp, Playlist.cpp, PadSelection.cpp, ShowKeyboard.cpp, BoardMoveMode.cpp, MidiInput.cpp.
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 #include <QObject>
@@ -48,7 +48,7 @@ public:
 
     static constexpr float kStartMasterVolume = 0.87f;
 
-    // ---- Transport flags (AppStoreSettings.cpp; persisted ones write their key on every assignment)
+    // ---- Transport flags (PlaybackSettings.cpp; persisted ones write their key on every assignment)
     bool multiPlay() const { return multiPlay_; }
     void setMultiPlay(bool on);
     /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
@@ -83,24 +83,24 @@ public:
     std::optional<ImagingPreset> imagingClipboard() const;
     void setImagingClipboard(std::optional<ImagingPreset> preset);
 
-    // ---- Search and selection (AppStoreProperties.cpp)
+    // ---- Search and selection (PlaybackFields.cpp)
     const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
     void setSelectedButtonId(std::optional<Uuid> id);
 
-    // ---- Status (AppStoreProperties.cpp)
+    // ---- Status (PlaybackPublications.cpp)
     /// Moves while audio plays or a stack runs; views refresh elapsed-time readouts from it.
     const Date& tick() const { return tick_; }
     void setTick(Date at) { assign(tick_, at, &Playback::tickChanged); }
     /// Pads that have a voice in the engine.
     const std::set<Uuid>& audiblyPlayingButtonIds() const { return audiblyPlayingButtonIds_; }
 
-    // ---- Clipboards and playlist (AppStoreProperties.cpp)
+    // ---- Clipboards and playlist (PlaybackFields.cpp)
     int playlistIndex() const { return playlistIndex_; }
     void setPlaylistIndex(int index);
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the master switch in playback/PadSelection.cpp)
+    // ---- MIDI learn and flashes (PlaybackFields.cpp; the master switch in playback/PadSelection.cpp)
     /// "MIDI learn is on": the MIDI service's global learn mode, in which clicks on pads and controls arm
     /// learn for them instead of acting.
     bool globalMidiLearn() const { return playbackServices_.midi->globalLearnMode(); }
@@ -152,7 +152,7 @@ public:
     std::optional<SoundButton> findMidiNoteButton(int channel, int note) const;
     std::optional<SoundButton> findMidiCCButton(int channel, int cc) const;
 
-    // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
+    // ---- Now-playing readouts and prefetch (PlaybackReadouts.cpp)
     const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
     const WaveformPeaksPtr& broadcastPeaks() const { return broadcastPeaks_; }
     /// Loads the current page's audio into the engine's cache, then the rest of the show's.
@@ -163,7 +163,7 @@ public:
     /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
     void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
 
-    // ---- Show options (AppStoreShowOptions.cpp)
+    // ---- Master volume (set in ModePills.cpp, taken from the engine in PlaybackPublications.cpp)
     float masterVolume() const { return masterVolume_; }
 
     // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
@@ -236,7 +236,7 @@ public:
     /// Plays one step's pad by the step's hotkey, outside the GO sequence.
     void handleStackStepHotkey(const StackStep& step);
 
-    // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
+    // ---- Now-playing readouts and totals (PlaybackReadouts.cpp)
     std::string nowPlayingTitle() const;
     std::string nextUpTitle() const;
     double broadcastTotal() const;

@@ -1,0 +1,19 @@
+// Playback's construction: the services it is given (plain stand-ins for the others), and the MIDI
+// service's input handler, which goes with it.
+#include "store/playback/Playback.h"
+
+#include "engine/core/EngineClock.h"
+#include "store/AppStore.h"
+
+namespace qv {
+
+Playback::Playback(AppStore& store, PlaybackServices services)
+    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {
+    playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
+}
+Playback::~Playback() {
+    // The service may outlive the store (the application holds it too).
+    playbackServices_.midi->setInputHandler({});
+}
+
+} // namespace qv
