@@ -441,3 +441,41 @@ TEST_F(Fire, NoNoteOffWhenTheBindingDoesNotAskForOne) {
 }
 
 } // namespace
+
+namespace {
+
+// The pad editors' Play: the show keeps what the editor stores (one "Edit pad" step), the heard copy
+// sounds, and a solo preview stops every other voice first.
+struct PreviewCase {
+    const char* name;
+    bool solo;
+    bool otherKeepsSounding;
+};
+
+class PreviewPad : public PlaybackTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewPad, WritesTheStoredCopyAndFiresTheHeardOne) {
+    const auto& c = GetParam();
+    const auto other = rig.cachedPad(0, "Other", 0.25f, 5);
+    const auto pad = rig.cachedPad(1, "Pad", 0.5f, 5);
+    s->playback().fire(other);
+    ASSERT_TRUE(s->engine().isButtonPlaying(other.id));
+
+    SoundButton heard = pad;
+    heard.subtitle = "heard";
+    SoundButton stored = pad;
+    stored.subtitle = "stored";
+    s->playback().previewPad(heard, c.solo, {stored});
+
+    EXPECT_EQ(rig.pad(1).subtitle, "stored") << c.name;
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad") << c.name;
+    EXPECT_TRUE(s->engine().isButtonPlaying(pad.id)) << c.name;
+    EXPECT_EQ(s->engine().isButtonPlaying(other.id), c.otherKeepsSounding) << c.name;
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Pad") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewPad,
+                         ::testing::Values(PreviewCase{"solo", true, false}, PreviewCase{"layered", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

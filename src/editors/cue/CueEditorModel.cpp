@@ -104,9 +104,7 @@ void CueEditorModel::play() {
             pad_sound::repairMarksForPlay(b);
         },
         Push::none);
-    writeToShow();
-    if (aemSolo_) store_.playback.hardStopVoices();
-    store_.playback.fire(button_);
+    store_.playback.previewPad(button_, aemSolo_, {buttonToWrite()});
 }
 
 void CueEditorModel::stop() { store_.playback.hardStopVoices(); }

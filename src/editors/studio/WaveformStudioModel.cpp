@@ -152,9 +152,8 @@ void WaveformStudioModel::pushLive() {
 void WaveformStudioModel::commitAndPlay() {
     pad_sound::hydrateDuration(store_.live(), button_);
     pad_sound::repairMarksForPlay(button_);
-    pushLive();
     emit changed();
-    store_.playback.fire(button_);
+    store_.playback.previewPad(button_, false, {.pushLive = true});
 }
 
 void WaveformStudioModel::stop() { store_.playback.hardStopVoices(); }

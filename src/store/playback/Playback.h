@@ -38,6 +38,16 @@ namespace qv {
 
 struct ImagingPreset;
 
+/// How a pad editor's Play writes its copy of the pad into the show before it sounds.
+struct PadPreviewWrite {
+    /// What the show keeps when it is not what is heard (the Cue Editor's A/B comparison listens to a
+    /// flat side B); the heard pad when not given.
+    std::optional<SoundButton> stored;
+    /// The pad's sounding voices take the stored effects and the hero's waveform follows (the studio's
+    /// live edits).
+    bool pushLive = false;
+};
+
 class Playback final : public StoreGroup {
     Q_OBJECT
 
@@ -172,6 +182,9 @@ public:
     /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
     /// sound voice reaches its end; never for a voice stopped earlier.
     void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    /// A pad editor's Play (the Cue Editor, the Waveform Studio): the pad is written into the show with
+    /// its coalesced "Edit pad" undo step, every voice stops at once first with `solo`, then `pad` fires.
+    void previewPad(const SoundButton& pad, bool solo, const PadPreviewWrite& write = {});
     /// Given when the store is built (AppStoreOptions::services).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
 
