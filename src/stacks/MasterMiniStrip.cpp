@@ -86,7 +86,7 @@ MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, Medi
     meters_->setFixedWidth(36);
     row->addWidget(meters_);
 
-    connect(&playback_, &Playback::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
+    connect(&playback_.modes(), &TransportModes::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
     connect(&playback_, &Playback::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
     connect(&playback_, &Playback::tickChanged, this, &MasterMiniStrip::refreshWave);
     connect(&view_, &ViewPrefs::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
@@ -109,7 +109,7 @@ MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, Medi
 QString MasterMiniStrip::masterText() const { return number_->text(); }
 
 void MasterMiniStrip::refreshMaster() {
-    const float v = playback_.masterVolume();
+    const float v = playback_.modes().masterVolume();
     number_->setText(QString::number(int(v * 100.0f)));
     fader_->setValue(double(v));
 }

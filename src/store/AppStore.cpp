@@ -79,9 +79,9 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     files_->ensureWorkingBoardSelection();
     files_->healTruncatedStockMarks();
 
-    // The master volume starts at Playback::kStartMasterVolume on both sides.
+    // The master volume starts at TransportModes::kStartMasterVolume on both sides.
     if (engine_->decodedAudioCache().size() > 0) engine_->decodedAudioCache().clear();
-    engine_->setMasterVolume(Playback::kStartMasterVolume);
+    engine_->setMasterVolume(TransportModes::kStartMasterVolume);
     engine_->applyMaster();
     engine_->setFadeInDefault(1.0);
     engine_->setFadeOutDefault(1.0);
@@ -89,7 +89,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     document_->loadShowOptions();
     // After the options named the stage surfaces: screens beyond the list get theirs.
     playback_->playbackServices().video->refreshScreenIndices();
-    playback_->readTransportSettings();
+    playback_->modes().readTransportSettings();
     view_->loadUIPrefs();
     view_->setRtaDefaultOn(UIPrefs::rtaDefaultOn());
     engine_->setRtaEnabled(view_->rtaDefaultOn());

@@ -18,7 +18,7 @@ namespace qv {
 void AppStore::installLinks() {
     // Delivered on the main loop after the engine published, never inside its publishing call.
     connect(engine_.get(), &AudioEngine::voicesChanged, &playback(), &Playback::voicesPublished, Qt::QueuedConnection);
-    connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback(), &Playback::masterPublished,
+    connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback().modes(), &TransportModes::masterPublished,
             Qt::QueuedConnection);
     playback().installPlaybackLinks();
     // The board selection follows the stack's playhead and selected step, whether or not a stacks view

@@ -24,14 +24,6 @@ namespace {
 
 Settings& settings() { return Settings::standard(); }
 
-
-void setKeysFlag(std::set<std::string>& flags, bool on) {
-    if (on)
-        flags.insert("Keys");
-    else
-        flags.erase("Keys");
-}
-
 } // namespace
 
 
@@ -90,9 +82,7 @@ void ViewPrefs::setBoardShowEmptyTitles(bool on) {
 void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
     assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
     settings().set(UIPrefs::Key::padKeyCommandsEnabled, on);
-    auto flags = store_.playback().flags();
-    setKeysFlag(flags, on);
-    store_.playback().setFlags(std::move(flags));
+    store_.playback().modes().setLit(ModePillID::keys, on);
 }
 
 void ViewPrefs::setStacksListFontSize(double size) {

@@ -143,10 +143,10 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     EXPECT_EQ(store().shell().waveformStudioButton()->id, pads[0].id);
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showWaveformStudio));
 
-    store().playback().setMasterVolume(0.805f);
+    store().playback().modes().setMasterVolume(0.805f);
     EXPECT_EQ(hero.masterPercent()->text(), "80%");
     hero.masterSlider()->setValue(500);
-    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(store().playback().modes().masterVolume(), 0.5f);
     test::savePng(hero, "stage_hero_playing");
 
     hero.setCollapsed(true);

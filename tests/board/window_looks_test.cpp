@@ -297,7 +297,7 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
                                    std::string("Organ lead-in while the whole crowd sings along"), false);
     letMotionEnd();
     // Armed: instant play off and the pad selected.
-    store().playback().setInstantPlay(false);
+    store().playback().modes().setInstantPlay(false);
     store().playback().setSelectedButtonId(g->padAt(i).id);
     letMotionEnd();
     ASSERT_EQ(g->lookAt(i).badge, "ARMED");
@@ -316,7 +316,7 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
 
     // Picked up to move: the "MOVE" badge on a card scaled 1.04 about its centre.
     store().playback().setSelectedButtonId(std::nullopt);
-    store().playback().setInstantPlay(true);
+    store().playback().modes().setInstantPlay(true);
     letMotionEnd();
     pickUp(i);
     ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(i).id);

@@ -28,7 +28,7 @@ struct DemoBoard : ::testing::Test {
         rig.services.focus = ShowKeymap::focusService();
         s = &rig.start();
         ASSERT_EQ(s->document().show().name, "Game Day");
-        s->playback().setInstantPlay(true);
+        s->playback().modes().setInstantPlay(true);
         grid = std::make_unique<PadGridView>(s->playback(), s->document(), s->shell(), s->view(), s->media(),
                                              s->editing(), s->stacks(), *s);
         grid->resize(1180, 620);
@@ -80,7 +80,7 @@ TEST_F(DemoBoard, AClickPutsThePadOnTheOutputAndASecondClickStopsIt) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    s->playback().setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     rig.advance(0.2);
     rig.hardware->clearCapture();
     rig.advance(0.2);
@@ -109,7 +109,7 @@ TEST_F(DemoBoard, ASecondClickStacksASecondVoiceByDefault) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    ASSERT_EQ(s->playback().padSecondPress(), PadSecondPressAction::stack);
+    ASSERT_EQ(s->playback().modes().padSecondPress(), PadSecondPressAction::stack);
     QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->tileRect(i).center().toPoint());
     untilSounding(pad.id);
     rig.advance(0.1);

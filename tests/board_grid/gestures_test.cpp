@@ -32,7 +32,7 @@ TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
     s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     click(1);
     EXPECT_EQ(s->playback().selectedButtonId(), b.id);
     EXPECT_FALSE(playing(b));
@@ -41,7 +41,7 @@ TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
 }
 
 TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     doubleClick(1);
     EXPECT_TRUE(playing(b)) << "instant play off: the double click fires";
     EXPECT_EQ(s->engine().voices().size(), 1u) << "once";
@@ -49,7 +49,7 @@ TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
     s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->playback().setInstantPlay(true);
+    s->playback().modes().setInstantPlay(true);
     doubleClick(0);
     EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showAEM));
     ASSERT_TRUE(s->shell().editingButton());
@@ -157,7 +157,7 @@ TEST_F(Gestures, AClickOnAnEmptySlotNeitherSelectsNorFires) {
 }
 
 TEST_F(Gestures, WhileAudioPlaysAHoldIsRefusedButAClickStillActs) {
-    s->playback().setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     click(0);
     ASSERT_TRUE(playing(a));
     rig.advance(0.2);

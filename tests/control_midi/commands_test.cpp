@@ -107,12 +107,12 @@ TEST_F(MidiCommandTest, FeedbackIsANoteOnWithItsNoteOffEightyMillisecondsLater) 
 }
 
 TEST_F(MidiCommandTest, MultiPlaySwitchesThePillsAndTheSetting) {
-    ASSERT_TRUE(play().multiPlay());
+    ASSERT_TRUE(play().modes().multiPlay());
     for (const bool on : {false, true}) {
         play().executeMidiCommand(MidiCommand::multiPlay);
-        EXPECT_EQ(play().multiPlay(), on);
-        EXPECT_EQ(play().isFlagOn("Multi-Play"), on);
-        EXPECT_EQ(play().isFlagOn("Cue"), !on);
+        EXPECT_EQ(play().modes().multiPlay(), on);
+        EXPECT_EQ(play().modes().isOn(ModePillID::multiPlay), on);
+        EXPECT_EQ(play().modes().isOn(ModePillID::cue), !on);
         EXPECT_EQ(rig.settings->boolValue("qv.multiPlay"), on);
         EXPECT_EQ(status(), on ? "Multi-Play ON" : "Cue mode");
     }

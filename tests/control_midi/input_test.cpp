@@ -129,12 +129,12 @@ TEST_F(MidiInputTest, ACommandBoundToTheSameMessageWinsOverThePad) {
     }());
     setCommands({commandOn(MidiCommand::toggleInstant, 0, std::nullopt, 10),
                  commandOn(MidiCommand::toggleInstant, 4, 36), commandOn(MidiCommand::hardStop, 0, 36)});
-    const bool instant = play().instantPlay();
+    const bool instant = play().modes().instantPlay();
 
     // Channel 4 matches the toggle's binding first; the omni Hard Stop is the first match elsewhere.
     EXPECT_EQ(performed([&] { noteOn(4, 36); }),
               std::vector<ShowCommand>{ShowCommand::of(ShowCommand::Kind::toggleInstantPlay)});
-    EXPECT_NE(play().instantPlay(), instant);
+    EXPECT_NE(play().modes().instantPlay(), instant);
     EXPECT_EQ(performed([&] { noteOn(5, 36); }),
               std::vector<ShowCommand>{ShowCommand::of(ShowCommand::Kind::hardStop)});
     EXPECT_EQ(performed([&] { cc(9, 10, 100); }),

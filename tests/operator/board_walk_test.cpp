@@ -116,10 +116,10 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         std::function<bool(AppStore&)> lit;
     };
     const ChipCase chips[] = {
-        {"Multi", Chip::multi, [](AppStore& s) { return s.playback().multiPlay(); }},
-        {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().quantizeStack(); }},
-        {"Instant", Chip::instant, [](AppStore& s) { return s.playback().instantPlay(); }},
-        {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().monitorMode(); }},
+        {"Multi", Chip::multi, [](AppStore& s) { return s.playback().modes().multiPlay(); }},
+        {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().modes().quantizeStack(); }},
+        {"Instant", Chip::instant, [](AppStore& s) { return s.playback().modes().instantPlay(); }},
+        {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().modes().monitorMode(); }},
         {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearnWaiting(); }},
     };
     for (const auto& c : chips) {

@@ -123,15 +123,15 @@ TEST_F(SafetyPaneTest, StopAllHardStopsEverythingAndSaysSo) {
         if (c.playing) s->playback().fire(pad);
         rig.advance(0.1);
         // A paused show, a running stack and a playlist all end with the stop.
-        s->playback().toggleFlag("Pause");
-        ASSERT_TRUE(s->playback().isFlagOn("Pause")) << c.name;
+        s->playback().modes().togglePause();
+        ASSERT_TRUE(s->playback().modes().paused()) << c.name;
         s->stacks().setStackRunning(true);
         s->playback().setPlaylistActive(true);
         s->shell().setStatusMessage("Ready");
 
         pane->stopAllButton()->click();
         EXPECT_EQ(s->live().voiceCount(), 0u) << c.name; // at once, no fade
-        EXPECT_FALSE(s->playback().isFlagOn("Pause")) << c.name;
+        EXPECT_FALSE(s->playback().modes().paused()) << c.name;
         EXPECT_FALSE(s->stacks().stackRunning()) << c.name;
         EXPECT_FALSE(s->playback().playlistActive()) << c.name;
         EXPECT_FALSE(s->live().isPaused()) << c.name;

@@ -119,7 +119,7 @@ TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
     s->shell().focusBoardSearch();
     EXPECT_EQ(s->shell().statusMessage(), "Search · 0 matches");
     s->shell().setSearchText("");
-    s->playback().toggleFlag("Search");
+    s->playback().modes().toggle(ModePillID::search);
     EXPECT_EQ(s->shell().statusMessage(), "Search — type to filter pads");
 }
 
@@ -218,7 +218,7 @@ TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
     EXPECT_NEAR(live.playheadProgress(a.id), 0.25, 0.05);
     EXPECT_GT(std::max(live.levelL(), live.levelR()), 0.1f);
 
-    s->playback().toggleFlag("Pause");
+    s->playback().modes().togglePause();
     EXPECT_TRUE(live.isPaused());
     EXPECT_EQ(paused, 1);
 
@@ -246,11 +246,11 @@ TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
 
 TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {
     int changed = 0;
-    QObject::connect(&s->playback(), &Playback::fadeDefaultsChanged, [&] { ++changed; });
-    s->playback().chooseFadeDefault(true, 2.5);
-    s->playback().chooseFadeDefault(false, 0.5);
-    EXPECT_EQ(s->playback().fadeInDefault(), 2.5);
-    EXPECT_EQ(s->playback().fadeOutDefault(), 0.5);
+    QObject::connect(&s->playback().modes(), &TransportModes::fadeDefaultsChanged, [&] { ++changed; });
+    s->playback().modes().chooseFadeDefault(true, 2.5);
+    s->playback().modes().chooseFadeDefault(false, 0.5);
+    EXPECT_EQ(s->playback().modes().fadeInDefault(), 2.5);
+    EXPECT_EQ(s->playback().modes().fadeOutDefault(), 0.5);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out default · 0.5s");
     EXPECT_EQ(changed, 2);
 }

@@ -35,7 +35,7 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
         {"a pad plays to its end", [&] { play.fire(alpha); }, "Playing Alpha", [&] { rig.advance(0.6); }},
         {"the show paused by Space is resumed from the dock",
          [&] {
-             play.setSpaceBarAction(SpaceBarAction::pause);
+             play.modes().setSpaceBarAction(SpaceBarAction::pause);
              play.fire(bravo);
              play.performSpaceBarAction();
          },
@@ -44,7 +44,7 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
          "MIDI Learn ON · click a pad or control, then press controller", [&] { play.clearMidiLearn(); }},
         {"an armed pad is left for another",
          [&] {
-             play.setInstantPlay(false);
+             play.modes().setInstantPlay(false);
              play.padPrimaryAction(alpha);
          },
          "Armed · Alpha · Space to fire", [&] { play.setSelectedButtonId(bravo.id); }},
@@ -62,7 +62,7 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
         EXPECT_EQ(status(), "") << "taken down with its state";
         s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
         if (s->engine().isPaused()) s->perform(ShowCommand::of(ShowCommand::Kind::togglePause));
-        play.setInstantPlay(true);
+        play.modes().setInstantPlay(true);
         rig.advance(0.1);
     }
 

@@ -58,10 +58,10 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
         missingDirty_ = true;
         scheduleRefresh();
     });
-    for (auto signal :
-         {&Playback::selectedButtonIdChanged, &Playback::instantPlayChanged, &Playback::boardMoveSourceIdChanged,
-          &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
+    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::boardMoveSourceIdChanged,
+                        &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
         connect(&playback_, signal, this, later);
+    connect(&playback_.modes(), &TransportModes::instantPlayChanged, this, later);
     connect(&shell_, &ShellState::searchTextChanged, this, later);
     for (auto signal :
          {&ViewPrefs::boardShowSubtitleChanged, &ViewPrefs::boardShowDurationChanged,
@@ -539,7 +539,7 @@ void PadGridView::doubleClick(int index) {
     const SoundButton pad = cell.pad;
     playback_.setSelectedButtonId(pad.id);
     playback_.refreshBroadcastWaveform();
-    if (playback_.instantPlay()) {
+    if (playback_.modes().instantPlay()) {
         shell_.openCueEditor(pad.id);
     } else {
         services_.perform(ShowCommand::fire(pad.id));

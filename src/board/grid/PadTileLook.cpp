@@ -41,7 +41,7 @@ PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& vie
     s.moveSourceId = playback.boardMoveSourceId();
     s.moveHoverTargetId = playback.boardMoveHoverTargetId();
     s.playing = playback.audiblyPlayingButtonIds();
-    s.instantPlay = playback.instantPlay();
+    s.instantPlay = playback.modes().instantPlay();
     s.showSubtitle = view.boardShowSubtitle();
     s.showDuration = view.boardShowDuration();
     s.showHotkey = view.boardShowHotkey();

@@ -82,7 +82,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
                             [&editing, id] { editing.toggleButtonLoop(id); });
         loop->setToolTip(QObject::tr("Loop this pad until you stop or clear it (boards only)"));
         const bool secondPress =
-            pad.stackSecondPress.value_or(playback.padSecondPress() == PadSecondPressAction::stack);
+            pad.stackSecondPress.value_or(playback.modes().padSecondPress() == PadSecondPressAction::stack);
         QAction* second =
             add(menu, secondPress ? QObject::tr("Stack second press · On ✓") : QObject::tr("Stack second press · Off"),
                 [&editing, id] { editing.toggleButtonStackSecondPress(id); });

@@ -198,10 +198,11 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
         connect(&view_, signal, this, &StageHero::refresh);
     for (auto signal : {&ShowDocument::showOptionsChanged, &ShowDocument::showChanged})
         connect(&document, signal, this, &StageHero::refresh);
-    for (auto signal :
-         {&Playback::selectedButtonIdChanged, &Playback::flagsChanged, &Playback::playlistIndexChanged,
-          &Playback::playlistActiveChanged, &Playback::masterVolumeChanged, &Playback::broadcastPeaksChanged})
+    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::playlistIndexChanged,
+                        &Playback::playlistActiveChanged, &Playback::broadcastPeaksChanged})
         connect(&playback_, signal, this, &StageHero::refresh);
+    for (auto signal : {&TransportModes::flagsChanged, &TransportModes::masterVolumeChanged})
+        connect(&playback_.modes(), signal, this, &StageHero::refresh);
     connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] { playback_.refreshBroadcastWaveform(); });
     connect(&services_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
     connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &StageHero::frame);
@@ -265,11 +266,12 @@ void StageHero::refresh() {
         row->setStretch(row->count() - 1, vc.showHeroWaveform ? 0 : 1);
 
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::trunc(double(playback_.masterVolume()) * 100.0));
+        std::snprintf(buf, sizeof buf, "%lld%%",
+                      (long long)std::trunc(double(playback_.modes().masterVolume()) * 100.0));
         masterText_->setText(buf);
         if (!masterSlider_->isSliderDown()) {
             const bool blocked = masterSlider_->blockSignals(true);
-            masterSlider_->setValue(int(std::lround(playback_.masterVolume() * kMasterScale)));
+            masterSlider_->setValue(int(std::lround(playback_.modes().masterVolume() * kMasterScale)));
             masterSlider_->blockSignals(blocked);
         }
         const bool dragging = view_.layoutDragging();

@@ -104,7 +104,7 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     store_.playback().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
-    if (!store_.playback().fixMonoOnImport()) return;
+    if (!store_.playback().modes().fixMonoOnImport()) return;
     const std::string analysed = *path;
     QPointer<MediaOps> self(this);
     auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });

@@ -134,7 +134,7 @@ void ShowFiles::newShow(bool demo) {
         chrome.showDockStop = UIPrefs::defaultShowDockStop();
         chrome.showDockPause = UIPrefs::defaultShowDockPause();
         store_.view().setViewChrome(std::move(chrome));
-        store_.playback().setInstantPlay(UIPrefs::defaultInstantPlay());
+        store_.playback().modes().setInstantPlay(UIPrefs::defaultInstantPlay());
     }
     flushDraftNow();
 

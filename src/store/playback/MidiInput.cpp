@@ -299,7 +299,7 @@ void Playback::executeMidiCommand(MidiCommand command) {
     case MidiCommand::toggleInstant: run(ShowCommand::of(K::toggleInstantPlay)); break;
     case MidiCommand::multiPlay:
         run(ShowCommand::of(K::toggleMultiPlay));
-        store_.shell().setStatusMessage(multiPlay_ ? "Multi-Play ON" : "Cue mode");
+        store_.shell().setStatusMessage(modes_->multiPlay() ? "Multi-Play ON" : "Cue mode");
         break;
     case MidiCommand::boardMode:
         run(ShowCommand::workspaceMode(WorkspaceMode::board));

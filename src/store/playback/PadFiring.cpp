@@ -171,8 +171,8 @@ void Playback::hardStopPad(const std::optional<Uuid>& padId) {
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
     const bool playing = !fromStack && store_.engine().isButtonPlaying(button.id);
-    const bool layer = button.stackSecondPress.value_or(padSecondPress_ == PadSecondPressAction::stack);
-    if (playing && !layer && !flags_.count("Rapid Fire")) {
+    const bool layer = button.stackSecondPress.value_or(modes_->padSecondPress() == PadSecondPressAction::stack);
+    if (playing && !layer && !modes_->flags().count(ModePillID::rapidFire)) {
         hardStopPad(button.id);
         store_.shell().setStatusMessage("Stopped · " + titleOr(button, "pad"));
         return;
@@ -194,10 +194,11 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         if (own > 0.001) return own;
         return std::nullopt;
     };
-    const auto fadeIn = fade(pad.effects.fadeIn, flags_.count("Fade In") != 0, store_.engine().fadeInDefault());
-    const auto fadeOut = fade(pad.effects.fadeOut, flags_.count("Fade Out") || flags_.count("Auto Fade"),
+    const auto fadeIn =
+        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, store_.engine().fadeInDefault());
+    const auto fadeOut = fade(pad.effects.fadeOut, modes_->flags().count(ModePillID::fadeOut) || modes_->autoFadeLit(),
                               store_.engine().fadeOutDefault());
-    const bool multi = fromStack || multiPlay_ || flags_.count("Rapid Fire") || playing;
+    const bool multi = fromStack || modes_->multiPlay() || modes_->flags().count(ModePillID::rapidFire) || playing;
 
     const std::uint64_t generation = playlistGeneration_;
     auto ended = [this, fromStack, generation, onComplete = std::move(onComplete)](const Uuid&) {
@@ -238,8 +239,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     const auto& note = store_.engine().lastFireNote();
     if (lastFireNoteTouched_ && note && !note->empty()) {
         store_.shell().setStatusMessage(*note);
-    } else if (const double q =
-                   multi && quantizeStack_ && store_.engine().isPlaying() ? store_.engine().peekQuantizeDelay() : 0;
+    } else if (const double q = multi && modes_->quantizeStack() && store_.engine().isPlaying()
+                                    ? store_.engine().peekQuantizeDelay()
+                                    : 0;
                q > 0.02) {
         store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"),
                                         whilePadSounds(pad.id));
@@ -282,7 +284,8 @@ std::function<bool()> Playback::whilePadSounds(const Uuid& padId) {
 void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {
     // A stop-all after the fire ended the playlist: a voice that reaches its end while fading out
     // advances nothing.
-    if (!fromStack && playlistGeneration == playlistGeneration_ && (playlistActive_ || flags_.count("Playlist")))
+    if (!fromStack && playlistGeneration == playlistGeneration_ &&
+        (playlistActive_ || modes_->flags().count(ModePillID::playlist)))
         playlistSkip();
     if (onComplete) onComplete();
 }

@@ -28,7 +28,7 @@ void Playback::padPrimaryAction(const SoundButton& button) {
                                         whileMidiLearnWaits());
         return;
     }
-    if (instantPlay_) {
+    if (modes_->instantPlay()) {
         fire(button);
         return;
     }
@@ -74,8 +74,8 @@ bool Playback::moveBoardSelection(int dx, int dy) {
     setSelectedButtonId(pad.id);
     refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
-    store_.shell().setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks"
-                                                 : "Armed · " + name + " · Space to fire",
+    store_.shell().setStatusMessage(modes_->instantPlay() ? "Selected · " + name + " · Space stacks"
+                                                          : "Armed · " + name + " · Space to fire",
                                     whileSelected(pad.id));
     return true;
 }

@@ -8,7 +8,8 @@
 namespace qv {
 
 Playback::Playback(AppStore& store, PlaybackServices services)
-    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))) {
+    : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))),
+      modes_(std::make_unique<TransportModes>(store)) {
     playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
 }
 Playback::~Playback() {

@@ -33,10 +33,9 @@
 #include "store/core/StoreTypes.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
+#include "store/playback/TransportModes.h"
 
 namespace qv {
-
-struct ImagingPreset;
 
 /// How a pad editor's Play writes its copy of the pad into the show before it sounds.
 struct PadPreviewWrite {
@@ -56,42 +55,9 @@ public:
     Playback(AppStore& store, PlaybackServices services);
     ~Playback() override;
 
-    static constexpr float kStartMasterVolume = 0.87f;
-
-    // ---- Transport flags (PlaybackSettings.cpp; persisted ones write their key on every assignment)
-    bool multiPlay() const { return multiPlay_; }
-    void setMultiPlay(bool on);
-    /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
-    void setMultiPlayMode(bool on);
-    bool quantizeStack() const { return quantizeStack_; }
-    void setQuantizeStack(bool on);
-    double quantizeBPM() const { return quantizeBPM_; }
-    /// Kept within 40…300 (the clamped value is what is stored and mirrored).
-    void setQuantizeBPM(double bpm);
-    QuantizeGrid quantizeGrid() const { return quantizeGrid_; }
-    void setQuantizeGrid(QuantizeGrid grid);
-    /// Mode tags read by the interface ("Multi-Play", "Cue", "Keys", "Pause" …).
-    const std::set<std::string>& flags() const { return flags_; }
-    void setFlags(std::set<std::string> flags);
-    bool instantPlay() const { return instantPlay_; }
-    void setInstantPlay(bool on);
-    PadSecondPressAction padSecondPress() const { return padSecondPress_; }
-    void setPadSecondPress(PadSecondPressAction action);
-    bool volumeNorm() const { return volumeNorm_; }
-    void setVolumeNorm(bool on);
-    bool stereo() const { return stereo_; }
-    void setStereo(bool on);
-    bool monitorMode() const { return monitorMode_; }
-    void setMonitorMode(bool on);
-    SpaceBarAction spaceBarAction() const { return spaceBarAction_; }
-    void setSpaceBarAction(SpaceBarAction action);
-    bool folderDropSpill() const { return folderDropSpill_; }
-    void setFolderDropSpill(bool on);
-    bool fixMonoOnImport() const { return fixMonoOnImport_; }
-    void setFixMonoOnImport(bool on);
-    /// Held by pointer: the preset is an engine record this header does not include.
-    std::optional<ImagingPreset> imagingClipboard() const;
-    void setImagingClipboard(std::optional<ImagingPreset> preset);
+    /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
+    TransportModes& modes() { return *modes_; }
+    const TransportModes& modes() const { return *modes_; }
 
     // ---- Search and selection (PlaybackFields.cpp)
     const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
@@ -173,9 +139,6 @@ public:
     /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
     void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
 
-    // ---- Master volume (set in ModePills.cpp, taken from the engine in PlaybackPublications.cpp)
-    float masterVolume() const { return masterVolume_; }
-
     // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
     /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
     /// press action. `onComplete` (cue stacks only) runs once on the main thread when the pad has
@@ -188,9 +151,7 @@ public:
     /// Given when the store is built (AppStoreOptions::services).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
 
-    // ---- Mode pills, stop-all and playlists (playback/ModePills.cpp, playback/Playlist.cpp)
-    void toggleFlag(const std::string& name);
-    bool isFlagOn(const std::string& name) const;
+    // ---- Stop-all and playlists (playback/StopAll.cpp, playback/Playlist.cpp)
     /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
     /// playlist, the pause and the running state. Pending cue-stack work is not cancelled here: operator
     /// stops go through AppStore::perform, which cancels it first.
@@ -203,35 +164,11 @@ public:
     /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
     void playlistSkip();
     void startPlaylistFromSelection();
-    void toggleInstantPlay();
-    void toggleQuantizeStack();
-    /// The dock's quantize menu: a grid or a tempo, which also switches quantize on, named on the status
-    /// line ("Quantize grid · 1/2 Note", "Quantize · 128 BPM").
-    void chooseQuantizeGrid(QuantizeGrid grid);
-    void chooseQuantizeBPM(int bpm);
-    void toggleMonitorMode();
     /// "Reset Page": every voice stops at once, the pause ends, the playlist starts over.
     void resetPage();
     /// The one-shot fade: the last busy voice (monitor voices after house voices) fades over `seconds`,
     /// by default the default fade-out time.
     void fadeActiveNow(std::optional<double> seconds = std::nullopt);
-    /// The default fade-in and fade-out times (seconds) of the fire path, the fade pills and stop-all.
-    double fadeInDefault() const;
-    double fadeOutDefault() const;
-    void setFadeDefault(bool fadeIn, double seconds);
-    /// The level Duck mode leaves beds at: clamped to 0…1 (a value that is not a number changes nothing),
-    /// then put into effect on the sounding voices.
-    float duckAmount() const;
-    void setDuckAmount(float residual);
-    /// The engine's play switches the mode strip mirrors as pills ("Cross Fade", "Auto Fade", "Loop").
-    enum class EngineSwitch { crossFade, autoFade, loopGlobal };
-    bool engineSwitch(EngineSwitch which) const;
-    /// Sets the switch and lights or clears its pill only (Auto Fade leaves "Fade Out" alone).
-    void setEngineSwitch(EngineSwitch which, bool on);
-    /// The mode strip's choice of a default time: sets it and says so on the status line.
-    void chooseFadeDefault(bool fadeIn, double seconds);
-    /// Clamped to 0…1; a value that is not a number changes nothing.
-    void setMasterVolume(float value);
     /// The current page's pads a playlist plays: sound pads with a file path, in page order.
     std::vector<SoundButton> playablePads() const;
 
@@ -281,13 +218,10 @@ public:
     /// No file, no title and not a placeholder.
     static bool isBoardPadEmpty(const SoundButton& pad);
 
-    // ---- Used by the other groups and the facade
-    void readTransportSettings();
-    /// The quantize, normalisation and monitor fields and the engine take those settings now and after
-    /// each change (from readTransportSettings).
-    void followEngineSettings();
+    // ---- Used by the other groups, the parts and the facade
+    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
+    void runLater(double delay, std::function<void()> work);
     void voicesPublished();
-    void masterPublished();
     void tickFired();
     /// The engine links of playback, made once at construction (from installLinks).
     void installPlaybackLinks();
@@ -295,28 +229,12 @@ public:
     void hardStopPad(const std::optional<Uuid>& padId);
 
 signals:
-    void multiPlayChanged();
-    void quantizeStackChanged();
-    void quantizeBPMChanged();
-    void quantizeGridChanged();
-    void flagsChanged();
-    void instantPlayChanged();
-    void padSecondPressChanged();
-    void volumeNormChanged();
-    void stereoChanged();
-    void monitorModeChanged();
-    void spaceBarActionChanged();
-    void folderDropSpillChanged();
-    void fixMonoOnImportChanged();
-    void imagingClipboardChanged();
     void selectedButtonIdChanged();
     void tickChanged();
     void audiblyPlayingButtonIdsChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
     void globalMidiLearnChanged();
-    void fadeDefaultsChanged();
-    void duckAmountChanged();
     void midiLearnBannerChanged();
     void midiFlashButtonIdChanged();
     void midiFlashCommandRawChanged();
@@ -324,7 +242,6 @@ signals:
     void midiEnableFlagsChanged();
     void nowPlayingPeaksChanged();
     void broadcastPeaksChanged();
-    void masterVolumeChanged();
     void boardMoveSourceIdChanged();
     void boardMoveHoverTargetIdChanged();
 
@@ -345,9 +262,6 @@ private:
     void scheduleLogPlay(const SoundButton& button);
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
-    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
-    void runLater(double delay, std::function<void()> work);
-    void flash(const std::string& name);
 
     // ---- MIDI learn (playback/MidiInput.cpp)
     /// After a mapping: the learn ends 1.2 s later, or in global learn the banner moves on after 1.4 s.
@@ -360,22 +274,6 @@ private:
     /// True while the board's move mode moves the pad.
     std::function<bool()> whileBoardMoveFrom(const Uuid& padId);
     void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
-
-    // ---- Transport
-    bool multiPlay_ = true;
-    bool quantizeStack_ = false;
-    double quantizeBPM_ = 120;
-    QuantizeGrid quantizeGrid_ = QuantizeGrid::beat;
-    std::set<std::string> flags_{"Multi-Play"};
-    bool instantPlay_ = true;
-    PadSecondPressAction padSecondPress_ = PadSecondPressAction::stack;
-    bool volumeNorm_ = true;
-    bool stereo_ = true;
-    bool monitorMode_ = false;
-    SpaceBarAction spaceBarAction_ = SpaceBarAction::stack;
-    bool folderDropSpill_ = true;
-    bool fixMonoOnImport_ = true;
-    std::shared_ptr<const ImagingPreset> imagingClipboard_;
 
     // ---- Search and selection
     std::optional<Uuid> selectedButtonId_;
@@ -402,11 +300,9 @@ private:
     std::optional<std::string> peaksPath_;
     std::optional<std::string> broadcastPeaksPath_;
 
-    // ---- Timers, links and recovery
-    float masterVolume_ = kStartMasterVolume;
-
     // ---- Playback and cue stacks (playback/, stacks/)
     PlaybackServices playbackServices_;
+    std::unique_ptr<TransportModes> modes_;
     /// Context of the direct engine links: it goes before the engine does, and the links with it.
     std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
     /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.

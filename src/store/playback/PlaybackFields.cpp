@@ -1,23 +1,7 @@
 // The playback fields that have no behaviour of their own beyond notifying.
-#include "model/ImagingPreset.h"
 #include "store/playback/Playback.h"
 
 namespace qv {
-
-// ---- Transport fields without handlers
-
-void Playback::setFlags(std::set<std::string> flags) { assign(flags_, std::move(flags), &Playback::flagsChanged); }
-void Playback::setStereo(bool on) { assign(stereo_, on, &Playback::stereoChanged); }
-void Playback::setFixMonoOnImport(bool on) { assign(fixMonoOnImport_, on, &Playback::fixMonoOnImportChanged); }
-std::optional<ImagingPreset> Playback::imagingClipboard() const {
-    return imagingClipboard_ ? std::optional<ImagingPreset>(*imagingClipboard_) : std::nullopt;
-}
-
-void Playback::setImagingClipboard(std::optional<ImagingPreset> preset) {
-    if (imagingClipboard() == preset) return;
-    imagingClipboard_ = preset ? std::make_shared<const ImagingPreset>(std::move(*preset)) : nullptr;
-    emit imagingClipboardChanged();
-}
 
 // ---- Selection and playlist
 

@@ -1,5 +1,5 @@
-// What the engine publishes, taken over on the main loop: the voice list (which pads sound), the master
-// level, and the 0.25 s tick that moves the elapsed-time readouts while something plays.
+// What the engine publishes, taken over on the main loop: the voice list (which pads sound) and the
+// 0.25 s tick that moves the elapsed-time readouts while something plays.
 #include "engine/AudioEngine.h"
 #include "engine/core/EngineClock.h"
 #include "store/AppStore.h"
@@ -16,15 +16,6 @@ void Playback::voicesPublished() {
         ids.insert(v.buttonId);
     assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
     if (!store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
-}
-
-void Playback::masterPublished() {
-    const float v = store_.engine().masterVolume();
-    // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
-    if (!(masterVolume_ == v)) {
-        masterVolume_ = v;
-        emit masterVolumeChanged();
-    }
 }
 
 void Playback::tickFired() {

@@ -112,7 +112,8 @@ double Playback::broadcastWaveProgress() const {
 }
 
 std::string Playback::nextUpTitle() const {
-    if (!store_.document().currentPage().isPlaylist && !playlistActive_ && !flags_.count("Playlist")) return "—";
+    if (!store_.document().currentPage().isPlaylist && !playlistActive_ && !modes_->flags().count(ModePillID::playlist))
+        return "—";
     const auto list = playablePads();
     if (list.empty()) return "—";
     const auto& pad = list[std::size_t(std::max(playlistIndex_ + 1, 0)) % list.size()];

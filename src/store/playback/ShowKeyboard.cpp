@@ -123,7 +123,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 }
 
 bool Playback::performSpaceBarAction() {
-    if (spaceBarAction_ != SpaceBarAction::pause) {
+    if (modes_->spaceBarAction() != SpaceBarAction::pause) {
         const bool selected = selectedButtonId_ && store_.document().show().button(*selectedButtonId_);
         store_.perform(ShowCommand::of(ShowCommand::Kind::fireSelectedPad));
         return selected;

@@ -1,13 +1,14 @@
-// Persisted transport settings: every persisted field writes its key right after each assignment;
+// The transport's settings. The persisted ones: every persisted field writes its key right after each assignment;
 // start-up reads the keys back with their defaults and clamps (store/core/SettingKeys.h). The settings the
 // engine also uses are only written by their setters: the fields and the engine follow the Settings
 // service's change signal.
 #include "engine/AudioEngine.h"
+#include "model/ImagingPreset.h"
 #include "model/UIPrefs.h"
 #include "platform/settings/Settings.h"
 #include "store/AppStore.h"
 #include "store/core/SettingKeys.h"
-#include "store/playback/Playback.h"
+#include "store/playback/TransportModes.h"
 
 namespace qv {
 
@@ -19,93 +20,110 @@ Settings& transportSettings() { return Settings::standard(); }
 
 // ---- Change handlers of the transport flags ---------------------------------------------------------
 
-void Playback::setMultiPlay(bool on) {
-    assign(multiPlay_, on, &Playback::multiPlayChanged);
+void TransportModes::setMultiPlay(bool on) {
+    assign(multiPlay_, on, &TransportModes::multiPlayChanged);
     transportSettings().set(setting::multiPlay, on);
 }
 
-void Playback::setMultiPlayMode(bool on) {
+void TransportModes::setMultiPlayMode(bool on) {
     setMultiPlay(on);
     auto flags = flags_;
-    flags.insert(on ? "Multi-Play" : "Cue");
-    flags.erase(on ? "Cue" : "Multi-Play");
+    flags.insert(on ? ModePillID::multiPlay : ModePillID::cue);
+    flags.erase(on ? ModePillID::cue : ModePillID::multiPlay);
     setFlags(std::move(flags));
 }
 
 // The quantize, normalisation and monitor settings are written here only; the playback fields and the
 // engine follow them (followEngineSettings).
-void Playback::setQuantizeStack(bool on) { transportSettings().set(setting::quantizeStack, on); }
+void TransportModes::setQuantizeStack(bool on) { transportSettings().set(setting::quantizeStack, on); }
 
 // NaN clamps to the lower bound: the tempo stays a number.
-void Playback::setQuantizeBPM(double bpm) { transportSettings().set(setting::quantizeBPM, bpm); }
+void TransportModes::setQuantizeBPM(double bpm) { transportSettings().set(setting::quantizeBPM, bpm); }
 
-void Playback::setQuantizeGrid(QuantizeGrid grid) {
+void TransportModes::setQuantizeGrid(QuantizeGrid grid) {
     transportSettings().set(setting::quantizeGrid, std::string(rawValue(grid)));
 }
 
-void Playback::setInstantPlay(bool on) {
-    assign(instantPlay_, on, &Playback::instantPlayChanged);
+void TransportModes::setInstantPlay(bool on) {
+    assign(instantPlay_, on, &TransportModes::instantPlayChanged);
     transportSettings().set(setting::instantPlay, on);
 }
 
-void Playback::setPadSecondPress(PadSecondPressAction action) {
-    assign(padSecondPress_, action, &Playback::padSecondPressChanged);
+void TransportModes::setPadSecondPress(PadSecondPressAction action) {
+    assign(padSecondPress_, action, &TransportModes::padSecondPressChanged);
     const std::string raw(rawValue(action));
     transportSettings().set(setting::padSecondPress, raw);
     transportSettings().set(UIPrefs::Key::defaultPadSecondPress, raw);
 }
 
-void Playback::setVolumeNorm(bool on) { transportSettings().set(setting::volumeNorm, on); }
+void TransportModes::setVolumeNorm(bool on) { transportSettings().set(setting::volumeNorm, on); }
 
-void Playback::setMonitorMode(bool on) { transportSettings().set(setting::monitorMode, on); }
+void TransportModes::setMonitorMode(bool on) { transportSettings().set(setting::monitorMode, on); }
 
-void Playback::followEngineSettings() {
+void TransportModes::followEngineSettings() {
     // Applied now and after every change of the setting, whoever writes it.
     auto follow = [this](const auto& key, auto apply) {
         apply(transportSettings().get(key));
         transportSettings().subscribe(key, this, apply);
     };
     follow(setting::quantizeStack, [this](bool on) {
-        assign(quantizeStack_, on, &Playback::quantizeStackChanged);
+        assign(quantizeStack_, on, &TransportModes::quantizeStackChanged);
         store_.engine().setQuantizeStack(on);
     });
     follow(setting::quantizeBPM, [this](double bpm) {
-        assign(quantizeBPM_, bpm, &Playback::quantizeBPMChanged);
+        assign(quantizeBPM_, bpm, &TransportModes::quantizeBPMChanged);
         store_.engine().setQuantizeBPM(bpm);
     });
     follow(setting::quantizeGrid, [this](const std::string& raw) {
         // An unknown grid name keeps the grid in use.
-        if (auto grid = fromRawValue<QuantizeGrid>(raw)) assign(quantizeGrid_, *grid, &Playback::quantizeGridChanged);
+        if (auto grid = fromRawValue<QuantizeGrid>(raw))
+            assign(quantizeGrid_, *grid, &TransportModes::quantizeGridChanged);
         store_.engine().setQuantizeBeats(quantizeGridBeats(quantizeGrid_));
     });
     follow(setting::volumeNorm, [this](bool on) {
-        assign(volumeNorm_, on, &Playback::volumeNormChanged);
+        assign(volumeNorm_, on, &TransportModes::volumeNormChanged);
         store_.engine().setVolumeNormalization(on);
     });
     follow(setting::monitorMode, [this](bool on) {
-        assign(monitorMode_, on, &Playback::monitorModeChanged);
+        assign(monitorMode_, on, &TransportModes::monitorModeChanged);
         store_.engine().setMonitorMode(on);
     });
 }
 
-void Playback::setSpaceBarAction(SpaceBarAction action) {
-    assign(spaceBarAction_, action, &Playback::spaceBarActionChanged);
+void TransportModes::setSpaceBarAction(SpaceBarAction action) {
+    assign(spaceBarAction_, action, &TransportModes::spaceBarActionChanged);
     transportSettings().set(setting::spaceBarAction, std::string(rawValue(action)));
 }
 
-void Playback::setFolderDropSpill(bool on) {
-    assign(folderDropSpill_, on, &Playback::folderDropSpillChanged);
+void TransportModes::setFolderDropSpill(bool on) {
+    assign(folderDropSpill_, on, &TransportModes::folderDropSpillChanged);
     transportSettings().set(setting::folderDropSpill, on);
+}
+
+// ---- Fields without handlers
+
+void TransportModes::setStereo(bool on) { assign(stereo_, on, &TransportModes::stereoChanged); }
+void TransportModes::setFixMonoOnImport(bool on) {
+    assign(fixMonoOnImport_, on, &TransportModes::fixMonoOnImportChanged);
+}
+std::optional<ImagingPreset> TransportModes::imagingClipboard() const {
+    return imagingClipboard_ ? std::optional<ImagingPreset>(*imagingClipboard_) : std::nullopt;
+}
+
+void TransportModes::setImagingClipboard(std::optional<ImagingPreset> preset) {
+    if (imagingClipboard() == preset) return;
+    imagingClipboard_ = preset ? std::make_shared<const ImagingPreset>(std::move(*preset)) : nullptr;
+    emit imagingClipboardChanged();
 }
 
 // ---- Start-up reads ----------------------------------------------------------------------------------
 
-void Playback::readTransportSettings() {
+void TransportModes::readTransportSettings() {
     auto& s = transportSettings();
     setSpaceBarAction(s.find(setting::spaceBarAction) == std::optional<std::string>("pause") ? SpaceBarAction::pause
                                                                                              : SpaceBarAction::stack);
     if (auto v = s.find(setting::folderDropSpill)) setFolderDropSpill(*v);
-    if (auto v = s.find(setting::instantPlay)) assign(instantPlay_, *v, &Playback::instantPlayChanged);
+    if (auto v = s.find(setting::instantPlay)) assign(instantPlay_, *v, &TransportModes::instantPlayChanged);
 
     std::string second =
         s.find(setting::padSecondPress)
