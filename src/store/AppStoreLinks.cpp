@@ -52,7 +52,7 @@ void AppStore::installLinks() {
 void AppStore::deferredStart() {
     deferredStartWork_.reset();
     playback().prefetchCurrentPage();
-    playback().refreshBroadcastWaveform();
+    playback().nowPlaying().refreshBroadcastWaveform();
     files().flushDraftNow();
 }
 

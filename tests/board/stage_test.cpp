@@ -135,7 +135,7 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     store().playback().setSelectedButtonId(pads[1].id);
     fireUntilSounding(pads[0]);
     InterfaceFrames::of(store()).tick();
-    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().playback().nowPlayingTitle());
+    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().playback().nowPlaying().nowPlayingTitle());
     ASSERT_EQ(hero.wavePadId(), pads[0].id) << "the sounding pad, not the selected one";
     EXPECT_NE(hero.counter(1)->text(), "");
     QTest::mouseDClick(hero.waveform(), Qt::LeftButton, {}, hero.waveform()->rect().center());

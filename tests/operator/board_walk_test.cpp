@@ -120,7 +120,7 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().modes().quantizeStack(); }},
         {"Instant", Chip::instant, [](AppStore& s) { return s.playback().modes().instantPlay(); }},
         {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().modes().monitorMode(); }},
-        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearnWaiting(); }},
+        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearn().midiLearnWaiting(); }},
     };
     for (const auto& c : chips) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,7 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
     fireUntilSounding(padsWithAudio()[0]);
     click(dock.chip(Chip::midiLearn));
     EXPECT_TRUE(dock.chip(Chip::midiLearn)->isChecked());
-    ASSERT_TRUE(store().playback().midiLearnBanner());
+    ASSERT_TRUE(store().playback().midiLearn().midiLearnBanner());
 
     click(dock.stopButton());
     EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Hard stop all — press controller");
@@ -82,7 +82,7 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
     EXPECT_NE(store().playback().modes().quantizeStack(), q);
 
     click(dock.chip(Chip::midiLearn));
-    EXPECT_FALSE(store().playback().midiLearnBanner());
+    EXPECT_FALSE(store().playback().midiLearn().midiLearnBanner());
     EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn OFF");
     EXPECT_FALSE(dock.chip(Chip::midiLearn)->isChecked());
 }
@@ -286,7 +286,8 @@ TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
     store().document().setIsDirty(true);
     EXPECT_TRUE(dock.unsavedBadge()->isVisible());
     EXPECT_EQ(dock.summaryLabel()->text().toStdString(),
-              TransportDock::soundSummary(store().playback().soundCount(), store().playback().totalDuration()));
+              TransportDock::soundSummary(store().playback().nowPlaying().soundCount(),
+                                          store().playback().nowPlaying().totalDuration()));
 
     EXPECT_EQ(TransportDock::soundSummary(0, 0), "0 sounds · 00:00");
     EXPECT_EQ(TransportDock::soundSummary(3, 3600), "3 sounds · 1:00:00");

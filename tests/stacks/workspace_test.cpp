@@ -120,12 +120,12 @@ TEST_F(StacksWorkspaceTest, WhileMidiLearnIsOnAClickPicksTheStepToLearnAndMovesN
     show();
     const auto steps = store().stacks().activeStack()->steps;
     clickRow(0);
-    store().playback().toggleGlobalMidiLearn();
-    ASSERT_TRUE(store().playback().midiLearnWaiting());
+    store().playback().midiLearn().toggleGlobalMidiLearn();
+    ASSERT_TRUE(store().playback().midiLearn().midiLearnWaiting());
     clickRow(2);
     EXPECT_EQ(store().stacks().selectedStackStepId(), steps[0].id);
     EXPECT_EQ(store().stacks().stackPlayhead(), 0);
-    store().playback().toggleGlobalMidiLearn();
+    store().playback().midiLearn().toggleGlobalMidiLearn();
     clickRow(2);
     EXPECT_EQ(store().stacks().selectedStackStepId(), steps[2].id) << "with learn off the click selects again";
     EXPECT_EQ(store().stacks().stackPlayhead(), 2);

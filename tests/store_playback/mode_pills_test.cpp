@@ -277,7 +277,7 @@ TEST_F(Playlist, PlaysThePagePadAfterPadFromTheSelection) {
     EXPECT_NEAR(rig.levelAt(0.15), 0.2f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.45), 0.3f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.75), 0.4f, 1e-3);
-    EXPECT_EQ(s->playback().nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
 }
 
 TEST_F(Playlist, AStopAllEndsTheRunEvenForAVoiceStillFadingOut) {

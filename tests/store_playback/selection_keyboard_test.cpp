@@ -127,11 +127,11 @@ TEST_F(Selection, WithGlobalLearnOnAClickArmsThePadAndNeverFiresIt) {
     const auto b = rig.soundPad(1, "", path, 1);
     // The service itself reports no learn waiting: the store's mode alone must hold the click back.
     rig.midi->learning = false;
-    s->playback().toggleGlobalMidiLearn();
-    EXPECT_TRUE(s->playback().globalMidiLearn());
+    s->playback().midiLearn().toggleGlobalMidiLearn();
+    EXPECT_TRUE(s->playback().midiLearn().globalMidiLearn());
     EXPECT_TRUE(rig.midi->globalLearnMode());
     EXPECT_TRUE(rig.midi->learnArmed());
-    EXPECT_TRUE(s->playback().midiLearnBanner().has_value());
+    EXPECT_TRUE(s->playback().midiLearn().midiLearnBanner().has_value());
 
     for (const auto& pad : {a, b}) {
         s->playback().padPrimaryAction(pad);
@@ -142,11 +142,11 @@ TEST_F(Selection, WithGlobalLearnOnAClickArmsThePadAndNeverFiresIt) {
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn · pad — press controller");
     EXPECT_EQ(rig.midi->armed.size(), 2u) << "the mode stays on for the next pad";
 
-    s->playback().toggleGlobalMidiLearn();
-    EXPECT_FALSE(s->playback().globalMidiLearn());
+    s->playback().midiLearn().toggleGlobalMidiLearn();
+    EXPECT_FALSE(s->playback().midiLearn().globalMidiLearn());
     EXPECT_FALSE(rig.midi->globalLearnMode());
     EXPECT_FALSE(rig.midi->learnArmed());
-    EXPECT_FALSE(s->playback().midiLearnBanner().has_value());
+    EXPECT_FALSE(s->playback().midiLearn().midiLearnBanner().has_value());
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn OFF");
     s->playback().padPrimaryAction(a);
     EXPECT_TRUE(s->engine().isButtonPlaying(a.id));

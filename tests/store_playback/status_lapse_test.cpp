@@ -40,8 +40,8 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
              play.performSpaceBarAction();
          },
          "Paused", [&] { s->perform(ShowCommand::of(ShowCommand::Kind::togglePause)); }},
-        {"the MIDI learn is cancelled on its banner", [&] { play.toggleGlobalMidiLearn(); },
-         "MIDI Learn ON · click a pad or control, then press controller", [&] { play.clearMidiLearn(); }},
+        {"the MIDI learn is cancelled on its banner", [&] { play.midiLearn().toggleGlobalMidiLearn(); },
+         "MIDI Learn ON · click a pad or control, then press controller", [&] { play.midiLearn().clearMidiLearn(); }},
         {"an armed pad is left for another",
          [&] {
              play.modes().setInstantPlay(false);

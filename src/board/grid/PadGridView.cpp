@@ -538,7 +538,7 @@ void PadGridView::doubleClick(int index) {
     if (playback_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
     const SoundButton pad = cell.pad;
     playback_.setSelectedButtonId(pad.id);
-    playback_.refreshBroadcastWaveform();
+    playback_.nowPlaying().refreshBroadcastWaveform();
     if (playback_.modes().instantPlay()) {
         shell_.openCueEditor(pad.id);
     } else {

@@ -34,8 +34,9 @@ void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing
     const Uuid id = pad.id;
     const std::string title = pad.title.empty() ? "pad" : pad.title;
     add(midi, QObject::tr("Learn for this cue…"), [&playback, &shell, id, title] {
-        playback.armMidiLearn(MidiLearnTarget::cue(id));
-        shell.setStatusMessage("MIDI Learn · press controller for " + title, playback.whileMidiLearnWaits());
+        playback.midiLearn().armMidiLearn(MidiLearnTarget::cue(id));
+        shell.setStatusMessage("MIDI Learn · press controller for " + title,
+                               playback.midiLearn().whileMidiLearnWaits());
     });
     QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {

@@ -159,7 +159,7 @@ void CueEditorModel::save() {
     const SoundButton written = buttonToWrite();
     writeToShow();
     store_.editing.pushEffectsLive(written.id, written.effects); // the voices follow what was stored
-    store_.playback.refreshBroadcastWaveform();
+    store_.playback.nowPlaying().refreshBroadcastWaveform();
     store_.shell.setShown(ShellState::Sheet::showAEM, false);
     store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
 }

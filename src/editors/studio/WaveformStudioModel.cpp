@@ -146,7 +146,7 @@ void WaveformStudioModel::loadPeaks() {
 void WaveformStudioModel::pushLive() {
     store_.editing.updateButton(button_, true);
     store_.editing.pushEffectsLive(button_.id, button_.effects);
-    store_.playback.refreshBroadcastWaveform();
+    store_.playback.nowPlaying().refreshBroadcastWaveform();
 }
 
 void WaveformStudioModel::commitAndPlay() {

@@ -126,12 +126,12 @@ MidiPane::MidiPane(MidiService& midi, AppStore& store, QWidget* parent) : QWidge
     learn_ = prominentButton(QStringLiteral("Start Global Learn"), toQColor(QVColor::playlist));
     learn_->setObjectName(QStringLiteral("midiGlobalLearn"));
     learn_->setAutoDefault(false);
-    connect(learn_, &QPushButton::clicked, this, [this] { store_.playback().toggleGlobalMidiLearn(); });
+    connect(learn_, &QPushButton::clicked, this, [this] { store_.playback().midiLearn().toggleGlobalMidiLearn(); });
     auto* learnRow = new QHBoxLayout;
     learnRow->setSpacing(8);
     learnRow->addWidget(learn_);
     learnRow->addWidget(settingsButton(QStringLiteral("Cancel Learn"), QStringLiteral("midiCancelLearn"),
-                                       [this] { store_.playback().clearMidiLearn(); }));
+                                       [this] { store_.playback().midiLearn().clearMidiLearn(); }));
     learnRow->addStretch(1);
     learnCard->addLayout(learnRow);
     learnCard->add(midiNote(QStringLiteral("Also: right-click pad \u2192 MIDI \u2192 Learn, or assign Channel + Note manually."),

@@ -206,8 +206,8 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
          {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged, &TransportModes::instantPlayChanged,
           &TransportModes::monitorModeChanged, &TransportModes::flagsChanged})
         connect(&playback_.modes(), signal, this, &TransportDock::refresh);
-    for (auto signal : {&Playback::midiLearnBannerChanged, &Playback::globalMidiLearnChanged})
-        connect(&playback_, signal, this, &TransportDock::refresh);
+    for (auto signal : {&MidiLearn::midiLearnBannerChanged, &MidiLearn::globalMidiLearnChanged})
+        connect(&playback_.midiLearn(), signal, this, &TransportDock::refresh);
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
         connect(&document_, signal, this, &TransportDock::refresh);
     connect(&shell_, &ShellState::statusMessageChanged, this, &TransportDock::refresh);
@@ -242,7 +242,7 @@ void TransportDock::refresh() {
     const bool lit[] = {playback_.modes().multiPlay(),
                         playback_.modes().quantizeStack(),
                         playback_.modes().instantPlay(),
-                        playback_.midiLearnWaiting(),
+                        playback_.midiLearn().midiLearnWaiting(),
                         shell_.isShown(ShellState::Sheet::showMidiMap),
                         playback_.modes().monitorMode()};
     for (int i = 0; i < 6; ++i) {
@@ -260,7 +260,9 @@ void TransportDock::refresh() {
     unsaved_->setPresent(vc.showDockStatus && document_.isDirty());
     status_->setVisible(vc.showDockStatus);
     status_->setFullText(qs(shell_.statusMessage()));
-    if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(playback_.soundCount(), playback_.totalDuration())));
+    if (vc.showDockSoundCount)
+        summary_->setText(
+            qs(soundSummary(playback_.nowPlaying().soundCount(), playback_.nowPlaying().totalDuration())));
     // The broadcast picker follows monitor mode.
     refreshDevices();
 }
@@ -373,7 +375,7 @@ void TransportDock::fitPieces() {
 }
 
 void TransportDock::stop() {
-    if (playback_.globalMidiLearn()) {
+    if (playback_.midiLearn().globalMidiLearn()) {
         stacks_.armMidiLearnCommand(MidiCommand::hardStop);
     } else {
         services_.perform(ShowCommand::stopAll(false));
@@ -381,7 +383,7 @@ void TransportDock::stop() {
 }
 
 void TransportDock::pause() {
-    if (playback_.globalMidiLearn()) {
+    if (playback_.midiLearn().globalMidiLearn()) {
         stacks_.armMidiLearnCommand(MidiCommand::pause);
     } else {
         services_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
@@ -390,7 +392,7 @@ void TransportDock::pause() {
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = playback_.globalMidiLearn();
+    const bool learning = playback_.midiLearn().globalMidiLearn();
     switch (c) {
     case Chip::multi:
         if (learning) {
@@ -407,7 +409,7 @@ void TransportDock::clickChip(Chip c) {
         }
         break;
     case Chip::quantize: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
-    case Chip::midiLearn: playback_.toggleGlobalMidiLearn(); break;
+    case Chip::midiLearn: playback_.midiLearn().toggleGlobalMidiLearn(); break;
     case Chip::midiMap: shell_.setShown(ShellState::Sheet::showMidiMap, true); break;
     case Chip::monitor: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }

@@ -101,7 +101,7 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
     store_.engine().invalidateBufferCache(*path);
     store_.engine().prefetchNext(*path);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
     if (!store_.playback().modes().fixMonoOnImport()) return;

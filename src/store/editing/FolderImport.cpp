@@ -150,7 +150,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::Probe
     }
     store_.playback().setSelectedButtonId(spill.startPadId);
     if (!prefetch.empty()) store_.engine().prefetch(prefetch);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(status);
 }
 

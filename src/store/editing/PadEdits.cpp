@@ -116,7 +116,7 @@ void ShowEditing::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
-    store_.playback().refreshBroadcastWaveform(); // the hero may have shown this pad's file
+    store_.playback().nowPlaying().refreshBroadcastWaveform(); // the hero may have shown this pad's file
 }
 
 } // namespace qv

@@ -142,7 +142,7 @@ void ShowFiles::newShow(bool demo) {
                                                " loaded (saved) · Restore Previous Session for “" + previous + "”"
                                          : "Blank show · Restore Previous Session if you need “" + previous + "”");
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
 
     if (!demo && UIPrefs::showNewShowSetupPrompt())
         QMetaObject::invokeMethod(

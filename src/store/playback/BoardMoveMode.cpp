@@ -222,7 +222,7 @@ void Playback::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, Boa
     setSelectedButtonId(destinationId);
     endBoardMoveMode();
     prefetchCurrentPage();
-    refreshBroadcastWaveform();
+    nowPlaying_->refreshBroadcastWaveform();
     store_.document().markShowChanged();
 }
 

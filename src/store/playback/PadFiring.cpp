@@ -5,17 +5,13 @@
 // each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
 // of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
 #include <QMetaObject>
-#include <QThread>
-#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
-#include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
-#include "platform/core/WhenReady.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -29,7 +25,6 @@ namespace {
 
 constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
-constexpr int kNowPlayingBuckets = 400;
 
 /// The status of a fire whose file gives no sound.
 std::string couldNotPlay(const std::string& title, const std::string& why) {
@@ -159,7 +154,7 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
         setSelectedButtonId(button.id);
     }
     QMetaObject::invokeMethod(
-        this, [this] { refreshBroadcastWaveform(); }, Qt::QueuedConnection);
+        this, [this] { nowPlaying_->refreshBroadcastWaveform(); }, Qt::QueuedConnection);
 }
 
 void Playback::hardStopPad(const std::optional<Uuid>& padId) {
@@ -257,18 +252,8 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     QMetaObject::invokeMethod(
         this,
         [this, refreshHero, path] {
-            if (refreshHero) refreshBroadcastWaveform();
-            if (!path) return;
-            peaksPath_ = path;
-            auto analysing = QtConcurrent::task([p = *path] { return WaveformAnalyzer::peaks(p, kNowPlayingBuckets); })
-                                 .withPriority(QThread::LowPriority)
-                                 .spawn();
-            whenReady(std::move(analysing), this, [this, p = *path](WaveformAnalyzer::PeaksPtr peaks) {
-                // A later fire asked for another file meanwhile.
-                if (peaksPath_ != p || nowPlayingPeaks_ == peaks) return;
-                nowPlayingPeaks_ = std::move(peaks);
-                emit nowPlayingPeaksChanged();
-            });
+            if (refreshHero) nowPlaying_->refreshBroadcastWaveform();
+            if (path) nowPlaying_->loadPlayedPeaks(*path);
         },
         Qt::QueuedConnection);
 }

@@ -12,7 +12,7 @@ void Playback::previewPad(const SoundButton& pad, bool solo, const PadPreviewWri
     editing.updateButton(stored, true);
     if (write.pushLive) {
         editing.pushEffectsLive(stored.id, stored.effects);
-        refreshBroadcastWaveform();
+        nowPlaying_->refreshBroadcastWaveform();
     }
     if (solo) hardStopVoices();
     fire(pad);

@@ -9,8 +9,11 @@ namespace qv {
 
 Playback::Playback(AppStore& store, PlaybackServices services)
     : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))),
-      modes_(std::make_unique<TransportModes>(store)) {
-    playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
+      modes_(std::make_unique<TransportModes>(store)),
+      midiLearn_(std::make_unique<MidiLearn>(store, *playbackServices_.midi)),
+      nowPlaying_(std::make_unique<NowPlaying>(store)) {
+    playbackServices_.midi->setInputHandler(
+        [this](const MidiInputAction& action) { midiLearn_->handleMidiInput(action); });
 }
 Playback::~Playback() {
     // The service may outlive the store (the application holds it too).

@@ -31,6 +31,8 @@
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
+#include "store/playback/MidiLearn.h"
+#include "store/playback/NowPlaying.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
 #include "store/playback/TransportModes.h"
@@ -58,6 +60,12 @@ public:
     /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
     TransportModes& modes() { return *modes_; }
     const TransportModes& modes() const { return *modes_; }
+    /// MIDI input, learn, its banner and flashes, and the MIDI commands.
+    MidiLearn& midiLearn() { return *midiLearn_; }
+    const MidiLearn& midiLearn() const { return *midiLearn_; }
+    /// The readouts of what sounds: titles, times, totals and waveforms.
+    NowPlaying& nowPlaying() { return *nowPlaying_; }
+    const NowPlaying& nowPlaying() const { return *nowPlaying_; }
 
     // ---- Search and selection (PlaybackFields.cpp)
     const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
@@ -76,68 +84,10 @@ public:
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (PlaybackFields.cpp; the master switch in playback/PadSelection.cpp)
-    /// "MIDI learn is on": the MIDI service's global learn mode, in which clicks on pads and controls arm
-    /// learn for them instead of acting.
-    bool globalMidiLearn() const { return playbackServices_.midi->globalLearnMode(); }
-    const std::optional<std::string>& midiLearnBanner() const { return midiLearnBanner_; }
-    void setMidiLearnBanner(std::optional<std::string> text);
-    const std::optional<Uuid>& midiFlashButtonId() const { return midiFlashButtonId_; }
-    void setMidiFlashButtonId(std::optional<Uuid> id);
-    const std::optional<std::string>& midiFlashCommandRaw() const { return midiFlashCommandRaw_; }
-    void setMidiFlashCommandRaw(std::optional<std::string> raw);
-    /// The MIDI master switch of the service (off at every start); setting it puts it into effect at once.
-    bool midiMasterEnabled() const { return playbackServices_.midi->masterEnabled(); }
-    void setMidiMasterEnabled(bool on);
-
-    // ---- MIDI input, learn and commands (playback/MidiInput.cpp). The learn state is the service's.
-    /// How long a single learn's "MAPPED" banner stays before the learn ends.
-    static constexpr double kLearnClearDelay = 1.2;
-    /// How long after a mapping in global learn the banner asks for the next pad or control.
-    static constexpr double kLearnNextBannerDelay = 1.4;
-    /// How long a command's feedback note sounds.
-    static constexpr double kCommandNoteOffDelay = 0.08;
-    /// The MIDI service's input callback: one message it accepted (master and input on). A Note Off does
-    /// nothing; a Note On or controller is learned while a learn is pending, else runs the first command
-    /// bound to it, else fires the first pad bound to it. Controllers act only at a value of 64 or more
-    /// (learn takes any value).
-    void handleMidiInput(const MidiInputAction& action);
-    /// The last message handleMidiInput received.
-    const std::optional<MidiInputAction>& lastMidiInput() const { return lastMidiInput_; }
-    /// The next note or controller binds to `target` (a stack step binds its pad); switches MIDI input on
-    /// and shows the learn banner.
-    void armMidiLearn(const MidiLearnTarget& target);
-    /// Switches the master and input on (never the output) when they are not both on.
-    void ensureMidiInputOn();
-    /// Global learn mode on or off, with the learn banner and the status line.
-    void toggleGlobalMidiLearn();
-    /// Ends every learn: the service's flags, the global mode and the banner.
-    void clearMidiLearn();
-    /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
-    bool midiLearnWaiting() const;
-    /// midiLearnWaiting() asked each time: how long a status message about the learn holds.
-    std::function<bool()> whileMidiLearnWaits() const;
-    /// Binds the note or the controller (exactly one is given) to the pending learn's target, as one undo
-    /// step; a stack step without a pad or a vanished pad leaves the learn pending.
-    void applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc);
-    /// Runs one MIDI command through perform(), with its feedback note and flash; in global learn mode
-    /// the command is picked as the next learn target instead.
-    void executeMidiCommand(MidiCommand command);
-    /// The first pad, over every board, page and pad in order and whatever its kind, whose binding
-    /// answers the note (or controller) on `channel` (a binding's channel 0 answers every channel).
-    std::optional<SoundButton> findMidiNoteButton(int channel, int note) const;
-    std::optional<SoundButton> findMidiCCButton(int channel, int cc) const;
-
-    // ---- Now-playing readouts and prefetch (PlaybackReadouts.cpp)
-    const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
-    const WaveformPeaksPtr& broadcastPeaks() const { return broadcastPeaks_; }
+    // ---- Prefetch (PlaybackPrefetch.cpp)
     /// Loads the current page's audio into the engine's cache, then the rest of the show's.
     void prefetchCurrentPage();
     void prefetchAllShowAudio();
-    /// Loads the peaks of the pad playing on the broadcast bus in the background when its file changed.
-    void refreshBroadcastWaveform();
-    /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
-    void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
 
     // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
     /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
@@ -186,20 +136,6 @@ public:
     /// Plays one step's pad by the step's hotkey, outside the GO sequence.
     void handleStackStepHotkey(const StackStep& step);
 
-    // ---- Now-playing readouts and totals (PlaybackReadouts.cpp)
-    std::string nowPlayingTitle() const;
-    std::string nextUpTitle() const;
-    double broadcastTotal() const;
-    double broadcastElapsed() const;
-    double broadcastRemaining() const;
-    double broadcastWaveProgress() const;
-    /// The pad the stage hero shows: the sounding one, else the selected one, else the page's first with
-    /// audio.
-    std::optional<SoundButton> broadcastWaveButton() const;
-    double broadcastMarkOut() const;
-    int soundCount() const;
-    double totalDuration() const;
-
     // ---- Board pad move mode (playback/BoardMoveMode.cpp)
     enum class BoardCueRelocateMode { swap, replace };
     const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
@@ -234,14 +170,6 @@ signals:
     void audiblyPlayingButtonIdsChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
-    void globalMidiLearnChanged();
-    void midiLearnBannerChanged();
-    void midiFlashButtonIdChanged();
-    void midiFlashCommandRawChanged();
-    /// The MIDI service's master, input or output switch changed.
-    void midiEnableFlagsChanged();
-    void nowPlayingPeaksChanged();
-    void broadcastPeaksChanged();
     void boardMoveSourceIdChanged();
     void boardMoveHoverTargetIdChanged();
 
@@ -263,12 +191,6 @@ private:
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
 
-    // ---- MIDI learn (playback/MidiInput.cpp)
-    /// After a mapping: the learn ends 1.2 s later, or in global learn the banner moves on after 1.4 s.
-    void finishMidiMapping();
-    /// Drops the pending learn clear and banner, so a learn armed meanwhile stays as armed.
-    void cancelLearnWork();
-
     // ---- Move modes: end a mode without a message
     void endBoardMoveMode();
     /// True while the board's move mode moves the pad.
@@ -286,23 +208,11 @@ private:
     int playlistIndex_ = 0;
     bool playlistActive_ = false;
 
-    // ---- MIDI learn and flashes
-    std::optional<MidiInputAction> lastMidiInput_;
-    std::optional<std::string> midiLearnBanner_;
-    std::optional<Uuid> midiFlashButtonId_;
-    std::optional<std::string> midiFlashCommandRaw_;
-    engine::WorkItemPtr learnClearWork_;
-    engine::WorkItemPtr learnBannerWork_;
-
-    // ---- Waveform peaks
-    WaveformPeaksPtr nowPlayingPeaks_;
-    WaveformPeaksPtr broadcastPeaks_;
-    std::optional<std::string> peaksPath_;
-    std::optional<std::string> broadcastPeaksPath_;
-
     // ---- Playback and cue stacks (playback/, stacks/)
     PlaybackServices playbackServices_;
     std::unique_ptr<TransportModes> modes_;
+    std::unique_ptr<MidiLearn> midiLearn_;
+    std::unique_ptr<NowPlaying> nowPlaying_;
     /// Context of the direct engine links: it goes before the engine does, and the links with it.
     std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
     /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.

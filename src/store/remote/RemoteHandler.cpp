@@ -297,7 +297,7 @@ RemoteResponse RemoteHandler::status() const {
                {"masterVolume", double(play.modes().masterVolume())},
                {"instantPlay", play.modes().instantPlay()},
                {"multiPlay", play.modes().multiPlay()},
-               {"sounds", play.soundCount()},
+               {"sounds", play.nowPlaying().soundCount()},
                {"selectedPadId", idText(play.selectedButtonId())},
                {"board", std::move(boardJson)},
                {"stack", std::move(stackJson)},
