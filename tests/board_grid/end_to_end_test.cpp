@@ -164,7 +164,7 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     rig.advance(0.5);
     EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the pad's sound on the device";
     // The frames the grid reported are the window's: the store finds the pad under the click.
-    EXPECT_EQ(s->playback().boardPadId(QPointF(at), std::nullopt), pad.id);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(at), std::nullopt), pad.id);
     settle0();
     shown->refresh();
     savePng(root, "main_window_board");

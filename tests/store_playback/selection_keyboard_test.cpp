@@ -189,10 +189,10 @@ TEST_F(Keyboard, EscStopsEverythingEvenWhileTyping) {
 }
 
 TEST_F(Keyboard, EscEndsTheMoveModesSilently) {
-    s->playback().beginBoardMoveMode(rig.pad(0).id, false);
-    ASSERT_TRUE(s->playback().boardMoveSourceId());
+    s->playback().boardMove().beginBoardMoveMode(rig.pad(0).id, false);
+    ASSERT_TRUE(s->playback().boardMove().boardMoveSourceId());
     s->playback().handleShowKey(key(Qt::Key_Escape));
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
 }
 
 TEST_F(Keyboard, TheStacksWorkspaceRunsGoAndThePlayhead) {

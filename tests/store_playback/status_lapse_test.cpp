@@ -48,8 +48,8 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
              play.padPrimaryAction(alpha);
          },
          "Armed · Alpha · Space to fire", [&] { play.setSelectedButtonId(bravo.id); }},
-        {"a pad moving on the board is let go", [&] { play.beginBoardMoveMode(alpha.id, false); },
-         "MOVE · keep holding and drag to another pad", [&] { play.cancelBoardMoveMode(true); }},
+        {"a pad moving on the board is let go", [&] { play.boardMove().beginBoardMoveMode(alpha.id, false); },
+         "MOVE · keep holding and drag to another pad", [&] { play.boardMove().cancelBoardMoveMode(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

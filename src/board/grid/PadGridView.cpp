@@ -58,9 +58,10 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
         missingDirty_ = true;
         scheduleRefresh();
     });
-    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::boardMoveSourceIdChanged,
-                        &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
+    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
         connect(&playback_, signal, this, later);
+    for (auto signal : {&BoardMoveMode::boardMoveSourceIdChanged, &BoardMoveMode::boardMoveHoverTargetIdChanged})
+        connect(&playback_.boardMove(), signal, this, later);
     connect(&playback_.modes(), &TransportModes::instantPlayChanged, this, later);
     connect(&shell_, &ShellState::searchTextChanged, this, later);
     for (auto signal :
@@ -73,7 +74,7 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
 }
 
 PadGridView::~PadGridView() {
-    if (pressIndex_ >= 0) playback_.cancelBoardMoveArmTimer();
+    if (pressIndex_ >= 0) playback_.boardMove().cancelBoardMoveArmTimer();
 }
 
 // ---- Store to tiles ---------------------------------------------------------------------------------------
@@ -187,7 +188,7 @@ void PadGridView::reportFrames() {
     const QPointF origin = toWindow(QPointF(0, 0));
     for (const auto& c : cells_)
         frames[c.pad.id] = c.rect.translated(origin);
-    playback_.setBoardPadGlobalFrames(std::move(frames));
+    playback_.boardMove().setBoardPadGlobalFrames(std::move(frames));
 }
 
 QRectF PadGridView::container() const {
@@ -470,20 +471,20 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
         ptr.isMoveDragging = false;
         ptr.moveDragTranslation = {};
         ptr.pressed = true;
-        if (playback_.boardMoveSourceId() == id)
-            playback_.cancelBoardMoveArmTimer();
+        if (playback_.boardMove().boardMoveSourceId() == id)
+            playback_.boardMove().cancelBoardMoveArmTimer();
         else
-            playback_.scheduleBoardMoveArm(id);
+            playback_.boardMove().scheduleBoardMoveArm(id);
     }
     auto& now = cells_[std::size_t(index)].pointer;
-    if (playback_.boardMoveSourceId() != id) {
+    if (playback_.boardMove().boardMoveSourceId() != id) {
         now.pressed = true;
     } else {
         now.pressed = false;
         if (length(translation) >= kDragThreshold) {
             now.isMoveDragging = true;
             now.moveDragTranslation = translation;
-            playback_.updateBoardMoveHover(windowPos, id);
+            playback_.boardMove().updateBoardMoveHover(windowPos, id);
         }
     }
     scheduleRefresh();
@@ -493,11 +494,11 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
 void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     const SoundButton pad = cell.pad;
-    const bool endedOnSource = playback_.boardMoveSourceId() == pad.id;
+    const bool endedOnSource = playback_.boardMove().boardMoveSourceId() == pad.id;
     const bool isShort =
         !cell.pointer.pressStartedAt || services_.uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
     const double moved = length(translation);
-    playback_.cancelBoardMoveArmTimer();
+    playback_.boardMove().cancelBoardMoveArmTimer();
     updateCell(cell);
     cell.pointer.pressFingerDown = false;
     cell.pointer.pressStartedAt.reset();
@@ -509,14 +510,14 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     if (endedOnSource) {
         cell.pointer.suppressNextPrimaryClick = true;
         if (moved >= kDragThreshold)
-            playback_.completeBoardMoveDrag(pad.id, windowPos);
+            playback_.boardMove().completeBoardMoveDrag(pad.id, windowPos);
         else
             shell_.setStatusMessage(kSourceHint);
         return;
     }
     if (!isShort) return;
-    if (const auto source = playback_.boardMoveSourceId()) {
-        playback_.proposeBoardCueRelocation(*source, pad.id);
+    if (const auto source = playback_.boardMove().boardMoveSourceId()) {
+        playback_.boardMove().proposeBoardCueRelocation(*source, pad.id);
         return;
     }
     playback_.padPrimaryAction(pad);
@@ -529,13 +530,13 @@ void PadGridView::singleClick(int index) {
         cell.pointer.suppressNextPrimaryClick = false;
         return;
     }
-    const auto source = playback_.boardMoveSourceId();
-    if (source && *source != cell.pad.id) playback_.proposeBoardCueRelocation(*source, cell.pad.id);
+    const auto source = playback_.boardMove().boardMoveSourceId();
+    if (source && *source != cell.pad.id) playback_.boardMove().proposeBoardCueRelocation(*source, cell.pad.id);
 }
 
 void PadGridView::doubleClick(int index) {
     const auto& cell = cells_[std::size_t(index)];
-    if (playback_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
+    if (playback_.boardMove().boardMoveSourceId() || cell.pointer.isMoveDragging) return;
     const SoundButton pad = cell.pad;
     playback_.setSelectedButtonId(pad.id);
     playback_.nowPlaying().refreshBroadcastWaveform();
@@ -547,7 +548,7 @@ void PadGridView::doubleClick(int index) {
 }
 
 void PadGridView::cancelPress() {
-    playback_.cancelBoardMoveArmTimer();
+    playback_.boardMove().cancelBoardMoveArmTimer();
     for (auto& c : cells_) {
         if (!c.pointer.pressFingerDown && !c.pointer.pressed) continue;
         updateCell(c);

@@ -63,7 +63,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
                         bool isEmptySlot, QWidget* parent, std::function<void(const Uuid&)> pickFile) {
     auto* menu = new QMenu(parent);
     const Uuid id = pad.id;
-    const auto source = playback.boardMoveSourceId();
+    const auto source = playback.boardMove().boardMoveSourceId();
     const bool isMoveSource = source == id;
     const auto selected = playback.selectedButtonId();
 
@@ -75,9 +75,9 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
     });
     if (!isEmptySlot)
         add(menu, isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
-            [&playback, id] { playback.beginBoardMoveMode(id, true); });
+            [&playback, id] { playback.boardMove().beginBoardMoveMode(id, true); });
     if (source && !isMoveSource)
-        add(menu, QObject::tr("Cancel Move"), [&playback] { playback.cancelBoardMoveMode(false); });
+        add(menu, QObject::tr("Cancel Move"), [&playback] { playback.boardMove().cancelBoardMoveMode(false); });
     if (!isEmptySlot) {
         QAction* loop = add(menu, pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
                             [&editing, id] { editing.toggleButtonLoop(id); });
@@ -99,7 +99,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
     if (selected && *selected != id) {
         const Uuid from = *selected;
         add(menu, QObject::tr("Swap with Selected"),
-            [&playback, from, id] { playback.proposeBoardCueRelocation(from, id); });
+            [&playback, from, id] { playback.boardMove().proposeBoardCueRelocation(from, id); });
     }
     add(menu, QObject::tr("Clear"), [&editing, id] { editing.clearButton(id); });
     add(menu, QObject::tr("Insert Placeholder"), [&media, id] { media.makePlaceholder(id, "SECTION"); });

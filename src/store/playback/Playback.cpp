@@ -11,7 +11,7 @@ Playback::Playback(AppStore& store, PlaybackServices services)
     : StoreGroup(store), tick_(store.clock().now()), playbackServices_(PlaybackServices::plain(std::move(services))),
       modes_(std::make_unique<TransportModes>(store)),
       midiLearn_(std::make_unique<MidiLearn>(store, *playbackServices_.midi)),
-      nowPlaying_(std::make_unique<NowPlaying>(store)) {
+      nowPlaying_(std::make_unique<NowPlaying>(store)), boardMove_(std::make_unique<BoardMoveMode>(store)) {
     playbackServices_.midi->setInputHandler(
         [this](const MidiInputAction& action) { midiLearn_->handleMidiInput(action); });
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Playback: what sounds and how. Transport and mode flags (persisted ones write their key on every
-// assignment), master volume, the imaging clipboard, the one fire operation every route that turns a pad
-// into output ends in, mode pills and stop-all, the page playlist, pad selection and the primary action,
-// the show keyboard, now-playing readouts, peaks and totals, prefetch, the board's pad move mode, MIDI
-// learn and its flashes.
+// Playback: firing and what follows from it. The one fire operation every route that turns a pad into
+// output ends in, stop-all and its relatives, the page playlist, pad selection and the primary action, the
+// show keyboard, the status tick and which pads sound, prefetch, and the editors' preview. Its parts, each
+// with its own fields, operations and signals: modes() (TransportModes: the mode pills, transport settings,
+// fades, duck, quantize, master), midiLearn() (MidiLearn: MIDI input, learn, banner, flashes, commands),
+// nowPlaying() (NowPlaying: readouts, totals, waveforms) and boardMove() (BoardMoveMode).
 //
-// Files (all in playback/): PlaybackSettings.cpp (persisted flags), PlaybackFields.cpp (plain setters),
-// PlaybackReadouts.cpp (readouts, prefetch), PlaybackPublications.cpp (voices, master, tick), PadFiring.cpp,
-// ModePills.cpp, Playlist.cpp, PadSelection.cpp, ShowKeyboard.cpp, BoardMoveMode.cpp, MidiInput.cpp.
+// Files (all in playback/): Playback.cpp (construction), PadFiring.cpp, PadPreview.cpp, StopAll.cpp,
+// Playlist.cpp, PadSelection.cpp, ShowKeyboard.cpp, PlaybackFields.cpp (plain setters),
+// PlaybackPublications.cpp (voices, tick), PlaybackPrefetch.cpp.
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 #include <QObject>
@@ -31,6 +32,7 @@
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
+#include "store/playback/BoardMoveMode.h"
 #include "store/playback/MidiLearn.h"
 #include "store/playback/NowPlaying.h"
 #include "store/playback/PlaybackServices.h"
@@ -66,6 +68,9 @@ public:
     /// The readouts of what sounds: titles, times, totals and waveforms.
     NowPlaying& nowPlaying() { return *nowPlaying_; }
     const NowPlaying& nowPlaying() const { return *nowPlaying_; }
+    /// The board's pad move mode.
+    BoardMoveMode& boardMove() { return *boardMove_; }
+    const BoardMoveMode& boardMove() const { return *boardMove_; }
 
     // ---- Search and selection (PlaybackFields.cpp)
     const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
@@ -136,24 +141,6 @@ public:
     /// Plays one step's pad by the step's hotkey, outside the GO sequence.
     void handleStackStepHotkey(const StackStep& step);
 
-    // ---- Board pad move mode (playback/BoardMoveMode.cpp)
-    enum class BoardCueRelocateMode { swap, replace };
-    const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
-    const std::optional<Uuid>& boardMoveHoverTargetId() const { return boardMoveHoverTargetId_; }
-    /// The pad grid reports its tiles' frames in window coordinates, replacing the previous report.
-    void setBoardPadGlobalFrames(std::map<Uuid, QRectF> frames) { boardPadGlobalFrames_ = std::move(frames); }
-    void scheduleBoardMoveArm(const Uuid& padId);
-    void cancelBoardMoveArmTimer();
-    void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
-    void cancelBoardMoveMode(bool silent);
-    std::optional<Uuid> boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
-    void updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId);
-    void completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal);
-    /// True when a relocation was carried out (the operator may be asked how).
-    bool proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId);
-    /// No file, no title and not a placeholder.
-    static bool isBoardPadEmpty(const SoundButton& pad);
-
     // ---- Used by the other groups, the parts and the facade
     /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
     void runLater(double delay, std::function<void()> work);
@@ -170,8 +157,6 @@ signals:
     void audiblyPlayingButtonIdsChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
-    void boardMoveSourceIdChanged();
-    void boardMoveHoverTargetIdChanged();
 
 private:
     // ---- Firing (playback/PadFiring.cpp)
@@ -191,12 +176,6 @@ private:
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
 
-    // ---- Move modes: end a mode without a message
-    void endBoardMoveMode();
-    /// True while the board's move mode moves the pad.
-    std::function<bool()> whileBoardMoveFrom(const Uuid& padId);
-    void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
-
     // ---- Search and selection
     std::optional<Uuid> selectedButtonId_;
 
@@ -213,6 +192,7 @@ private:
     std::unique_ptr<TransportModes> modes_;
     std::unique_ptr<MidiLearn> midiLearn_;
     std::unique_ptr<NowPlaying> nowPlaying_;
+    std::unique_ptr<BoardMoveMode> boardMove_;
     /// Context of the direct engine links: it goes before the engine does, and the links with it.
     std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
     /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.
@@ -226,11 +206,6 @@ private:
     /// The voices last published (slot id → pad id), to see which ended.
     std::map<Uuid, Uuid> soundingVoices_;
     bool lastFireNoteTouched_ = false;
-    std::optional<Uuid> boardMoveSourceId_;
-    std::optional<Uuid> boardMoveHoverTargetId_;
-    std::map<Uuid, QRectF> boardPadGlobalFrames_;
-    engine::WorkItemPtr boardMoveArmTimer_;
-    std::optional<Uuid> boardMoveArmPendingId_;
 };
 
 } // namespace qv
