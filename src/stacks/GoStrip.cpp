@@ -111,7 +111,7 @@ void GoStrip::paintEvent(QPaintEvent*) {
 
 void GoStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    playback_.refreshBroadcastWaveform();
+    playback_.nowPlaying().refreshBroadcastWaveform();
     // No text field keeps the keyboard: Space, Return and the arrows act on the stack.
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
 }

@@ -86,19 +86,19 @@ MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, Medi
     meters_->setFixedWidth(36);
     row->addWidget(meters_);
 
-    connect(&playback_, &Playback::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
-    connect(&playback_, &Playback::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
+    connect(&playback_.modes(), &TransportModes::masterVolumeChanged, this, &MasterMiniStrip::refreshMaster);
+    connect(&playback_.nowPlaying(), &NowPlaying::broadcastPeaksChanged, this, &MasterMiniStrip::refreshWave);
     connect(&playback_, &Playback::tickChanged, this, &MasterMiniStrip::refreshWave);
     connect(&view_, &ViewPrefs::layoutDraggingChanged, this, &MasterMiniStrip::refreshWave);
     connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] {
-        if (!view_.layoutDragging()) playback_.refreshBroadcastWaveform();
+        if (!view_.layoutDragging()) playback_.nowPlaying().refreshBroadcastWaveform();
     });
     // The selected pad follows the stack's playhead and selected step in the store itself.
     connect(&services_.live(), &LiveSound::voicesChanged, this, [this] {
         const std::size_t n = services_.live().voiceCount();
         if (n == voiceCount_) return;
         voiceCount_ = n;
-        if (!view_.layoutDragging()) playback_.refreshBroadcastWaveform();
+        if (!view_.layoutDragging()) playback_.nowPlaying().refreshBroadcastWaveform();
         refreshWave();
     });
     voiceCount_ = services_.live().voiceCount();
@@ -109,17 +109,17 @@ MasterMiniStrip::MasterMiniStrip(Playback& playback, const ViewPrefs& view, Medi
 QString MasterMiniStrip::masterText() const { return number_->text(); }
 
 void MasterMiniStrip::refreshMaster() {
-    const float v = playback_.masterVolume();
+    const float v = playback_.modes().masterVolume();
     number_->setText(QString::number(int(v * 100.0f)));
     fader_->setValue(double(v));
 }
 
 void MasterMiniStrip::refreshWave() {
-    const auto pad = playback_.broadcastWaveButton();
-    wave_->setPeaks(playback_.broadcastPeaks());
-    wave_->setProgress(playback_.broadcastWaveProgress());
+    const auto pad = playback_.nowPlaying().broadcastWaveButton();
+    wave_->setPeaks(playback_.nowPlaying().broadcastPeaks());
+    wave_->setProgress(playback_.nowPlaying().broadcastWaveProgress());
     wave_->setMarkIn(pad ? pad->markIn : 0.0);
-    wave_->setMarkOut(playback_.broadcastMarkOut());
+    wave_->setMarkOut(playback_.nowPlaying().broadcastMarkOut());
     wave_->setCheapMode(view_.layoutDragging());
 }
 
@@ -127,7 +127,7 @@ void MasterMiniStrip::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (shownOnce_) return;
     shownOnce_ = true;
-    playback_.refreshBroadcastWaveform();
+    playback_.nowPlaying().refreshBroadcastWaveform();
 }
 
 void MasterMiniStrip::paintEvent(QPaintEvent*) {

@@ -57,7 +57,7 @@ QMenu* stepContextMenu(CueStacks& stacks, Playback& playback, ShellState& shell,
             stacks.promptRenameStackStep(id, true);
         });
     add(*menu, "MIDI Learn for linked pad…",
-        [&playback, id] { playback.armMidiLearn(MidiLearnTarget::stackStep(id)); });
+        [&playback, id] { playback.midiLearn().armMidiLearn(MidiLearnTarget::stackStep(id)); });
     if (!stacks.stackShowMode()) {
         const auto& source = stacks.stackMoveSourceId();
         add(*menu, source == id ? "Cancel Move" : "Move Step", [&stacks, id] { stacks.beginStackMoveMode(id, true); });

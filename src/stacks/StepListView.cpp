@@ -199,8 +199,8 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     if (stacks_.stackMoveSourceId() == press.stepId) return;
-    if (playback_.midiLearnWaiting()) {
-        playback_.armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
+    if (playback_.midiLearn().midiLearnWaiting()) {
+        playback_.midiLearn().armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
         return;
     }
     stacks_.setSelectedStackStepId(press.stepId);

@@ -86,9 +86,9 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     files_->ensureWorkingBoardSelection();
     files_->healTruncatedStockMarks();
 
-    // The master volume starts at Playback::kStartMasterVolume on both sides.
+    // The master volume starts at TransportModes::kStartMasterVolume on both sides.
     if (engine_->decodedAudioCache().size() > 0) engine_->decodedAudioCache().clear();
-    engine_->setMasterVolume(Playback::kStartMasterVolume);
+    engine_->setMasterVolume(TransportModes::kStartMasterVolume);
     engine_->applyMaster();
     engine_->setFadeInDefault(1.0);
     engine_->setFadeOutDefault(1.0);
@@ -96,7 +96,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
     document_->loadShowOptions();
     // After the options named the stage surfaces: screens beyond the list get theirs.
     playback_->playbackServices().video->refreshScreenIndices();
-    playback_->readTransportSettings();
+    playback_->modes().readTransportSettings();
     view_->loadUIPrefs();
     view_->setRtaDefaultOn(UIPrefs::rtaDefaultOn());
     engine_->setRtaEnabled(view_->rtaDefaultOn());
@@ -137,16 +137,6 @@ void AppStore::deliverPostedEvents() {
 }
 
 // ---- The groups' construction -------------------------------------------------------------------------
-
-Playback::Playback(AppStore& store, Settings& settings, PlaybackServices services)
-    : StoreGroup(store, settings), tick_(store.clock().now()),
-      playbackServices_(PlaybackServices::plain(std::move(services))) {
-    playbackServices_.midi->setInputHandler([this](const MidiInputAction& action) { handleMidiInput(action); });
-}
-Playback::~Playback() {
-    // The service may outlive the store (the application holds it too).
-    playbackServices_.midi->setInputHandler({});
-}
 
 void AppStore::chooseStartShow() {
     auto loaded = ProjectDraft::loadForRecovery();

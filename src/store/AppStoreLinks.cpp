@@ -18,7 +18,7 @@ namespace qv {
 void AppStore::installLinks() {
     // Delivered on the main loop after the engine published, never inside its publishing call.
     connect(engine_.get(), &AudioEngine::voicesChanged, &playback(), &Playback::voicesPublished, Qt::QueuedConnection);
-    connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback(), &Playback::masterPublished,
+    connect(engine_.get(), &AudioEngine::masterVolumeChanged, &playback().modes(), &TransportModes::masterPublished,
             Qt::QueuedConnection);
     playback().installPlaybackLinks();
     // The board selection follows the stack's playhead and selected step, whether or not a stacks view
@@ -48,33 +48,10 @@ void AppStore::installLinks() {
     }
 }
 
-void Playback::voicesPublished() {
-    std::set<Uuid> ids;
-    for (const auto& v : store_.engine().voices())
-        ids.insert(v.buttonId);
-    assign(audiblyPlayingButtonIds_, std::move(ids), &Playback::audiblyPlayingButtonIdsChanged);
-    if (!store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
-}
-
-void Playback::masterPublished() {
-    const float v = store_.engine().masterVolume();
-    // Exact comparison; a NaN on either side counts as different. Never sent back to the engine.
-    if (!(masterVolume_ == v)) {
-        masterVolume_ = v;
-        emit masterVolumeChanged();
-    }
-}
-
-void Playback::tickFired() {
-    store_.shell().lapseStatusMessage();
-    const bool active = store_.engine().isPlaying() || store_.stacks().stackRunning();
-    if (active && !store_.view().layoutDragging()) assign(tick_, store_.clock().now(), &Playback::tickChanged);
-}
-
 void AppStore::deferredStart() {
     deferredStartWork_.reset();
     playback().prefetchCurrentPage();
-    playback().refreshBroadcastWaveform();
+    playback().nowPlaying().refreshBroadcastWaveform();
     files().flushDraftNow();
 }
 

@@ -158,7 +158,7 @@ TEST(ViewMenu, BothPadKeyItemsShowAndSwitchTheSameSettingAndBoardTogglesAreSaved
     inPads->trigger();
     EXPECT_FALSE(store.view().padKeyCommandsEnabled());
     EXPECT_EQ(top->text(), kItemOff + "Pad Key Commands");
-    EXPECT_EQ(store.playback().flags().count("Keys"), 0u);
+    EXPECT_EQ(store.playback().modes().flags().count(ModePillID::keys), 0u);
     top->trigger();
     EXPECT_TRUE(store.view().padKeyCommandsEnabled());
     EXPECT_EQ(inPads->text(), kItemOn + "Pad Key Commands");

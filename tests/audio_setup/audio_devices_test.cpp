@@ -183,7 +183,7 @@ TEST_F(DevicesPaneTest, MonitorModeDisablesOnlyTheHousePickerAndSaysWhich) {
     auto& p = show();
     p.monitorModeToggle()->click();
     settle();
-    EXPECT_TRUE(store().playback().monitorMode());
+    EXPECT_TRUE(store().playback().modes().monitorMode());
     EXPECT_EQ(status(), "Monitor Mode ON — preview path");
     EXPECT_FALSE(live().devicesBusy());
     EXPECT_FALSE(p.housePicker()->isEnabled()) << "disabled while the devices are idle";
@@ -197,14 +197,14 @@ TEST_F(DevicesPaneTest, MonitorModeDisablesOnlyTheHousePickerAndSaysWhich) {
 
     p.monitorModeToggle()->click();
     settle();
-    EXPECT_FALSE(store().playback().monitorMode());
+    EXPECT_FALSE(store().playback().modes().monitorMode());
     EXPECT_EQ(status(), "Broadcast path");
     EXPECT_TRUE(p.housePicker()->isEnabled());
     EXPECT_FALSE(p.monitorModeNote()->isVisible());
 
     // Switched elsewhere (the dock's chip): the pane follows and says nothing itself.
     store().shell().setStatusMessage("elsewhere");
-    store().playback().setMonitorMode(true);
+    store().playback().modes().setMonitorMode(true);
     settle();
     EXPECT_TRUE(p.monitorModeToggle()->isChecked());
     EXPECT_FALSE(p.housePicker()->isEnabled());
@@ -434,7 +434,7 @@ TEST_F(DevicesPaneTest, OpenPatchMovesTheHubToThePatchPaneAndStopAllSilencesEver
 TEST_F(DevicesPaneTest, Pictures) {
     test::editShowOptions(store().document(), [](ShowOptions& o) { o.io.useAllDeviceChannels = false; });
     store().patch().selectBroadcastOutputDevice(desk);
-    store().playback().setMonitorMode(true);
+    store().playback().modes().setMonitorMode(true);
     for (const auto& [width, name] : {std::pair{700, "audio_devices"}, std::pair{560, "audio_devices_narrow"}}) {
         renderPane(
             [this](QWidget* parent) {

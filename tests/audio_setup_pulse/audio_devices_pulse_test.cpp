@@ -102,7 +102,7 @@ TEST_F(DevicesOnPulse, TheEightChannelSinkChosenOnThePaneCarriesAuxOneOnOutputsF
     ASSERT_EQ(store->document().showOptions().io.mapFor(AudioBusId::aux1).outputChannels,
               (std::vector<std::int64_t>{4, 5}));
     ASSERT_FALSE(store->patch().ioPatchDirty()) << store->shell().statusMessage();
-    store->playback().setMasterVolume(1.0f);
+    store->playback().modes().setMasterVolume(1.0f);
 
     // The house stream was opened again by the applies: the tone waits until the sink takes it steadily
     // (half a second rendered), or its first part falls into the stream's start-up.

@@ -61,7 +61,7 @@ TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
     store->patch().selectBroadcastOutputDevice(*sinkId);
     ASSERT_EQ(store->document().showOptions().io.primaryOutputDeviceUID, sink.uid());
     ASSERT_TRUE(waitInEventLoop([&] { return engine.broadcastDeviceID() == sinkId; }));
-    store->playback().setMasterVolume(1.0f);
+    store->playback().modes().setMasterVolume(1.0f);
 
     pane = std::make_unique<AudioPatchSettings>(
         PatchViewContext{store->patch(), store->document(), store->shell(), store->playback(), store->live()});

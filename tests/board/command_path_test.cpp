@@ -54,14 +54,16 @@ struct CommandRig {
     std::string state() {
         rig.advance(0.05);
         std::string out;
-        for (const auto& f : s->playback().flags())
-            out += f + ",";
-        out += " multi " + std::to_string(s->playback().multiPlay());
-        out += " instant " + std::to_string(s->playback().instantPlay());
-        out += " quantize " + std::to_string(s->playback().quantizeStack());
-        out += " monitor " + std::to_string(s->playback().monitorMode());
+        for (const auto& f : s->playback().modes().flags())
+            out += std::string(title(f)) + ",";
+        if (s->playback().modes().pauseLit()) out += "Pause,";
+        if (s->playback().modes().autoFadeLit()) out += "Auto Fade,";
+        out += " multi " + std::to_string(s->playback().modes().multiPlay());
+        out += " instant " + std::to_string(s->playback().modes().instantPlay());
+        out += " quantize " + std::to_string(s->playback().modes().quantizeStack());
+        out += " monitor " + std::to_string(s->playback().modes().monitorMode());
         out += " paused " + std::to_string(s->engine().isPaused());
-        out += " volume " + std::to_string(s->playback().masterVolume());
+        out += " volume " + std::to_string(s->playback().modes().masterVolume());
         out += " playhead " + std::to_string(s->stacks().stackPlayhead());
         out += " running " + std::to_string(s->stacks().stackRunning());
         out += " workspace " + std::to_string(int(s->view().workspaceMode()));
@@ -253,7 +255,7 @@ TEST(CommandPath, EveryStopWithdrawsAPendingPreWait) {
     const std::vector<Stop> stops{
         {"none (the pre-wait fires)", [](CommandRig&) {}},
         {"menu Playback > Stop All", [](CommandRig& r) { menuBar(r, shell::buildPlaybackMenu, "Stop All"); }},
-        {"the Stop pill", [](CommandRig& r) { r.s->playback().toggleFlag("Stop"); }},
+        {"a stop performed", [](CommandRig& r) { r.s->perform(ShowCommand::stopAll(false)); }},
         {"Escape", [](CommandRig& r) { EXPECT_TRUE(key(r, Qt::Key_Escape)); }},
         {"dock Stop", [](CommandRig& r) { dock(r, [](TransportDock& d) { return d.stopButton(); }); }},
         {"Shift+Escape", [](CommandRig& r) { EXPECT_TRUE(key(r, Qt::Key_Escape, Qt::ShiftModifier)); }},

@@ -76,16 +76,16 @@ TEST_F(ModeStripTest, DefaultPillsLightWithTheirModesAndAClickSwitchesThem) {
     QVButton* loop = strip.cell(ModePillID::loop)->pill;
     EXPECT_FALSE(loop->isChecked());
     click(loop);
-    EXPECT_TRUE(store().playback().isFlagOn("Loop"));
+    EXPECT_TRUE(store().playback().modes().isOn(ModePillID::loop));
     EXPECT_TRUE(store().engine().loopGlobal());
     EXPECT_TRUE(loop->isChecked());
     click(loop);
-    EXPECT_FALSE(store().playback().isFlagOn("Loop"));
+    EXPECT_FALSE(store().playback().modes().isOn(ModePillID::loop));
     EXPECT_FALSE(loop->isChecked());
 
     // Cue and Multi-Play light opposite each other.
     click(strip.cell(ModePillID::cue)->pill);
-    EXPECT_FALSE(store().playback().multiPlay());
+    EXPECT_FALSE(store().playback().modes().multiPlay());
     EXPECT_TRUE(strip.cell(ModePillID::cue)->pill->isChecked());
     EXPECT_FALSE(strip.cell(ModePillID::multiPlay)->pill->isChecked());
 
@@ -111,7 +111,7 @@ TEST_F(ModeStripTest, CustomisingHidesAndReordersPillsAndClicksSwitchNothing) {
     // The pill under the press was rebuilt; the release lands on the new one and switches nothing.
     QVButton* shuffleNow = strip.cell(ModePillID::shuffle)->pill;
     QTest::mouseClick(shuffleNow, Qt::LeftButton, {}, shuffleNow->rect().center());
-    EXPECT_FALSE(store().playback().isFlagOn("Shuffle"));
+    EXPECT_FALSE(store().playback().modes().isOn(ModePillID::shuffle));
     EXPECT_TRUE(strip.doneButton()->isVisible());
     EXPECT_TRUE(strip.cell(ModePillID::loop)->hide->isVisible());
     EXPECT_TRUE(strip.cell(ModePillID::loop)->left->isVisible());
@@ -200,7 +200,7 @@ TEST_F(ModeStripTest, TheOneShotFadeFadesTheLastVoiceOrSaysNothingPlays) {
     EXPECT_EQ(store().shell().statusMessage(), "Nothing playing to fade");
 
     const auto pads = padsWithAudio();
-    store().playback().setMultiPlay(true);
+    store().playback().modes().setMultiPlay(true);
     fireUntilSounding(pads[0]);
     fireUntilSounding(pads[1]);
     ASSERT_EQ(store().engine().voices().size(), 2u);
@@ -265,10 +265,10 @@ TEST_F(ModeStripTest, AtTheSmallestWindowEveryPillIsReachedByTheWheelAndByTheKey
     test::savePng(*strip, "mode_strip_1280_keyboard");
 
     // The window's first focus (no Tab) lands without a ring, and Return there presses nothing.
-    const bool multi = store().playback().multiPlay();
+    const bool multi = store().playback().modes().multiPlay();
     first->setFocus(Qt::ActiveWindowFocusReason);
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(store().playback().multiPlay(), multi);
+    EXPECT_EQ(store().playback().modes().multiPlay(), multi);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     ASSERT_GE(source, 0);
     ASSERT_GE(other, 0);
     const auto holdAll = [&](double share) { holdRunning(grid, share); };
-    store().playback().beginBoardMoveMode(pads[0].id, false);
+    store().playback().boardMove().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     const double dimmed = grid.lookAt(other).opacity;
     ASSERT_LT(dimmed, 1);
@@ -123,7 +123,7 @@ TEST_F(BoardMotionTest, OtherPadsDimAlongThePressCurveWhenAMoveStartsAndBrighten
     EXPECT_NEAR(mid, test::along(QVMotion::press(), 1, dimmed, 0.5), 1e-6);
     test::savePng(grid, "motion_move_dim_mid");
 
-    store().playback().cancelBoardMoveMode(true);
+    store().playback().boardMove().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(0);
     EXPECT_NEAR(grid.shownOpacityAt(other), mid, 1e-9) << "brightens from where it stood";
@@ -162,15 +162,15 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
             }
         return true;
     };
-    store().playback().beginBoardMoveMode(pads[0].id, false);
+    store().playback().boardMove().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     EXPECT_EQ(grid.lookBlendAt(source), 1) << "switch off: the new look at once";
-    store().playback().cancelBoardMoveMode(true);
+    store().playback().boardMove().cancelBoardMoveMode(true);
     grid.refresh();
     const QImage rest = shot(); // cards painted
 
     const test::MotionOn on;
-    store().playback().beginBoardMoveMode(pads[0].id, false);
+    store().playback().boardMove().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     holdAll(0);
     EXPECT_EQ(grid.lookBlendAt(source), 0);
@@ -186,11 +186,11 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
     EXPECT_FALSE(near(lifted, rest));
 
     // Dropped mid-way back: the blend starts again from the picture on screen, and lands on the rest look.
-    store().playback().cancelBoardMoveMode(true);
+    store().playback().boardMove().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(0.5);
     const QImage between = shot();
-    store().playback().beginBoardMoveMode(pads[0].id, false);
+    store().playback().boardMove().beginBoardMoveMode(pads[0].id, false);
     grid.refresh();
     holdAll(0);
     EXPECT_EQ(grid.lookBlendAt(source), 0);
@@ -199,7 +199,7 @@ TEST_F(BoardMotionTest, AMoveSourcesOutlineBadgeAndShadowEaseWithItsScaleAndTurn
     EXPECT_TRUE(near(shot(), lifted));
 
     // A press eases the same way, alongside its scale.
-    store().playback().cancelBoardMoveMode(true);
+    store().playback().boardMove().cancelBoardMoveMode(true);
     grid.refresh();
     holdAll(1);
     grid.grab();

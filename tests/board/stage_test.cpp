@@ -135,7 +135,7 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     store().playback().setSelectedButtonId(pads[1].id);
     fireUntilSounding(pads[0]);
     InterfaceFrames::of(store()).tick();
-    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().playback().nowPlayingTitle());
+    EXPECT_EQ(hero.titleLabel()->text().toStdString(), store().playback().nowPlaying().nowPlayingTitle());
     ASSERT_EQ(hero.wavePadId(), pads[0].id) << "the sounding pad, not the selected one";
     EXPECT_NE(hero.counter(1)->text(), "");
     QTest::mouseDClick(hero.waveform(), Qt::LeftButton, {}, hero.waveform()->rect().center());
@@ -143,10 +143,10 @@ TEST_F(StageTest, TheHeroShowsTheSoundingPadAndOpensThatPadsStudio) {
     EXPECT_EQ(store().shell().waveformStudioButton()->id, pads[0].id);
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showWaveformStudio));
 
-    store().playback().setMasterVolume(0.805f);
+    store().playback().modes().setMasterVolume(0.805f);
     EXPECT_EQ(hero.masterPercent()->text(), "80%");
     hero.masterSlider()->setValue(500);
-    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(store().playback().modes().masterVolume(), 0.5f);
     test::savePng(hero, "stage_hero_playing");
 
     hero.setCollapsed(true);

@@ -297,7 +297,7 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
                                    std::string("Organ lead-in while the whole crowd sings along"), false);
     letMotionEnd();
     // Armed: instant play off and the pad selected.
-    store().playback().setInstantPlay(false);
+    store().playback().modes().setInstantPlay(false);
     store().playback().setSelectedButtonId(g->padAt(i).id);
     letMotionEnd();
     ASSERT_EQ(g->lookAt(i).badge, "ARMED");
@@ -316,10 +316,10 @@ TEST_P(WindowLooks, ATileWithABadgeKeepsTitleSubtitleAndLengthOnTheirOwnLines) {
 
     // Picked up to move: the "MOVE" badge on a card scaled 1.04 about its centre.
     store().playback().setSelectedButtonId(std::nullopt);
-    store().playback().setInstantPlay(true);
+    store().playback().modes().setInstantPlay(true);
     letMotionEnd();
     pickUp(i);
-    ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(i).id);
+    ASSERT_EQ(store().playback().boardMove().boardMoveSourceId(), g->padAt(i).id);
     ASSERT_EQ(g->lookAt(i).badge, "MOVE");
     const auto moving = PadTilePainter::layoutCard(
         g->cellSize(), g->padAt(i), g->lookAt(i),
@@ -339,7 +339,7 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
     const int from = 0;
     ASSERT_FALSE(g->lookAt(from).isEmptySlot);
     pickUp(from);
-    ASSERT_EQ(store().playback().boardMoveSourceId(), g->padAt(from).id);
+    ASSERT_EQ(store().playback().boardMove().boardMoveSourceId(), g->padAt(from).id);
 
     // Right across three cells and down one, in steps of a third of a cell, as a hand drags.
     const QPointF start = g->tileRect(from).center();
@@ -382,7 +382,7 @@ TEST_P(WindowLooks, APadDraggedAcrossTheGridLeavesEveryCellItPassedPaintedAfresh
     // Let go where the pointer is: the tile leaves the place it was drawn at.
     QTest::mouseRelease(g, Qt::LeftButton, {}, end);
     letMotionEnd();
-    store().playback().cancelBoardMoveMode(true);
+    store().playback().boardMove().cancelBoardMoveMode(true);
     letMotionEnd();
     const QImage after = gridPart(onScreen());
     EXPECT_EQ(differing(after, gridPart(root->grab().toImage()), after.rect()), 0) << "nothing left behind";

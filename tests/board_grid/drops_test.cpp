@@ -99,7 +99,7 @@ TEST_F(Drops, PathTextIsAFileAndWebAddressesAreRefused) {
         EXPECT_FALSE(entered) << "the drag is refused and the tile is not highlighted";
         EXPECT_FALSE(dropped);
         EXPECT_FALSE(grid->pointerAt(4).dropTargeted);
-        EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(4)));
+        EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(rig.pad(4)));
     }
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
 }
@@ -115,7 +115,7 @@ TEST_F(Drops, SeveralFilesSpillFromTheDropOnAndAFilledPadIsReplacedOnlyAfterTheQ
     rig.settle();
     ASSERT_EQ(rig.prompter->alertsAsked.size(), 1u) << "the filled pad in the way is asked about";
     EXPECT_EQ(rig.pad(5).title, "Keep");
-    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(4)));
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(rig.pad(4)));
 
     // Agreed to, the files fill the pads from the one dropped on, the filled one included; the scan and
     // probes run off the main thread.

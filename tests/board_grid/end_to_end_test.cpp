@@ -29,7 +29,7 @@ struct DemoBoard : ::testing::Test {
         rig.services.focus = ShowKeymap::focusService();
         s = &rig.start();
         ASSERT_EQ(s->document().show().name, "Game Day");
-        s->playback().setInstantPlay(true);
+        s->playback().modes().setInstantPlay(true);
         grid = std::make_unique<PadGridView>(s->playback(), s->document(), s->shell(), s->view(), s->media(),
                                              s->editing(), s->stacks(), *s);
         grid->resize(1180, 620);
@@ -81,7 +81,7 @@ TEST_F(DemoBoard, AClickPutsThePadOnTheOutputAndASecondClickStopsIt) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    s->playback().setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     rig.advance(0.2);
     rig.hardware->clearCapture();
     rig.advance(0.2);
@@ -110,7 +110,7 @@ TEST_F(DemoBoard, ASecondClickStacksASecondVoiceByDefault) {
     const int i = demoPad(false);
     ASSERT_GE(i, 0);
     const auto pad = grid->padAt(i);
-    ASSERT_EQ(s->playback().padSecondPress(), PadSecondPressAction::stack);
+    ASSERT_EQ(s->playback().modes().padSecondPress(), PadSecondPressAction::stack);
     QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->tileRect(i).center().toPoint());
     untilSounding(pad.id);
     rig.advance(0.1);
@@ -165,7 +165,7 @@ TEST_F(DemoBoard, InTheMainWindowAClickThroughTheWindowSoundsThePad) {
     rig.advance(0.5);
     EXPECT_GT(rms(0, double(rig.channel(0).size()) / StoreRig::kRate), 0.003) << "the pad's sound on the device";
     // The frames the grid reported are the window's: the store finds the pad under the click.
-    EXPECT_EQ(s->playback().boardPadId(QPointF(at), std::nullopt), pad.id);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(at), std::nullopt), pad.id);
     settle0();
     shown->refresh();
     savePng(root, "main_window_board");

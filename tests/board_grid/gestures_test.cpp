@@ -32,7 +32,7 @@ TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
     s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     click(1);
     EXPECT_EQ(s->playback().selectedButtonId(), b.id);
     EXPECT_FALSE(playing(b));
@@ -41,7 +41,7 @@ TEST_F(Gestures, AClickFiresWithInstantPlayAndArmsWithout) {
 }
 
 TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     doubleClick(1);
     EXPECT_TRUE(playing(b)) << "instant play off: the double click fires";
     EXPECT_EQ(s->engine().voices().size(), 1u) << "once";
@@ -49,7 +49,7 @@ TEST_F(Gestures, ADoubleClickFiresWhenArmingAndOpensTheCueEditorWhenFiring) {
     s->playback().stopAllSounds(false);
     rig.advance(0.1);
 
-    s->playback().setInstantPlay(true);
+    s->playback().modes().setInstantPlay(true);
     doubleClick(0);
     EXPECT_TRUE(s->shell().isShown(ShellState::Sheet::showAEM));
     ASSERT_TRUE(s->shell().editingButton());
@@ -62,18 +62,18 @@ TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {
     release(centre(0));
     settle();
     EXPECT_FALSE(playing(a));
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
     EXPECT_EQ(s->shell().statusMessage(), "Hold to move “Alpha”…");
     rig.advance(1.0);
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt) << "the arm was cancelled at the release";
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt) << "the arm was cancelled at the release";
 
     // A full second: the pad is the move source; releasing without a drag keeps it armed.
     hold(0, 1.0);
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(grid->lookAt(0).badge, "MOVE");
     release(centre(0));
     settle();
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(s->shell().statusMessage(), "MOVE · hold 1s, then drag onto another pad — or tap a destination");
     EXPECT_TRUE(grid->pointerAt(0).suppressNextPrimaryClick);
     EXPECT_FALSE(playing(a));
@@ -81,7 +81,7 @@ TEST_F(Gestures, HoldingOneSecondPicksThePadUpAndAShorterHoldDoesNothing) {
     // A click on the source does not fire it.
     click(0);
     EXPECT_FALSE(playing(a));
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     savePng(*grid, "move_source");
 }
 
@@ -95,16 +95,16 @@ TEST_F(Gestures, DraggingOntoAnEmptyPadMovesTheCueAndItsStepsFollow) {
     dragTo(centre(5));
     settle();
     EXPECT_TRUE(grid->pointerAt(0).isMoveDragging);
-    EXPECT_EQ(s->playback().boardMoveHoverTargetId(), emptyId);
+    EXPECT_EQ(s->playback().boardMove().boardMoveHoverTargetId(), emptyId);
     EXPECT_EQ(grid->lookAt(5).strokeWidth, 2.5);
     savePng(*grid, "move_drag");
     release(centre(5));
     settle();
 
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
     EXPECT_EQ(rig.pad(5).title, "Alpha");
     EXPECT_EQ(rig.pad(5).id, emptyId) << "ids stay with their slots";
-    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(0)));
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(rig.pad(0)));
     EXPECT_EQ(s->document().show().stacks->front().steps.front().id, step.id);
     EXPECT_EQ(s->document().show().stacks->front().steps.front().buttonId, emptyId) << "the step follows its cue";
 }
@@ -126,7 +126,7 @@ TEST_F(Gestures, DraggingOntoNothingKeepsTheMoveArmed) {
     dragTo(QPoint(2, 2));
     release(QPoint(2, 2));
     settle();
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
 }
 
@@ -139,25 +139,25 @@ TEST_F(Gestures, TappingADestinationReplacesOrMovesWithoutFiringIt) {
     EXPECT_FALSE(playing(b)) << "a tap in move mode is a destination, not a fire";
     EXPECT_EQ(rig.prompter->alertsAsked.size(), 2u);
     EXPECT_EQ(rig.pad(1).title, "Alpha");
-    EXPECT_TRUE(Playback::isBoardPadEmpty(rig.pad(0)));
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(rig.pad(0)));
 
     // An empty destination takes the pad on a plain click (the press handler is off on empty slots).
     hold(1, 1.0);
     release(centre(1));
     click(7);
     EXPECT_EQ(rig.pad(7).title, "Alpha");
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, AClickOnAnEmptySlotNeitherSelectsNorFires) {
     click(9);
     EXPECT_EQ(s->playback().selectedButtonId(), std::nullopt);
     EXPECT_FALSE(s->engine().isPlaying());
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, WhileAudioPlaysAHoldIsRefusedButAClickStillActs) {
-    s->playback().setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     click(0);
     ASSERT_TRUE(playing(a));
     rig.advance(0.2);
@@ -168,7 +168,7 @@ TEST_F(Gestures, WhileAudioPlaysAHoldIsRefusedButAClickStillActs) {
     settle();
     rig.advance(1.5); // the default fade-out
     EXPECT_FALSE(playing(a)) << "the second click took the pad's second-press action";
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
 }
 
 TEST_F(Gestures, ALostPressCancelsThePendingHold) {
@@ -176,7 +176,7 @@ TEST_F(Gestures, ALostPressCancelsThePendingHold) {
     settle();
     grid->hide();
     rig.advance(1.2);
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
     EXPECT_FALSE(grid->pointerAt(0).pressFingerDown);
 }
 

@@ -100,9 +100,9 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     const auto& page0 = s->document().currentPage();
     for (int i = 0; i < grid->tileCount(); ++i) {
         const auto id = page0.buttons[std::size_t(i)].id;
-        EXPECT_EQ(s->playback().boardPadId(grid->tileRect(i).center() + QPointF(40, 30), std::nullopt), id);
+        EXPECT_EQ(s->playback().boardMove().boardPadId(grid->tileRect(i).center() + QPointF(40, 30), std::nullopt), id);
     }
-    EXPECT_EQ(s->playback().boardPadId(QPointF(3, 3), std::nullopt), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(3, 3), std::nullopt), std::nullopt);
 
     // A new page replaces the frames: the old page's pads drop out.
     const Uuid old = page0.buttons[0].id;
@@ -116,8 +116,8 @@ TEST_F(GridLayout, FramesOfTheShownTilesReachTheStoreInWindowCoordinates) {
     });
     settle();
     ASSERT_EQ(grid->tileCount(), 2);
-    EXPECT_NE(s->playback().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt), old);
-    EXPECT_EQ(s->playback().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt),
+    EXPECT_NE(s->playback().boardMove().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt), old);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(grid->tileRect(0).center() + QPointF(40, 30), std::nullopt),
               s->document().currentPage().buttons[0].id);
     grid->setParent(nullptr);
 }

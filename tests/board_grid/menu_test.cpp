@@ -67,13 +67,13 @@ TEST_F(Menu, EntriesFollowThePadAndTheMoveMode) {
 
     find(*menu(0), "Move Cue")->trigger();
     settle();
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(texts(*menu(0))[3], "Cancel Move");
     EXPECT_EQ(texts(*menu(0)).count("Cancel Move"), 1) << "the source offers one Cancel Move";
     EXPECT_TRUE(find(*menu(1), "Move Cue"));
     EXPECT_EQ(texts(*menu(1)).count("Cancel Move"), 1);
     find(*menu(1), "Cancel Move")->trigger();
-    EXPECT_EQ(s->playback().boardMoveSourceId(), std::nullopt);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), std::nullopt);
     EXPECT_EQ(s->shell().statusMessage(), "Move cancelled");
 }
 

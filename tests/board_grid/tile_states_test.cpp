@@ -283,7 +283,7 @@ TEST_F(TileRender, EveryStateOnOnePage) {
     EXPECT_EQ(backgroundAt(image, 8), PadTilePalette::emptySlot.rgb());
 
     // Instant play off: the selection is armed and the idle pads dim against the panel.
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     settle();
     const QImage armed = savePng(*grid, "tile_states_armed");
     EXPECT_NE(backgroundAt(armed, 6), backgroundAt(image, 6));

@@ -60,8 +60,8 @@ TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
     const auto& hw = start->hardware;
     ASSERT_TRUE(engine.applyFullRouting(*sinkId, 2, std::nullopt, {}, {}));
     ASSERT_TRUE(engine.setDeviceBufferFrames(1024, *sinkId)); // headroom on a busy machine
-    store->playback().setVolumeNorm(false);
-    store->playback().setMasterVolume(1.0f);
+    store->playback().modes().setVolumeNorm(false);
+    store->playback().modes().setMasterVolume(1.0f);
 
     // A pad of the page plays a 1 kHz tone.
     const auto path = media / "tone.wav";

@@ -44,18 +44,18 @@ TEST_F(MidiCommandTest, EachCommandRunsThroughPerform) {
         s->view().setWorkspaceMode(c.from);
         s->shell().setStatusMessage("");
         const int editsEnded = rig.focus->editsEnded;
-        EXPECT_EQ(performed([&] { play().executeMidiCommand(c.command); }), c.performs) << name;
+        EXPECT_EQ(performed([&] { play().midiLearn().executeMidiCommand(c.command); }), c.performs) << name;
         if (c.status) {
             EXPECT_EQ(status(), *c.status) << name;
         }
         EXPECT_EQ(s->view().workspaceMode(), c.to) << name;
-        EXPECT_EQ(play().midiFlashCommandRaw(), std::string(json::toRaw(c.command))) << name;
+        EXPECT_EQ(play().midiLearn().midiFlashCommandRaw(), std::string(json::toRaw(c.command))) << name;
         if (c.command == MidiCommand::stacksMode) {
             EXPECT_EQ(rig.focus->editsEnded, editsEnded + 1) << "the focus leaves the control that held it";
         }
     }
     rig.advance(0.71);
-    EXPECT_FALSE(play().midiFlashCommandRaw());
+    EXPECT_FALSE(play().midiLearn().midiFlashCommandRaw());
 }
 
 TEST_F(MidiCommandTest, FeedbackIsANoteOnWithItsNoteOffEightyMillisecondsLater) {
@@ -68,7 +68,7 @@ TEST_F(MidiCommandTest, FeedbackIsANoteOnWithItsNoteOffEightyMillisecondsLater) 
 
     // On the board the command does nothing, yet flashes and answers.
     EXPECT_TRUE(performed([&] { noteOn(1, 40); }).empty());
-    EXPECT_EQ(play().midiFlashCommandRaw(), "prevStandby");
+    EXPECT_EQ(play().midiLearn().midiFlashCommandRaw(), "prevStandby");
     EXPECT_EQ(sent(), messages({{0x92, 41, 100}}));
     rig.advance(0.079);
     EXPECT_EQ(sent(), messages({{0x92, 41, 100}}));
@@ -107,12 +107,12 @@ TEST_F(MidiCommandTest, FeedbackIsANoteOnWithItsNoteOffEightyMillisecondsLater) 
 }
 
 TEST_F(MidiCommandTest, MultiPlaySwitchesThePillsAndTheSetting) {
-    ASSERT_TRUE(play().multiPlay());
+    ASSERT_TRUE(play().modes().multiPlay());
     for (const bool on : {false, true}) {
-        play().executeMidiCommand(MidiCommand::multiPlay);
-        EXPECT_EQ(play().multiPlay(), on);
-        EXPECT_EQ(play().isFlagOn("Multi-Play"), on);
-        EXPECT_EQ(play().isFlagOn("Cue"), !on);
+        play().midiLearn().executeMidiCommand(MidiCommand::multiPlay);
+        EXPECT_EQ(play().modes().multiPlay(), on);
+        EXPECT_EQ(play().modes().isOn(ModePillID::multiPlay), on);
+        EXPECT_EQ(play().modes().isOn(ModePillID::cue), !on);
         EXPECT_EQ(rig.settings->boolValue("qv.multiPlay"), on);
         EXPECT_EQ(status(), on ? "Multi-Play ON" : "Cue mode");
     }
@@ -125,13 +125,13 @@ TEST_F(MidiCommandTest, InGlobalLearnACommandIsPickedForLearnInsteadOfRun) {
     binding.outNote = 36;
     binding.sendOnExecute = true;
     setCommands({binding});
-    play().toggleGlobalMidiLearn();
+    play().midiLearn().toggleGlobalMidiLearn();
 
     EXPECT_TRUE(performed([&] { noteOn(1, 36); }).empty());
     EXPECT_TRUE(s->engine().isButtonPlaying(pad.id));
     EXPECT_EQ(service->learnTarget(), MidiLearnTarget::command(MidiCommand::hardStop));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
-    EXPECT_EQ(play().midiFlashCommandRaw(), "hardStop");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
+    EXPECT_EQ(play().midiLearn().midiFlashCommandRaw(), "hardStop");
     rig.advance(0.1);
     EXPECT_TRUE(sent().empty()) << "no feedback for a command that did not run";
 }
@@ -141,7 +141,7 @@ TEST_F(MidiCommandTest, AFeedbackNoteOffDueAfterTheStoreIsGoneIsNotSent) {
     binding.outNote = 36;
     binding.sendOnExecute = true;
     setCommands({binding});
-    play().executeMidiCommand(MidiCommand::toggleInstant);
+    play().midiLearn().executeMidiCommand(MidiCommand::toggleInstant);
     rig.waitForWrites();
     rig.store.reset();
     rig.clock->advance(0.2);

@@ -71,8 +71,8 @@ TEST_F(MidiInputTest, TheFirstPadInBoardPageAndPadOrderAnswersOnItsChannel) {
         {"a controller number is not a note", false, 7, 20, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = c.controller ? play().findMidiCCButton(c.channel, c.number)
-                                        : play().findMidiNoteButton(c.channel, c.number);
+        const auto found = c.controller ? play().midiLearn().findMidiCCButton(c.channel, c.number)
+                                        : play().midiLearn().findMidiNoteButton(c.channel, c.number);
         EXPECT_EQ(found ? std::optional<Uuid>(found->id) : std::nullopt, c.expected) << c.name;
     }
 }
@@ -113,7 +113,7 @@ TEST_F(MidiInputTest, AControllerTriggersFromSixtyFourAndNoteOffsNeverAct) {
         EXPECT_EQ(commands.size(), c.fires ? 1u : 0u) << c.name;
     }
     // A Note Off neither learns nor disarms a learn.
-    play().armMidiLearn(MidiLearnTarget::cue(rig.pad(1).id));
+    play().midiLearn().armMidiLearn(MidiLearnTarget::cue(rig.pad(1).id));
     noteOff(1, 50);
     noteOn(1, 50, 0);
     EXPECT_TRUE(service->learnArmed());
@@ -129,12 +129,12 @@ TEST_F(MidiInputTest, ACommandBoundToTheSameMessageWinsOverThePad) {
     }());
     setCommands({commandOn(MidiCommand::toggleInstant, 0, std::nullopt, 10),
                  commandOn(MidiCommand::toggleInstant, 4, 36), commandOn(MidiCommand::hardStop, 0, 36)});
-    const bool instant = play().instantPlay();
+    const bool instant = play().modes().instantPlay();
 
     // Channel 4 matches the toggle's binding first; the omni Hard Stop is the first match elsewhere.
     EXPECT_EQ(performed([&] { noteOn(4, 36); }),
               std::vector<ShowCommand>{ShowCommand::of(ShowCommand::Kind::toggleInstantPlay)});
-    EXPECT_NE(play().instantPlay(), instant);
+    EXPECT_NE(play().modes().instantPlay(), instant);
     EXPECT_EQ(performed([&] { noteOn(5, 36); }),
               std::vector<ShowCommand>{ShowCommand::of(ShowCommand::Kind::hardStop)});
     EXPECT_EQ(performed([&] { cc(9, 10, 100); }),

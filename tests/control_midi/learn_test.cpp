@@ -56,16 +56,16 @@ TEST_F(MidiLearnTest, APadLearnsANoteOrAControllerAndUndoGivesBackItsBinding) {
             p.midi = c.before;
         });
         s->document().setIsDirty(false);
-        play().armMidiLearn(MidiLearnTarget::cue(pad.id));
-        EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Tone — waiting for controller (cue)")
+        play().midiLearn().armMidiLearn(MidiLearnTarget::cue(pad.id));
+        EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · Tone — waiting for controller (cue)")
             << c.name << ": the banner names the armed pad";
         EXPECT_EQ(play().selectedButtonId(), pad.id);
         feed(c.message);
         EXPECT_EQ(rig.pad(4).midi, c.after) << c.name;
         EXPECT_EQ(status(), std::string("MIDI learned · ") + c.text) << c.name;
-        EXPECT_EQ(play().midiLearnBanner(), std::string("MAPPED · ") + c.text) << c.name;
+        EXPECT_EQ(play().midiLearn().midiLearnBanner(), std::string("MAPPED · ") + c.text) << c.name;
         EXPECT_EQ(service->lastLearned(), c.text) << c.name;
-        EXPECT_EQ(play().midiFlashButtonId(), pad.id);
+        EXPECT_EQ(play().midiLearn().midiFlashButtonId(), pad.id);
         EXPECT_TRUE(s->document().isDirty()) << c.name;
         // The learn is over at once: the next message fires instead of learning.
         EXPECT_FALSE(service->learnArmed() || service->learnTarget() || service->learnButtonId()) << c.name;
@@ -73,7 +73,7 @@ TEST_F(MidiLearnTest, APadLearnsANoteOrAControllerAndUndoGivesBackItsBinding) {
         EXPECT_EQ(s->document().undoMenuTitle(), "Undo MIDI learn") << c.name;
         ASSERT_TRUE(s->document().undo());
         EXPECT_EQ(rig.pad(4).midi, c.before) << c.name;
-        play().clearMidiLearn();
+        play().midiLearn().clearMidiLearn();
     }
 }
 
@@ -84,8 +84,9 @@ TEST_F(MidiLearnTest, AStackStepLearnsForItsPadAndWithoutOneStaysPending) {
     bare.title = "Note only";
     s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(bare); });
 
-    play().armMidiLearn(MidiLearnTarget::stackStep(bare.id));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · waiting for controller (stack step → pad)") << "no pad to name";
+    play().midiLearn().armMidiLearn(MidiLearnTarget::stackStep(bare.id));
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · waiting for controller (stack step → pad)")
+        << "no pad to name";
     const auto show = s->document().sharedShow();
     const int depth = s->document().undoDepth();
     noteOn(1, 50);
@@ -94,22 +95,22 @@ TEST_F(MidiLearnTest, AStackStepLearnsForItsPadAndWithoutOneStaysPending) {
     EXPECT_EQ(s->document().undoDepth(), depth);
     EXPECT_EQ(service->learnTarget(), MidiLearnTarget::stackStep(bare.id)) << "the learn stays pending";
 
-    play().armMidiLearn(MidiLearnTarget::stackStep(step.id));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Hit — waiting for controller (stack step → pad)");
+    play().midiLearn().armMidiLearn(MidiLearnTarget::stackStep(step.id));
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · Hit — waiting for controller (stack step → pad)");
     EXPECT_EQ(play().selectedButtonId(), pad.id);
     EXPECT_EQ(service->learnButtonId(), pad.id);
     cc(2, 30, 0); // any value is learned
     EXPECT_EQ(rig.pad(2).midi, binding(2, {}, 30, 1, {}, 100, false, true));
-    EXPECT_EQ(play().midiLearnBanner(), "MAPPED · Hit ← Ch2 · CC 30");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MAPPED · Hit ← Ch2 · CC 30");
 }
 
 TEST_F(MidiLearnTest, ACommandLearnReplacesItsEarlierBindingAndUndoesAsOneStep) {
     auto old = commandOn(MidiCommand::hardStop, 0, 10);
     const auto pause = commandOn(MidiCommand::pause, 0, 11);
     setCommands({old, pause});
-    play().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
-    EXPECT_EQ(play().midiFlashCommandRaw(), "hardStop");
+    play().midiLearn().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
+    EXPECT_EQ(play().midiLearn().midiFlashCommandRaw(), "hardStop");
     EXPECT_FALSE(play().selectedButtonId());
 
     cc(2, 30, 5);
@@ -125,13 +126,13 @@ TEST_F(MidiLearnTest, ACommandLearnReplacesItsEarlierBindingAndUndoesAsOneStep) 
     EXPECT_FALSE(learned.outNote);
     EXPECT_FALSE(learned.sendOnExecute) << "a controller gives no feedback note";
     EXPECT_EQ(status(), "MIDI learned · Hard stop all ← Ch2 CC 30");
-    EXPECT_EQ(play().midiLearnBanner(), "MAPPED · Hard stop all ← Ch2 CC 30");
-    EXPECT_EQ(play().midiFlashCommandRaw(), "hardStop");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MAPPED · Hard stop all ← Ch2 CC 30");
+    EXPECT_EQ(play().midiLearn().midiFlashCommandRaw(), "hardStop");
     EXPECT_EQ(s->document().undoMenuTitle(), "Undo MIDI command learn");
 
     // A note learned for the same command replaces the controller, with feedback on that note.
     rig.advance(2);
-    play().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
+    play().midiLearn().armMidiLearn(MidiLearnTarget::command(MidiCommand::hardStop));
     noteOn(9, 48);
     ASSERT_EQ(commands().size(), 2u);
     EXPECT_EQ(commands()[1].inNote, std::optional<std::uint8_t>(48));
@@ -147,22 +148,23 @@ TEST_F(MidiLearnTest, ACommandLearnReplacesItsEarlierBindingAndUndoesAsOneStep) 
 
 TEST_F(MidiLearnTest, ASingleLearnShowsItsMappingForOnePointTwoSeconds) {
     const auto pad = rig.editPad(0, [](SoundButton& p) { p.title = "Go"; });
-    play().armMidiLearn(MidiLearnTarget::cue(pad.id));
+    play().midiLearn().armMidiLearn(MidiLearnTarget::cue(pad.id));
     noteOn(1, 60);
     rig.advance(1.19);
-    EXPECT_EQ(play().midiLearnBanner(), "MAPPED · Go ← Ch1 · Note 60");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MAPPED · Go ← Ch1 · Note 60");
     rig.advance(0.02);
-    EXPECT_FALSE(play().midiLearnBanner());
-    EXPECT_FALSE(play().midiLearnWaiting());
+    EXPECT_FALSE(play().midiLearn().midiLearnBanner());
+    EXPECT_FALSE(play().midiLearn().midiLearnWaiting());
 }
 
 TEST_F(MidiLearnTest, GlobalLearnMapsOneAfterAnotherAndAsksForTheNext) {
     service->setMasterEnabled(false);
     service->applyEnableFlags();
     const auto a = rig.editPad(0, [](SoundButton& p) { p.title = "A"; });
-    play().toggleGlobalMidiLearn();
+    play().midiLearn().toggleGlobalMidiLearn();
     EXPECT_TRUE(service->masterEnabled() && service->inputEnabled()) << "learn switches the input on";
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · click a pad, stack step, or control — then press controller");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(),
+              "MIDI LEARN · click a pad, stack step, or control — then press controller");
     EXPECT_EQ(status(), "MIDI Learn ON · click a pad or control, then press controller");
 
     play().padPrimaryAction(a);
@@ -172,20 +174,20 @@ TEST_F(MidiLearnTest, GlobalLearnMapsOneAfterAnotherAndAsksForTheNext) {
     EXPECT_TRUE(service->learnArmed());
     EXPECT_FALSE(service->learnTarget());
     rig.advance(1.39);
-    EXPECT_EQ(play().midiLearnBanner(), "MAPPED · A ← Ch3 · Note 70");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MAPPED · A ← Ch3 · Note 70");
     rig.advance(0.02);
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · click next pad or control");
-    EXPECT_TRUE(play().globalMidiLearn());
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · click next pad or control");
+    EXPECT_TRUE(play().midiLearn().globalMidiLearn());
 
     // Nothing picked: a controller bound to a command picks it instead of running it.
     setCommands({commandOn(MidiCommand::hardStop, 0, {}, 5)});
     EXPECT_TRUE(performed([&] { cc(1, 5, 127); }).empty());
     EXPECT_EQ(service->learnTarget(), MidiLearnTarget::command(MidiCommand::hardStop));
-    EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
+    EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · Hard stop all — press controller");
 
-    play().toggleGlobalMidiLearn();
+    play().midiLearn().toggleGlobalMidiLearn();
     EXPECT_EQ(status(), "MIDI Learn OFF");
-    EXPECT_FALSE(play().midiLearnBanner());
+    EXPECT_FALSE(play().midiLearn().midiLearnBanner());
     EXPECT_FALSE(service->learnArmed() || service->learnTarget() || service->globalLearnMode());
 }
 
@@ -199,36 +201,38 @@ TEST_F(MidiLearnTest, ALearnArmedOrToggledBeforeTheOldMappingsDelayEndsSurvivesI
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"a pad armed after a single learn", false, [&] { play().armMidiLearn(MidiLearnTarget::cue(b.id)); },
+        {"a pad armed after a single learn", false,
+         [&] { play().midiLearn().armMidiLearn(MidiLearnTarget::cue(b.id)); },
          [&] {
              EXPECT_EQ(service->learnButtonId(), b.id);
-             EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)");
+             EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)");
              noteOn(1, 80);
              EXPECT_EQ(rig.pad(1).midi->inNote, std::optional<std::uint8_t>(80)) << "the learn was not dropped";
          }},
-        {"global learn toggled on after a single learn", false, [&] { play().toggleGlobalMidiLearn(); },
+        {"global learn toggled on after a single learn", false, [&] { play().midiLearn().toggleGlobalMidiLearn(); },
          [&] {
-             EXPECT_TRUE(play().globalMidiLearn());
+             EXPECT_TRUE(play().midiLearn().globalMidiLearn());
              EXPECT_TRUE(service->learnArmed());
-             EXPECT_EQ(play().midiLearnBanner(),
+             EXPECT_EQ(play().midiLearn().midiLearnBanner(),
                        "MIDI LEARN · click a pad, stack step, or control — then press controller");
          }},
-        {"a pad armed after a mapping in global learn", true, [&] { play().armMidiLearn(MidiLearnTarget::cue(b.id)); },
-         [&] { EXPECT_EQ(play().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)"); }},
+        {"a pad armed after a mapping in global learn", true,
+         [&] { play().midiLearn().armMidiLearn(MidiLearnTarget::cue(b.id)); },
+         [&] { EXPECT_EQ(play().midiLearn().midiLearnBanner(), "MIDI LEARN · B — waiting for controller (cue)"); }},
         {"global learn toggled off and on after a mapping in global learn", true,
          [&] {
-             play().toggleGlobalMidiLearn();
-             play().toggleGlobalMidiLearn();
+             play().midiLearn().toggleGlobalMidiLearn();
+             play().midiLearn().toggleGlobalMidiLearn();
          },
          [&] {
-             EXPECT_EQ(play().midiLearnBanner(),
+             EXPECT_EQ(play().midiLearn().midiLearnBanner(),
                        "MIDI LEARN · click a pad, stack step, or control — then press controller");
          }},
     };
     for (const auto& c : cases) {
-        play().clearMidiLearn();
-        if (c.global) play().toggleGlobalMidiLearn();
-        play().armMidiLearn(MidiLearnTarget::cue(a.id));
+        play().midiLearn().clearMidiLearn();
+        if (c.global) play().midiLearn().toggleGlobalMidiLearn();
+        play().midiLearn().armMidiLearn(MidiLearnTarget::cue(a.id));
         noteOn(1, 60);
         rig.advance(0.5);
         c.meanwhile();
@@ -240,7 +244,7 @@ TEST_F(MidiLearnTest, ALearnArmedOrToggledBeforeTheOldMappingsDelayEndsSurvivesI
 
 TEST_F(MidiLearnTest, APendingLearnClearDoesNothingOnceTheStoreIsGone) {
     const auto a = rig.editPad(0, [](SoundButton& p) { p.title = "A"; });
-    play().armMidiLearn(MidiLearnTarget::cue(a.id));
+    play().midiLearn().armMidiLearn(MidiLearnTarget::cue(a.id));
     noteOn(1, 61);
     rig.waitForWrites();
     rig.store.reset();

@@ -56,7 +56,7 @@ TEST_F(MidiInStoreTest, TheSafetyPaneSwitchesAndPanicsTheRealService) {
 }
 
 TEST_F(MidiInStoreTest, StoppingEverythingPanicsOnlyWithOutputOn) {
-    s->playback().setMidiMasterEnabled(true);
+    s->playback().midiLearn().setMidiMasterEnabled(true);
     s->playback().stopAllSounds(false);
     EXPECT_TRUE(sent().empty());
     service->setOutputEnabled(true);
@@ -68,7 +68,7 @@ TEST_F(MidiInStoreTest, AcceptedInputReachesTheStoreAndStopsWithIt) {
     allOn();
     backend->feed(keys, {0x94, 36, 120});
     settleEvents(3);
-    EXPECT_EQ(s->playback().lastMidiInput(), MidiInputAction::noteOn(5, 36, 120));
+    EXPECT_EQ(s->playback().midiLearn().lastMidiInput(), MidiInputAction::noteOn(5, 36, 120));
 
     // The service outlives the store here: its input goes nowhere once the store is gone.
     rig.store->files().waitForDraftWrites();
@@ -79,24 +79,24 @@ TEST_F(MidiInStoreTest, AcceptedInputReachesTheStoreAndStopsWithIt) {
 }
 
 TEST_F(MidiInStoreTest, TheStoresLearnModeIsTheServices) {
-    s->playback().toggleGlobalMidiLearn();
+    s->playback().midiLearn().toggleGlobalMidiLearn();
     EXPECT_TRUE(service->globalLearnMode());
     EXPECT_TRUE(service->learnArmed());
-    EXPECT_TRUE(s->playback().globalMidiLearn());
-    EXPECT_TRUE(s->playback().midiLearnWaiting());
+    EXPECT_TRUE(s->playback().midiLearn().globalMidiLearn());
+    EXPECT_TRUE(s->playback().midiLearn().midiLearnWaiting());
 
     // A mode the service reports is the store's too.
     service->setGlobalLearnMode(false);
     service->setLearnArmed(false);
-    EXPECT_FALSE(s->playback().globalMidiLearn());
-    EXPECT_FALSE(s->playback().midiLearnWaiting());
+    EXPECT_FALSE(s->playback().midiLearn().globalMidiLearn());
+    EXPECT_FALSE(s->playback().midiLearn().midiLearnWaiting());
 
-    s->playback().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
-    EXPECT_TRUE(s->playback().midiLearnWaiting());
-    s->playback().clearMidiLearn();
+    s->playback().midiLearn().armMidiLearn(MidiLearnTarget::command(MidiCommand::pause));
+    EXPECT_TRUE(s->playback().midiLearn().midiLearnWaiting());
+    s->playback().midiLearn().clearMidiLearn();
     EXPECT_FALSE(service->learnArmed());
     EXPECT_FALSE(service->learnTarget());
-    EXPECT_FALSE(s->playback().midiLearnWaiting());
+    EXPECT_FALSE(s->playback().midiLearn().midiLearnWaiting());
 }
 
 } // namespace

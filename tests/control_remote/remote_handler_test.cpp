@@ -92,7 +92,7 @@ protected:
         return show.dump() + "|" + std::to_string(int(s->view().workspaceMode())) + "|" +
                std::to_string(s->stacks().stackPlayhead()) + "|" +
                (s->stacks().activeStackId() ? s->stacks().activeStackId()->string() : "-") + "|" +
-               std::to_string(s->playback().masterVolume()) + "|" + std::to_string(s->engine().isPlaying());
+               std::to_string(s->playback().modes().masterVolume()) + "|" + std::to_string(s->engine().isPlaying());
     }
 
     SoundButton alpha, placeholder, bravo;
@@ -140,8 +140,8 @@ TEST_F(RemoteHandlerTest, StatusIsASnapshotOfShowAndTransport) {
     s->document().editShow([](ShowSet& show) { show.name = "Gala"; });
     s->document().setIsDirty(true);
     s->playback().setSelectedButtonId(bravo.id);
-    s->playback().setInstantPlay(false);
-    s->playback().setMultiPlay(false);
+    s->playback().modes().setInstantPlay(false);
+    s->playback().modes().setMultiPlay(false);
     route("POST", "/v1/master-volume", R"({"value":0.8})");
     route("POST", "/v1/fire", R"({"index":0})");
     route("POST", "/v1/standby", R"({"delta":1})");
@@ -601,7 +601,7 @@ TEST_F(RemoteHandlerTest, MasterVolumeIsClampedAndReadBackWidened) {
     for (const auto& [sent, set] : rows) {
         const auto r = send({C::MasterVolume{sent}});
         EXPECT_EQ(r.status, 200) << sent;
-        EXPECT_EQ(s->playback().masterVolume(), set) << sent;
+        EXPECT_EQ(s->playback().modes().masterVolume(), set) << sent;
         EXPECT_EQ(r.body, (Json{{"ok", true}, {"masterVolume", double(set)}})) << sent;
     }
     send({C::MasterVolume{0.8}});
@@ -645,8 +645,8 @@ TEST_F(RemoteHandlerTest, HostileInputGetsRepliesNeverACrash) {
         EXPECT_TRUE(Json::accept(r.jsonText()));
         if (i % 50 == 0) rig.advance(0.01);
     }
-    EXPECT_LE(s->playback().masterVolume(), 1.0f);
-    EXPECT_GE(s->playback().masterVolume(), 0.0f);
+    EXPECT_LE(s->playback().modes().masterVolume(), 1.0f);
+    EXPECT_GE(s->playback().modes().masterVolume(), 0.0f);
 }
 
 TEST(RemoteResponseText, UnwritableBodyIsAnEmptyObject) {

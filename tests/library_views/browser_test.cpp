@@ -145,7 +145,7 @@ TEST_F(LibraryBrowser, EveryPlayRouteSoundsANewTemporaryPadAndSaysPreview) {
     clickList(*v->trackList(), MediaLibraryView::rowPlayRect(kick).center());
     EXPECT_EQ(store->shell().statusMessage(), "Preview: kick");
     clickList(*v->trackList(), MediaLibraryView::rowPlayRect(kick).center());
-    const std::size_t expected = store->playback().multiPlay() ? 2 : 1;
+    const std::size_t expected = store->playback().modes().multiPlay() ? 2 : 1;
     ASSERT_TRUE(rig.waitFor([&] { return store->engine().voices().size() == expected; }));
     const auto playing = voiceButtons();
     if (expected == 2) {

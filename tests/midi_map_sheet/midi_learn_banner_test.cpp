@@ -55,7 +55,7 @@ struct BannerHost {
 
 struct MidiLearnBannerTest : test::MidiMapFixture {
     void setBanner(std::optional<std::string> text) {
-        store().playback().setMidiLearnBanner(std::move(text));
+        store().playback().midiLearn().setMidiLearnBanner(std::move(text));
         settle();
     }
 };
@@ -116,15 +116,15 @@ TEST_F(MidiLearnBannerTest, TheTextWrapsToTwoLinesAtMostWithTheRestCut) {
 TEST_F(MidiLearnBannerTest, CancelEndsTheLearnAndTheBannerGoes) {
     BannerHost host(store().playback());
     for (int round = 0; round < 2; ++round) {
-        store().playback().toggleGlobalMidiLearn();
+        store().playback().midiLearn().toggleGlobalMidiLearn();
         settle();
         ASSERT_TRUE(host.banner->isVisible()) << round;
         EXPECT_EQ(host.banner->textLabel()->fullText(),
                   "MIDI LEARN · click a pad, stack step, or control — then press controller");
         QTest::mouseClick(host.banner->cancelButton(), Qt::LeftButton);
         settle();
-        EXPECT_FALSE(store().playback().globalMidiLearn());
-        EXPECT_FALSE(store().playback().midiLearnBanner());
+        EXPECT_FALSE(store().playback().midiLearn().globalMidiLearn());
+        EXPECT_FALSE(store().playback().midiLearn().midiLearnBanner());
         EXPECT_FALSE(host.banner->isVisible());
         EXPECT_EQ(host.bodyTop(), 0);
     }
@@ -188,7 +188,7 @@ TEST_F(MidiLearnBannerTest, TheMainWindowLaysItOverTheTopOfTheWorkspaceAndMovesN
     const auto bodyTop = [&] { return root.body()->mapTo(&root, QPoint(0, 0)).y(); };
     const int without = bodyTop();
     EXPECT_FALSE(banner->isVisible());
-    store().playback().toggleGlobalMidiLearn();
+    store().playback().midiLearn().toggleGlobalMidiLearn();
     settle();
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->mapTo(&root, QPoint(0, 0)).y(),
@@ -225,7 +225,7 @@ TEST_F(MidiLearnBannerTest, TheDocksChipsDriveTheBannerAndTheSheetWithAnimations
         SCOPED_TRACE(round);
         QTest::mouseClick(dock->chip(TransportDock::Chip::midiLearn), Qt::LeftButton);
         settle();
-        EXPECT_TRUE(store().playback().globalMidiLearn());
+        EXPECT_TRUE(store().playback().midiLearn().globalMidiLearn());
         ASSERT_TRUE(banner->isVisible());
         EXPECT_TRUE(banner->presence()->isMoving()) << "it slides in";
         test::runToEnd(root);
@@ -236,7 +236,7 @@ TEST_F(MidiLearnBannerTest, TheDocksChipsDriveTheBannerAndTheSheetWithAnimations
 
         QTest::mouseClick(dock->chip(TransportDock::Chip::midiLearn), Qt::LeftButton);
         settle();
-        EXPECT_FALSE(store().playback().globalMidiLearn());
+        EXPECT_FALSE(store().playback().midiLearn().globalMidiLearn());
         EXPECT_TRUE(banner->presence()->isMoving()) << "it slides out";
         test::runToEnd(root);
         settle();

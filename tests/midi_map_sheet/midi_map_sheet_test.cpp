@@ -67,7 +67,7 @@ TEST_F(MidiMapSheetTest, TheLearnButtonFollowsTheStoresModeThroughEveryRoute) {
         EXPECT_EQ(learn->text(), on ? "Learn ON" : "Start Learn");
         EXPECT_EQ(learn->look().background, on ? QVChrome::warn : QVChrome::accent);
         EXPECT_EQ(learn->shownLook().background, on ? QVChrome::warn : QVChrome::accent);
-        EXPECT_EQ(store().playback().globalMidiLearn(), on);
+        EXPECT_EQ(store().playback().midiLearn().globalMidiLearn(), on);
     };
     expectLook(false);
     for (int round = 0; round < 2; ++round) {
@@ -78,9 +78,9 @@ TEST_F(MidiMapSheetTest, TheLearnButtonFollowsTheStoresModeThroughEveryRoute) {
         expectLook(false);
     }
     // Another route into the mode (the dock's chip, the banner's Cancel) is seen too.
-    store().playback().toggleGlobalMidiLearn();
+    store().playback().midiLearn().toggleGlobalMidiLearn();
     expectLook(true);
-    store().playback().clearMidiLearn();
+    store().playback().midiLearn().clearMidiLearn();
     expectLook(false);
 }
 
@@ -101,7 +101,7 @@ TEST_F(MidiMapSheetTest, TheLearnButtonsTintMovesAlongTheChipCurveWithAnimations
         QTest::mouseClick(learn, Qt::LeftButton);
         test::runToEnd(*learn);
         EXPECT_EQ(learn->shownLook().background, QVChrome::accent);
-        EXPECT_FALSE(store().playback().globalMidiLearn());
+        EXPECT_FALSE(store().playback().midiLearn().globalMidiLearn());
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(MidiMapSheetTest, ClearRemovesThePadsRowAtOnceAndReLearnArmsItWithTheBann
     clickPad(*s, 2, false);
     ASSERT_TRUE(learnTarget());
     EXPECT_EQ(*learnTarget(), MidiLearnTarget::cue(thunder.id));
-    EXPECT_EQ(store().playback().midiLearnBanner(),
+    EXPECT_EQ(store().playback().midiLearn().midiLearnBanner(),
               "MIDI LEARN · " + thunder.title + " — waiting for controller (cue)");
     ASSERT_EQ(s->padModel().rowCount(), 4) << "re-learn leaves the row in place";
     EXPECT_EQ(s->padModel().rows()[2].key, thunder.id);
@@ -291,10 +291,10 @@ TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
             out.push_back(s->padModel().isHighlighted(row));
         return out;
     };
-    store().playback().setMidiFlashButtonId(thunder.id);
+    store().playback().midiLearn().setMidiFlashButtonId(thunder.id);
     EXPECT_EQ(litPads(), (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, false}));
-    store().playback().setMidiFlashCommandRaw("pause");
+    store().playback().midiLearn().setMidiFlashCommandRaw("pause");
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, true}));
     // The fill is the warn colour at a fifth, over the elevated rows around it.
     const QImage image = test::savePng(*s, "midi_map_highlighted");
@@ -311,14 +311,14 @@ TEST_F(MidiMapSheetTest, RowHighlightsFollowTheStoresFlashIds) {
     s->scrollArea()->verticalScrollBar()->setValue(s->scrollArea()->verticalScrollBar()->maximum());
     settle();
     test::savePng(*s, "midi_map_highlighted_command");
-    store().playback().setMidiFlashCommandRaw("stackGo");
+    store().playback().midiLearn().setMidiFlashCommandRaw("stackGo");
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{true, false}));
-    store().playback().setMidiFlashButtonId(std::nullopt);
-    store().playback().setMidiFlashCommandRaw(std::nullopt);
+    store().playback().midiLearn().setMidiFlashButtonId(std::nullopt);
+    store().playback().midiLearn().setMidiFlashCommandRaw(std::nullopt);
     EXPECT_EQ(litPads(), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(lit(s->commandRows()), (std::vector<bool>{false, false}));
     // A flash id that names a pad without a row lights nothing.
-    store().playback().setMidiFlashButtonId(idle.id);
+    store().playback().midiLearn().setMidiFlashButtonId(idle.id);
     EXPECT_EQ(litPads(), (std::vector<bool>{false, false, false, false}));
 }
 
@@ -422,7 +422,7 @@ TEST_F(MidiMapWindowTest, ReturnInTheSheetIsDoneAndNotTheStacksGo) {
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(store().shell().isShown(ShellState::Sheet::showMidiMap));
-    EXPECT_TRUE(store().playback().globalMidiLearn());
+    EXPECT_TRUE(store().playback().midiLearn().globalMidiLearn());
 }
 
 } // namespace

@@ -116,11 +116,11 @@ TEST_F(BoardWalk, EveryChipOfTheDockPressedFourTimes) {
         std::function<bool(AppStore&)> lit;
     };
     const ChipCase chips[] = {
-        {"Multi", Chip::multi, [](AppStore& s) { return s.playback().multiPlay(); }},
-        {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().quantizeStack(); }},
-        {"Instant", Chip::instant, [](AppStore& s) { return s.playback().instantPlay(); }},
-        {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().monitorMode(); }},
-        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearnWaiting(); }},
+        {"Multi", Chip::multi, [](AppStore& s) { return s.playback().modes().multiPlay(); }},
+        {"Quantize", Chip::quantize, [](AppStore& s) { return s.playback().modes().quantizeStack(); }},
+        {"Instant", Chip::instant, [](AppStore& s) { return s.playback().modes().instantPlay(); }},
+        {"Monitor", Chip::monitor, [](AppStore& s) { return s.playback().modes().monitorMode(); }},
+        {"MIDI Learn", Chip::midiLearn, [](AppStore& s) { return s.playback().midiLearn().midiLearnWaiting(); }},
     };
     for (const auto& c : chips) {
         SCOPED_TRACE(c.name);

@@ -214,10 +214,10 @@ TEST_F(LayoutWalk, TheModeStripCustomisedAndRestored) {
     for (ModePillID pill : {ModePillID::loop, ModePillID::fadeIn, ModePillID::crossFade}) {
         const std::string name(title(pill));
         SCOPED_TRACE(name);
-        const bool was = store().playback().isFlagOn(name);
+        const bool was = store().playback().modes().isOn(pill);
         for (int i = 1; i <= 4; ++i) {
             ASSERT_TRUE(rig.click(strip->cell(pill)->pill));
-            EXPECT_EQ(store().playback().isFlagOn(name), i % 2 == 1 ? !was : was);
+            EXPECT_EQ(store().playback().modes().isOn(pill), i % 2 == 1 ? !was : was);
             rig.settle();
         }
     }

@@ -50,9 +50,9 @@ TEST_F(BoardPaneTest, TogglesWriteTheirKeysAndReadBackFalseThenTrue) {
         {"showEmptyTitles", UIPrefs::Key::boardShowEmptyTitles.name,
          [](AppStore& s) { return s.view().boardShowEmptyTitles(); }},
         {"padKeyCommands", UIPrefs::Key::padKeyCommandsEnabled.name,
-         [](AppStore& s) { return s.view().padKeyCommandsEnabled() && s.playback().flags().count("Keys") == 1; }},
-        {"instantPlay", setting::instantPlay.name, [](AppStore& s) { return s.playback().instantPlay(); }},
-        {"volumeNorm", setting::volumeNorm.name, [](AppStore& s) { return s.playback().volumeNorm(); }},
+         [](AppStore& s) { return s.view().padKeyCommandsEnabled() && s.playback().modes().flags().count(ModePillID::keys) == 1; }},
+        {"instantPlay", setting::instantPlay.name, [](AppStore& s) { return s.playback().modes().instantPlay(); }},
+        {"volumeNorm", setting::volumeNorm.name, [](AppStore& s) { return s.playback().modes().volumeNorm(); }},
     };
     open();
     for (const Row& row : rows) {
@@ -167,8 +167,8 @@ TEST_F(BoardPaneTest, StoreChangesRedrawThePaneWithoutWritingBack) {
     auto& p = open();
     store().view().setBoardShowSubtitle(false);
     store().view().setBoardPadGap(9);
-    store().playback().setSpaceBarAction(SpaceBarAction::pause);
-    store().playback().setStereo(false);
+    store().playback().modes().setSpaceBarAction(SpaceBarAction::pause);
+    store().playback().modes().setStereo(false);
     ViewChrome chrome = store().view().viewChrome();
     chrome.showDockPause = false;
     store().view().setViewChrome(chrome);

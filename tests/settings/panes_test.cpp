@@ -123,7 +123,7 @@ TEST_F(PanesTest, GeneralTogglesWriteTheirKeysAndStoreValuesAndReadBackOff) {
         {"Instant Play (Board)",
          &GeneralPane::instantPlayToggle,
          {&setting::instantPlay, &UIPrefs::Key::defaultInstantPlay},
-         [](AppStore& s) { return s.playback().instantPlay(); }},
+         [](AppStore& s) { return s.playback().modes().instantPlay(); }},
         {"Pad key commands",
          &GeneralPane::padKeysToggle,
          {&UIPrefs::Key::padKeyCommandsEnabled},
@@ -155,11 +155,11 @@ TEST_F(PanesTest, GeneralTogglesWriteTheirKeysAndStoreValuesAndReadBackOff) {
 
 TEST_F(PanesTest, GeneralRedrawsFromChangesMadeElsewhereWithoutWritingBack) {
     GeneralPane& p = general();
-    store().playback().setInstantPlay(false);
+    store().playback().modes().setInstantPlay(false);
     ViewChrome chrome = store().view().viewChrome();
     chrome.showDockStop = false;
     store().view().setViewChrome(chrome);
-    store().playback().setPadSecondPress(PadSecondPressAction::stop);
+    store().playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     store().view().switchPadKeyCommands(false);
     store().stacks().setStackShowMode(false);
     prefs().set(setting::recoveryKeepCount, std::int64_t(25));
@@ -192,7 +192,7 @@ TEST_F(PanesTest, GeneralPickersAndSteppersWriteTheirValues) {
 
     // Second press: the store's action, persisted by the store.
     QTest::mouseClick(p.secondPressChoice()->option(1), Qt::LeftButton, {}, QPoint(6, 6));
-    EXPECT_EQ(store().playback().padSecondPress(), PadSecondPressAction::stop);
+    EXPECT_EQ(store().playback().modes().padSecondPress(), PadSecondPressAction::stop);
     EXPECT_EQ(prefs().get(setting::padSecondPress), "stop");
 
     // Steppers stay within their bounds (the store follows a new interval: StoreDraft tests it).

@@ -78,7 +78,7 @@ TEST_F(SafetyPaneTest, MasterSwitchEnablesPanicAndTurnsInputOffWithIt) {
 }
 
 TEST_F(SafetyPaneTest, FollowsTheSwitchSetElsewhereWithoutActingAgain) {
-    s->playback().setMidiMasterEnabled(true);
+    s->playback().midiLearn().setMidiMasterEnabled(true);
     EXPECT_TRUE(pane->midiMasterToggle()->isChecked());
     EXPECT_TRUE(pane->midiPanicButton()->isEnabled());
     EXPECT_EQ(rig.midi->flagApplications, 1);
@@ -95,7 +95,7 @@ TEST_F(SafetyPaneTest, PanicReachesTheMidiServiceAndNothingElse) {
     const auto pad = rig.cachedPad(0, "Alpha", 0.25f, 4);
     s->playback().fire(pad);
     rig.advance(0.1);
-    s->playback().setMidiMasterEnabled(true);
+    s->playback().midiLearn().setMidiMasterEnabled(true);
     const std::string status = s->shell().statusMessage();
     pane->midiPanicButton()->click();
     EXPECT_EQ(panics(), 1);
@@ -119,19 +119,19 @@ TEST_F(SafetyPaneTest, StopAllHardStopsEverythingAndSaysSo) {
     for (const auto& c : cases) {
         rig.midi->events.clear();
         rig.midi->output = c.output;
-        s->playback().setMidiMasterEnabled(c.master);
+        s->playback().midiLearn().setMidiMasterEnabled(c.master);
         if (c.playing) s->playback().fire(pad);
         rig.advance(0.1);
         // A paused show, a running stack and a playlist all end with the stop.
-        s->playback().toggleFlag("Pause");
-        ASSERT_TRUE(s->playback().isFlagOn("Pause")) << c.name;
+        s->playback().modes().togglePause();
+        ASSERT_TRUE(s->playback().modes().paused()) << c.name;
         s->stacks().setStackRunning(true);
         s->playback().setPlaylistActive(true);
         s->shell().setStatusMessage("Ready");
 
         pane->stopAllButton()->click();
         EXPECT_EQ(s->live().voiceCount(), 0u) << c.name; // at once, no fade
-        EXPECT_FALSE(s->playback().isFlagOn("Pause")) << c.name;
+        EXPECT_FALSE(s->playback().modes().paused()) << c.name;
         EXPECT_FALSE(s->stacks().stackRunning()) << c.name;
         EXPECT_FALSE(s->playback().playlistActive()) << c.name;
         EXPECT_FALSE(s->live().isPaused()) << c.name;

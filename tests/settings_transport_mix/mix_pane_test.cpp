@@ -37,7 +37,7 @@ struct MixPaneTest : PaneOnPlaybackRig {
 };
 
 TEST_F(MixPaneTest, ShowsItsCardsAndReadouts) {
-    s->playback().setMasterVolume(Playback::kStartMasterVolume);
+    s->playback().modes().setMasterVolume(TransportModes::kStartMasterVolume);
     open();
     EXPECT_EQ(cardTitles(*pane), (QStringList{"Equalizer", "Master", "Devices and patch"}));
     EXPECT_EQ(text("masterReadout"), "87%");
@@ -58,7 +58,7 @@ TEST_F(MixPaneTest, MasterReachesBothBusMixersAndFollowsOtherCallers) {
     AudioEngine& e = s->engine();
     for (int round = 0; round < 2; ++round) {
         key("masterVolume", Qt::Key_Home);
-        EXPECT_FLOAT_EQ(s->playback().masterVolume(), 0.0f);
+        EXPECT_FLOAT_EQ(s->playback().modes().masterVolume(), 0.0f);
         EXPECT_FLOAT_EQ(e.bBus()->outputVolume(), 0.0f);
         EXPECT_FLOAT_EQ(e.mBus()->outputVolume(), 0.0f);
         EXPECT_EQ(text("masterReadout"), "0%");
@@ -70,7 +70,7 @@ TEST_F(MixPaneTest, MasterReachesBothBusMixersAndFollowsOtherCallers) {
     s->perform(ShowCommand::masterVolume(0.5f)); // the stage hero, the stacks strip, the remote
     EXPECT_EQ(control<QSlider>("masterVolume")->value(), MixPane::kSliderScale / 2);
     EXPECT_EQ(text("masterReadout"), "50%");
-    s->playback().setMasterVolume(std::numeric_limits<float>::quiet_NaN());
+    s->playback().modes().setMasterVolume(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(text("masterReadout"), "50%");
 }
 
@@ -78,7 +78,7 @@ TEST_F(MixPaneTest, DuckResidualIsHeardOnADuckedBedAndStaysInItsRange) {
     open();
     const auto bed = rig.cachedPad(0, "Bed", 0.5f, 5);
     s->playback().fire(bed);
-    s->playback().toggleFlag("Duck");
+    s->playback().modes().toggle(ModePillID::duck);
     control<QSlider>("duckAmount")->setValue(200); // a drag to 20 %
     EXPECT_FLOAT_EQ(s->engine().duckAmount(), 0.2f);
     EXPECT_EQ(text("duckReadout"), "20%");
@@ -94,7 +94,7 @@ TEST_F(MixPaneTest, DuckResidualIsHeardOnADuckedBedAndStaysInItsRange) {
         EXPECT_FLOAT_EQ(s->engine().duckAmount(), 0.9f);
         EXPECT_EQ(text("duckReadout"), "90%");
     }
-    s->playback().setDuckAmount(std::numeric_limits<float>::quiet_NaN());
+    s->playback().modes().setDuckAmount(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(s->engine().duckAmount(), 0.9f);
 }
 
@@ -108,18 +108,20 @@ TEST_F(MixPaneTest, FadeSteppersMoveByTenthsAndStopAtTheirBounds) {
     for (const Case c : {Case{"fadeInDefault", true, 10.0}, Case{"fadeOutDefault", false, 15.0}}) {
         SCOPED_TRACE(c.name);
         auto* stepper = control<SettingsStepper>(c.name);
-        const auto live = [&] { return c.fadeIn ? s->playback().fadeInDefault() : s->playback().fadeOutDefault(); };
+        const auto live = [&] {
+            return c.fadeIn ? s->playback().modes().fadeInDefault() : s->playback().modes().fadeOutDefault();
+        };
         click(stepper->upButton());
         click(stepper->upButton());
         EXPECT_DOUBLE_EQ(live(), 1.2);
         EXPECT_EQ(stepper->text(), "1.2");
-        s->playback().setFadeDefault(c.fadeIn, 0.1);
+        s->playback().modes().setFadeDefault(c.fadeIn, 0.1);
         EXPECT_FALSE(stepper->downButton()->isEnabled());
-        s->playback().setFadeDefault(c.fadeIn, c.max - 0.1);
+        s->playback().modes().setFadeDefault(c.fadeIn, c.max - 0.1);
         click(stepper->upButton());
         EXPECT_DOUBLE_EQ(live(), c.max);
         EXPECT_FALSE(stepper->upButton()->isEnabled());
-        s->playback().chooseFadeDefault(c.fadeIn, 2.0); // the mode strip's menu
+        s->playback().modes().chooseFadeDefault(c.fadeIn, 2.0); // the mode strip's menu
         EXPECT_EQ(stepper->text(), "2.0");
     }
 }
@@ -131,7 +133,7 @@ TEST_F(MixPaneTest, SwitchesWriteTheirOwnersAndButtonsTurnTheHub) {
         EXPECT_EQ(s->view().rtaDefaultOn(), on);
         EXPECT_EQ(rig.settings->boolValue(UIPrefs::Key::rtaDefaultOn.name), on);
         click("fixMonoOnImport");
-        EXPECT_EQ(s->playback().fixMonoOnImport(), !on);
+        EXPECT_EQ(s->playback().modes().fixMonoOnImport(), !on);
     }
     for (int round = 0; round < 2; ++round) {
         click("openDevices");

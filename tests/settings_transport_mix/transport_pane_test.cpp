@@ -24,6 +24,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/view/ViewPrefs.h"
+#include "support/LitPills.h"
 
 namespace qv::test {
 namespace {
@@ -34,7 +35,7 @@ struct TransportPaneTest : PaneOnPlaybackRig {
     TransportPane& open() {
         return showPane(new TransportPane(s->playback(), s->view(), s->files(), s->shell(), Settings::standard()));
     }
-    bool lit(const char* pill) const { return s->playback().flags().count(pill) != 0; }
+    bool lit(const char* pill) const { return litByName(s->playback().modes(), pill); }
     QString text(const QString& name) const { return control<QLabel>(name)->text(); }
     QString stepperText(const QString& name) const { return control<SettingsStepper>(name)->text(); }
     int snapshots(const std::string& reason) const {
@@ -66,8 +67,8 @@ TEST_F(TransportPaneTest, ShowsItsSixCardsAndTheDefaultKeyboardMap) {
 
 TEST_F(TransportPaneTest, KeyboardMapFollowsTheFadeTimeAndTheSpaceAction) {
     open();
-    s->playback().setSpaceBarAction(SpaceBarAction::pause);
-    s->playback().setFadeDefault(false, 2.5);
+    s->playback().modes().setSpaceBarAction(SpaceBarAction::pause);
+    s->playback().modes().setFadeDefault(false, 2.5);
     const QStringList lines = text("keyboardMap").split('\n');
     EXPECT_EQ(lines[0], "Esc → Fade stop (default 2.5s)");
     EXPECT_EQ(lines[3], "Space (Board) → Pause / resume  [Board Settings]");
@@ -85,11 +86,11 @@ TEST_F(TransportPaneTest, SwitchesActAtOncePressedTwice) {
     const std::vector<Row> rows{
         {"showDockStop", [&] { return s->view().viewChrome().showDockStop; }, nullptr, nullptr},
         {"showDockPause", [&] { return s->view().viewChrome().showDockPause; }, nullptr, nullptr},
-        {"multiPlay", [&] { return s->playback().multiPlay(); }, "Multi-Play", "Cue"},
+        {"multiPlay", [&] { return s->playback().modes().multiPlay(); }, "Multi-Play", "Cue"},
         {"crossFade", [&] { return e.crossFade(); }, "Cross Fade", nullptr},
         {"autoFade", [&] { return e.autoFade(); }, "Auto Fade", nullptr},
         {"globalLoop", [&] { return e.loopGlobal(); }, "Loop", nullptr},
-        {"folderDropSpill", [&] { return s->playback().folderDropSpill(); }, nullptr, nullptr},
+        {"folderDropSpill", [&] { return s->playback().modes().folderDropSpill(); }, nullptr, nullptr},
     };
     open();
     for (const Row& row : rows) {
@@ -142,7 +143,7 @@ TEST_F(TransportPaneTest, QuantizeRowsComeAndGoKeepingTempoAndGrid) {
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down); // beat → eighth, as the operator picks
     QApplication::processEvents();
-    EXPECT_EQ(s->playback().quantizeGrid(), QuantizeGrid::eighth);
+    EXPECT_EQ(s->playback().modes().quantizeGrid(), QuantizeGrid::eighth);
     EXPECT_DOUBLE_EQ(s->engine().quantizeBeats(), 0.5);
 
     click("quantizeStack");
@@ -153,9 +154,9 @@ TEST_F(TransportPaneTest, QuantizeRowsComeAndGoKeepingTempoAndGrid) {
     EXPECT_EQ(grid->currentIndex(), 3);
 
     // A tempo set elsewhere: a fraction is cut for the label, out of range meets the bound.
-    s->playback().setQuantizeBPM(120.7);
+    s->playback().modes().setQuantizeBPM(120.7);
     EXPECT_EQ(tempo->text(), "120 BPM");
-    s->playback().setQuantizeBPM(500);
+    s->playback().modes().setQuantizeBPM(500);
     EXPECT_EQ(tempo->text(), "300 BPM");
     EXPECT_FALSE(tempo->upButton()->isEnabled());
 }

@@ -64,7 +64,7 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
     fireUntilSounding(padsWithAudio()[0]);
     click(dock.chip(Chip::midiLearn));
     EXPECT_TRUE(dock.chip(Chip::midiLearn)->isChecked());
-    ASSERT_TRUE(store().playback().midiLearnBanner());
+    ASSERT_TRUE(store().playback().midiLearn().midiLearnBanner());
 
     click(dock.stopButton());
     EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Hard stop all — press controller");
@@ -72,17 +72,17 @@ TEST_F(DockTest, WhileGlobalLearnIsOnStopAndPauseArmLearnInsteadOfActing) {
     click(dock.pauseButton());
     EXPECT_FALSE(store().engine().isPaused());
     EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn · Pause / Resume — press controller");
-    const bool multi = store().playback().multiPlay();
+    const bool multi = store().playback().modes().multiPlay();
     click(dock.chip(Chip::multi));
-    EXPECT_EQ(store().playback().multiPlay(), multi);
+    EXPECT_EQ(store().playback().modes().multiPlay(), multi);
     EXPECT_EQ(dock.chip(Chip::multi)->isChecked(), multi) << "the chip shows the store, not the click";
     // Quantize still acts.
-    const bool q = store().playback().quantizeStack();
+    const bool q = store().playback().modes().quantizeStack();
     click(dock.chip(Chip::quantize));
-    EXPECT_NE(store().playback().quantizeStack(), q);
+    EXPECT_NE(store().playback().modes().quantizeStack(), q);
 
     click(dock.chip(Chip::midiLearn));
-    EXPECT_FALSE(store().playback().midiLearnBanner());
+    EXPECT_FALSE(store().playback().midiLearn().midiLearnBanner());
     EXPECT_EQ(store().shell().statusMessage(), "MIDI Learn OFF");
     EXPECT_FALSE(dock.chip(Chip::midiLearn)->isChecked());
 }
@@ -97,14 +97,14 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
         const char* statusOff;
     };
     const std::vector<Case> cases{
-        {Chip::multi, [&] { return store().playback().multiPlay(); }, "Multi-Play ON · layer cues",
+        {Chip::multi, [&] { return store().playback().modes().multiPlay(); }, "Multi-Play ON · layer cues",
          "Cue mode · single voice"},
-        {Chip::instant, [&] { return store().playback().instantPlay(); },
+        {Chip::instant, [&] { return store().playback().modes().instantPlay(); },
          "Instant ON · click fires · arrows select · Space stacks/pauses",
          "Instant OFF · arrows/click select · Space stacks/pauses"},
-        {Chip::monitor, [&] { return store().playback().monitorMode(); }, "Monitor Mode ON — preview path",
+        {Chip::monitor, [&] { return store().playback().modes().monitorMode(); }, "Monitor Mode ON — preview path",
          "Broadcast path"},
-        {Chip::quantize, [&] { return store().playback().quantizeStack(); }, nullptr,
+        {Chip::quantize, [&] { return store().playback().modes().quantizeStack(); }, nullptr,
          "Quantize OFF · fire stacked cues immediately"},
     };
     for (const auto& c : cases) {
@@ -120,9 +120,9 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
         }
     }
     // A change from elsewhere lights the chip too.
-    store().playback().setInstantPlay(!store().playback().instantPlay());
-    EXPECT_EQ(dock.chip(Chip::instant)->isChecked(), store().playback().instantPlay());
-    EXPECT_EQ(dock.chip(Chip::instant)->toolTip().startsWith("ON:"), store().playback().instantPlay());
+    store().playback().modes().setInstantPlay(!store().playback().modes().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->isChecked(), store().playback().modes().instantPlay());
+    EXPECT_EQ(dock.chip(Chip::instant)->toolTip().startsWith("ON:"), store().playback().modes().instantPlay());
 
     click(dock.chip(Chip::midiMap));
     EXPECT_TRUE(store().shell().isShown(ShellState::Sheet::showMidiMap));
@@ -134,33 +134,33 @@ TEST_F(DockTest, ChipsSwitchTheirModesAndLightWithTheStore) {
 TEST_F(DockTest, QuantizeDimsWithoutMultiPlayAndItsMenuSetsGridAndTempo) {
     Dock dock(store());
     dock.show();
-    store().playback().setMultiPlay(false);
+    store().playback().modes().setMultiPlay(false);
     auto* effect = static_cast<QGraphicsOpacityEffect*>(dock.chip(Chip::quantize)->graphicsEffect());
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.45);
-    store().playback().setMultiPlay(true);
+    store().playback().modes().setMultiPlay(true);
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
 
-    store().playback().setQuantizeStack(false);
+    store().playback().modes().setQuantizeStack(false);
     std::unique_ptr<QMenu> menu(dock.quantizeMenu());
     EXPECT_EQ(texts(menu.get()), QStringList({"Launch quantize (beat grid)", "1 Bar", "1/2 Note", "✓ 1 Beat (1/4)",
                                               "1/8 Note", "1/16 Note", "—", "90 BPM", "100 BPM", "110 BPM", "✓ 120 BPM",
                                               "128 BPM", "140 BPM", "150 BPM", "—", "Turn Quantize On"}));
     action(menu.get(), "1/16 Note")->trigger();
-    EXPECT_TRUE(store().playback().quantizeStack());
-    EXPECT_EQ(store().playback().quantizeGrid(), QuantizeGrid::sixteenth);
+    EXPECT_TRUE(store().playback().modes().quantizeStack());
+    EXPECT_EQ(store().playback().modes().quantizeGrid(), QuantizeGrid::sixteenth);
     EXPECT_EQ(store().shell().statusMessage(), "Quantize grid · 1/16 Note");
 
-    store().playback().setQuantizeBPM(128.9);
+    store().playback().modes().setQuantizeBPM(128.9);
     menu.reset(dock.quantizeMenu());
     EXPECT_TRUE(action(menu.get(), "✓ 1/16 Note"));
     EXPECT_TRUE(action(menu.get(), "✓ 128 BPM")) << "the tempo is compared truncated";
     EXPECT_TRUE(action(menu.get(), "Turn Quantize Off"));
     action(menu.get(), "Turn Quantize Off")->trigger();
-    EXPECT_FALSE(store().playback().quantizeStack());
+    EXPECT_FALSE(store().playback().modes().quantizeStack());
     click(dock.chip(Chip::quantize));
     EXPECT_EQ(store().shell().statusMessage(), "Quantize ON · 128 BPM · 1/16 Note");
     action(menu.get(), "140 BPM")->trigger();
-    EXPECT_DOUBLE_EQ(store().playback().quantizeBPM(), 140);
+    EXPECT_DOUBLE_EQ(store().playback().modes().quantizeBPM(), 140);
     EXPECT_EQ(store().shell().statusMessage(), "Quantize · 140 BPM");
 }
 
@@ -263,7 +263,7 @@ TEST_F(DockTest, DevicePickersMoveTheOutputThroughTheShowsPatch) {
               std::optional<std::string>("main"));
     EXPECT_EQ(store().engine().monitorDeviceID(), rig.device);
     EXPECT_EQ(monitor->currentIndex(), mainRow);
-    store().playback().setMonitorMode(true);
+    store().playback().modes().setMonitorMode(true);
     fireUntilSounding(pads[1]);
     rig.hardware->clearCapture();
     rig.advance(0.2);
@@ -286,7 +286,8 @@ TEST_F(DockTest, UnsavedBadgeAndSoundSummaryFollowTheShow) {
     store().document().setIsDirty(true);
     EXPECT_TRUE(dock.unsavedBadge()->isVisible());
     EXPECT_EQ(dock.summaryLabel()->text().toStdString(),
-              TransportDock::soundSummary(store().playback().soundCount(), store().playback().totalDuration()));
+              TransportDock::soundSummary(store().playback().nowPlaying().soundCount(),
+                                          store().playback().nowPlaying().totalDuration()));
 
     EXPECT_EQ(TransportDock::soundSummary(0, 0), "0 sounds · 00:00");
     EXPECT_EQ(TransportDock::soundSummary(3, 3600), "3 sounds · 1:00:00");

@@ -120,12 +120,12 @@ TEST_F(StacksWorkspaceTest, WhileMidiLearnIsOnAClickPicksTheStepToLearnAndMovesN
     show();
     const auto steps = store().stacks().activeStack()->steps;
     clickRow(0);
-    store().playback().toggleGlobalMidiLearn();
-    ASSERT_TRUE(store().playback().midiLearnWaiting());
+    store().playback().midiLearn().toggleGlobalMidiLearn();
+    ASSERT_TRUE(store().playback().midiLearn().midiLearnWaiting());
     clickRow(2);
     EXPECT_EQ(store().stacks().selectedStackStepId(), steps[0].id);
     EXPECT_EQ(store().stacks().stackPlayhead(), 0);
-    store().playback().toggleGlobalMidiLearn();
+    store().playback().midiLearn().toggleGlobalMidiLearn();
     clickRow(2);
     EXPECT_EQ(store().stacks().selectedStackStepId(), steps[2].id) << "with learn off the click selects again";
     EXPECT_EQ(store().stacks().stackPlayhead(), 2);
@@ -185,7 +185,7 @@ TEST_F(StacksWorkspaceTest, DoubleClickOnTheNumberEditsItInPlace) {
 
 TEST_F(StacksWorkspaceTest, FilesDroppedOnTheStackBecomeStepsAndWebLinksDoNot) {
     store().files().ensureStacksExist();
-    store().playback().setFixMonoOnImport(false); // its analysis would end with a status line of its own
+    store().playback().modes().setFixMonoOnImport(false); // its analysis would end with a status line of its own
     auto& ws = show();
     EXPECT_TRUE(ws.column()->region()->showsEmptyHint());
     savePng(ws, "stacks_empty");
@@ -392,10 +392,10 @@ TEST_F(StacksWorkspaceTest, MiniStripSetsTheMasterAndOpensTheWaveformStudio) {
     // Pressing at the far right sets the master to 1; the far left to 0.
     QWidget* fader = mini->fader();
     mouse(fader, QEvent::MouseButtonPress, QPoint(fader->width() + 20, fader->height() / 2));
-    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(store().playback().modes().masterVolume(), 1.0f);
     EXPECT_EQ(mini->masterText(), "100");
     mouse(fader, QEvent::MouseMove, QPoint(-30, fader->height() / 2));
-    EXPECT_FLOAT_EQ(store().playback().masterVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(store().playback().modes().masterVolume(), 0.0f);
     EXPECT_EQ(mini->masterText(), "0");
     // The standby step's pad is the board's selected pad; a double click opens the studio on it.
     store().stacks().setStackPlayhead(1);

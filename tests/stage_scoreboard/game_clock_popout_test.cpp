@@ -197,7 +197,7 @@ struct PopoutSpaceTest : PopoutTest {
         installGameClockPopoutView();
         ShowKeymap::uninstallForTesting();
         ShowKeymap::install(store().playback(), store().shell());
-        store().playback().setSpaceBarAction(SpaceBarAction::pause);
+        store().playback().modes().setSpaceBarAction(SpaceBarAction::pause);
         mainWindow.resize(400, 300);
         mainWindow.show();
     }

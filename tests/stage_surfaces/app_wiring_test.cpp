@@ -36,7 +36,7 @@ TEST_F(AppWiring, TheStageControllerIsTheStoresVideoServiceAndItsDeskIsTheVideoD
     QWidget* window = controller->window(SurfacePushController::Surface::videoDesk);
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->findChild<VideoDeskView*>(), nullptr);
-    EXPECT_TRUE(store().playback().isFlagOn("Video"));
+    EXPECT_TRUE(store().playback().modes().isOn(ModePillID::video));
 }
 
 TEST_F(AppWiring, QuittingCommitsARenameBeingTypedBeforeTheSaveQuestion) {

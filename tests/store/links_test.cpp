@@ -78,10 +78,10 @@ TEST(StoreLinks, AudiblePadsFollowTheVoicesAndTheTickMovesOnlyWhilePlaying) {
 TEST(StoreLinks, TheMasterLevelIsMirroredWithoutLoopingBack) {
     test::StoreRig rig;
     auto& store = rig.start();
-    EXPECT_EQ(store.playback().masterVolume(), 0.87f);
+    EXPECT_EQ(store.playback().modes().masterVolume(), 0.87f);
     store.engine().setMasterVolume(0.5f);
     rig.settle();
-    EXPECT_EQ(store.playback().masterVolume(), 0.5f);
+    EXPECT_EQ(store.playback().modes().masterVolume(), 0.5f);
     EXPECT_EQ(store.engine().masterVolume(), 0.5f);
 }
 

@@ -45,7 +45,7 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
                     {std::int64_t(90), 90}};
     for (const auto& c : bpmCases) {
         Started s({{"qv.quantizeBPM", c.stored}});
-        EXPECT_EQ(s.store().playback().quantizeBPM(), c.bpm);
+        EXPECT_EQ(s.store().playback().modes().quantizeBPM(), c.bpm);
         EXPECT_EQ(s.store().engine().quantizeBPM(), c.bpm);
         EXPECT_EQ(s.rig.settings->doubleValue("qv.quantizeBPM"), c.bpm); // the key holds the start value
     }
@@ -72,12 +72,12 @@ TEST(StoreSettings, StartUpClampsNumbersAndTreatsNonPositiveAsAbsent) {
 TEST(StoreSettings, StartUpReadsEnumerationsAndFlags) {
     {
         Started s({});
-        EXPECT_TRUE(s.store().playback().multiPlay());
-        EXPECT_EQ(s.store().playback().flags(), (std::set<std::string>{"Multi-Play", "Keys"}));
-        EXPECT_TRUE(s.store().playback().volumeNorm());
+        EXPECT_TRUE(s.store().playback().modes().multiPlay());
+        EXPECT_EQ(s.store().playback().modes().flags(), (std::set<ModePillID>{ModePillID::multiPlay, ModePillID::keys}));
+        EXPECT_TRUE(s.store().playback().modes().volumeNorm());
         EXPECT_TRUE(s.store().engine().volumeNormalization());
-        EXPECT_EQ(s.store().playback().quantizeBPM(), 120);
-        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::beat);
+        EXPECT_EQ(s.store().playback().modes().quantizeBPM(), 120);
+        EXPECT_EQ(s.store().playback().modes().quantizeGrid(), QuantizeGrid::beat);
         EXPECT_EQ(s.store().engine().masterVolume(), 0.87f);
         EXPECT_EQ(s.store().engine().fadeInDefault(), 1.0);
         EXPECT_EQ(s.store().engine().fadeOutDefault(), 1.0);
@@ -88,19 +88,19 @@ TEST(StoreSettings, StartUpReadsEnumerationsAndFlags) {
                    {"qv.quantizeGrid", std::string("Eighth")},
                    {"qv.ui.defaultPadSecondPress", std::string("stop")},
                    {"qv.ui.board.padKeysOn", false}});
-        EXPECT_FALSE(s.store().playback().multiPlay());
-        EXPECT_EQ(s.store().playback().flags(), (std::set<std::string>{"Cue"}));
-        EXPECT_EQ(s.store().playback().spaceBarAction(), SpaceBarAction::stack); // only "pause" selects pause
-        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::beat);      // letter case counts
+        EXPECT_FALSE(s.store().playback().modes().multiPlay());
+        EXPECT_EQ(s.store().playback().modes().flags(), (std::set<ModePillID>{ModePillID::cue}));
+        EXPECT_EQ(s.store().playback().modes().spaceBarAction(), SpaceBarAction::stack); // only "pause" selects pause
+        EXPECT_EQ(s.store().playback().modes().quantizeGrid(), QuantizeGrid::beat);      // letter case counts
         EXPECT_EQ(s.store().engine().quantizeBeats(), 1.0);
-        EXPECT_EQ(s.store().playback().padSecondPress(), PadSecondPressAction::stop);
+        EXPECT_EQ(s.store().playback().modes().padSecondPress(), PadSecondPressAction::stop);
         EXPECT_EQ(s.rig.settings->stringValue("qv.padSecondPress"), "stop");
     }
     {
         Started s({{"qv.quantizeGrid", std::string("eighth")}, {"qv.spaceBarAction", std::string("pause")}});
-        EXPECT_EQ(s.store().playback().quantizeGrid(), QuantizeGrid::eighth);
+        EXPECT_EQ(s.store().playback().modes().quantizeGrid(), QuantizeGrid::eighth);
         EXPECT_EQ(s.store().engine().quantizeBeats(), 0.5);
-        EXPECT_EQ(s.store().playback().spaceBarAction(), SpaceBarAction::pause);
+        EXPECT_EQ(s.store().playback().modes().spaceBarAction(), SpaceBarAction::pause);
     }
 }
 
@@ -121,25 +121,25 @@ TEST(StoreSettings, TheTempoColumnStartsHiddenAndHiddenRailsStartClosed) {
 TEST(StoreSettings, HandlersWriteTheirKeysAndMirrorIntoTheEngine) {
     test::StoreRig rig;
     auto& store = rig.start();
-    store.playback().setQuantizeBPM(10);
-    EXPECT_EQ(store.playback().quantizeBPM(), 40);
+    store.playback().modes().setQuantizeBPM(10);
+    EXPECT_EQ(store.playback().modes().quantizeBPM(), 40);
     EXPECT_EQ(store.engine().quantizeBPM(), 40);
     EXPECT_EQ(rig.settings->doubleValue("qv.quantizeBPM"), 40);
-    store.playback().setQuantizeBPM(std::nan(""));
-    EXPECT_EQ(store.playback().quantizeBPM(), 40);
+    store.playback().modes().setQuantizeBPM(std::nan(""));
+    EXPECT_EQ(store.playback().modes().quantizeBPM(), 40);
 
-    store.playback().setQuantizeGrid(QuantizeGrid::bar);
+    store.playback().modes().setQuantizeGrid(QuantizeGrid::bar);
     EXPECT_EQ(store.engine().quantizeBeats(), 4);
     EXPECT_EQ(rig.settings->stringValue("qv.quantizeGrid"), "bar");
-    store.playback().setMonitorMode(true);
+    store.playback().modes().setMonitorMode(true);
     EXPECT_TRUE(store.engine().monitorMode());
-    store.playback().setVolumeNorm(false);
+    store.playback().modes().setVolumeNorm(false);
     EXPECT_FALSE(store.engine().volumeNormalization());
     EXPECT_EQ(rig.settings->boolValue("qv.volumeNorm"), false);
-    store.playback().setPadSecondPress(PadSecondPressAction::stop);
+    store.playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     EXPECT_EQ(rig.settings->stringValue("qv.ui.defaultPadSecondPress"), "stop");
     store.view().setPadKeyCommandsEnabled(false);
-    EXPECT_EQ(store.playback().flags().count("Keys"), 0u);
+    EXPECT_EQ(store.playback().modes().flags().count(ModePillID::keys), 0u);
     store.view().setLayoutDragging(true);
     EXPECT_TRUE(store.engine().suppressUIPublish());
     store.view().setLayoutDragging(false);
@@ -149,30 +149,30 @@ TEST(StoreSettings, HandlersWriteTheirKeysAndMirrorIntoTheEngine) {
 TEST(StoreSettings, AWriteThroughTheServiceReachesPlaybackAndTheEngineOnce) {
     test::StoreRig rig;
     auto& store = rig.start();
-    Playback& p = store.playback();
+    TransportModes& p = store.playback().modes();
     AudioEngine& engine = store.engine();
     struct Row {
         const char* name;
         std::function<void()> write; // through the Settings service, as the settings hub will
         std::function<bool()> storeHasIt, engineHasIt;
-        void (Playback::*changed)();
+        void (TransportModes::*changed)();
     } rows[] = {
         {"tempo", [] { Settings::standard().set(setting::quantizeBPM, 96.0); },
          [&] { return p.quantizeBPM() == 96; }, [&] { return engine.quantizeBPM() == 96; },
-         &Playback::quantizeBPMChanged},
+         &TransportModes::quantizeBPMChanged},
         {"tempo out of range", [] { Settings::standard().set(setting::quantizeBPM, 900.0); },
          [&] { return p.quantizeBPM() == 300; }, [&] { return engine.quantizeBPM() == 300; },
-         &Playback::quantizeBPMChanged},
+         &TransportModes::quantizeBPMChanged},
         {"grid", [] { Settings::standard().set(setting::quantizeGrid, std::string("bar")); },
          [&] { return p.quantizeGrid() == QuantizeGrid::bar; }, [&] { return engine.quantizeBeats() == 4; },
-         &Playback::quantizeGridChanged},
+         &TransportModes::quantizeGridChanged},
         {"quantize", [] { Settings::standard().set(setting::quantizeStack, true); },
-         [&] { return p.quantizeStack(); }, [&] { return engine.quantizeStack(); }, &Playback::quantizeStackChanged},
+         [&] { return p.quantizeStack(); }, [&] { return engine.quantizeStack(); }, &TransportModes::quantizeStackChanged},
         {"normalisation", [] { Settings::standard().set(setting::volumeNorm, false); },
          [&] { return !p.volumeNorm(); }, [&] { return !engine.volumeNormalization(); },
-         &Playback::volumeNormChanged},
+         &TransportModes::volumeNormChanged},
         {"monitor", [] { Settings::standard().set(setting::monitorMode, true); }, [&] { return p.monitorMode(); },
-         [&] { return engine.monitorMode(); }, &Playback::monitorModeChanged},
+         [&] { return engine.monitorMode(); }, &TransportModes::monitorModeChanged},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,7 +225,7 @@ TEST(StoreSettings, TheStoreReadsAndWritesTheSettingsItIsBuiltWith) {
     test::StoreRig rig;
     rig.storeSettings = &ownSettings;
     auto& store = rig.start();
-    EXPECT_EQ(store.playback().quantizeBPM(), 90);
+    EXPECT_EQ(store.playback().modes().quantizeBPM(), 90);
 
     store.view().setBoardPadGap(9);
     store.editing().chooseDefaultTheme("neon");

@@ -199,12 +199,12 @@ TEST(FolderImport, DropsAssignOrSpillByWhatWasDropped) {
     const auto files = wavs(rig, "Drops", 3);
     std::ofstream(rig.folder / "readme.txt") << "x";
 
-    store.playback().setFolderDropSpill(false);
+    store.playback().modes().setFolderDropSpill(false);
     store.media().handleExternalDrop(files, rig.padId(0));
     EXPECT_EQ(rig.pad(0).title, "Track 1");
     EXPECT_FALSE(rig.pad(1).filePath);
 
-    store.playback().setFolderDropSpill(true);
+    store.playback().modes().setFolderDropSpill(true);
     rig.prompter->alertAnswers.push_back("Fill Pads");
     store.media().handleExternalDrop({rig.folder / "readme.txt", rig.folder / "Drops"}, rig.padId(10));
     ASSERT_TRUE(rig.until([&] { return importDone(rig) && rig.pad(12).filePath; }));

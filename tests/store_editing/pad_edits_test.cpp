@@ -78,7 +78,7 @@ TEST(PadEdits, LoopAndSecondPressTogglesSayWhatTheyDid) {
         {PadSecondPressAction::stop, std::nullopt, "Stack second press OFF · Anthem · follows Settings"},
     };
     for (const auto& c : cases) {
-        store.playback().setPadSecondPress(c.global);
+        store.playback().modes().setPadSecondPress(c.global);
         store.editing().toggleButtonStackSecondPress(id);
         EXPECT_EQ(rig.pad(0).stackSecondPress, c.overrideAfter);
         EXPECT_EQ(store.shell().statusMessage(), c.status);

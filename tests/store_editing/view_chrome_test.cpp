@@ -69,7 +69,7 @@ TEST(ViewChrome, PadKeysPillsAndDefaults) {
     const auto keys = keysWritten(rig, [&] { store.view().switchPadKeyCommands(true); });
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(store.shell().statusMessage(), "before");
-    EXPECT_TRUE(store.playback().flags().count("Keys"));
+    EXPECT_TRUE(store.playback().modes().flags().count(ModePillID::keys));
     store.view().switchPadKeyCommands(false);
     EXPECT_EQ(store.shell().statusMessage(), "Pad keys OFF · badges hidden · keys won’t fire pads");
     const int blurs = store.shell().searchBlurRequest();
@@ -128,7 +128,7 @@ TEST(ViewChrome, RestoreAllViewDefaultsShowsEveryPadTextAndEndsWithPadKeysOn) {
         EXPECT_TRUE(view.boardShowHotkey());
         EXPECT_TRUE(view.boardShowEmptyTitles());
         EXPECT_TRUE(view.padKeyCommandsEnabled());
-        EXPECT_TRUE(store.playback().flags().count("Keys"));
+        EXPECT_TRUE(store.playback().modes().flags().count(ModePillID::keys));
         EXPECT_EQ(store.shell().statusMessage(),
                   padKeysBefore ? "View defaults restored"
                                 : "Pad keys ON · single key fires pad · search is safe while focused");

@@ -42,7 +42,7 @@ TEST(StoreNewShow, ABlankShowReplacesACleanOneWithoutAskingAndKeepsTheWayBack) {
     EXPECT_FALSE(store.document().canUndo());
     EXPECT_FALSE(store.stacks().stackRunning());
     EXPECT_FALSE(store.view().viewChrome().showDockStop);
-    EXPECT_FALSE(store.playback().instantPlay());
+    EXPECT_FALSE(store.playback().modes().instantPlay());
     EXPECT_EQ(store.shell().statusMessage(), "Blank show · Restore Previous Session if you need “" + before + "”");
     rig.waitForWrites();
     EXPECT_EQ(snapshots(rig, "pre-new").size(), 1u);

@@ -170,9 +170,9 @@ class FireSecondPress : public Fire, public ::testing::WithParamInterface<Second
 
 TEST_P(FireSecondPress, StopsOrLayers) {
     const auto& c = GetParam();
-    s->playback().setMultiPlay(false);
-    s->playback().setPadSecondPress(c.storeRule);
-    if (c.rapidFire) s->playback().toggleFlag("Rapid Fire");
+    s->playback().modes().setMultiPlay(false);
+    s->playback().modes().setPadSecondPress(c.storeRule);
+    if (c.rapidFire) s->playback().modes().toggle(ModePillID::rapidFire);
     auto other = rig.cachedPad(1, "Other", 0.125f, 5);
     auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     a = rig.editPad(0, [&](SoundButton& b) { b.stackSecondPress = c.padLayers; });
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
-    s->playback().setMultiPlay(false);
+    s->playback().modes().setMultiPlay(false);
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
     s->playback().fire(a);
@@ -216,7 +216,7 @@ TEST_F(Fire, SinglePlayEndsWhatSoundsUnlessAStackFires) {
 class FireUnplayable : public Fire, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FireUnplayable, SaysItCouldNotPlayAndWhy) {
-    s->playback().setMultiPlay(false);
+    s->playback().modes().setMultiPlay(false);
     const auto medium = makeUnplayableMedia(rig.media.path()).at(std::size_t(GetParam()));
     SCOPED_TRACE(medium.title);
     const auto bed = rig.cachedPad(1, "Bed", 0.25f, 5);
@@ -263,7 +263,7 @@ class FireFadeIn : public Fire, public ::testing::WithParamInterface<FadeInCase>
 
 TEST_P(FireFadeIn, RampsOverTheChosenTime) {
     const auto& c = GetParam();
-    if (c.pill) s->playback().toggleFlag("Fade In");
+    if (c.pill) s->playback().modes().toggle(ModePillID::fadeIn);
     s->engine().setFadeInDefault(c.engineDefault);
     auto a = rig.cachedPad(0, "Alpha", 0.5f, 5);
     a = rig.editPad(0, [&](SoundButton& b) { b.effects.fadeIn = c.padFade; });
@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FireFadeIn,
                                            FadeInCase{false, 2, 0.001, 0}));
 
 TEST_F(Fire, TheQuantizeNoteShowsOnlyForALongEnoughWait) {
-    s->playback().setQuantizeStack(true);
-    s->playback().setQuantizeBPM(60); // a beat a second
+    s->playback().modes().setQuantizeStack(true);
+    s->playback().modes().setQuantizeBPM(60); // a beat a second
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 5);
     const auto b = rig.cachedPad(1, "Bravo", 0.5f, 5);
     s->playback().fire(a);
@@ -376,8 +376,8 @@ struct NoteOffCase {
 class FireNoteOff : public Fire, public ::testing::WithParamInterface<NoteOffCase> {};
 
 TEST_P(FireNoteOff, EveryEndedVoiceSendsItsNoteOff) {
-    s->playback().setMultiPlay(false);
-    s->playback().setPadSecondPress(PadSecondPressAction::stop);
+    s->playback().modes().setMultiPlay(false);
+    s->playback().modes().setPadSecondPress(PadSecondPressAction::stop);
     const auto other = rig.cachedPad(1, "Other", 0.25f, 5);
     auto pad = rig.cachedPad(0, "Alpha", 0.5f, 2); // longer than any fade, so no stop meets its natural end
     pad = rig.editPad(0, [](SoundButton& b) {
@@ -407,11 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
         NoteOffCase{"StopAllFade",
                     [](AppStore& s, const SoundButton&, const SoundButton&) { s.playback().stopAllSounds(true); }, 1},
         NoteOffCase{"ResetPage",
-                    [](AppStore& s, const SoundButton&, const SoundButton&) { s.playback().toggleFlag("Reset Page"); },
+                    [](AppStore& s, const SoundButton&, const SoundButton&) {
+                        s.playback().modes().toggle(ModePillID::resetPage);
+                    },
                     1},
         NoteOffCase{"Layered",
                     [](AppStore& s, const SoundButton& p, const SoundButton&) {
-                        s.playback().setPadSecondPress(PadSecondPressAction::stack);
+                        s.playback().modes().setPadSecondPress(PadSecondPressAction::stack);
                         s.playback().fire(p);
                     },
                     2},
@@ -439,5 +441,43 @@ TEST_F(Fire, NoNoteOffWhenTheBindingDoesNotAskForOne) {
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOn), 1);
     EXPECT_EQ(rig.midi->count(MidiEvent::noteOff), 0);
 }
+
+} // namespace
+
+namespace {
+
+// The pad editors' Play: the show keeps what the editor stores (one "Edit pad" step), the heard copy
+// sounds, and a solo preview stops every other voice first.
+struct PreviewCase {
+    const char* name;
+    bool solo;
+    bool otherKeepsSounding;
+};
+
+class PreviewPad : public PlaybackTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewPad, WritesTheStoredCopyAndFiresTheHeardOne) {
+    const auto& c = GetParam();
+    const auto other = rig.cachedPad(0, "Other", 0.25f, 5);
+    const auto pad = rig.cachedPad(1, "Pad", 0.5f, 5);
+    s->playback().fire(other);
+    ASSERT_TRUE(s->engine().isButtonPlaying(other.id));
+
+    SoundButton heard = pad;
+    heard.subtitle = "heard";
+    SoundButton stored = pad;
+    stored.subtitle = "stored";
+    s->playback().previewPad(heard, c.solo, {stored});
+
+    EXPECT_EQ(rig.pad(1).subtitle, "stored") << c.name;
+    EXPECT_EQ(s->document().undoMenuTitle(), "Undo Edit pad") << c.name;
+    EXPECT_TRUE(s->engine().isButtonPlaying(pad.id)) << c.name;
+    EXPECT_EQ(s->engine().isButtonPlaying(other.id), c.otherKeepsSounding) << c.name;
+    EXPECT_EQ(s->shell().statusMessage(), "Playing Pad") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewPad,
+                         ::testing::Values(PreviewCase{"solo", true, false}, PreviewCase{"layered", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/LitPills.h"
 #include "support/PlaybackRig.h"
 
 using namespace qv;
@@ -21,55 +22,55 @@ namespace {
 
 class ModePills : public PlaybackTest {
 protected:
-    bool lit(const char* name) const { return s->playback().flags().count(name) != 0; }
+    bool lit(const char* name) const { return litByName(s->playback().modes(), name); }
 };
 
 TEST_F(ModePills, MultiPlayAndCueSwitchTogether) {
-    s->playback().toggleFlag("Cue");
-    EXPECT_FALSE(s->playback().multiPlay());
+    s->playback().modes().toggle(ModePillID::cue);
+    EXPECT_FALSE(s->playback().modes().multiPlay());
     EXPECT_EQ(s->shell().statusMessage(), "Cue mode · single voice");
-    s->playback().toggleFlag("Multi-Play");
+    s->playback().modes().toggle(ModePillID::multiPlay);
     EXPECT_EQ(s->shell().statusMessage(), "Multi-Play ON · layer cues");
-    EXPECT_TRUE(s->playback().isFlagOn("Multi-Play"));
-    EXPECT_FALSE(s->playback().isFlagOn("Cue"));
-    s->playback().toggleFlag("Multi-Play");
+    EXPECT_TRUE(s->playback().modes().isOn(ModePillID::multiPlay));
+    EXPECT_FALSE(s->playback().modes().isOn(ModePillID::cue));
+    s->playback().modes().toggle(ModePillID::multiPlay);
     EXPECT_EQ(s->shell().statusMessage(), "Cue mode · single voice");
-    EXPECT_TRUE(s->playback().isFlagOn("Cue"));
+    EXPECT_TRUE(s->playback().modes().isOn(ModePillID::cue));
     EXPECT_TRUE(lit("Cue"));
     EXPECT_FALSE(lit("Multi-Play"));
 
-    s->playback().toggleFlag("Rapid Fire");
-    EXPECT_TRUE(s->playback().multiPlay());
+    s->playback().modes().toggle(ModePillID::rapidFire);
+    EXPECT_TRUE(s->playback().modes().multiPlay());
     EXPECT_TRUE(lit("Rapid Fire"));
-    s->playback().toggleFlag("Rapid Fire");
+    s->playback().modes().toggle(ModePillID::rapidFire);
     EXPECT_FALSE(lit("Rapid Fire"));
-    EXPECT_TRUE(s->playback().multiPlay()) << "turning Rapid Fire off leaves multi-play on";
+    EXPECT_TRUE(s->playback().modes().multiPlay()) << "turning Rapid Fire off leaves multi-play on";
 }
 
 TEST_F(ModePills, FadePillsRaiseAShortDefaultAndAutoFadeDrivesFadeOut) {
     s->engine().setFadeOutDefault(0.02);
-    s->playback().toggleFlag("Fade Out");
+    s->playback().modes().toggle(ModePillID::fadeOut);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out mode · 1.0s");
     EXPECT_DOUBLE_EQ(s->engine().fadeOutDefault(), 1.0);
     EXPECT_TRUE(s->engine().autoFade());
-    s->playback().toggleFlag("Fade Out");
+    s->playback().modes().toggle(ModePillID::fadeOut);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out mode off");
     EXPECT_FALSE(s->engine().autoFade());
 
-    s->playback().toggleFlag("Fade Out");
-    s->playback().toggleFlag("Auto Fade");
+    s->playback().modes().toggle(ModePillID::fadeOut);
+    s->playback().modes().toggleAutoFade();
     EXPECT_TRUE(lit("Fade Out"));
-    s->playback().toggleFlag("Fade Out"); // off by hand while Auto Fade stays lit
+    s->playback().modes().toggle(ModePillID::fadeOut); // off by hand while Auto Fade stays lit
     EXPECT_TRUE(s->engine().autoFade());
-    s->playback().toggleFlag("Fade Out");
-    s->playback().toggleFlag("Auto Fade");
+    s->playback().modes().toggle(ModePillID::fadeOut);
+    s->playback().modes().toggleAutoFade();
     EXPECT_FALSE(lit("Fade Out")) << "Auto Fade takes Fade Out with it, even one lit by hand";
     EXPECT_FALSE(s->engine().autoFade());
 
     s->engine().setFadeInDefault(0);
-    s->playback().toggleFlag("Fade In");
+    s->playback().modes().toggle(ModePillID::fadeIn);
     EXPECT_EQ(s->shell().statusMessage(), "Fade In mode · 1.0s");
-    s->playback().toggleFlag("Fade In");
+    s->playback().modes().toggle(ModePillID::fadeIn);
     EXPECT_EQ(s->shell().statusMessage(), "Fade In mode off");
 }
 
@@ -78,12 +79,12 @@ TEST_F(ModePills, DuckLowersBedsAndReportsTheFraction) {
     s->engine().setDuckAmount(0.355f);
     s->playback().fire(bed);
     rig.advance(0.1);
-    s->playback().toggleFlag("Duck");
+    s->playback().modes().toggle(ModePillID::duck);
     EXPECT_EQ(s->shell().statusMessage(), "Duck ON · beds @ 35%");
-    EXPECT_TRUE(s->playback().isFlagOn("Duck"));
+    EXPECT_TRUE(s->playback().modes().isOn(ModePillID::duck));
     rig.advance(0.2);
     EXPECT_NEAR(rig.levelAt(0.25), 0.5f * 0.355f, 2e-3);
-    s->playback().toggleFlag("Duck");
+    s->playback().modes().toggle(ModePillID::duck);
     EXPECT_EQ(s->shell().statusMessage(), "Duck off");
 }
 
@@ -101,12 +102,12 @@ TEST_F(ModePills, PausePausesEveryVoiceInPlaceAndResumesThem) {
     for (const auto& p : {r, b, c})
         s->playback().fire(p, true);
     rig.advance(1.0);
-    s->playback().toggleFlag("Pause");
-    EXPECT_TRUE(s->playback().isFlagOn("Pause"));
+    s->playback().modes().togglePause();
+    EXPECT_TRUE(s->playback().modes().paused());
     EXPECT_TRUE(lit("Pause"));
     rig.advance(1.0);
     EXPECT_NEAR(rig.levelAt(1.5), 0.0f, 1e-6);
-    s->playback().toggleFlag("Pause");
+    s->playback().modes().togglePause();
     EXPECT_FALSE(lit("Pause"));
     rig.hardware->clearCapture();
     rig.advance(0.1);
@@ -115,15 +116,13 @@ TEST_F(ModePills, PausePausesEveryVoiceInPlaceAndResumesThem) {
 }
 
 TEST_F(ModePills, OneShotPillsFlashForAFifthOfASecond) {
-    s->playback().toggleFlag("Next");
+    s->playback().modes().toggle(ModePillID::next);
     EXPECT_TRUE(lit("Next"));
     rig.advance(0.25);
     EXPECT_FALSE(lit("Next"));
-    s->playback().toggleFlag("Shuffle");
+    s->playback().modes().toggle(ModePillID::shuffle);
     rig.advance(0.5);
     EXPECT_TRUE(lit("Shuffle"));
-    s->playback().toggleFlag("Custom");
-    EXPECT_TRUE(s->playback().isFlagOn("Custom"));
 }
 
 TEST_F(ModePills, ResetPageStopsEverythingAtOnce) {
@@ -131,7 +130,7 @@ TEST_F(ModePills, ResetPageStopsEverythingAtOnce) {
     s->playback().fire(a);
     s->playback().setPlaylistIndex(3);
     rig.advance(0.1);
-    s->playback().toggleFlag("Reset Page");
+    s->playback().modes().toggle(ModePillID::resetPage);
     EXPECT_EQ(s->shell().statusMessage(), "Page reset");
     EXPECT_EQ(s->playback().playlistIndex(), 0);
     rig.hardware->clearCapture();
@@ -163,12 +162,12 @@ TEST_F(ModePills, StopAllWhilePausedStopsWithoutResuming) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 5);
     s->playback().fire(a);
     rig.advance(0.1);
-    s->playback().toggleFlag("Pause");
+    s->playback().modes().togglePause();
     rig.hardware->clearCapture();
     s->playback().stopAllSounds(true);
     rig.advance(1.2);
     EXPECT_LT(rig.firstAbove(1e-4f), 0) << "a paused voice is not heard again on its way out";
-    EXPECT_FALSE(s->playback().isFlagOn("Pause"));
+    EXPECT_FALSE(s->playback().modes().paused());
 }
 
 TEST_F(ModePills, MasterVolumeIsClampedAndIgnoresWhatIsNotANumber) {
@@ -179,24 +178,24 @@ TEST_F(ModePills, MasterVolumeIsClampedAndIgnoresWhatIsNotANumber) {
     for (const Case c :
          {Case{1.7f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.4f, 0.4f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.4f},
           Case{std::numeric_limits<float>::infinity(), 0.4f}}) {
-        s->playback().setMasterVolume(c.given);
-        EXPECT_FLOAT_EQ(s->playback().masterVolume(), c.expected) << c.given;
+        s->playback().modes().setMasterVolume(c.given);
+        EXPECT_FLOAT_EQ(s->playback().modes().masterVolume(), c.expected) << c.given;
         EXPECT_FLOAT_EQ(s->engine().masterVolume(), c.expected) << c.given;
     }
     const auto a = rig.cachedPad(0, "A", 0.5f, 1);
     s->playback().fire(a);
     rig.advance(0.1);
     const float heard = rig.levelAt(0.05);
-    s->playback().setMasterVolume(std::numeric_limits<float>::quiet_NaN()); // as a remote request may send it
+    s->playback().modes().setMasterVolume(std::numeric_limits<float>::quiet_NaN()); // as a remote request may send it
     rig.hardware->clearCapture();
     rig.advance(0.1);
     EXPECT_FLOAT_EQ(rig.levelAt(0.05), heard) << "the level stays as it was";
 }
 
 TEST_F(ModePills, InstantPlaySwitchesAndIsSaved) {
-    const bool before = s->playback().instantPlay();
-    s->playback().toggleInstantPlay();
-    EXPECT_EQ(s->playback().instantPlay(), !before);
+    const bool before = s->playback().modes().instantPlay();
+    s->playback().modes().toggleInstantPlay();
+    EXPECT_EQ(s->playback().modes().instantPlay(), !before);
     EXPECT_EQ(rig.settings->boolValue("qv.instantPlay"), !before);
     EXPECT_EQ(s->shell().statusMessage(), before ? "Instant OFF · arrows/click select · Space stacks/pauses"
                                                  : "Instant ON · click fires · arrows select · Space stacks/pauses");
@@ -216,26 +215,26 @@ TEST_F(ModePills, AQuantizeGridOrTempoChoiceSwitchesQuantizeOnAndNamesIt) {
     for (const bool onBefore : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.status) + (onBefore ? " (was on)" : " (was off)"));
-            s->playback().setQuantizeGrid(QuantizeGrid::beat);
-            s->playback().setQuantizeBPM(120);
-            s->playback().setQuantizeStack(onBefore);
+            s->playback().modes().setQuantizeGrid(QuantizeGrid::beat);
+            s->playback().modes().setQuantizeBPM(120);
+            s->playback().modes().setQuantizeStack(onBefore);
             if (c.grid)
-                s->playback().chooseQuantizeGrid(*c.grid);
+                s->playback().modes().chooseQuantizeGrid(*c.grid);
             else
-                s->playback().chooseQuantizeBPM(c.bpm);
-            EXPECT_TRUE(s->playback().quantizeStack());
+                s->playback().modes().chooseQuantizeBPM(c.bpm);
+            EXPECT_TRUE(s->playback().modes().quantizeStack());
             EXPECT_TRUE(rig.settings->boolValue("qv.quantizeStack"));
-            EXPECT_EQ(s->playback().quantizeGrid(), c.grid.value_or(QuantizeGrid::beat));
-            EXPECT_EQ(s->playback().quantizeBPM(), c.grid ? 120 : c.bpm);
+            EXPECT_EQ(s->playback().modes().quantizeGrid(), c.grid.value_or(QuantizeGrid::beat));
+            EXPECT_EQ(s->playback().modes().quantizeBPM(), c.grid ? 120 : c.bpm);
             EXPECT_EQ(s->shell().statusMessage(), c.status);
         }
 }
 
 TEST_F(ModePills, VideoPillOpensAndClosesTheDesk) {
-    s->playback().toggleFlag("Video");
-    EXPECT_TRUE(s->playback().isFlagOn("Video"));
-    s->playback().toggleFlag("Video");
-    EXPECT_FALSE(s->playback().isFlagOn("Video"));
+    s->playback().modes().toggle(ModePillID::video);
+    EXPECT_TRUE(s->playback().modes().isOn(ModePillID::video));
+    s->playback().modes().toggle(ModePillID::video);
+    EXPECT_FALSE(s->playback().modes().isOn(ModePillID::video));
     EXPECT_EQ(s->shell().statusMessage(), "Video desk closed");
 }
 
@@ -264,26 +263,26 @@ TEST_F(Playlist, SkipWrapsToTheFirstPad) {
 
 TEST_F(Playlist, AnIndexLeftFromALongerPageStartsFromTheTop) {
     s->playback().setPlaylistIndex(9);
-    s->playback().toggleFlag("Playlist");
+    s->playback().modes().toggle(ModePillID::playlist);
     EXPECT_EQ(s->playback().playlistIndex(), 0);
     EXPECT_TRUE(s->engine().isButtonPlaying(pads[0].id));
 }
 
 TEST_F(Playlist, PlaysThePagePadAfterPadFromTheSelection) {
     s->playback().setSelectedButtonId(pads[1].id);
-    s->playback().toggleFlag("Playlist");
+    s->playback().modes().toggle(ModePillID::playlist);
     EXPECT_TRUE(s->playback().playlistActive());
     rig.advance(1.0);
     // P1, P2, P3 back to back, each 0.3 s (give or take the block each start waits for).
     EXPECT_NEAR(rig.levelAt(0.15), 0.2f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.45), 0.3f, 1e-3);
     EXPECT_NEAR(rig.levelAt(0.75), 0.4f, 1e-3);
-    EXPECT_EQ(s->playback().nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "P1") << "the run wrapped to P0; P1 is next";
 }
 
 TEST_F(Playlist, AStopAllEndsTheRunEvenForAVoiceStillFadingOut) {
     s->playback().setSelectedButtonId(pads[0].id);
-    s->playback().toggleFlag("Playlist");
+    s->playback().modes().toggle(ModePillID::playlist);
     rig.advance(0.1);
     s->playback().stopAllSounds(true); // P0 reaches its end during the fade
     rig.hardware->clearCapture();
@@ -293,7 +292,7 @@ TEST_F(Playlist, AStopAllEndsTheRunEvenForAVoiceStillFadingOut) {
 }
 
 TEST_F(Playlist, ShufflePlaysSomePadOfTheList) {
-    s->playback().toggleFlag("Shuffle");
+    s->playback().modes().toggle(ModePillID::shuffle);
     for (int i = 0; i < 8; ++i) {
         s->playback().playlistSkip();
         EXPECT_GE(s->playback().playlistIndex(), 0);

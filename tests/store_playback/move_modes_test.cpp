@@ -25,10 +25,10 @@ protected:
         b = rig.editPad(1, [](SoundButton& p) { p.title = "Bell"; });
         empty = rig.pad(2);
         // Tiles 100 x 50 in a row; a larger frame under tile 1 to check that the smallest wins.
-        s->playback().setBoardPadGlobalFrames({{a.id, QRectF(0, 0, 100, 50)},
-                                               {b.id, QRectF(100, 0, 100, 50)},
-                                               {empty.id, QRectF(200, 0, 100, 50)},
-                                               {rig.pad(3).id, QRectF(90, 0, 300, 200)}});
+        s->playback().boardMove().setBoardPadGlobalFrames({{a.id, QRectF(0, 0, 100, 50)},
+                                                           {b.id, QRectF(100, 0, 100, 50)},
+                                                           {empty.id, QRectF(200, 0, 100, 50)},
+                                                           {rig.pad(3).id, QRectF(90, 0, 300, 200)}});
         stepA = rig.addStep(a);
         stepB = rig.addStep(b);
     }
@@ -42,18 +42,18 @@ protected:
 };
 
 TEST_F(BoardMove, AHoldOfASecondPicksUpAPadWithContent) {
-    s->playback().scheduleBoardMoveArm(empty.id);
+    s->playback().boardMove().scheduleBoardMoveArm(empty.id);
     EXPECT_NE(s->shell().statusMessage().rfind("Hold to move", 0), 0u) << "an empty pad arms nothing";
-    s->playback().scheduleBoardMoveArm(a.id);
+    s->playback().boardMove().scheduleBoardMoveArm(a.id);
     EXPECT_EQ(s->shell().statusMessage(), "Hold to move “Anthem”…");
     rig.advance(0.9);
-    s->playback().cancelBoardMoveArmTimer(); // released early
+    s->playback().boardMove().cancelBoardMoveArmTimer(); // released early
     rig.advance(0.5);
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
 
-    s->playback().scheduleBoardMoveArm(a.id);
+    s->playback().boardMove().scheduleBoardMoveArm(a.id);
     rig.advance(1.05);
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     EXPECT_EQ(s->playback().selectedButtonId(), a.id);
     EXPECT_EQ(s->shell().statusMessage(), "MOVE · keep holding and drag to another pad");
 }
@@ -62,55 +62,55 @@ TEST_F(BoardMove, AudioStartingDuringTheHoldRefusesTheMove) {
     const auto path = rig.tone("x.wav", 0.5f, 3);
     rig.cache(path);
     const auto sound = rig.soundPad(4, "X", path, 3);
-    s->playback().scheduleBoardMoveArm(a.id);
+    s->playback().boardMove().scheduleBoardMoveArm(a.id);
     s->playback().fire(sound);
     rig.advance(1.1);
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
     EXPECT_EQ(s->shell().statusMessage(), "Stop active playback before moving cues");
 }
 
 TEST_F(BoardMove, EmptyPadsAndPlaceholders) {
-    s->playback().beginBoardMoveMode(empty.id, true);
+    s->playback().boardMove().beginBoardMoveMode(empty.id, true);
     EXPECT_EQ(s->shell().statusMessage(), "Choose a cue with content to move");
     const auto marker = rig.editPad(5, [](SoundButton& p) { p.kind = ButtonKind::placeholder; });
-    EXPECT_FALSE(Playback::isBoardPadEmpty(marker));
-    s->playback().beginBoardMoveMode(marker.id, true);
-    EXPECT_EQ(s->playback().boardMoveSourceId(), marker.id);
-    s->playback().beginBoardMoveMode(marker.id, true);
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(BoardMoveMode::isBoardPadEmpty(marker));
+    s->playback().boardMove().beginBoardMoveMode(marker.id, true);
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), marker.id);
+    s->playback().boardMove().beginBoardMoveMode(marker.id, true);
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
     EXPECT_EQ(s->shell().statusMessage(), "Move cancelled");
     s->shell().setStatusMessage("x");
-    s->playback().cancelBoardMoveMode(false);
+    s->playback().boardMove().cancelBoardMoveMode(false);
     EXPECT_EQ(s->shell().statusMessage(), "x") << "nothing to cancel, nothing said";
 }
 
 TEST_F(BoardMove, HoverAndDropHitTheSmallestFrameButNeverTheSource) {
-    s->playback().beginBoardMoveMode(a.id, false);
-    s->playback().updateBoardMoveHover(QPointF(150, 10), a.id);
-    EXPECT_EQ(s->playback().boardMoveHoverTargetId(), b.id) << "tile 1, not the larger frame behind it";
-    s->playback().updateBoardMoveHover(QPointF(10, 10), a.id);
-    EXPECT_FALSE(s->playback().boardMoveHoverTargetId());
-    s->playback().completeBoardMoveDrag(a.id, QPointF(10, 10));
+    s->playback().boardMove().beginBoardMoveMode(a.id, false);
+    s->playback().boardMove().updateBoardMoveHover(QPointF(150, 10), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardMoveHoverTargetId(), b.id) << "tile 1, not the larger frame behind it";
+    s->playback().boardMove().updateBoardMoveHover(QPointF(10, 10), a.id);
+    EXPECT_FALSE(s->playback().boardMove().boardMoveHoverTargetId());
+    s->playback().boardMove().completeBoardMoveDrag(a.id, QPointF(10, 10));
     EXPECT_EQ(s->shell().statusMessage(), "Move still armed · drag onto another pad, or long-press again to cancel");
-    EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
-    EXPECT_EQ(s->playback().boardPadId(QPointF(100, 0), std::nullopt), b.id)
+    EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(100, 0), std::nullopt), b.id)
         << "left and top edges belong to the frame";
-    EXPECT_EQ(s->playback().boardPadId(QPointF(99.9, 49.9), std::nullopt), a.id);
+    EXPECT_EQ(s->playback().boardMove().boardPadId(QPointF(99.9, 49.9), std::nullopt), a.id);
 }
 
 TEST_F(BoardMove, DroppingOnAnEmptyPadMovesWithoutAsking) {
-    s->playback().beginBoardMoveMode(a.id, false);
-    s->playback().completeBoardMoveDrag(a.id, QPointF(250, 10));
+    s->playback().boardMove().beginBoardMoveMode(a.id, false);
+    s->playback().boardMove().completeBoardMoveDrag(a.id, QPointF(250, 10));
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     EXPECT_EQ(slot(2).id, empty.id);
     EXPECT_EQ(slot(2).title, "Anthem");
     EXPECT_EQ(slot(0).id, a.id);
-    EXPECT_TRUE(Playback::isBoardPadEmpty(slot(0)));
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(slot(0)));
     EXPECT_EQ(step(0).buttonId, empty.id) << "the step follows its cue";
     EXPECT_EQ(s->shell().statusMessage(), "Moved “Anthem”");
     EXPECT_EQ(s->document().undoMenuTitle(), "Undo Move board cue");
     EXPECT_EQ(s->playback().selectedButtonId(), empty.id);
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
     EXPECT_TRUE(s->document().isDirty());
 }
 
@@ -121,7 +121,7 @@ TEST_F(BoardMove, SwapAndReplaceRewriteTheStackLinks) {
     s->document().editShow([&](ShowSet& show) { show.stacks->front().steps.push_back(unlinked); });
 
     rig.prompter->alertAnswers = {"Swap"};
-    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(a.id, b.id));
+    EXPECT_TRUE(s->playback().boardMove().proposeBoardCueRelocation(a.id, b.id));
     EXPECT_EQ(rig.prompter->alertsAsked.back().message, "“Anthem” → “Bell”.\n\nSwap exchanges both pads.\nReplace "
                                                         "deletes the destination cue and moves this one there.");
     EXPECT_EQ(slot(0).title, "Bell");
@@ -132,10 +132,11 @@ TEST_F(BoardMove, SwapAndReplaceRewriteTheStackLinks) {
     EXPECT_EQ(s->shell().statusMessage(), "Swapped “Anthem” ↔ “Bell”");
 
     rig.prompter->alertAnswers = {"Replace…", "Replace"};
-    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(b.id, a.id)); // Anthem (now in slot 1) over Bell (slot 0)
+    EXPECT_TRUE(
+        s->playback().boardMove().proposeBoardCueRelocation(b.id, a.id)); // Anthem (now in slot 1) over Bell (slot 0)
     EXPECT_EQ(rig.prompter->alertsAsked.back().style, StoreAlert::Style::critical);
     EXPECT_EQ(slot(0).title, "Anthem");
-    EXPECT_TRUE(Playback::isBoardPadEmpty(slot(1)));
+    EXPECT_TRUE(BoardMoveMode::isBoardPadEmpty(slot(1)));
     EXPECT_EQ(slot(1).id, b.id);
     EXPECT_EQ(step(0).buttonId, a.id) << "Anthem's step followed it";
     EXPECT_EQ(step(1).buttonId, std::nullopt) << "Bell's step lost its link";
@@ -143,18 +144,18 @@ TEST_F(BoardMove, SwapAndReplaceRewriteTheStackLinks) {
 }
 
 TEST_F(BoardMove, ACancelledProposalKeepsTheSourcePickedUp) {
-    s->playback().beginBoardMoveMode(a.id, false);
+    s->playback().boardMove().beginBoardMoveMode(a.id, false);
     for (const auto& answers : {std::deque<std::string>{"Cancel"}, std::deque<std::string>{"Replace…", "Cancel"}}) {
         rig.prompter->alertAnswers = answers;
-        EXPECT_FALSE(s->playback().proposeBoardCueRelocation(a.id, b.id));
+        EXPECT_FALSE(s->playback().boardMove().proposeBoardCueRelocation(a.id, b.id));
         EXPECT_EQ(slot(0).title, "Anthem");
-        EXPECT_EQ(s->playback().boardMoveSourceId(), a.id);
+        EXPECT_EQ(s->playback().boardMove().boardMoveSourceId(), a.id);
     }
 }
 
 TEST_F(BoardMove, ARunningStackRefusesEvenInSilence) {
     s->stacks().setStackRunning(true);
-    EXPECT_FALSE(s->playback().proposeBoardCueRelocation(a.id, empty.id));
+    EXPECT_FALSE(s->playback().boardMove().proposeBoardCueRelocation(a.id, empty.id));
     EXPECT_EQ(s->shell().statusMessage(), "Stop active playback before moving cues");
     EXPECT_EQ(slot(0).title, "Anthem");
 }
@@ -167,7 +168,7 @@ TEST_F(BoardMove, AMoveToAnotherPageShowsThatPage) {
     second.ensureCapacity();
     const Uuid target = second.buttons[1].id;
     s->document().editShow([&](ShowSet& show) { show.groups[0].pages.push_back(second); });
-    EXPECT_TRUE(s->playback().proposeBoardCueRelocation(a.id, target));
+    EXPECT_TRUE(s->playback().boardMove().proposeBoardCueRelocation(a.id, target));
     EXPECT_EQ(s->document().show().groups[0].selectedPageIndex, 1);
     EXPECT_EQ(s->document().currentPage().buttons[1].title, "Anthem");
     EXPECT_EQ(s->playback().selectedButtonId(), target);

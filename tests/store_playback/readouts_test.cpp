@@ -16,14 +16,14 @@ namespace {
 class Readouts : public PlaybackTest {};
 
 TEST_F(Readouts, NothingPlayingReadsDashesAndZeros) {
-    EXPECT_EQ(s->playback().nowPlayingTitle(), "—");
-    EXPECT_EQ(s->playback().nextUpTitle(), "—");
-    EXPECT_EQ(s->playback().broadcastTotal(), 0);
-    EXPECT_EQ(s->playback().broadcastElapsed(), 0);
-    EXPECT_EQ(s->playback().broadcastRemaining(), 0);
-    EXPECT_EQ(s->playback().broadcastWaveProgress(), 0);
-    EXPECT_EQ(s->playback().broadcastWaveButton(), std::nullopt);
-    EXPECT_EQ(s->playback().broadcastMarkOut(), 0);
+    EXPECT_EQ(s->playback().nowPlaying().nowPlayingTitle(), "—");
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "—");
+    EXPECT_EQ(s->playback().nowPlaying().broadcastTotal(), 0);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastElapsed(), 0);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastRemaining(), 0);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastWaveProgress(), 0);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastWaveButton(), std::nullopt);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastMarkOut(), 0);
 }
 
 TEST_F(Readouts, FollowTheHighestBusySlotNotTheLastStarted) {
@@ -34,19 +34,19 @@ TEST_F(Readouts, FollowTheHighestBusySlotNotTheLastStarted) {
     s->playback().fire(b, true);
     rig.advance(1.0); // A ends; C takes its slot again
     s->playback().fire(c, true);
-    EXPECT_EQ(s->playback().nowPlayingTitle(), "B");
-    EXPECT_NEAR(s->playback().broadcastTotal(), 4, 1e-6);
-    EXPECT_NEAR(s->playback().broadcastElapsed(), 1.0, 0.02);
-    EXPECT_NEAR(s->playback().broadcastRemaining(), 3.0, 0.02);
-    EXPECT_NEAR(s->playback().broadcastWaveProgress(), 0.25, 0.01);
-    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id);
-    EXPECT_DOUBLE_EQ(s->playback().broadcastMarkOut(), 4);
+    EXPECT_EQ(s->playback().nowPlaying().nowPlayingTitle(), "B");
+    EXPECT_NEAR(s->playback().nowPlaying().broadcastTotal(), 4, 1e-6);
+    EXPECT_NEAR(s->playback().nowPlaying().broadcastElapsed(), 1.0, 0.02);
+    EXPECT_NEAR(s->playback().nowPlaying().broadcastRemaining(), 3.0, 0.02);
+    EXPECT_NEAR(s->playback().nowPlaying().broadcastWaveProgress(), 0.25, 0.01);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastWaveButton()->id, b.id);
+    EXPECT_DOUBLE_EQ(s->playback().nowPlaying().broadcastMarkOut(), 4);
 
     // A monitor voice comes before every house voice.
     auto m = rig.cachedPad(3, "M", 0.1f, 4);
     m = rig.editPad(3, [](SoundButton& p) { p.effects.outputBus = CueOutputBus::monitor; });
     s->playback().fire(m, true);
-    EXPECT_EQ(s->playback().nowPlayingTitle(), "M");
+    EXPECT_EQ(s->playback().nowPlaying().nowPlayingTitle(), "M");
 }
 
 TEST_F(Readouts, AVoiceWhosePadWasDeletedStillReadsButTheHeroFallsBack) {
@@ -55,11 +55,11 @@ TEST_F(Readouts, AVoiceWhosePadWasDeletedStillReadsButTheHeroFallsBack) {
     s->playback().fire(a, true);
     rig.advance(0.2);
     s->document().editShow([&](ShowSet& show) { show.groups[0].pages[0].buttons[0] = SoundButton{}; });
-    EXPECT_EQ(s->playback().nowPlayingTitle(), "A");
-    EXPECT_NEAR(s->playback().broadcastTotal(), 4, 1e-6);
-    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id) << "the page's first pad with audio";
+    EXPECT_EQ(s->playback().nowPlaying().nowPlayingTitle(), "A");
+    EXPECT_NEAR(s->playback().nowPlaying().broadcastTotal(), 4, 1e-6);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastWaveButton()->id, b.id) << "the page's first pad with audio";
     s->playback().setSelectedButtonId(b.id);
-    EXPECT_EQ(s->playback().broadcastWaveButton()->id, b.id);
+    EXPECT_EQ(s->playback().nowPlaying().broadcastWaveButton()->id, b.id);
 }
 
 TEST_F(Readouts, NextUpOnlyOnPlaylistPages) {
@@ -67,11 +67,11 @@ TEST_F(Readouts, NextUpOnlyOnPlaylistPages) {
     rig.cachedPad(1, "B", 0.1f, 1);
     rig.editPad(1, [](SoundButton& p) { p.subtitle = "Intro"; });
     s->playback().setPlaylistIndex(1);
-    EXPECT_EQ(s->playback().nextUpTitle(), "—");
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "—");
     s->document().editShow([](ShowSet& show) { show.groups[0].pages[0].isPlaylist = true; });
-    EXPECT_EQ(s->playback().nextUpTitle(), "A");
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "A");
     s->playback().setPlaylistIndex(0);
-    EXPECT_EQ(s->playback().nextUpTitle(), "B - Intro");
+    EXPECT_EQ(s->playback().nowPlaying().nextUpTitle(), "B - Intro");
 }
 
 TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
@@ -119,7 +119,7 @@ TEST_F(Readouts, SearchMatchesTitlesSubtitlesAndHotkeysOfPadsWithFiles) {
     s->shell().focusBoardSearch();
     EXPECT_EQ(s->shell().statusMessage(), "Search · 0 matches");
     s->shell().setSearchText("");
-    s->playback().toggleFlag("Search");
+    s->playback().modes().toggle(ModePillID::search);
     EXPECT_EQ(s->shell().statusMessage(), "Search — type to filter pads");
 }
 
@@ -170,20 +170,20 @@ TEST_F(Readouts, TotalsCountSoundPadsWithFilesAndNeverGoNegative) {
         pads[2].filePath = "/c.mp4";
         pads[2].duration = 99;
     });
-    EXPECT_EQ(s->playback().soundCount(), 2);
-    EXPECT_DOUBLE_EQ(s->playback().totalDuration(), 15);
+    EXPECT_EQ(s->playback().nowPlaying().soundCount(), 2);
+    EXPECT_DOUBLE_EQ(s->playback().nowPlaying().totalDuration(), 15);
 }
 
 TEST_F(Readouts, TheHeroWaveformFollowsTheLatestFileOnly) {
     const auto a = rig.cachedPad(0, "A", 0.5f, 1);
     const auto b = rig.cachedPad(1, "B", 0.25f, 1);
     s->playback().setSelectedButtonId(a.id);
-    s->playback().refreshBroadcastWaveform();
+    s->playback().nowPlaying().refreshBroadcastWaveform();
     s->playback().setSelectedButtonId(b.id);
-    s->playback().refreshBroadcastWaveform(); // before A's peaks are back
-    ASSERT_TRUE(rig.waitFor([&] { return s->playback().broadcastPeaks() != nullptr; }));
-    EXPECT_EQ(s->playback().broadcastPeaks()->path, *b.filePath) << "A's late result was dropped";
-    EXPECT_EQ(s->playback().nowPlayingPeaks(), s->playback().broadcastPeaks());
+    s->playback().nowPlaying().refreshBroadcastWaveform(); // before A's peaks are back
+    ASSERT_TRUE(rig.waitFor([&] { return s->playback().nowPlaying().broadcastPeaks() != nullptr; }));
+    EXPECT_EQ(s->playback().nowPlaying().broadcastPeaks()->path, *b.filePath) << "A's late result was dropped";
+    EXPECT_EQ(s->playback().nowPlaying().nowPlayingPeaks(), s->playback().nowPlaying().broadcastPeaks());
 }
 
 TEST_F(Readouts, NowPlayingPeaksFollowTheLatestFire) {
@@ -192,10 +192,12 @@ TEST_F(Readouts, NowPlayingPeaksFollowTheLatestFire) {
     s->playback().fire(a);
     s->playback().fire(b);
     // The fire's own peaks and the hero's broadcast peaks are computed apart and may land in either order.
-    ASSERT_TRUE(rig.waitFor(
-        [&] { return s->playback().nowPlayingPeaks() && s->playback().nowPlayingPeaks()->path == *b.filePath; }));
-    ASSERT_TRUE(rig.waitFor([&] { return s->playback().broadcastPeaks() != nullptr; }));
-    EXPECT_EQ(s->playback().broadcastPeaks()->path, *b.filePath);
+    ASSERT_TRUE(rig.waitFor([&] {
+        return s->playback().nowPlaying().nowPlayingPeaks() &&
+               s->playback().nowPlaying().nowPlayingPeaks()->path == *b.filePath;
+    }));
+    ASSERT_TRUE(rig.waitFor([&] { return s->playback().nowPlaying().broadcastPeaks() != nullptr; }));
+    EXPECT_EQ(s->playback().nowPlaying().broadcastPeaks()->path, *b.filePath);
 }
 
 } // namespace
@@ -218,7 +220,7 @@ TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
     EXPECT_NEAR(live.playheadProgress(a.id), 0.25, 0.05);
     EXPECT_GT(std::max(live.levelL(), live.levelR()), 0.1f);
 
-    s->playback().toggleFlag("Pause");
+    s->playback().modes().togglePause();
     EXPECT_TRUE(live.isPaused());
     EXPECT_EQ(paused, 1);
 
@@ -246,11 +248,11 @@ TEST_F(Readouts, TheLiveSoundFollowsTheVoicesThePauseAndTheFilesPeaks) {
 
 TEST_F(Readouts, AChosenFadeDefaultIsReadBackAnnouncedAndSignalled) {
     int changed = 0;
-    QObject::connect(&s->playback(), &Playback::fadeDefaultsChanged, [&] { ++changed; });
-    s->playback().chooseFadeDefault(true, 2.5);
-    s->playback().chooseFadeDefault(false, 0.5);
-    EXPECT_EQ(s->playback().fadeInDefault(), 2.5);
-    EXPECT_EQ(s->playback().fadeOutDefault(), 0.5);
+    QObject::connect(&s->playback().modes(), &TransportModes::fadeDefaultsChanged, [&] { ++changed; });
+    s->playback().modes().chooseFadeDefault(true, 2.5);
+    s->playback().modes().chooseFadeDefault(false, 0.5);
+    EXPECT_EQ(s->playback().modes().fadeInDefault(), 2.5);
+    EXPECT_EQ(s->playback().modes().fadeOutDefault(), 0.5);
     EXPECT_EQ(s->shell().statusMessage(), "Fade Out default · 0.5s");
     EXPECT_EQ(changed, 2);
 }

@@ -84,14 +84,14 @@ TEST_F(Selection, MessagesNameThePadOrSayWhatItIs) {
         b.title = "";
         b.filePath = "/x.wav";
     });
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     select(0);
     s->playback().moveBoardSelection(1, 0);
     EXPECT_EQ(s->shell().statusMessage(), "Armed · empty · Space to fire");
-    s->playback().setInstantPlay(true);
+    s->playback().modes().setInstantPlay(true);
     s->playback().moveBoardSelection(1, 0);
     EXPECT_EQ(s->shell().statusMessage(), "Selected · pad · Space stacks");
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     s->playback().padPrimaryAction(rig.pad(1));
     EXPECT_EQ(s->shell().statusMessage(), "Armed · pad · Space to fire");
 }
@@ -100,14 +100,14 @@ TEST_F(Selection, AClickFiresWithInstantPlayAndTeachesWhileLearning) {
     const auto path = rig.tone("a.wav", 0.5f, 1);
     rig.cache(path);
     const auto a = rig.soundPad(0, "Alpha", path, 1);
-    s->playback().setInstantPlay(false);
+    s->playback().modes().setInstantPlay(false);
     rig.focus->typing = true;
     s->playback().padPrimaryAction(a);
     EXPECT_FALSE(s->engine().isPlaying());
     EXPECT_EQ(rig.focus->editsEnded, 1) << "a field left in editing would take the Space";
 
     rig.midi->learning = true;
-    s->playback().setInstantPlay(true);
+    s->playback().modes().setInstantPlay(true);
     s->playback().padPrimaryAction(a);
     EXPECT_FALSE(s->engine().isPlaying());
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn · Alpha — press controller");
@@ -127,11 +127,11 @@ TEST_F(Selection, WithGlobalLearnOnAClickArmsThePadAndNeverFiresIt) {
     const auto b = rig.soundPad(1, "", path, 1);
     // The service itself reports no learn waiting: the store's mode alone must hold the click back.
     rig.midi->learning = false;
-    s->playback().toggleGlobalMidiLearn();
-    EXPECT_TRUE(s->playback().globalMidiLearn());
+    s->playback().midiLearn().toggleGlobalMidiLearn();
+    EXPECT_TRUE(s->playback().midiLearn().globalMidiLearn());
     EXPECT_TRUE(rig.midi->globalLearnMode());
     EXPECT_TRUE(rig.midi->learnArmed());
-    EXPECT_TRUE(s->playback().midiLearnBanner().has_value());
+    EXPECT_TRUE(s->playback().midiLearn().midiLearnBanner().has_value());
 
     for (const auto& pad : {a, b}) {
         s->playback().padPrimaryAction(pad);
@@ -142,11 +142,11 @@ TEST_F(Selection, WithGlobalLearnOnAClickArmsThePadAndNeverFiresIt) {
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn · pad — press controller");
     EXPECT_EQ(rig.midi->armed.size(), 2u) << "the mode stays on for the next pad";
 
-    s->playback().toggleGlobalMidiLearn();
-    EXPECT_FALSE(s->playback().globalMidiLearn());
+    s->playback().midiLearn().toggleGlobalMidiLearn();
+    EXPECT_FALSE(s->playback().midiLearn().globalMidiLearn());
     EXPECT_FALSE(rig.midi->globalLearnMode());
     EXPECT_FALSE(rig.midi->learnArmed());
-    EXPECT_FALSE(s->playback().midiLearnBanner().has_value());
+    EXPECT_FALSE(s->playback().midiLearn().midiLearnBanner().has_value());
     EXPECT_EQ(s->shell().statusMessage(), "MIDI Learn OFF");
     s->playback().padPrimaryAction(a);
     EXPECT_TRUE(s->engine().isButtonPlaying(a.id));
@@ -189,10 +189,10 @@ TEST_F(Keyboard, EscStopsEverythingEvenWhileTyping) {
 }
 
 TEST_F(Keyboard, EscEndsTheMoveModesSilently) {
-    s->playback().beginBoardMoveMode(rig.pad(0).id, false);
-    ASSERT_TRUE(s->playback().boardMoveSourceId());
+    s->playback().boardMove().beginBoardMoveMode(rig.pad(0).id, false);
+    ASSERT_TRUE(s->playback().boardMove().boardMoveSourceId());
     s->playback().handleShowKey(key(Qt::Key_Escape));
-    EXPECT_FALSE(s->playback().boardMoveSourceId());
+    EXPECT_FALSE(s->playback().boardMove().boardMoveSourceId());
 }
 
 TEST_F(Keyboard, TheStacksWorkspaceRunsGoAndThePlayhead) {
@@ -253,16 +253,16 @@ TEST_F(Keyboard, TheBoardWalksAndSpaceFiresOrPauses) {
     rig.focus->searchFocused = false;
 
     const auto a = rig.cachedPad(5, "Alpha", 0.5f, 5);
-    s->playback().setSpaceBarAction(SpaceBarAction::stack);
+    s->playback().modes().setSpaceBarAction(SpaceBarAction::stack);
     EXPECT_TRUE(s->playback().handleShowKey(key(Qt::Key_Space, Qt::NoModifier, " ")));
     EXPECT_TRUE(s->engine().isButtonPlaying(a.id));
-    s->playback().setSpaceBarAction(SpaceBarAction::pause);
+    s->playback().modes().setSpaceBarAction(SpaceBarAction::pause);
     EXPECT_TRUE(s->playback().handleShowKey(key(Qt::Key_Space, Qt::NoModifier, " ")));
     EXPECT_EQ(s->shell().statusMessage(), "Paused");
     EXPECT_TRUE(s->playback().handleShowKey(key(Qt::Key_Space, Qt::NoModifier, " ")));
     EXPECT_EQ(s->shell().statusMessage(), "Resumed");
 
-    s->playback().setSpaceBarAction(SpaceBarAction::stack);
+    s->playback().modes().setSpaceBarAction(SpaceBarAction::stack);
     s->playback().setSelectedButtonId(std::nullopt);
     EXPECT_FALSE(s->playback().handleShowKey(key(Qt::Key_Space, Qt::NoModifier, " ")))
         << "nothing selected lets Space through";

@@ -35,21 +35,21 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
         {"a pad plays to its end", [&] { play.fire(alpha); }, "Playing Alpha", [&] { rig.advance(0.6); }},
         {"the show paused by Space is resumed from the dock",
          [&] {
-             play.setSpaceBarAction(SpaceBarAction::pause);
+             play.modes().setSpaceBarAction(SpaceBarAction::pause);
              play.fire(bravo);
              play.performSpaceBarAction();
          },
          "Paused", [&] { s->perform(ShowCommand::of(ShowCommand::Kind::togglePause)); }},
-        {"the MIDI learn is cancelled on its banner", [&] { play.toggleGlobalMidiLearn(); },
-         "MIDI Learn ON · click a pad or control, then press controller", [&] { play.clearMidiLearn(); }},
+        {"the MIDI learn is cancelled on its banner", [&] { play.midiLearn().toggleGlobalMidiLearn(); },
+         "MIDI Learn ON · click a pad or control, then press controller", [&] { play.midiLearn().clearMidiLearn(); }},
         {"an armed pad is left for another",
          [&] {
-             play.setInstantPlay(false);
+             play.modes().setInstantPlay(false);
              play.padPrimaryAction(alpha);
          },
          "Armed · Alpha · Space to fire", [&] { play.setSelectedButtonId(bravo.id); }},
-        {"a pad moving on the board is let go", [&] { play.beginBoardMoveMode(alpha.id, false); },
-         "MOVE · keep holding and drag to another pad", [&] { play.cancelBoardMoveMode(true); }},
+        {"a pad moving on the board is let go", [&] { play.boardMove().beginBoardMoveMode(alpha.id, false); },
+         "MOVE · keep holding and drag to another pad", [&] { play.boardMove().cancelBoardMoveMode(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +62,7 @@ TEST_F(StatusLapse, AStateMessageLastsAsLongAsItsStateAndNoLonger) {
         EXPECT_EQ(status(), "") << "taken down with its state";
         s->perform(ShowCommand::of(ShowCommand::Kind::hardStop));
         if (s->engine().isPaused()) s->perform(ShowCommand::of(ShowCommand::Kind::togglePause));
-        play.setInstantPlay(true);
+        play.modes().setInstantPlay(true);
         rig.advance(0.1);
     }
 

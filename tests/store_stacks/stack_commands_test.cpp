@@ -30,8 +30,8 @@ TEST_F(StackCommands, ArmingLearnForACommandNamesItAndRunsNothing) {
                           {MidiCommand::toggleInstant, "MIDI Learn · Toggle Instant — press controller"}};
     const auto a = rig.cachedPad(0, "Alpha", 0.25f, 8);
     s->playback().fire(a);
-    const bool multi = s->playback().multiPlay();
-    const bool instant = s->playback().instantPlay();
+    const bool multi = s->playback().modes().multiPlay();
+    const bool instant = s->playback().modes().instantPlay();
     rig.midi->learning = true; // the service waits for the controller, so the message holds
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -43,8 +43,8 @@ TEST_F(StackCommands, ArmingLearnForACommandNamesItAndRunsNothing) {
         EXPECT_EQ(s->shell().statusMessage(), c.status);
         EXPECT_TRUE(s->engine().isButtonPlaying(a.id)) << "the command itself does not run";
         EXPECT_FALSE(s->engine().isPaused());
-        EXPECT_EQ(s->playback().multiPlay(), multi);
-        EXPECT_EQ(s->playback().instantPlay(), instant);
+        EXPECT_EQ(s->playback().modes().multiPlay(), multi);
+        EXPECT_EQ(s->playback().modes().instantPlay(), instant);
     }
 }
 

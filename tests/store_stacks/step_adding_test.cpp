@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(StepAdding, AStepFromAPadTakesItsTitleHotkeyAndTheStacksDefaults) {
-    s->playback().setQuantizeBPM(20);
+    s->playback().modes().setQuantizeBPM(20);
     auto pad = rig.editPad(0, [](SoundButton& b) {
         b.title = "";
         b.hotkey = "g";

@@ -126,8 +126,8 @@ struct PlaybackRig : StoreRig {
     AppStore& begin() {
         services = {midiService ? midiService : std::shared_ptr<PlaybackMidi>(midi), video, library, focus};
         s = &start();
-        s->playback().setVolumeNorm(false);
-        s->playback().setMasterVolume(1.0f);
+        s->playback().modes().setVolumeNorm(false);
+        s->playback().modes().setMasterVolume(1.0f);
         s->engine().setFadeInDefault(1.0);
         s->engine().setFadeOutDefault(1.0);
         ShowSet show;

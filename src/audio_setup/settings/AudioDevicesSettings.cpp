@@ -198,7 +198,8 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     connect(house_, &QComboBox::activated, this, [this](int index) { chooseOutput(house_, index); });
     connect(monitor_, &QComboBox::activated, this, [this](int index) { chooseOutput(monitor_, index); });
     connect(monitorMode_, &QCheckBox::clicked, this, [this](bool on) {
-        if (on != playback_.monitorMode()) services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode));
+        if (on != playback_.modes().monitorMode())
+            services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode));
         refresh();
     });
     connect(rate_, &QComboBox::activated, this, [this](int index) {
@@ -227,7 +228,7 @@ AudioDevicesSettings::AudioDevicesSettings(AudioPatch& patch, ShowDocument& docu
     connect(&services_.live(), &LiveSound::devicesChanged, redraw_, later);
     connect(&document_, &ShowDocument::showOptionsChanged, redraw_, later);
     connect(&patch_, &AudioPatch::ioHealthWarningsChanged, redraw_, later);
-    connect(&playback_, &Playback::monitorModeChanged, redraw_, later);
+    connect(&playback_.modes(), &TransportModes::monitorModeChanged, redraw_, later);
     refresh();
 }
 
@@ -259,7 +260,7 @@ void AudioDevicesSettings::refreshPickers() {
     const auto devices = live.outputDevices();
     const auto detailed = live.detailedOutputDevices();
     const bool busy = live.devicesBusy();
-    const bool monitorMode = playback_.monitorMode();
+    const bool monitorMode = playback_.modes().monitorMode();
 
     std::vector<std::pair<QString, std::uint32_t>> entries;
     for (const auto& d : devices)

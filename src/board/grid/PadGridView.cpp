@@ -58,10 +58,11 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
         missingDirty_ = true;
         scheduleRefresh();
     });
-    for (auto signal :
-         {&Playback::selectedButtonIdChanged, &Playback::instantPlayChanged, &Playback::boardMoveSourceIdChanged,
-          &Playback::boardMoveHoverTargetIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
+    for (auto signal : {&Playback::selectedButtonIdChanged, &Playback::audiblyPlayingButtonIdsChanged})
         connect(&playback_, signal, this, later);
+    for (auto signal : {&BoardMoveMode::boardMoveSourceIdChanged, &BoardMoveMode::boardMoveHoverTargetIdChanged})
+        connect(&playback_.boardMove(), signal, this, later);
+    connect(&playback_.modes(), &TransportModes::instantPlayChanged, this, later);
     connect(&shell_, &ShellState::searchTextChanged, this, later);
     for (auto signal :
          {&ViewPrefs::boardShowSubtitleChanged, &ViewPrefs::boardShowDurationChanged,
@@ -73,7 +74,7 @@ PadGridView::PadGridView(Playback& playback, const ShowDocument& document, Shell
 }
 
 PadGridView::~PadGridView() {
-    if (pressIndex_ >= 0) playback_.cancelBoardMoveArmTimer();
+    if (pressIndex_ >= 0) playback_.boardMove().cancelBoardMoveArmTimer();
 }
 
 // ---- Store to tiles ---------------------------------------------------------------------------------------
@@ -180,7 +181,7 @@ void PadGridView::reportFrames() {
     const QPointF origin = toWindow(QPointF(0, 0));
     for (const auto& c : cells_)
         frames[c.pad.id] = c.rect.translated(origin);
-    playback_.setBoardPadGlobalFrames(std::move(frames));
+    playback_.boardMove().setBoardPadGlobalFrames(std::move(frames));
 }
 
 QRectF PadGridView::container() const {
@@ -463,20 +464,20 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
         ptr.isMoveDragging = false;
         ptr.moveDragTranslation = {};
         ptr.pressed = true;
-        if (playback_.boardMoveSourceId() == id)
-            playback_.cancelBoardMoveArmTimer();
+        if (playback_.boardMove().boardMoveSourceId() == id)
+            playback_.boardMove().cancelBoardMoveArmTimer();
         else
-            playback_.scheduleBoardMoveArm(id);
+            playback_.boardMove().scheduleBoardMoveArm(id);
     }
     auto& now = cells_[std::size_t(index)].pointer;
-    if (playback_.boardMoveSourceId() != id) {
+    if (playback_.boardMove().boardMoveSourceId() != id) {
         now.pressed = true;
     } else {
         now.pressed = false;
         if (length(translation) >= kDragThreshold) {
             now.isMoveDragging = true;
             now.moveDragTranslation = translation;
-            playback_.updateBoardMoveHover(windowPos, id);
+            playback_.boardMove().updateBoardMoveHover(windowPos, id);
         }
     }
     scheduleRefresh();
@@ -486,11 +487,11 @@ void PadGridView::pressChanged(int index, QPointF translation, QPointF windowPos
 void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) {
     auto& cell = cells_[std::size_t(index)];
     const SoundButton pad = cell.pad;
-    const bool endedOnSource = playback_.boardMoveSourceId() == pad.id;
+    const bool endedOnSource = playback_.boardMove().boardMoveSourceId() == pad.id;
     const bool isShort =
         !cell.pointer.pressStartedAt || services_.uptime() - *cell.pointer.pressStartedAt <= kClickWindow + 1e-9;
     const double moved = length(translation);
-    playback_.cancelBoardMoveArmTimer();
+    playback_.boardMove().cancelBoardMoveArmTimer();
     updateCell(cell);
     cell.pointer.pressFingerDown = false;
     cell.pointer.pressStartedAt.reset();
@@ -502,14 +503,14 @@ void PadGridView::pressEnded(int index, QPointF translation, QPointF windowPos) 
     if (endedOnSource) {
         cell.pointer.suppressNextPrimaryClick = true;
         if (moved >= kDragThreshold)
-            playback_.completeBoardMoveDrag(pad.id, windowPos);
+            playback_.boardMove().completeBoardMoveDrag(pad.id, windowPos);
         else
             shell_.setStatusMessage(kSourceHint);
         return;
     }
     if (!isShort) return;
-    if (const auto source = playback_.boardMoveSourceId()) {
-        playback_.proposeBoardCueRelocation(*source, pad.id);
+    if (const auto source = playback_.boardMove().boardMoveSourceId()) {
+        playback_.boardMove().proposeBoardCueRelocation(*source, pad.id);
         return;
     }
     playback_.padPrimaryAction(pad);
@@ -522,17 +523,17 @@ void PadGridView::singleClick(int index) {
         cell.pointer.suppressNextPrimaryClick = false;
         return;
     }
-    const auto source = playback_.boardMoveSourceId();
-    if (source && *source != cell.pad.id) playback_.proposeBoardCueRelocation(*source, cell.pad.id);
+    const auto source = playback_.boardMove().boardMoveSourceId();
+    if (source && *source != cell.pad.id) playback_.boardMove().proposeBoardCueRelocation(*source, cell.pad.id);
 }
 
 void PadGridView::doubleClick(int index) {
     const auto& cell = cells_[std::size_t(index)];
-    if (playback_.boardMoveSourceId() || cell.pointer.isMoveDragging) return;
+    if (playback_.boardMove().boardMoveSourceId() || cell.pointer.isMoveDragging) return;
     const SoundButton pad = cell.pad;
     playback_.setSelectedButtonId(pad.id);
-    playback_.refreshBroadcastWaveform();
-    if (playback_.instantPlay()) {
+    playback_.nowPlaying().refreshBroadcastWaveform();
+    if (playback_.modes().instantPlay()) {
         shell_.openCueEditor(pad.id);
     } else {
         services_.perform(ShowCommand::fire(pad.id));
@@ -540,7 +541,7 @@ void PadGridView::doubleClick(int index) {
 }
 
 void PadGridView::cancelPress() {
-    playback_.cancelBoardMoveArmTimer();
+    playback_.boardMove().cancelBoardMoveArmTimer();
     for (auto& c : cells_) {
         if (!c.pointer.pressFingerDown && !c.pointer.pressed) continue;
         updateCell(c);

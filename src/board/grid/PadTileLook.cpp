@@ -38,10 +38,10 @@ PadBoardState PadBoardState::from(const Playback& playback, const ViewPrefs& vie
     PadBoardState s;
     s.searchTerm = lowered(trimmed(shell.searchText()));
     s.selectedId = playback.selectedButtonId();
-    s.moveSourceId = playback.boardMoveSourceId();
-    s.moveHoverTargetId = playback.boardMoveHoverTargetId();
+    s.moveSourceId = playback.boardMove().boardMoveSourceId();
+    s.moveHoverTargetId = playback.boardMove().boardMoveHoverTargetId();
     s.playing = playback.audiblyPlayingButtonIds();
-    s.instantPlay = playback.instantPlay();
+    s.instantPlay = playback.modes().instantPlay();
     s.showSubtitle = view.boardShowSubtitle();
     s.showDuration = view.boardShowDuration();
     s.showHotkey = view.boardShowHotkey();

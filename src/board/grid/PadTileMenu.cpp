@@ -34,8 +34,9 @@ void addMidiMenu(QMenu* menu, Playback& playback, ShellState& shell, ShowEditing
     const Uuid id = pad.id;
     const std::string title = pad.title.empty() ? "pad" : pad.title;
     add(midi, QObject::tr("Learn for this cue…"), [&playback, &shell, id, title] {
-        playback.armMidiLearn(MidiLearnTarget::cue(id));
-        shell.setStatusMessage("MIDI Learn · press controller for " + title, playback.whileMidiLearnWaits());
+        playback.midiLearn().armMidiLearn(MidiLearnTarget::cue(id));
+        shell.setStatusMessage("MIDI Learn · press controller for " + title,
+                               playback.midiLearn().whileMidiLearnWaits());
     });
     QMenu* assign = addSubmenu(midi, QObject::tr("Assign channel + note"));
     for (int channel = 1; channel <= 16; ++channel) {
@@ -62,7 +63,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
                         bool isEmptySlot, QWidget* parent, std::function<void(const Uuid&)> pickFile) {
     auto* menu = new QMenu(parent);
     const Uuid id = pad.id;
-    const auto source = playback.boardMoveSourceId();
+    const auto source = playback.boardMove().boardMoveSourceId();
     const bool isMoveSource = source == id;
     const auto selected = playback.selectedButtonId();
 
@@ -74,15 +75,15 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
     });
     if (!isEmptySlot)
         add(menu, isMoveSource ? QObject::tr("Cancel Move") : QObject::tr("Move Cue"),
-            [&playback, id] { playback.beginBoardMoveMode(id, true); });
+            [&playback, id] { playback.boardMove().beginBoardMoveMode(id, true); });
     if (source && !isMoveSource)
-        add(menu, QObject::tr("Cancel Move"), [&playback] { playback.cancelBoardMoveMode(false); });
+        add(menu, QObject::tr("Cancel Move"), [&playback] { playback.boardMove().cancelBoardMoveMode(false); });
     if (!isEmptySlot) {
         QAction* loop = add(menu, pad.loop ? QObject::tr("Loop · On ✓") : QObject::tr("Loop · Off"),
                             [&editing, id] { editing.toggleButtonLoop(id); });
         loop->setToolTip(QObject::tr("Loop this pad until you stop or clear it (boards only)"));
         const bool secondPress =
-            pad.stackSecondPress.value_or(playback.padSecondPress() == PadSecondPressAction::stack);
+            pad.stackSecondPress.value_or(playback.modes().padSecondPress() == PadSecondPressAction::stack);
         QAction* second =
             add(menu, secondPress ? QObject::tr("Stack second press · On ✓") : QObject::tr("Stack second press · Off"),
                 [&editing, id] { editing.toggleButtonStackSecondPress(id); });
@@ -98,7 +99,7 @@ QMenu* buildPadTileMenu(Playback& playback, const ShowDocument& document, ShellS
     if (selected && *selected != id) {
         const Uuid from = *selected;
         add(menu, QObject::tr("Swap with Selected"),
-            [&playback, from, id] { playback.proposeBoardCueRelocation(from, id); });
+            [&playback, from, id] { playback.boardMove().proposeBoardCueRelocation(from, id); });
     }
     add(menu, QObject::tr("Clear"), [&editing, id] { editing.clearButton(id); });
     add(menu, QObject::tr("Insert Placeholder"), [&media, id] { media.makePlaceholder(id, "SECTION"); });

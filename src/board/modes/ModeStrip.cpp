@@ -129,12 +129,12 @@ ModeStrip::ModeStrip(Playback& playback, ViewPrefs& view, ShellState& shell, Vie
 
     connect(&view_, &ViewPrefs::viewChromeChanged, this, &ModeStrip::rebuild);
     connect(&view_, &ViewPrefs::modeStripCustomizingChanged, this, &ModeStrip::rebuild);
-    for (auto signal : {&Playback::flagsChanged, &Playback::multiPlayChanged})
-        connect(&playback_, signal, this, &ModeStrip::refreshLit);
+    for (auto signal : {&TransportModes::flagsChanged, &TransportModes::multiPlayChanged})
+        connect(&playback_.modes(), signal, this, &ModeStrip::refreshLit);
     connect(&view_, &ViewPrefs::padKeyCommandsEnabledChanged, this, &ModeStrip::refreshLit);
     connect(&shell_, &ShellState::statusMessageChanged, this, &ModeStrip::refreshLit);
     connect(&services_.live(), &LiveSound::duckingChanged, this, &ModeStrip::refreshLit);
-    connect(&playback_, &Playback::fadeDefaultsChanged, this, &ModeStrip::refreshLit);
+    connect(&playback_.modes(), &TransportModes::fadeDefaultsChanged, this, &ModeStrip::refreshLit);
     rebuild();
 }
 
@@ -165,7 +165,7 @@ const ModeStrip::PillCell* ModeStrip::cell(ModePillID pill) const {
 }
 
 QString ModeStrip::modeHelp(const std::string& t) const {
-    const auto& e = playback_;
+    const auto& e = playback_.modes();
     if (t == "Cue") return "Single voice — new fire replaces previous (unless Cross Fade). Click Multi to layer.";
     if (t == "Multi-Play") return "ON: layer pads · click again for Cue mode (replace). Long-press strip to customize.";
     if (t == "Fade In")
@@ -326,12 +326,12 @@ void ModeStrip::refreshLit() {
     const bool customizing = view_.modeStripCustomizing();
     for (auto& [pill, c] : cells_) {
         const std::string t(title(pill));
-        board::setChipLit(c.pill, playback_.isFlagOn(t));
+        board::setChipLit(c.pill, playback_.modes().isOn(pill));
         if (!customizing) c.pill->setToolTip(modeHelp(t));
     }
 }
 
-void ModeStrip::chooseFade(bool fadeIn, double seconds) { playback_.chooseFadeDefault(fadeIn, seconds); }
+void ModeStrip::chooseFade(bool fadeIn, double seconds) { playback_.modes().chooseFadeDefault(fadeIn, seconds); }
 
 void ModeStrip::fadeActiveNow() { services_.perform(ShowCommand::oneShotFade()); }
 
@@ -345,7 +345,7 @@ QMenu* ModeStrip::pillContextMenu(ModePillID pill, QWidget* parent) {
     if (pill == ModePillID::fadeIn || pill == ModePillID::fadeOut) {
         const bool in = pill == ModePillID::fadeIn;
         addMenuItem(m, in ? "Default fade-in time" : "Default fade-out time")->setEnabled(false);
-        const double current = in ? playback_.fadeInDefault() : playback_.fadeOutDefault();
+        const double current = in ? playback_.modes().fadeInDefault() : playback_.modes().fadeOutDefault();
         for (double v : kFadeChoices)
             connect(addMenuItem(m, qs(fmt1(v == current ? "✓ %.1fs" : "%.1fs", v))), &QAction::triggered, this,
                     [this, in, v] { chooseFade(in, v); });

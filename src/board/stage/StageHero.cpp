@@ -220,10 +220,13 @@ void StageHero::follow(const ShowDocument& document) {
     for (auto signal : {&ShowDocument::showOptionsChanged, &ShowDocument::showChanged})
         connect(&document, signal, this, &StageHero::refresh);
     for (auto signal :
-         {&Playback::selectedButtonIdChanged, &Playback::flagsChanged, &Playback::playlistIndexChanged,
-          &Playback::playlistActiveChanged, &Playback::masterVolumeChanged, &Playback::broadcastPeaksChanged})
+         {&Playback::selectedButtonIdChanged, &Playback::playlistIndexChanged, &Playback::playlistActiveChanged})
         connect(&playback_, signal, this, &StageHero::refresh);
-    connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] { playback_.refreshBroadcastWaveform(); });
+    connect(&playback_.nowPlaying(), &NowPlaying::broadcastPeaksChanged, this, &StageHero::refresh);
+    for (auto signal : {&TransportModes::flagsChanged, &TransportModes::masterVolumeChanged})
+        connect(&playback_.modes(), signal, this, &StageHero::refresh);
+    connect(&playback_, &Playback::selectedButtonIdChanged, this,
+            [this] { playback_.nowPlaying().refreshBroadcastWaveform(); });
     connect(&services_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
     connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &StageHero::frame);
 }
@@ -236,14 +239,14 @@ void StageHero::setCollapsed(bool collapsed) {
 
 void StageHero::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    playback_.refreshBroadcastWaveform();
+    playback_.nowPlaying().refreshBroadcastWaveform();
 }
 
 void StageHero::onVoicesChanged() {
     const std::size_t n = services_.live().voiceCount();
     if (n != voiceCount_) {
         voiceCount_ = n;
-        playback_.refreshBroadcastWaveform();
+        playback_.nowPlaying().refreshBroadcastWaveform();
     }
     refresh();
 }
@@ -264,7 +267,7 @@ void StageHero::refresh() {
     full_->setVisible(!collapsed_);
     strip_->setVisible(collapsed_);
 
-    const QString nowTitle = qs(playback_.nowPlayingTitle());
+    const QString nowTitle = qs(playback_.nowPlaying().nowPlayingTitle());
     if (collapsed_) {
         stripTitle_->fadeTo(nowTitle);
         stripDot_->setVisible(gameVisible);
@@ -275,7 +278,7 @@ void StageHero::refresh() {
         gameCell_->setVisible(gameVisible);
         shotCell_->setVisible(shotVisible);
         title_->fadeTo(nowTitle);
-        next_->setText("Next  " + qs(playback_.nextUpTitle()));
+        next_->setText("Next  " + qs(playback_.nowPlaying().nextUpTitle()));
         cueClocks_->setVisible(vc.showHeroClocks);
         waveBlock_->setVisible(vc.showHeroWaveform);
         master_->setVisible(vc.showHeroMaster);
@@ -285,11 +288,12 @@ void StageHero::refresh() {
         row->setStretch(row->count() - 1, vc.showHeroWaveform ? 0 : 1);
 
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld%%", (long long)std::trunc(double(playback_.masterVolume()) * 100.0));
+        std::snprintf(buf, sizeof buf, "%lld%%",
+                      (long long)std::trunc(double(playback_.modes().masterVolume()) * 100.0));
         masterText_->setText(buf);
         if (!masterSlider_->isSliderDown()) {
             const bool blocked = masterSlider_->blockSignals(true);
-            masterSlider_->setValue(int(std::lround(playback_.masterVolume() * kMasterScale)));
+            masterSlider_->setValue(int(std::lround(playback_.modes().masterVolume() * kMasterScale)));
             masterSlider_->blockSignals(blocked);
         }
         const bool dragging = view_.layoutDragging();
@@ -303,13 +307,13 @@ void StageHero::refresh() {
 }
 
 void StageHero::refreshWave() {
-    const auto pad = playback_.broadcastWaveButton();
+    const auto pad = playback_.nowPlaying().broadcastWaveButton();
     wavePadId_ = pad ? std::optional<Uuid>(pad->id) : std::nullopt;
     board::WaveInputs next;
-    next.peaks = playback_.broadcastPeaks();
-    next.progress = playback_.broadcastWaveProgress();
+    next.peaks = playback_.nowPlaying().broadcastPeaks();
+    next.progress = playback_.nowPlaying().broadcastWaveProgress();
     next.markIn = pad ? std::optional<double>(pad->markIn) : std::nullopt;
-    next.markOut = pad ? std::optional<double>(playback_.broadcastMarkOut()) : std::nullopt;
+    next.markOut = pad ? std::optional<double>(playback_.nowPlaying().broadcastMarkOut()) : std::nullopt;
     board::applyWave(wave_, waveShown_, next);
 }
 
@@ -324,7 +328,7 @@ void StageHero::openShownPadStudio() {
 
 void StageHero::frame() {
     if (collapsed_) {
-        stripElapsed_->setText(qs(formatTime(playback_.broadcastElapsed())));
+        stripElapsed_->setText(qs(formatTime(playback_.nowPlaying().broadcastElapsed())));
         if (stripGame_->isVisible()) {
             const QString t = qs(clocks_.gameClockDisplay());
             if (stripGame_->text() != t) stripGame_->setText(t);
@@ -333,13 +337,13 @@ void StageHero::frame() {
     }
     const ViewChrome& vc = view_.viewChrome();
     if (vc.showHeroClocks) {
-        counters_[0]->setText(qs(formatTime(playback_.broadcastTotal())));
-        counters_[1]->setText(qs(formatTime(playback_.broadcastElapsed())));
-        counters_[2]->setText(qs(formatTime(playback_.broadcastRemaining())));
+        counters_[0]->setText(qs(formatTime(playback_.nowPlaying().broadcastTotal())));
+        counters_[1]->setText(qs(formatTime(playback_.nowPlaying().broadcastElapsed())));
+        counters_[2]->setText(qs(formatTime(playback_.nowPlaying().broadcastRemaining())));
     }
     if (vc.showHeroWaveform) {
         board::WaveInputs next = waveShown_;
-        next.progress = playback_.broadcastWaveProgress();
+        next.progress = playback_.nowPlaying().broadcastWaveProgress();
         board::applyWave(wave_, waveShown_, next);
     }
     if (gameCell_->isVisibleTo(this)) gameCell_->refresh();

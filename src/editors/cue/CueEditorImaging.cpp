@@ -50,10 +50,10 @@ void CueEditorModel::toggleAB() {
     store_.shell.setStatusMessage("A/B \u2192 A (imaged)");
 }
 
-void CueEditorModel::copyImaging() { store_.playback.setImagingClipboard(imagingPresetOf(button_.effects)); }
+void CueEditorModel::copyImaging() { store_.playback.modes().setImagingClipboard(imagingPresetOf(button_.effects)); }
 
 void CueEditorModel::pasteImaging() {
-    const auto preset = store_.playback.imagingClipboard();
+    const auto preset = store_.playback.modes().imagingClipboard();
     if (!preset) return;
     edit([&](SoundButton& b) { applyImagingPreset(b.effects, *preset); }, Push::none);
     livePushEffects();

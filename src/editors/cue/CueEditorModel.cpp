@@ -104,9 +104,7 @@ void CueEditorModel::play() {
             pad_sound::repairMarksForPlay(b);
         },
         Push::none);
-    writeToShow();
-    if (aemSolo_) store_.playback.hardStopVoices();
-    store_.playback.fire(button_);
+    store_.playback.previewPad(button_, aemSolo_, {buttonToWrite()});
 }
 
 void CueEditorModel::stop() { store_.playback.hardStopVoices(); }
@@ -161,7 +159,7 @@ void CueEditorModel::save() {
     const SoundButton written = buttonToWrite();
     writeToShow();
     store_.editing.pushEffectsLive(written.id, written.effects); // the voices follow what was stored
-    store_.playback.refreshBroadcastWaveform();
+    store_.playback.nowPlaying().refreshBroadcastWaveform();
     store_.shell.setShown(ShellState::Sheet::showAEM, false);
     store_.shell.setStatusMessage("Saved cue edits \u2014 " + title);
 }

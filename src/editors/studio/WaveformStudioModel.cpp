@@ -146,15 +146,14 @@ void WaveformStudioModel::loadPeaks() {
 void WaveformStudioModel::pushLive() {
     store_.editing.updateButton(button_, true);
     store_.editing.pushEffectsLive(button_.id, button_.effects);
-    store_.playback.refreshBroadcastWaveform();
+    store_.playback.nowPlaying().refreshBroadcastWaveform();
 }
 
 void WaveformStudioModel::commitAndPlay() {
     pad_sound::hydrateDuration(store_.live(), button_);
     pad_sound::repairMarksForPlay(button_);
-    pushLive();
     emit changed();
-    store_.playback.fire(button_);
+    store_.playback.previewPad(button_, false, {.pushLive = true});
 }
 
 void WaveformStudioModel::stop() { store_.playback.hardStopVoices(); }

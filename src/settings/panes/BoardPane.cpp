@@ -57,9 +57,10 @@ BoardPane::BoardPane(ShowDocument& document, ShowEditing& editing, ViewPrefs& vi
                         &ViewPrefs::boardShowHotkeyChanged, &ViewPrefs::boardShowEmptyTitlesChanged,
                         &ViewPrefs::padKeyCommandsEnabledChanged, &ViewPrefs::viewChromeChanged})
         connect(&view_, signal, this, redraw);
-    for (auto signal : {&Playback::instantPlayChanged, &Playback::padSecondPressChanged, &Playback::volumeNormChanged,
-                        &Playback::stereoChanged, &Playback::spaceBarActionChanged})
-        connect(&playback_, signal, this, redraw);
+    for (auto signal : {&TransportModes::instantPlayChanged, &TransportModes::padSecondPressChanged,
+                        &TransportModes::volumeNormChanged, &TransportModes::stereoChanged,
+                        &TransportModes::spaceBarActionChanged})
+        connect(&playback_.modes(), signal, this, redraw);
     refresh();
 }
 
@@ -128,24 +129,24 @@ void BoardPane::buildPlayCards() {
     auto* column = column_;
     auto* play = column->add(new SettingsCard("Play behavior"));
     instantPlay_ = play->add(settingsToggle("Instant Play", QStringLiteral("instantPlay"),
-                                           [this](bool on) { playback_.setInstantPlay(on); }));
+                                           [this](bool on) { playback_.modes().setInstantPlay(on); }));
     instantPlayLine_ = play->add(settingsNote({}));
     secondPress_ = play->add(choice("Playing pad · second press", {"Stack another voice", "Stop this pad"},
                                     QStringLiteral("padSecondPress"), [this](int i) {
-                                        playback_.setPadSecondPress(i == 0 ? PadSecondPressAction::stack
+                                        playback_.modes().setPadSecondPress(i == 0 ? PadSecondPressAction::stack
                                                                            : PadSecondPressAction::stop);
                                     }));
     secondPressLine_ = play->add(settingsNote({}));
     volumeNorm_ = play->add(settingsToggle("Volume Normalization", QStringLiteral("volumeNorm"),
-                                          [this](bool on) { playback_.setVolumeNorm(on); }));
+                                          [this](bool on) { playback_.modes().setVolumeNorm(on); }));
     stereo_ = play->add(
-        settingsToggle("Stereo path flag", QStringLiteral("stereo"), [this](bool on) { playback_.setStereo(on); }));
+        settingsToggle("Stereo path flag", QStringLiteral("stereo"), [this](bool on) { playback_.modes().setStereo(on); }));
 
     auto* space = column->add(new SettingsCard(
         "Space bar (Board only)", QStringLiteral("Stacks Space is always GO — this does not apply there.")));
     spaceBar_ = space->add(choice(
         "Space does", {"Stack selected cue", "Pause / resume"}, QStringLiteral("spaceBarAction"),
-        [this](int i) { playback_.setSpaceBarAction(i == 0 ? SpaceBarAction::stack : SpaceBarAction::pause); }));
+        [this](int i) { playback_.modes().setSpaceBarAction(i == 0 ? SpaceBarAction::stack : SpaceBarAction::pause); }));
     spaceBarLine_ = space->add(settingsNote({}));
     space->addWidget(
         settingsNote("← ↑ ↓ → always move the highlighted pad. Esc is always fade stop (Shift+Esc hard cut)."));
@@ -218,11 +219,11 @@ void BoardPane::refresh() {
         keys ? "ON — pad hotkeys and 1–9 / 0 fire the board. Esc / Space / arrows still work."
              : "OFF — typing won’t fire pads (safe for search/notes). Esc / Space / arrows still work.");
 
-    const bool instant = playback_.instantPlay();
+    const bool instant = playback_.modes().instantPlay();
     setQuietly(instantPlay_, instant);
     instantPlayLine_->setText(instant ? "ON — click a pad fires it immediately. Arrows still move selection."
                                       : "OFF — click or arrows select; Space follows the Space bar setting below.");
-    const bool stopsPad = playback_.padSecondPress() == PadSecondPressAction::stop;
+    const bool stopsPad = playback_.modes().padSecondPress() == PadSecondPressAction::stop;
     secondPress_->setCurrent(stopsPad ? 1 : 0);
     secondPressLine_->setText(
         stopsPad
@@ -230,10 +231,10 @@ void BoardPane::refresh() {
               "to re-trigger without stopping."
             : "Second click or hotkey starts another copy of this pad so it can layer — same idea as stacking any "
               "other pad. Works even in Cue mode for this pad only.");
-    setQuietly(volumeNorm_, playback_.volumeNorm());
-    setQuietly(stereo_, playback_.stereo());
+    setQuietly(volumeNorm_, playback_.modes().volumeNorm());
+    setQuietly(stereo_, playback_.modes().stereo());
 
-    const bool pauses = playback_.spaceBarAction() == SpaceBarAction::pause;
+    const bool pauses = playback_.modes().spaceBarAction() == SpaceBarAction::pause;
     spaceBar_->setCurrent(pauses ? 1 : 0);
     spaceBarLine_->setText(pauses ? "Space pauses or resumes all voices. Arrow keys still move the board selection."
                                   : "Space fires the highlighted pad. With Multi-Play on, cues layer. Use ←↑↓→ to move "

@@ -64,8 +64,8 @@ GeneralPane::GeneralPane(Groups groups, Settings& settings, QWidget* parent)
     connect(&g_.document, &ShowDocument::showChanged, this, &GeneralPane::refresh);
     connect(&g_.view, &ViewPrefs::viewChromeChanged, this, &GeneralPane::refresh);
     connect(&g_.view, &ViewPrefs::padKeyCommandsEnabledChanged, this, &GeneralPane::refresh);
-    connect(&g_.playback, &Playback::instantPlayChanged, this, &GeneralPane::refresh);
-    connect(&g_.playback, &Playback::padSecondPressChanged, this, &GeneralPane::refresh);
+    connect(&g_.playback.modes(), &TransportModes::instantPlayChanged, this, &GeneralPane::refresh);
+    connect(&g_.playback.modes(), &TransportModes::padSecondPressChanged, this, &GeneralPane::refresh);
     connect(&g_.stacks, &CueStacks::stackShowModeChanged, this, &GeneralPane::refresh);
     connect(&settings_, &Settings::changed, this, &GeneralPane::refresh);
 }
@@ -197,11 +197,11 @@ void GeneralPane::connectActions() {
     bindChrome(dockPause_, &ViewChrome::showDockPause, &UIPrefs::Key::defaultShowDockPause);
     bindChrome(dock_, &ViewChrome::showTransportDock, nullptr);
     connect(instantPlay_, &QCheckBox::clicked, this, [this](bool on) {
-        g_.playback.setInstantPlay(on);
+        g_.playback.modes().setInstantPlay(on);
         settings_.set(UIPrefs::Key::defaultInstantPlay, on);
     });
     connect(secondPress_, &SettingsChoice::chosen, this, [this](int index) {
-        g_.playback.setPadSecondPress(index == 1 ? PadSecondPressAction::stop : PadSecondPressAction::stack);
+        g_.playback.modes().setPadSecondPress(index == 1 ? PadSecondPressAction::stop : PadSecondPressAction::stack);
     });
     connect(padKeys_, &QCheckBox::clicked, this, [this](bool on) { g_.view.switchPadKeyCommands(on); });
     connect(showMode_, &QCheckBox::clicked, this, [this](bool on) { g_.stacks.setStackShowMode(on); });
@@ -242,9 +242,9 @@ void GeneralPane::refresh() {
     setQuietly(dockPause_, chrome.showDockPause);
     setQuietly(dock_, chrome.showTransportDock);
 
-    setQuietly(instantPlay_, g_.playback.instantPlay());
-    instantPlayLine_->setText(instantPlayText(g_.playback.instantPlay()));
-    const PadSecondPressAction second = g_.playback.padSecondPress();
+    setQuietly(instantPlay_, g_.playback.modes().instantPlay());
+    instantPlayLine_->setText(instantPlayText(g_.playback.modes().instantPlay()));
+    const PadSecondPressAction second = g_.playback.modes().padSecondPress();
     secondPress_->setCurrent(second == PadSecondPressAction::stop ? 1 : 0);
     secondPressLine_->setText(secondPressText(second));
     setQuietly(padKeys_, g_.view.padKeyCommandsEnabled());

@@ -129,12 +129,12 @@ MidiPane::MidiPane(MidiService& midi, Groups groups, QWidget* parent) : QWidget(
     learn_ = prominentButton(QStringLiteral("Start Global Learn"), toQColor(QVColor::playlist));
     learn_->setObjectName(QStringLiteral("midiGlobalLearn"));
     learn_->setAutoDefault(false);
-    connect(learn_, &QPushButton::clicked, this, [this] { g_.playback.toggleGlobalMidiLearn(); });
+    connect(learn_, &QPushButton::clicked, this, [this] { g_.playback.midiLearn().toggleGlobalMidiLearn(); });
     auto* learnRow = new QHBoxLayout;
     learnRow->setSpacing(8);
     learnRow->addWidget(learn_);
     learnRow->addWidget(settingsButton(QStringLiteral("Cancel Learn"), QStringLiteral("midiCancelLearn"),
-                                       [this] { g_.playback.clearMidiLearn(); }));
+                                       [this] { g_.playback.midiLearn().clearMidiLearn(); }));
     learnRow->addStretch(1);
     learnCard->addLayout(learnRow);
     learnCard->add(

@@ -92,25 +92,25 @@ MixPane::MixPane(Playback& playback, ViewPrefs& view, AudioPatch& patch, ShellSt
     master->addLayout(masterRow);
 
     monoFix_ = master->add(settingsToggle("Auto-fix mono / hard-pan on import", QStringLiteral("fixMonoOnImport"),
-                                          [this](bool on) { playback_.setFixMonoOnImport(on); }));
+                                          [this](bool on) { playback_.modes().setFixMonoOnImport(on); }));
     monoFix_->setFont(QVFonts::system(12));
     master->addWidget(sizedSettingsNote("Analyzes new drops offline and sets Mono from L/R or Mono Sum when needed. Never runs "
                                 "on the fire path.",
                                 10));
 
     fadeIn_ = fadeStepper(10.0, QStringLiteral("fadeInDefault"));
-    connect(fadeIn_, &SettingsStepper::stepped, this, [this](double s) { playback_.setFadeDefault(true, tenths(s)); });
+    connect(fadeIn_, &SettingsStepper::stepped, this, [this](double s) { playback_.modes().setFadeDefault(true, tenths(s)); });
     master->addLayout(settingsRow("Default fade in (s)", fadeIn_));
     master->addWidget(sizedSettingsNote("Used when the Fade In pill is lit — every fired cue ramps in.", 10));
     fadeOut_ = fadeStepper(15.0, QStringLiteral("fadeOutDefault"));
     connect(fadeOut_, &SettingsStepper::stepped, this,
-            [this](double s) { playback_.setFadeDefault(false, tenths(s)); });
+            [this](double s) { playback_.modes().setFadeDefault(false, tenths(s)); });
     master->addLayout(settingsRow("Default fade out (s)", fadeOut_));
     master->addWidget(sizedSettingsNote("Used when Fade Out pill is lit, Esc fade-stop, and Space→Fade. Default 1.0s.", 10));
 
     duck_ = levelSlider(kDuckMin, kDuckMax, QStringLiteral("duckAmount"));
     connect(duck_, &QSlider::valueChanged, this,
-            [this](int v) { playback_.setDuckAmount(float(v) / float(kSliderScale)); });
+            [this](int v) { playback_.modes().setDuckAmount(float(v) / float(kSliderScale)); });
     duckReadout_ = readout(36, QVFonts::mono(11), QStringLiteral("duckReadout"));
     duckReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* duckControl = new QWidget;
@@ -144,22 +144,22 @@ MixPane::MixPane(Playback& playback, ViewPrefs& view, AudioPatch& patch, ShellSt
     devices->addLayout(buttons);
 
     const auto redraw = [this] { refresh(); };
-    for (auto signal : {&Playback::masterVolumeChanged, &Playback::fixMonoOnImportChanged,
-                        &Playback::fadeDefaultsChanged, &Playback::duckAmountChanged})
-        connect(&playback_, signal, this, redraw);
+    for (auto signal : {&TransportModes::masterVolumeChanged, &TransportModes::fixMonoOnImportChanged,
+                        &TransportModes::fadeDefaultsChanged, &TransportModes::duckAmountChanged})
+        connect(&playback_.modes(), signal, this, redraw);
     connect(&view_, &ViewPrefs::rtaDefaultOnChanged, this, redraw);
     refresh();
 }
 
 void MixPane::refresh() {
     setQuietly(analyzer_, view_.rtaDefaultOn());
-    const float level = playback_.masterVolume();
+    const float level = playback_.modes().masterVolume();
     setSliderQuietly(master_, level);
     showText(masterReadout_, percentText(level));
-    setQuietly(monoFix_, playback_.fixMonoOnImport());
-    fadeIn_->setValue(playback_.fadeInDefault());
-    fadeOut_->setValue(playback_.fadeOutDefault());
-    const float duck = playback_.duckAmount();
+    setQuietly(monoFix_, playback_.modes().fixMonoOnImport());
+    fadeIn_->setValue(playback_.modes().fadeInDefault());
+    fadeOut_->setValue(playback_.modes().fadeOutDefault());
+    const float duck = playback_.modes().duckAmount();
     setSliderQuietly(duck_, duck);
     showText(duckReadout_, percentText(duck));
 }

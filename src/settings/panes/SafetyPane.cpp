@@ -51,7 +51,7 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
     buttons->addStretch(1);
     emergency->addLayout(buttons);
     master_ = emergency->add(settingsToggle("MIDI master enabled", QStringLiteral("midiMaster"),
-                                            [this](bool on) { playback_.setMidiMasterEnabled(on); }));
+                                            [this](bool on) { playback_.midiLearn().setMidiMasterEnabled(on); }));
 
     connect(stopAll_, &QPushButton::clicked, this, [&services, &shell] {
         // The hard stop runs to the end before the footer names where it came from.
@@ -59,7 +59,7 @@ SafetyPane::SafetyPane(Playback& playback, ShellState& shell, ViewServices& serv
         shell.setStatusMessage("Stop All (Settings)");
     });
     connect(panic_, &QPushButton::clicked, this, [this] { playback_.playbackServices().midi->midiPanic(); });
-    connect(&playback_, &Playback::midiEnableFlagsChanged, this, &SafetyPane::refresh);
+    connect(&playback_.midiLearn(), &MidiLearn::midiEnableFlagsChanged, this, &SafetyPane::refresh);
     refresh();
 }
 
@@ -69,7 +69,7 @@ void SafetyPane::showEvent(QShowEvent* event) {
 }
 
 void SafetyPane::refresh() {
-    const bool master = playback_.midiMasterEnabled();
+    const bool master = playback_.midiLearn().midiMasterEnabled();
     setQuietly(master_, master);
     panic_->setEnabled(master);
 }

@@ -87,10 +87,11 @@ TransportPane::TransportPane(Playback& playback, ViewPrefs& view, ShowFiles& fil
     buildRecoveryAndDrop();
 
     const auto redraw = [this] { refresh(); };
-    for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::quantizeBPMChanged,
-                        &Playback::quantizeGridChanged, &Playback::flagsChanged, &Playback::folderDropSpillChanged,
-                        &Playback::spaceBarActionChanged, &Playback::fadeDefaultsChanged})
-        connect(&playback_, signal, this, redraw);
+    for (auto signal : {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged,
+                        &TransportModes::quantizeBPMChanged, &TransportModes::quantizeGridChanged,
+                        &TransportModes::flagsChanged, &TransportModes::folderDropSpillChanged,
+                        &TransportModes::spaceBarActionChanged, &TransportModes::fadeDefaultsChanged})
+        connect(&playback_.modes(), signal, this, redraw);
     connect(&view_, &ViewPrefs::viewChromeChanged, this, redraw);
     // The two recovery values live in the settings only.
     connect(&settings_, &Settings::changed, this, redraw);
@@ -117,9 +118,9 @@ void TransportPane::buildDockAndModes() {
     auto* modes = column_->add(
         new SettingsCard("Stacking & modes", QStringLiteral("Core show control — these must stay deterministic")));
     multiPlay_ = modes->add(settingsToggle("Multi-Play (stack cues)", QStringLiteral("multiPlay"),
-                                           [this](bool on) { playback_.setMultiPlayMode(on); }));
+                                           [this](bool on) { playback_.modes().setMultiPlayMode(on); }));
     quantize_ = modes->add(settingsToggle("Quantize stacked fires", QStringLiteral("quantizeStack"),
-                                          [this](bool on) { playback_.setQuantizeStack(on); }));
+                                          [this](bool on) { playback_.modes().setQuantizeStack(on); }));
     modes->addWidget(settingsNote(
         "Off (default): stacked pads start the instant you fire them.\n"
         "On (DAW-style): when Multi-Play stacks onto something already playing, the new cue waits for the next beat "
@@ -135,7 +136,7 @@ void TransportPane::buildDockAndModes() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(SettingsCard::kSpacing);
     tempo_ = stepper(40, 300, " BPM", QStringLiteral("sessionTempo"));
-    connect(tempo_, &SettingsStepper::stepped, this, [this](double bpm) { playback_.setQuantizeBPM(bpm); });
+    connect(tempo_, &SettingsStepper::stepped, this, [this](double bpm) { playback_.modes().setQuantizeBPM(bpm); });
     rows->addLayout(settingsRow("Session tempo", tempo_));
     rows->addWidget(sizedSettingsNote("Used only when Quantize is on. Not a per-track analysis.", 10));
     grid_ = new QComboBox;
@@ -143,14 +144,14 @@ void TransportPane::buildDockAndModes() {
     for (QuantizeGrid g : kGrids)
         grid_->addItem(QString::fromStdString(quantizeGridLabel(g)));
     connect(grid_, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && i < int(std::size(kGrids))) playback_.setQuantizeGrid(kGrids[i]);
+        if (i >= 0 && i < int(std::size(kGrids))) playback_.modes().setQuantizeGrid(kGrids[i]);
     });
     rows->addLayout(settingsRow("Grid", grid_));
 
-    using S = Playback::EngineSwitch;
+    using S = TransportModes::EngineSwitch;
     const auto engineToggle = [this, modes](const char* label, const char* name, S which) {
         return modes->add(settingsToggle(label, QString::fromLatin1(name),
-                                         [this, which](bool on) { playback_.setEngineSwitch(which, on); }));
+                                         [this, which](bool on) { playback_.modes().setEngineSwitch(which, on); }));
     };
     crossFade_ = engineToggle("Cross Fade when replacing", "crossFade", S::crossFade);
     autoFade_ = engineToggle("Auto Fade at cue end", "autoFade", S::autoFade);
@@ -199,7 +200,7 @@ void TransportPane::buildRecoveryAndDrop() {
     auto* drop = column_->add(new SettingsCard("Folder & multi-file drop",
                                                QStringLiteral("Spill is on by default — always confirms overwrites.")));
     spill_ = drop->add(settingsToggle("Spill folder / multi-file across pads", QStringLiteral("folderDropSpill"),
-                                      [this](bool on) { playback_.setFolderDropSpill(on); }));
+                                      [this](bool on) { playback_.modes().setFolderDropSpill(on); }));
     spillNote_ = drop->add(settingsNote({}));
     spillNote_->setObjectName(QStringLiteral("spillNote"));
 }
@@ -209,19 +210,19 @@ void TransportPane::refresh() {
     setQuietly(dockStop_, chrome.showDockStop);
     setQuietly(dockPause_, chrome.showDockPause);
 
-    setQuietly(multiPlay_, playback_.multiPlay());
-    const bool quantize = playback_.quantizeStack();
+    setQuietly(multiPlay_, playback_.modes().multiPlay());
+    const bool quantize = playback_.modes().quantizeStack();
     setQuietly(quantize_, quantize);
     quantizeRows_->setVisible(quantize);
-    tempo_->setValue(playback_.quantizeBPM());
+    tempo_->setValue(playback_.modes().quantizeBPM());
     for (int i = 0; i < int(std::size(kGrids)); ++i)
-        if (kGrids[i] == playback_.quantizeGrid()) setQuietly(grid_, i);
-    using S = Playback::EngineSwitch;
-    setQuietly(crossFade_, playback_.engineSwitch(S::crossFade));
-    setQuietly(autoFade_, playback_.engineSwitch(S::autoFade));
-    setQuietly(loop_, playback_.engineSwitch(S::loopGlobal));
+        if (kGrids[i] == playback_.modes().quantizeGrid()) setQuietly(grid_, i);
+    using S = TransportModes::EngineSwitch;
+    setQuietly(crossFade_, playback_.modes().engineSwitch(S::crossFade));
+    setQuietly(autoFade_, playback_.modes().engineSwitch(S::autoFade));
+    setQuietly(loop_, playback_.modes().engineSwitch(S::loopGlobal));
 
-    showText(keyboardMap_, transportKeyboardMap(playback_.fadeOutDefault(), playback_.spaceBarAction()));
+    showText(keyboardMap_, transportKeyboardMap(playback_.modes().fadeOutDefault(), playback_.modes().spaceBarAction()));
 
     // The getters' clamps equal the steppers' ranges: a stored value out of range shows the bound.
     const int keep = ProjectDraft::recoveryKeepCount(settings_.store());
@@ -229,7 +230,7 @@ void TransportPane::refresh() {
     interval_->setValue(double(ProjectDraft::recoveryIntervalMinutes(settings_.store())));
     keep_->setValue(double(keep));
 
-    const bool spill = playback_.folderDropSpill();
+    const bool spill = playback_.modes().folderDropSpill();
     setQuietly(spill_, spill);
     showText(spillNote_, spillText(spill));
 }

@@ -202,10 +202,12 @@ TransportDock::TransportDock(Playback& playback, CueStacks& stacks, ViewPrefs& v
 
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::workspaceModeChanged})
         connect(&view_, signal, this, &TransportDock::refresh);
-    for (auto signal : {&Playback::multiPlayChanged, &Playback::quantizeStackChanged, &Playback::instantPlayChanged,
-                        &Playback::monitorModeChanged, &Playback::flagsChanged, &Playback::midiLearnBannerChanged,
-                        &Playback::globalMidiLearnChanged})
-        connect(&playback_, signal, this, &TransportDock::refresh);
+    for (auto signal :
+         {&TransportModes::multiPlayChanged, &TransportModes::quantizeStackChanged, &TransportModes::instantPlayChanged,
+          &TransportModes::monitorModeChanged, &TransportModes::flagsChanged})
+        connect(&playback_.modes(), signal, this, &TransportDock::refresh);
+    for (auto signal : {&MidiLearn::midiLearnBannerChanged, &MidiLearn::globalMidiLearnChanged})
+        connect(&playback_.midiLearn(), signal, this, &TransportDock::refresh);
     for (auto signal : {&ShowDocument::isDirtyChanged, &ShowDocument::showChanged})
         connect(&document_, signal, this, &TransportDock::refresh);
     connect(&shell_, &ShellState::statusMessageChanged, this, &TransportDock::refresh);
@@ -237,27 +239,30 @@ void TransportDock::refresh() {
 
     const bool shown[] = {vc.showDockMulti,     vc.showDockQuantize, vc.showDockInstant,
                           vc.showDockMidiLearn, vc.showDockMidiMap,  vc.showDockMonitor};
-    const bool lit[] = {playback_.multiPlay(),
-                        playback_.quantizeStack(),
-                        playback_.instantPlay(),
-                        playback_.midiLearnWaiting(),
+    const bool lit[] = {playback_.modes().multiPlay(),
+                        playback_.modes().quantizeStack(),
+                        playback_.modes().instantPlay(),
+                        playback_.midiLearn().midiLearnWaiting(),
                         shell_.isShown(ShellState::Sheet::showMidiMap),
-                        playback_.monitorMode()};
+                        playback_.modes().monitorMode()};
     for (int i = 0; i < 6; ++i) {
         chips_[i]->setVisible(shown[i]);
         themed::setChipLit(chips_[i], lit[i]);
     }
     static_cast<QGraphicsOpacityEffect*>(chip(Chip::quantize)->graphicsEffect())
-        ->setOpacity(playback_.multiPlay() ? 1.0 : 0.45);
+        ->setOpacity(playback_.modes().multiPlay() ? 1.0 : 0.45);
     chip(Chip::instant)
-        ->setToolTip(playback_.instantPlay() ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
-                                             : "OFF: click/arrows select · Space = Board setting (stack/pause)");
+        ->setToolTip(playback_.modes().instantPlay()
+                         ? "ON: click fires · arrows select · Space = Board setting (stack/pause)"
+                         : "OFF: click/arrows select · Space = Board setting (stack/pause)");
 
     devices_->setVisible(vc.showDockDevices);
     unsaved_->setPresent(vc.showDockStatus && document_.isDirty());
     status_->setVisible(vc.showDockStatus);
     status_->setFullText(qs(shell_.statusMessage()));
-    if (vc.showDockSoundCount) summary_->setText(qs(soundSummary(playback_.soundCount(), playback_.totalDuration())));
+    if (vc.showDockSoundCount)
+        summary_->setText(
+            qs(soundSummary(playback_.nowPlaying().soundCount(), playback_.nowPlaying().totalDuration())));
     // The broadcast picker follows monitor mode.
     refreshDevices();
 }
@@ -283,7 +288,7 @@ void TransportDock::refreshDevices() {
         box->setToolTip(busy ? "Audio devices are settling after a plug change" : box->property("qvLabel").toString());
         box->blockSignals(blocked);
     };
-    fill(broadcastPick_, live.broadcastDeviceID(), playback_.monitorMode());
+    fill(broadcastPick_, live.broadcastDeviceID(), playback_.modes().monitorMode());
     fill(monitorPick_, live.monitorDeviceID(), false);
     fitRow();
 }
@@ -370,7 +375,7 @@ void TransportDock::fitPieces() {
 }
 
 void TransportDock::stop() {
-    if (playback_.globalMidiLearn()) {
+    if (playback_.midiLearn().globalMidiLearn()) {
         stacks_.armMidiLearnCommand(MidiCommand::hardStop);
     } else {
         services_.perform(ShowCommand::stopAll(false));
@@ -378,7 +383,7 @@ void TransportDock::stop() {
 }
 
 void TransportDock::pause() {
-    if (playback_.globalMidiLearn()) {
+    if (playback_.midiLearn().globalMidiLearn()) {
         stacks_.armMidiLearnCommand(MidiCommand::pause);
     } else {
         services_.perform(ShowCommand::of(ShowCommand::Kind::togglePause));
@@ -387,7 +392,7 @@ void TransportDock::pause() {
 }
 
 void TransportDock::clickChip(Chip c) {
-    const bool learning = playback_.globalMidiLearn();
+    const bool learning = playback_.midiLearn().globalMidiLearn();
     switch (c) {
     case Chip::multi:
         if (learning) {
@@ -404,7 +409,7 @@ void TransportDock::clickChip(Chip c) {
         }
         break;
     case Chip::quantize: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleQuantizeStack)); break;
-    case Chip::midiLearn: playback_.toggleGlobalMidiLearn(); break;
+    case Chip::midiLearn: playback_.midiLearn().toggleGlobalMidiLearn(); break;
     case Chip::midiMap: shell_.setShown(ShellState::Sheet::showMidiMap, true); break;
     case Chip::monitor: services_.perform(ShowCommand::of(ShowCommand::Kind::toggleMonitorMode)); break;
     }
@@ -455,20 +460,21 @@ QMenu* TransportDock::quantizeMenu(QWidget* parent) {
     addMenuItem(m, "Launch quantize (beat grid)")->setEnabled(false);
     for (auto g : kGrids) {
         const QString label = qs(gridLabel(int(g)));
-        connect(addMenuItem(m, (g == playback_.quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
-                [this, g] { playback_.chooseQuantizeGrid(g); });
+        connect(addMenuItem(m, (g == playback_.modes().quantizeGrid() ? "✓ " : "") + label), &QAction::triggered, this,
+                [this, g] { playback_.modes().chooseQuantizeGrid(g); });
     }
     m->addSeparator();
-    const long long bpm = (long long)std::trunc(playback_.quantizeBPM());
+    const long long bpm = (long long)std::trunc(playback_.modes().quantizeBPM());
     for (int t : kTempos) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld BPM", (long long)t);
         connect(addMenuItem(m, QString(t == bpm ? "✓ " : "") + buf), &QAction::triggered, this,
-                [this, t] { playback_.chooseQuantizeBPM(t); });
+                [this, t] { playback_.modes().chooseQuantizeBPM(t); });
     }
     m->addSeparator();
-    connect(addMenuItem(m, playback_.quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"), &QAction::triggered,
-            this, [this] { playback_.setQuantizeStack(!playback_.quantizeStack()); });
+    connect(addMenuItem(m, playback_.modes().quantizeStack() ? "Turn Quantize Off" : "Turn Quantize On"),
+            &QAction::triggered, this,
+            [this] { playback_.modes().setQuantizeStack(!playback_.modes().quantizeStack()); });
     return m;
 }
 

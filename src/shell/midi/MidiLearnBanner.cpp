@@ -73,7 +73,7 @@ MidiLearnBanner::MidiLearnBanner(Playback& playback, QWidget* parent) : QWidget(
     row->addWidget(text_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(cancel_, 0, Qt::AlignVCenter);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { playback_.clearMidiLearn(); });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { playback_.midiLearn().clearMidiLearn(); });
 
     presence_ = new MotionValue(0, this, [this] { place(); });
     connect(presence_, &MotionValue::arrived, this, [this] {
@@ -83,7 +83,7 @@ MidiLearnBanner::MidiLearnBanner(Playback& playback, QWidget* parent) : QWidget(
         }
         if (presence_->value() <= 0) hide();
     });
-    connect(&playback_, &Playback::midiLearnBannerChanged, this, &MidiLearnBanner::follow);
+    connect(&playback_.midiLearn(), &MidiLearn::midiLearnBannerChanged, this, &MidiLearnBanner::follow);
     raise();
     hide();
     follow();
@@ -111,7 +111,7 @@ QSize MidiLearnBanner::sizeHint() const {
 QSize MidiLearnBanner::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void MidiLearnBanner::follow() {
-    const auto& text = playback_.midiLearnBanner();
+    const auto& text = playback_.midiLearn().midiLearnBanner();
     // The leaving text stays until the banner is out.
     if (text) text_->setFullText(QString::fromStdString(*text));
     measure();

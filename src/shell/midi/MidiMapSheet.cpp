@@ -147,8 +147,8 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     learn_->setObjectName("MidiMapSheet.learn");
     learn_->setLabelFont(QVFonts::system(13, QFont::DemiBold));
     learn_->setPadding({14, 5, 14, 5});
-    learn_->setLook(learnLook(playback_.globalMidiLearn()));
-    connect(learn_, &QAbstractButton::clicked, this, [this] { playback_.toggleGlobalMidiLearn(); });
+    learn_->setLook(learnLook(playback_.midiLearn().globalMidiLearn()));
+    connect(learn_, &QAbstractButton::clicked, this, [this] { playback_.midiLearn().toggleGlobalMidiLearn(); });
     header->addWidget(learn_, 0, Qt::AlignVCenter);
     done_ = new QPushButton(QStringLiteral("Done"), this);
     done_->setDefault(true);
@@ -190,7 +190,7 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
             if (clearIt)
                 editing_.clearMidiOnButton(id);
             else
-                playback_.armMidiLearn(MidiLearnTarget::cue(id));
+                playback_.midiLearn().armMidiLearn(MidiLearnTarget::cue(id));
         },
         padList_);
     padList_->setItemDelegate(padDelegate_);
@@ -232,9 +232,9 @@ MidiMapSheet::MidiMapSheet(Playback& playback, ShowDocument& document, ShowEditi
     content->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
-    connect(&playback_, &Playback::globalMidiLearnChanged, this, &MidiMapSheet::refreshLearnButton);
-    connect(&playback_, &Playback::midiFlashButtonIdChanged, this, &MidiMapSheet::refreshHighlights);
-    connect(&playback_, &Playback::midiFlashCommandRawChanged, this, &MidiMapSheet::refreshHighlights);
+    connect(&playback_.midiLearn(), &MidiLearn::globalMidiLearnChanged, this, &MidiMapSheet::refreshLearnButton);
+    connect(&playback_.midiLearn(), &MidiLearn::midiFlashButtonIdChanged, this, &MidiMapSheet::refreshHighlights);
+    connect(&playback_.midiLearn(), &MidiLearn::midiFlashCommandRawChanged, this, &MidiMapSheet::refreshHighlights);
     connect(&document_, &ShowDocument::showChanged, this, &MidiMapSheet::refreshLists);
     refreshLearnButton();
     refreshLists();
@@ -266,7 +266,7 @@ bool MidiMapSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MidiMapSheet::refreshLearnButton() {
-    const bool on = playback_.globalMidiLearn();
+    const bool on = playback_.midiLearn().globalMidiLearn();
     learn_->setText(on ? QStringLiteral("Learn ON") : QStringLiteral("Start Learn"));
     learn_->setLook(learnLook(on), QVMotion::chip());
 }
@@ -353,8 +353,8 @@ void MidiMapSheet::refreshLists() {
 }
 
 void MidiMapSheet::refreshHighlights() {
-    padModel_->setHighlighted(playback_.midiFlashButtonId());
-    const auto& command = playback_.midiFlashCommandRaw();
+    padModel_->setHighlighted(playback_.midiLearn().midiFlashButtonId());
+    const auto& command = playback_.midiLearn().midiFlashCommandRaw();
     for (Row* r : commandRows_) {
         const auto bound = commandOf(r->id);
         r->setHighlighted(command && bound && *command == rawName(*bound));

@@ -79,7 +79,7 @@ void AppStore::perform(const ShowCommand& command) {
         stopShow(false);
         shell().setStatusMessage("Panic · everything stopped");
         break;
-    case K::togglePause: play.toggleFlag("Pause"); break;
+    case K::togglePause: play.modes().togglePause(); break;
     case K::stackGo: cues.stackGo(); break;
     case K::stackGoFromSelection: cues.stackGoFromSelection(); break;
     case K::standbyNext: cues.moveStackPlayhead(1); break;
@@ -93,13 +93,13 @@ void AppStore::perform(const ShowCommand& command) {
             shell().setStatusMessage("Fire · missing pad");
         break;
     case K::fireSelectedPad: play.fireSelectedPad(); break;
-    case K::toggleFlag: play.toggleFlag(std::string(title(command.pill))); break;
-    case K::toggleInstantPlay: play.toggleInstantPlay(); break;
-    case K::toggleMultiPlay: play.toggleFlag("Multi-Play"); break;
-    case K::toggleQuantizeStack: play.toggleQuantizeStack(); break;
-    case K::toggleMonitorMode: play.toggleMonitorMode(); break;
+    case K::toggleFlag: play.modes().toggle(command.pill); break;
+    case K::toggleInstantPlay: play.modes().toggleInstantPlay(); break;
+    case K::toggleMultiPlay: play.modes().toggle(ModePillID::multiPlay); break;
+    case K::toggleQuantizeStack: play.modes().toggleQuantizeStack(); break;
+    case K::toggleMonitorMode: play.modes().toggleMonitorMode(); break;
     case K::fadeActiveNow: play.fadeActiveNow(command.seconds); break;
-    case K::setMasterVolume: play.setMasterVolume(command.value); break;
+    case K::setMasterVolume: play.modes().setMasterVolume(command.value); break;
     case K::setWorkspaceMode:
         view().setWorkspaceMode(command.workspace);
         // The stacks workspace always has a stack in front.

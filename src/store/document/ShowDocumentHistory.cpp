@@ -78,7 +78,7 @@ void ShowDocument::applySnapshot(const ShowSnapshot& s) {
     if (store_.playback().selectedButtonId() && store_.shell().isShown(ShellState::Sheet::showAEM))
         if (auto pad = show_->button(*store_.playback().selectedButtonId()))
             store_.shell().setEditingButton(std::move(pad));
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.playback().prefetchCurrentPage();
     ++undoEpoch_;
     emit undoEpochChanged();

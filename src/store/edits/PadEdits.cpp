@@ -51,7 +51,7 @@ void ShowEditing::toggleButtonLoop(const Uuid& id) {
 void ShowEditing::toggleButtonStackSecondPress(const Uuid& id) {
     auto pad = store_.document().show().button(id);
     if (!pad) return;
-    const bool global = store_.playback().padSecondPress() == PadSecondPressAction::stack;
+    const bool global = store_.playback().modes().padSecondPress() == PadSecondPressAction::stack;
     const bool current = pad->stackSecondPress.value_or(global);
     const bool followsSettings = current != global; // an override that is dropped
     if (followsSettings)
@@ -116,7 +116,7 @@ void ShowEditing::clearButton(const Uuid& id) {
     pad->markIn = 0;
     pad->markOut.reset();
     updateButton(*pad, false);
-    store_.playback().refreshBroadcastWaveform(); // the hero may have shown this pad's file
+    store_.playback().nowPlaying().refreshBroadcastWaveform(); // the hero may have shown this pad's file
 }
 
 } // namespace qv

@@ -42,7 +42,7 @@ std::optional<Uuid> ShowEditing::importRenderedAudioToBoard(const std::filesyste
     store_.engine().invalidateBufferCache(path);
     store_.engine().prefetchNext(path);
     store_.document().markShowChanged();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(sourceLabel + " → Board · " + padTitle);
     return id;
 }

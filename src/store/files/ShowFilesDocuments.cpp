@@ -138,7 +138,7 @@ void ShowFiles::loadSet(const fs::path& file) {
     ProjectDraft::rememberRecent(file);
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
 
     std::string status = relinked == 0
                              ? "Loaded show “" + store_.document().show().name + "” — " + file.filename().string()

@@ -221,7 +221,7 @@ void ShowFiles::restoreRecoveryFile(const std::filesystem::path& file) {
     writeRecoverySnapshot("post-restore", 2);
     store_.shell().setShown(ShellState::Sheet::showRecoveryBrowser, false);
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage("Restored recovery · " +
                                     bundle->meta.recoveryLabel.value_or(file.filename().string()));
 }

@@ -206,8 +206,8 @@ int ShowFiles::healTruncatedStockMarks() {
     store_.document().setShow(std::move(copy));
     store_.document().setSuppressDirty(false);
     flushDraftNow();
-    store_.playback().forgetBroadcastPeaksFile();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().forgetBroadcastPeaksFile();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     return changed;
 }
 

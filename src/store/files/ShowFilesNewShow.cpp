@@ -134,7 +134,7 @@ void ShowFiles::newShow(bool demo) {
         chrome.showDockStop = UIPrefs::defaultShowDockStop();
         chrome.showDockPause = UIPrefs::defaultShowDockPause();
         store_.view().setViewChrome(std::move(chrome));
-        store_.playback().setInstantPlay(UIPrefs::defaultInstantPlay());
+        store_.playback().modes().setInstantPlay(UIPrefs::defaultInstantPlay());
     }
     flushDraftNow();
 
@@ -142,7 +142,7 @@ void ShowFiles::newShow(bool demo) {
                                                " loaded (saved) · Restore Previous Session for “" + previous + "”"
                                          : "Blank show · Restore Previous Session if you need “" + previous + "”");
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
 
     if (!demo && UIPrefs::showNewShowSetupPrompt())
         QMetaObject::invokeMethod(

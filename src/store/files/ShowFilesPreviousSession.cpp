@@ -42,7 +42,7 @@ bool ShowFiles::restorePreviousSession() {
     ensureStacksExist();
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(loaded->message);
     return true;
 }

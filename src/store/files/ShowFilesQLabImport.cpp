@@ -179,7 +179,7 @@ void ShowFiles::installImportedShow(QLabImporter::Result result) {
 
     flushDraftNow();
     store_.playback().prefetchCurrentPage();
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(importedStatus(result));
     if (!result.missingFiles.empty() || !result.missingButtonIds.empty())
         store_.shell().setShown(ShellState::Sheet::showMissingMedia, true);

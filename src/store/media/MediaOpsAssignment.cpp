@@ -101,10 +101,10 @@ void MediaOps::assignFile(const Uuid& padId, const std::filesystem::path& file, 
     // A file written again under the same name must not fire from the old decode: drop it, then warm anew.
     store_.engine().invalidateBufferCache(*path);
     store_.engine().prefetchNext(*path);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage((replacing ? "Replaced with " : "Loaded ") + name);
 
-    if (!store_.playback().fixMonoOnImport()) return;
+    if (!store_.playback().modes().fixMonoOnImport()) return;
     const std::string analysed = *path;
     QPointer<MediaOps> self(this);
     auto analysing = QtConcurrent::run([analysed] { return ChannelDSP::analyzeFile(analysed); });

@@ -150,7 +150,7 @@ void MediaOps::finishSpill(const PendingSpill& spill, std::vector<editing::Probe
     }
     store_.playback().setSelectedButtonId(spill.startPadId);
     if (!prefetch.empty()) store_.engine().prefetch(prefetch);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(status);
 }
 
@@ -213,7 +213,7 @@ void MediaOps::spillFolder(const fs::path& folder, const Uuid& startPadId) {
             store_.shell().setStatusMessage("No audio in “" + label + "”");
             return;
         }
-        if (store_.playback().folderDropSpill()) {
+        if (store_.playback().modes().folderDropSpill()) {
             spillAudioFiles(std::move(files), startPadId, label);
             store_.playback().playbackServices().library->scanAll("folder spill", {});
         } else {
@@ -235,7 +235,7 @@ void MediaOps::handleExternalDrop(const std::vector<fs::path>& urls, const Uuid&
     std::vector<fs::path> audio;
     std::copy_if(urls.begin(), urls.end(), std::back_inserter(audio), isAudioFileName);
     if (!audio.empty()) {
-        if (store_.playback().folderDropSpill() && audio.size() > 1) {
+        if (store_.playback().modes().folderDropSpill() && audio.size() > 1) {
             const std::string label = std::to_string(audio.size()) + " files";
             spillAudioFiles(std::move(audio), ontoPadId, label);
         } else {

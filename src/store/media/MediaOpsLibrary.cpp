@@ -36,7 +36,7 @@ SoundButton MediaOps::libraryPreviewPad(const LibraryTrack& track) {
 void MediaOps::previewLibraryTrack(const LibraryTrack& track) {
     // A file that cannot play starts nothing; the engine says so through its own failure path, the
     // status still names what was asked for.
-    store_.engine().play(libraryPreviewPad(track), store_.playback().multiPlay());
+    store_.engine().play(libraryPreviewPad(track), store_.playback().modes().multiPlay());
     store_.shell().setStatusMessage("Preview: " + (track.title.empty() ? track.fileName : track.title));
 }
 

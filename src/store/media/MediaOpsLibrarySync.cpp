@@ -77,7 +77,7 @@ void MediaOps::assignLibraryTrackToNextEmpty(const LibraryTrack& track) {
     store_.document().editShow([&](ShowSet& s) { s.groups[*board].setSelectedPage(std::move(page)); });
     store_.playback().setSelectedButtonId(padId);
     store_.engine().prefetchNext(track.path);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.document().markShowChanged();
     store_.shell().setStatusMessage("Added “" + (track.title.empty() ? track.fileName : track.title) + "” to " +
                                     store_.document().currentPage().name);

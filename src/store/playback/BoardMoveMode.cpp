@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/core/StorePrompter.h"
 #include "store/document/ShowDocument.h"
+#include "store/playback/BoardMoveMode.h"
 #include "store/playback/FrameHitTest.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
@@ -45,21 +46,24 @@ std::optional<SlotAt> findSlot(const ShowSet& show, const Uuid& id) {
 
 } // namespace
 
-bool Playback::isBoardPadEmpty(const SoundButton& pad) {
+BoardMoveMode::BoardMoveMode(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+BoardMoveMode::~BoardMoveMode() = default;
+
+bool BoardMoveMode::isBoardPadEmpty(const SoundButton& pad) {
     return !hasFile(pad) && pad.title.empty() && pad.kind != ButtonKind::placeholder;
 }
 
-std::function<bool()> Playback::whileBoardMoveFrom(const Uuid& padId) {
+std::function<bool()> BoardMoveMode::whileBoardMoveFrom(const Uuid& padId) {
     return [this, padId] { return boardMoveSourceId_ == padId; };
 }
 
-void Playback::cancelBoardMoveArmTimer() {
+void BoardMoveMode::cancelBoardMoveArmTimer() {
     if (boardMoveArmTimer_) boardMoveArmTimer_->cancel();
     boardMoveArmTimer_.reset();
     boardMoveArmPendingId_.reset();
 }
 
-void Playback::scheduleBoardMoveArm(const Uuid& padId) {
+void BoardMoveMode::scheduleBoardMoveArm(const Uuid& padId) {
     cancelBoardMoveArmTimer();
     const auto pad = store_.document().show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) return;
@@ -78,7 +82,7 @@ void Playback::scheduleBoardMoveArm(const Uuid& padId) {
     });
 }
 
-void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
+void BoardMoveMode::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
     cancelBoardMoveArmTimer();
     const auto pad = store_.document().show().button(padId);
     if (!pad || isBoardPadEmpty(*pad)) {
@@ -96,33 +100,33 @@ void Playback::beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame) {
         store_.shell().setStatusMessage(kBusy);
         return;
     }
-    assign(boardMoveSourceId_, std::optional<Uuid>(padId), &Playback::boardMoveSourceIdChanged);
-    setSelectedButtonId(padId);
+    assign(boardMoveSourceId_, std::optional<Uuid>(padId), &BoardMoveMode::boardMoveSourceIdChanged);
+    store_.playback().setSelectedButtonId(padId);
     store_.shell().setStatusMessage(kPadMoving, whileBoardMoveFrom(padId));
 }
 
-void Playback::endBoardMoveMode() {
-    assign(boardMoveSourceId_, std::optional<Uuid>(), &Playback::boardMoveSourceIdChanged);
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &Playback::boardMoveHoverTargetIdChanged);
+void BoardMoveMode::endBoardMoveMode() {
+    assign(boardMoveSourceId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveSourceIdChanged);
+    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveHoverTargetIdChanged);
 }
 
-void Playback::cancelBoardMoveMode(bool silent) {
+void BoardMoveMode::cancelBoardMoveMode(bool silent) {
     cancelBoardMoveArmTimer();
     if (!boardMoveSourceId_ && !boardMoveHoverTargetId_) return;
     endBoardMoveMode();
     if (!silent) store_.shell().setStatusMessage("Move cancelled");
 }
 
-std::optional<Uuid> Playback::boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
+std::optional<Uuid> BoardMoveMode::boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const {
     return smallestFrameAt(boardPadGlobalFrames_, atGlobal, excluding);
 }
 
-void Playback::updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId) {
-    assign(boardMoveHoverTargetId_, boardPadId(atGlobal, sourceId), &Playback::boardMoveHoverTargetIdChanged);
+void BoardMoveMode::updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId) {
+    assign(boardMoveHoverTargetId_, boardPadId(atGlobal, sourceId), &BoardMoveMode::boardMoveHoverTargetIdChanged);
 }
 
-void Playback::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
-    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &Playback::boardMoveHoverTargetIdChanged);
+void BoardMoveMode::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
+    assign(boardMoveHoverTargetId_, std::optional<Uuid>(), &BoardMoveMode::boardMoveHoverTargetIdChanged);
     const auto target = boardPadId(atGlobal, sourceId);
     if (!target) {
         store_.shell().setStatusMessage("Move still armed · drag onto another pad, or long-press again to cancel",
@@ -132,7 +136,7 @@ void Playback::completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal) {
     proposeBoardCueRelocation(sourceId, *target);
 }
 
-bool Playback::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
+bool BoardMoveMode::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId) {
     if (sourceId == destinationId) return false;
     if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
         store_.shell().setStatusMessage(kBusy);
@@ -173,7 +177,7 @@ bool Playback::proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& desti
     }
 }
 
-void Playback::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
+void BoardMoveMode::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode) {
     if (sourceId == destinationId) return;
     if (store_.engine().isPlaying() || store_.stacks().stackRunning()) {
         store_.shell().setStatusMessage(kBusy);
@@ -219,10 +223,10 @@ void Playback::moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, Boa
         s.groups[to->group].selectedPageIndex = std::int64_t(to->page);
     });
     store_.shell().setStatusMessage(message);
-    setSelectedButtonId(destinationId);
+    store_.playback().setSelectedButtonId(destinationId);
     endBoardMoveMode();
-    prefetchCurrentPage();
-    refreshBroadcastWaveform();
+    store_.playback().prefetchCurrentPage();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.document().markShowChanged();
 }
 

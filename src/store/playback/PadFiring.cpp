@@ -5,17 +5,13 @@
 // each voice that leaves it (its natural end, a second press, a stop-all, a fade, the single-play rule
 // of a later fire, a slot taken for another voice) sends its pad's Note Off when the binding asks.
 #include <QMetaObject>
-#include <QThread>
-#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/AudioEngine.h"
 #include "engine/decode/AudioFileResolver.h"
-#include "engine/waveform/WaveformAnalyzer.h"
 #include "model/TextTrim.h"
-#include "platform/core/WhenReady.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
@@ -29,7 +25,6 @@ namespace {
 
 constexpr double kNoteOffDelay = 0.12;
 constexpr std::size_t kPlayLogLimit = 500;
-constexpr int kNowPlayingBuckets = 400;
 
 /// The status of a fire whose file gives no sound.
 std::string couldNotPlay(const std::string& title, const std::string& why) {
@@ -159,7 +154,7 @@ void Playback::fireVideo(const SoundButton& button, bool fromStack, std::functio
         setSelectedButtonId(button.id);
     }
     QMetaObject::invokeMethod(
-        this, [this] { refreshBroadcastWaveform(); }, Qt::QueuedConnection);
+        this, [this] { nowPlaying_->refreshBroadcastWaveform(); }, Qt::QueuedConnection);
 }
 
 void Playback::hardStopPad(const std::optional<Uuid>& padId) {
@@ -171,8 +166,8 @@ void Playback::hardStopPad(const std::optional<Uuid>& padId) {
 void Playback::fireSound(const SoundButton& button, bool fromStack, std::function<void()> onComplete) {
     // Second press.
     const bool playing = !fromStack && store_.engine().isButtonPlaying(button.id);
-    const bool layer = button.stackSecondPress.value_or(padSecondPress_ == PadSecondPressAction::stack);
-    if (playing && !layer && !flags_.count("Rapid Fire")) {
+    const bool layer = button.stackSecondPress.value_or(modes_->padSecondPress() == PadSecondPressAction::stack);
+    if (playing && !layer && !modes_->flags().count(ModePillID::rapidFire)) {
         hardStopPad(button.id);
         store_.shell().setStatusMessage("Stopped · " + titleOr(button, "pad"));
         return;
@@ -194,10 +189,11 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
         if (own > 0.001) return own;
         return std::nullopt;
     };
-    const auto fadeIn = fade(pad.effects.fadeIn, flags_.count("Fade In") != 0, store_.engine().fadeInDefault());
-    const auto fadeOut = fade(pad.effects.fadeOut, flags_.count("Fade Out") || flags_.count("Auto Fade"),
+    const auto fadeIn =
+        fade(pad.effects.fadeIn, modes_->flags().count(ModePillID::fadeIn) != 0, store_.engine().fadeInDefault());
+    const auto fadeOut = fade(pad.effects.fadeOut, modes_->flags().count(ModePillID::fadeOut) || modes_->autoFadeLit(),
                               store_.engine().fadeOutDefault());
-    const bool multi = fromStack || multiPlay_ || flags_.count("Rapid Fire") || playing;
+    const bool multi = fromStack || modes_->multiPlay() || modes_->flags().count(ModePillID::rapidFire) || playing;
 
     const std::uint64_t generation = playlistGeneration_;
     auto ended = [this, fromStack, generation, onComplete = std::move(onComplete)](const Uuid&) {
@@ -238,8 +234,9 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     const auto& note = store_.engine().lastFireNote();
     if (lastFireNoteTouched_ && note && !note->empty()) {
         store_.shell().setStatusMessage(*note);
-    } else if (const double q =
-                   multi && quantizeStack_ && store_.engine().isPlaying() ? store_.engine().peekQuantizeDelay() : 0;
+    } else if (const double q = multi && modes_->quantizeStack() && store_.engine().isPlaying()
+                                    ? store_.engine().peekQuantizeDelay()
+                                    : 0;
                q > 0.02) {
         store_.shell().setStatusMessage("Quantize · " + fixedText(q, 2) + "s · " + titleOr(pad, "pad"),
                                         whilePadSounds(pad.id));
@@ -255,18 +252,8 @@ void Playback::fireSound(const SoundButton& button, bool fromStack, std::functio
     QMetaObject::invokeMethod(
         this,
         [this, refreshHero, path] {
-            if (refreshHero) refreshBroadcastWaveform();
-            if (!path) return;
-            peaksPath_ = path;
-            auto analysing = QtConcurrent::task([p = *path] { return WaveformAnalyzer::peaks(p, kNowPlayingBuckets); })
-                                 .withPriority(QThread::LowPriority)
-                                 .spawn();
-            whenReady(std::move(analysing), this, [this, p = *path](WaveformAnalyzer::PeaksPtr peaks) {
-                // A later fire asked for another file meanwhile.
-                if (peaksPath_ != p || nowPlayingPeaks_ == peaks) return;
-                nowPlayingPeaks_ = std::move(peaks);
-                emit nowPlayingPeaksChanged();
-            });
+            if (refreshHero) nowPlaying_->refreshBroadcastWaveform();
+            if (path) nowPlaying_->loadPlayedPeaks(*path);
         },
         Qt::QueuedConnection);
 }
@@ -282,7 +269,8 @@ std::function<bool()> Playback::whilePadSounds(const Uuid& padId) {
 void Playback::soundEnded(bool fromStack, std::uint64_t playlistGeneration, const std::function<void()>& onComplete) {
     // A stop-all after the fire ended the playlist: a voice that reaches its end while fading out
     // advances nothing.
-    if (!fromStack && playlistGeneration == playlistGeneration_ && (playlistActive_ || flags_.count("Playlist")))
+    if (!fromStack && playlistGeneration == playlistGeneration_ &&
+        (playlistActive_ || modes_->flags().count(ModePillID::playlist)))
         playlistSkip();
     if (onComplete) onComplete();
 }

@@ -11,24 +11,17 @@
 
 namespace qv {
 
-void Playback::setMidiMasterEnabled(bool on) {
-    auto& midi = *playbackServices_.midi;
-    midi.setMasterEnabled(on);
-    midi.applyEnableFlags();
-    emit midiEnableFlagsChanged();
-}
-
 void Playback::padPrimaryAction(const SoundButton& button) {
     setSelectedButtonId(button.id);
-    refreshBroadcastWaveform();
+    nowPlaying_->refreshBroadcastWaveform();
     // While a learn waits the click picks the pad to learn; it never fires it.
-    if (midiLearnWaiting()) {
-        armMidiLearn(MidiLearnTarget::cue(button.id));
+    if (midiLearn_->midiLearnWaiting()) {
+        midiLearn_->armMidiLearn(MidiLearnTarget::cue(button.id));
         store_.shell().setStatusMessage("MIDI Learn · " + titleOr(button, "pad") + " — press controller",
-                                        whileMidiLearnWaits());
+                                        midiLearn_->whileMidiLearnWaits());
         return;
     }
-    if (instantPlay_) {
+    if (modes_->instantPlay()) {
         fire(button);
         return;
     }
@@ -63,7 +56,7 @@ bool Playback::moveBoardSelection(int dx, int dy) {
                                       : pads.end();
     if (it == pads.end() && dx == 0 && dy == 0) {
         setSelectedButtonId(pads.front().id);
-        refreshBroadcastWaveform();
+        nowPlaying_->refreshBroadcastWaveform();
         return true;
     }
     const std::int64_t from = it == pads.end() ? 0 : std::int64_t(it - pads.begin());
@@ -72,10 +65,10 @@ bool Playback::moveBoardSelection(int dx, int dy) {
     const auto& pad = pads[std::size_t(std::min(row * columns + column, n - 1))];
 
     setSelectedButtonId(pad.id);
-    refreshBroadcastWaveform();
+    nowPlaying_->refreshBroadcastWaveform();
     const std::string name = !pad.title.empty() ? pad.title : hasFile(pad) ? "pad" : "empty";
-    store_.shell().setStatusMessage(instantPlay_ ? "Selected · " + name + " · Space stacks"
-                                                 : "Armed · " + name + " · Space to fire",
+    store_.shell().setStatusMessage(modes_->instantPlay() ? "Selected · " + name + " · Space stacks"
+                                                          : "Armed · " + name + " · Space to fire",
                                     whileSelected(pad.id));
     return true;
 }

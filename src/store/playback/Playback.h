@@ -1,13 +1,14 @@
 #pragma once
-// Playback: what sounds and how. Transport and mode flags (persisted ones write their key on every
-// assignment), master volume, the imaging clipboard, the one fire operation every route that turns a pad
-// into output ends in, mode pills and stop-all, the page playlist, pad selection and the primary action,
-// the show keyboard, now-playing readouts, peaks and totals, prefetch, the board's pad move mode, MIDI
-// learn and its flashes.
+// Playback: firing and what follows from it. The one fire operation every route that turns a pad into
+// output ends in, stop-all and its relatives, the page playlist, pad selection and the primary action, the
+// show keyboard, the status tick and which pads sound, prefetch, and the editors' preview. Its parts, each
+// with its own fields, operations and signals: modes() (TransportModes: the mode pills, transport settings,
+// fades, duck, quantize, master), midiLearn() (MidiLearn: MIDI input, learn, banner, flashes, commands),
+// nowPlaying() (NowPlaying: readouts, totals, waveforms) and boardMove() (BoardMoveMode).
 //
-// Files: AppStoreSettings.cpp (flags), AppStoreProperties.cpp (setters), AppStoreReadouts.cpp (readouts,
-// prefetch), playback/PadFiring.cpp, playback/ModePills.cpp, playback/Playlist.cpp, playback/PadSelection.cpp,
-// playback/ShowKeyboard.cpp, playback/BoardMoveMode.cpp, playback/MidiInput.cpp.
+// Files (all in playback/): Playback.cpp (construction), PadFiring.cpp, PadPreview.cpp, StopAll.cpp,
+// Playlist.cpp, PadSelection.cpp, ShowKeyboard.cpp, PlaybackFields.cpp (plain setters),
+// PlaybackPublications.cpp (voices, tick), PlaybackPrefetch.cpp.
 // On the border: selectedButtonId (the board selection) is here with the primary action that moves it;
 // the stack step hotkey is here with the show keyboard.
 #include <QObject>
@@ -31,12 +32,24 @@
 #include "store/core/EngineFwd.h"
 #include "store/core/StoreGroup.h"
 #include "store/core/StoreTypes.h"
+#include "store/playback/BoardMoveMode.h"
+#include "store/playback/MidiLearn.h"
+#include "store/playback/NowPlaying.h"
 #include "store/playback/PlaybackServices.h"
 #include "store/playback/ShowKeyEvent.h"
+#include "store/playback/TransportModes.h"
 
 namespace qv {
 
-struct ImagingPreset;
+/// How a pad editor's Play writes its copy of the pad into the show before it sounds.
+struct PadPreviewWrite {
+    /// What the show keeps when it is not what is heard (the Cue Editor's A/B comparison listens to a
+    /// flat side B); the heard pad when not given.
+    std::optional<SoundButton> stored;
+    /// The pad's sounding voices take the stored effects and the hero's waveform follows (the studio's
+    /// live edits).
+    bool pushLive = false;
+};
 
 class Playback final : public StoreGroup {
     Q_OBJECT
@@ -46,125 +59,40 @@ public:
     Playback(AppStore& store, Settings& settings, PlaybackServices services);
     ~Playback() override;
 
-    static constexpr float kStartMasterVolume = 0.87f;
+    /// How pads play: the mode pills, the transport settings, fades, duck, quantize and the master.
+    TransportModes& modes() { return *modes_; }
+    const TransportModes& modes() const { return *modes_; }
+    /// MIDI input, learn, its banner and flashes, and the MIDI commands.
+    MidiLearn& midiLearn() { return *midiLearn_; }
+    const MidiLearn& midiLearn() const { return *midiLearn_; }
+    /// The readouts of what sounds: titles, times, totals and waveforms.
+    NowPlaying& nowPlaying() { return *nowPlaying_; }
+    const NowPlaying& nowPlaying() const { return *nowPlaying_; }
+    /// The board's pad move mode.
+    BoardMoveMode& boardMove() { return *boardMove_; }
+    const BoardMoveMode& boardMove() const { return *boardMove_; }
 
-    // ---- Transport flags (AppStoreSettings.cpp; persisted ones write their key on every assignment)
-    bool multiPlay() const { return multiPlay_; }
-    void setMultiPlay(bool on);
-    /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
-    void setMultiPlayMode(bool on);
-    bool quantizeStack() const { return quantizeStack_; }
-    void setQuantizeStack(bool on);
-    double quantizeBPM() const { return quantizeBPM_; }
-    /// Kept within 40…300 (the clamped value is what is stored and mirrored).
-    void setQuantizeBPM(double bpm);
-    QuantizeGrid quantizeGrid() const { return quantizeGrid_; }
-    void setQuantizeGrid(QuantizeGrid grid);
-    /// Mode tags read by the interface ("Multi-Play", "Cue", "Keys", "Pause" …).
-    const std::set<std::string>& flags() const { return flags_; }
-    void setFlags(std::set<std::string> flags);
-    bool instantPlay() const { return instantPlay_; }
-    void setInstantPlay(bool on);
-    PadSecondPressAction padSecondPress() const { return padSecondPress_; }
-    void setPadSecondPress(PadSecondPressAction action);
-    bool volumeNorm() const { return volumeNorm_; }
-    void setVolumeNorm(bool on);
-    bool stereo() const { return stereo_; }
-    void setStereo(bool on);
-    bool monitorMode() const { return monitorMode_; }
-    void setMonitorMode(bool on);
-    SpaceBarAction spaceBarAction() const { return spaceBarAction_; }
-    void setSpaceBarAction(SpaceBarAction action);
-    bool folderDropSpill() const { return folderDropSpill_; }
-    void setFolderDropSpill(bool on);
-    bool fixMonoOnImport() const { return fixMonoOnImport_; }
-    void setFixMonoOnImport(bool on);
-    /// Held by pointer: the preset is an engine record this header does not include.
-    std::optional<ImagingPreset> imagingClipboard() const;
-    void setImagingClipboard(std::optional<ImagingPreset> preset);
-
-    // ---- Search and selection (AppStoreProperties.cpp)
+    // ---- Search and selection (PlaybackFields.cpp)
     const std::optional<Uuid>& selectedButtonId() const { return selectedButtonId_; }
     void setSelectedButtonId(std::optional<Uuid> id);
 
-    // ---- Status (AppStoreProperties.cpp)
+    // ---- Status (PlaybackPublications.cpp)
     /// Moves while audio plays or a stack runs; views refresh elapsed-time readouts from it.
     const Date& tick() const { return tick_; }
     void setTick(Date at) { assign(tick_, at, &Playback::tickChanged); }
     /// Pads that have a voice in the engine.
     const std::set<Uuid>& audiblyPlayingButtonIds() const { return audiblyPlayingButtonIds_; }
 
-    // ---- Clipboards and playlist (AppStoreProperties.cpp)
+    // ---- Clipboards and playlist (PlaybackFields.cpp)
     int playlistIndex() const { return playlistIndex_; }
     void setPlaylistIndex(int index);
     bool playlistActive() const { return playlistActive_; }
     void setPlaylistActive(bool active);
 
-    // ---- MIDI learn and flashes (AppStoreProperties.cpp; the master switch in playback/PadSelection.cpp)
-    /// "MIDI learn is on": the MIDI service's global learn mode, in which clicks on pads and controls arm
-    /// learn for them instead of acting.
-    bool globalMidiLearn() const { return playbackServices_.midi->globalLearnMode(); }
-    const std::optional<std::string>& midiLearnBanner() const { return midiLearnBanner_; }
-    void setMidiLearnBanner(std::optional<std::string> text);
-    const std::optional<Uuid>& midiFlashButtonId() const { return midiFlashButtonId_; }
-    void setMidiFlashButtonId(std::optional<Uuid> id);
-    const std::optional<std::string>& midiFlashCommandRaw() const { return midiFlashCommandRaw_; }
-    void setMidiFlashCommandRaw(std::optional<std::string> raw);
-    /// The MIDI master switch of the service (off at every start); setting it puts it into effect at once.
-    bool midiMasterEnabled() const { return playbackServices_.midi->masterEnabled(); }
-    void setMidiMasterEnabled(bool on);
-
-    // ---- MIDI input, learn and commands (playback/MidiInput.cpp). The learn state is the service's.
-    /// How long a single learn's "MAPPED" banner stays before the learn ends.
-    static constexpr double kLearnClearDelay = 1.2;
-    /// How long after a mapping in global learn the banner asks for the next pad or control.
-    static constexpr double kLearnNextBannerDelay = 1.4;
-    /// How long a command's feedback note sounds.
-    static constexpr double kCommandNoteOffDelay = 0.08;
-    /// The MIDI service's input callback: one message it accepted (master and input on). A Note Off does
-    /// nothing; a Note On or controller is learned while a learn is pending, else runs the first command
-    /// bound to it, else fires the first pad bound to it. Controllers act only at a value of 64 or more
-    /// (learn takes any value).
-    void handleMidiInput(const MidiInputAction& action);
-    /// The last message handleMidiInput received.
-    const std::optional<MidiInputAction>& lastMidiInput() const { return lastMidiInput_; }
-    /// The next note or controller binds to `target` (a stack step binds its pad); switches MIDI input on
-    /// and shows the learn banner.
-    void armMidiLearn(const MidiLearnTarget& target);
-    /// Switches the master and input on (never the output) when they are not both on.
-    void ensureMidiInputOn();
-    /// Global learn mode on or off, with the learn banner and the status line.
-    void toggleGlobalMidiLearn();
-    /// Ends every learn: the service's flags, the global mode and the banner.
-    void clearMidiLearn();
-    /// A learn waits: the global mode, or a learn armed by any route (the MIDI Learn chip is lit).
-    bool midiLearnWaiting() const;
-    /// midiLearnWaiting() asked each time: how long a status message about the learn holds.
-    std::function<bool()> whileMidiLearnWaits() const;
-    /// Binds the note or the controller (exactly one is given) to the pending learn's target, as one undo
-    /// step; a stack step without a pad or a vanished pad leaves the learn pending.
-    void applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc);
-    /// Runs one MIDI command through perform(), with its feedback note and flash; in global learn mode
-    /// the command is picked as the next learn target instead.
-    void executeMidiCommand(MidiCommand command);
-    /// The first pad, over every board, page and pad in order and whatever its kind, whose binding
-    /// answers the note (or controller) on `channel` (a binding's channel 0 answers every channel).
-    std::optional<SoundButton> findMidiNoteButton(int channel, int note) const;
-    std::optional<SoundButton> findMidiCCButton(int channel, int cc) const;
-
-    // ---- Now-playing readouts and prefetch (AppStoreReadouts.cpp)
-    const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
-    const WaveformPeaksPtr& broadcastPeaks() const { return broadcastPeaks_; }
+    // ---- Prefetch (PlaybackPrefetch.cpp)
     /// Loads the current page's audio into the engine's cache, then the rest of the show's.
     void prefetchCurrentPage();
     void prefetchAllShowAudio();
-    /// Loads the peaks of the pad playing on the broadcast bus in the background when its file changed.
-    void refreshBroadcastWaveform();
-    /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
-    void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
-
-    // ---- Show options (AppStoreShowOptions.cpp)
-    float masterVolume() const { return masterVolume_; }
 
     // ---- Pad firing (playback/PadFiring.cpp): every route that turns a pad into output ends here.
     /// Fires the pad: a MIDI note, a video cue or a voice by its kind; a sounding pad takes its second-
@@ -172,12 +100,13 @@ public:
     /// finished: at once for MIDI, light and file-less video cues, after a video clip's length, or when a
     /// sound voice reaches its end; never for a voice stopped earlier.
     void fire(const SoundButton& button, bool fromStack = false, std::function<void()> onComplete = {});
+    /// A pad editor's Play (the Cue Editor, the Waveform Studio): the pad is written into the show with
+    /// its coalesced "Edit pad" undo step, every voice stops at once first with `solo`, then `pad` fires.
+    void previewPad(const SoundButton& pad, bool solo, const PadPreviewWrite& write = {});
     /// Given when the store is built (AppStoreOptions::services).
     const PlaybackServices& playbackServices() const { return playbackServices_; }
 
-    // ---- Mode pills, stop-all and playlists (playback/ModePills.cpp, playback/Playlist.cpp)
-    void toggleFlag(const std::string& name);
-    bool isFlagOn(const std::string& name) const;
+    // ---- Stop-all and playlists (playback/StopAll.cpp, playback/Playlist.cpp)
     /// Stops every video and voice (fading over the default fade-out time when `fade`) and ends the
     /// playlist, the pause and the running state. Pending cue-stack work is not cancelled here: operator
     /// stops go through AppStore::perform, which cancels it first.
@@ -190,35 +119,11 @@ public:
     /// Plays the next (or, with "Shuffle", a random) playable pad of the current page.
     void playlistSkip();
     void startPlaylistFromSelection();
-    void toggleInstantPlay();
-    void toggleQuantizeStack();
-    /// The dock's quantize menu: a grid or a tempo, which also switches quantize on, named on the status
-    /// line ("Quantize grid · 1/2 Note", "Quantize · 128 BPM").
-    void chooseQuantizeGrid(QuantizeGrid grid);
-    void chooseQuantizeBPM(int bpm);
-    void toggleMonitorMode();
     /// "Reset Page": every voice stops at once, the pause ends, the playlist starts over.
     void resetPage();
     /// The one-shot fade: the last busy voice (monitor voices after house voices) fades over `seconds`,
     /// by default the default fade-out time.
     void fadeActiveNow(std::optional<double> seconds = std::nullopt);
-    /// The default fade-in and fade-out times (seconds) of the fire path, the fade pills and stop-all.
-    double fadeInDefault() const;
-    double fadeOutDefault() const;
-    void setFadeDefault(bool fadeIn, double seconds);
-    /// The level Duck mode leaves beds at: clamped to 0…1 (a value that is not a number changes nothing),
-    /// then put into effect on the sounding voices.
-    float duckAmount() const;
-    void setDuckAmount(float residual);
-    /// The engine's play switches the mode strip mirrors as pills ("Cross Fade", "Auto Fade", "Loop").
-    enum class EngineSwitch { crossFade, autoFade, loopGlobal };
-    bool engineSwitch(EngineSwitch which) const;
-    /// Sets the switch and lights or clears its pill only (Auto Fade leaves "Fade Out" alone).
-    void setEngineSwitch(EngineSwitch which, bool on);
-    /// The mode strip's choice of a default time: sets it and says so on the status line.
-    void chooseFadeDefault(bool fadeIn, double seconds);
-    /// Clamped to 0…1; a value that is not a number changes nothing.
-    void setMasterVolume(float value);
     /// The current page's pads a playlist plays: sound pads with a file path, in page order.
     std::vector<SoundButton> playablePads() const;
 
@@ -236,45 +141,10 @@ public:
     /// Plays one step's pad by the step's hotkey, outside the GO sequence.
     void handleStackStepHotkey(const StackStep& step);
 
-    // ---- Now-playing readouts, search and totals (AppStoreReadouts.cpp)
-    std::string nowPlayingTitle() const;
-    std::string nextUpTitle() const;
-    double broadcastTotal() const;
-    double broadcastElapsed() const;
-    double broadcastRemaining() const;
-    double broadcastWaveProgress() const;
-    /// The pad the stage hero shows: the sounding one, else the selected one, else the page's first with
-    /// audio.
-    std::optional<SoundButton> broadcastWaveButton() const;
-    double broadcastMarkOut() const;
-    int soundCount() const;
-    double totalDuration() const;
-
-    // ---- Board pad move mode (playback/BoardMoveMode.cpp)
-    enum class BoardCueRelocateMode { swap, replace };
-    const std::optional<Uuid>& boardMoveSourceId() const { return boardMoveSourceId_; }
-    const std::optional<Uuid>& boardMoveHoverTargetId() const { return boardMoveHoverTargetId_; }
-    /// The pad grid reports its tiles' frames in window coordinates, replacing the previous report.
-    void setBoardPadGlobalFrames(std::map<Uuid, QRectF> frames) { boardPadGlobalFrames_ = std::move(frames); }
-    void scheduleBoardMoveArm(const Uuid& padId);
-    void cancelBoardMoveArmTimer();
-    void beginBoardMoveMode(const Uuid& padId, bool toggleOffIfSame);
-    void cancelBoardMoveMode(bool silent);
-    std::optional<Uuid> boardPadId(QPointF atGlobal, const std::optional<Uuid>& excluding) const;
-    void updateBoardMoveHover(QPointF atGlobal, const Uuid& sourceId);
-    void completeBoardMoveDrag(const Uuid& sourceId, QPointF atGlobal);
-    /// True when a relocation was carried out (the operator may be asked how).
-    bool proposeBoardCueRelocation(const Uuid& sourceId, const Uuid& destinationId);
-    /// No file, no title and not a placeholder.
-    static bool isBoardPadEmpty(const SoundButton& pad);
-
-    // ---- Used by the other groups and the facade
-    void readTransportSettings();
-    /// The quantize, normalisation and monitor fields and the engine take those settings now and after
-    /// each change (from readTransportSettings).
-    void followEngineSettings();
+    // ---- Used by the other groups, the parts and the facade
+    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
+    void runLater(double delay, std::function<void()> work);
     void voicesPublished();
-    void masterPublished();
     void tickFired();
     /// The engine links of playback, made once at construction (from installLinks).
     void installPlaybackLinks();
@@ -282,38 +152,11 @@ public:
     void hardStopPad(const std::optional<Uuid>& padId);
 
 signals:
-    void multiPlayChanged();
-    void quantizeStackChanged();
-    void quantizeBPMChanged();
-    void quantizeGridChanged();
-    void flagsChanged();
-    void instantPlayChanged();
-    void padSecondPressChanged();
-    void volumeNormChanged();
-    void stereoChanged();
-    void monitorModeChanged();
-    void spaceBarActionChanged();
-    void folderDropSpillChanged();
-    void fixMonoOnImportChanged();
-    void imagingClipboardChanged();
     void selectedButtonIdChanged();
     void tickChanged();
     void audiblyPlayingButtonIdsChanged();
     void playlistIndexChanged();
     void playlistActiveChanged();
-    void globalMidiLearnChanged();
-    void fadeDefaultsChanged();
-    void duckAmountChanged();
-    void midiLearnBannerChanged();
-    void midiFlashButtonIdChanged();
-    void midiFlashCommandRawChanged();
-    /// The MIDI service's master, input or output switch changed.
-    void midiEnableFlagsChanged();
-    void nowPlayingPeaksChanged();
-    void broadcastPeaksChanged();
-    void masterVolumeChanged();
-    void boardMoveSourceIdChanged();
-    void boardMoveHoverTargetIdChanged();
 
 private:
     // ---- Firing (playback/PadFiring.cpp)
@@ -332,37 +175,6 @@ private:
     void scheduleLogPlay(const SoundButton& button);
     /// The engine's voice list changed: every voice that ended sends its pad's Note Off when due.
     void voicesChangedForNotes();
-    /// Runs `work` after `delay` seconds on the store's clock unless the store is gone by then.
-    void runLater(double delay, std::function<void()> work);
-    void flash(const std::string& name);
-
-    // ---- MIDI learn (playback/MidiInput.cpp)
-    /// After a mapping: the learn ends 1.2 s later, or in global learn the banner moves on after 1.4 s.
-    void finishMidiMapping();
-    /// Drops the pending learn clear and banner, so a learn armed meanwhile stays as armed.
-    void cancelLearnWork();
-
-    // ---- Move modes: end a mode without a message
-    void endBoardMoveMode();
-    /// True while the board's move mode moves the pad.
-    std::function<bool()> whileBoardMoveFrom(const Uuid& padId);
-    void moveBoardCue(const Uuid& sourceId, const Uuid& destinationId, BoardCueRelocateMode mode);
-
-    // ---- Transport
-    bool multiPlay_ = true;
-    bool quantizeStack_ = false;
-    double quantizeBPM_ = 120;
-    QuantizeGrid quantizeGrid_ = QuantizeGrid::beat;
-    std::set<std::string> flags_{"Multi-Play"};
-    bool instantPlay_ = true;
-    PadSecondPressAction padSecondPress_ = PadSecondPressAction::stack;
-    bool volumeNorm_ = true;
-    bool stereo_ = true;
-    bool monitorMode_ = false;
-    SpaceBarAction spaceBarAction_ = SpaceBarAction::stack;
-    bool folderDropSpill_ = true;
-    bool fixMonoOnImport_ = true;
-    std::shared_ptr<const ImagingPreset> imagingClipboard_;
 
     // ---- Search and selection
     std::optional<Uuid> selectedButtonId_;
@@ -375,25 +187,12 @@ private:
     int playlistIndex_ = 0;
     bool playlistActive_ = false;
 
-    // ---- MIDI learn and flashes
-    std::optional<MidiInputAction> lastMidiInput_;
-    std::optional<std::string> midiLearnBanner_;
-    std::optional<Uuid> midiFlashButtonId_;
-    std::optional<std::string> midiFlashCommandRaw_;
-    engine::WorkItemPtr learnClearWork_;
-    engine::WorkItemPtr learnBannerWork_;
-
-    // ---- Waveform peaks
-    WaveformPeaksPtr nowPlayingPeaks_;
-    WaveformPeaksPtr broadcastPeaks_;
-    std::optional<std::string> peaksPath_;
-    std::optional<std::string> broadcastPeaksPath_;
-
-    // ---- Timers, links and recovery
-    float masterVolume_ = kStartMasterVolume;
-
     // ---- Playback and cue stacks (playback/, stacks/)
     PlaybackServices playbackServices_;
+    std::unique_ptr<TransportModes> modes_;
+    std::unique_ptr<MidiLearn> midiLearn_;
+    std::unique_ptr<NowPlaying> nowPlaying_;
+    std::unique_ptr<BoardMoveMode> boardMove_;
     /// Context of the direct engine links: it goes before the engine does, and the links with it.
     std::unique_ptr<QObject> playbackLinks_ = std::make_unique<QObject>();
     /// Bumped by every stop-all: a board voice ending after it does not advance the playlist.
@@ -407,11 +206,6 @@ private:
     /// The voices last published (slot id → pad id), to see which ended.
     std::map<Uuid, Uuid> soundingVoices_;
     bool lastFireNoteTouched_ = false;
-    std::optional<Uuid> boardMoveSourceId_;
-    std::optional<Uuid> boardMoveHoverTargetId_;
-    std::map<Uuid, QRectF> boardPadGlobalFrames_;
-    engine::WorkItemPtr boardMoveArmTimer_;
-    std::optional<Uuid> boardMoveArmPendingId_;
 };
 
 } // namespace qv

@@ -20,17 +20,15 @@ void Playback::playlistSkip() {
     const auto list = playablePads();
     if (list.empty()) return;
     const int n = int(list.size());
-    const int next =
-        flags_.count("Shuffle") ? int(QRandomGenerator::global()->bounded(n)) : (std::max(playlistIndex_, -1) + 1) % n;
+    const int next = modes_->flags().count(ModePillID::shuffle) ? int(QRandomGenerator::global()->bounded(n))
+                                                                : (std::max(playlistIndex_, -1) + 1) % n;
     setPlaylistIndex(next);
     fire(list[std::size_t(next)]);
 }
 
 void Playback::startPlaylistFromSelection() {
     setPlaylistActive(true);
-    auto flags = flags_;
-    flags.insert("Playlist");
-    setFlags(std::move(flags));
+    modes_->setLit(ModePillID::playlist, true);
     const auto list = playablePads();
     if (list.empty()) return;
     if (selectedButtonId_) {

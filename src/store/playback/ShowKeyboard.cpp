@@ -45,7 +45,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
     if (key == Qt::Key_Escape) {
         const bool hard = mods.testFlag(Qt::ShiftModifier);
         store_.stacks().setStackCueNumberEditStepId(std::nullopt);
-        if (boardMoveSourceId_) cancelBoardMoveMode(true);
+        if (boardMove_->boardMoveSourceId()) boardMove_->cancelBoardMoveMode(true);
         if (store_.stacks().stackMoveSourceId()) store_.stacks().cancelStackMoveMode(true);
         store_.perform(hard ? ShowCommand::of(ShowCommand::Kind::hardStop) : ShowCommand::stopAll(true));
         return true;
@@ -123,7 +123,7 @@ bool Playback::handleShowKey(const ShowKeyEvent& event) {
 }
 
 bool Playback::performSpaceBarAction() {
-    if (spaceBarAction_ != SpaceBarAction::pause) {
+    if (modes_->spaceBarAction() != SpaceBarAction::pause) {
         const bool selected = selectedButtonId_ && store_.document().show().button(*selectedButtonId_);
         store_.perform(ShowCommand::of(ShowCommand::Kind::fireSelectedPad));
         return selected;

@@ -213,7 +213,7 @@ RemoteResponse RemoteHandler::masterVolume(const RemoteCommand::MasterVolume& c)
     const double v = *c.value;
     const double clamped = v >= 0 && v <= 1 ? v : v > 1 ? 1.0 : 0.0; // below 0 and not a number: 0
     store_.perform(ShowCommand::masterVolume(float(clamped)));
-    return ok({{"masterVolume", double(store_.playback().masterVolume())}});
+    return ok({{"masterVolume", double(store_.playback().modes().masterVolume())}});
 }
 
 RemoteResponse RemoteHandler::moveStandby(const RemoteCommand::MoveStandby& c) const {
@@ -294,10 +294,10 @@ RemoteResponse RemoteHandler::status() const {
                {"playing", store_.engine().isPlaying()},
                {"paused", store_.engine().isPaused()},
                {"stackRunning", cues.stackRunning()},
-               {"masterVolume", double(play.masterVolume())},
-               {"instantPlay", play.instantPlay()},
-               {"multiPlay", play.multiPlay()},
-               {"sounds", play.soundCount()},
+               {"masterVolume", double(play.modes().masterVolume())},
+               {"instantPlay", play.modes().instantPlay()},
+               {"multiPlay", play.modes().multiPlay()},
+               {"sounds", play.nowPlaying().soundCount()},
                {"selectedPadId", idText(play.selectedButtonId())},
                {"board", std::move(boardJson)},
                {"stack", std::move(stackJson)},

@@ -241,8 +241,8 @@ void CueStacks::handleStackContinue(const StackStep& step, const Uuid& stackId, 
 void CueStacks::scheduleFlashClear() {
     if (flashClearWork_) flashClearWork_->cancel();
     flashClearWork_ = store_.clock().after(kFlashClearSeconds, [this] {
-        store_.playback().setMidiFlashButtonId(std::nullopt);
-        store_.playback().setMidiFlashCommandRaw(std::nullopt);
+        store_.playback().midiLearn().setMidiFlashButtonId(std::nullopt);
+        store_.playback().midiLearn().setMidiFlashCommandRaw(std::nullopt);
         setStackFlashStepId(std::nullopt);
     });
 }
@@ -254,7 +254,7 @@ void CueStacks::selectPadAtPlayhead() {
     const auto& pad = stack->steps[std::size_t(stackPlayhead_)].buttonId;
     if (!pad) return;
     store_.playback().setSelectedButtonId(pad);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
 }
 
 void CueStacks::selectPadOfSelectedStep() {
@@ -262,7 +262,7 @@ void CueStacks::selectPadOfSelectedStep() {
     if (const Quorvale* stack = activeStackInShow(); stack && selectedStackStepId_)
         if (const auto at = stepIndex(*stack, *selectedStackStepId_))
             if (const auto& pad = stack->steps[*at].buttonId) store_.playback().setSelectedButtonId(pad);
-    store_.playback().refreshBroadcastWaveform();
+    store_.playback().nowPlaying().refreshBroadcastWaveform();
 }
 
 void CueStacks::stackResetPlayhead() {
@@ -338,9 +338,9 @@ void CueStacks::selectStack(const Uuid& id) {
 }
 
 void CueStacks::armMidiLearnCommand(MidiCommand command) {
-    store_.playback().armMidiLearn(MidiLearnTarget::command(command));
+    store_.playback().midiLearn().armMidiLearn(MidiLearnTarget::command(command));
     store_.shell().setStatusMessage("MIDI Learn · " + std::string(title(command)) + " — press controller",
-                                    store_.playback().whileMidiLearnWaits());
+                                    store_.playback().midiLearn().whileMidiLearnWaits());
 }
 
 std::string CueStacks::stackStandbyTitle() const {

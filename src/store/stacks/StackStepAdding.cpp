@@ -52,7 +52,7 @@ StackStep CueStacks::makeStep(const SoundButton& pad, const Quorvale& stack) con
     step.cueNumber = autoCueNumber(stack.steps);
     step.hotkey = pad.hotkey;
     step.secondTrigger = StackSecondTrigger::doNothing;
-    step.setBpm(store_.playback().quantizeBPM());
+    step.setBpm(store_.playback().modes().quantizeBPM());
     return step;
 }
 

@@ -21,7 +21,7 @@ void CueStacks::applyStacksToBoardSpill(const SoundButton& pad) {
     const bool keepSelection = store_.document().showOptions().spillNeverStealSelectionInShowMode && stackShowMode_ &&
                                store_.view().workspaceMode() == WorkspaceMode::stacks;
     if (!keepSelection) store_.playback().setSelectedButtonId(pad.id);
-    if (mode != StacksToBoardSpillMode::lightAndSelect) store_.playback().refreshBroadcastWaveform();
+    if (mode != StacksToBoardSpillMode::lightAndSelect) store_.playback().nowPlaying().refreshBroadcastWaveform();
 }
 
 void CueStacks::setStacksSpillEnabled(bool on) {

@@ -47,12 +47,7 @@ void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
 
 void ViewPrefs::switchPadKeyCommands(bool on) {
     if (on == padKeyCommandsEnabled_) {
-        auto flags = store_.playback().flags();
-        if (on)
-            flags.insert("Keys");
-        else
-            flags.erase("Keys");
-        store_.playback().setFlags(std::move(flags));
+        store_.playback().modes().setLit(ModePillID::keys, on);
         return;
     }
     setPadKeyCommandsEnabled(on);

@@ -8,22 +8,12 @@
 #include "store/document/ShowDocument.h"
 #include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
+#include "store/playback/TransportModes.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
 
 namespace qv {
-
-namespace {
-
-void setKeysFlag(std::set<std::string>& flags, bool on) {
-    if (on)
-        flags.insert("Keys");
-    else
-        flags.erase("Keys");
-}
-
-} // namespace
 
 void ViewPrefs::setWorkspaceMode(WorkspaceMode mode) {
     if (mode == workspaceMode_) return;
@@ -80,9 +70,7 @@ void ViewPrefs::setBoardShowEmptyTitles(bool on) {
 void ViewPrefs::setPadKeyCommandsEnabled(bool on) {
     assign(padKeyCommandsEnabled_, on, &ViewPrefs::padKeyCommandsEnabledChanged);
     settings().set(UIPrefs::Key::padKeyCommandsEnabled, on);
-    auto flags = store_.playback().flags();
-    setKeysFlag(flags, on);
-    store_.playback().setFlags(std::move(flags));
+    store_.playback().modes().setLit(ModePillID::keys, on);
 }
 
 void ViewPrefs::setStacksListFontSize(double size) {

@@ -164,7 +164,7 @@ ImageTab::ImageTab(CueEditorModel& model, QWidget* parent) : QWidget(parent), mo
     column->addWidget(buildAdvanced());
     column->addStretch(1);
     connect(&model_, &CueEditorModel::changed, this, &ImageTab::refresh);
-    connect(&model_.store().playback, &Playback::imagingClipboardChanged, this, &ImageTab::refresh);
+    connect(&model_.store().playback.modes(), &TransportModes::imagingClipboardChanged, this, &ImageTab::refresh);
     refresh();
 }
 
@@ -419,7 +419,7 @@ void ImageTab::refresh() {
 
     showAdvanced(model_.imageAdvanced());
     buttons_[std::size_t(Button::ab)]->setText(model_.abEngaged() ? QStringLiteral("B") : QStringLiteral("A/B"));
-    buttons_[std::size_t(Button::paste)]->setEnabled(model_.store().playback.imagingClipboard().has_value());
+    buttons_[std::size_t(Button::paste)]->setEnabled(model_.store().playback.modes().imagingClipboard().has_value());
     {
         const QSignalBlocker quiet(solo_);
         solo_->setChecked(model_.aemSolo());

@@ -137,10 +137,10 @@ void MidiTab::learn() {
     const SoundButton& pad = model_.button();
     const auto stored = model_.store().document.show().button(pad.id);
     learnFrom_ = stored ? stored->midi : std::nullopt;
-    model_.store().playback.armMidiLearn(MidiLearnTarget::cue(pad.id));
+    model_.store().playback.midiLearn().armMidiLearn(MidiLearnTarget::cue(pad.id));
     model_.store().shell.setStatusMessage("MIDI Learn \u00b7 press controller for " +
                                               (pad.title.empty() ? std::string("pad") : pad.title),
-                                          model_.store().playback.whileMidiLearnWaits());
+                                          model_.store().playback.midiLearn().whileMidiLearnWaits());
 }
 
 void MidiTab::takeLearnedInput() {

@@ -1,34 +1,40 @@
-// Now-playing readouts of the stage hero: the broadcast waveform's peaks, computed once per file off the
-// main thread; prefetch of the current page's audio, then the whole show's. The titles and times of
-// what sounds, the next playlist pad and the show's totals.
-#include <QString>
+// Now-playing readouts: the broadcast waveform's peaks, computed once per file off the main thread, and
+// the peaks of what a fire started; the titles and times of what sounds, the next playlist pad and the
+// show's totals.
+#include "store/playback/NowPlaying.h"
+
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 
-#include <unordered_map>
-#include <unordered_set>
-
 #include "engine/AudioEngine.h"
 #include "engine/waveform/WaveformAnalyzer.h"
-#include "model/TextTrim.h"
 #include "platform/core/WhenReady.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
-#include "store/shell/ShellState.h"
-#include "store/stacks/CueStacks.h"
-#include "store/view/ViewPrefs.h"
 
 namespace qv {
 
-void Playback::refreshBroadcastWaveform() {
+namespace {
+
+constexpr int kPlayedPeaksBuckets = 400;
+
+} // namespace
+
+NowPlaying::NowPlaying(AppStore& store, Settings& settings) : StoreGroup(store, settings) {}
+NowPlaying::~NowPlaying() = default;
+
+void NowPlaying::refreshBroadcastWaveform() {
     std::optional<std::string> file;
     if (auto now = store_.engine().nowPlaying(); now && !now->path.empty()) {
         file = now->path;
-    } else if (selectedButtonId_) {
-        if (auto pad = store_.document().show().button(*selectedButtonId_); pad && hasFile(*pad)) file = *pad->filePath;
+    } else if (store_.playback().selectedButtonId()) {
+        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && hasFile(*pad))
+            file = *pad->filePath;
     }
     if (!file)
         for (const auto& b : store_.document().currentPage().buttons)
@@ -63,95 +69,85 @@ void Playback::refreshBroadcastWaveform() {
               });
 }
 
-void Playback::prefetchCurrentPage() {
-    std::vector<std::string> paths;
-    for (const auto& b : store_.document().currentPage().buttons)
-        if (b.filePath) paths.push_back(*b.filePath);
-    store_.engine().prefetch(paths);
-    prefetchAllShowAudio();
-}
-
-void Playback::prefetchAllShowAudio() {
-    std::unordered_set<std::string> set;
-    std::unordered_map<Uuid, const std::string*> pathById; // first pad of each id, as the show looks it up
-    for (const auto& g : store_.document().show().groups)
-        for (const auto& p : g.pages)
-            for (const auto& b : p.buttons) {
-                pathById.try_emplace(b.id, hasFile(b) ? &*b.filePath : nullptr);
-                if (hasFile(b)) set.insert(*b.filePath);
-            }
-    if (store_.document().show().stacks)
-        for (const auto& stack : *store_.document().show().stacks)
-            for (const auto& step : stack.steps)
-                if (step.buttonId)
-                    if (auto it = pathById.find(*step.buttonId); it != pathById.end() && it->second)
-                        set.insert(*it->second);
-    store_.engine().prefetch(std::vector<std::string>(set.begin(), set.end()));
+void NowPlaying::loadPlayedPeaks(const std::string& path) {
+    peaksPath_ = path;
+    auto analysing = QtConcurrent::task([path] { return WaveformAnalyzer::peaks(path, kPlayedPeaksBuckets); })
+                         .withPriority(QThread::LowPriority)
+                         .spawn();
+    whenReady(std::move(analysing), this, [this, path](WaveformAnalyzer::PeaksPtr peaks) {
+        // A later fire asked for another file meanwhile.
+        if (peaksPath_ != path || nowPlayingPeaks_ == peaks) return;
+        nowPlayingPeaks_ = std::move(peaks);
+        emit nowPlayingPeaksChanged();
+    });
 }
 
 // ---- Now-playing readouts: the last published voice, whichever engine plays it --------------------------
 
-std::string Playback::nowPlayingTitle() const {
+std::string NowPlaying::nowPlayingTitle() const {
     const auto now = store_.engine().nowPlaying();
     return now ? now->title : "—";
 }
 
-double Playback::broadcastTotal() const {
+double NowPlaying::broadcastTotal() const {
     const auto now = store_.engine().nowPlaying();
     return now ? store_.engine().total(now->buttonId) : 0;
 }
 
-double Playback::broadcastElapsed() const {
+double NowPlaying::broadcastElapsed() const {
     const auto now = store_.engine().nowPlaying();
     return now ? store_.engine().displayElapsed(now->buttonId) : 0;
 }
 
-double Playback::broadcastRemaining() const {
+double NowPlaying::broadcastRemaining() const {
     const double total = broadcastTotal();
     if (!(total > 0.001)) return 0;
     return std::max(total - broadcastElapsed(), 0.0);
 }
 
-double Playback::broadcastWaveProgress() const {
+double NowPlaying::broadcastWaveProgress() const {
     const auto now = store_.engine().nowPlaying();
     return now ? store_.engine().playheadProgress(now->buttonId) : 0;
 }
 
-std::string Playback::nextUpTitle() const {
-    if (!store_.document().currentPage().isPlaylist && !playlistActive_ && !flags_.count("Playlist")) return "—";
-    const auto list = playablePads();
+std::string NowPlaying::nextUpTitle() const {
+    if (!store_.document().currentPage().isPlaylist && !store_.playback().playlistActive() &&
+        !store_.playback().modes().flags().count(ModePillID::playlist))
+        return "—";
+    const auto list = store_.playback().playablePads();
     if (list.empty()) return "—";
-    const auto& pad = list[std::size_t(std::max(playlistIndex_ + 1, 0)) % list.size()];
+    const auto& pad = list[std::size_t(std::max(store_.playback().playlistIndex() + 1, 0)) % list.size()];
     return pad.subtitle.empty() ? pad.title : pad.title + " - " + pad.subtitle;
 }
 
-std::optional<SoundButton> Playback::broadcastWaveButton() const {
+std::optional<SoundButton> NowPlaying::broadcastWaveButton() const {
     if (const auto now = store_.engine().nowPlaying())
         if (auto pad = store_.document().show().button(now->buttonId)) return pad;
-    if (selectedButtonId_)
-        if (auto pad = store_.document().show().button(*selectedButtonId_); pad && pad->filePath) return pad;
+    if (store_.playback().selectedButtonId())
+        if (auto pad = store_.document().show().button(*store_.playback().selectedButtonId()); pad && pad->filePath)
+            return pad;
     for (const auto& b : store_.document().currentPage().buttons)
         if (hasFile(b)) return b;
     return std::nullopt;
 }
 
-double Playback::broadcastMarkOut() const {
+double NowPlaying::broadcastMarkOut() const {
     const auto pad = broadcastWaveButton();
     if (!pad) return 0;
     return playedEnd(*pad);
 }
 
-// ---- Show totals ------------------------------------------------------------------------------------------
+// ---- Show totals
 
 // The dock reads both at every change of the show: a pass over the pads, copying none.
-int Playback::soundCount() const {
+int NowPlaying::soundCount() const {
     int n = 0;
     store_.document().show().forEachListedButton(
         [&](const std::string&, const std::string&, const SoundButton& b) { n += b.filePath ? 1 : 0; });
     return n;
 }
 
-double Playback::totalDuration() const {
+double NowPlaying::totalDuration() const {
     double total = 0;
     store_.document().show().forEachListedButton([&](const std::string&, const std::string&, const SoundButton& b) {
         if (b.filePath) total += std::max(playedEnd(b) - b.markIn, 0.0);

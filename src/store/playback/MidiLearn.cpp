@@ -15,6 +15,7 @@
 #include "store/command/ShowCommand.h"
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
+#include "store/playback/MidiLearn.h"
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "store/shell/ShellState.h"
@@ -54,12 +55,34 @@ std::string rawValue(MidiCommand command) { return std::string(json::toRaw(comma
 
 } // namespace
 
+MidiLearn::MidiLearn(AppStore& store, Settings& settings, PlaybackMidi& midi)
+    : StoreGroup(store, settings), midi_(midi) {}
+MidiLearn::~MidiLearn() = default;
+
+// ---- Switches, banner and flashes -------------------------------------------------------------------------
+
+void MidiLearn::setMidiLearnBanner(std::optional<std::string> text) {
+    assign(midiLearnBanner_, std::move(text), &MidiLearn::midiLearnBannerChanged);
+}
+void MidiLearn::setMidiFlashButtonId(std::optional<Uuid> id) {
+    assign(midiFlashButtonId_, id, &MidiLearn::midiFlashButtonIdChanged);
+}
+void MidiLearn::setMidiFlashCommandRaw(std::optional<std::string> raw) {
+    assign(midiFlashCommandRaw_, std::move(raw), &MidiLearn::midiFlashCommandRawChanged);
+}
+
+void MidiLearn::setMidiMasterEnabled(bool on) {
+    midi_.setMasterEnabled(on);
+    midi_.applyEnableFlags();
+    emit midiEnableFlagsChanged();
+}
+
 // ---- Input ------------------------------------------------------------------------------------------------
 
-void Playback::handleMidiInput(const MidiInputAction& action) {
+void MidiLearn::handleMidiInput(const MidiInputAction& action) {
     lastMidiInput_ = action;
     if (action.kind == MidiInputAction::Kind::noteOff) return;
-    const auto& midi = *playbackServices_.midi;
+    const auto& midi = midi_;
     const bool noteOn = action.kind == MidiInputAction::Kind::noteOn;
     const int channel = action.channel, number = action.number;
 
@@ -82,23 +105,23 @@ void Playback::handleMidiInput(const MidiInputAction& action) {
     if (pad) store_.perform(ShowCommand::fire(pad->id));
 }
 
-std::optional<SoundButton> Playback::findMidiNoteButton(int channel, int note) const {
+std::optional<SoundButton> MidiLearn::findMidiNoteButton(int channel, int note) const {
     return boundPad(store_.document().show(), channel, note, false);
 }
 
-std::optional<SoundButton> Playback::findMidiCCButton(int channel, int cc) const {
+std::optional<SoundButton> MidiLearn::findMidiCCButton(int channel, int cc) const {
     return boundPad(store_.document().show(), channel, cc, true);
 }
 
 // ---- Arming and ending learn --------------------------------------------------------------------------------
 
-void Playback::cancelLearnWork() {
+void MidiLearn::cancelLearnWork() {
     learnClearWork_.reset();
     learnBannerWork_.reset();
 }
 
-void Playback::ensureMidiInputOn() {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::ensureMidiInputOn() {
+    auto& midi = midi_;
     if (midi.masterEnabled() && midi.inputEnabled()) return;
     if (!midi.masterEnabled()) midi.setMasterEnabled(true);
     midi.setInputEnabled(true);
@@ -106,17 +129,17 @@ void Playback::ensureMidiInputOn() {
     emit midiEnableFlagsChanged();
 }
 
-bool Playback::midiLearnWaiting() const {
-    const auto& midi = *playbackServices_.midi;
+bool MidiLearn::midiLearnWaiting() const {
+    const auto& midi = midi_;
     return midi.globalLearnMode() || midi.learnArmed() || midi.learnWaiting();
 }
 
-std::function<bool()> Playback::whileMidiLearnWaits() const {
+std::function<bool()> MidiLearn::whileMidiLearnWaits() const {
     return [this] { return midiLearnWaiting(); };
 }
 
-void Playback::armMidiLearn(const MidiLearnTarget& target) {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::armMidiLearn(const MidiLearnTarget& target) {
+    auto& midi = midi_;
     cancelLearnWork();
     midi.armLearn(target);
     ensureMidiInputOn();
@@ -127,7 +150,7 @@ void Playback::armMidiLearn(const MidiLearnTarget& target) {
     };
     if (const auto* cue = std::get_if<MidiLearnTarget::Cue>(&target.target)) {
         midi.setLearnButtonId(cue->id);
-        setSelectedButtonId(cue->id);
+        store_.playback().setSelectedButtonId(cue->id);
         setMidiLearnBanner(named(cue->id, "waiting for controller (cue)"));
     } else if (const auto* step = std::get_if<MidiLearnTarget::StackStep>(&target.target)) {
         midi.setLearnButtonId(std::nullopt);
@@ -136,7 +159,7 @@ void Playback::armMidiLearn(const MidiLearnTarget& target) {
             if (const auto at = stepIndex(*stack, step->id))
                 if (const auto& pad = stack->steps[*at].buttonId) {
                     midi.setLearnButtonId(pad);
-                    setSelectedButtonId(pad);
+                    store_.playback().setSelectedButtonId(pad);
                     linked = pad;
                 }
         setMidiLearnBanner(named(linked, "waiting for controller (stack step → pad)"));
@@ -149,8 +172,8 @@ void Playback::armMidiLearn(const MidiLearnTarget& target) {
     }
 }
 
-void Playback::toggleGlobalMidiLearn() {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::toggleGlobalMidiLearn() {
+    auto& midi = midi_;
     cancelLearnWork();
     if (midi.globalLearnMode()) {
         clearMidiLearn();
@@ -168,8 +191,8 @@ void Playback::toggleGlobalMidiLearn() {
                                     whileMidiLearnWaits());
 }
 
-void Playback::clearMidiLearn() {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::clearMidiLearn() {
+    auto& midi = midi_;
     cancelLearnWork();
     const bool wasOn = midi.globalLearnMode();
     midi.setLearnArmed(false);
@@ -182,8 +205,8 @@ void Playback::clearMidiLearn() {
 
 // ---- Applying a learned message ----------------------------------------------------------------------------
 
-void Playback::applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc) {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::applyMidiLearn(int channel, std::optional<std::uint8_t> note, std::optional<std::uint8_t> cc) {
+    auto& midi = midi_;
     std::optional<MidiLearnTarget> target = midi.learnTarget();
     if (!target && midi.learnButtonId()) target = MidiLearnTarget::cue(*midi.learnButtonId());
     if (!target) return; // nothing picked yet (global learn): nothing to bind
@@ -251,8 +274,8 @@ void Playback::applyMidiLearn(int channel, std::optional<std::uint8_t> note, std
     finishMidiMapping();
 }
 
-void Playback::finishMidiMapping() {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::finishMidiMapping() {
+    auto& midi = midi_;
     cancelLearnWork();
     midi.setLearnTarget(std::nullopt);
     midi.setLearnButtonId(std::nullopt);
@@ -261,7 +284,7 @@ void Playback::finishMidiMapping() {
         store_.shell().setStatusMessage(store_.shell().statusMessage() + " · Learn still ON");
         learnBannerWork_ = store_.clock().after(kLearnNextBannerDelay, [this] {
             learnBannerWork_.reset();
-            if (playbackServices_.midi->globalLearnMode()) setMidiLearnBanner("MIDI LEARN · click next pad or control");
+            if (midi_.globalLearnMode()) setMidiLearnBanner("MIDI LEARN · click next pad or control");
         });
         return;
     }
@@ -272,8 +295,8 @@ void Playback::finishMidiMapping() {
 
 // ---- Commands ------------------------------------------------------------------------------------------------
 
-void Playback::executeMidiCommand(MidiCommand command) {
-    auto& midi = *playbackServices_.midi;
+void MidiLearn::executeMidiCommand(MidiCommand command) {
+    auto& midi = midi_;
     if (midi.globalLearnMode()) {
         armMidiLearn(MidiLearnTarget::command(command));
         return;
@@ -299,7 +322,7 @@ void Playback::executeMidiCommand(MidiCommand command) {
     case MidiCommand::toggleInstant: run(ShowCommand::of(K::toggleInstantPlay)); break;
     case MidiCommand::multiPlay:
         run(ShowCommand::of(K::toggleMultiPlay));
-        store_.shell().setStatusMessage(multiPlay_ ? "Multi-Play ON" : "Cue mode");
+        store_.shell().setStatusMessage(store_.playback().modes().multiPlay() ? "Multi-Play ON" : "Cue mode");
         break;
     case MidiCommand::boardMode:
         run(ShowCommand::workspaceMode(WorkspaceMode::board));
@@ -308,7 +331,7 @@ void Playback::executeMidiCommand(MidiCommand command) {
     case MidiCommand::stacksMode:
         run(ShowCommand::workspaceMode(WorkspaceMode::stacks));
         // A field left in editing would keep the keys meant for the stacks.
-        playbackServices_.focus->endTextEditing();
+        store_.playback().playbackServices().focus->endTextEditing();
         store_.shell().setStatusMessage("Stacks");
         break;
     }
@@ -320,8 +343,8 @@ void Playback::executeMidiCommand(MidiCommand command) {
         if (it != bindings->end() && it->sendOnExecute && it->isSendable()) {
             const int channel = it->outChannel, note = *it->outNote;
             midi.sendNoteOn(channel, note, kFeedbackVelocity);
-            runLater(kCommandNoteOffDelay,
-                     [this, channel, note] { playbackServices_.midi->sendNoteOff(channel, note); });
+            store_.playback().runLater(kCommandNoteOffDelay,
+                                       [this, channel, note] { midi_.sendNoteOff(channel, note); });
         }
     }
     setMidiFlashCommandRaw(rawValue(command));

@@ -1,0 +1,62 @@
+#pragma once
+// NowPlaying: the readouts of what sounds, for the stage hero, the dock and the stacks' strip. The title
+// and times of the last published voice (whichever engine plays it), the next playlist pad, the show's
+// totals, and two waveforms computed off the main thread: the broadcast one (once per file) and the one
+// of the file a fire just started. Part of Playback (`playback().nowPlaying()`).
+//
+// Files (playback/): NowPlaying.cpp.
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+#include "model/SoundButton.h"
+#include "model/WaveformPeaks.h"
+#include "store/core/StoreGroup.h"
+
+namespace qv {
+
+class NowPlaying final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    NowPlaying(AppStore& store, Settings& settings);
+    ~NowPlaying() override;
+
+    // ---- Waveforms
+    const WaveformPeaksPtr& nowPlayingPeaks() const { return nowPlayingPeaks_; }
+    const WaveformPeaksPtr& broadcastPeaks() const { return broadcastPeaks_; }
+    /// Loads the peaks of the pad playing on the broadcast bus in the background when its file changed.
+    void refreshBroadcastWaveform();
+    /// Forgets which file the broadcast peaks came from: the next refresh loads them again.
+    void forgetBroadcastPeaksFile() { broadcastPeaksPath_.reset(); }
+    /// The peaks of the file a fire just started, in the background at low priority; the latest file asked
+    /// for wins.
+    void loadPlayedPeaks(const std::string& path);
+
+    // ---- Readouts and totals
+    std::string nowPlayingTitle() const;
+    std::string nextUpTitle() const;
+    double broadcastTotal() const;
+    double broadcastElapsed() const;
+    double broadcastRemaining() const;
+    double broadcastWaveProgress() const;
+    /// The pad the stage hero shows: the sounding one, else the selected one, else the page's first with
+    /// audio.
+    std::optional<SoundButton> broadcastWaveButton() const;
+    double broadcastMarkOut() const;
+    int soundCount() const;
+    double totalDuration() const;
+
+signals:
+    void nowPlayingPeaksChanged();
+    void broadcastPeaksChanged();
+
+private:
+    WaveformPeaksPtr nowPlayingPeaks_;
+    WaveformPeaksPtr broadcastPeaks_;
+    std::optional<std::string> peaksPath_;
+    std::optional<std::string> broadcastPeaksPath_;
+};
+
+} // namespace qv

@@ -1,0 +1,165 @@
+#pragma once
+// TransportModes: how pads play. The mode pills (a set keyed by ModePillID, switched by toggle(), which
+// the compiler checks covers every pill), the transport's persisted settings (each persisted field writes
+// its key on every assignment), the fade defaults, the duck level, quantize, and the master volume. Part
+// of Playback (`playback().modes()`); the fire operation reads these.
+//
+// Files (playback/): TransportModes.cpp (pills and their toggles), TransportModesSettings.cpp (persisted
+// settings, start-up reads), TransportModesLevels.cpp (fades, duck, engine switches, quantize, master).
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "model/ViewChrome.h"
+#include "store/core/StoreGroup.h"
+#include "store/core/StoreTypes.h"
+
+namespace qv {
+
+struct ImagingPreset;
+
+class TransportModes final : public StoreGroup {
+    Q_OBJECT
+
+public:
+    TransportModes(AppStore& store, Settings& settings);
+    ~TransportModes() override;
+
+    static constexpr float kStartMasterVolume = 0.87f;
+    /// A default fade shorter than this counts as none: the fade pills and a faded stop raise it to 1 s.
+    static constexpr double kMinDefaultFade = 0.05;
+
+    // ---- The mode pills (TransportModes.cpp)
+    /// Switches the pill as the mode strip, the menus, MIDI and remote requests do.
+    void toggle(ModePillID pill);
+    /// The pill's state as the strip shows it: some pills mirror the engine, the view or the video desk.
+    bool isOn(ModePillID pill) const;
+    /// The pills lit ("Multi-Play", "Cue", "Keys" … by their ids).
+    const std::set<ModePillID>& flags() const { return flags_; }
+    void setFlags(std::set<ModePillID> flags);
+    /// Lights or clears one pill.
+    void setLit(ModePillID pill, bool lit);
+    /// Pause and Auto Fade are lit beside the pills (the dock's Pause, the Fade Out pill's Auto Fade).
+    bool pauseLit() const { return pauseLit_; }
+    void setPauseLit(bool lit);
+    bool autoFadeLit() const { return autoFadeLit_; }
+    /// Every voice pauses in place, or resumes.
+    void togglePause();
+    bool paused() const;
+    /// Auto Fade, which takes the Fade Out pill with it.
+    void toggleAutoFade();
+
+    // ---- Transport settings (TransportModesSettings.cpp)
+    bool multiPlay() const { return multiPlay_; }
+    void setMultiPlay(bool on);
+    /// Multi-play with its pill pair: exactly one of "Multi-Play" and "Cue" is lit afterwards.
+    void setMultiPlayMode(bool on);
+    bool quantizeStack() const { return quantizeStack_; }
+    void setQuantizeStack(bool on);
+    double quantizeBPM() const { return quantizeBPM_; }
+    /// Kept within 40…300 (the clamped value is what is stored and mirrored).
+    void setQuantizeBPM(double bpm);
+    QuantizeGrid quantizeGrid() const { return quantizeGrid_; }
+    void setQuantizeGrid(QuantizeGrid grid);
+    bool instantPlay() const { return instantPlay_; }
+    void setInstantPlay(bool on);
+    PadSecondPressAction padSecondPress() const { return padSecondPress_; }
+    void setPadSecondPress(PadSecondPressAction action);
+    bool volumeNorm() const { return volumeNorm_; }
+    void setVolumeNorm(bool on);
+    bool stereo() const { return stereo_; }
+    void setStereo(bool on);
+    bool monitorMode() const { return monitorMode_; }
+    void setMonitorMode(bool on);
+    SpaceBarAction spaceBarAction() const { return spaceBarAction_; }
+    void setSpaceBarAction(SpaceBarAction action);
+    bool folderDropSpill() const { return folderDropSpill_; }
+    void setFolderDropSpill(bool on);
+    bool fixMonoOnImport() const { return fixMonoOnImport_; }
+    void setFixMonoOnImport(bool on);
+    /// Held by pointer: the preset is an engine record this header does not include.
+    std::optional<ImagingPreset> imagingClipboard() const;
+    void setImagingClipboard(std::optional<ImagingPreset> preset);
+    void readTransportSettings();
+    /// The quantize, normalisation and monitor fields and the engine take those settings now and after
+    /// each change (from readTransportSettings).
+    void followEngineSettings();
+
+    // ---- Toggles with their status line (TransportModes.cpp)
+    void toggleInstantPlay();
+    void toggleQuantizeStack();
+    /// The dock's quantize menu: a grid or a tempo, which also switches quantize on, named on the status
+    /// line ("Quantize grid · 1/2 Note", "Quantize · 128 BPM").
+    void chooseQuantizeGrid(QuantizeGrid grid);
+    void chooseQuantizeBPM(int bpm);
+    void toggleMonitorMode();
+
+    // ---- Fades, duck, engine switches and the master (TransportModesLevels.cpp)
+    /// The default fade-in and fade-out times (seconds) of the fire path, the fade pills and stop-all.
+    double fadeInDefault() const;
+    double fadeOutDefault() const;
+    void setFadeDefault(bool fadeIn, double seconds);
+    /// The mode strip's choice of a default time: sets it and says so on the status line.
+    void chooseFadeDefault(bool fadeIn, double seconds);
+    /// The level Duck mode leaves beds at: clamped to 0…1 (a value that is not a number changes nothing),
+    /// then put into effect on the sounding voices.
+    float duckAmount() const;
+    void setDuckAmount(float residual);
+    /// The engine's play switches the mode strip mirrors as pills ("Cross Fade", "Auto Fade", "Loop").
+    enum class EngineSwitch { crossFade, autoFade, loopGlobal };
+    bool engineSwitch(EngineSwitch which) const;
+    /// Sets the switch and lights or clears its pill only (Auto Fade leaves "Fade Out" alone).
+    void setEngineSwitch(EngineSwitch which, bool on);
+    float masterVolume() const { return masterVolume_; }
+    /// Clamped to 0…1; a value that is not a number changes nothing.
+    void setMasterVolume(float value);
+    /// The engine published its master level (never sent back to it).
+    void masterPublished();
+
+signals:
+    void multiPlayChanged();
+    void quantizeStackChanged();
+    void quantizeBPMChanged();
+    void quantizeGridChanged();
+    void flagsChanged();
+    void instantPlayChanged();
+    void padSecondPressChanged();
+    void volumeNormChanged();
+    void stereoChanged();
+    void monitorModeChanged();
+    void spaceBarActionChanged();
+    void folderDropSpillChanged();
+    void fixMonoOnImportChanged();
+    void imagingClipboardChanged();
+    void fadeDefaultsChanged();
+    void duckAmountChanged();
+    void masterVolumeChanged();
+
+private:
+    /// Lights a one-shot pill for a fifth of a second.
+    void flash(ModePillID pill);
+    /// Lights or clears `pill` in `flags`.
+    static void light(std::set<ModePillID>& flags, ModePillID pill, bool lit);
+
+    bool multiPlay_ = true;
+    bool quantizeStack_ = false;
+    double quantizeBPM_ = 120;
+    QuantizeGrid quantizeGrid_ = QuantizeGrid::beat;
+    std::set<ModePillID> flags_{ModePillID::multiPlay};
+    bool pauseLit_ = false;
+    bool autoFadeLit_ = false;
+    bool instantPlay_ = true;
+    PadSecondPressAction padSecondPress_ = PadSecondPressAction::stack;
+    bool volumeNorm_ = true;
+    bool stereo_ = true;
+    bool monitorMode_ = false;
+    SpaceBarAction spaceBarAction_ = SpaceBarAction::stack;
+    bool folderDropSpill_ = true;
+    bool fixMonoOnImport_ = true;
+    std::shared_ptr<const ImagingPreset> imagingClipboard_;
+    float masterVolume_ = kStartMasterVolume;
+};
+
+} // namespace qv
