@@ -189,23 +189,14 @@ void StepListView::mouseReleaseEvent(QMouseEvent* e) {
         suppressNextClick_ = false;
         return;
     }
+    // Whether a step being moved lands after this row: the row's middle is the view's to know.
+    bool belowMiddle = false;
     if (const auto source = stacks_.stackMoveSourceId(); source && *source != press.stepId) {
-        const auto frames = stacks_.stackMoveSourceId() ? rowFrames() : std::map<Uuid, QRectF>{};
+        const auto frames = rowFrames();
         const auto it = frames.find(press.stepId);
-        const double mid = it != frames.end() ? it->second.center().y() : at.y();
-        const auto loc = stacks_.stackStepLocation(press.stepId);
-        if (!loc) return;
-        stacks_.moveStackStep(*source, loc->stackId, std::int64_t(loc->index) + (at.y() >= mid ? 1 : 0));
-        return;
+        belowMiddle = at.y() >= (it != frames.end() ? it->second.center().y() : at.y());
     }
-    if (stacks_.stackMoveSourceId() == press.stepId) return;
-    if (playback_.midiLearn().midiLearnWaiting()) {
-        playback_.midiLearn().armMidiLearn(MidiLearnTarget::stackStep(press.stepId));
-        return;
-    }
-    stacks_.setSelectedStackStepId(press.stepId);
-    stacks_.setStackPlayhead(std::int64_t(press.index));
-    files_.flushDraftNow();
+    stacks_.clickStep(press.stepId, std::int64_t(press.index), belowMiddle);
 }
 
 void StepListView::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -90,6 +90,10 @@ public:
     /// A tap on a stack of the rail: while a step is being moved it goes to the end of that stack, else
     /// the stack is selected.
     void tapStack(const Uuid& stackId);
+    /// A click on the step at `index` of its stack: while another step is being moved that one lands
+    /// before it (after it when `belowMiddle`); while MIDI learn waits the step is armed; else the step
+    /// is selected and the playhead set on it.
+    void clickStep(const Uuid& stepId, std::int64_t index, bool belowMiddle);
 
     // ---- Cue stack GO and sequencing (stacks/StackSequencing.cpp)
     /// The stack with the active id, else the first stack; nothing when the show has none.

@@ -5,6 +5,9 @@
 #include "engine/AudioEngine.h"
 #include "store/AppStore.h"
 #include "store/document/ShowDocument.h"
+#include "store/files/ShowFiles.h"
+#include "store/playback/MidiLearn.h"
+#include "store/playback/Playback.h"
 #include "store/playback/FrameHitTest.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -142,6 +145,23 @@ void CueStacks::tapStack(const Uuid& stackId) {
     if (!stackMoveSourceId_) return selectStack(stackId);
     const Quorvale* stack = stackInShow(stackId);
     moveStackStep(*stackMoveSourceId_, stackId, stack ? std::int64_t(stack->steps.size()) : 0);
+}
+
+void CueStacks::clickStep(const Uuid& stepId, std::int64_t index, bool belowMiddle) {
+    if (stackMoveSourceId_ && *stackMoveSourceId_ != stepId) {
+        const auto loc = stackStepLocation(stepId);
+        if (!loc) return;
+        moveStackStep(*stackMoveSourceId_, loc->stackId, std::int64_t(loc->index) + (belowMiddle ? 1 : 0));
+        return;
+    }
+    if (stackMoveSourceId_ == stepId) return;
+    if (auto& learn = store_.playback().midiLearn(); learn.midiLearnWaiting()) {
+        learn.armMidiLearn(MidiLearnTarget::stackStep(stepId));
+        return;
+    }
+    setSelectedStackStepId(stepId);
+    setStackPlayhead(index);
+    store_.files().flushDraftNow();
 }
 
 void CueStacks::moveStackStep(const Uuid& stepId, const Uuid& toStack, std::int64_t index) {
