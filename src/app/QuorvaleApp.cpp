@@ -211,7 +211,7 @@ void QuorvaleApp::startRemoteControl() {
     // Its construction reads the "qv.remote." settings and already starts an enabled host; requests that
     // come before the handler below are answered 503. Installing the handler and starting again routes
     // the Bluetooth side to it as well.
-    remote_ = std::make_unique<RemoteControlService>(options_.remote);
+    remote_ = std::make_unique<RemoteControlService>(store_->settings(), options_.remote);
     remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
     if (remote_->enabled()) remote_->start();
 }

@@ -16,7 +16,8 @@ void addStacksParts(ShellParts& parts) {
         return new stacks::RenumberSheet(store.stacks(), store.shell(), parent);
     };
     parts.sheets[ShellState::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new stacks::RecoveryBrowser(store.files(), store.shell(), store.document(), store, parent);
+        return new stacks::RecoveryBrowser(store.files(), store.shell(), store.document(), store,
+                                             store.settings(), parent);
     };
 }
 
