@@ -75,6 +75,11 @@ private:
     StorePrompter& prompter_;
 };
 
+// What the patch window edits of the store.
+PatchViewContext patchGroups(AppStore& store) {
+    return {store.patch(), store.document(), store.shell(), store.playback(), store.live()};
+}
+
 } // namespace
 
 QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
@@ -85,7 +90,7 @@ QuorvaleApp::~QuorvaleApp() {
     if (window_) window_->removeEventFilter(this);
     settings_.reset();
     window_.reset();
-    if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
+    if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(std::nullopt);
     if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(nullptr);
     delete proof_;
     remote_.reset(); // before the store its handler serves
@@ -171,7 +176,7 @@ bool QuorvaleApp::start() {
     if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
-    if (patchWindow) patchWindow->attach(store_.get());
+    if (patchWindow) patchWindow->attach(patchGroups(*store_));
     if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(store_.get());
     startRemoteControl();
     if (const auto document = documentArgument()) {
@@ -242,7 +247,7 @@ void QuorvaleApp::buildWindows() {
     views.padTile = options_.padTile;
     if (auto patch = parts.window<AudioPatchWindowHost>())
         views.openAudioPatch = [patch](AppStore& store) {
-            patch->attach(&store);
+            patch->attach(patchGroups(store));
             patch->open();
         };
     views.quit = [this](int status) { requestQuit(status); };

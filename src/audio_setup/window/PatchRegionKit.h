@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 
 class QLabel;
 class QWidget;
