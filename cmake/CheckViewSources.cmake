@@ -4,7 +4,12 @@
 # operations. The one exception is the engine's waveform view (engine/views/RealWaveformView.h), a
 # read-only widget that draws peaks it is given and links nothing of the engine. The recorder's model
 # (recorder/, outside its views) opens captures itself: it never goes through the engine.
+# Views also reach the store through the groups they use, not the whole facade: only the composition
+# roots (the *Parts factories and the few roots named below) include store/AppStore.h. And the show's
+# options and the stage extras change only through the store's named operations: nothing outside
+# src/store calls editShowOptions or editDsmExtras.
 # Run as: cmake -DQV_SOURCE_DIR=<src> [-DQV_STAMP=<file>] -P CheckViewSources.cmake
+cmake_policy(SET CMP0057 NEW)
 set(view_folders shell board stacks editors audio_setup control stage library audio_editor recorder/views import
     settings help)
 set(sources "")
@@ -12,9 +17,19 @@ foreach(folder IN LISTS view_folders)
   file(GLOB_RECURSE found ${QV_SOURCE_DIR}/${folder}/*.h ${QV_SOURCE_DIR}/${folder}/*.cpp)
   list(APPEND sources ${found})
 endforeach()
+set(composition_roots shell/ShellRoot.cpp shell/BoardShellBody.cpp stacks/StacksWorkspace.cpp
+    audio_setup/window/AudioPatchWindowController.cpp stage/outputs/SurfacePushController.cpp
+    stage/video/PlayerVideoEngine.cpp)
 set(offenders "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
+  get_filename_component(name ${source} NAME_WE)
+  if(NOT name MATCHES "Parts$" AND NOT rel IN_LIST composition_roots)
+    file(STRINGS ${source} facade REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]store/AppStore\\.h[\">]")
+    foreach(line IN LISTS facade)
+      list(APPEND offenders "${rel}: ${line} (a view takes the store groups it uses)")
+    endforeach()
+  endif()
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](engine|platform/audio|platform/audio_hw)/")
   foreach(line IN LISTS lines)
     if(line MATCHES "[\"<]engine/views/RealWaveformView\\.h[\">]")
@@ -23,11 +38,24 @@ foreach(source IN LISTS sources)
     list(APPEND offenders "${rel}: ${line}")
   endforeach()
 endforeach()
+file(GLOB_RECURSE outside ${QV_SOURCE_DIR}/*.h ${QV_SOURCE_DIR}/*.cpp)
+foreach(source IN LISTS outside)
+  file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})
+  if(rel MATCHES "^store/")
+    continue()
+  endif()
+  file(READ ${source} text)
+  string(REGEX MATCHALL "(editShowOptions|editDsmExtras)[ \t\n]*\\(" calls "${text}")
+  list(LENGTH calls count)
+  if(count GREATER 0)
+    list(APPEND offenders "${rel}: ${count} call(s) of editShowOptions/editDsmExtras (use the owning group's named operation)")
+  endif()
+endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
-  message(FATAL_ERROR "view sources include the engine, the realtime graph or the devices:\n  ${text}")
+  message(FATAL_ERROR "view sources reach past the store's groups or into the engine:\n  ${text}")
 endif()
 if(QV_STAMP)
   file(TOUCH ${QV_STAMP})
 endif()
-message(STATUS "view sources: free of engine, realtime-graph and device includes")
+message(STATUS "view sources: free of engine, realtime-graph, device and store-facade includes and of open show mutators")

@@ -2,9 +2,9 @@
 // the program's start-up with the show as its working draft (the real program launched, until it says it
 // is ready) and its end on SIGTERM; then, with the whole program as its entry builds it in this process,
 // opening the settings hub, an edit until its draft is on disk (the 0.75 s wait for more edits included),
-// the longest stretch of main-thread work while a draft and while a recovery snapshot are written, and
-// opening and closing every other sheet of the main window. Times are medians of several runs (the
-// start-up the best of three).
+// the longest stretch of main-thread work while a draft and while a recovery snapshot are written,
+// opening and closing every other sheet of the main window, and the Media Sync sheet until it has counted.
+// Times are medians of several runs (the start-up the best of three).
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "library/views/MediaSyncView.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/SettingsStore.h"
@@ -87,6 +88,8 @@ struct Figures {
     double draftStall = 0;
     double snapshotStall = 0;
     std::map<std::string, double> sheets; // opening each sheet of the main window
+    double syncCounts = 0;                // the Media Sync sheet opened until its counts are in
+    double syncStall = 0;                 // the longest turn meanwhile
 };
 
 /// The folders of a run: the program's data folder (holding the stock pack and the working draft), its
@@ -283,6 +286,35 @@ bool measure(int pads, Figures& f) {
         }
         f.sheets[entry.title] = median(times);
     }
+
+    // The Media Sync sheet's counts come in from off the main thread: from opening it until every pad is
+    // counted, and the longest turn once the sheet is on screen.
+    std::vector<double> counted;
+    stalls.clear();
+    for (int run = 0; run < 3; ++run) {
+        t0 = Clock::now();
+        store.shell().setShown(Sheet::showMissingMedia, true);
+        libraryviews::MediaSyncView* view = nullptr;
+        longestTurnUntil([&] {
+            QDialog* dialog = window.sheets()->dialog(Sheet::showMissingMedia);
+            view = dialog && dialog->isVisible() ? dialog->findChild<libraryviews::MediaSyncView*>() : nullptr;
+            return view != nullptr;
+        });
+        const double longest = view ? longestTurnUntil([&] { return view->counts().all == pads; }) : -1;
+        if (longest < 0) {
+            std::fprintf(stderr, "the Media Sync sheet did not count %d pads\n", pads);
+            return false;
+        }
+        counted.push_back(since(t0));
+        stalls.push_back(longest);
+        store.shell().setShown(Sheet::showMissingMedia, false);
+        longestTurnUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !window.sheets()->dialog(Sheet::showMissingMedia);
+        });
+    }
+    f.syncCounts = median(counted);
+    f.syncStall = *std::max_element(stalls.begin(), stalls.end());
     return true;
 }
 
@@ -315,6 +347,8 @@ int main() {
     row("the edit itself", s.edit, l.edit);
     row("longest turn, draft", s.draftStall, l.draftStall);
     row("longest turn, snapshot", s.snapshotStall, l.snapshotStall);
+    row("Media Sync open until counted", s.syncCounts, l.syncCounts);
+    row("longest turn, Media Sync counting", s.syncStall, l.syncStall);
     std::printf("the slowest sheet against its 100-pad time: %s\n", worstSheet.c_str());
     std::printf("figure large_show_startup %.2f x target <=10\n", l.startup / s.startup);
     std::printf("figure large_show_settings_open %.2f x target <=10\n", l.settings / s.settings);
@@ -322,5 +356,7 @@ int main() {
     std::printf("figure large_show_edit_to_draft %.2f x target <=10\n", l.editToDraft / s.editToDraft);
     std::printf("figure large_show_draft_stall %.2f ms target <=16\n", l.draftStall * 1e3);
     std::printf("figure large_show_snapshot_stall %.2f ms target <=16\n", l.snapshotStall * 1e3);
+    std::printf("figure large_show_media_sync_counted %.2f x target <=10\n", l.syncCounts / s.syncCounts);
+    std::printf("figure large_show_media_sync_stall %.2f ms target <=16\n", l.syncStall * 1e3);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "platform/paths/QuorvalePaths.h"
 #include "platform/settings/JsonFileSettingsStore.h"
 #include "platform/settings/Settings.h"
+#include "recorder/RecorderService.h"
 #include "shell/ShellRoot.h"
 #include "shell/ShowKeymap.h"
 #include "shell/frame/AppWindowPlacement.h"
@@ -175,6 +176,7 @@ bool QuorvaleApp::start() {
     // The stage controller is the video service: the store names its surfaces while it is being built.
     if (auto video = options_.parts.window<PlaybackVideo>()) storeOptions.services.video = video;
     storeOptions.qlabImporter = options_.qlabImporter;
+    storeOptions.recorder = recorder::RecorderService::backendHardware();
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
     if (patchWindow) patchWindow->attach(patchGroups(*store_));
     if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(store_.get());

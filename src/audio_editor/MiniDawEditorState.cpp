@@ -9,7 +9,6 @@
 #include "store/shell/ShellState.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -64,17 +63,7 @@ void MiniDawEditorState::setSession(MiniDawSession session) {
     touch();
 }
 
-void MiniDawEditorState::touch() {
-    if (touchPending_) return;
-    touchPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            touchPending_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
-}
+void MiniDawEditorState::touch() { touchOnce_.request(); }
 
 double MiniDawEditorState::timelineSeconds() const {
     const double fixed = session_.fixedLength.value_or(20.0);

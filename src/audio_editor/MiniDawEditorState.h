@@ -8,6 +8,7 @@
 #include "model/MiniDawClipEdit.h"
 #include "model/MiniDawSession.h"
 #include "platform/core/Uuid.h"
+#include "shell/frame/RefreshOnce.h"
 #include "store/core/EngineFwd.h"
 
 #include <QObject>
@@ -223,7 +224,7 @@ private:
     /// Pending value of sessionCommitWork_, so a reopening editor can hand it over before loading.
     std::optional<MiniDawSession> pendingCommit_;
     engine::WorkItemPtr leaveTextEntryWork_;
-    bool touchPending_ = false;
+    RefreshOnce touchOnce_{this, [this] { emit changed(); }}; // one changed() per loop turn
     /// Between disappear() and the next appear().
     bool closed_ = false;
 };

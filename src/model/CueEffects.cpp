@@ -1,5 +1,6 @@
 #include "model/CueEffects.h"
 
+#include "model/json/DynamicsFields.h"
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
@@ -105,25 +106,19 @@ CueEffects Codec<CueEffects>::decode(const Json& j, const Path& p) {
     // shared ranges, for the fields this record keeps in range.
     using R = DynamicsRange;
     auto level = [&r](const char* key, float fallback) { return R::levelFromStored(r.value(key, fallback), fallback); };
-    c.gateOn = r.value("gateOn", d.gateOn);
+    // Every field as stored (or the default), then the kept ones to their ranges.
+    const auto read = [&r](const char* key, auto& field) { field = r.value(key, field); };
+    visitGateAndCompressor(c, c, read);
+    visitLimiter(c, read);
     c.gateThreshold = R::gateThreshold.clamp(level("gateThreshold", d.gateThreshold), d.gateThreshold);
-    c.gateAttackMs = r.value("gateAttackMs", d.gateAttackMs);
-    c.gateHoldMs = r.value("gateHoldMs", d.gateHoldMs);
-    c.gateReleaseMs = r.value("gateReleaseMs", d.gateReleaseMs);
-    c.gateRangeDB = R::gateRangeDB.clamp(r.value("gateRangeDB", d.gateRangeDB), d.gateRangeDB);
-    c.compOn = r.value("compOn", d.compOn);
+    c.gateRangeDB = R::gateRangeDB.clamp(c.gateRangeDB, d.gateRangeDB);
     c.compThreshold = R::compThreshold.clamp(level("compThreshold", d.compThreshold), d.compThreshold);
-    c.compRatio = r.value("compRatio", d.compRatio);
-    c.compAttackMs = r.value("compAttackMs", d.compAttackMs);
-    c.compReleaseMs = r.value("compReleaseMs", d.compReleaseMs);
-    c.compKneeDB = R::compKneeDB.clamp(r.value("compKneeDB", d.compKneeDB), d.compKneeDB);
+    c.compKneeDB = R::compKneeDB.clamp(c.compKneeDB, d.compKneeDB);
     c.compOutputGainDB = R::makeupGainDB.clamp(r.value("compOutputGainDB", d.compOutputGainDB), d.compOutputGainDB);
     c.channelGainDB = R::channelGainDB.clamp(r.value("channelGainDB", d.channelGainDB), d.channelGainDB);
-    c.limiterOn = r.value("limiterOn", d.limiterOn);
-    c.limiterThreshold = R::limiterThreshold.clamp(r.value("limiterThreshold", d.limiterThreshold), d.limiterThreshold);
+    c.limiterThreshold = R::limiterThreshold.clamp(c.limiterThreshold, d.limiterThreshold);
     c.limiterCeiling = R::limiterCeiling.clamp(level("limiterCeiling", d.limiterCeiling), d.limiterCeiling);
-    c.limiterReleaseMs =
-        R::cueLimiterReleaseMs.clamp(r.value("limiterReleaseMs", d.limiterReleaseMs), d.limiterReleaseMs);
+    c.limiterReleaseMs = R::cueLimiterReleaseMs.clamp(c.limiterReleaseMs, d.limiterReleaseMs);
     c.varispeedOn = r.value("varispeedOn", d.varispeedOn);
     c.outputBus = r.value("outputBus", d.outputBus);
     c.busSends = r.optional<std::vector<BusSend>>("busSends");
@@ -163,24 +158,11 @@ Json Codec<CueEffects>::encode(const CueEffects& v) {
     w.set("dcRemove", v.dcRemove);
     w.set("hpfHz", v.hpfHz);
     w.set("lpfHz", v.lpfHz);
-    w.set("gateOn", v.gateOn);
-    w.set("gateThreshold", v.gateThreshold);
-    w.set("gateAttackMs", v.gateAttackMs);
-    w.set("gateHoldMs", v.gateHoldMs);
-    w.set("gateReleaseMs", v.gateReleaseMs);
-    w.set("gateRangeDB", v.gateRangeDB);
-    w.set("compOn", v.compOn);
-    w.set("compThreshold", v.compThreshold);
-    w.set("compRatio", v.compRatio);
-    w.set("compAttackMs", v.compAttackMs);
-    w.set("compReleaseMs", v.compReleaseMs);
-    w.set("compKneeDB", v.compKneeDB);
+    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
+    visitGateAndCompressor(v, v, write);
     w.set("compOutputGainDB", v.compOutputGainDB);
     w.set("channelGainDB", v.channelGainDB);
-    w.set("limiterOn", v.limiterOn);
-    w.set("limiterThreshold", v.limiterThreshold);
-    w.set("limiterCeiling", v.limiterCeiling);
-    w.set("limiterReleaseMs", v.limiterReleaseMs);
+    visitLimiter(v, write);
     w.set("varispeedOn", v.varispeedOn);
     w.set("outputBus", v.outputBus);
     w.setOptional("busSends", v.busSends);

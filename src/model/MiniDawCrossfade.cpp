@@ -78,16 +78,7 @@ std::optional<ClipCrossfadeRole> MiniDawCrossfade::role(const std::vector<Crossf
     for (const CrossfadeLink& link : links) {
         bool outgoing = false;
         if (!names(link, clipId, trackIndex, &outgoing)) continue;
-        return ClipCrossfadeRole{outgoing,
-                                 link.overlapStart,
-                                 link.overlapEnd,
-                                 link.fadeOutSeconds,
-                                 link.fadeInSeconds,
-                                 link.outFadeStartAbs,
-                                 link.outFadeEndAbs,
-                                 link.inFadeStartAbs,
-                                 link.inFadeEndAbs,
-                                 link.shape};
+        return ClipCrossfadeRole{static_cast<const CrossfadeSpan&>(link), outgoing};
     }
     return std::nullopt;
 }

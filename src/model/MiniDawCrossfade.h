@@ -13,35 +13,32 @@
 
 namespace qv {
 
-struct CrossfadeLink {
+/// Where a crossfade lies and how its two fades run (absolute times on the session timeline).
+struct CrossfadeSpan {
+    double overlapStart = 0;
+    double overlapEnd = 0;
+    double fadeOutSeconds = 0;
+    double fadeInSeconds = 0;
+    double outFadeStartAbs = 0;
+    double outFadeEndAbs = 0;
+    double inFadeStartAbs = 0;
+    double inFadeEndAbs = 0;
+    MiniDawFadeShape shape = MiniDawFadeShape::linear;
+    friend bool operator==(const CrossfadeSpan&, const CrossfadeSpan&) = default;
+};
+
+/// A crossfade with the two clips it joins.
+struct CrossfadeLink : CrossfadeSpan {
     int outTrack = 0;
     int inTrack = 0;
     Uuid outClipId;
     Uuid inClipId;
-    double overlapStart = 0;
-    double overlapEnd = 0;
-    double fadeOutSeconds = 0;
-    double fadeInSeconds = 0;
-    double outFadeStartAbs = 0;
-    double outFadeEndAbs = 0;
-    double inFadeStartAbs = 0;
-    double inFadeEndAbs = 0;
-    MiniDawFadeShape shape = MiniDawFadeShape::linear;
     friend bool operator==(const CrossfadeLink&, const CrossfadeLink&) = default;
 };
 
 /// One clip's part in a crossfade, as its block draws it.
-struct ClipCrossfadeRole {
+struct ClipCrossfadeRole : CrossfadeSpan {
     bool isOutgoing = false;
-    double overlapStart = 0;
-    double overlapEnd = 0;
-    double fadeOutSeconds = 0;
-    double fadeInSeconds = 0;
-    double outFadeStartAbs = 0;
-    double outFadeEndAbs = 0;
-    double inFadeStartAbs = 0;
-    double inFadeEndAbs = 0;
-    MiniDawFadeShape shape = MiniDawFadeShape::linear;
     friend bool operator==(const ClipCrossfadeRole&, const ClipCrossfadeRole&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include "model/MiniDawProcessing.h"
 
 #include "model/CueEffects.h"
+#include "model/json/DynamicsFields.h"
 #include "model/json/JsonCodec.h"
 
 #include <algorithm>
@@ -78,45 +79,23 @@ MiniDawDynamics Codec<MiniDawDynamics>::decode(const Json& j, const Path& p) {
     ObjectReader r(j, p);
     const MiniDawDynamics d;
     MiniDawDynamics out;
-    out.gateOn = r.value("gateOn", d.gateOn);
+    // Every field as stored (or the default), then the levels older documents may hold as linear ones.
+    const auto read = [&r](const char* key, auto& field) { field = r.value(key, field); };
+    visitGateAndCompressor(out, out, read);
+    visitLimiter(out, read);
     out.gateThreshold = readThreshold(r, "gateThreshold", d.gateThreshold);
-    out.gateAttackMs = r.value("gateAttackMs", d.gateAttackMs);
-    out.gateHoldMs = r.value("gateHoldMs", d.gateHoldMs);
-    out.gateReleaseMs = r.value("gateReleaseMs", d.gateReleaseMs);
-    out.gateRangeDB = r.value("gateRangeDB", d.gateRangeDB);
-    out.compOn = r.value("compOn", d.compOn);
     out.compThreshold = readThreshold(r, "compThreshold", d.compThreshold);
-    out.compRatio = r.value("compRatio", d.compRatio);
-    out.compAttackMs = r.value("compAttackMs", d.compAttackMs);
-    out.compReleaseMs = r.value("compReleaseMs", d.compReleaseMs);
-    out.compKneeDB = r.value("compKneeDB", d.compKneeDB);
     out.makeupGainDB = r.value("makeupGainDB", d.makeupGainDB);
-    out.limiterOn = r.value("limiterOn", d.limiterOn);
-    out.limiterThreshold = r.value("limiterThreshold", d.limiterThreshold);
     out.limiterCeiling = readLimiterCeiling(r);
-    out.limiterReleaseMs = r.value("limiterReleaseMs", d.limiterReleaseMs);
     return out;
 }
 
 Json Codec<MiniDawDynamics>::encode(const MiniDawDynamics& v) {
     ObjectWriter w;
-    w.set("gateOn", v.gateOn);
-    w.set("gateThreshold", v.gateThreshold);
-    w.set("gateAttackMs", v.gateAttackMs);
-    w.set("gateHoldMs", v.gateHoldMs);
-    w.set("gateReleaseMs", v.gateReleaseMs);
-    w.set("gateRangeDB", v.gateRangeDB);
-    w.set("compOn", v.compOn);
-    w.set("compThreshold", v.compThreshold);
-    w.set("compRatio", v.compRatio);
-    w.set("compAttackMs", v.compAttackMs);
-    w.set("compReleaseMs", v.compReleaseMs);
-    w.set("compKneeDB", v.compKneeDB);
+    const auto write = [&w](const char* key, const auto& field) { w.set(key, field); };
+    visitGateAndCompressor(v, v, write);
     w.set("makeupGainDB", v.makeupGainDB);
-    w.set("limiterOn", v.limiterOn);
-    w.set("limiterThreshold", v.limiterThreshold);
-    w.set("limiterCeiling", v.limiterCeiling);
-    w.set("limiterReleaseMs", v.limiterReleaseMs);
+    visitLimiter(v, write);
     return w.take();
 }
 

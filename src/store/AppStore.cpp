@@ -11,6 +11,8 @@
 #include "model/json/JsonCodec.h"
 #include "platform/audio_hw/AudioHardware.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/settings/Settings.h"
+#include "recorder/RecorderService.h"
 #include "store/clocks/Clocks.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/core/BackgroundTask.h"
@@ -57,6 +59,7 @@ AppStore::AppStore(AppStoreOptions options, QObject* parent)
       prompter_(options.prompter ? std::move(options.prompter) : std::make_shared<CancellingPrompter>()),
       engine_(std::make_unique<AudioEngine>(hardwareOrDefault(std::move(options.hardware)), options.engine)),
       live_(std::make_unique<EngineLiveSound>(*engine_)),
+      recorder_(std::make_unique<recorder::RecorderService>(settings_, std::move(options.recorder))),
       files_(std::make_unique<ShowFiles>(*this, settings_, std::move(options.qlabImporter))),
       document_(std::make_unique<ShowDocument>(*this, settings_)),
       shell_(std::make_unique<ShellState>(*this, settings_)), view_(std::make_unique<ViewPrefs>(*this, settings_)),

@@ -94,6 +94,9 @@ class MediaOps;
 class Clocks;
 class AudioPatch;
 class Settings;
+namespace recorder {
+class RecorderService;
+}
 
 class AppStore final : public QObject, public ViewServices {
     Q_OBJECT
@@ -149,6 +152,8 @@ public:
     Settings& settings() const { return settings_; }
     /// A preview player for one open Audio Editor, on the house hardware and output device.
     std::unique_ptr<MiniDawPreview> makeMiniDawPreview(QObject* parent = nullptr) const;
+    /// Makes the recorder of each opening of the recorder's window, on the store's capture hardware.
+    recorder::RecorderService& recorder() const { return *recorder_; }
 
     // ---- Application life cycle (AppStoreLinks.cpp)
     /// The application is terminating: the final draft and the "quit" snapshot (of a show changed since the
@@ -176,6 +181,7 @@ private:
     std::shared_ptr<StorePrompter> prompter_;
     std::unique_ptr<AudioEngine> engine_;
     std::unique_ptr<LiveSound> live_;
+    std::unique_ptr<recorder::RecorderService> recorder_;
     // The groups, after the engine: they go before it does (their timers and engine links with them). The
     // files group goes last, so the draft writes asked for are finished after everything else stopped.
     std::unique_ptr<ShowFiles> files_;

@@ -22,6 +22,7 @@
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 namespace {
@@ -41,10 +42,6 @@ struct CueEditorOpeners : ::testing::Test {
     AudioEffectManager* sheet() {
         QDialog* dialog = r.window().sheet(Sheet::showAEM);
         return dialog ? dialog->findChild<AudioEffectManager*>() : nullptr;
-    }
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // a closed sheet is gone
     }
 
     FullSceneRig r;
@@ -109,7 +106,7 @@ TEST_F(CueEditorOpeners, EveryOpenerPresentsTheSheetOnItsPad) {
             SCOPED_TRACE(std::string(row.name) + " on " + pad.title);
             ASSERT_FALSE(store().shell().isShown(Sheet::showAEM));
             row.press(pad);
-            settle();
+            settleEventsAndDeletions();
             ASSERT_TRUE(store().shell().isShown(Sheet::showAEM));
             AudioEffectManager* s = sheet();
             ASSERT_TRUE(s) << "the sheet's content is the Cue Editor";
@@ -120,7 +117,7 @@ TEST_F(CueEditorOpeners, EveryOpenerPresentsTheSheetOnItsPad) {
             EXPECT_EQ(dialog->size(), QSize(1040, 720));
             EXPECT_EQ(dialog->minimumSize(), QSize(960, 640));
             s->control(AudioEffectManager::Control::cancel)->click();
-            settle();
+            settleEventsAndDeletions();
             EXPECT_FALSE(store().shell().isShown(Sheet::showAEM));
             EXPECT_EQ(window.sheet(Sheet::showAEM), nullptr);
         }
@@ -131,17 +128,17 @@ TEST_F(CueEditorOpeners, EscapeClosesAndAnUndoWhileOpenDropsTheCopy) {
     window.show();
     const SoundButton pad = pads[0];
     store().shell().openCueEditor(pad.id);
-    settle();
+    settleEventsAndDeletions();
     QDialog* dialog = window.sheet(Sheet::showAEM);
     ASSERT_TRUE(dialog && sheet());
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(sheet(), Qt::Key_Escape);
-    settle();
+    settleEventsAndDeletions();
     EXPECT_FALSE(store().shell().isShown(Sheet::showAEM));
     EXPECT_EQ(window.sheet(Sheet::showAEM), nullptr);
 
     store().shell().openCueEditor(pad.id);
-    settle();
+    settleEventsAndDeletions();
     ASSERT_TRUE(sheet());
     sheet()->model().edit([](SoundButton& b) { b.markIn = 0.25; }, CueEditorModel::Push::none);
     sheet()->control(AudioEffectManager::Control::play)->click();
@@ -149,7 +146,7 @@ TEST_F(CueEditorOpeners, EscapeClosesAndAnUndoWhileOpenDropsTheCopy) {
     ASSERT_DOUBLE_EQ(store().document().show().button(pad.id)->markIn, 0.25);
     sheet()->model().edit([](SoundButton& b) { b.title = "Not saved"; }, CueEditorModel::Push::none);
     ASSERT_TRUE(store().document().undo());
-    settle();
+    settleEventsAndDeletions();
     EXPECT_FALSE(store().shell().isShown(Sheet::showAEM)) << "the sheet closes";
     EXPECT_EQ(window.sheet(Sheet::showAEM), nullptr);
     EXPECT_EQ(*store().document().show().button(pad.id), pad) << "the undo stands";

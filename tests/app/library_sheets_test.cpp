@@ -83,6 +83,7 @@ TEST(LibrarySheets, TheMenusOpenTheBrowserAndTheSyncSheetOfTheRunningProgram) {
         ASSERT_TRUE(sync);
         auto* view = sync->findChild<libraryviews::MediaSyncView*>();
         ASSERT_TRUE(view);
+        view->waitForInventory(); // the counts come in from off the main thread
         EXPECT_EQ(view->pill(1)->text(), "1 external");
         if (twice == 0) sync->grab().save("scene-media-sync-sheet.png");
         QTest::mouseClick(view->doneButton(), Qt::LeftButton);

@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <cmath>
 #include <filesystem>
@@ -22,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "support/AudioEditorRig.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestFiles.h"
 #include "support/ViewImages.h"
@@ -46,16 +45,7 @@ inline fs::path swellingSine(const fs::path& path, double seconds, double hz = 3
 }
 
 /// Delivers queued results until `done` holds (worker threads answer in real time); false after 10 s.
-inline bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+inline bool spinUntil(const std::function<bool()>& done) { return qv::test::settleUntil(done, 10000); }
 
 struct EditorRig : test::AudioEditorRig {
     EditorRig() : test::AudioEditorRig(MiniDawSession::blank("Night Mix")) {

@@ -17,6 +17,7 @@
 #include "shell/theme/TimeText.h"
 #include "shell/widgets/SegmentedPicker.h"
 #include "support/AudioEditorWindow.h"
+#include "support/EventLoop.h"
 #include "support/ViewImages.h"
 
 namespace qv::aeexporttest {
@@ -26,7 +27,7 @@ class ExportViews : public ::testing::Test, public ExportRig {
 protected:
     void settle() {
         rig.settle();
-        QCoreApplication::processEvents();
+        test::settleEvents();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "audio_editor/views/MiniDawTrackLane.h"
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
+#include "support/EventLoop.h"
 #include "support/ViewImages.h"
 #include "support/MiniDawClips.h"
 
@@ -22,6 +23,8 @@
 
 namespace qv::audioeditor {
 namespace {
+
+using qv::test::settleEvents;
 
 MiniDawSession mix(int tracks = 4) {
     MiniDawSession s = MiniDawSession::blank("Mix");
@@ -58,17 +61,13 @@ struct LanesRig : test::AudioEditorRig {
     }
     /// The callbacks the block of `name` on `track` was given.
     ClipCallbacks callbacks(int track, const std::string& name) {
-        settle();
+        settleEvents(2);
         MiniDawClipBlock* block = lanes[std::size_t(track)]->block(named(track, name).id);
         if (!block) throw std::runtime_error("no block " + name);
         return block->callbacks();
     }
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
     int steps() {
-        settle();
+        settleEvents(2);
         return store->document().undoDepth();
     }
     std::string lastStep() const { return store->document().undoMenuTitle(); }
@@ -98,13 +97,13 @@ TEST_F(Lanes, ACrossLaneMoveAndAnAltCopyAreOneStepEach) {
     // Dragged 104 px down the ghost lands on the next lane, drawn there only; a repeat changes nothing.
     cb.onLiveDragPreview(5, 104, false);
     EXPECT_EQ(state->liveClipDrag, (LiveClipDrag{"Horn", 3, 5, 2, false}));
-    settle();
+    settleEvents(2);
     EXPECT_TRUE(lanes[2]->ghost()->isVisible());
     EXPECT_FALSE(lanes[1]->ghost()->isVisible());
     EXPECT_EQ(lanes[2]->ghost()->geometry(), QRect(240, 3, 144, 94));
     QSignalSpy changed(state.get(), &MiniDawEditorState::changed);
     cb.onLiveDragPreview(5, 104, false);
-    settle();
+    settleEvents(2);
     EXPECT_EQ(changed.count(), 0);
 
     const int before = steps();
@@ -140,7 +139,7 @@ TEST_F(Lanes, ACrossLaneMoveAndAnAltCopyAreOneStepEach) {
 
     undoInEditor(*state);
     undoInEditor(*state);
-    settle();
+    settleEvents(2);
     EXPECT_EQ(clips(2).size(), 1u);
     EXPECT_DOUBLE_EQ(named(1, "Horn").timelineStart, 2);
 }
@@ -223,7 +222,7 @@ TEST_F(Lanes, EmptyLaneAreaSelectsTheChannelAndSweepsARange) {
     for (int click = 0; click < 2; ++click) {
         mouse(lanes[1], QEvent::MouseButtonPress, 7 * 48);
         mouse(lanes[1], QEvent::MouseButtonRelease, 7 * 48);
-        settle();
+        settleEvents(2);
         EXPECT_EQ(state->selectedTrackId, trackId(1));
         EXPECT_EQ(state->selectedClipId, chosen);
         EXPECT_TRUE(state->transportKeyboardActive);
@@ -276,7 +275,7 @@ TEST_F(Lanes, ClipCallbacksEndInTheirEdits) {
     horn.onCtrlHover(true);
     callbacks(2, "Bed").onCtrlHover(false);
     EXPECT_EQ(state->ctrlVolumeTrackIndex, 1);
-    settle();
+    settleEvents(2);
     EXPECT_TRUE(lanes[1]->block(hornId)->inputs().showVolumeAutomation);
     EXPECT_FALSE(lanes[2]->blocks().front()->inputs().showVolumeAutomation);
     horn.onCtrlHover(false);
@@ -419,7 +418,7 @@ TEST_F(Lanes, RendersClipsAGhostAndASelection) {
     state->editSelection = MiniDawEditSelection{MiniDawEditSelection::Channel{2}, 5, 8.5};
     state->liveClipDrag = LiveClipDrag{"Horn", 3, 6, 3, true};
     state->touch();
-    settle();
+    settleEvents(2);
     const QImage image = test::savePng(host, "audio_editor_lanes");
     const double dpr = image.devicePixelRatio();
     const auto at = [&](int lane, double x, double y) {
@@ -437,7 +436,7 @@ TEST_F(Lanes, RendersClipsAGhostAndASelection) {
     state->liveClipDrag = LiveClipDrag{"Bed", 3.5, 11, 0, false};
     state->editSelection = MiniDawEditSelection{MiniDawEditSelection::AllTracks{}, 12, 15};
     state->touch();
-    settle();
+    settleEvents(2);
     const QImage all = test::savePng(host, "audio_editor_lanes_all_tracks");
     for (int lane = 0; lane < 4; ++lane) {
         const QPoint p(int(13.5 * 60 * dpr), int((lane * 104 + 98) * dpr));

@@ -30,10 +30,13 @@
 #include "store/document/ShowDocument.h"
 #include "support/AudioEditorRig.h"
 #include "support/AudioEditorWindow.h"
+#include "support/EventLoop.h"
 #include "support/ViewImages.h"
 
 namespace qv {
 namespace {
+
+using qv::test::settleEvents;
 
 using namespace audioeditor;
 namespace ticks = audioeditor::TimelineTicks;
@@ -391,13 +394,9 @@ TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
     const auto& lanes = timeline.lanes();
     std::vector<PaintLog> logs(lanes.size());
     for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i]->installEventFilter(&logs[i]);
-    const auto settle = [] {
-        QApplication::processEvents();
-        QApplication::processEvents();
-    };
     state.liveClipDrag = LiveClipDrag{"Take 3", 2, 5, 0, false};
     state.touch();
-    settle();
+    settleEvents(2);
     const int refreshes = timeline.refreshes();
     QWidget* ghost = lanes[0]->ghost();
     ASSERT_TRUE(ghost->isVisible());
@@ -411,7 +410,7 @@ TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
         for (auto& log : logs) log.rects.clear();
         state.liveClipDrag = step;
         state.touch();
-        settle();
+        settleEvents(2);
         QWidget* now = lanes[std::size_t(step.destTrack)]->ghost();
         EXPECT_EQ(now->geometry(), QRect(int(std::lround(step.timelineStart * 48)), 3, 96, now->height()));
         for (std::size_t i = 0; i < lanes.size(); ++i) {
@@ -425,7 +424,7 @@ TEST(DragGhost, MovesWithoutRebuildingTheTimelineAndRepaintsOnlyWhereItWas) {
     EXPECT_EQ(timeline.refreshes(), refreshes) << "a drag step rebuilds nothing";
     state.liveClipDrag.reset();
     state.touch();
-    settle();
+    settleEvents(2);
     for (auto* lane : lanes) EXPECT_FALSE(lane->ghost()->isVisible());
     window.reset();
     r.state.reset();

@@ -17,6 +17,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/ShowOptionsEdit.h"
 
 namespace qv::test {
@@ -74,7 +75,7 @@ struct PatchPaneFixture : PaneFixture {
 
     void settle() {
         rig.settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleDeletions();
     }
 
     static QStringList items(const QComboBox* box) {

@@ -79,7 +79,7 @@ struct PatchRegionsTest : SettingsFixture {
     /// Delivers the store's signals and the regions' redraws.
     void drain() {
         rig.settle();
-        settle();
+        settleEventsAndDeletions();
     }
     const AudioIoConfig& io() { return store().document().showOptions().io; }
     Outs outs(AudioBusId bus) { return io().mapFor(bus).outputChannels; }

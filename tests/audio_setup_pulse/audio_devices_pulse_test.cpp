@@ -49,12 +49,9 @@ struct DevicesOnPulse : ::testing::Test {
     std::unique_ptr<AudioDevicesSettings> pane;
 
     void SetUp() override {
-        std::string reason;
-        hw = audiohw::PulseAudioHardware::create(&reason);
-        ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-        store = storeOnSoundServer(rig, hw);
-        ASSERT_TRUE(waitInEventLoop([&] { return deviceWithUid("qv_test_8ch").has_value(); }))
-            << "the engine never listed the test server's 8-channel sink";
+        const auto start = startStoreOnSoundServer(rig, "qv_test_8ch", store);
+        ASSERT_TRUE(start) << "the engine never listed the test server's 8-channel sink";
+        hw = start->hardware;
         pane = std::make_unique<AudioDevicesSettings>(store->patch(), store->document(), store->playback(),
                                                       store->shell(), *store);
         pane->setAttribute(Qt::WA_DontShowOnScreen);

@@ -51,19 +51,11 @@ struct PatchPaneOnPulse : ::testing::Test {
 };
 
 TEST_F(PatchPaneOnPulse, AuxOnePatchedToOutFiveAndSixSoundsThereAlone) {
-    std::string why;
-    ASSERT_TRUE(sink.load(&why)) << why;
-    std::string reason;
-    auto hw = audiohw::PulseAudioHardware::create(&reason);
-    ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-    store = storeOnSoundServer(rig, hw);
+    const auto start = startStoreOnSink(rig, sink, store, true);
+    ASSERT_TRUE(start) << "the engine never listed the sink";
     auto& engine = store->engine();
-
-    std::optional<std::uint32_t> sinkId;
-    ASSERT_TRUE(waitInEventLoop([&] {
-        sinkId = deviceWithUid(engine.detailedOutputDevices(), sink.uid());
-        return sinkId.has_value() && !engine.devicesBusy();
-    })) << "the engine never listed the sink";
+    const std::optional<std::uint32_t> sinkId = start->device;
+    const auto& hw = start->hardware;
     // Headroom on a busy machine, then the sink as the house device, as the Devices page chooses it.
     test::editShowOptions(store->document(), [](ShowOptions& o) { o.io.bufferSamples = 1024; });
     store->patch().selectBroadcastOutputDevice(*sinkId);

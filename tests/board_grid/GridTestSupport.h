@@ -6,6 +6,7 @@
 
 #include "board/grid/PadGridView.h"
 #include "shell/ShellTestSupport.h"
+#include "support/EventLoop.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
@@ -32,7 +33,7 @@ struct GridFixture : ::testing::Test {
     }
     void settle() {
         rig.settle();
-        QApplication::processEvents();
+        settleEvents();
         grid->refresh();
     }
     QPoint centre(int index) const { return grid->tileRect(index).center().toPoint(); }

@@ -14,6 +14,7 @@
 #include "store/playback/Playback.h"
 #include "store/playback/PlaybackRules.h"
 #include "support/BoardViews.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 namespace {
@@ -45,7 +46,7 @@ struct DemoBoard : ::testing::Test {
     }
     void settle0() {
         rig.settle();
-        QApplication::processEvents();
+        settleEvents();
     }
     /// The first demo pad of the page with a readable sound file (and a hotkey when asked).
     int demoPad(bool withHotkey) const {

@@ -53,19 +53,11 @@ struct GridOnPulse : ::testing::Test {
 };
 
 TEST_F(GridOnPulse, AClickOnAPadIsHeardOnTheSinksMonitor) {
-    std::string why;
-    ASSERT_TRUE(sink.load(&why)) << why;
-    std::string reason;
-    auto hw = audiohw::PulseAudioHardware::create(&reason);
-    ASSERT_TRUE(hw) << "no PulseAudio server: " << reason;
-    store = storeOnSoundServer(rig, hw);
+    const auto start = startStoreOnSink(rig, sink, store);
+    ASSERT_TRUE(start) << "the engine never listed the sink";
     auto& engine = store->engine();
-
-    std::optional<std::uint32_t> sinkId;
-    ASSERT_TRUE(waitInEventLoop([&] {
-        sinkId = deviceWithUid(engine.detailedOutputDevices(), sink.uid());
-        return sinkId.has_value();
-    })) << "the engine never listed the sink";
+    const std::optional<std::uint32_t> sinkId = start->device;
+    const auto& hw = start->hardware;
     ASSERT_TRUE(engine.applyFullRouting(*sinkId, 2, std::nullopt, {}, {}));
     ASSERT_TRUE(engine.setDeviceBufferFrames(1024, *sinkId)); // headroom on a busy machine
     store->playback().setVolumeNorm(false);

@@ -12,6 +12,7 @@
 
 #include "control/hosts/BlePeripheral.h"
 #include "control/hosts/CompanionBleHost.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 
@@ -22,12 +23,6 @@ inline QCoreApplication& coreApp() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-/// Runs the queued calls: the host's commands and the Qt peripheral's reports.
-inline void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 struct BleJournal {

@@ -58,7 +58,7 @@ TEST(CompanionBleHost, OnlyThePoweredOnReportAddsTheService) {
         BleHostRig rig;
         rig.host.createPeripheral();
         rig.fake->report(state);
-        settle();
+        settleEvents(3);
         EXPECT_TRUE(rig.journal->calls.empty()) << int(state) << ": no service, no advertising, no clean-up";
         EXPECT_TRUE(rig.host.hasPeripheral());
     }
@@ -79,7 +79,7 @@ TEST(CompanionBleHost, TheServiceResultStartsAdvertisingTheServiceAndTheNameUnle
         rig.host.createPeripheral();
         rig.fake->report(State::PoweredOn);
         rig.fake->added(c.error);
-        settle();
+        settleEvents(3);
         EXPECT_EQ(rig.journal->calls, c.expected) << c.name << ": nothing retried";
         if (c.error.isEmpty()) {
             ASSERT_EQ(rig.journal->advertised.size(), 1u);
@@ -97,7 +97,7 @@ TEST(CompanionBleHost, EveryWriteIsAnsweredAtOnceAndItsCommandRunsLaterInWriteOr
     EXPECT_EQ(rig.journal->calls, (Calls{"answer 1", "answer 2"})) << "GO has not run when its write is answered";
 
     rig.fake->write({R"({"op":"standby","delta":-1})"});
-    settle();
+    settleEvents(3);
     EXPECT_EQ(rig.journal->calls, (Calls{"answer 1", "answer 2", "answer 3", "command go", "command fire",
                                          "command moveStandby"}));
     EXPECT_EQ(rig.journal->commands, (std::vector<C>{C{C::Go{}}, C{C::Fire{std::nullopt, 3}},
@@ -110,7 +110,7 @@ TEST(CompanionBleHost, AWriteThatIsNotOneWholeCommandReachesTheHandlerAsUnknownB
     // Bare text, a command split over two writes, a write without a value, and a JSON array.
     const QList<QByteArray> writes{"stop", R"({"op":"st)", R"(op"})", QByteArray(), R"([{"op":"go"}])"};
     rig.fake->write(writes);
-    settle();
+    settleEvents(3);
     ASSERT_EQ(rig.journal->commands.size(), std::size_t(writes.size()));
     for (const auto& command : rig.journal->commands)
         EXPECT_EQ(command, C{C::Unknown{"ble"}});
@@ -158,7 +158,7 @@ TEST(CompanionBleHost, CommandsStillQueuedWhenTheHostGoesAreDropped) {
     rig->startAdvertising();
     rig->fake->write({R"({"op":"stop"})"});
     rig.reset();
-    settle();
+    settleEvents(3);
     EXPECT_TRUE(journal->commands.empty());
     EXPECT_EQ(journal->calls, (Calls{"answer 1", "destroyed"}));
 }
@@ -183,7 +183,7 @@ TEST(CompanionBleHost, ArbitraryBytesAreAnsweredAndHandedOnOneCommandEach) {
         }
         rig.fake->write(values);
     }
-    settle();
+    settleEvents(3);
     EXPECT_EQ(rig.journal->commands, expected);
     EXPECT_EQ(std::count_if(rig.journal->calls.begin(), rig.journal->calls.end(),
                             [](const std::string& call) { return call.starts_with("answer "); }),

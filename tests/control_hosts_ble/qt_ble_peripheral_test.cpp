@@ -50,15 +50,15 @@ TEST(QtBlePeripheral, TheHostOnTheSystemStackStartsAndStopsQuietlyWithoutAnAdapt
         for (int start = 0; start < 3; ++start) {
             host.createPeripheral();
             EXPECT_TRUE(host.hasPeripheral());
-            settle();
+            settleEvents(3);
             host.stop();
             EXPECT_FALSE(host.hasPeripheral());
         }
         host.createPeripheral();
-        settle(); // destroyed while it has a peripheral
+        settleEvents(3); // destroyed while it has a peripheral
         EXPECT_EQ(commands, 0);
     }
-    settle();
+    settleEvents(3);
     EXPECT_LT(clock.elapsed(), 5000) << "nothing waits on a radio that is not there";
     ASSERT_LE(LogCapture::lines().size(), 1) << LogCapture::lines().join('\n').toStdString();
     if (!LogCapture::lines().isEmpty()) {
@@ -90,7 +90,7 @@ TEST(QtBlePeripheral, WithoutAServedAdapterItReportsUnsupportedAndPublishesNothi
                          [&](const QBluetoothUuid&, const QString& error) { results.push_back(error); });
         QObject::connect(&peripheral, &BlePeripheral::writesReceived, [&] { ++writes; });
         EXPECT_EQ(peripheral.state(), State::Unknown) << c.name << ": the first report comes later";
-        settle();
+        settleEvents(3);
         EXPECT_EQ(states, std::vector<State>{State::Unsupported}) << c.name;
 
         QLowEnergyServiceData service;
@@ -99,13 +99,13 @@ TEST(QtBlePeripheral, WithoutAServedAdapterItReportsUnsupportedAndPublishesNothi
         peripheral.addService(service);
         EXPECT_TRUE(results.empty()) << c.name << ": the result comes in a later turn";
         peripheral.startAdvertising({service.uuid()}, QStringLiteral("Quorvales"));
-        settle();
+        settleEvents(3);
         ASSERT_EQ(results.size(), 1u) << c.name;
         EXPECT_FALSE(results.front().isEmpty()) << c.name << ": nothing is published";
         peripheral.stopAdvertising();
         peripheral.removeAllServices();
         peripheral.answerSuccess({1, "{}"});
-        settle();
+        settleEvents(3);
         EXPECT_EQ(writes, 0) << c.name;
         EXPECT_EQ(states.size(), 1u) << c.name;
     }

@@ -10,6 +10,7 @@
 
 #include "control/midi/MidiService.h"
 #include "platform/midi/backends/virtual/VirtualMidiBackend.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 
@@ -32,11 +33,6 @@ struct MidiServiceRig {
     MidiService& start() {
         service = std::make_shared<MidiService>(backend);
         return *service;
-    }
-    /// Runs the service's queued input and refreshes.
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
     /// Everything the synth (or another destination) received, once the sender has caught up.
     std::vector<midi::Message> sent(std::optional<std::int32_t> to = std::nullopt) {

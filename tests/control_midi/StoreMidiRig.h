@@ -29,7 +29,7 @@ struct StoreMidiTest : ::testing::Test, MidiServiceRig {
 
     void feed(std::vector<std::uint8_t> bytes) {
         ASSERT_TRUE(backend->feed(keys, bytes));
-        settle();
+        settleEvents(3);
     }
     void noteOn(int channel, int note, int velocity = 100) {
         feed({std::uint8_t(0x90 | (channel - 1)), std::uint8_t(note), std::uint8_t(velocity)});

@@ -68,7 +68,7 @@ TEST_F(MidiServiceTest, NothingLeavesUnlessMasterOutputAndAListedDestination) {
         if (c.chooseNothing) s.setSelectedDestinationId(std::nullopt);
         if (c.destinationGone) {
             rig.backend->removeEndpoint(rig.synth);
-            rig.settle();
+            settleEvents(3);
             EXPECT_EQ(s.selectedDestinationId(), rig.synth) << c.name; // the choice stays
         }
         const auto logged = s.activityLog().size();
@@ -100,7 +100,7 @@ TEST_F(MidiServiceTest, ListsHotPluggedEndpointsAndSendsToTheChosenOne) {
     const auto pads = backend->addSource("");
     const auto lights = backend->addDestination("Lights");
     EXPECT_EQ(service->sources().size(), 1u); // the change reaches the service on the main thread
-    settle();
+    settleEvents(3);
     EXPECT_EQ(service->sources(), (std::vector<MidiEndpointInfo>{{keys, "Keys", true}, {pads, "Endpoint 1", true}}));
     EXPECT_EQ(service->destinations().back(), (MidiEndpointInfo{lights, "Lights", true}));
     EXPECT_EQ(service->selectedDestinationId(), synth);
@@ -119,7 +119,7 @@ TEST_F(MidiServiceTest, ListsHotPluggedEndpointsAndSendsToTheChosenOne) {
     // The chosen source unplugged: the choice stays, nothing is connected and nothing is logged.
     const auto logged = service->activityLog().size();
     backend->removeEndpoint(pads);
-    settle();
+    settleEvents(3);
     EXPECT_EQ(service->selectedSourceId(), pads);
     EXPECT_FALSE(service->connectedSourceId());
     EXPECT_EQ(service->activityLog().size(), logged);
@@ -143,7 +143,7 @@ TEST_F(MidiServiceTest, SwitchesConnectTheInputAndMasterOffTurnsInputOff) {
 
     // Any change of the setup reconnects and says so again.
     backend->addDestination("Other");
-    settle();
+    settleEvents(3);
     EXPECT_EQ(logTexts().front(), "Input connected: Keys");
 
     service->setMasterEnabled(false);
@@ -176,7 +176,7 @@ TEST_F(MidiServiceTest, AcceptedInputIsShownLoggedAndHandedOn) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(backend->feed(keys, c.bytes));
-        settle();
+        settleEvents(3);
         EXPECT_EQ(service->lastEvent(), c.lastEvent);
         EXPECT_EQ(logTexts().front(), c.lastEvent);
     }
@@ -188,10 +188,10 @@ TEST_F(MidiServiceTest, AcceptedInputIsShownLoggedAndHandedOn) {
     const auto logged = service->activityLog().size();
     backend->feed(keys, {0x90, 0xC8, 100});
     backend->feed(keys, {0xF8});
-    settle();
+    settleEvents(3);
     service->setInputEnabled(false); // the connection stays until the switches are applied
     backend->feed(keys, {0x90, 60, 100});
-    settle();
+    settleEvents(3);
     EXPECT_EQ(handed.size(), 4u);
     EXPECT_EQ(service->activityLog().size(), logged);
     EXPECT_EQ(service->lastEvent(), "CC ch10 #7 = 64");
@@ -211,7 +211,7 @@ TEST_F(MidiServiceTest, InputFromTheBackendsThreadArrivesOnTheMainThreadInOrder)
     });
     device.join();
     EXPECT_TRUE(values.empty()); // nothing is handled on the device's thread
-    settle();
+    settleEvents(3);
     ASSERT_EQ(values.size(), 128u);
     for (int v = 0; v < 128; ++v)
         EXPECT_EQ(values[std::size_t(v)], v);
@@ -222,7 +222,7 @@ TEST_F(MidiServiceTest, LearnCapturesTheNextNoteOrControllerAndDisarms) {
     allOn();
     const auto feed = [&](std::vector<std::uint8_t> bytes) {
         backend->feed(keys, bytes);
-        settle();
+        settleEvents(3);
     };
     service->armLearn(MidiLearnTarget::command(MidiCommand::stackGo));
     EXPECT_TRUE(service->learnWaiting());
@@ -250,7 +250,7 @@ TEST_F(MidiServiceTest, TheLogKeepsTheNewestEightyLines) {
     allOn();
     for (int i = 0; i < 85; ++i) {
         backend->feed(keys, {0xB0, 1, std::uint8_t(i)});
-        settle();
+        settleEvents(3);
     }
     const auto texts = logTexts();
     ASSERT_EQ(texts.size(), MidiService::kMaxLogLines);

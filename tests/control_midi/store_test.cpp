@@ -67,14 +67,14 @@ TEST_F(MidiInStoreTest, StoppingEverythingPanicsOnlyWithOutputOn) {
 TEST_F(MidiInStoreTest, AcceptedInputReachesTheStoreAndStopsWithIt) {
     allOn();
     backend->feed(keys, {0x94, 36, 120});
-    settle();
+    settleEvents(3);
     EXPECT_EQ(s->playback().lastMidiInput(), MidiInputAction::noteOn(5, 36, 120));
 
     // The service outlives the store here: its input goes nowhere once the store is gone.
     rig.store->files().waitForDraftWrites();
     rig.store.reset();
     backend->feed(keys, {0x90, 60, 100});
-    settle();
+    settleEvents(3);
     EXPECT_EQ(service->lastEvent(), "Note On ch1 n60 v100");
 }
 

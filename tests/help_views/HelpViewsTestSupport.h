@@ -15,6 +15,7 @@
 #include "shell/theme/ShellStyle.h"
 #include "store/AppStore.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/ViewImages.h"
@@ -42,14 +43,8 @@ struct HelpFixture : ::testing::Test {
         view = std::make_unique<HelpWikiView>(shell());
         view->resize(1040, 700);
         view->show();
-        settle();
+        settleEventsAndDeletions(3);
         return *view;
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
     /// The selected row's article id, or empty.
     QString selectedRow() const {
@@ -68,7 +63,7 @@ struct HelpFixture : ::testing::Test {
         ASSERT_NE(item, nullptr) << id.toStdString();
         list->scrollToItem(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        settle();
+        settleEventsAndDeletions(3);
     }
     /// The window on article `id` as every navigation leaves it: written to the store, the search empty,
     /// the list browsing with that row selected, the breadcrumb on it.
@@ -91,7 +86,7 @@ struct HelpFixture : ::testing::Test {
             QTest::keyClick(view->searchField(), Qt::Key_Backspace);
         else
             QTest::keyClicks(view->searchField(), text);
-        settle();
+        settleEventsAndDeletions(3);
     }
 };
 

@@ -20,6 +20,8 @@
 namespace qv {
 namespace {
 
+using qv::test::settleEventsAndDeletions;
+
 using HelpWindowTest = test::HelpFixture;
 
 QString sectionOf(const QStringList& entries, const QString& id) {
@@ -108,7 +110,7 @@ TEST_F(HelpWindowTest, SearchSwitchesTheListAndLeavesTheArticleAndCountAlone) {
 
     for (int i = 0; i < 2; ++i) { // twice: the second press finds nothing to clear
         QTest::mouseClick(view->clearButton(), Qt::LeftButton);
-        settle();
+        settleEventsAndDeletions(3);
     }
     EXPECT_FALSE(view->searchMode());
     EXPECT_TRUE(view->searchField()->text().isEmpty());
@@ -140,12 +142,12 @@ TEST_F(HelpWindowTest, BrowsingARowWritesTheStoreAndAClearedSelectionChangesNoth
     for (int i = 0; i < 2; ++i) {
         view->articleList()->setFocus();
         QTest::keyClick(view->articleList(), Qt::Key_Down);
-        settle();
+        settleEventsAndDeletions(3);
     }
     expectNavigatedTo(order[order.size() - HelpCatalog::articles(HelpCategory::board).size() + 1]);
     clickRow("board-overview");
     view->articleList()->clearSelection();
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(view->selectedId(), "board-overview");
     EXPECT_EQ(shell().helpArticleId(), std::optional<std::string>("board-overview"));
     EXPECT_EQ(view->currentArticle()->id, "board-overview");
@@ -155,13 +157,13 @@ TEST_F(HelpWindowTest, HomeAndShortcutsJumpAndAlwaysEmptyTheSearch) {
     open("board-overview");
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(view->shortcutsButton(), Qt::LeftButton);
-        settle();
+        settleEventsAndDeletions(3);
         expectNavigatedTo("keyboard-cheatsheet");
     }
     for (int i = 0; i < 2; ++i) {
         type("mode");
         QTest::mouseClick(view->homeButton(), Qt::LeftButton);
-        settle();
+        settleEventsAndDeletions(3);
         expectNavigatedTo("home"); // also when home is already shown: the search is emptied
     }
 }
@@ -170,16 +172,16 @@ TEST_F(HelpWindowTest, FollowsTheStoresArticleAndIgnoresNone) {
     open("home");
     type("board");
     shell().setHelpArticleId("board-move");
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(view->selectedId(), "board-move");
     EXPECT_EQ(view->currentArticle()->id, "board-move");
     EXPECT_FALSE(view->searchMode()) << "a new article starts with an empty search";
     EXPECT_EQ(selectedRow(), "board-move");
     shell().setHelpArticleId(std::nullopt);
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(view->selectedId(), "board-move");
     shell().setHelpArticleId("no-such-article");
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(view->currentArticle()->id, "home");
     EXPECT_EQ(selectedRow(), "");
 }
@@ -202,7 +204,7 @@ TEST_F(HelpWindowTest, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
     root.show();
     shell().setHelpArticleId("board-overview");
     shell().setShown(ShellState::Sheet::showHelp, true);
-    settle();
+    settleEventsAndDeletions(3);
     QDialog* dialog = root.sheet(ShellState::Sheet::showHelp);
     ASSERT_NE(dialog, nullptr);
     auto* window = dialog->findChild<HelpWikiView*>();
@@ -215,7 +217,7 @@ TEST_F(HelpWindowTest, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
         const QString from = window->selectedId();
         ASSERT_NE(target, from);
         QTest::mouseClick(chip, Qt::LeftButton);
-        settle();
+        settleEventsAndDeletions(3);
         EXPECT_EQ(root.sheet(ShellState::Sheet::showHelp), dialog) << "the same window, not a new one";
         EXPECT_EQ(dialog->findChild<HelpWikiView*>(), window);
         EXPECT_EQ(window->selectedId(), target);
@@ -226,11 +228,11 @@ TEST_F(HelpWindowTest, RelatedChipsOpenTheirArticleInsideTheSameSheet) {
     // The top bar's and the menu's opener while the sheet is open: the window turns to the article.
     shell().setHelpArticleId("home");
     shell().setShown(ShellState::Sheet::showHelp, true);
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(root.sheet(ShellState::Sheet::showHelp), dialog);
     EXPECT_EQ(window->currentArticle()->id, "home");
     QTest::mouseClick(window->closeButton(), Qt::LeftButton);
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_EQ(root.sheet(ShellState::Sheet::showHelp), nullptr);
 }
 
@@ -244,7 +246,7 @@ TEST_F(HelpWindowTest, OpenersShowTheirArticleAndTheTopBarTurnsTheOpenWindowHome
     for (const char* id : {"keyboard-cheatsheet", "troubleshoot-audio", "ref-glossary", "about", "home"}) {
         shell().setHelpArticleId(std::string(id));
         shell().setShown(ShellState::Sheet::showHelp, true);
-        settle();
+        settleEventsAndDeletions(3);
         QDialog* dialog = root.sheet(ShellState::Sheet::showHelp);
         ASSERT_NE(dialog, nullptr);
         auto* window = dialog->findChild<HelpWikiView*>();
@@ -252,7 +254,7 @@ TEST_F(HelpWindowTest, OpenersShowTheirArticleAndTheTopBarTurnsTheOpenWindowHome
         EXPECT_EQ(window->currentArticle()->id, id);
         EXPECT_EQ(window->selectedId(), id);
         QTest::keyClick(dialog, Qt::Key_Escape);
-        settle();
+        settleEventsAndDeletions(3);
         EXPECT_FALSE(shell().isShown(ShellState::Sheet::showHelp)) << "dismissing writes false back";
     }
     auto* top = root.topChrome()->findChild<TopChromeBar*>();
@@ -260,14 +262,14 @@ TEST_F(HelpWindowTest, OpenersShowTheirArticleAndTheTopBarTurnsTheOpenWindowHome
     ASSERT_NE(top, nullptr);
     shell().setHelpArticleId("ref-glossary");
     shell().setShown(ShellState::Sheet::showHelp, true);
-    settle();
+    settleEventsAndDeletions(3);
     QDialog* dialog = root.sheet(ShellState::Sheet::showHelp);
     auto* window = dialog->findChild<HelpWikiView*>();
     for (int i = 0; i < 2; ++i) {
         shell().setShown(ShellState::Sheet::showHelp, false);
-        settle();
+        settleEventsAndDeletions(3);
         QTest::mouseClick(top->helpButton(), Qt::LeftButton);
-        settle();
+        settleEventsAndDeletions(3);
         dialog = root.sheet(ShellState::Sheet::showHelp);
         ASSERT_NE(dialog, nullptr);
         window = dialog->findChild<HelpWikiView*>();
@@ -287,7 +289,7 @@ TEST_F(HelpWindowTest, EveryArticleDrawsAndAHeadingThatRepeatsTheTitleIsLeftOut)
     open("home");
     for (const HelpArticle& a : HelpCatalog::articles()) {
         shell().setHelpArticleId(a.id.toStdString());
-        settle();
+        settleEventsAndDeletions(3);
         ASSERT_EQ(view->currentArticle()->id, a.id);
         int drawn = 0, h1Repeats = 0, h1Blocks = 0;
         for (const HelpBlock& b : a.blocks) {
@@ -325,7 +327,7 @@ TEST_F(HelpWindowTest, EveryArticleRendersWithoutRawMarkupAndNamesOnlyThisBuilds
     static const QRegularExpression version(QStringLiteral("\\b\\d+\\.\\d+\\.\\d+\\b"));
     for (const HelpArticle& a : HelpCatalog::articles()) {
         shell().setHelpArticleId(a.id.toStdString());
-        settle();
+        settleEventsAndDeletions(3);
         for (const QString& text : shownTexts()) {
             SCOPED_TRACE(a.id.toStdString() + ": " + text.left(80).toStdString());
             EXPECT_FALSE(markup.match(text).hasMatch());
@@ -335,7 +337,7 @@ TEST_F(HelpWindowTest, EveryArticleRendersWithoutRawMarkupAndNamesOnlyThisBuilds
         }
     }
     shell().setHelpArticleId("home");
-    settle();
+    settleEventsAndDeletions(3);
     EXPECT_TRUE(shownTexts().join(' ').contains(QStringLiteral("This build is " QV_VERSION " Beta.")));
 }
 

@@ -19,6 +19,7 @@
 #include "library/MediaLibraryService.h"
 #include "platform/paths/QuorvalePaths.h"
 #include "support/DummyEngineDrive.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv::libtest {
@@ -28,15 +29,7 @@ using library::MediaLibraryOptions;
 using library::MediaLibraryService;
 
 /// Runs the event loop until `ready` holds; false when it still does not after a hang guard of 30 s.
-template <class Pred> bool spinUntil(Pred ready) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+template <class Pred> bool spinUntil(Pred ready) { return qv::test::settleUntil(ready, 30000); }
 
 /// A mono 16-bit WAV of `seconds` at 8 kHz.
 inline fs::path wav(const fs::path& path, double seconds = 0.5) {
@@ -142,7 +135,7 @@ protected:
     }
     /// Lets queued scans start and finish.
     void settle(MediaLibraryService& s) {
-        QCoreApplication::processEvents();
+        qv::test::settleEvents();
         ASSERT_TRUE(spinUntil([&] { return !s.isScanning(); }));
     }
     void poll(MediaLibraryService& s) {

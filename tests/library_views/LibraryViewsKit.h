@@ -72,9 +72,9 @@ struct LibraryViewRig : test::GuiFirst {
 
     /// Lets queued scans start and run to their end.
     void settleLibrary() {
-        QCoreApplication::processEvents();
+        qv::test::settleEvents();
         EXPECT_TRUE(spinUntil([&] { return !library->isScanning(); }));
-        QCoreApplication::processEvents();
+        qv::test::settleEvents();
     }
     void addRoot(const fs::path& folder) {
         library->addRoot(folder, true);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QWidget>
 
 #include "LibraryViewsKit.h"
@@ -51,7 +53,7 @@ protected:
             std::make_unique<MediaSyncView>(store->files(), store->document(), store->media(), store->shell(), *store);
         v->resize(820, 560);
         v->show();
-        QCoreApplication::processEvents();
+        v->waitForInventory(); // the counts come in from off the main thread
         return v;
     }
     int rows(MediaSyncView& v) { return v.model()->rowCount(); }
@@ -60,7 +62,7 @@ protected:
         const int i = int(std::find(MediaSyncView::kFilters.begin(), MediaSyncView::kFilters.end(), f) -
                           MediaSyncView::kFilters.begin());
         QTest::mouseClick(v.filterPicker()->option(i), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        v.waitForInventory();
     }
 
     fs::path project, inside, outside;
@@ -131,7 +133,7 @@ TEST_F(MediaSync, ASavedProjectCountsItsFilesInTheProjectOutsideAndMissing) {
     // A show change that moves no file (a rename) keeps the rows and their buttons.
     QPushButton* relink = v->rowRelinkButton(2);
     store->document().editShow([](ShowSet& s) { s.name = "Gala Night"; });
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_EQ(v->rowRelinkButton(2), relink);
 }
 
@@ -164,6 +166,43 @@ TEST_F(MediaSync, OddFilesOnPadsShowAsRowsNotFaults) {
     test::savePng(*v, "media_sync_odd_files");
 }
 
+// A large show: the sheet opens without asking the disk about any file (the counts come in from the pool),
+// and only the rows on screen and near it carry buttons, whatever the number of pads.
+TEST_F(MediaSync, ALargeShowIsCountedOffTheMainThreadAndOnlyRowsOnScreenCarryButtons) {
+    savedProject();
+    ShowSet s = store->document().show();
+    auto& pads = s.groups[0].pages[0].buttons;
+    pads.resize(400, pads.front());
+    for (std::size_t i = 3; i < pads.size(); ++i) {
+        pads[i].id = Uuid::random();
+        pads[i].kind = ButtonKind::sound;
+        pads[i].title = "Pad " + std::to_string(i);
+        pads[i].filePath = "/gone/pad" + std::to_string(i) + ".wav";
+    }
+    store->document().setShow(std::move(s));
+    MediaSyncView v(store->files(), store->document(), store->media(), store->shell(), *store);
+    v.resize(820, 560);
+    v.show();
+    EXPECT_EQ(v.pill(0)->text(), "… missing") << "counted on the main thread";
+    EXPECT_EQ(rows(v), 0);
+    EXPECT_FALSE(v.relinkFolderButton()->isEnabled());
+    test::savePng(v, "media_sync_checking");
+    v.waitForInventory();
+    ASSERT_EQ(rows(v), 400);
+    EXPECT_EQ(v.pill(0)->text(), "398 missing");
+    const auto buttons = [&] { return int(v.list()->findChildren<QPushButton*>("rowRelink").size()); };
+    EXPECT_GT(buttons(), 0);
+    EXPECT_LT(buttons(), 100) << "a widget per pad";
+    EXPECT_NE(v.rowRelinkButton(0), nullptr);
+    EXPECT_EQ(v.rowRelinkButton(399), nullptr);
+    // Scrolled to the end: the last rows carry their buttons, the first ones no longer.
+    v.list()->verticalScrollBar()->setValue(v.list()->verticalScrollBar()->maximum());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(v.rowRelinkButton(399), nullptr);
+    EXPECT_EQ(v.rowRelinkButton(0), nullptr);
+    EXPECT_LT(buttons(), 100);
+}
+
 TEST_F(MediaSync, ItsButtonsReachTheStore) {
     savedProject();
     store->shell().setShown(ShellState::Sheet::showMissingMedia, true);
@@ -187,7 +226,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     rig.prompter->alertAnswers = {"Collect"};
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
     store->files().waitForCollect();
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_TRUE(fs::exists(project.parent_path() / "Media" / "other.wav"));
     EXPECT_EQ(v->pill(1)->text(), "0 external");
     EXPECT_EQ(v->pill(2)->text(), "2 in project");
@@ -195,7 +234,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     ASSERT_TRUE(v->collectButton()->isEnabled());
     QTest::mouseClick(v->collectButton(), Qt::LeftButton);
     store->files().waitForCollect();
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_EQ(v->pill(0)->text(), "1 missing");
     EXPECT_EQ(v->pill(2)->text(), "2 in project");
 
@@ -205,7 +244,7 @@ TEST_F(MediaSync, ItsButtonsReachTheStore) {
     rig.prompter->openAnswers = {found};
     QTest::mouseClick(v->relinkFolderButton(), Qt::LeftButton);
     store->media().waitForFolderRelink();
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_EQ(v->pill(0)->text(), "0 missing");
     EXPECT_FALSE(v->relinkFolderButton()->isEnabled());
     EXPECT_FALSE(store->shell().isShown(ShellState::Sheet::showMissingMedia));
@@ -231,7 +270,7 @@ TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
         QTest::mouseClick(v->taskCancelButton(), Qt::LeftButton);
         EXPECT_EQ(v->taskLabel()->text(), "Cancelling…");
         store->media().waitForFolderRelink();
-        QCoreApplication::processEvents();
+        v->waitForInventory();
         EXPECT_FALSE(v->taskRow()->isVisible());
         EXPECT_EQ(store->shell().statusMessage(), "Relink cancelled — the show is unchanged");
         EXPECT_EQ(v->pill(0)->text(), "1 missing");
@@ -243,7 +282,7 @@ TEST_F(MediaSync, WorkInFlightShowsItsProgressAndCancel) {
     ASSERT_TRUE(v->taskRow()->isVisible());
     EXPECT_EQ(v->taskLabel()->text(), "Collecting media into Media/…");
     store->files().waitForCollect();
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_FALSE(v->taskRow()->isVisible());
     EXPECT_EQ(v->pill(1)->text(), "0 external");
 }
@@ -260,7 +299,7 @@ TEST_F(MediaSync, ScanLibraryRescansAndRelinksFromTheLibrary) {
         settleLibrary();
     }
     EXPECT_EQ(store->document().show().groups[0].pages[0].buttons[2].filePath, (music / "Deep" / "MISS.wav").string());
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_EQ(v->pill(0)->text(), "0 missing");
 }
 
@@ -270,7 +309,7 @@ TEST_F(MediaSync, AShowNeverSavedOrWithoutMedia) {
     ShowSet empty = ShowSet::empty("Blank");
     store->document().setShow(empty);
     store->document().setSetURL(std::nullopt);
-    QCoreApplication::processEvents();
+    v->waitForInventory();
     EXPECT_EQ(v->subtitleLabel()->text(),
               "No project file yet — Save Project with “Copy media” to create a contained Media folder");
     EXPECT_EQ(v->pill(0)->text(), "0 missing");

@@ -19,7 +19,9 @@
 
 #include "platform/audio_hw/backends/dummy/DummyCaptureSource.h"
 #include "platform/settings/Settings.h"
+#include "recorder/RecorderService.h"
 #include "recorder/SystemAudioRecorder.h"
+#include "recorder/views/RecorderParts.h"
 #include "recorder/views/RecorderTexts.h"
 #include "recorder/views/RecorderViewKit.h"
 #include "recorder/views/RecorderWaveformMonitor.h"
@@ -33,6 +35,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/edits/ShowEditing.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/ViewImages.h"
@@ -86,6 +89,7 @@ using Kind = SystemAudioRecorder::Phase::Kind;
 namespace fs = std::filesystem;
 
 using qv::capture::test::waitFor;
+using qv::test::settleEvents;
 using qv::test::kSecond;
 
 struct RecorderViewRig : qv::test::GuiFirst {
@@ -113,14 +117,15 @@ struct RecorderViewRig : qv::test::GuiFirst {
         Settings::standard().set(SystemAudioRecorder::outputFolderKey, takes.string());
         Settings::standard().set(SystemAudioRecorder::formatKey,
                                  std::string(capture::displayText(capture::RecordingFormat::wavPCM)));
+        rig.recorder = [this] { return fakeCapture(); };
         store = &rig.start();
         store->document().setShow(ShowSet::empty("Recorder"));
         view.reset(make());
         view->show();
-        settle();
+        settleEvents(3);
     }
-    /// A window whose recorder captures from the test's sources and lists from its directory.
-    SystemAudioRecorderView* make(QWidget* parent = nullptr) {
+    /// What the store's recorders capture with: the test's sources, its directory and its disk.
+    SystemAudioRecorder::Services fakeCapture() {
         auto capture = qv::capture::test::fakeServices(
             [this](const audiohw::CaptureTarget&) {
                 auto source = std::make_unique<audiohw::DummyCaptureSource>(audio, true);
@@ -132,13 +137,11 @@ struct RecorderViewRig : qv::test::GuiFirst {
         capture.auditionHardware = rig.hardware;
         capture.openTakeFile = disk.opener();
         capture.diskAnswerBound = diskBound;
-        return new SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(Settings::standard(), std::move(capture)),
-                                           store->editing(), store->shell(), *store, parent);
+        return capture;
     }
-    /// Runs what the window and recorder queued (the first monitoring, a start's second half).
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+    /// A window on a recorder of the store's recorder service, as the sheet opens it.
+    SystemAudioRecorderView* make(QWidget* parent = nullptr) {
+        return new SystemAudioRecorderView(store->recorder().open(), store->editing(), store->shell(), *store, parent);
     }
     /// Feeds `frames` through the capture running now, as its thread would.
     void pump(std::size_t frames) {
@@ -366,7 +369,7 @@ TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
     apps->activated(1);
     EXPECT_EQ(r.selectedSourceID(), "app-1");
     EXPECT_EQ(t.text("recorder.sourceName"), "Firefox");
-    t.settle();
+    settleEvents(3);
     EXPECT_EQ(t.opened.size(), 2u);
     EXPECT_EQ(t.text("recorder.sourceStatus"), "Monitoring Firefox");
     t.shoot("recorder_application");
@@ -378,14 +381,14 @@ TEST(RecorderSheet, GainFormatAndSourceControlsReachTheRecorder) {
     EXPECT_EQ(r.selectedSourceID(), "app-2");
 
     // The monitored application quits: the scheduled refresh falls back to the whole mix, opened once.
-    t.settle();
+    settleEvents(3);
     const std::size_t openedBefore = t.opened.size();
     t.directory->apps = std::vector<audiohw::CaptureApplication>{{11, 1, 1, "Firefox"}};
     t.directory->changed();
     QCoreApplication::processEvents();
     ASSERT_TRUE(t.refresh->pending);
     std::exchange(t.refresh->pending, nullptr)();
-    t.settle();
+    settleEvents(3);
     EXPECT_EQ(r.selectedSourceID(), "system-mix");
     EXPECT_EQ(t.opened.size(), openedBefore + 1) << "the fallback was monitored more than once";
     EXPECT_EQ(t.text("recorder.sourceStatus"), "Monitoring System Audio");
@@ -416,7 +419,7 @@ TEST(RecorderSheet, RecordStopAndTheirOutcomesInTheStatusLine) {
     // The sound server went away under the monitor, and the start cannot open a capture: the failure's
     // message becomes the window's own.
     t.find<SegmentedPicker>("recorder.sourceType")->option(0)->click();
-    t.settle();
+    settleEvents(3);
     t.refuseStarts = "Connection refused";
     t.opened.back()->endWithError("Connection refused");
     ASSERT_TRUE(waitFor([&] { return r.sourceStatus() == "Source unavailable · Connection refused"; }));
@@ -566,7 +569,7 @@ TEST(RecorderSheet, RecordOnADiskThatDoesNotAnswerKeepsTheWindowLive) {
     t.diskBound = std::chrono::milliseconds(200);
     t.view.reset(t.make());
     t.view->show();
-    t.settle();
+    settleEvents(3);
     t.disk.hold();
     t.find<QPushButton>("recorder.record")->click();
     ASSERT_TRUE(waitFor([&] { return t.rec().phase().kind != Kind::preparing; }));
@@ -641,7 +644,7 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     auto* dialog = new QDialog;
     SystemAudioRecorderView* view = t.make(dialog);
     dialog->show();
-    t.settle();
+    settleEvents(3);
     QPointer<SystemAudioRecorder> rec = &view->recorder();
     auto* close = view->findChild<QPushButton*>("recorder.close");
 
@@ -676,10 +679,27 @@ TEST(RecorderSheet, ClosingDuringATakeFinalizesItAndReleasesTheRecorder) {
     // Reopened, the sheet lists it.
     t.view.reset(t.make());
     t.view->show();
-    t.settle();
+    settleEvents(3);
     EXPECT_TRUE(waitFor([&] { return t.text("recorder.takeCount") == "1 in output folder"; }));
     QStringList names;
     for (QLabel* name : t.view->findChildren<QLabel*>("take.name"))
         if (name->isVisible()) names << name->text();
     EXPECT_EQ(names, QStringList{QString::fromStdString(files[0].stem().string())});
+}
+
+TEST(RecorderSheet, TheSheetsRecorderCapturesWithTheStoresHardware) {
+    // The store was built on the test's capture: the sheet's recorder lists and monitors from it.
+    RecorderViewRig t;
+    t.view.reset();
+    t.directory = nullptr;
+    ShellParts parts;
+    addRecorderParts(parts);
+    const std::size_t before = t.opened.size();
+    std::unique_ptr<QWidget> sheet(parts.sheets.at(ShellState::Sheet::showSystemAudioRecorder)(*t.store, nullptr));
+    auto* view = qobject_cast<SystemAudioRecorderView*>(sheet.get());
+    ASSERT_TRUE(view);
+    view->show();
+    settleEvents(3);
+    EXPECT_EQ(t.opened.size(), before + 1) << "the sheet's recorder did not monitor the test's source";
+    EXPECT_TRUE(t.directory) << "the sheet's recorder did not list from the test's directory";
 }

@@ -11,6 +11,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/ViewImages.h"
@@ -32,11 +33,6 @@ struct SettingsFixture : ::testing::Test {
     AppStore& store() { return *rig.store; }
     Settings& prefs() { return Settings::standard(); }
     void SetUp() override { rig.start(); }
-    /// Runs what is posted, the deletions that views schedule (deleteLater) among it.
-    void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 };
 
 } // namespace qv::test

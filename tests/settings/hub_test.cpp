@@ -142,7 +142,7 @@ TEST_F(HubTest, TheHubFollowsTheStoresPaneAsItComesOnScreenAndWhileShown) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act(*this, *hub);
-        settle();
+        settleEventsAndDeletions();
         EXPECT_EQ(hub->pane(), step.shown);
         EXPECT_EQ(shell().settingsPane(), step.stored);
         // The header names the shown pane and only its row is highlighted.
@@ -248,7 +248,7 @@ TEST_F(HubTest, TheRouterShowsEachPaneWithTheBadgeOnlyOnTheShowScopedOnes) {
     for (SettingsPane pane : settings_pane::allCases) {
         SCOPED_TRACE(settings_pane::id(pane));
         hub->selectPane(pane);
-        settle(); // the pane left behind is gone
+        settleEventsAndDeletions(); // the pane left behind is gone
         QWidget* page = hub->detailArea()->widget();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("showBadge")).size(), badged.count(pane) ? 1 : 0);
@@ -268,7 +268,7 @@ TEST_F(HubTest, TheRouterShowsEachPaneWithTheBadgeOnlyOnTheShowScopedOnes) {
     }
     // Below a short pane the window background shows, beside the sidebar's own.
     hub->selectPane(SettingsPane::about);
-    settle();
+    settleEventsAndDeletions();
     const QImage about = savePng(*hub, "hub-router-about");
     EXPECT_EQ(about.pixelColor(about.width() / 2, about.height() - 120), SettingsHub::windowBackground());
     EXPECT_EQ(about.pixelColor(100, about.height() - 120), SettingsHub::sidebarBackground());
@@ -283,7 +283,7 @@ TEST_F(HubTest, TheFooterShowsTheStatusLineOnOneLine) {
     EXPECT_EQ(hub->statusLabel()->text(), "Sport · Basketball");
     const QString longText = QString("Spill Stacks→Board · Light + select + NOW ").repeated(8);
     shell().setStatusMessage(longText.toStdString());
-    settle();
+    settleEventsAndDeletions();
     EXPECT_NE(hub->statusLabel()->text(), longText); // cut, not wrapped
     EXPECT_FALSE(hub->statusLabel()->wordWrap());
     EXPECT_LE(hub->statusLabel()->height(), 2 * hub->statusLabel()->fontMetrics().height());
@@ -307,7 +307,7 @@ TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
         for (int round = 0; round < 2; ++round)
             for (SettingsPane pane : settings_pane::sidebarOrder) {
                 QTest::mouseClick(hub->sidebarRow(pane), Qt::LeftButton);
-                settle();
+                settleEventsAndDeletions();
                 ASSERT_EQ(hub->pane(), pane);
                 EXPECT_EQ(shell().settingsPane(), std::nullopt);
             }
@@ -315,7 +315,7 @@ TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
                                   SettingsPane::gameClock, SettingsPane::safety, SettingsPane::legal,
                                   SettingsPane::about}) {
             hub->selectPane(pane);
-            settle();
+            settleEventsAndDeletions();
             EXPECT_FALSE(qobject_cast<PlaceholderPanel*>(hub->detailView())) << settings_pane::id(pane);
             const QImage image =
                 savePng(*hub, QStringLiteral("hub-%1%2")
@@ -328,7 +328,7 @@ TEST_F(HubTest, TheRegisteredHubRendersEveryPaneWithAndWithoutAnimations) {
         hub->resize(hub->minimumSize());
         for (SettingsPane pane : settings_pane::sidebarOrder) {
             hub->selectPane(pane);
-            settle();
+            settleEventsAndDeletions();
             const QWidget* page = hub->detailArea()->widget();
             ASSERT_TRUE(page);
             EXPECT_LE(page->minimumSizeHint().width(), hub->detailArea()->viewport()->width())

@@ -18,6 +18,7 @@
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/EventLoop.h"
 #include "support/PlaybackRig.h"
 
 namespace qv::test {
@@ -42,10 +43,6 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
         pane.reset();
         rig.settle();
     }
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-    }
     /// The log's texts without their times, newest first.
     std::vector<std::string> log() const {
         std::vector<std::string> out;
@@ -55,7 +52,7 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
     }
     void feed(std::vector<std::uint8_t> bytes) {
         ASSERT_TRUE(backend->feed(keys, bytes));
-        settle();
+        settleEvents(3);
     }
     /// Chooses the picker's item at `index` from the keyboard, as the operator does.
     void choose(QComboBox* picker, int index) {
@@ -64,7 +61,7 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
             QTest::keyClick(picker, Qt::Key_Up);
         while (picker->currentIndex() < index)
             QTest::keyClick(picker, Qt::Key_Down);
-        settle();
+        settleEvents(3);
     }
     QStringList items(QComboBox* picker) const {
         QStringList out;
@@ -76,7 +73,7 @@ struct MidiPaneTest : GuiFirst, ::testing::Test, PaneDriver {
     void learnCommand(const QString& title) {
         for (QAction* a : p->commandMenuButton()->menu()->actions())
             if (a->text() == title) a->trigger();
-        settle();
+        settleEvents(3);
     }
     std::size_t bindingCount() const {
         const auto& list = s->document().show().midiCommands;
@@ -161,7 +158,7 @@ TEST_F(MidiPaneTest, PortPickersChooseReconnectAndFollowHotPlug) {
 
     // A new device appears in the pickers; with nothing chosen the next scan chooses it.
     const auto pads = backend->addDestination("Pads");
-    settle();
+    settleEvents(3);
     ASSERT_TRUE(click(QStringLiteral("midiRefreshPorts")));
     EXPECT_EQ(items(p->outputPicker()), (QStringList{"\u2014 none \u2014", "Synth", "Pads"}));
     EXPECT_EQ(midi->selectedDestinationId(), synth);
@@ -173,7 +170,7 @@ TEST_F(MidiPaneTest, PortPickersChooseReconnectAndFollowHotPlug) {
 TEST_F(MidiPaneTest, WithNoDevicesBothPickersOfferOnlyNone) {
     backend->removeEndpoint(keys);
     backend->removeEndpoint(synth);
-    settle();
+    settleEvents(3);
     ASSERT_TRUE(click(QStringLiteral("midiRefreshPorts")));
     ASSERT_TRUE(click(QStringLiteral("midiRefreshPorts")));
     EXPECT_EQ(items(p->inputPicker()), QStringList{"\u2014 none \u2014"});
@@ -231,7 +228,7 @@ TEST_F(MidiPaneTest, LearnedCommandsListRemoveAndUndo) {
     EXPECT_EQ(labelTexts(*p, "midiNoBindings").size(), 1);
     EXPECT_TRUE(s->document().isDirty());
     ASSERT_TRUE(s->document().undo());
-    settle();
+    settleEvents(3);
     EXPECT_EQ(bindingRows(), QStringList{"Stacks GO \u2190 Ch2 Note 36"});
 }
 

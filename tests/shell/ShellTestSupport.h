@@ -11,6 +11,7 @@
 #include "shell/ShowKeymap.h"
 #include "shell/theme/QVMotion.h"
 #include "shell/theme/ShellStyle.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/StoreRig.h"
 #include "support/ViewImages.h"
@@ -38,7 +39,7 @@ struct ShellFixture : ::testing::Test {
     }
     void settle() {
         rig.settle();
-        QApplication::processEvents();
+        settleEvents();
     }
     GuiAppFirst gui;
     StoreRig rig;

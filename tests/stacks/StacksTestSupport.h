@@ -20,6 +20,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/Menus.h"
 #include "support/StoreRig.h"
@@ -71,7 +72,7 @@ struct StacksFixture : ::testing::Test {
     }
     void settle() {
         rig.settle();
-        QApplication::processEvents();
+        settleEvents();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "store/document/ShowDocument.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv::test {
@@ -66,7 +67,7 @@ struct VideoFixture : ShellFixture {
     /// Queued calls, then the objects let go later.
     void settle() {
         ShellFixture::settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleDeletions();
     }
     std::string status() { return store().shell().statusMessage(); }
     void editOptions(const std::function<void(ShowOptions&)>& edit) {

@@ -278,6 +278,7 @@ TEST(StoreSave, AProjectMovedToAnotherFolderFindsItsMediaByRelativePath) {
 
     const auto first = rig.folder / "projects" / "Derby" / "Derby.quorvale";
     ASSERT_TRUE(store.files().saveSetAs(first, true));
+    store.files().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Derby.quorvale · Media 2 copied");
     EXPECT_EQ(padPaths(readShow(first)), (std::vector<std::string>{"Media/horn.wav", "Media/crowd.wav"}));
     EXPECT_EQ(padPaths(store.document().show())[0], (first.parent_path() / "Media" / "horn.wav").string())
@@ -314,6 +315,7 @@ TEST(StoreSave, AFailedSaveReportsItLeavesTheOldFileAndTheLiveShowAsTheyWere) {
         const auto horn = tone(rig.folder / "library" / "horn.wav").string();
         store.files().loadSet(writeShow(rig.folder / "draft.quorvale", showWithPads("Cup", {horn})));
         ASSERT_TRUE(store.files().saveSetAs(project, true));
+        store.files().waitForCollect();
         rename(store, "Cup Final");
         const auto showPaths = padPaths(store.document().show());
         const auto savedAt = store.document().lastSavedAt();

@@ -36,11 +36,12 @@ TEST(StoreProjectSheet, ItProposesTheCurrentFileForSaveAndItsNeighboursForSaveAs
     store.files().finishSaveProject(SaveProjectSheetResult::saved(model.options));
     EXPECT_TRUE(rig.prompter->alertsAsked.empty());
     EXPECT_EQ(store.document().setURL(), json);
-    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 copied");
     EXPECT_FALSE(store.shell().isShown(ShellState::Sheet::showSaveProject));
     EXPECT_TRUE(store.files().saveProjectModel().has_value()) << "kept while the sheet closes";
     rig.settle();
     EXPECT_FALSE(store.files().saveProjectModel().has_value());
+    store.files().waitForCollect(); // the copies run after the file is written
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Warmup.json · Media 0 copied");
 
     const auto inOwnFolder = rig.folder / "projects" / "Gala" / "Gala.quorvale";
     ASSERT_TRUE(store.files().saveSetAs(inOwnFolder, false));
@@ -238,6 +239,26 @@ TEST(StoreCollectMedia, WithoutAProjectFileTheOperatorIsSentToSaveAs) {
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder / "Shown" / "Media"));
 }
 
+// A save that copies media writes the project file first and copies off the main thread: the window is
+// back at once, and the file is written again with the copies' paths when they are in.
+TEST(StoreCollectMedia, ASaveWritesTheFileFirstAndCopiesTheMediaAfterIt) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    const auto project = rig.folder / "Cup" / "Cup.quorvale";
+    const auto horn = tone(rig.folder / "drive" / "horn.wav").string();
+    store.files().loadSet(writeShow(project, showWithPads("Cup", {horn})));
+
+    ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{horn})) << "written before any copy";
+    EXPECT_TRUE(store.files().collectProgress().active) << "copied inside the save";
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · collecting media into Media/…");
+    EXPECT_FALSE(store.document().isDirty());
+    store.files().waitForCollect();
+    EXPECT_EQ(padPaths(readShow(project)), (std::vector<std::string>{"Media/horn.wav"}));
+    EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 1 copied");
+    EXPECT_FALSE(store.document().isDirty());
+}
+
 TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten) {
     test::StoreRig rig;
     auto& store = rig.start();
@@ -253,6 +274,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
     store.files().loadSet(writeShow(project, showWithPads("Cup", {other, upper, same})));
 
     ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    store.files().waitForCollect(); // the copies run after the file is written
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 2 copied, 1 already in project");
     EXPECT_EQ(names(media), (std::vector<std::string>{"HORN_3.wav", "horn.wav", "horn_2.wav"}));
     EXPECT_EQ(readText(own), ownBytes) << "the project's own file is never replaced";
@@ -263,6 +285,7 @@ TEST(StoreCollectMedia, EachPadsFileIsCopiedOnceAndNoSameNamedFileIsOverwritten)
 
     // Collected once: later saves and collections find every file in place and copy nothing.
     ASSERT_TRUE(store.files().saveSet(std::nullopt, true));
+    store.files().waitForCollect();
     EXPECT_EQ(store.shell().statusMessage(), "Saved Cup.quorvale · Media 0 copied, 3 already in project");
     EXPECT_TRUE(store.files().collectProjectMedia());
     store.files().waitForCollect();

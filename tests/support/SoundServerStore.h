@@ -1,5 +1,7 @@
 #pragma once
 // A store that plays on the private sound server of `make test`, for the tests that record what it plays.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "store/AppStore.h"
 #include "store/core/AppStoreOptions.h"
 #include "store/files/ShowFiles.h"
+#include "support/RealTimeWait.h"
 #include "support/StoreRig.h"
 
 namespace qv::test {
@@ -30,6 +33,48 @@ inline std::optional<std::uint32_t> deviceWithUid(const std::vector<AudioDeviceI
     for (const auto& d : devices)
         if (d.uid == uid) return d.deviceID();
     return std::nullopt;
+}
+
+/// The connection a test's store plays on and the number of the device it waited for.
+struct SoundServerStart {
+    std::shared_ptr<audiohw::PulseAudioHardware> hardware;
+    std::uint32_t device = 0;
+};
+
+/// The start of a test that plays on the sound server: `rig`'s store in `store`, on a connection of its
+/// own, once its engine lists the device `uid` (and, when `idle`, has no device work left). None, with
+/// the test failed, when there is no server or the device never shows.
+inline std::optional<SoundServerStart> startStoreOnSoundServer(const StoreRig& rig, const std::string& uid,
+                                                               std::unique_ptr<AppStore>& store, bool idle = false) {
+    std::string reason;
+    auto hardware = audiohw::PulseAudioHardware::create(&reason);
+    if (!hardware) {
+        ADD_FAILURE() << "no PulseAudio server: " << reason;
+        return std::nullopt;
+    }
+    store = storeOnSoundServer(rig, hardware);
+    AudioEngine& engine = store->engine();
+    std::optional<std::uint32_t> device;
+    if (!waitInEventLoop([&] {
+            device = deviceWithUid(engine.detailedOutputDevices(), uid);
+            return device.has_value() && (!idle || !engine.devicesBusy());
+        })) {
+        ADD_FAILURE() << "the engine never listed " << uid;
+        return std::nullopt;
+    }
+    return SoundServerStart{std::move(hardware), *device};
+}
+
+/// The same on a private sink of the test, loaded first.
+template <class Sink>
+std::optional<SoundServerStart> startStoreOnSink(const StoreRig& rig, Sink& sink, std::unique_ptr<AppStore>& store,
+                                                 bool idle = false) {
+    std::string why;
+    if (!sink.load(&why)) {
+        ADD_FAILURE() << why;
+        return std::nullopt;
+    }
+    return startStoreOnSoundServer(rig, sink.uid(), store, idle);
 }
 
 /// Silences both engines and lets the draft writes end before the store goes, so nothing plays or writes

@@ -59,6 +59,7 @@ struct StoreRig : DummyEngineDrive {
         options.application = application;
         options.services = services;
         options.qlabImporter = qlabImporter;
+        options.recorder = recorder;
         store = std::make_unique<AppStore>(std::move(options));
         if (auto d = hardware->defaultOutputDevice()) device = *d;
         hardware->clearCapture();
@@ -84,6 +85,8 @@ struct StoreRig : DummyEngineDrive {
     QLabImporter::ImportFunction qlabImporter;
     /// The settings the store is built with (set before start()); none: the standard ones, over `settings`.
     Settings* storeSettings = nullptr;
+    /// What the store's recorders capture with (set before start()); none: the run's audio backend.
+    recorder::RecorderService::Hardware recorder;
     std::shared_ptr<audiohw::DummyAudioHardware> hardware;
     std::shared_ptr<engine::ManualEngineClock> clock;
     std::unique_ptr<AppStore> store;

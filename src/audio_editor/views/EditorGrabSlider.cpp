@@ -2,7 +2,6 @@
 
 #include "shell/theme/QVChrome.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -44,12 +43,12 @@ double EditorGrabSlider::valueAt(double x) const {
 }
 
 void EditorGrabSlider::adopt(double x) {
-    if (dragging_ || std::isnan(x)) return;
-    if (holding_) {
+    if (gesture_.dragging() || std::isnan(x)) return;
+    if (gesture_.holding()) {
         if (std::abs(x - value_) < kHoldTolerance) {
-            holding_ = false;
+            gesture_.endHold();
         } else if (std::abs(x - origin_) > kHoldTolerance) {
-            holding_ = false;
+            gesture_.endHold();
             value_ = x;
             update();
         }
@@ -70,12 +69,7 @@ void EditorGrabSlider::moveTo(double v) {
 }
 
 void EditorGrabSlider::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    // A field being typed into ends its editing, so later keys do not go into it.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    origin_ = value_;
-    dragging_ = true;
-    holding_ = false;
+    if (!gesture_.begin(*e, [this] { origin_ = value_; })) return;
     const double knob = xForValue(value_);
     const double x = e->position().x();
     // Grabbing the knob keeps it where it is under the pointer; a press on the groove jumps there.
@@ -84,14 +78,13 @@ void EditorGrabSlider::mousePressEvent(QMouseEvent* e) {
 }
 
 void EditorGrabSlider::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_) moveTo(valueAt(e->position().x() + grabOffset_));
+    if (gesture_.dragging()) moveTo(valueAt(e->position().x() + grabOffset_));
 }
 
 void EditorGrabSlider::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !dragging_) return;
+    if (!gesture_.ends(*e)) return;
     moveTo(valueAt(e->position().x() + grabOffset_));
-    dragging_ = false;
-    holding_ = true;
+    gesture_.finish();
     if (onCommit_) onCommit_(value_);
 }
 

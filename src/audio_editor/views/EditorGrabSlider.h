@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "shell/widgets/GrabGesture.h"
+
 namespace qv::audioeditor {
 
 class EditorGrabSlider : public QWidget {
@@ -21,8 +23,8 @@ public:
     double lo() const { return lo_; }
     double hi() const { return hi_; }
     double value() const { return value_; }
-    bool dragging() const { return dragging_; }
-    bool holding() const { return holding_; }
+    bool dragging() const { return gesture_.dragging(); }
+    bool holding() const { return gesture_.holding(); }
 
     /// Each value while dragged.
     void setLiveHandler(std::function<void(double)> onLive) { onLive_ = std::move(onLive); }
@@ -54,8 +56,7 @@ private:
     double value_;
     double origin_ = 0;
     double grabOffset_ = 0;
-    bool dragging_ = false;
-    bool holding_ = false;
+    GrabGesture gesture_;
     std::function<void(double)> onLive_;
     std::function<void(double)> onCommit_;
 };

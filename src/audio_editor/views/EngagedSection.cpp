@@ -64,9 +64,11 @@ void EngagedSection::show(bool on) {
     if (!changed) return;
     emit shownChanged(on_);
     if (on_ == enabled_) return;
-    handOver_.schedule(this, [this] {
-        if (apply_ && on_ != enabled_) apply_(on_);
-    });
+    handOver_.request();
+}
+
+void EngagedSection::handOverShown() {
+    if (apply_ && on_ != enabled_) apply_(on_);
 }
 
 void EngagedSection::setEngaged(bool enabled) {

@@ -38,10 +38,11 @@ signals:
 
 private:
     void show(bool on);
+    void handOverShown();
 
     bool enabled_;
     bool on_;
-    NextTurnHandOver handOver_;
+    RefreshOnce handOver_{this, [this] { handOverShown(); }}; // the shown state, on the next loop turn
     std::function<void(bool)> apply_;
     InstantSwitch* switch_ = nullptr;
     QLabel* state_ = nullptr;

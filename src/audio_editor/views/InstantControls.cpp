@@ -5,7 +5,6 @@
 #include "shell/widgets/SegmentedPicker.h"
 
 #include <QHBoxLayout>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,18 +29,6 @@ int channelModeIndex(ChannelMode mode) {
 }
 
 } // namespace
-
-void NextTurnHandOver::schedule(QObject* context, std::function<void()> handOver) {
-    if (pending_) return;
-    pending_ = true;
-    QMetaObject::invokeMethod(
-        context,
-        [this, handOver = std::move(handOver)] {
-            pending_ = false;
-            handOver();
-        },
-        Qt::QueuedConnection);
-}
 
 // ---- InstantSwitch
 
@@ -113,9 +100,11 @@ void InstantBool::show(bool on) {
     if (switch_) switch_->setOn(on_);
     repaint();
     if (on_ == value_) return;
-    handOver_.schedule(this, [this] {
-        if (apply_ && on_ != value_) apply_(on_);
-    });
+    handOver_.request();
+}
+
+void InstantBool::handOverShown() {
+    if (apply_ && on_ != value_) apply_(on_);
 }
 
 void InstantBool::click() { show(!on_); }

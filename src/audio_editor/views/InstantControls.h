@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "shell/frame/RefreshOnce.h"
+
 #include <functional>
 
 namespace qv {
@@ -14,17 +16,6 @@ class SegmentedPicker;
 }
 
 namespace qv::audioeditor {
-
-/// Hands a control's shown state to its owner on the next loop turn, once for every flip made before
-/// then, so the click is drawn first and two quick flips that end where they began need not be told.
-class NextTurnHandOver {
-public:
-    /// `handOver` runs on the next turn while `context` lives, unless a hand-over is already waiting.
-    void schedule(QObject* context, std::function<void()> handOver);
-
-private:
-    bool pending_ = false;
-};
 
 /// A 30 × 16 on/off switch that flips on the press itself and then reports the new state.
 class InstantSwitch : public QWidget {
@@ -76,12 +67,15 @@ protected:
 
 private:
     void show(bool on);
+    void handOverShown();
 
     bool value_;
     bool on_;
     QString title_;
     bool checkbox_;
-    NextTurnHandOver handOver_;
+    /// The shown state reaches the owner on the next loop turn, once for every flip made before then, so
+    /// the click is drawn first and two quick flips that end where they began need not be told.
+    RefreshOnce handOver_{this, [this] { handOverShown(); }};
     std::function<void(bool)> apply_;
     InstantSwitch* switch_ = nullptr;
 };

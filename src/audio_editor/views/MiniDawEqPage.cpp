@@ -185,12 +185,14 @@ void MiniDawEqPage::showOn(bool on) {
     bandRow_->setAttribute(Qt::WA_TransparentForMouseEvents, !on_);
     if (on_ == modelEnabled_) return;
     // The dimming shows first; the session hears it on the next turn, as it is shown then.
-    handOver_.schedule(this, [this] {
-        if (on_ == modelEnabled_) return;
-        const bool on = on_;
-        MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
-                                                    [on](MiniDawTrack& t) { t.eq.enabled = on; });
-    });
+    handOver_.request();
+}
+
+void MiniDawEqPage::handOverEngaged() {
+    if (on_ == modelEnabled_) return;
+    const bool on = on_;
+    MiniDawTrackUpdates::of(state_).updateTrack(trackIndex_, true, false, false,
+                                                [on](MiniDawTrack& t) { t.eq.enabled = on; });
 }
 
 void MiniDawEqPage::follow() {

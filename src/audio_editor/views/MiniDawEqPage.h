@@ -90,6 +90,7 @@ private:
     /// Shows the session's values of the channel.
     void follow();
     void showOn(bool on);
+    void handOverEngaged();
     void bandLive(int band, double value);
     void bandCommit(int band, double value);
 
@@ -97,7 +98,7 @@ private:
     int trackIndex_;
     bool on_ = true;
     bool modelEnabled_ = true;
-    NextTurnHandOver handOver_;
+    RefreshOnce handOver_{this, [this] { handOverEngaged(); }}; // the shown state, on the next loop turn
     InstantSwitch* switch_ = nullptr;
     std::array<QVButton*, 6> presets_{};
     EditorGrabSlider* gain_ = nullptr;

@@ -1,7 +1,6 @@
 #include "audio_setup/window/PatchRegionKit.h"
 
 #include <QLabel>
-#include <QMetaObject>
 
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -20,7 +19,8 @@ QLabel* textLabel(const QString& text, double size, bool muted, QWidget* parent)
     return ShellStyle::label(text, QVFonts::system(size), toQColor(muted ? QVColor::muted : QVColor::text), parent);
 }
 
-RedrawLater::RedrawLater(QObject* owner, std::function<void()> redraw) : QObject(owner), redraw_(std::move(redraw)) {}
+RedrawLater::RedrawLater(QObject* owner, std::function<void()> redraw)
+    : QObject(owner), redraw_(this, std::move(redraw)) {}
 
 RedrawLater::RedrawLater(QObject* owner, const PatchViewContext& ctx, std::function<void()> redraw)
     : RedrawLater(owner, std::move(redraw)) {
@@ -28,16 +28,6 @@ RedrawLater::RedrawLater(QObject* owner, const PatchViewContext& ctx, std::funct
     connect(&ctx.live, &LiveSound::devicesChanged, this, &RedrawLater::request);
 }
 
-void RedrawLater::request() {
-    if (pending_) return;
-    pending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            pending_ = false;
-            redraw_();
-        },
-        Qt::QueuedConnection);
-}
+void RedrawLater::request() { redraw_.request(); }
 
 } // namespace qv::patch

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "shell/frame/RefreshOnce.h"
 #include "shell/top/PatchViewContext.h"
 
 class QLabel;
@@ -27,8 +28,7 @@ public:
     void request();
 
 private:
-    std::function<void()> redraw_;
-    bool pending_ = false;
+    RefreshOnce redraw_;
 };
 
 } // namespace qv::patch

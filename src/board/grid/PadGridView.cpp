@@ -79,14 +79,7 @@ PadGridView::~PadGridView() {
 // ---- Store to tiles ---------------------------------------------------------------------------------------
 
 void PadGridView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (refreshPending_) refresh();
-        },
-        Qt::QueuedConnection);
+    refreshOnce_.request();
 }
 
 void PadGridView::refreshMissingFiles() {
@@ -96,7 +89,7 @@ void PadGridView::refreshMissingFiles() {
 }
 
 void PadGridView::refresh() {
-    refreshPending_ = false;
+    refreshOnce_.done();
     const BoardTheme themeBefore = board_.theme;
     const bool moveChanged = [&] {
         const PadBoardState next = PadBoardState::from(playback_, view_, shell_, document_);
@@ -348,7 +341,7 @@ void PadGridView::paintLayer() {
 }
 
 void PadGridView::paintEvent(QPaintEvent* event) {
-    if (refreshPending_) refresh();
+    if (refreshOnce_.pending()) refresh();
     paintLayer();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -16,6 +16,7 @@
 
 #include "board/grid/PadGridLayout.h"
 #include "board/grid/PadTileLook.h"
+#include "shell/frame/RefreshOnce.h"
 
 class QMenu;
 class QVariantAnimation;
@@ -156,7 +157,7 @@ private:
     PadGridLayout layout_;
     QSizeF cell_;
     std::optional<QSizeF> heldCell_;
-    bool refreshPending_ = false;
+    RefreshOnce refreshOnce_{this, [this] { refresh(); }};
     bool missingDirty_ = true;
     int cardRenders_ = 0;
     QPixmap layer_;

@@ -72,7 +72,22 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     row->addStretch(0);
+    row->addWidget(makeNowBlock(document));
+    row->addWidget(makeCueClocks());
+    row->addWidget(makeWaveBlock(), 1);
+    row->addWidget(makeMaster());
+    row->addStretch(0);
+    stack->addWidget(full_);
 
+    // ---- Collapsed strip ----
+    stack->addWidget(makeStrip());
+    strip_->hide();
+
+    follow(document);
+    refresh();
+}
+
+QWidget* StageHero::makeNowBlock(const ShowDocument& document) {
     nowBlock_ = plainBox(full_);
     auto* nb = new QHBoxLayout(nowBlock_);
     nb->setContentsMargins(0, 0, 0, 0);
@@ -100,8 +115,10 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     nb->addWidget(gameCell_);
     shotCell_ = new ShotClockCell(clocks_, nowBlock_);
     nb->addWidget(shotCell_);
-    row->addWidget(nowBlock_);
+    return nowBlock_;
+}
 
+QWidget* StageHero::makeCueClocks() {
     cueClocks_ = plainBox(full_);
     auto* cr = new QHBoxLayout(cueClocks_);
     cr->setContentsMargins(0, 0, 0, 0);
@@ -122,8 +139,10 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
         col->addStretch(1);
         cr->addLayout(col);
     }
-    row->addWidget(cueClocks_);
+    return cueClocks_;
+}
 
+QWidget* StageHero::makeWaveBlock() {
     waveBlock_ = plainBox(full_);
     auto* wr = new QHBoxLayout(waveBlock_);
     wr->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +161,10 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     meters_ = new LiveEngineLadderMeters(services_.live(), waveBlock_);
     meters_->setFixedSize(40, 52);
     wr->addWidget(meters_);
-    row->addWidget(waveBlock_, 1);
+    return waveBlock_;
+}
 
+QWidget* StageHero::makeMaster() {
     master_ = plainBox(full_);
     auto* mc = new QVBoxLayout(master_);
     mc->setContentsMargins(0, 0, 0, 0);
@@ -166,11 +187,10 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
             [this](int v) { services_.perform(ShowCommand::masterVolume(float(v) / float(kMasterScale))); });
     mc->addWidget(masterSlider_);
     mc->addStretch(1);
-    row->addWidget(master_);
-    row->addStretch(0);
-    stack->addWidget(full_);
+    return master_;
+}
 
-    // ---- Collapsed strip ----
+QWidget* StageHero::makeStrip() {
     strip_ = plainBox(this);
     auto* sr = new QHBoxLayout(strip_);
     sr->setContentsMargins(12, 6, 12, 6);
@@ -191,9 +211,10 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     stripElapsed_ = board::makeLabel("00:00", QVFonts::mono(11, QFont::Medium), QVChrome::warn, strip_);
     sr->addWidget(stripElapsed_);
     sr->addWidget(board::makeLabel("Drag handle below to expand", QVFonts::system(10), QVChrome::muted, strip_));
-    stack->addWidget(strip_);
-    strip_->hide();
+    return strip_;
+}
 
+void StageHero::follow(const ShowDocument& document) {
     for (auto signal : {&ViewPrefs::viewChromeChanged, &ViewPrefs::layoutDraggingChanged})
         connect(&view_, signal, this, &StageHero::refresh);
     for (auto signal : {&ShowDocument::showOptionsChanged, &ShowDocument::showChanged})
@@ -205,7 +226,6 @@ StageHero::StageHero(Playback& playback, Clocks& clocks, const ViewPrefs& view, 
     connect(&playback_, &Playback::selectedButtonIdChanged, this, [this] { playback_.refreshBroadcastWaveform(); });
     connect(&services_.live(), &LiveSound::voicesChanged, this, &StageHero::onVoicesChanged);
     connect(&InterfaceFrames::of(services_), &InterfaceFrames::frame, this, &StageHero::frame);
-    refresh();
 }
 
 void StageHero::setCollapsed(bool collapsed) {

@@ -71,6 +71,14 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    // The construction's steps: the full hero's blocks left to right, the collapsed strip, then the
+    // store's signals.
+    QWidget* makeNowBlock(const ShowDocument& document);
+    QWidget* makeCueClocks();
+    QWidget* makeWaveBlock();
+    QWidget* makeMaster();
+    QWidget* makeStrip();
+    void follow(const ShowDocument& document);
     void refresh();
     void refreshWave();
     void onVoicesChanged();

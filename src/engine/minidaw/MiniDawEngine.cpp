@@ -644,22 +644,45 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
     }
     const bool wasHot = previewWireIsHot();
     wireOutput();
-    if (session) {
-        applyLiveEQ(*session);
-        applyLiveDynamics(*session);
-        applyLiveImaging(*session);
-        for (const auto& unit : trackDynDSP_)
-            if (unit) unit->reset();
-        for (std::size_t i = 0; i < trackPanStages_.size(); ++i)
-            trackPanStages_[i]->setPan(i < session->tracks.size() ? session->tracks[i].pan : 0.0);
-    }
+    if (session) applySessionToChain(*session);
 
-    struct Pending {
-        std::shared_ptr<audio::PlayerNode> player;
-        std::shared_ptr<audio::AudioFile> file;
-        const Segment* blueprint = nullptr;
-    };
-    std::vector<Pending> pending;
+    std::vector<ArmedSegment> armed = attachPlayers(blueprints);
+    if (armed.empty()) {
+        setPlaying(false);
+        setPlayheadValue(absStart);
+        setNote("Could not open the audio under the playhead");
+        return;
+    }
+    if (!startGraph(wasHot)) return;
+    queueSegments(armed);
+    if (armed.empty()) {
+        stop();
+        setPlayheadValue(absStart);
+        setNote("Could not open the audio under the playhead");
+        return;
+    }
+    const double rate = startTogether(armed);
+    planFades(armed, rate);
+
+    started_ = true;
+    setPlaying(true);
+    setPlayheadValue(absStart);
+    endWatchTimer_.start();
+    meterTimer_.start();
+}
+
+void MiniDawEngine::applySessionToChain(const MiniDawSession& session) {
+    applyLiveEQ(session);
+    applyLiveDynamics(session);
+    applyLiveImaging(session);
+    for (const auto& unit : trackDynDSP_)
+        if (unit) unit->reset();
+    for (std::size_t i = 0; i < trackPanStages_.size(); ++i)
+        trackPanStages_[i]->setPan(i < session.tracks.size() ? session.tracks[i].pan : 0.0);
+}
+
+std::vector<MiniDawEngine::ArmedSegment> MiniDawEngine::attachPlayers(const std::vector<Segment>& blueprints) {
+    std::vector<ArmedSegment> pending;
     const auto wire = engineWireFormat();
     {
         audio::AudioGraphEngine::UpdateBatch batch(*graph_);
@@ -683,32 +706,31 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
             pending.push_back({player, file, &b});
         }
     }
-    if (pending.empty()) {
-        setPlaying(false);
-        setPlayheadValue(absStart);
-        setNote("Could not open the audio under the playhead");
-        return;
-    }
+    return pending;
+}
 
-    if (!graph_->isRunning()) {
-        if (!wasHot) graph_->prepare();
-        auto status = graph_->start();
-        if (status != audiohw::kOk) {
-            removeDynamicsInserts();
-            graph_->prepare();
-            status = graph_->start();
-        }
-        if (status != audiohw::kOk) {
-            const std::string description = audio::AudioGraphEngine::describeStatus(status);
-            setNote(description.empty() ? "Playback didn't start" : "Playback didn't start · " + description);
-            stop();
-            teardownTrackChain();
-            wiredRate_ = 0;
-            if (graph_->isRunning()) graph_->stop();
-            return;
-        }
+bool MiniDawEngine::startGraph(bool wasHot) {
+    if (graph_->isRunning()) return true;
+    if (!wasHot) graph_->prepare();
+    auto status = graph_->start();
+    if (status != audiohw::kOk) {
+        removeDynamicsInserts();
+        graph_->prepare();
+        status = graph_->start();
     }
+    if (status != audiohw::kOk) {
+        const std::string description = audio::AudioGraphEngine::describeStatus(status);
+        setNote(description.empty() ? "Playback didn't start" : "Playback didn't start · " + description);
+        stop();
+        teardownTrackChain();
+        wiredRate_ = 0;
+        if (graph_->isRunning()) graph_->stop();
+        return false;
+    }
+    return true;
+}
 
+void MiniDawEngine::queueSegments(std::vector<ArmedSegment>& pending) {
     // Queue every segment first (the first part of each file is read here), so that the clock is read
     // right before the starts are sent. Longer than the player's 32-bit counts: consecutive pieces.
     std::size_t kept = 0;
@@ -733,13 +755,9 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
     pending.resize(kept);
     players_.resize(kept);
     playerTrack_.resize(kept);
-    if (pending.empty()) {
-        stop();
-        setPlayheadValue(absStart);
-        setNote("Could not open the audio under the playhead");
-        return;
-    }
+}
 
+double MiniDawEngine::startTogether(const std::vector<ArmedSegment>& pending) {
     // One base frame for every segment, far enough ahead that none of them starts late: a start in a
     // block already rendered would begin at the next block and lose its alignment with the others.
     const double rate = graph_->sampleRate() > 1000 ? graph_->sampleRate() : 48000;
@@ -753,7 +771,10 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
     for (std::size_t i = 0; i < pending.size(); ++i)
         pending[i].player->playAt(
             audio::AudioTime::atSampleTime(baseFrame_ + std::llround(pending[i].blueprint->delaySec * rate), rate));
+    return rate;
+}
 
+void MiniDawEngine::planFades(const std::vector<ArmedSegment>& pending, double rate) {
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const auto& p = pending[i];
         const Segment& b = *p.blueprint;
@@ -783,12 +804,6 @@ void MiniDawEngine::armBlueprints(const std::vector<Segment>& blueprints, double
                      [](const RampStep& a, const RampStep& b) { return a.frame < b.frame; });
     nextRamp_ = 0;
     if (!rampSteps_.empty()) rampTimer_.start();
-
-    started_ = true;
-    setPlaying(true);
-    setPlayheadValue(absStart);
-    endWatchTimer_.start();
-    meterTimer_.start();
 }
 
 } // namespace qv::minidaw

@@ -181,6 +181,12 @@ private:
         int player = 0;
         float volume = 0;
     };
+    /// A segment being armed: its player, attached to its track, and its file.
+    struct ArmedSegment {
+        std::shared_ptr<audio::PlayerNode> player;
+        std::shared_ptr<audio::AudioFile> file;
+        const Segment* blueprint = nullptr;
+    };
 
     void ensureTrackChain();
     void teardownTrackChain();
@@ -192,6 +198,16 @@ private:
     std::shared_ptr<audio::AudioFile> borrowFile(const std::string& path);
     std::vector<Segment> buildStreamBlueprints(const MiniDawSession& session, double absStart, double absEnd);
     void armBlueprints(const std::vector<Segment>& blueprints, double absStart, const MiniDawSession* session);
+    // armBlueprints' steps.
+    void applySessionToChain(const MiniDawSession& session);
+    std::vector<ArmedSegment> attachPlayers(const std::vector<Segment>& blueprints);
+    /// Starts the graph unless it runs; false (with the note said and everything stopped) when it cannot.
+    bool startGraph(bool wasHot);
+    /// Schedules each segment's audio; the segments that could not be scheduled are detached and dropped.
+    void queueSegments(std::vector<ArmedSegment>& pending);
+    /// Starts every player on one base frame; the rate it runs at.
+    double startTogether(const std::vector<ArmedSegment>& pending);
+    void planFades(const std::vector<ArmedSegment>& pending, double rate);
     void finishPlayback();
     void publishIdleMeters();
     void configureLiveEQ(int index, const MiniDawEQ& eq);

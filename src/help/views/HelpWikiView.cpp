@@ -12,7 +12,6 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "help/views/HelpPalette.h"
@@ -395,14 +394,12 @@ void HelpWikiView::pickRow() {
 void HelpWikiView::schedule(bool list, bool article) {
     listDirty_ = listDirty_ || list;
     articleDirty_ = articleDirty_ || article;
-    if (flushQueued_) return;
-    flushQueued_ = true;
     // Out of the list's own signal handlers: rebuilding the list while it reports a selection is unsafe.
-    QTimer::singleShot(0, this, [this] { flush(); });
+    flushOnce_.request();
 }
 
 void HelpWikiView::flush() {
-    flushQueued_ = false;
+    flushOnce_.done();
     if (listDirty_) rebuildList();
     if (articleDirty_) rebuildArticle();
 }

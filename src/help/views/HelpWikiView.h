@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "help/HelpCatalog.h"
+#include "shell/frame/RefreshOnce.h"
 
 class QLabel;
 class QLineEdit;
@@ -89,7 +90,7 @@ private:
 
     bool listDirty_ = false;
     bool articleDirty_ = false;
-    bool flushQueued_ = false;
+    RefreshOnce flushOnce_{this, [this] { flush(); }};
 };
 
 } // namespace qv

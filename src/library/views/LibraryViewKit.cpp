@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -23,17 +22,6 @@ QVBoxLayout* windowColumn(QWidget* window) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return column;
-}
-
-void RefreshOnce::request() {
-    if (pending_) return;
-    pending_ = true;
-    // The owner is the view holding this: a view gone before the turn runs nothing.
-    QTimer::singleShot(0, owner_, [this] {
-        if (!pending_) return;
-        pending_ = false;
-        run_();
-    });
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {

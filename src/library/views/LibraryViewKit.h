@@ -12,10 +12,6 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/ThemedWidgets.h"
 
-#include <QObject>
-
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -38,21 +34,6 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 /// Paints `window` on the window background with the window's text colour and gives it a column with
 /// no margins or spacing.
 QVBoxLayout* windowColumn(QWidget* window);
-
-/// Runs `run` once on the next turn of the event loop however often it was asked for before then (the
-/// views redraw once per turn from the store's and the library's change signals). `done` drops a pending
-/// run, after a redraw made at once.
-class RefreshOnce {
-public:
-    RefreshOnce(QObject* owner, std::function<void()> run) : owner_(owner), run_(std::move(run)) {}
-    void request();
-    void done() { pending_ = false; }
-
-private:
-    QObject* owner_;
-    std::function<void()> run_;
-    bool pending_ = false;
-};
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 /// A widget that paints itself in one colour (the bars and bands).

@@ -8,21 +8,31 @@ namespace qv::libraryviews {
 
 MediaInventoryModel::MediaInventoryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void MediaInventoryModel::setEntries(std::vector<ProjectPackage::MediaEntry> entries) {
+void MediaInventoryModel::setEntries(std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>> all,
+                                     std::vector<std::size_t> rows) {
     beginResetModel();
-    entries_ = std::move(entries);
+    all_ = std::move(all);
+    rows_ = std::move(rows);
     endResetModel();
 }
 
+bool MediaInventoryModel::shows(const std::vector<ProjectPackage::MediaEntry>& all,
+                                const std::vector<std::size_t>& rows) const {
+    if (rows.size() != rows_.size()) return false;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!(all[rows[r]] == (*all_)[rows_[r]])) return false;
+    return true;
+}
+
 int MediaInventoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(entries_.size());
+    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int MediaInventoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant MediaInventoryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || std::size_t(index.row()) >= entries_.size()) return {};
-    const auto& e = entries_[std::size_t(index.row())];
+    if (!index.isValid() || std::size_t(index.row()) >= rows_.size()) return {};
+    const auto& e = entry(index.row());
     if (role == StatusRole) return int(e.status);
     if (role == StoredPathRole) return qs(e.storedPath);
     if (role != Qt::DisplayRole) return {};

@@ -3,6 +3,7 @@
 // actions. Replaced whole when the sheet runs the inventory again; main thread.
 #include <QAbstractTableModel>
 
+#include <memory>
 #include <vector>
 
 #include "store/persistence/ProjectPackage.h"
@@ -16,8 +17,12 @@ public:
     enum Role { StoredPathRole = Qt::UserRole + 1, StatusRole };
 
     explicit MediaInventoryModel(QObject* parent = nullptr);
-    void setEntries(std::vector<ProjectPackage::MediaEntry> entries);
-    const std::vector<ProjectPackage::MediaEntry>& entries() const { return entries_; }
+    /// The rows: the entries of `all` at `rows`, in that order. The inventory is shared, not copied: a
+    /// show of thousands of pads costs a list of places.
+    void setEntries(std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>> all, std::vector<std::size_t> rows);
+    const ProjectPackage::MediaEntry& entry(int row) const { return (*all_)[rows_[std::size_t(row)]]; }
+    /// True when the rows are already those entries.
+    bool shows(const std::vector<ProjectPackage::MediaEntry>& all, const std::vector<std::size_t>& rows) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,7 +30,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<ProjectPackage::MediaEntry> entries_;
+    std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>> all_;
+    std::vector<std::size_t> rows_;
 };
 
 } // namespace qv::libraryviews

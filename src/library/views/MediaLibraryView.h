@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "library/views/LibraryViewKit.h"
+#include "shell/frame/RefreshOnce.h"
 
 #include <optional>
 

@@ -1,5 +1,7 @@
 #include "library/views/MediaSyncView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "library/views/LibraryViewKit.h"
@@ -21,6 +24,7 @@
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
 #include "shell/widgets/SegmentedPicker.h"
+#include "store/core/BackgroundTask.h"
 #include "store/core/StorePrompter.h"
 #include "store/core/ViewServices.h"
 #include "store/document/ShowDocument.h"
@@ -151,21 +155,22 @@ MediaSyncView::Counts MediaSyncView::countsOf(const std::vector<ProjectPackage::
     return c;
 }
 
-std::vector<ProjectPackage::MediaEntry>
-MediaSyncView::filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries, Filter filter) {
-    if (filter == Filter::all) return entries;
+std::vector<std::size_t> MediaSyncView::filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
+                                                      Filter filter) {
     const MediaStatus want = filter == Filter::missing    ? MediaStatus::missing
                              : filter == Filter::external ? MediaStatus::external
                                                           : MediaStatus::inProject;
-    std::vector<ProjectPackage::MediaEntry> out;
-    for (const auto& e : entries)
-        if (e.status == want) out.push_back(e);
+    std::vector<std::size_t> out;
+    out.reserve(filter == Filter::all ? entries.size() : 0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (filter == Filter::all || entries[i].status == want) out.push_back(i);
     return out;
 }
 
 MediaSyncView::MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell,
                              ViewServices& services, QWidget* parent)
-    : QWidget(parent), files_(files), document_(document), media_(media), shell_(shell), services_(services) {
+    : QWidget(parent), files_(files), document_(document), media_(media), shell_(shell), services_(services),
+      inventory_(std::make_unique<BackgroundTask>(this)) {
     setObjectName("MediaSyncView");
     setMinimumSize(720, 480);
     QVBoxLayout* column = windowColumn(this);
@@ -341,6 +346,8 @@ QWidget* MediaSyncView::buildList() {
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    list_->viewport()->installEventFilter(this);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MediaSyncView::placeRowActions);
     header->setSectionResizeMode(MediaInventoryModel::CueColumn, QHeaderView::Stretch);
     const std::pair<int, int> widths[] = {{MediaInventoryModel::StatusColumn, 110},
                                           {MediaInventoryModel::PageColumn, 110},
@@ -432,20 +439,62 @@ void MediaSyncView::setFilter(Filter filter) {
     filter_ = filter;
     for (std::size_t i = 0; i < kFilters.size(); ++i)
         if (kFilters[i] == filter) picker_->setCurrent(int(i));
+    if (entries_) showEntries();
     refresh();
 }
 
 void MediaSyncView::refresh() {
     refreshOnce_.done();
-    // The disk is asked again every time: files come and go while the sheet is open.
-    const auto entries = files_.projectMediaInventory();
-    counts_ = countsOf(entries);
-    const auto& url = document_.setURL();
+    // The disk is asked again every time: files come and go while the sheet is open. One inventory runs at
+    // a time; a change meanwhile runs the next one when it is back.
+    if (inventory_->running()) {
+        inventoryAgain_ = true;
+        return;
+    }
+    inventoryAgain_ = false;
+    inventory_->start(
+        [this, work = files_.projectMediaInventoryWork()](const TaskControl&) {
+            auto entries = std::make_shared<const std::vector<ProjectPackage::MediaEntry>>(work());
+            return BackgroundTask::Finish([this, entries] {
+                entries_ = entries;
+                showEntries();
+                if (inventoryAgain_) refresh();
+            });
+        },
+        {});
+    if (!entries_) showEntries();
+}
 
+void MediaSyncView::waitForInventory() {
+    QCoreApplication::processEvents(); // a refresh asked for starts
+    while (inventory_->running())
+        inventory_->waitForFinish();
+}
+
+void MediaSyncView::showEntries() {
+    const auto& url = document_.setURL();
     subtitle_->setText(url ? QStringLiteral("Project: ") + qs(url->filename().string()) +
                                  QStringLiteral("  \u00b7  Media folder next to the show file")
                            : QStringLiteral("No project file yet \u2014 Save Project with \u201cCopy media\u201d to "
                                             "create a contained Media folder"));
+    revealMedia_->setVisible(url.has_value());
+    collect_->setToolTip(url ? QStringLiteral("Copy external files into this project\u2019s Media folder")
+                             : QStringLiteral("Save the project first so Media can live next to the show file"));
+    if (!entries_) {
+        // Until the first inventory is back nothing is counted, and nothing is offered that needs counts.
+        const char* words[] = {" missing", " external", " in project"};
+        for (std::size_t i = 0; i < pills_.size(); ++i)
+            setPill(pills_[i], QStringLiteral("\u2026") + QString::fromLatin1(words[i]), muted());
+        relinkFolder_->setEnabled(false);
+        collect_->setEnabled(false);
+        emptyIcon_->setPixmap(
+            ShellIcons::pixmap("music.note.list", muted(), 36, QFont::Normal, devicePixelRatioF()));
+        emptyTitle_->setText(QStringLiteral("Checking the show\u2019s media files\u2026"));
+        content_->setCurrentWidget(empty_);
+        return;
+    }
+    const auto& entries = *entries_;
+    counts_ = countsOf(entries);
     setPill(pills_[0], QString::number(counts_.missing) + QStringLiteral(" missing"),
             counts_.missing > 0 ? toQColor(QVColor::btnCue) : muted());
     setPill(pills_[1], QString::number(counts_.external) + QStringLiteral(" external"),
@@ -455,32 +504,33 @@ void MediaSyncView::refresh() {
     const bool busy = media_.folderRelinkProgress().active || files_.collectProgress().active;
     relinkFolder_->setEnabled(counts_.missing > 0 && !busy);
     collect_->setEnabled(url && (counts_.external > 0 || counts_.missing > 0) && !busy);
-    collect_->setToolTip(url ? QStringLiteral("Copy external files into this project\u2019s Media folder")
-                             : QStringLiteral("Save the project first so Media can live next to the show file"));
-    revealMedia_->setVisible(url.has_value());
 
     auto shown = filterEntries(entries, filter_);
     // The selection is kept by pad id across the rebuild; it only highlights.
     std::optional<Uuid> selectedId;
-    if (const QModelIndex cur = list_->currentIndex();
-        cur.isValid() && std::size_t(cur.row()) < model_->entries().size())
-        selectedId = model_->entries()[std::size_t(cur.row())].id;
-    if (shown == model_->entries()) {
+    if (const QModelIndex cur = list_->currentIndex(); cur.isValid() && cur.row() < model_->rowCount())
+        selectedId = model_->entry(cur.row()).id;
+    if (model_->shows(entries, shown)) {
         // Nothing to rebuild: the rows, their buttons and the scroll position stay.
         content_->setCurrentWidget(shown.empty() ? empty_ : listPane_);
         if (!shown.empty()) return;
     }
     const int scroll = list_->verticalScrollBar()->value();
-    model_->setEntries(shown);
+    for (int r : actionRows_)
+        list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn), nullptr);
+    actionRows_.clear();
+    model_->setEntries(entries_, std::move(shown));
     list_->doItemsLayout(); // the new rows' extent, so the old place can be scrolled back to
     list_->verticalScrollBar()->setValue(scroll);
-    for (int r = 0; r < int(shown.size()); ++r) {
-        list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn), rowActions(shown[std::size_t(r)]));
-        if (selectedId && shown[std::size_t(r)].id == *selectedId)
-            list_->selectionModel()->setCurrentIndex(model_->index(r, 0),
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    if (shown.empty()) {
+    if (selectedId)
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (model_->entry(r).id == *selectedId) {
+                list_->selectionModel()->setCurrentIndex(
+                    model_->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+    placeRowActions();
+    if (model_->rowCount() == 0) {
         const bool missingFilter = filter_ == Filter::missing;
         emptyIcon_->setPixmap(ShellIcons::pixmap(missingFilter ? "checkmark.circle.fill" : "music.note.list",
                                                  missingFilter ? toQColor(QVColor::playlist) : muted(), 36,
@@ -493,6 +543,37 @@ void MediaSyncView::refresh() {
     } else {
         content_->setCurrentWidget(listPane_);
     }
+}
+
+void MediaSyncView::placeRowActions() {
+    const int count = model_->rowCount();
+    if (count == 0) return;
+    const QRect area = list_->viewport()->rect();
+    const QModelIndex top = list_->indexAt(area.topLeft());
+    const QModelIndex bottom = list_->indexAt(QPoint(area.left(), area.bottom()));
+    int first = top.isValid() ? top.row() : 0;
+    int last = bottom.isValid() ? bottom.row() : count - 1;
+    // A few rows either side, so a small scroll shows buttons at once.
+    constexpr int kMargin = 3;
+    first = std::max(0, first - kMargin);
+    last = std::min(count - 1, last + kMargin);
+    for (auto it = actionRows_.begin(); it != actionRows_.end();) {
+        if (*it >= first && *it <= last) {
+            ++it;
+            continue;
+        }
+        list_->setIndexWidget(model_->index(*it, MediaInventoryModel::ActionsColumn), nullptr);
+        it = actionRows_.erase(it);
+    }
+    for (int r = first; r <= last; ++r)
+        if (actionRows_.insert(r).second)
+            list_->setIndexWidget(model_->index(r, MediaInventoryModel::ActionsColumn),
+                                  rowActions(model_->entry(r)));
+}
+
+bool MediaSyncView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) placeRowActions();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qv::libraryviews

@@ -4,16 +4,20 @@
 // kind; from it the operator relinks one pad or a folder of missing pads, rescans the library, collects
 // external files into the project and reveals files or the Media folder. A folder relink or a collection
 // runs off the main thread; the sheet shows how far it is, with a Cancel. The sheet owns no data: it runs
-// the store's inventory again on every change of the show or its file, and changes things only through
-// store operations.
+// the store's inventory again on every change of the show or its file (off the main thread: it asks the
+// disk about every file; the counts and rows come in when it is done), and changes things only through
+// store operations. Only the rows on screen carry their action buttons.
 //
 // Threads: main thread.
 #include <QWidget>
 
 #include "library/views/LibraryViewKit.h"
+#include "shell/frame/RefreshOnce.h"
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +31,7 @@ class QTreeView;
 
 namespace qv {
 
+class BackgroundTask;
 class MediaOps;
 class SegmentedPicker;
 class ShellState;
@@ -53,8 +58,9 @@ public:
         int all = 0, missing = 0, external = 0, inProject = 0;
     };
     static Counts countsOf(const std::vector<ProjectPackage::MediaEntry>& entries);
-    static std::vector<ProjectPackage::MediaEntry> filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
-                                                                 Filter filter);
+    /// The places in `entries` of those the filter shows, in order.
+    static std::vector<std::size_t> filterEntries(const std::vector<ProjectPackage::MediaEntry>& entries,
+                                                  Filter filter);
 
     MediaSyncView(ShowFiles& files, ShowDocument& document, MediaOps& media, ShellState& shell, ViewServices& services,
                   QWidget* parent = nullptr);
@@ -63,8 +69,10 @@ public:
     Filter filter() const { return filter_; }
     void setFilter(Filter filter);
     const Counts& counts() const { return counts_; }
-    /// Runs the inventory again and redraws.
+    /// Runs the inventory again off the main thread; the counts and rows follow when it is back.
     void refresh();
+    /// Blocks until the inventories asked for so far are back and shown (tests, benchmarks).
+    void waitForInventory();
 
     // For tests: the parts an operator reaches.
     QLabel* subtitleLabel() const { return subtitle_; }
@@ -85,7 +93,8 @@ public:
     MediaInventoryModel* model() const { return model_; }
     QWidget* emptyState() const { return empty_; }
     QLabel* emptyTitle() const { return emptyTitle_; }
-    /// A row's "Relink…" and "Reveal" buttons (Reveal is null for a row without a file found).
+    /// A row's "Relink…" and "Reveal" buttons (Reveal is null for a row without a file found); null for a
+    /// row far from the screen.
     QPushButton* rowRelinkButton(int row) const;
     QPushButton* rowRevealButton(int row) const;
 
@@ -100,6 +109,11 @@ private:
     /// another.
     void syncTask();
     QWidget* rowActions(const ProjectPackage::MediaEntry& entry);
+    /// The inventory as last read: counts, pills, buttons and the rows of the filter.
+    void showEntries();
+    /// Gives the rows on screen (and a few either side) their buttons and takes them from the others.
+    void placeRowActions();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ShowFiles& files_;
     ShowDocument& document_;
@@ -109,6 +123,10 @@ private:
     Filter filter_ = Filter::all;
     Counts counts_;
     RefreshOnce refreshOnce_{this, [this] { refresh(); }};
+    std::unique_ptr<BackgroundTask> inventory_;
+    bool inventoryAgain_ = false; // the show changed while an inventory ran
+    std::shared_ptr<const std::vector<ProjectPackage::MediaEntry>> entries_; // null before the first is back
+    std::set<int> actionRows_; // the rows that carry their buttons
 
     QLabel* subtitle_ = nullptr;
     std::array<QLabel*, 3> pills_{};

@@ -1,6 +1,6 @@
 #include "recorder/views/RecorderParts.h"
 
-#include "platform/settings/Settings.h"
+#include "recorder/RecorderService.h"
 #include "recorder/views/SystemAudioRecorderView.h"
 #include "store/AppStore.h"
 
@@ -8,8 +8,8 @@ namespace qv {
 
 void addRecorderParts(ShellParts& parts) {
     parts.sheets[ShellState::Sheet::showSystemAudioRecorder] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new recorderviews::SystemAudioRecorderView(Settings::standard(), store.editing(), store.shell(), store,
-                                                          parent);
+        return new recorderviews::SystemAudioRecorderView(store.recorder().open(), store.editing(), store.shell(),
+                                                          store, parent);
     };
 }
 

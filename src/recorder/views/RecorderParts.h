@@ -1,6 +1,6 @@
 #pragma once
 // The recorder's piece of the main window: its window as the content of the "Audio Recorder" sheet, with
-// a new recorder each time the sheet opens.
+// a new recorder from the store's recorder service each time the sheet opens.
 #include "shell/ShellParts.h"
 
 namespace qv {

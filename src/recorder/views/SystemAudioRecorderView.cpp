@@ -13,7 +13,6 @@
 
 #include <utility>
 
-#include "platform/settings/Settings.h"
 #include "recorder/views/RecorderPanel.h"
 #include "recorder/views/RecorderSourcePanel.h"
 #include "recorder/views/RecorderTakesPanels.h"
@@ -126,10 +125,6 @@ private:
     QLabel* text_;
     QLabel* source_;
 };
-
-SystemAudioRecorderView::SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell,
-                                                 ViewServices& services, QWidget* parent)
-    : SystemAudioRecorderView(std::make_unique<SystemAudioRecorder>(settings), editing, shell, services, parent) {}
 
 SystemAudioRecorderView::SystemAudioRecorderView(std::unique_ptr<SystemAudioRecorder> recorder, ShowEditing& editing,
                                                  ShellState& shell, ViewServices& services, QWidget* parent)
@@ -340,15 +335,14 @@ void SystemAudioRecorderView::refreshSequence() {
 
 void SystemAudioRecorderView::requestMonitoring(bool forced) {
     monitoringForced_ = monitoringForced_ || forced;
-    if (monitoringAsked_) return;
-    monitoringAsked_ = true;
-    QTimer::singleShot(0, this, [this] {
-        monitoringAsked_ = false;
-        if (std::exchange(monitoringForced_, false))
-            recorder_->prepareMonitoring();
-        else
-            recorder_->monitorSelection();
-    });
+    monitoring_.request();
+}
+
+void SystemAudioRecorderView::startMonitoring() {
+    if (std::exchange(monitoringForced_, false))
+        recorder_->prepareMonitoring();
+    else
+        recorder_->monitorSelection();
 }
 
 void SystemAudioRecorderView::applySourceMode(SourceMode mode) {

@@ -3,7 +3,7 @@
 // recorder is made to record the show as it plays): the header with Close, the recording deck (source
 // panel, recorder panel, status row), the output folder and takes panels and the footer notice; on a
 // screen too short for it, all under the header scrolls.
-// It owns one SystemAudioRecorder while it is open: on showing it lists the sources and starts
+// It holds the SystemAudioRecorder it is handed while it is open: on showing it lists the sources and starts
 // monitoring. Close during a take stops it first, shows it being finalized and goes once it is; a window
 // taken away otherwise shuts the recorder down (a take under way is finalized and listed).
 //
@@ -19,12 +19,12 @@
 #include <string>
 
 #include "recorder/SystemAudioRecorder.h"
+#include "shell/frame/RefreshOnce.h"
 
 class QPushButton;
 class QLabel;
 
 namespace qv {
-class Settings;
 class ShellState;
 class ShowEditing;
 class ViewServices;
@@ -47,11 +47,7 @@ public:
     using SourceMode = recorder::SystemAudioRecorder::SourceMode;
     using RecordedTake = recorder::SystemAudioRecorder::RecordedTake;
 
-    /// `settings` holds the recorder's folder, gain and format and outlives the window; the recorder
-    /// captures with the run's audio backend.
-    SystemAudioRecorderView(Settings& settings, ShowEditing& editing, ShellState& shell, ViewServices& services,
-                            QWidget* parent = nullptr);
-    /// The window of a recorder made by the caller (one capturing from elsewhere).
+    /// The window of a recorder the store's recorder service made for it (RecorderService::open()).
     SystemAudioRecorderView(std::unique_ptr<recorder::SystemAudioRecorder> recorder, ShowEditing& editing,
                             ShellState& shell, ViewServices& services, QWidget* parent = nullptr);
     ~SystemAudioRecorderView() override;
@@ -83,6 +79,7 @@ private:
     /// One monitoring request on the next turn, however many asked for it before: prepareMonitoring()
     /// when any was `forced`, else monitorSelection().
     void requestMonitoring(bool forced = true);
+    void startMonitoring();
     void setLocalStatus(std::string status);
     void onPhaseChanged();
     void onSelectionChanged();
@@ -102,7 +99,7 @@ private:
     QPushButton* close_ = nullptr;
     std::string lastSourceID_, lastDeviceID_;
     bool opened_ = false;
-    bool monitoringAsked_ = false;
+    RefreshOnce monitoring_{this, [this] { startMonitoring(); }};
     bool monitoringForced_ = false;
     bool closeAfterTake_ = false; // Close was asked for during a take: the window goes once it ends
     enum class Pending { none, start, stop };

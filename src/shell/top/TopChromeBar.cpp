@@ -119,8 +119,20 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
+    row->addWidget(makeBrand());
+    row->addWidget(makeRailToggles());
+    row->addWidget(makeWorkspaceSwitch());
+    row->addWidget(makeShowTitle());
+    row->addStretch(1);
+    row->addWidget(makeSearch());
+    // In-window menus.
+    menuBar_ = new ShellMenuBar(services, this);
+    row->addWidget(menuBar_);
+    row->addLayout(makeCluster());
+    followTheStore();
+}
 
-    // Brand.
+QWidget* TopChromeBar::makeBrand() {
     brand_ = new QWidget(this);
     auto* brandRow = new QHBoxLayout(brand_);
     brandRow->setContentsMargins(0, 0, 0, 0);
@@ -134,9 +146,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     brandRow->addWidget(mark);
     brandRow->addWidget(
         textLabel("Quorvales", QVFonts::tracked(QVFonts::system(15, QFont::Bold), 0.4), QVChrome::text, brand_));
-    row->addWidget(brand_);
+    return brand_;
+}
 
-    // Rail toggles.
+QWidget* TopChromeBar::makeRailToggles() {
     toggles_ = new QWidget(this);
     auto* toggleRow = new QHBoxLayout(toggles_);
     toggleRow->setContentsMargins(0, 0, 0, 0);
@@ -150,9 +163,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     connect(leftToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveLeftRail(); });
     connect(focusToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveStageFocus(); });
     connect(rightToggle_, &QAbstractButton::clicked, this, [this] { view_.toggleActiveRightRail(); });
-    row->addWidget(toggles_);
+    return toggles_;
+}
 
-    // Workspace switch.
+QWidget* TopChromeBar::makeWorkspaceSwitch() {
     auto* sw = new WorkspaceSwitch(this);
     switch_ = sw;
     connect(sw, &WorkspaceSwitch::chosen, this, [this](WorkspaceMode mode) {
@@ -163,9 +177,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
         });
     });
-    row->addWidget(switch_);
+    return switch_;
+}
 
-    // Show title.
+QWidget* TopChromeBar::makeShowTitle() {
     title_ = new QWidget(this);
     auto* titleRow = new QHBoxLayout(title_);
     titleRow->setContentsMargins(0, 0, 0, 0);
@@ -189,11 +204,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     lines->addWidget(fileLabel_);
     titleRow->addLayout(lines);
     title_->setMaximumWidth(250);
-    row->addWidget(title_);
+    return title_;
+}
 
-    row->addStretch(1);
-
-    // Board search.
+QWidget* TopChromeBar::makeSearch() {
     searchBox_ = new SearchBox(searchFocused_, this);
     auto* searchRow = new QHBoxLayout(searchBox_);
     searchRow->setContentsMargins(8, 6, 8, 6);
@@ -229,13 +243,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     connect(search_, &QLineEdit::returnPressed, this, [this] { shell_.submitSearch(); });
     connect(clearSearch_, &QAbstractButton::clicked, this,
             [this] { crossFaded([this] { shell_.setSearchText({}); }); });
-    row->addWidget(searchBox_);
+    return searchBox_;
+}
 
-    // In-window menus.
-    menuBar_ = new ShellMenuBar(services, this);
-    row->addWidget(menuBar_);
-
-    // Themes, settings, help.
+QHBoxLayout* TopChromeBar::makeCluster() {
     themes_ = clusterButton("paintpalette", "Themes", this);
     settings_ = clusterButton("gearshape", "Settings", this);
     help_ = clusterButton("questionmark.circle", "Help", this);
@@ -259,8 +270,10 @@ TopChromeBar::TopChromeBar(const shell::MenuServices& services, QWidget* parent)
     cluster->setSpacing(12);
     for (auto* b : {themes_, settings_, help_})
         cluster->addWidget(b);
-    row->addLayout(cluster);
+    return cluster;
+}
 
+void TopChromeBar::followTheStore() {
     // Focus and blur requests from the rest of the program.
     connect(&shell_, &ShellState::searchFocusRequestChanged, this, [this] {
         if (!view_.viewChrome().showTopSearch) {

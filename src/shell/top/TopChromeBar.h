@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,6 +67,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The construction's steps, left to right, then the store's signals.
+    QWidget* makeBrand();
+    QWidget* makeRailToggles();
+    QWidget* makeWorkspaceSwitch();
+    QWidget* makeShowTitle();
+    QWidget* makeSearch();
+    /// Themes, settings and help.
+    QHBoxLayout* makeCluster();
+    void followTheStore();
     void refresh();
     void refreshSearch();
     void setSearchFocused(bool focused);

@@ -1,6 +1,5 @@
 #include "shell/widgets/ProfessionalFader.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,10 +77,10 @@ FaderTrack ProfessionalFader::track() const {
 }
 
 void ProfessionalFader::adopt(double value) {
-    if (dragging_) return;
-    if (holding_) {
+    if (gesture_.dragging()) return;
+    if (gesture_.holding()) {
         if (!(std::abs(value - displayed_) < 0.05)) return;
-        holding_ = false;
+        gesture_.endHold();
     }
     if (std::abs(value - displayed_) > 0.0001) {
         displayed_ = value;
@@ -100,12 +99,7 @@ void ProfessionalFader::push(double y, bool commit) {
 }
 
 void ProfessionalFader::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    // A field being typed into ends its editing, so later keys do not go into it.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    if (onGrab_) onGrab_();
-    dragging_ = true;
-    holding_ = false;
+    if (!gesture_.begin(*e, onGrab_)) return;
     push(e->position().y(), false);
 }
 
@@ -113,13 +107,12 @@ void ProfessionalFader::mousePressEvent(QMouseEvent* e) {
 void ProfessionalFader::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void ProfessionalFader::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_) push(e->position().y(), false);
+    if (gesture_.dragging()) push(e->position().y(), false);
 }
 
 void ProfessionalFader::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !dragging_) return;
-    dragging_ = false;
-    holding_ = true;
+    if (!gesture_.ends(*e)) return;
+    gesture_.finish();
     push(e->position().y(), true);
 }
 

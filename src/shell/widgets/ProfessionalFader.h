@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/widgets/GrabGesture.h"
+
 namespace qv {
 
 /// The vertical span the thumb travels, in the fader's coordinates (y grows downward).
@@ -72,8 +74,8 @@ public:
     void adopt(double value);
 
     double displayed() const { return displayed_; }
-    bool dragging() const { return dragging_; }
-    bool holding() const { return holding_; }
+    bool dragging() const { return gesture_.dragging(); }
+    bool holding() const { return gesture_.holding(); }
     FaderTrack track() const;
 
     QSize sizeHint() const override;
@@ -93,8 +95,7 @@ private:
     std::function<void(double)> onLive_;
     std::function<void(double)> onCommit_;
     double displayed_ = 0;
-    bool dragging_ = false;
-    bool holding_ = false;
+    GrabGesture gesture_;
 };
 
 } // namespace qv

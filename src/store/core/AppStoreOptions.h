@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/AudioEngineOptions.h"
+#include "recorder/RecorderService.h"
 #include "store/core/StorePrompter.h"
 #include "store/files/QLabImport.h"
 #include "store/playback/PlaybackServices.h"
@@ -37,6 +38,9 @@ struct AppStoreOptions {
     PlaybackServices services;
     /// The QLab workspace importer, run on a worker thread; none: the import is not offered.
     QLabImporter::ImportFunction qlabImporter;
+    /// What the recorder captures with: the application passes its audio backend's capture, tests their
+    /// fakes; not given, the run's audio backend.
+    recorder::RecorderService::Hardware recorder;
 };
 
 } // namespace qv

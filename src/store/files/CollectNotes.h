@@ -25,4 +25,17 @@ inline std::string collectLeftOut(const ProjectPackage::CollectResult& r) {
     return files.empty() ? std::string() : " — not collected: " + editing::namedList(files, 3);
 }
 
+/// The status of a save while its media are being copied: " · collecting media into Media/…" after "Saved …".
+inline constexpr const char* kSaveCollectingNote = " · collecting media into Media/…";
+
+/// " · Media …" after a save that collected media: every count that is not zero, and what was left out.
+inline std::string mediaNote(const ProjectPackage::CollectResult& r) {
+    std::string note = " · Media " + std::to_string(r.copied) + " copied";
+    if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
+    if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
+    if (r.cancelled) note += ", cancelled with " + std::to_string(r.notDone) + " not copied";
+    note += collectShortfall(r);
+    return note;
+}
+
 } // namespace qv

@@ -129,9 +129,11 @@ public:
     /// Makes the file the current show after the leave confirmation. The file is read and decoded first:
     /// a file that cannot be opened changes nothing (playback, draft, previous session stay as they are).
     void loadSet(const std::filesystem::path& file);
-    /// Writes the show to `url` (else to the show's file) atomically, copying outside media into the
-    /// project first with `copyMedia`. On failure the old file stays and the show is as before, apart
-    /// from media already collected. True when written.
+    /// Writes the show to `url` (else to the show's file) atomically. With `copyMedia` the outside media
+    /// are then copied into the project off the main thread (as a collection, with its progress and
+    /// Cancel) and the file written again with their new paths once they are in; the status says what was
+    /// copied and what was left out. On failure the old file stays and the show is as before. True when
+    /// written.
     bool saveSet(std::optional<std::filesystem::path> url, bool copyMedia);
     /// Names the show after the file, then saves there.
     bool saveSetAs(const std::filesystem::path& url, bool copyMedia);
@@ -171,6 +173,9 @@ public:
     /// folder, outside it, or nowhere (a path that leads out of the project counts as missing), and why a
     /// file found cannot be played.
     std::vector<ProjectPackage::MediaEntry> projectMediaInventory() const;
+    /// The same inventory of the show and file as they are now, to be run later on any thread: it asks the
+    /// disk about every file, so a view runs it off the main thread.
+    std::function<std::vector<ProjectPackage::MediaEntry>()> projectMediaInventoryWork() const;
     /// Copies the show's outside media into its project after the question, then saves. The copies run
     /// off the main thread (their progress in `collectProgress`); the show changes, pad by pad where each
     /// still holds the path it had, and is saved once they are back, and the status tells the outcome
@@ -277,8 +282,11 @@ private:
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
     /// same show with the new paths.
-    void finishCollect(const std::filesystem::path& document, int external, const ShowSet& before,
+    void finishCollect(const std::filesystem::path& document, int external, bool saving, const ShowSet& before,
                        const ShowSet& collected, const ProjectPackage::CollectResult& result);
+    /// Starts the copies into `document`'s project off the main thread; `saving`: for a save that has just
+    /// written the file, which is written again with the copies' paths once they are in.
+    void startCollect(const std::filesystem::path& document, int external, bool saving);
     void setCollectProgress(TaskProgress progress);
     TaskProgress collectProgress_;
     std::unique_ptr<BackgroundTask> collect_;

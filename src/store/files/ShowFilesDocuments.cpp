@@ -89,15 +89,6 @@ MiniDawSession sessionToSave(const MiniDawSession& live, const std::optional<Min
     return *chosen;
 }
 
-/// " · Media …" after a save that collected media: every count that is not zero, and what was left out.
-std::string mediaNote(const ProjectPackage::CollectResult& r) {
-    std::string note = " · Media " + std::to_string(r.copied) + " copied";
-    if (r.alreadyInProject >= 1) note += ", " + std::to_string(r.alreadyInProject) + " already in project";
-    if (r.missing >= 1) note += ", " + std::to_string(r.missing) + " missing";
-    note += collectShortfall(r);
-    return note;
-}
-
 } // namespace
 
 void ShowFiles::presentOpenPanel() {
@@ -203,14 +194,6 @@ bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia) {
     store_.document().setMiniDawSession(session);
     ProjectPackage::writeMiniDawSessionSidecar(session, target, MediaIntegrity::resolvedPath);
 
-    std::string note;
-    if (copyMedia) {
-        ShowSet collected = store_.document().show();
-        const auto result = ProjectPackage::collectMedia(target, collected, MediaIntegrity::resolvedPath);
-        store_.document().setShow(std::move(collected));
-        note = mediaNote(result);
-    }
-
     // Only media files inside the project matter to the relative form, and those are found without the
     // media search.
     const auto encoded = json::encodePretty(ProjectPackage::relativizedForSave(store_.document().show(), target));
@@ -228,7 +211,14 @@ bool ShowFiles::saveSet(std::optional<fs::path> url, bool copyMedia) {
     store_.document().setLastSavedAt(store_.clock().now());
     ProjectDraft::rememberRecent(target);
     flushDraftNow();
+    // Copies may take minutes (a gigabyte of media, a slow disk): they run off the main thread once the file
+    // is written with the paths as they are, and the file is written again when they are in.
+    std::string note;
+    const bool collect = copyMedia && !collectProgress_.active;
+    if (copyMedia)
+        note = collect ? kSaveCollectingNote : " · media not collected: a collection is running";
     store_.shell().setStatusMessage("Saved " + target.filename().string() + note);
+    if (collect) startCollect(target, 0, true);
     return true;
 }
 

@@ -136,9 +136,16 @@ void ShowFiles::pickSaveProjectLocation() {
 }
 
 std::vector<ProjectPackage::MediaEntry> ShowFiles::projectMediaInventory() const {
-    // One search for the whole pass: a show of thousands of missing files walks the search roots once.
-    return ProjectPackage::inventory(store_.document().show(), store_.document().setURL(),
-                                     MediaIntegrity::resolverForOnePass(), MediaIntegrity::unplayableReason);
+    return projectMediaInventoryWork()();
+}
+
+std::function<std::vector<ProjectPackage::MediaEntry>()> ShowFiles::projectMediaInventoryWork() const {
+    // The show is shared and immutable: the work holds it as it is now without copying it. One search for
+    // the whole pass: a show of thousands of missing files walks the search roots once.
+    return [show = store_.document().sharedShow(), url = store_.document().setURL()] {
+        return ProjectPackage::inventory(*show, url, MediaIntegrity::resolverForOnePass(),
+                                         MediaIntegrity::unplayableReason);
+    };
 }
 
 std::string ShowFiles::mediaSaveSummary() const {
@@ -249,18 +256,23 @@ bool ShowFiles::collectProjectMedia() {
         if (store_.prompter().alert(alert) != 0) return false;
     }
 
+    startCollect(document, external, false);
+    return true;
+}
+
+void ShowFiles::startCollect(const fs::path& document, int external, bool saving) {
     if (!collect_) collect_ = std::make_unique<BackgroundTask>(this);
     const std::string label = "Collecting media into Media/…";
     setCollectProgress({true, label, 0, 0});
-    store_.shell().setStatusMessage(label);
+    if (!saving) store_.shell().setStatusMessage(label);
     // The copies work on a copy of the show; its new paths are put into the show as it is when they are back.
     collect_->start(
-        [this, document, external, before = store_.document().show()](const TaskControl& control) {
+        [this, document, external, saving, before = store_.document().show()](const TaskControl& control) {
             auto collected = std::make_shared<ShowSet>(before);
             auto result = std::make_shared<ProjectPackage::CollectResult>(
                 ProjectPackage::collectMedia(document, *collected, MediaIntegrity::resolvedPath, control));
-            return BackgroundTask::Finish([this, document, external, before, collected, result] {
-                finishCollect(document, external, before, *collected, *result);
+            return BackgroundTask::Finish([this, document, external, saving, before, collected, result] {
+                finishCollect(document, external, saving, before, *collected, *result);
             });
         },
         [this, label](std::int64_t done, std::int64_t total, const std::string& file) {
@@ -271,17 +283,34 @@ bool ShowFiles::collectProjectMedia() {
                                     : "Copying “" + file + "” · " + megabytes(done) + " of " + megabytes(total) + " MB",
                                 done, total});
         });
-    return true;
 }
 
-void ShowFiles::finishCollect(const fs::path& document, int external, const ShowSet& before, const ShowSet& collected,
-                              const ProjectPackage::CollectResult& result) {
+void ShowFiles::finishCollect(const fs::path& document, int external, bool saving, const ShowSet& before,
+                              const ShowSet& collected, const ProjectPackage::CollectResult& result) {
     setCollectProgress({});
     if (!store_.document().setURL() || !samePath(*store_.document().setURL(), document)) {
         // Another show came in meanwhile: it is neither changed nor saved over the collected project.
         store_.shell().setStatusMessage(std::to_string(result.copied) + " file(s) collected into " +
                                         ProjectPackage::mediaFolder(document).string() +
                                         " · the show open now is unchanged");
+        return;
+    }
+    if (saving) {
+        // The save wrote the file already: it is written again only when pads now point at copies.
+        const std::string saved = "Saved " + document.filename().string();
+        const bool saysTheSave = store_.shell().statusMessage() == saved + kSaveCollectingNote;
+        const auto changes = MediaIntegrity::pathChanges(before, collected);
+        if (!changes.empty()) {
+            ShowSet show = store_.document().show();
+            MediaIntegrity::applyPathChanges(show, changes);
+            store_.document().setShow(std::move(show));
+            store_.document().markShowChanged();
+            if (!saveSet(document, false)) return;
+        }
+        // A status said since the save (a new show's) stays when the copies have nothing to add.
+        const bool quiet = changes.empty() && result.missing == 0 && result.complete() && !result.cancelled;
+        if (quiet && !saysTheSave) return;
+        store_.shell().setStatusMessage(saved + mediaNote(result) + collectLeftOut(result));
         return;
     }
     if (!result.cancelled && external == 0 && result.copied == 0) {

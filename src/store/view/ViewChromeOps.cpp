@@ -11,6 +11,31 @@
 
 namespace qv {
 
+namespace {
+
+/// Where one workspace keeps its rails, stage focus and the height of its top piece (the board's hero,
+/// the stacks' strip).
+struct WorkspaceChromeKeys {
+    const BoolKey& leftOpen;
+    const BoolKey& rightOpen;
+    const BoolKey& stageFocus;
+    const DoubleKey& leftWidth;
+    const DoubleKey& rightWidth;
+    const DoubleKey& topHeight;
+};
+
+void persistWorkspaceChrome(Settings& s, const WorkspaceChromeKeys& keys, const WorkspaceChromeState& chrome,
+                            double topHeight) {
+    s.set(keys.leftOpen, chrome.leftOpen);
+    s.set(keys.rightOpen, chrome.rightOpen);
+    s.set(keys.stageFocus, chrome.stageFocus);
+    s.set(keys.leftWidth, chrome.leftWidth);
+    s.set(keys.rightWidth, chrome.rightWidth);
+    s.set(keys.topHeight, topHeight);
+}
+
+} // namespace
+
 void ViewPrefs::setViewChromeSaved(ViewChrome chrome) {
     // Every assignment is saved, also one that changes nothing (a pill moved past the end).
     if (chrome != viewChrome_) return setViewChrome(std::move(chrome));
@@ -53,23 +78,19 @@ void ViewPrefs::persistStackListColumns() {
 }
 
 void ViewPrefs::persistBoardChrome() {
-    auto& s = settings();
-    s.set(UIPrefs::Key::boardLeftOpen, boardChrome_.leftOpen);
-    s.set(UIPrefs::Key::boardRightOpen, boardChrome_.rightOpen);
-    s.set(UIPrefs::Key::boardStageFocus, boardChrome_.stageFocus);
-    s.set(UIPrefs::Key::boardLeftWidth, boardChrome_.leftWidth);
-    s.set(UIPrefs::Key::boardRightWidth, boardChrome_.rightWidth);
-    s.set(setting::heroHeight, boardHeroHeight_);
+    using K = UIPrefs::Key;
+    persistWorkspaceChrome(settings(),
+                           {K::boardLeftOpen, K::boardRightOpen, K::boardStageFocus, K::boardLeftWidth,
+                            K::boardRightWidth, setting::heroHeight},
+                           boardChrome_, boardHeroHeight_);
 }
 
 void ViewPrefs::persistStacksChrome() {
-    auto& s = settings();
-    s.set(UIPrefs::Key::stacksLeftOpen, stacksChrome_.leftOpen);
-    s.set(UIPrefs::Key::stacksRightOpen, stacksChrome_.rightOpen);
-    s.set(UIPrefs::Key::stacksStageFocus, stacksChrome_.stageFocus);
-    s.set(UIPrefs::Key::stacksLeftWidth, stacksChrome_.leftWidth);
-    s.set(UIPrefs::Key::stacksRightWidth, stacksChrome_.rightWidth);
-    s.set(setting::stripHeight, stackStripHeight_);
+    using K = UIPrefs::Key;
+    persistWorkspaceChrome(settings(),
+                           {K::stacksLeftOpen, K::stacksRightOpen, K::stacksStageFocus, K::stacksLeftWidth,
+                            K::stacksRightWidth, setting::stripHeight},
+                           stacksChrome_, stackStripHeight_);
 }
 
 void ViewPrefs::resetViewChromeDefaults() {

@@ -1,0 +1,42 @@
+#pragma once
+// Named ways for a test to let the main thread's event loop run: a few turns of what is queued now, the
+// same with the objects let go later (deleteLater), or turns until a condition holds, with a hang guard.
+// Tests say which one they mean instead of writing their own settle().
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QThread>
+
+namespace qv::test {
+
+/// Runs what is queued now, `turns` times: a call queued by a queued call runs on the next turn.
+inline void settleEvents(int turns = 1) {
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::processEvents();
+}
+
+/// Deletes the objects let go with deleteLater() (a closed sheet), which a plain turn leaves alone.
+inline void settleDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+/// As settleEvents, and after each turn settleDeletions().
+inline void settleEventsAndDeletions(int turns = 1) {
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::processEvents();
+        settleDeletions();
+    }
+}
+
+/// Runs the event loop until `done` holds (worker threads answer in real time); false when it still does
+/// not after `timeoutMs`, a hang guard rather than a timing.
+template <class Pred> bool settleUntil(Pred done, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace qv::test
