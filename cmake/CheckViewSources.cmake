@@ -17,9 +17,7 @@ foreach(folder IN LISTS view_folders)
   file(GLOB_RECURSE found ${QV_SOURCE_DIR}/${folder}/*.h ${QV_SOURCE_DIR}/${folder}/*.cpp)
   list(APPEND sources ${found})
 endforeach()
-set(composition_roots shell/ShellRoot.cpp shell/BoardShellBody.cpp stacks/StacksWorkspace.cpp
-    audio_setup/window/AudioPatchWindowController.cpp stage/outputs/SurfacePushController.cpp
-    stage/video/PlayerVideoEngine.cpp)
+set(composition_roots shell/ShellRoot.cpp shell/BoardShellBody.cpp stage/outputs/SurfacePushController.cpp)
 set(offenders "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH rel ${QV_SOURCE_DIR} ${source})

@@ -141,11 +141,10 @@ int main() {
     auto settingsStore = makeMemorySettingsStore();
     Settings settings(settingsStore);
     RemoteControlOptions options;
-    options.settings = &settings;
     options.secrets = std::make_shared<MemorySecretStore>();
     options.advertiser = std::make_shared<RecordingAdvertiser>();
     options.blePeripherals = []() -> std::unique_ptr<BlePeripheral> { return nullptr; }; // no radio here
-    RemoteControlService host(options);
+    RemoteControlService host(settings, options);
     host.setPort(0);
     host.setToken(kToken);
     host.setHandler(RemoteHandler::guarded(store, host.hostFacts()));

@@ -76,6 +76,11 @@ private:
     StorePrompter& prompter_;
 };
 
+// What the patch window edits of the store.
+PatchViewContext patchGroups(AppStore& store) {
+    return {store.patch(), store.document(), store.shell(), store.playback(), store.live()};
+}
+
 } // namespace
 
 QuorvaleApp::QuorvaleApp(SceneOptions options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
@@ -86,7 +91,7 @@ QuorvaleApp::~QuorvaleApp() {
     if (window_) window_->removeEventFilter(this);
     settings_.reset();
     window_.reset();
-    if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(nullptr);
+    if (auto patch = options_.parts.window<AudioPatchWindowHost>()) patch->attach(std::nullopt);
     if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(nullptr);
     delete proof_;
     remote_.reset(); // before the store its handler serves
@@ -173,7 +178,7 @@ bool QuorvaleApp::start() {
     storeOptions.qlabImporter = options_.qlabImporter;
     storeOptions.recorder = recorder::RecorderService::backendHardware();
     store_ = std::make_unique<AppStore>(std::move(storeOptions));
-    if (patchWindow) patchWindow->attach(store_.get());
+    if (patchWindow) patchWindow->attach(patchGroups(*store_));
     if (auto stage = options_.parts.window<StageOutputs>()) stage->attach(store_.get());
     startRemoteControl();
     if (const auto document = documentArgument()) {
@@ -213,7 +218,7 @@ void QuorvaleApp::startRemoteControl() {
     // Its construction reads the "qv.remote." settings and already starts an enabled host; requests that
     // come before the handler below are answered 503. Installing the handler and starting again routes
     // the Bluetooth side to it as well.
-    remote_ = std::make_unique<RemoteControlService>(options_.remote);
+    remote_ = std::make_unique<RemoteControlService>(store_->settings(), options_.remote);
     remote_->setHandler(RemoteHandler::guarded(*store_, remote_->hostFacts()));
     if (remote_->enabled()) remote_->start();
 }
@@ -244,7 +249,7 @@ void QuorvaleApp::buildWindows() {
     views.padTile = options_.padTile;
     if (auto patch = parts.window<AudioPatchWindowHost>())
         views.openAudioPatch = [patch](AppStore& store) {
-            patch->attach(&store);
+            patch->attach(patchGroups(store));
             patch->open();
         };
     views.quit = [this](int status) { requestQuit(status); };

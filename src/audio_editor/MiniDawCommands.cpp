@@ -153,7 +153,7 @@ void deleteSelectedClipWithConfirm(MiniDawEditorState& state) {
         alert.style = StoreAlert::Style::warning;
         alert.checkBoxTitle = "Don’t ask again";
         const StoreAlertAnswer answer = state.store.services.prompter().alertWithCheckBox(alert);
-        if (answer.checked) Settings::standard().set(UIPrefs::Key::confirmMiniDawClipDelete, false);
+        if (answer.checked) state.store.settings.set(UIPrefs::Key::confirmMiniDawClipDelete, false);
         if (answer.button != 0) return;
     }
     removeClip(state, selected->trackIndex, selected->clip.id);

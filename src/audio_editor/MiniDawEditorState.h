@@ -25,6 +25,7 @@ namespace qv {
 class ShowDocument;
 class ShowEditing;
 class ShowFiles;
+class Settings;
 class ShellState;
 class ViewServices;
 class MiniDawPreview;
@@ -83,6 +84,7 @@ public:
         ShowEditing& editing;
         ShellState& shell;
         ViewServices& services;
+        Settings& settings;
     };
 
     static constexpr const char* kSandboxStatus = "Sandbox — Board & Stacks unchanged until you Export";

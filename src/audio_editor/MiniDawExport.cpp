@@ -73,8 +73,8 @@ MiniDawExport& MiniDawExport::of(MiniDawEditorState& state) {
 
 MiniDawExport::MiniDawExport(MiniDawEditorState& state) : QObject(&state), state_(state) {}
 
-std::string MiniDawExport::folderLabel() {
-    return MiniDawBounces::shortLabel(MiniDawBounces::rememberedDirectory(Settings::standard()));
+std::string MiniDawExport::folderLabel() const {
+    return MiniDawBounces::shortLabel(MiniDawBounces::rememberedDirectory(state_.store.settings));
 }
 
 void MiniDawExport::presentBouncePrompt(BounceDestination destination) {
@@ -113,7 +113,7 @@ void MiniDawExport::runBounce(BounceDestination destination, BounceRangeMode mod
 void MiniDawExport::bounceToFile(MiniDawSession::Range range, const std::string& modeLabel) {
     // The bar's buttons are off while a bounce runs; a call that gets here anyway waits its turn.
     if (state_.isBusy || !chooseFile) return;
-    const fs::path folder = MiniDawBounces::rememberedDirectory(Settings::standard());
+    const fs::path folder = MiniDawBounces::rememberedDirectory(state_.store.settings);
     const MiniDawBounceFormat format = state_.bounceFormat;
     const std::string extension(fileExtension(format));
     BounceSaveRequest request;
@@ -124,7 +124,7 @@ void MiniDawExport::bounceToFile(MiniDawSession::Range range, const std::string&
     const auto chosen = chooseFile(request);
     if (!chosen || chosen->empty()) return;
     // Remembered before the mixdown: the next dialog opens there even if this bounce fails.
-    MiniDawBounces::remember(Settings::standard(), *chosen);
+    MiniDawBounces::remember(state_.store.settings, *chosen);
     bounceSessionToFile(state_.session(), *chosen, format, range, modeLabel, MiniDawBounces::UnreadableClips::refuse);
 }
 

@@ -66,7 +66,7 @@ public:
     void exportToStack(MiniDawSession::Range range, const std::string& modeLabel);
 
     /// The remembered bounce folder as the bar shows it ("~/Music/Quorvales Bounces").
-    static std::string folderLabel();
+    std::string folderLabel() const;
 
     /// Whether a mixdown started here has not come back yet.
     bool bouncing() const { return running_.isRunning(); }

@@ -145,8 +145,8 @@ void RecoveryListModel::load(const std::vector<ProjectDraft::RecoveryEntry>& ent
 }
 
 RecoveryBrowser::RecoveryBrowser(ShowFiles& files, ShellState& shell, const ShowDocument& document,
-                                 ViewServices& services, QWidget* parent)
-    : QWidget(parent), files_(files), shell_(shell), services_(services) {
+                                 ViewServices& services, Settings& settings, QWidget* parent)
+    : QWidget(parent), files_(files), settings_(settings), shell_(shell), services_(services) {
     setObjectName("RecoveryBrowser");
     setFixedSize(560, 480);
     auto* column = new QVBoxLayout(this);
@@ -220,7 +220,7 @@ bool RecoveryBrowser::showsEmptyText() const { return model_->rowCount() == 0; }
 
 void RecoveryBrowser::reload() {
     subtitle_->setText(QString("Dated snapshots (last %1) · working cache is separate & always current")
-                           .arg(ProjectDraft::recoveryKeepCount(Settings::standard().store())));
+                           .arg(ProjectDraft::recoveryKeepCount(settings_.store())));
     showEmptyText();
     // Read off the main thread: the snapshots of a large show take a while to read.
     files_.readRecoveryEntries();
@@ -229,7 +229,7 @@ void RecoveryBrowser::reload() {
 void RecoveryBrowser::showEmptyText() {
     empty_->setText(read_ ? QString("No recovery snapshots yet — they appear every %1 min while the app runs, and on "
                                     "quit / load / new.")
-                                .arg(ProjectDraft::recoveryIntervalMinutes(Settings::standard().store()))
+                                .arg(ProjectDraft::recoveryIntervalMinutes(settings_.store()))
                           : QString("Reading recovery files…"));
 }
 

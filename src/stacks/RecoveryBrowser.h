@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace qv {
 
+class Settings;
 class ShellState;
 class ShowDocument;
 class ShowFiles;
@@ -39,7 +40,7 @@ class RecoveryBrowser : public QWidget {
     Q_OBJECT
 public:
     RecoveryBrowser(ShowFiles& files, ShellState& shell, const ShowDocument& document, ViewServices& services,
-                    QWidget* parent = nullptr);
+                    Settings& settings, QWidget* parent = nullptr);
 
     RecoveryListModel* model() const { return model_; }
     QListView* list() const { return list_; }
@@ -60,6 +61,7 @@ private:
     void showEmptyText();
 
     ShowFiles& files_;
+    Settings& settings_;
     ShellState& shell_;
     ViewServices& services_;
     RecoveryListModel* model_;

@@ -10,13 +10,17 @@ namespace qv {
 
 void addStacksParts(ShellParts& parts) {
     parts.workspaces.push_back({WorkspaceMode::stacks, [](AppStore& store, QWidget* parent) -> QWidget* {
-                                    return new stacks::StacksWorkspace(store, parent);
+                                    return new stacks::StacksWorkspace({store.stacks(), store.playback(),
+                                                                        store.document(), store.shell(), store.view(),
+                                                                        store.media(), store.files(), store},
+                                                                       parent);
                                 }});
     parts.sheets[ShellState::Sheet::stackRenumberSheet] = [](AppStore& store, QWidget* parent) -> QWidget* {
         return new stacks::RenumberSheet(store.stacks(), store.shell(), parent);
     };
     parts.sheets[ShellState::Sheet::showRecoveryBrowser] = [](AppStore& store, QWidget* parent) -> QWidget* {
-        return new stacks::RecoveryBrowser(store.files(), store.shell(), store.document(), store, parent);
+        return new stacks::RecoveryBrowser(store.files(), store.shell(), store.document(), store, store.settings(),
+                                           parent);
     };
 }
 

@@ -21,7 +21,6 @@
 #include "stacks/StepListFrame.h"
 #include "stacks/StepListView.h"
 #include "stacks/ToolStrip.h"
-#include "store/AppStore.h"
 #include "store/files/ShowFiles.h"
 #include "store/stacks/CueStacks.h"
 #include "store/view/ViewPrefs.h"
@@ -37,48 +36,49 @@ constexpr double kStripMin = 36, kStripMax = 120, kStripStep = 8;
 
 // ---- Sequence column -------------------------------------------------------------------------------------
 
-SequenceColumn::SequenceColumn(AppStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+SequenceColumn::SequenceColumn(const StacksGroups& groups, QWidget* parent) : QWidget(parent), groups_(groups) {
     setObjectName("SequenceColumn");
     setAcceptDrops(true);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    go_ = new GoStrip(store_.playback(), store_.stacks(), store_.document(), store_);
-    tools_ = new ToolStrip(store_.stacks(), store_.shell(), store_.playback(), store_.view(), store_.media(), store_);
+    go_ = new GoStrip(groups_.playback, groups_.stacks, groups_.document, groups_.services);
+    tools_ =
+        new ToolStrip(groups_.stacks, groups_.shell, groups_.playback, groups_.view, groups_.media, groups_.services);
     stripHandle_ = new SizeDragHandle(SizeDragHandle::Axis::vertical, true);
     stripHandle_->setToolTip("Drag to resize waveform strip");
     auto& co = stripHandle_->coordinator();
     co.lower = kStripMin;
     co.upper = kStripMax;
     co.step = kStripStep;
-    co.size.read = [this] { return liveStrip_.value_or(store_.view().stackStripHeight()); };
+    co.size.read = [this] { return liveStrip_.value_or(groups_.view.stackStripHeight()); };
     co.size.write = [this](double h) {
         liveStrip_ = h;
         applyStripHeight();
     };
-    co.onDragging = [this](bool on) { store_.view().setLayoutDragging(on); };
+    co.onDragging = [this](bool on) { groups_.view.setLayoutDragging(on); };
     co.onEnded = [this] {
-        if (liveStrip_) store_.view().setStackStripHeight(*liveStrip_);
+        if (liveStrip_) groups_.view.setStackStripHeight(*liveStrip_);
         liveStrip_.reset();
-        store_.view().endLayoutDrag();
+        groups_.view.endLayoutDrag();
         applyStripHeight();
     };
-    headers_ = new StepColumnHeaders(store_.view());
-    region_ = new StepListRegion(store_.stacks(), store_.playback(), store_.shell(), store_.files(), store_.view(),
-                                 store_.document(), store_);
-    footer_ = new StackFooter(store_.stacks(), store_.document());
+    headers_ = new StepColumnHeaders(groups_.view);
+    region_ = new StepListRegion(groups_.stacks, groups_.playback, groups_.shell, groups_.files, groups_.view,
+                                 groups_.document, groups_.services);
+    footer_ = new StackFooter(groups_.stacks, groups_.document);
     v->addWidget(go_);
     v->addWidget(tools_);
     v->addWidget(stripHandle_);
     v->addWidget(headers_);
     v->addWidget(region_, 1);
     v->addWidget(footer_);
-    connect(&store_.view(), &ViewPrefs::stackStripHeightChanged, this, &SequenceColumn::applyStripHeight);
+    connect(&groups_.view, &ViewPrefs::stackStripHeightChanged, this, &SequenceColumn::applyStripHeight);
     applyStripHeight();
 }
 
 void SequenceColumn::applyStripHeight() {
-    tools_->setFixedHeight(int(std::lround(liveStrip_.value_or(store_.view().stackStripHeight()))));
+    tools_->setFixedHeight(int(std::lround(liveStrip_.value_or(groups_.view.stackStripHeight()))));
 }
 
 void SequenceColumn::setDropTargeted(bool on) {
@@ -105,8 +105,8 @@ void SequenceColumn::dropEvent(QDropEvent* e) {
 
 bool SequenceColumn::handleDrop(const QMimeData& mime) {
     const StackDropContent content = readStackDrop(mime);
-    if (content.padId) store_.stacks().appendStepFromPadId(*content.padId);
-    if (!content.files.empty()) store_.stacks().appendStepsFromDroppedURLs(content.files);
+    if (content.padId) groups_.stacks.appendStepFromPadId(*content.padId);
+    if (!content.files.empty()) groups_.stacks.appendStepsFromDroppedURLs(content.files);
     return content.hasText || !content.files.empty();
 }
 
@@ -130,19 +130,19 @@ FrameRails StacksWorkspace::rails() {
             .handleTip = "Drag to resize sidebar"};
 }
 
-StacksWorkspace::StacksWorkspace(AppStore& store, QWidget* parent)
-    : WorkspaceFrame(store.view(), rails(), parent), store_(store) {
+StacksWorkspace::StacksWorkspace(const StacksGroups& groups, QWidget* parent)
+    : WorkspaceFrame(groups.view, rails(), parent), groups_(groups) {
     setObjectName("StacksWorkspace");
-    store_.files().ensureStacksExist();
-    column_ = new SequenceColumn(store_, this);
-    rail_ = new StackRail(store_.stacks(), store_.document(), store_.shell(), store_.view(), store_);
-    inspector_ = new StepInspector(store_.stacks(), store_.document(), store_.shell());
+    groups_.files.ensureStacksExist();
+    column_ = new SequenceColumn(groups_, this);
+    rail_ = new StackRail(groups_.stacks, groups_.document, groups_.shell, groups_.view, groups_.services);
+    inspector_ = new StepInspector(groups_.stacks, groups_.document, groups_.shell);
     setPieces(column_, rail_, inspector_);
 }
 
 void StacksWorkspace::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    store_.files().ensureStacksExist();
+    groups_.files.ensureStacksExist();
     // A later turn: no text field keeps the keyboard, so the show keys reach the stack.
     QTimer::singleShot(0, this, [] {
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
@@ -150,7 +150,7 @@ void StacksWorkspace::showEvent(QShowEvent* e) {
 }
 
 void StacksWorkspace::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu* menu = stacksSettingsMenu(store_.shell(), true, this);
+    QMenu* menu = stacksSettingsMenu(groups_.shell, true, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

@@ -14,10 +14,29 @@ class QMimeData;
 
 namespace qv {
 
-class AppStore;
+class CueStacks;
+class MediaOps;
+class Playback;
+class ShellState;
+class ShowDocument;
+class ShowFiles;
 class SizeDragHandle;
+class ViewPrefs;
+class ViewServices;
 
 namespace stacks {
+
+/// The store groups the workspace and its column read and edit through.
+struct StacksGroups {
+    CueStacks& stacks;
+    Playback& playback;
+    ShowDocument& document;
+    ShellState& shell;
+    ViewPrefs& view;
+    MediaOps& media;
+    ShowFiles& files;
+    ViewServices& services;
+};
 
 class GoStrip;
 class StackFooter;
@@ -31,7 +50,7 @@ class ToolStrip;
 class SequenceColumn : public QWidget {
     Q_OBJECT
 public:
-    SequenceColumn(AppStore& store, QWidget* parent = nullptr);
+    SequenceColumn(const StacksGroups& groups, QWidget* parent = nullptr);
     GoStrip* goStrip() const { return go_; }
     ToolStrip* toolStrip() const { return tools_; }
     SizeDragHandle* stripHandle() const { return stripHandle_; }
@@ -54,7 +73,7 @@ private:
     void setDropTargeted(bool on);
     void applyStripHeight();
 
-    AppStore& store_;
+    StacksGroups groups_;
     GoStrip* go_;
     ToolStrip* tools_;
     SizeDragHandle* stripHandle_;
@@ -68,7 +87,7 @@ private:
 class StacksWorkspace : public WorkspaceFrame {
     Q_OBJECT
 public:
-    explicit StacksWorkspace(AppStore& store, QWidget* parent = nullptr);
+    explicit StacksWorkspace(const StacksGroups& groups, QWidget* parent = nullptr);
 
     /// Where the stacks keep their rails.
     static FrameRails rails();
@@ -82,7 +101,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent*) override;
 
 private:
-    AppStore& store_;
+    StacksGroups groups_;
     SequenceColumn* column_;
     StackRail* rail_;
     StepInspector* inspector_;

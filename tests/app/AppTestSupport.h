@@ -136,7 +136,7 @@ struct SceneRig : GuiApp {
     /// The LAN host's keyring and advertising stay in the process, and its Bluetooth host has no radio.
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<RecordingAdvertiser> advertiser = std::make_shared<RecordingAdvertiser>();
-    RemoteControlOptions remote{nullptr, secrets, advertiser,
+    RemoteControlOptions remote{secrets, advertiser,
                                 []() -> std::unique_ptr<BlePeripheral> { return nullptr; }};
     std::unique_ptr<app::QuorvaleApp> scene;
     std::vector<int> loopEndedWith;

@@ -33,7 +33,7 @@ struct CommandsRig : GuiFirst, ::testing::Test {
         preview = fake.get();
         AppStore& s = *rig.store;
         state = std::make_unique<audioeditor::MiniDawEditorState>(
-            audioeditor::MiniDawEditorState::Store{s.document(), s.files(), s.editing(), s.shell(), s}, std::move(fake),
+            audioeditor::MiniDawEditorState::Store{s.document(), s.files(), s.editing(), s.shell(), s, s.settings()}, std::move(fake),
             MiniDawSession::blank("Mix"));
     }
 

@@ -317,7 +317,7 @@ TEST_F(BounceExport, AFileBounceRemembersItsFolderAndSaysWhereItWent) {
     answers.push_back(show);
     exporter().runBounce(BounceDestination::file, BounceRangeMode::entireProject);
     EXPECT_EQ(state->statusLocal, "Bouncing…");
-    EXPECT_EQ(MiniDawExport::folderLabel(), "~/Music/Mixes") << "remembered before the mixdown ends";
+    EXPECT_EQ(exporter().folderLabel(), "~/Music/Mixes") << "remembered before the mixdown ends";
     finish();
     EXPECT_TRUE(fs::exists(show));
     EXPECT_EQ(state->statusLocal, "Bounced (Bounce entire project) → ~/Music/Mixes/Show.wav");
@@ -339,7 +339,7 @@ TEST_F(BounceExport, AFileBounceRemembersItsFolderAndSaysWhereItWent) {
         << state->statusLocal;
     EXPECT_EQ(state->lastBounceURL, show.string()) << "the last good file stays";
     EXPECT_EQ(store->shell().statusMessage(), "Mini DAW bounce · ~/Music/Mixes");
-    EXPECT_EQ(MiniDawExport::folderLabel(), "~/Locked");
+    EXPECT_EQ(exporter().folderLabel(), "~/Locked");
 
     // A mixdown with nothing to play says so.
     MiniDawSession empty = MiniDawSession::blank("Empty");

@@ -28,7 +28,7 @@ struct StripRig : GuiFirst, StoreRig {
         state.reset();
         state = std::make_unique<audioeditor::MiniDawEditorState>(
             audioeditor::MiniDawEditorState::Store{store->document(), store->files(), store->editing(), store->shell(),
-                                                   *store},
+                                                   *store, store->settings()},
             std::move(preview), std::move(session));
         return *state;
     }

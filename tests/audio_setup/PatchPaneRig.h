@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "engine/AudioEngine.h"
 #include "settings/PanesRig.h"
 #include "store/core/LiveSound.h"

@@ -33,10 +33,10 @@ struct PatchWindowTest : PatchPaneFixture {
     void SetUp() override {
         rig.services.desktop = patchWindowDesktop(controller, PlaybackServices::plain().desktop);
         PatchPaneFixture::SetUp();
-        controller->attach(rig.store.get());
+        controller->attach(groups());
     }
     void TearDown() override {
-        controller->attach(nullptr);
+        controller->attach(std::nullopt);
         settle();
         QVMotion::setAnimationsEnabled(true);
         PatchPaneFixture::TearDown();
@@ -111,7 +111,7 @@ TEST_F(PatchWindowTest, OpeningDismissesTheSettingsHubAndNeedsAStore) {
     EXPECT_TRUE(controller->isOpen());
 
     // Without a store the window goes and nothing opens.
-    controller->attach(nullptr);
+    controller->attach(std::nullopt);
     EXPECT_FALSE(controller->isOpen());
     EXPECT_FALSE(shell().isShown(Sheet::showAudioPatch));
     controller->open();

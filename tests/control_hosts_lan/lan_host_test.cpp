@@ -77,7 +77,6 @@ protected:
     /// The service over this test's settings, keyring, advertiser and Bluetooth stand-in.
     RemoteControlService& make() {
         RemoteControlOptions o;
-        o.settings = &settings;
         o.secrets = secrets;
         o.advertiser = advertiser;
         o.blePeripherals = [this]() -> std::unique_ptr<BlePeripheral> {
@@ -90,7 +89,7 @@ protected:
         o.headTimeout = headTime;
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [this] { return address; };
-        host = std::make_unique<RemoteControlService>(std::move(o));
+        host = std::make_unique<RemoteControlService>(settings, std::move(o));
         return *host;
     }
     /// Listening on a free port with the test token, the store's handler installed.

@@ -55,13 +55,12 @@ struct CompanionPaneTest : GuiFirst, PlaybackTest, PaneDriver {
         pane.reset();
         host.reset();
         RemoteControlOptions o;
-        o.settings = &settings;
         o.secrets = secrets;
         o.advertiser = advertiser;
         o.blePeripherals = [this]() -> std::unique_ptr<BlePeripheral> { return std::make_unique<FakeBlePeripheral>(ble); };
         o.computerName = [] { return std::string("stage-left"); };
         o.localAddress = [] { return std::optional<std::string>("127.0.0.1"); };
-        host = std::make_unique<RemoteControlService>(std::move(o));
+        host = std::make_unique<RemoteControlService>(settings, std::move(o));
         host->setHandler(RemoteHandler::guarded(*s, host->hostFacts()));
         p = &show(new CompanionPane(*host, s->shell()));
     }

@@ -64,7 +64,9 @@ struct StacksFixture : ::testing::Test {
         return pads;
     }
     stacks::StacksWorkspace& show(QSize size = {1440, 860}) {
-        workspace = std::make_unique<stacks::StacksWorkspace>(store());
+        workspace = std::make_unique<stacks::StacksWorkspace>(
+            stacks::StacksGroups{store().stacks(), store().playback(), store().document(), store().shell(),
+                                 store().view(), store().media(), store().files(), store()});
         workspace->resize(size);
         workspace->show();
         settle();

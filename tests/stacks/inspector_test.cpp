@@ -181,7 +181,7 @@ TEST_F(StepInspectorTest, RenumberSheetPreviewsAndRenumbers) {
 
 TEST_F(StepInspectorTest, RecoveryBrowserListsTakesAndRestoresSnapshots) {
     store().shell().setShown(ShellState::Sheet::showRecoveryBrowser, true);
-    stacks::RecoveryBrowser browser(store().files(), store().shell(), store().document(), store());
+    stacks::RecoveryBrowser browser(store().files(), store().shell(), store().document(), store(), store().settings());
     EXPECT_EQ(browser.emptyText(), "Reading recovery files…") << "the list is read off the main thread";
     rig.waitForWrites();
     EXPECT_TRUE(browser.showsEmptyText());

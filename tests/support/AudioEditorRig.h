@@ -18,7 +18,7 @@ namespace qv::test {
 
 /// The store groups an editor state works on.
 inline audioeditor::MiniDawEditorState::Store editorGroups(AppStore& store) {
-    return {store.document(), store.files(), store.editing(), store.shell(), store};
+    return {store.document(), store.files(), store.editing(), store.shell(), store, store.settings()};
 }
 
 /// The editor state of `session` over `store`, playing on `preview` (the store's own, or a fake).

@@ -32,7 +32,8 @@ namespace qv {
 namespace audioeditor {
 
 QWidget* makeMiniDawWindow(AppStore& store, const MiniDawWindowParts& parts, QWidget* parent) {
-    MiniDawEditorState::Store groups{store.document(), store.files(), store.editing(), store.shell(), store};
+    MiniDawEditorState::Store groups{store.document(), store.files(), store.editing(), store.shell(), store,
+                                          store.settings()};
     return new MiniDawWindow(groups, store.makeMiniDawPreview(), parts, parent);
 }
 

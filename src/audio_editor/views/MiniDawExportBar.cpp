@@ -56,7 +56,7 @@ MiniDawExportBar::MiniDawExportBar(MiniDawEditorState& state, QWidget* parent) :
     });
     row->addWidget(format_);
 
-    const QString folder = QString::fromStdString(MiniDawExport::folderLabel());
+    const QString folder = QString::fromStdString(MiniDawExport::of(state_).folderLabel());
     file_ = makeBarButton(QStringLiteral("Bounce / Export File…"), "square.and.arrow.up", BarButtonSize::regular,
                           QStringLiteral("Save mixdown · opens last folder (") + folder + QStringLiteral(") · browse to change"),
                           this);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 
 class QCheckBox;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 
 class QCheckBox;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "model/ShowOptions.h"
 
 namespace qv {

@@ -9,7 +9,6 @@
 #include "audio_setup/window/AudioPatchView.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/ShellStyle.h"
-#include "store/AppStore.h"
 #include "store/patch/AudioPatch.h"
 #include "store/shell/ShellState.h"
 
@@ -46,20 +45,25 @@ AudioPatchWindowController::AudioPatchWindowController(QObject* parent) : QObjec
 
 AudioPatchWindowController::~AudioPatchWindowController() { delete window_.data(); }
 
-void AudioPatchWindowController::attach(AppStore* store) {
-    if (store == store_) return;
-    if (store_ && window_) store_->shell().setShown(Sheet::showAudioPatch, false);
+void AudioPatchWindowController::attach(std::optional<PatchViewContext> groups) {
+    // One store's groups come together: its patch group names them.
+    if ((groups ? &groups->patch : nullptr) == (groups_ ? &groups_->patch : nullptr)) return;
+    if (groups_ && window_) groups_->shell.setShown(Sheet::showAudioPatch, false);
     dropWindow();
     disconnect(storeGone_);
-    store_ = store;
+    groups_.reset();
+    if (!groups) return;
+    groups_.emplace(*groups);
     // A window over a store that goes would read groups that are gone.
-    if (store) storeGone_ = connect(store, &QObject::destroyed, this, [this] { delete window_.data(); });
+    storeGone_ = connect(&groups->patch, &QObject::destroyed, this, [this] {
+        groups_.reset();
+        delete window_.data();
+    });
 }
 
 void AudioPatchWindowController::open() {
-    AppStore* store = store_;
-    if (!store) return;
-    ShellState& shell = store->shell();
+    if (!groups_) return;
+    ShellState& shell = groups_->shell;
     shell.setShown(Sheet::showSetup, false);
     if (window_) {
         AppWindowPlacement::present(window_, true, false);
@@ -67,20 +71,19 @@ void AudioPatchWindowController::open() {
         shell.setStatusMessage("Audio Patch");
         return;
     }
-    build(*store);
+    build(*groups_);
     shell.setShown(Sheet::showAudioPatch, true);
     shell.setStatusMessage("Audio Patch open", [&shell] { return shell.isShown(Sheet::showAudioPatch); });
-    store->patch().refreshDevices();
+    groups_->patch.refreshDevices();
 }
 
-void AudioPatchWindowController::build(AppStore& store) {
+void AudioPatchWindowController::build(const PatchViewContext& groups) {
     auto* window = new PatchWindow;
     window->setObjectName(QStringLiteral("AudioPatchWindow"));
     window->setWindowTitle(title());
     ShellStyle::applyTo(window);
 
-    view_ = new AudioPatchView({store.patch(), store.document(), store.shell(), store.playback(), store.live()},
-                               window);
+    view_ = new AudioPatchView(groups, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -97,12 +100,12 @@ void AudioPatchWindowController::build(AppStore& store) {
 }
 
 bool AudioPatchWindowController::windowShouldClose() {
-    if (!store_) return true;
-    return store_->patch().requestCloseAudioPatch(false);
+    if (!groups_) return true;
+    return groups_->patch.requestCloseAudioPatch(false);
 }
 
 void AudioPatchWindowController::windowWillClose() {
-    if (store_) store_->shell().setShown(Sheet::showAudioPatch, false);
+    if (groups_) groups_->shell.setShown(Sheet::showAudioPatch, false);
     dropWindow();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The one Audio Patch window of the process. open() shows it, building it on first use over the attached
-// store: centred on the main show window, titled "Quorvales · Audio Patch", 1080 × 720, holding the
+// store groups: centred on the main show window, titled "Quorvales · Audio Patch", 1080 × 720, holding the
 // AudioPatchView. The store's flag showAudioPatch mirrors whether it is open, and the status line says
 // "Audio Patch open" (built) or "Audio Patch" (brought to the front).
 //
@@ -35,7 +35,7 @@ public:
     explicit AudioPatchWindowController(QObject* parent = nullptr);
     ~AudioPatchWindowController() override;
 
-    void attach(AppStore* store) override;
+    void attach(std::optional<PatchViewContext> groups) override;
     void open() override;
     void closeWindow() override;
     bool isOpen() const override { return !window_.isNull(); }
@@ -45,13 +45,13 @@ public:
     AudioPatchView* view() const { return view_; }
 
 private:
-    void build(AppStore& store);
+    void build(const PatchViewContext& groups);
     /// The window's own close asks the store; false keeps it open.
     bool windowShouldClose();
     void windowWillClose();
     void dropWindow();
 
-    QPointer<AppStore> store_;
+    std::optional<PatchViewContext> groups_;
     QPointer<QWidget> window_;
     QPointer<AudioPatchView> view_;
     QMetaObject::Connection storeGone_;

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 
 class QAbstractButton;

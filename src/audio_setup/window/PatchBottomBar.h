@@ -4,7 +4,7 @@
 // on one line. Reads the store at every redraw; paints its own band (16 × 10 px inside, the meter well).
 #include <QWidget>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 
 class QLabel;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 
 class QLabel;
 class QPushButton;

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "audio_setup/window/PatchViewContext.h"
 #include "shell/frame/RefreshOnce.h"
+#include "shell/top/PatchViewContext.h"
 
 class QLabel;
 class QWidget;

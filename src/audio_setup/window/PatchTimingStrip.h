@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 
 class QComboBox;
 class QLabel;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "platform/core/Uuid.h"
 
 class QCheckBox;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "audio_setup/window/PatchViewContext.h"
+#include "shell/top/PatchViewContext.h"
 #include "model/AudioBusId.h"
 
 class QCheckBox;

@@ -41,9 +41,8 @@ template <class T, class Signal> void assign(RemoteControlService* self, T& fiel
 
 } // namespace
 
-RemoteControlService::RemoteControlService(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)),
-      settings_(options_.settings ? *options_.settings : Settings::standard()),
+RemoteControlService::RemoteControlService(Settings& settings, Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), settings_(settings),
       ble_(new CompanionBleHost(options_.blePeripherals, this)) {
     if (!options_.secrets) options_.secrets = createKeychainSecretStore();
     if (!options_.advertiser) options_.advertiser = createAvahiAdvertiser();

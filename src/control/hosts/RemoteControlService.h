@@ -48,8 +48,6 @@ struct RequestHead;
 
 /// What the LAN host is built on; the defaults are the real program's.
 struct RemoteControlOptions {
-    /// The settings owner; none: the process-wide one.
-    Settings* settings = nullptr;
     /// Where the token is kept; none: the desktop keyring.
     std::shared_ptr<SecretStore> secrets;
     /// DNS-SD; none: the Avahi daemon.
@@ -81,9 +79,9 @@ public:
 
     using Options = RemoteControlOptions;
 
-    /// Applies the stored settings (port, advertising, enabled); an enabled host starts as soon as its
-    /// token is known, before any handler is installed (requests are answered 503 until then).
-    explicit RemoteControlService(Options options = {}, QObject* parent = nullptr);
+    /// Applies the switches stored in `settings` (port, advertising, enabled); an enabled host starts as
+    /// soon as its token is known, before any handler is installed (requests are answered 503 until then).
+    explicit RemoteControlService(Settings& settings, Options options = {}, QObject* parent = nullptr);
     ~RemoteControlService() override;
 
     // ---- The operator's switches; each assignment persists and applies, even of the same value.

@@ -3,19 +3,20 @@
 // proof and closed without a question by the store's closeAudioPatch (through the desktop service). The
 // audio setup folder implements it; without one the proof has no patch window to draw.
 #include <memory>
+#include <optional>
 
 #include "shell/ShellWindow.h"
+#include "shell/top/PatchViewContext.h"
 
 namespace qv {
 
-class AppStore;
 class PlaybackDesktop;
 
 class AudioPatchWindowHost : public ShellWindow {
 public:
-    /// The store the window edits, held weakly; another store (or none) first drops a window built over
-    /// the old one.
-    virtual void attach(AppStore* store) = 0;
+    /// The store groups the window edits, held while they live; another store's (or none) first drops a
+    /// window built over the old ones.
+    virtual void attach(std::optional<PatchViewContext> groups) = 0;
     /// Shows the window, building it on first use; nothing without a store.
     virtual void open() = 0;
     /// Orders the window out and drops it, asking nothing; the next open() builds a new one.

@@ -207,8 +207,12 @@ void SurfacePushController::announce() {
     emit windowsChanged();
 }
 
-void SurfacePushController::setStatus(const char* text) {
+void SurfacePushController::setStatus(const std::string& text) {
     if (store_) store_->shell().setStatusMessage(text);
+}
+
+const ShowOptions* SurfacePushController::showOptions() const {
+    return store_ ? &store_->document().showOptions() : nullptr;
 }
 
 void SurfacePushController::persistFlag(bool dsm, bool on) {
@@ -362,7 +366,7 @@ void SurfacePushController::identifyDisplay(int screenIndex) {
     // Each call's label goes 1.4 s after that call, whatever came since.
     const QPointer<QWidget> held(panel);
     schedule_(kIdentifyMs, this, [held] { delete held.data(); });
-    if (store_) store_->shell().setStatusMessage("Identify \u00b7 display " + std::to_string(index + 1));
+    setStatus("Identify \u00b7 display " + std::to_string(index + 1));
 }
 
 VideoSurfaceList& SurfacePushController::surfaceList() const {

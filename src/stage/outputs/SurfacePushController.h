@@ -43,6 +43,7 @@ class DsmHostState;
 class ScreenList;
 class VideoEngine;
 class VideoSurfaceList;
+struct ShowOptions;
 
 class SurfacePushController final : public QObject, public StageOutputs, public PlaybackVideo {
     Q_OBJECT
@@ -73,6 +74,10 @@ public:
     /// old one. Attaching asks the outputs to redraw.
     void attach(AppStore* store) override;
     AppStore* store() const;
+    /// The attached show's options, read only; null without a store.
+    const ShowOptions* showOptions() const;
+    /// Puts `text` on the store's status line; nothing without a store.
+    void setStatus(const std::string& text);
     /// The stage display's live state the windows show.
     DsmHostState& host() const { return host_; }
 
@@ -161,7 +166,6 @@ private:
     bool presentOperatorWindow(Surface surface, AppStore& store, bool key);
     /// The store's change notification: the stage refresh hint, and our own.
     void announce();
-    void setStatus(const char* text);
     /// Records a pushed or closed output in the show options, keeping the show clean.
     void persistFlag(bool dsm, bool on);
     void dropWindow(Surface surface);

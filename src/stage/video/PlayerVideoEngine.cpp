@@ -16,9 +16,6 @@
 #include "stage/video/QtMediaPlayer.h"
 #include "stage/video/VideoCueArm.h"
 #include "stage/video/VideoWindow.h"
-#include "store/AppStore.h"
-#include "store/document/ShowDocument.h"
-#include "store/shell/ShellState.h"
 
 namespace qv {
 
@@ -174,16 +171,17 @@ void PlayerVideoEngine::playerFailed(const Uuid& id, const std::string& title, c
 }
 
 bool PlayerVideoEngine::playVideoOnDsm(const VideoCueRequest& r) {
-    AppStore* store = outputs_.store();
-    if (!store || !fileExists(r.path)) return false;
+    const ShowOptions* shown = outputs_.showOptions();
+    if (!shown || !fileExists(r.path)) return false;
     if (!outputs_.isOpen(SurfacePushController::Surface::dsm)) {
-        if (!store->document().showOptions().dsmAutoPushOnVideo) {
+        if (!shown->dsmAutoPushOnVideo) {
             setStatus("DSM closed \u2014 enable Auto-push or Push DSM first");
             return false;
         }
         outputs_.openDsm();
     }
-    const ShowOptions& options = store->document().showOptions();
+    // Read again: pushing the stage display records itself in the options.
+    const ShowOptions& options = *outputs_.showOptions();
     // The old video goes with its watches, and its pad leaves the list.
     host_.clearVideo();
 
@@ -231,7 +229,7 @@ bool PlayerVideoEngine::playVideoOnDsm(const VideoCueRequest& r) {
 }
 
 void PlayerVideoEngine::handleDsmVideoEnded() {
-    if (!outputs_.store()) {
+    if (!outputs_.showOptions()) {
         host_.clearVideo();
         return;
     }
@@ -320,7 +318,7 @@ void PlayerVideoEngine::noteStopped(const Uuid& id) {
 }
 
 void PlayerVideoEngine::setStatus(const std::string& text) {
-    if (AppStore* store = outputs_.store()) store->shell().setStatusMessage(text);
+    outputs_.setStatus(text);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
-// What every region of the Audio Patch view is given: the store groups it reads and edits through, and
-// the sound's device lists. The regions keep no state; they redraw on these objects' change signals.
+// What every region of the Audio Patch view is given, and what the application attaches the patch window
+// to: the store groups it reads and edits through, and the sound's device lists. The regions keep no
+// state; they redraw on these objects' change signals.
 namespace qv {
 
 class AudioPatch;
