@@ -64,8 +64,8 @@ SequenceColumn::SequenceColumn(const StacksGroups& groups, QWidget* parent) : QW
         applyStripHeight();
     };
     headers_ = new StepColumnHeaders(groups_.view);
-    region_ = new StepListRegion(groups_.stacks, groups_.playback, groups_.shell, groups_.files, groups_.view,
-                                 groups_.document, groups_.services);
+    region_ = new StepListRegion(groups_.stacks, groups_.playback, groups_.shell, groups_.view, groups_.document,
+                                 groups_.services);
     footer_ = new StackFooter(groups_.stacks, groups_.document);
     v->addWidget(go_);
     v->addWidget(tools_);

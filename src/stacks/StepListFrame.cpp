@@ -107,14 +107,13 @@ protected:
 
 } // namespace
 
-StepListRegion::StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files,
-                               const ViewPrefs& view, const ShowDocument& document, ViewServices& services,
-                               QWidget* parent)
+StepListRegion::StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, const ViewPrefs& view,
+                               const ShowDocument& document, ViewServices& services, QWidget* parent)
     : QWidget(parent), stacks_(stacks) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     hint_ = new EmptyHint;
-    list_ = new StepListView(stacks, playback, shell, files, view, document, services);
+    list_ = new StepListView(stacks, playback, shell, view, document, services);
     stack_->addWidget(list_);
     stack_->addWidget(hint_);
     connect(&document, &ShowDocument::showChanged, this, &StepListRegion::refresh);

@@ -13,7 +13,6 @@ class Playback;
 class QVButton;
 class ShellState;
 class ShowDocument;
-class ShowFiles;
 class ViewPrefs;
 class ViewServices;
 
@@ -39,7 +38,7 @@ class StepListRegion : public QWidget {
     Q_OBJECT
 public:
     /// The groups are handed on to the step list; the region itself reads only the active stack.
-    StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files, const ViewPrefs& view,
+    StepListRegion(CueStacks& stacks, Playback& playback, ShellState& shell, const ViewPrefs& view,
                    const ShowDocument& document, ViewServices& services, QWidget* parent = nullptr);
     StepListView* list() const { return list_; }
     bool showsEmptyHint() const;

@@ -15,7 +15,6 @@
 #include "shell/theme/QVFonts.h"
 #include "stacks/StacksMenus.h"
 #include "store/core/ViewServices.h"
-#include "store/files/ShowFiles.h"
 #include "store/playback/Playback.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
@@ -32,10 +31,9 @@ double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 } // namespace
 
-StepListView::StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files,
-                           const ViewPrefs& view, const ShowDocument& document, ViewServices& services, QWidget* parent)
-    : QListView(parent), stacks_(stacks), playback_(playback), shell_(shell), files_(files), view_(view),
-      services_(services) {
+StepListView::StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, const ViewPrefs& view,
+                           const ShowDocument& document, ViewServices& services, QWidget* parent)
+    : QListView(parent), stacks_(stacks), playback_(playback), shell_(shell), view_(view), services_(services) {
     setObjectName("StepList");
     model_ = new StepListModel(stacks_, playback_, document, this);
     motion_ = new StepRowMotion(stacks_, view_, viewport());

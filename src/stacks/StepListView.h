@@ -20,7 +20,6 @@ class MotionValue;
 class Playback;
 class ShellState;
 class ShowDocument;
-class ShowFiles;
 class ViewPrefs;
 class ViewServices;
 
@@ -29,7 +28,7 @@ namespace stacks {
 class StepListView : public QListView {
     Q_OBJECT
 public:
-    StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, ShowFiles& files, const ViewPrefs& view,
+    StepListView(CueStacks& stacks, Playback& playback, ShellState& shell, const ViewPrefs& view,
                  const ShowDocument& document, ViewServices& services, QWidget* parent = nullptr);
 
     StepListModel* stepModel() const { return model_; }
@@ -78,7 +77,6 @@ private:
     CueStacks& stacks_;
     Playback& playback_;
     ShellState& shell_;
-    ShowFiles& files_;
     const ViewPrefs& view_;
     ViewServices& services_;
     StepListModel* model_;
