@@ -217,7 +217,7 @@ TEST_F(PushControllerTest, ARefreshWithNothingOpenOnlyAnnounces) {
 
 TEST_F(PushControllerTest, WithoutAStoreNothingOpensAndClosingStillClearsTheStage) {
     DsmHostState otherHost;
-    SurfacePushController detached(otherHost, ScreenList::system());
+    SurfacePushController detached(std::make_shared<StoreStageShow>(), otherHost, ScreenList::system());
     int released = 0;
     otherHost.setVideo(std::make_unique<ReleasedVideo>(released));
     store().shell().setStatusMessage("untouched");
@@ -236,7 +236,7 @@ TEST_F(PushControllerTest, WithoutAStoreNothingOpensAndClosingStillClearsTheStag
     // A store that goes takes the windows built over it.
     controller.openDsm();
     QPointer<QWidget> dsm = controller.window(Surface::dsm);
-    controller.attach(nullptr);
+    show->attach(nullptr);
     EXPECT_TRUE(dsm.isNull());
     controller.openDsm();
     EXPECT_EQ(controller.window(Surface::dsm), nullptr);
@@ -284,7 +284,7 @@ TEST_F(PushControllerTest, WithoutTheMainWindowTheFirstShownOfTheWidestPlainWind
 }
 
 TEST_F(PushControllerTest, EachWindowHoldsItsContentOrAPlainLabel) {
-    controller.setContent(Surface::scoreboard, [](AppStore&, QWidget* parent) -> QWidget* {
+    show->setContent(Surface::scoreboard, [](AppStore&, QWidget* parent) -> QWidget* {
         auto* view = new QLabel("HOME 3 : 1 AWAY", parent);
         view->setObjectName("ScoreboardView");
         return view;
@@ -342,8 +342,9 @@ TEST_F(PushControllerTest, IdentifyCoversTheChosenScreenExactlyAndIsGoneAfter1_4
     EXPECT_TRUE(controller.identifyPanels().empty());
 
     // With no screen there is nothing to label.
-    SurfacePushController blind(host, std::make_shared<NoScreens>());
-    blind.attach(&store());
+    auto blindShow = std::make_shared<StoreStageShow>();
+    SurfacePushController blind(blindShow, host, std::make_shared<NoScreens>());
+    blindShow->attach(&store());
     store().shell().setStatusMessage("untouched");
     blind.identifyDisplay(0);
     EXPECT_TRUE(blind.identifyPanels().empty());
@@ -351,7 +352,7 @@ TEST_F(PushControllerTest, IdentifyCoversTheChosenScreenExactlyAndIsGoneAfter1_4
 }
 
 TEST_F(PushControllerTest, TheIdentifyLabelGoesOnItsOwnTimer) {
-    SurfacePushController timed(host, ScreenList::system());
+    SurfacePushController timed(std::make_shared<StoreStageShow>(), host, ScreenList::system());
     timed.identifyDisplay(1);
     ASSERT_EQ(timed.identifyPanels().size(), 1u);
     QPointer<QWidget> panel = timed.identifyPanels().front();
