@@ -1,9 +1,10 @@
 // The push controller's windows over a real store on four offscreen screens: one window per surface
 // across pushes with its title, size, floor, level, focus and status; the stage display and scoreboard
 // flags persisted without dirtying the show; the close button only hiding; the game clock refused while
-// disabled; the video desk's close announced; nothing without a store; identify covering a screen
-// exactly and gone after 1.4 s.
+// disabled; the video desk's close announced; nothing without a store; the show reached only through
+// the controller's StageShow; identify covering a screen exactly and gone after 1.4 s.
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -240,6 +241,46 @@ TEST_F(PushControllerTest, WithoutAStoreNothingOpensAndClosingStillClearsTheStag
     EXPECT_TRUE(dsm.isNull());
     controller.openDsm();
     EXPECT_EQ(controller.window(Surface::dsm), nullptr);
+}
+
+// A show of its own, no store behind it: what the controller reads and writes of the show.
+struct RecordingShow final : StageShow {
+    ShowOptions options;
+    std::vector<std::pair<StageSurface, bool>> pushed;
+    std::vector<std::string> statuses;
+    int refreshes = 0;
+    const ShowOptions* showOptions() const override { return &options; }
+    void recordPushed(StageSurface output, bool on) override { pushed.emplace_back(output, on); }
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    void requestSurfacesRefresh() override { ++refreshes; }
+    GameClockPopOut* gameClock() const override { return nullptr; }
+    QWidget* content(StageSurface surface, QWidget* parent) override {
+        return surface == StageSurface::scoreboard ? new QLabel("HOME 3 : 1 AWAY", parent) : nullptr;
+    }
+};
+
+TEST_F(PushControllerTest, TheWindowsReachTheShowOnlyThroughTheirStageShow) {
+    auto fake = std::make_shared<RecordingShow>();
+    SurfacePushController own(fake, host, ScreenList::system());
+    store().shell().setStatusMessage("untouched");
+    own.openScoreboard();
+    QPointer<QWidget> scoreboard = own.window(Surface::scoreboard);
+    ASSERT_TRUE(scoreboard);
+    ASSERT_TRUE(scoreboard->findChild<QLabel*>());
+    EXPECT_EQ(scoreboard->findChild<QLabel*>()->text(), "HOME 3 : 1 AWAY");
+    own.closeDsm();
+    using Pushed = std::vector<std::pair<StageSurface, bool>>;
+    EXPECT_EQ(fake->pushed, (Pushed{{StageSurface::scoreboard, true}, {StageSurface::dsm, false}}));
+    EXPECT_EQ(fake->statuses, (std::vector<std::string>{"Scoreboard pushed", "DSM closed"}));
+    EXPECT_EQ(fake->refreshes, 2);
+    own.openGameClockWindow();
+    EXPECT_EQ(own.window(Surface::gameClock), nullptr) << "no pop-out without the show's";
+    EXPECT_EQ(status(), "untouched") << "the fixture's store is not this show";
+
+    // Rebound: the windows built over the old show go, and the outputs redraw.
+    emit fake->rebound();
+    EXPECT_TRUE(scoreboard.isNull());
+    EXPECT_EQ(fake->refreshes, 3);
 }
 
 TEST_F(PushControllerTest, AWindowMovedToAnotherScreenStaysThereUntilThatScreenIsLost) {

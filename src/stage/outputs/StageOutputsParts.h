@@ -15,6 +15,12 @@
 
 namespace qv {
 
+class DsmHostState;
+class PlayerVideoEngine;
+class SurfacePushController;
+struct DsmLiveValues;
+struct DsmVideoPicture;
+
 /// The show the stage windows are over, as the program builds it over its store: the store is bound
 /// after it is built (it needs the stage windows as its video service first) and held weakly; binding
 /// another store (or none), or the store going, rebinds the show.
@@ -38,12 +44,6 @@ private:
     QMetaObject::Connection storeGone_;
     std::array<ShellParts::Factory, kStageSurfaceCount> contents_;
 };
-
-class DsmHostState;
-class PlayerVideoEngine;
-class SurfacePushController;
-struct DsmLiveValues;
-struct DsmVideoPicture;
 
 /// What the stage display shows of the live state.
 DsmLiveValues liveValuesOf(const DsmHostState& host);

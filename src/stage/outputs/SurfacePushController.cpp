@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "model/ShowOptions.h"
+#include "platform/settings/SettingsStore.h"
 #include "shell/frame/AppWindowPlacement.h"
 #include "shell/theme/QVChrome.h"
 #include "shell/theme/QVFonts.h"
@@ -18,7 +19,6 @@
 #include "stage/outputs/ScreenList.h"
 #include "stage/video/VideoEngine.h"
 #include "stage/video/VideoSurfaceList.h"
-#include "platform/settings/SettingsStore.h"
 
 namespace qv {
 
