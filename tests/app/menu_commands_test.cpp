@@ -162,6 +162,23 @@ const std::vector<Case>& cases() {
              m.store().clocks().setLiveClock(600);
          },
          [](MenuRig& m) { EXPECT_EQ(m.store().clocks().gameClock().displaySeconds(), 540); }},
+        {"Stage", "Pop Out Game Clock\u2026",
+         [](MenuRig& m) {
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = true; });
+         },
+         [](MenuRig& m) {
+             EXPECT_EQ(m.store().shell().statusMessage(), "Game clock pop-out open");
+             // Turning the clock off leaves the open window closable from the menu.
+             test::editShowOptions(m.store().document(), [](ShowOptions& o) { o.gameClockEnabled = false; });
+             emit m.menu("Stage")->aboutToShow();
+             QAction* close = m.command("Stage", "Close Game Clock");
+             ASSERT_TRUE(close);
+             ASSERT_TRUE(close->isEnabled());
+             close->trigger();
+             EXPECT_EQ(m.store().shell().statusMessage(), "Game clock pop-out closed");
+             emit m.menu("Stage")->aboutToShow();
+             EXPECT_FALSE(m.command("Stage", "Pop Out Game Clock\u2026")->isEnabled());
+         }},
         {"Show",
          "Audio Patch\u2026",
          {},
