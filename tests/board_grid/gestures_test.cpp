@@ -144,6 +144,7 @@ TEST_F(Gestures, AMoveFindsItsTileWhereverTheBoardSitsInTheWindow) {
     const Uuid emptyId = rig.pad(5).id;
     hold(0, 1.0);
     dragTo(centre(0) + QPoint(20, 0));
+    settle(); // the grid is up to date before it is scrolled
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     settleEvents();
     ASSERT_LT(grid->y(), -40) << "the grid moved in the window since the press";
