@@ -1,6 +1,6 @@
 #include "board/grid/PadMoveTargets.h"
 
-#include "store/playback/FrameHitTest.h"
+#include "store/core/FrameHitTest.h"
 
 namespace qv {
 
