@@ -52,8 +52,8 @@ public:
     ~ShowFiles() override;
 
     static constexpr double kDraftDebounce = 0.75;
-    /// How long quitting waits for the draft and snapshot writes still to do (a disk that does not answer
-    /// must not keep the program from ending).
+    /// How long quitting waits for the saves, and then for the draft and snapshot writes, still to do (a
+    /// disk that does not answer must not keep the program from ending).
     static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
 
     // ---- Show and services

@@ -305,7 +305,10 @@ void ShowFiles::finishSave(SaveJob& job) {
     const std::string name = work.target.filename().string();
     if (job.installed != showsInstalled_) {
         // Another show is in place: it is neither renamed nor marked; only a failure is worth its status.
-        if (!work.error.empty()) store_.shell().setStatusMessage("Save failed: " + work.error);
+        if (work.error.empty())
+            ProjectDraft::rememberRecent(work.target);
+        else
+            store_.shell().setStatusMessage("Save failed: " + work.error);
         return;
     }
     if (!work.error.empty()) {
