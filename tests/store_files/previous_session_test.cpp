@@ -9,6 +9,7 @@
 #include "store/files/ShowFiles.h"
 #include "store/shell/ShellState.h"
 #include "store/stacks/CueStacks.h"
+#include "support/HeldDraftWriter.h"
 #include "support/SaveAndWait.h"
 
 using namespace qv;
@@ -55,6 +56,26 @@ TEST(StorePreviousSession, TwoRestoresSwapTheShowsAndEachEndsTheReplacedShowsWor
     ASSERT_TRUE(store.files().restorePreviousSession());
     EXPECT_EQ(store.document().show().name, "Untitled Show");
     EXPECT_FALSE(store.document().setURL().has_value());
+}
+
+TEST(StorePreviousSession, ADraftFolderThatDoesNotAnswerIsSaidAndNothingIsSwapped) {
+    test::StoreRig rig;
+    auto& store = rig.start();
+    rig.settings->setBool(UIPrefs::Key::showNewShowSetupPrompt, false);
+    store.files().loadSet(writeShow(rig.folder / "First" / "First.quorvale", ShowSet::empty("First")));
+    store.files().newShow(false);
+    const auto show = store.document().sharedShow();
+    {
+        test::HeldDraftWriter held(store.files().draftWriter());
+        EXPECT_FALSE(store.files().restorePreviousSession());
+        EXPECT_EQ(store.shell().statusMessage(), "Previous session not restored: the draft folder " +
+                                                     ProjectDraft::workingDraftDir().string() + " did not answer");
+        EXPECT_EQ(store.document().sharedShow(), show);
+        EXPECT_TRUE(rig.prompter->alertsAsked.empty());
+    }
+    rig.prompter->alertAnswers = {"Restore"};
+    EXPECT_TRUE(store.files().restorePreviousSession()) << "once the folder answers";
+    EXPECT_EQ(store.document().show().name, "First");
 }
 
 TEST(StorePreviousSession, ADirtyShowIsOfferedASaveAndAFailedSaveRestoresNothing) {

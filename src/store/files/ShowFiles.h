@@ -55,6 +55,8 @@ public:
     /// How long quitting waits for the saves, and then for the draft and snapshot writes, still to do (a
     /// disk that does not answer must not keep the program from ending).
     static constexpr std::chrono::milliseconds kQuitWriteBound{3000};
+    /// How long Restore Previous Session waits for a stash still on its way to the draft folder.
+    static constexpr std::chrono::milliseconds kRestoreWaitBound{1000};
 
     // ---- Show and services
     /// The stock sound pack (installed at start-up) and the demo show built from it.
@@ -213,7 +215,8 @@ public:
     void waitForCollect();
     /// Shows the project's "Media" folder in the file manager.
     void revealProjectMediaFolder();
-    /// Swaps the current show and the previous session after a confirmation; true when swapped.
+    /// Swaps the current show and the previous session after a confirmation; true when swapped. A draft
+    /// folder that does not answer within kRestoreWaitBound is said so, and nothing is swapped.
     bool restorePreviousSession();
 
     // ---- QLab workspace import (files/ShowFilesQLabImport.cpp)
@@ -306,6 +309,8 @@ private:
     /// The quit's save: waited for at most kQuitWriteBound; true when written.
     bool saveBeforeQuit(const std::optional<std::filesystem::path>& target);
     bool confirmRestorePreviousSession();
+    /// The draft writer finished what it was asked within kRestoreWaitBound; else said so, false.
+    bool draftFolderAnswered();
     std::optional<SaveProjectModel> saveProjectModel_;
     /// The collection's outcome, on the main thread: `before` is the show it started from, `collected` the
     /// same show with the new paths.

@@ -20,7 +20,7 @@ constexpr const char* kNoPreviousSession = "No previous session stored yet — u
 
 bool ShowFiles::restorePreviousSession() {
     // A stash asked for by an earlier replacement may still be on its way to disk.
-    draftWriter_->waitUntilIdle();
+    if (!draftFolderAnswered()) return false;
     if (!ProjectDraft::hasPreviousSession()) {
         store_.shell().setStatusMessage(kNoPreviousSession);
         return false;
@@ -30,7 +30,7 @@ bool ShowFiles::restorePreviousSession() {
 }
 
 bool ShowFiles::restoreConfirmedPreviousSession() {
-    draftWriter_->waitUntilIdle();
+    if (!draftFolderAnswered()) return false;
     auto loaded = ProjectDraft::loadPreviousSession();
     if (!loaded) {
         store_.shell().setStatusMessage(kNoPreviousSession);
@@ -49,6 +49,13 @@ bool ShowFiles::restoreConfirmedPreviousSession() {
     store_.playback().nowPlaying().refreshBroadcastWaveform();
     store_.shell().setStatusMessage(loaded->message);
     return true;
+}
+
+bool ShowFiles::draftFolderAnswered() {
+    if (draftWriter_->waitUntilIdleFor(kRestoreWaitBound)) return true;
+    store_.shell().setStatusMessage("Previous session not restored: the draft folder " +
+                                    ProjectDraft::workingDraftDir().string() + " did not answer");
+    return false;
 }
 
 bool ShowFiles::confirmRestorePreviousSession() {
