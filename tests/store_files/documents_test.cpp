@@ -216,6 +216,7 @@ TEST(StoreOpen, RelinksRefusalsAndMissingMediaAreReported) {
     store.files().loadSet(writeShow(project / "Hostile.quorvale", showWithPads("Hostile", hostilePaths)));
     EXPECT_EQ(store.document().show().name, "Hostile");
     EXPECT_EQ(padPaths(store.document().show()), hostilePaths);
+    settleUntilSaid(store, "fix in Media Sync"); // the media are counted off the main thread
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Hostile” — Hostile.quorvale · refused 2 paths outside the project "
               "folder · 3 missing — fix in Media Sync");
@@ -244,11 +245,13 @@ TEST(StoreOpen, MediaThatCannotPlayAreReportedWhenTheShowOpens) {
         test::FifoHangGuard guard(project / "Media" / "Pipe.wav");
         store.files().loadSet(file);
         EXPECT_FALSE(guard.hung()) << "opening the show waited on the pipe";
+        settleUntilSaid(store, "fix in Media Sync");
+        EXPECT_FALSE(guard.hung()) << "counting the show's media waited on the pipe";
     }
     EXPECT_EQ(store.shell().statusMessage(),
               "Loaded show “Odd Media” — Odd Media.quorvale · 1 missing · 5 unplayable — fix in Media Sync");
-    EXPECT_NE(store.files().mediaSaveSummary().find("\n5 unplayable"), std::string::npos)
-        << store.files().mediaSaveSummary();
+    const std::string summary = ShowFiles::mediaSaveSummary(store.files().projectMediaInventory());
+    EXPECT_NE(summary.find("\n5 unplayable"), std::string::npos) << summary;
 }
 
 TEST(StoreOpen, AShowWithoutAnAudioEditorSessionTakesTheSidecars) {
